@@ -1,0 +1,53 @@
+# Shared build settings of every Zelqo target.
+
+add_library(zelqo_warnings INTERFACE)
+target_compile_options(zelqo_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+
+if(ZELQO_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ZELQO_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT ZELQO_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "ZELQO_SANITIZE must be empty, address or thread")
+endif()
+
+# zelqo_library(<name> <folder-relative glob dirs...> LIBS <libs...>)
+# A library made of every .cpp of the listed folders; the repository root is
+# its include root, so units include each other as "Folder/Unit.h".
+function(zelqo_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS
+      "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE zelqo_warnings)
+endfunction()
+
+# zelqo_test(<folder> LIBS <libs...>): one gtest executable for tests/<folder>.
+function(zelqo_test folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  string(REPLACE "/" "_" target "test_${folder}")
+  add_executable(${target} ${sources})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} zelqo_testsupport GTest::gtest GTest::gmock zelqo_warnings)
+  target_compile_definitions(${target} PRIVATE
+    ZELQO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZELQO_PROGRAM_DIR="${ZELQO_PROGRAM_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# zelqo_benchmark(<name> <sources...> LIBS <libs...>)
+function(zelqo_benchmark name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark zelqo_warnings)
+endfunction()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zelqo builds, tests and runs with. Only what is
+# missing is installed, so a second run costs one dpkg query per package.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build ccache g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-websockets-dev qt6-multimedia-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev libssl-dev
+  libzip-dev zipcmp zipmerge ziptool libxlsxwriter-dev libcurl4-openssl-dev
+  libfftw3-dev libasound2-dev fonts-dejavu-core
+  # Real peers and real windows for the tests.
+  xvfb xauth xdotool imagemagick libhamlib-utils socat netcat-openbsd hamradio-files
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg -s "$package" >/dev/null 2>&1; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

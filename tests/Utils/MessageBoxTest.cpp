@@ -1,0 +1,72 @@
+#include "Utils/MessageBox.h"
+
+#include "tests/support/RecordingMessageSink.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Runs Work on a worker thread while the main thread keeps its event loop
+// going, as the program's main thread does.
+template <typename Work>
+void RunOnWorker(Work work)
+{
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  while (!done) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  worker.join();
+}
+
+}  // namespace
+
+TEST(MessageBox, MainThreadShowsPathThenTextAndReturnsTheButton)
+{
+  EXPECT_EQ(MSG(QStringLiteral("x"), QStringLiteral("Error!"), mbOK, true), idOK);
+  ASSERT_EQ(TestMessages().Count(), 1u);
+  const TRecordedMessage box = TestMessages().Messages()[0];
+  EXPECT_EQ(box.Text, QCoreApplication::applicationFilePath() + QStringLiteral(":\r\n\r\nx"));
+  EXPECT_EQ(box.Caption, QStringLiteral("Error!"));
+}
+
+TEST(MessageBox, WorkerWaitingGetsTheAnswer)
+{
+  TestMessages().QueueAnswers({idNo});
+  int answer = -1;
+  RunOnWorker([&] { answer = MSG(QStringLiteral("Sure?"), QStringLiteral("Warning!"), mbYesNo | mbIconQuestion); });
+  EXPECT_EQ(answer, idNo);
+}
+
+TEST(MessageBox, WorkerNotWaitingGoesOnAtOnce)
+{
+  int answer = -1;
+  std::thread worker([&] { answer = MSG(QStringLiteral("late"), QStringLiteral("Error!"), mbOK, false); });
+  worker.join();  // would deadlock if the worker waited for the main thread
+  EXPECT_EQ(answer, idNone);
+  EXPECT_EQ(TestMessages().Count(), 0u);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TestMessages().Count(), 1u);
+}
+
+TEST(MessageBox, ExceptionReportNamesTheSender)
+{
+  QPushButton button;
+  button.setObjectName(QStringLiteral("OKButton"));
+  ShowExceptionInfo(&button, std::runtime_error("boom"));
+  EXPECT_TRUE(TestMessages().Messages()[0].Text.endsWith(
+      QStringLiteral("Class Type: QPushButton\r\nClass Name: OKButton\r\nSender.ClassName:QPushButton\r\n\r\nboom")));
+  EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Exception error!"));
+  ShowExceptionInfo("TRecord", std::runtime_error("bad"));
+  EXPECT_TRUE(TestMessages().Messages()[1].Text.endsWith(QStringLiteral("Class Type: TRecord\r\n\r\nbad")));
+}

@@ -1,0 +1,36 @@
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+TEST(CodePage, ValidUtf8ReadsAsUtf8AndOtherBytesAsWindows1252)
+{
+  EXPECT_EQ(DecodeText8("Stra\xC3\x9F" "e"), QStringLiteral("Straße"));
+  // 0xDF alone is not UTF-8: Windows-1252 ß. 0x80 is the euro sign there.
+  EXPECT_EQ(DecodeText8("Stra\xDF" "e \x80"), QStringLiteral("Straße €"));
+  EXPECT_EQ(DecodeText8("\x81\x8D"), QString(QChar(0x81)) + QChar(0x8D));
+}
+
+TEST(CodePage, CutNeverSplitsACharacter)
+{
+  const QString text = QStringLiteral("a€b");  // € is three bytes in UTF-8
+  struct {
+    int Max;
+    const char* Expected;
+  } cases[] = {{0, ""}, {1, "a"}, {2, "a"}, {3, "a"}, {4, "a\xE2\x82\xAC"}, {5, "a\xE2\x82\xAC" "b"}, {9, "a\xE2\x82\xAC" "b"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeText8Cut(text, c.Max), QByteArray(c.Expected)) << c.Max;
+  }
+  // A surrogate pair (4 UTF-8 bytes) is kept whole or dropped whole.
+  EXPECT_EQ(EncodeText8Cut(QStringLiteral("x\U0001F600"), 4), QByteArray("x"));
+}
+
+TEST(CodePage, ByteOrderMarksDecideAndAreSkipped)
+{
+  EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFK=\xC3\xA4"), QStringLiteral("K=ä"));
+  EXPECT_EQ(DecodeTextFile(QByteArray("\xFF\xFEK\0=\0\xE4\0", 8)), QStringLiteral("K=ä"));
+  EXPECT_EQ(DecodeTextFile(QByteArray("\xFE\xFF\0K\0=\0\xE4", 8)), QStringLiteral("K=ä"));
+  EXPECT_EQ(DecodeTextFile("K=\xE4"), QStringLiteral("K=ä"));
+  // A forced encoding skips its own mark but not another's bytes.
+  EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFx", teUtf8), QStringLiteral("x"));
+  EXPECT_EQ(EncodeText(QStringLiteral("ä"), teUtf16BE), QByteArray("\0\xE4", 2));
+}
