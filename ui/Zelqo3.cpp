@@ -1,11 +1,18 @@
+// Zelqo3, the main program: creates the main window and runs the event loop.
+
+#include "Utils/gui/QtMessageSink.h"
+#include "Utils/gui/WidgetProperties.h"
+#include "ui/MainForm.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Zelqo3"));
-  window.show();
+  QApplication::setApplicationName(QStringLiteral("Zelqo3"));
+  SetMessageSink(std::make_shared<TQtMessageSink>());
+  RegisterWidgetProperties();
+  TMainForm mainForm(DefaultDataFolder());
+  mainForm.show();
   return app.exec();
 }
