@@ -1,5 +1,6 @@
 // Zelqo3, the main program: creates the main window and runs the event loop.
 
+#include "platform/TerminationSignals.h"
 #include "Utils/gui/QtMessageSink.h"
 #include "Utils/gui/WidgetProperties.h"
 #include "ui/MainForm.h"
@@ -14,5 +15,7 @@ int main(int argc, char** argv)
   RegisterWidgetProperties();
   TMainForm mainForm(DefaultDataFolder());
   mainForm.show();
+  // Log-out or kill: close as the close button does, so nothing is lost.
+  InstallTerminationHandler([] { QApplication::closeAllWindows(); });
   return app.exec();
 }
