@@ -1,0 +1,113 @@
+#pragma once
+// The system's own TCP and UDP traffic: a client thread that keeps one TCP
+// connection and sends queued commands (at most 10 waiting; the oldest goes),
+// each after its own delay; a thread that receives UDP datagrams on a port;
+// and routines that send one datagram to an address or, separately, as a
+// broadcast. Handlers without "Synch" run on the socket thread and must not
+// touch windows; "Synch" handlers run on the main thread while the socket
+// thread waits. Both threads are created suspended; set handlers, then Start.
+
+#include "Utils/LockRes.h"
+#include "Utils/ThreadHelper.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using TOnRecvBuffer = std::function<void(TThread* Sender, const QByteArray& Buff, int Count)>;
+using TOnError = std::function<void(TThread* Sender, int ErrorId, const QString& ErrorMsg)>;
+using TOnNotify = std::function<void(TThread* Sender)>;
+
+// Raised by the datagram routines with the socket's error text.
+class ESocketError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// One queued transmission: its bytes (may be empty), sent after its delay.
+class TCommand {
+public:
+  TCommand(QByteArray Bytes, quint32 Timeout) : FBytes(std::move(Bytes)), FTimeout(Timeout) {}
+  explicit TCommand(quint32 Timeout) : FTimeout(Timeout) {}
+  QByteArray FBytes;
+  quint32 FTimeout;
+};
+
+class TTCPClient : public TThread {
+public:
+  static constexpr int MaxQueuedCommands = 10;
+
+  TTCPClient(const QString& IP, const QString& Port);
+  ~TTCPClient() override;
+
+  // Queue a copy of Data (or the 8-bit text Str), sent after Timeout ms.
+  // Ignored before the thread runs and after it ended.
+  void SendBytes(const QByteArray& Data, quint32 Timeout);
+  void SendStr(const QString& Str, quint32 Timeout);
+
+  // The connected socket (a file descriptor), -1 before connecting.
+  int Socket() const { return FSocket.load(); }
+  bool Connected() const { return FConnected.load(); }
+
+  // Set before Start.
+  quint32 RecvTimeout = 0;
+  std::function<void(int Socket)> OnAfterConnect;
+  TOnRecvBuffer OnRecvBuffer, OnRecvBufferSynch;
+  TOnError OnError, OnErrorSynch;
+  TOnNotify OnRecvTimeout, OnTerminate, OnTerminateSynch;
+
+protected:
+  void Execute() override;
+
+private:
+  bool Connect();
+  bool SendQueued();
+  void ReportError(int ErrorId, bool Synch);
+
+  const QString FIP;
+  const QString FPort;
+  std::atomic<int> FSocket{-1};
+  std::atomic<bool> FConnected{false};
+  std::mutex FQueueLock;  // guards the existence of SendQueue
+  std::unique_ptr<TQueue<TCommand>> SendQueue;
+  QByteArray FReadPacket;
+};
+
+enum TListenInterface { liAny, liLocalhost, liEthernet };
+
+class TUDPServer : public TThread {
+public:
+  TUDPServer(const QString& Port, TListenInterface ListenInterface, bool MultiCast = false,
+             const QString& MulticastIP = QString());
+  ~TUDPServer() override;
+
+  int Socket() const { return FSocket.load(); }
+
+  TOnRecvBuffer OnRecvBuffer, OnRecvBufferSynch;
+  TOnError OnError, OnErrorSynch;
+  TOnNotify OnTerminate, OnTerminateSynch;
+
+protected:
+  void Execute() override;
+
+private:
+  bool Bind();
+
+  const QString FPort;
+  const TListenInterface FListenInterface;
+  const bool FMulticast;
+  const QString FMulticastIP;
+  std::atomic<int> FSocket{-1};
+  QByteArray FReadPacket;
+};
+
+// Sends Size bytes at Data as one datagram to Host:Port. An empty Host is an
+// error; raises ESocketError with the socket's error text.
+void SendUDPDatagram(const QString& Host, quint16 Port, const char* Data, int Size);
+void SendUDPString(const QString& Host, quint16 Port, const QString& Text);
+// Sends one datagram to the broadcast address 255.255.255.255 at Port.
+void SendUDPBroadcast(quint16 Port, const char* Data, int Size);

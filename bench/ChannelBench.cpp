@@ -1,0 +1,79 @@
+// The inter-process channel between two real processes: this program holds
+// the server end, the test peer program (tests/peers) the client end, which
+// echoes every text. Targets: at least 5,000 round trips (server -> client ->
+// server) per second, and under 1 ms for one text.
+
+#include "Utils/IPCServerQZ.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+TIPCServerQZ* Server = nullptr;
+qint64 Echoes = 0;
+
+// Runs the event loop until Count more echoes have come back.
+void WaitForEchoes(qint64 Count)
+{
+  const qint64 target = Echoes + Count;
+  while (Echoes < target) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+void BM_ChannelOneText(benchmark::State& State)
+{
+  for (auto _ : State) {
+    Server->WriteString(QStringLiteral("SPOT 14025.0 DL1ABC"));
+    WaitForEchoes(1);
+  }
+  State.SetLabel("round trip of one text; target < 1 ms");
+}
+BENCHMARK(BM_ChannelOneText)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ChannelRoundTrips(benchmark::State& State)
+{
+  const int batch = static_cast<int>(State.range(0));
+  for (auto _ : State) {
+    for (int i = 0; i < batch; ++i) {
+      Server->WriteString(QStringLiteral("SPOT 14025.0 DL1ABC"));
+    }
+    WaitForEchoes(batch);
+  }
+  State.SetItemsProcessed(State.iterations() * batch);
+  State.SetLabel("items/s = round trips/s; target >= 5000");
+}
+BENCHMARK(BM_ChannelRoundTrips)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  QCoreApplication app(argc, argv);
+  // A runtime folder of its own, so the benchmark leaves nothing behind.
+  QTemporaryDir runtime;
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  const QString channel = IPCChannelName(QStringLiteral("/bench/Helper%1").arg(QCoreApplication::applicationPid()));
+  auto server = std::make_unique<TIPCServerQZ>(channel);
+  Server = server.get();
+  server->SetOnReadEvent([](TIPCCustomQZ*, const QString&) { ++Echoes; });
+  QProcess peer;
+  peer.start(QStringLiteral(ZELQO_IPC_PEER), {QStringLiteral("client"), channel});
+  if (!peer.waitForStarted(5000)) {
+    return 1;
+  }
+  WaitForEchoes(1);  // the client's echo of the answer to its announcement
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  server->CloseRemoteApp();
+  peer.waitForFinished(5000);
+  server.reset();
+  return 0;
+}

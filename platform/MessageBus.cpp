@@ -1,0 +1,337 @@
+#include "platform/MessageBus.h"
+
+#include "platform/RuntimeFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr quint32 DatagramMagic = 0x5A514D42;
+constexpr unsigned FirstRegisteredMessage = 0xC000;
+constexpr unsigned RegisteredMessageCount = 0x4000;
+constexpr int MaxNameLength = 1024;
+constexpr int FullQueueRetries = 50;  // 1 ms apart
+
+// The fixed part of a datagram; the message's name (UTF-8) follows, so the
+// receiver maps it to its own id even if ids were to differ between processes.
+struct TDatagramHeader {
+  quint32 Magic;
+  quint32 Window;  // 0: every window of the process
+  qint64 WParam;
+  qint64 LParam;
+  quint32 Msg;
+  quint32 NameLength;
+};
+
+enum TSendResult { srSent, srGone, srFull };
+
+// Registered messages of this process, both ways.
+std::mutex NamesLock;
+std::map<QString, unsigned> IdsByName;
+std::map<unsigned, QString> NamesById;
+
+QString NameOfMessage(unsigned Msg)
+{
+  std::lock_guard lock(NamesLock);
+  auto it = NamesById.find(Msg);
+  return it == NamesById.end() ? QString() : it->second;
+}
+
+quint32 Fnv1a(const QByteArray& Bytes)
+{
+  quint32 hash = 2166136261u;
+  for (char c : Bytes) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return hash;
+}
+
+QByteArray SocketPath(pid_t Pid)
+{
+  const QString folder = RuntimeFolder();
+  return folder.isEmpty() ? QByteArray() : folder.toLocal8Bit() + '/' + QByteArray::number(Pid) + ".bus";
+}
+
+bool FillAddress(const QByteArray& Path, sockaddr_un* Address)
+{
+  std::memset(Address, 0, sizeof(*Address));
+  Address->sun_family = AF_UNIX;
+  if (Path.isEmpty() || Path.size() >= static_cast<int>(sizeof(Address->sun_path))) {
+    return false;
+  }
+  std::memcpy(Address->sun_path, Path.constData(), Path.size());
+  return true;
+}
+
+// Each thread sends through an unbound socket of its own, closed when the
+// thread ends, so no descriptor is shared between threads.
+int SendSocket()
+{
+  struct TSendSocket {
+    int Fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ~TSendSocket()
+    {
+      if (Fd >= 0) {
+        close(Fd);
+      }
+    }
+  };
+  thread_local TSendSocket sendSocket;
+  return sendSocket.Fd;
+}
+
+QByteArray Datagram(quint32 Window, unsigned Msg, qint64 WParam, qint64 LParam)
+{
+  const QByteArray name = NameOfMessage(Msg).toUtf8();
+  TDatagramHeader header{DatagramMagic, Window, WParam, LParam, Msg, static_cast<quint32>(name.size())};
+  return QByteArray(reinterpret_cast<const char*>(&header), sizeof(header)) + name;
+}
+
+TSendResult SendTo(pid_t Pid, const QByteArray& Data, int Retries)
+{
+  sockaddr_un address;
+  if (!FillAddress(SocketPath(Pid), &address)) {
+    return srGone;
+  }
+  for (int attempt = 0;; ++attempt) {
+    const ssize_t sent = sendto(SendSocket(), Data.constData(), Data.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    if (sent == Data.size()) {
+      return srSent;
+    }
+    if (errno != EAGAIN && errno != EINTR) {
+      return srGone;
+    }
+    if (attempt >= Retries) {
+      return srFull;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Removes the sockets of processes that died without closing theirs.
+void RemoveStaleEndpoints(const QString& Folder)
+{
+  for (const QString& file : QDir(Folder).entryList({QStringLiteral("*.bus")}, QDir::System | QDir::Files)) {
+    bool ok = false;
+    const pid_t pid = file.chopped(4).toInt(&ok);
+    if (ok && kill(pid, 0) != 0 && errno == ESRCH) {
+      unlink(QFile::encodeName(Folder + u'/' + file).constData());
+    }
+  }
+}
+
+// This process's receiving socket and its windows. Main thread only.
+class TEndpoint {
+public:
+  bool Bind(QString* Error);
+  ~TEndpoint();
+  quint32 AddWindow(QObject* Receiver);
+  bool RemoveWindow(quint32 Window);  // true when no window is left
+
+private:
+  void ReadDatagrams();
+  void Deliver(const TDatagramHeader& Header, const QByteArray& Name);
+
+  int FFd = -1;
+  QByteArray FPath;
+  std::unique_ptr<QSocketNotifier> FNotifier;
+  std::map<quint32, QPointer<QObject>> FWindows;
+  quint32 FNextWindow = 1;
+};
+
+// Made by the first window and freed with the last; a program that never
+// frees its windows leaves the socket to the next program's clean-up rather
+// than tearing down a socket notifier after the application object is gone.
+TEndpoint* Endpoint = nullptr;
+
+bool TEndpoint::Bind(QString* Error)
+{
+  FPath = SocketPath(getpid());
+  sockaddr_un address;
+  if (!FillAddress(FPath, &address)) {
+    *Error = QStringLiteral("No usable runtime folder for window messages");
+    return false;
+  }
+  FFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const int on = 1;
+  unlink(FPath.constData());  // left by an earlier process with our id
+  RemoveStaleEndpoints(RuntimeFolder());
+  if (FFd < 0 || setsockopt(FFd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0 ||
+      bind(FFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    *Error = QStringLiteral("Window messages: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  chmod(FPath.constData(), 0600);
+  FNotifier = std::make_unique<QSocketNotifier>(FFd, QSocketNotifier::Read);
+  QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { ReadDatagrams(); });
+  return true;
+}
+
+TEndpoint::~TEndpoint()
+{
+  FNotifier.reset();
+  if (FFd >= 0) {
+    close(FFd);
+    unlink(FPath.constData());
+  }
+}
+
+quint32 TEndpoint::AddWindow(QObject* Receiver)
+{
+  const quint32 window = FNextWindow++;
+  FWindows[window] = Receiver;
+  return window;
+}
+
+bool TEndpoint::RemoveWindow(quint32 Window)
+{
+  FWindows.erase(Window);
+  return FWindows.empty();
+}
+
+void TEndpoint::ReadDatagrams()
+{
+  for (;;) {
+    char data[sizeof(TDatagramHeader) + MaxNameLength];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    iovec io{data, sizeof(data)};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    const ssize_t size = recvmsg(FFd, &message, MSG_DONTWAIT);
+    if (size < 0) {
+      return;
+    }
+    // The kernel fills in the sender's credentials: only our own user may
+    // drive this program.
+    const cmsghdr* cmsg = CMSG_FIRSTHDR(&message);
+    ucred credentials{};
+    if (cmsg == nullptr || cmsg->cmsg_level != SOL_SOCKET || cmsg->cmsg_type != SCM_CREDENTIALS) {
+      continue;
+    }
+    std::memcpy(&credentials, CMSG_DATA(cmsg), sizeof(credentials));
+    TDatagramHeader header;
+    if (credentials.uid != geteuid() || size < static_cast<ssize_t>(sizeof(header))) {
+      continue;
+    }
+    std::memcpy(&header, data, sizeof(header));
+    if (header.Magic != DatagramMagic || header.NameLength > size - sizeof(header)) {
+      continue;
+    }
+    Deliver(header, QByteArray(data + sizeof(header), header.NameLength));
+  }
+}
+
+void TEndpoint::Deliver(const TDatagramHeader& Header, const QByteArray& Name)
+{
+  const unsigned msg = Name.isEmpty() ? Header.Msg : MessageBus::RegisterWindowMessage(QString::fromUtf8(Name));
+  for (const auto& [window, receiver] : FWindows) {
+    if (receiver && (Header.Window == 0 || Header.Window == window)) {
+      QCoreApplication::postEvent(receiver, new TBusMessageEvent(msg, Header.WParam, Header.LParam));
+    }
+  }
+}
+
+}  // namespace
+
+TBusMessageEvent::TBusMessageEvent(unsigned AMsg, qint64 AWParam, qint64 ALParam)
+    : QEvent(EventType()), Msg(AMsg), WParam(AWParam), LParam(ALParam)
+{
+}
+
+QEvent::Type TBusMessageEvent::EventType()
+{
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+unsigned MessageBus::RegisterWindowMessage(const QString& Name)
+{
+  std::lock_guard lock(NamesLock);
+  auto it = IdsByName.find(Name);
+  if (it != IdsByName.end()) {
+    return it->second;
+  }
+  unsigned offset = Fnv1a(Name.toUtf8()) % RegisteredMessageCount;
+  // Another name with the same hash: take the next free id.
+  while (NamesById.count(FirstRegisteredMessage + offset) != 0) {
+    offset = (offset + 1) % RegisteredMessageCount;
+  }
+  const unsigned id = FirstRegisteredMessage + offset;
+  IdsByName[Name] = id;
+  NamesById[id] = Name;
+  return id;
+}
+
+TWindowHandle MessageBus::AllocateHandle(QObject* Receiver, QString* Error)
+{
+  if (!Endpoint) {
+    auto endpoint = std::make_unique<TEndpoint>();
+    QString error;
+    if (!endpoint->Bind(&error)) {
+      if (Error != nullptr) {
+        *Error = error;
+      }
+      return 0;
+    }
+    Endpoint = endpoint.release();
+  }
+  return (static_cast<TWindowHandle>(getpid()) << 32) | Endpoint->AddWindow(Receiver);
+}
+
+void MessageBus::DeallocateHandle(TWindowHandle Handle)
+{
+  if (Endpoint != nullptr && static_cast<pid_t>(Handle >> 32) == getpid() &&
+      Endpoint->RemoveWindow(Handle & 0xFFFFFFFFu)) {
+    delete Endpoint;
+    Endpoint = nullptr;
+  }
+}
+
+bool MessageBus::PostMessage(TWindowHandle Handle, unsigned Msg, qint64 WParam, qint64 LParam)
+{
+  const quint32 window = Handle & 0xFFFFFFFFu;
+  if (window == 0) {
+    return false;
+  }
+  return SendTo(static_cast<pid_t>(Handle >> 32), Datagram(window, Msg, WParam, LParam), FullQueueRetries) == srSent;
+}
+
+int MessageBus::BroadcastMessage(unsigned Msg, qint64 WParam, qint64 LParam, bool IncludeOwnProcess)
+{
+  const QString folder = RuntimeFolder();
+  if (folder.isEmpty()) {
+    return 0;
+  }
+  const QByteArray data = Datagram(0, Msg, WParam, LParam);
+  int reached = 0;
+  for (const QString& file : QDir(folder).entryList({QStringLiteral("*.bus")}, QDir::System | QDir::Files)) {
+    bool ok = false;
+    const pid_t pid = file.chopped(4).toInt(&ok);
+    if (!ok || (!IncludeOwnProcess && pid == getpid())) {
+      continue;
+    }
+    reached += SendTo(pid, data, 0) == srSent ? 1 : 0;
+  }
+  RemoveStaleEndpoints(folder);
+  return reached;
+}

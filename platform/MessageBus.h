@@ -1,0 +1,49 @@
+#pragma once
+// Window messages between the system's programs: registered message ids by
+// name, "window handles" that name (process, window), and post and broadcast
+// over Unix datagram sockets in the per-user runtime folder. A datagram is
+// accepted only from a process of the same user (kernel-checked credentials).
+// Messages arrive on the main thread as TBusMessageEvent; posting works from
+// any thread and never blocks for long.
+
+#include <QEvent>
+#include <QPointer>
+#include <QString>
+
+class QObject;
+
+// A window handle: the process id in the high 32 bits, the window's number
+// in that process in the low 32 bits. 0 is no window.
+using TWindowHandle = quint64;
+
+// One message as the receiving window sees it.
+class TBusMessageEvent : public QEvent {
+public:
+  TBusMessageEvent(unsigned Msg, qint64 WParam, qint64 LParam);
+  static QEvent::Type EventType();
+
+  unsigned Msg;
+  qint64 WParam;
+  qint64 LParam;
+};
+
+namespace MessageBus {
+
+// The id of the message Name: the same id in every process for the same name,
+// in the platform's range of registered messages (0xC000 to 0xFFFF).
+unsigned RegisterWindowMessage(const QString& Name);
+
+// Makes Receiver a window (main thread): messages posted to the returned
+// handle arrive at it as TBusMessageEvent. 0 with Error set on failure.
+TWindowHandle AllocateHandle(QObject* Receiver, QString* Error = nullptr);
+// Ends the window (main thread); the last one closes this process's socket.
+void DeallocateHandle(TWindowHandle Handle);
+
+// Queues the message for the window Handle. False when that window's
+// process is gone or its queue stays full.
+bool PostMessage(TWindowHandle Handle, unsigned Msg, qint64 WParam, qint64 LParam);
+// Posts to every window of every live process of this user (of the others
+// only, when IncludeOwnProcess is false). Returns the processes reached.
+int BroadcastMessage(unsigned Msg, qint64 WParam, qint64 LParam, bool IncludeOwnProcess = true);
+
+}  // namespace MessageBus

@@ -1,0 +1,183 @@
+#include "Utils/CommandLine.h"
+#include "Utils/IPCServerQZ.h"
+#include "Utils/MessagesHook.h"
+#include "spotserver/IPCClientQZ.h"
+#include "tests/Utils/PeerProcess.h"
+#include "tests/platform/RuntimeFixture.h"
+#include "tests/support/RecordingMessageSink.h"
+
+#include <QCoreApplication>
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+
+namespace {
+
+// A server end that records what arrives, and the peer program as client.
+class ChannelTest : public TRuntimeFolderTest {
+protected:
+  void SetUp() override
+  {
+    TRuntimeFolderTest::SetUp();
+    AppState = asRunning;
+    static int counter = 0;
+    FChannel = IPCChannelName(QStringLiteral("/opt/zelqo/test-%1-Helper%2").arg(getpid()).arg(++counter));
+    FServer = std::make_unique<TIPCServerQZ>(FChannel);
+    FServer->SetOnReadEvent([this](TIPCCustomQZ*, const QString& Text) { Received << Text; });
+    FServer->SetOnCloseOwnerApp([this](TIPCCustomQZ*) { ++CloseRequests; });
+  }
+
+  void TearDown() override
+  {
+    // A peer still running is asked to close, as the main program does.
+    if (FPeer && FServer) {
+      FServer->CloseRemoteApp();
+      FPeer->WaitForExit(5000);
+    }
+    FPeer.reset();
+    FServer.reset();
+    AppState = asCreated;
+    TRuntimeFolderTest::TearDown();
+  }
+
+  TPeerProcess& StartClient(const QStringList& Texts = {})
+  {
+    QStringList args{"client", FChannel};
+    for (const QString& text : Texts) {
+      args << "send:" + text;
+    }
+    FPeer = std::make_unique<TPeerProcess>(args);
+    EXPECT_FALSE(FPeer->WaitForLine("READY").isNull());
+    return *FPeer;
+  }
+
+  bool WaitReceived(int Count)
+  {
+    return WaitUntil(10000, [&] { return Received.size() >= Count; });
+  }
+
+  QString FChannel;
+  std::unique_ptr<TIPCServerQZ> FServer;
+  std::unique_ptr<TPeerProcess> FPeer;
+  QStringList Received;
+  int CloseRequests = 0;
+};
+
+}  // namespace
+
+TEST_F(ChannelTest, TextsWrittenBeforeTheClientArriveInOrder)
+{
+  FServer->WriteString("one");
+  FServer->WriteString("two");
+  FServer->WriteString("three");
+  TPeerProcess& peer = StartClient();
+  EXPECT_THAT(peer.ReadTexts(3), ElementsAre("one", "two", "three"));
+  ASSERT_TRUE(WaitReceived(3));  // and the echoes come back in order
+  EXPECT_THAT(Received, ElementsAre("one", "two", "three"));
+  EXPECT_NE(FServer->RemoteHandle(), 0u);
+}
+
+TEST_F(ChannelTest, TextsBothWaysIncludingTheEmptyText)
+{
+  TPeerProcess& peer = StartClient({"hello", "", "Grüße"});
+  // The answer to the announcement reads an empty buffer first.
+  EXPECT_THAT(peer.ReadTexts(1), ElementsAre(""));
+  ASSERT_TRUE(WaitReceived(4));
+  EXPECT_THAT(Received, ElementsAre("hello", "", "Grüße", ""));
+  Received.clear();
+  FServer->WriteString("x");
+  FServer->WriteString("");
+  FServer->WriteString("y");
+  EXPECT_THAT(peer.ReadTexts(3), ElementsAre("x", "", "y"));
+  ASSERT_TRUE(WaitReceived(3));
+  EXPECT_THAT(Received, ElementsAre("x", "", "y"));
+}
+
+TEST_F(ChannelTest, LongTextsAreCutAtACharacterBoundary)
+{
+  const QString a254(254, 'a');
+  struct TCase {
+    QString Sent, Arrives;
+  } cases[] = {
+      {a254 + "b", a254 + "b"},               // 255 bytes: the most a buffer holds
+      {a254 + "bc", a254 + "b"},              // 256 bytes
+      {a254 + QString::fromUtf8("é"), a254},  // a two-byte character would end at byte 256
+  };
+  TPeerProcess& peer = StartClient();
+  peer.ReadTexts(1);  // the announcement's answer
+  for (const TCase& c : cases) {
+    FServer->WriteString(c.Sent);
+  }
+  EXPECT_THAT(peer.ReadTexts(3), ElementsAre(cases[0].Arrives, cases[1].Arrives, cases[2].Arrives));
+}
+
+TEST_F(ChannelTest, CloseRequestsBothWays)
+{
+  TPeerProcess& peer = StartClient();
+  peer.ReadTexts(1);
+  FServer->WriteString("CLOSEME");  // the peer asks the server to close
+  ASSERT_TRUE(WaitUntil(10000, [&] { return CloseRequests == 1; }));
+  FServer->CloseRemoteApp();
+  EXPECT_FALSE(peer.WaitForLine("CLOSE").isNull());
+  EXPECT_TRUE(peer.WaitForExit());
+  EXPECT_EQ(peer.ExitCode(), 0);
+}
+
+TEST_F(ChannelTest, KilledClientLeavesNeitherAHangNorAHeldMutex)
+{
+  TPeerProcess& peer = StartClient();
+  peer.ReadTexts(1);
+  peer.KillHard();
+  for (int i = 0; i < 5; ++i) {
+    FServer->WriteString(QString::number(i));  // the first fills the buffer nobody empties
+  }
+  SleepWithMessages(50);
+
+  // A client killed while it holds the read buffer's mutex does not keep it.
+  auto mutex = CreateGlobalMutex(FChannel + ".QzMutexRead", false);
+  TPeerProcess holder({"holdmutex", FChannel + ".QzMutexRead"});
+  ASSERT_FALSE(holder.WaitForLine("HELD").isNull());
+  EXPECT_EQ(mutex->Acquire(50), wrTimeout);
+  holder.KillHard();
+  EXPECT_EQ(mutex->Acquire(2000), wrSignaled);
+  mutex->Release();
+  FServer.reset();  // returns although the sender waits on a dead peer
+}
+
+TEST_F(ChannelTest, PeerThatStopsReadingDropsTheOldestTextsWithAReport)
+{
+  QStringList reports;
+  SetMessagesListHandler([&](const QString& Text) { reports << Text; });
+  // No client: the first text waits in the buffer, the rest in the queue.
+  for (int i = 0; i < TIPCCustomQZ::MaxQueuedTexts + 5; ++i) {
+    FServer->WriteString(QString::number(i));
+  }
+  SetMessagesListHandler({});
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].contains("does not read")) << reports[0].toStdString();
+}
+
+TEST_F(ChannelTest, ClientWithoutServerGivesUpAfterThreeSeconds)
+{
+  const QString lonely = FChannel + "_none";
+  TIPCClientQZ client(lonely);
+  EXPECT_EQ(client.RemoteHandle(), 0u);
+  ASSERT_EQ(TestMessages().Count(), 1u);
+  EXPECT_EQ(TestMessages().Messages()[0].Caption, "Error " + lonely);
+  EXPECT_TRUE(TestMessages().Messages()[0].Text.endsWith("Server Handle = 0!"));
+}
+
+class SingleInstanceTest : public TRuntimeFolderTest {};
+
+TEST_F(SingleInstanceTest, SecondInstanceIsRefusedAndAsksTheFirstToShowItself)
+{
+  TPeerProcess first({"instance"});
+  ASSERT_FALSE(first.WaitForLine("FIRST").isNull());
+  TPeerProcess second({"instance"});
+  EXPECT_FALSE(second.WaitForLine("SECOND").isNull());
+  EXPECT_TRUE(second.WaitForExit());
+  EXPECT_EQ(second.ExitCode(), 3);
+  EXPECT_FALSE(first.WaitForLine("FLASH").isNull());
+  EXPECT_TRUE(first.WaitForExit());
+}
