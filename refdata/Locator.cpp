@@ -2,6 +2,7 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
+#include "refdata/CountryLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,4 +346,14 @@ bool DegMinSecToText(const TDegMinSec& Value, bool IsLongitude, QString& DegText
   MinText = QString::number(minutes);
   SecText = QString::number(seconds);
   return true;
+}
+
+void GetCountryLocatorForCall(const QString& Call, int Length, QString& Locator)
+{
+  TCountryData data;
+  GetCountryDataForCall(Call, TodayDayNumber(), data);
+  Locator.clear();
+  if (!data.MainPref.isEmpty()) {
+    LatLonToLocator(Length, Locator, data.Lat, data.Lon);
+  }
 }

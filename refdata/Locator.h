@@ -46,6 +46,10 @@ bool LocatorToLatLon(QStringView Locator, double& Lat, double& Lon, bool PadToCe
 // valid locator; a position that is not a number gives an empty text.
 void LatLonToLocator(int Length, QString& Locator, double Lat, double Lon);
 
+// The locator of Length characters of the position of Call's entity at
+// today's date (CountryLookup.h); empty when the call has no entity.
+void GetCountryLocatorForCall(const QString& Call, int Length, QString& Locator);
+
 // ---- Great circles ---------------------------------------------------------
 
 // Azimuth from point 1 to point 2, 0 <= result < 360; 0 for identical points.

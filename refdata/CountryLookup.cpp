@@ -1,0 +1,824 @@
+#include "refdata/CountryLookup.h"
+
+#include "Utils/RegularQZ.h"
+#include "platform/DateTime.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace {
+
+TCountryTables GCountryTables;
+
+// ---- Search index ------------------------------------------------------------
+
+// The texts of a sorted table gathered into one buffer, so that the binary
+// searches walk compact memory instead of one heap block per entry.
+struct TTextIndex {
+  QString Pool;
+  std::vector<QStringView> Texts;
+
+  void Build(const TPrefix_Records_Array& Records)
+  {
+    qsizetype total = 0;
+    for (const TPrefix_Record& record : Records) {
+      total += record.Pref.size();
+    }
+    Pool.clear();
+    Pool.reserve(total);
+    for (const TPrefix_Record& record : Records) {
+      Pool += record.Pref;
+    }
+    Texts.clear();
+    Texts.reserve(Records.size());
+    qsizetype offset = 0;
+    for (const TPrefix_Record& record : Records) {
+      Texts.push_back(QStringView(Pool).sliced(offset, record.Pref.size()));
+      offset += record.Pref.size();
+    }
+  }
+};
+
+// The entries of one first character: [Start, End] and the entry the binary
+// search of the lookup lands on, from which the candidates are ranked.
+struct TBlock {
+  int Start = 0;
+  int End = -1;
+  int Hit = -1;  // -1: no entry begins with that character
+};
+
+// Characters that make a prefix entry a pattern of the scanner rather than
+// plain text.
+bool IsMaskChar(QChar C)
+{
+  switch (C.unicode()) {
+    case u'\\':
+    case u'?':
+    case u'@':
+    case u'$':
+    case u'*':
+    case u'[':
+    case u'{':
+    case u'%':
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct TPrefixIndex {
+  TTextIndex Text;
+  std::vector<bool> IsLiteral;
+  // Pattern entries in table order, with the length of their plain lead.
+  std::vector<int> Patterns;
+  std::vector<int> PatternLeads;
+  std::array<TBlock, 128> AsciiBlocks;
+};
+
+// The exact-call texts with the entry the binary search of the lookup lands
+// on for each, worked out once: most looked-up calls are no exact call, and
+// a hash look-up tells that faster than a search of the whole table.
+struct TExactIndex {
+  TTextIndex Text;
+  QHash<QStringView, int> Hits;
+};
+
+TPrefixIndex GPrefixIndex;
+TExactIndex GExactIndex;
+
+QChar FirstChar(QStringView Text)
+{
+  return Text.isEmpty() ? QChar() : Text.front();
+}
+
+// The system's binary search over a sorted table: Compare(i) is negative when
+// entry i sorts before the sought text, 0 on equality. Returns the hit or -1.
+template <typename TCompare>
+int SearchSorted(int Count, TCompare Compare)
+{
+  if (Count == 0) {
+    return -1;
+  }
+  int lo = 0;
+  int hi = Count - 1;
+  for (;;) {
+    const int mid = lo + (hi - lo) / 2;
+    const int order = Compare(mid);
+    if (order == 0) {
+      return mid;
+    }
+    if (lo == hi) {
+      return -1;
+    }
+    if (lo == mid) {
+      lo = hi;
+    } else if (order < 0) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+}
+
+TBlock LocateBlock(const TTextIndex& Index, QChar First)
+{
+  const std::vector<QStringView>& texts = Index.Texts;
+  TBlock block;
+  block.Hit =
+      SearchSorted(int(texts.size()), [&](int I) { return int(FirstChar(texts[I]).unicode()) - First.unicode(); });
+  if (block.Hit < 0) {
+    return block;
+  }
+  const auto byFirst = [](QStringView Text, QChar C) { return FirstChar(Text) < C; };
+  const auto firstBelow = [](QChar C, QStringView Text) { return C < FirstChar(Text); };
+  block.Start = int(std::lower_bound(texts.begin(), texts.end(), First, byFirst) - texts.begin());
+  block.End = int(std::upper_bound(texts.begin(), texts.end(), First, firstBelow) - texts.begin()) - 1;
+  return block;
+}
+
+TBlock BlockOf(QChar First)
+{
+  if (First.unicode() < GPrefixIndex.AsciiBlocks.size()) {
+    return GPrefixIndex.AsciiBlocks[First.unicode()];
+  }
+  return LocateBlock(GPrefixIndex.Text, First);
+}
+
+void BuildPrefixIndex(const TPrefix_Records_Array& Records)
+{
+  TPrefixIndex& index = GPrefixIndex;
+  index.Text.Build(Records);
+  index.IsLiteral.assign(Records.size(), true);
+  index.Patterns.clear();
+  index.PatternLeads.clear();
+  for (size_t i = 0; i < Records.size(); ++i) {
+    const QString& pref = Records[i].Pref;
+    const auto mask = std::find_if(pref.begin(), pref.end(), IsMaskChar);
+    if (mask != pref.end()) {
+      index.IsLiteral[i] = false;
+      index.Patterns.push_back(int(i));
+      index.PatternLeads.push_back(int(mask - pref.begin()));
+    }
+  }
+  for (size_t c = 0; c < index.AsciiBlocks.size(); ++c) {
+    index.AsciiBlocks[c] = LocateBlock(index.Text, QChar(char16_t(c)));
+  }
+}
+
+void BuildExactIndex(const TPrefix_Records_Array& Records)
+{
+  GExactIndex.Text.Build(Records);
+  const std::vector<QStringView>& texts = GExactIndex.Text.Texts;
+  GExactIndex.Hits.clear();
+  GExactIndex.Hits.reserve(qsizetype(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0 && texts[i] == texts[i - 1]) {
+      continue;
+    }
+    // Only a run of equal texts needs the search: it orders the run.
+    const QStringView call = texts[i];
+    const bool single = i + 1 == texts.size() || texts[i + 1] != call;
+    GExactIndex.Hits.insert(
+        call, single ? int(i) : SearchSorted(int(texts.size()), [&](int I) { return texts[I].compare(call); }));
+  }
+}
+
+// ---- Periods -------------------------------------------------------------------
+
+bool IsUndated(qint32 BeginDate, qint32 EndDate)
+{
+  return BeginDate == 0 && EndDate == 0;
+}
+
+bool IsPeriodValid(qint32 BeginDate, qint32 EndDate, qint32 Date)
+{
+  if (BeginDate > 0 && EndDate > 0) {
+    return BeginDate <= Date && Date <= EndDate;
+  }
+  if (BeginDate > 0 && EndDate == 0) {
+    return BeginDate <= Date;
+  }
+  if (BeginDate == 0 && EndDate > 0) {
+    return Date <= EndDate;
+  }
+  return false;
+}
+
+// ---- Table searches -------------------------------------------------------------
+
+// The exact-call entry chosen for Call at Date, or -1.
+int FindExactRecord(QStringView Call, qint32 Date)
+{
+  const TPrefix_Records_Array& records = GCountryTables.ExactCalls;
+  const std::vector<QStringView>& texts = GExactIndex.Text.Texts;
+  const auto found = GExactIndex.Hits.constFind(Call);
+  if (found == GExactIndex.Hits.constEnd()) {
+    return -1;
+  }
+  const int hit = *found;
+  int first = hit;
+  while (first > 0 && texts[first - 1] == Call) {
+    --first;
+  }
+  int last = hit;
+  while (last + 1 < int(texts.size()) && texts[last + 1] == Call) {
+    ++last;
+  }
+  // The run in the order hit, backwards, forwards; dated entries first.
+  const auto pick = [&](auto Accept) {
+    for (int i = hit; i >= first; --i) {
+      if (Accept(records[i])) {
+        return i;
+      }
+    }
+    for (int i = hit + 1; i <= last; ++i) {
+      if (Accept(records[i])) {
+        return i;
+      }
+    }
+    return -1;
+  };
+  const int dated = pick([&](const TPrefix_Record& R) { return IsPeriodValid(R.BeginDate, R.EndDate, Date); });
+  if (dated >= 0) {
+    return dated;
+  }
+  return pick([](const TPrefix_Record& R) { return IsUndated(R.BeginDate, R.EndDate); });
+}
+
+// The choice among the prefix candidates. Candidates are visited from the hit
+// of the block backwards, then forwards; Rank is that visiting order, so the
+// choice does not depend on the order in which the index finds them.
+struct TPrefixChoice {
+  int KeyLength = 0;
+  int StopIndex = -1;  // an entry that ends the search
+  int StopRank = INT_MAX;
+  int BestIndex = -1;  // the longest ordinary entry
+  int BestLength = -1;
+  int BestRank = INT_MAX;
+
+  void Consider(const TPrefix_Record& Record, int Index, int Rank)
+  {
+    if (Record.ExactLength) {
+      if (Record.LengthPrefix == KeyLength) {
+        Stop(Index, Rank);
+      }
+      return;
+    }
+    if (Record.IsDistrictPref) {
+      Stop(Index, Rank);
+      return;
+    }
+    if (Record.LengthPrefix > BestLength || (Record.LengthPrefix == BestLength && Rank < BestRank)) {
+      BestIndex = Index;
+      BestLength = Record.LengthPrefix;
+      BestRank = Rank;
+    }
+  }
+
+  void Stop(int Index, int Rank)
+  {
+    if (Rank < StopRank) {
+      StopIndex = Index;
+      StopRank = Rank;
+    }
+  }
+
+  int Chosen() const { return StopIndex >= 0 ? StopIndex : BestIndex; }
+};
+
+bool IsCandidateDate(const TPrefix_Record& Record, qint32 Date)
+{
+  return IsUndated(Record.BeginDate, Record.EndDate) || IsPeriodValid(Record.BeginDate, Record.EndDate, Date);
+}
+
+// Plain entries that begin Key: the sorted range of entries sharing the first
+// k characters of Key narrows one character at a time, and its entries of
+// length k are those equal to Key's first k characters.
+void ConsiderPlainEntries(QStringView Key, qint32 Date, const TBlock& Block, TPrefixChoice& Choice)
+{
+  const TPrefix_Records_Array& records = GCountryTables.Prefixes;
+  const std::vector<QStringView>& texts = GPrefixIndex.Text.Texts;
+  const auto rank = [&](int I) { return I <= Block.Hit ? Block.Hit - I : I - Block.Start; };
+  auto lo = texts.begin() + Block.Start;
+  auto hi = texts.begin() + Block.End + 1;
+  for (qsizetype k = 1;; ++k) {
+    while (lo != hi && lo->size() == k) {
+      const int i = int(lo - texts.begin());
+      if (GPrefixIndex.IsLiteral[i] && IsCandidateDate(records[i], Date)) {
+        Choice.Consider(records[i], i, rank(i));
+      }
+      ++lo;
+    }
+    if (k >= Key.size() || lo == hi) {
+      return;
+    }
+    const QChar next = Key[k];
+    lo = std::lower_bound(lo, hi, next, [k](QStringView Text, QChar C) { return Text[k] < C; });
+    hi = std::upper_bound(lo, hi, next, [k](QChar C, QStringView Text) { return C < Text[k]; });
+  }
+}
+
+// Pattern entries of the block whose plain lead begins Key, matched by the
+// scanner: the whole mask used, Key allowed to go on.
+void ConsiderPatternEntries(QStringView Key, qint32 Date, const TBlock& Block, TPrefixChoice& Choice)
+{
+  const TPrefix_Records_Array& records = GCountryTables.Prefixes;
+  const std::vector<int>& patterns = GPrefixIndex.Patterns;
+  QString key;
+  for (auto it = std::lower_bound(patterns.begin(), patterns.end(), Block.Start);
+       it != patterns.end() && *it <= Block.End; ++it) {
+    const int i = *it;
+    const TPrefix_Record& record = records[i];
+    const int lead = GPrefixIndex.PatternLeads[it - patterns.begin()];
+    if (!Key.startsWith(QStringView(record.Pref).left(lead)) || !IsCandidateDate(record, Date)) {
+      continue;
+    }
+    if (key.isNull()) {
+      key = Key.toString();
+    }
+    if (ScanStringQZ(key, record.Pref, std::span<const TScanValue>(), soMaskMayEndFirst, u'.') > 0) {
+      Choice.Consider(record, i, i <= Block.Hit ? Block.Hit - i : i - Block.Start);
+    }
+  }
+}
+
+// The prefix entry chosen for Key at Date, or -1.
+int FindPrefixRecord(QStringView Key, qint32 Date)
+{
+  if (Key.isEmpty()) {
+    return -1;
+  }
+  const TBlock block = BlockOf(Key.front());
+  if (block.Hit < 0) {
+    return -1;
+  }
+  TPrefixChoice choice;
+  choice.KeyLength = int(Key.size());
+  ConsiderPlainEntries(Key, Date, block, choice);
+  if (!GPrefixIndex.Patterns.empty()) {
+    ConsiderPatternEntries(Key, Date, block, choice);
+  }
+  return choice.Chosen();
+}
+
+// The country row of a chosen entry, with the entry's zone overrides.
+void TakeEntry(const TPrefix_Record& Record, TCountryData& Data)
+{
+  if (Record.CountryIndex < GCountryTables.Countries.size()) {
+    Data = GCountryTables.Countries[Record.CountryIndex];
+  } else {
+    ClearCountryData(Data);
+  }
+  if (Record.WAZ != 0) {
+    Data.WAZ = Record.WAZ;
+  }
+  if (Record.ITU != 0) {
+    Data.ITU = Record.ITU;
+  }
+}
+
+void TakePrefixEntry(int Index, TCountryData& Data)
+{
+  const TPrefix_Record& record = GCountryTables.Prefixes[Index];
+  TakeEntry(record, Data);
+  Data.IsDistrictPref = record.IsDistrictPref;
+}
+
+// The main prefix of the entity a prefix search for Key finds ("" for none).
+QStringView MainPrefixOf(QStringView Key, qint32 Date)
+{
+  const int index = FindPrefixRecord(Key, Date);
+  if (index < 0) {
+    return {};
+  }
+  const quint32 country = GCountryTables.Prefixes[index].CountryIndex;
+  return country < GCountryTables.Countries.size() ? QStringView(GCountryTables.Countries[country].MainPref)
+                                                   : QStringView();
+}
+
+// ---- Calls ------------------------------------------------------------------------
+
+bool IsSingleLetterPrefix(QChar C)
+{
+  switch (C.unicode()) {
+    case u'B':
+    case u'F':
+    case u'G':
+    case u'I':
+    case u'K':
+    case u'M':
+    case u'N':
+    case u'R':
+    case u'U':
+    case u'W':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDigit(QChar C)
+{
+  return C >= u'0' && C <= u'9';
+}
+
+bool IsUpperLetter(QChar C)
+{
+  return C >= u'A' && C <= u'Z';
+}
+
+bool IsRemovableSuffix(QStringView Part)
+{
+  return std::find(cRemovableSuffixes.begin(), cRemovableSuffixes.end(), Part) != cRemovableSuffixes.end();
+}
+
+// "*" one letter, "$" one digit.
+const std::array<QStringView, 11> cCallShapes = {u"*$**",  u"*$***",  u"**$*", u"**$**", u"**$***", u"$*$*",
+                                                 u"$*$**", u"$*$***", u"*$$*", u"*$$**", u"$**$**"};
+
+bool HasCallShape(QStringView Call)
+{
+  return std::any_of(cCallShapes.begin(), cCallShapes.end(), [Call](QStringView Shape) {
+    if (Shape.size() != Call.size()) {
+      return false;
+    }
+    for (qsizetype i = 0; i < Shape.size(); ++i) {
+      if (Shape[i] == u'*' ? !IsUpperLetter(Call[i]) : !IsDigit(Call[i])) {
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+// ParseCall on views into the caller's call text.
+struct TCallParts {
+  bool Valid = false;
+  bool ValidForDXCC = true;
+  QStringView HomeCall;
+  QStringView FlashCall;
+  QChar DigitAfterFlash;
+};
+
+bool IsCallPartText(QStringView Part)
+{
+  return !Part.isEmpty() &&
+         std::all_of(Part.begin(), Part.end(), [](QChar C) { return IsUpperLetter(C) || IsDigit(C); });
+}
+
+// Splits at "/" and blanks into at most 4 parts; false when there are more.
+bool SplitCallParts(QStringView Call, std::array<QStringView, 4>& Parts, int& Count)
+{
+  Count = 0;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= Call.size(); ++i) {
+    if (i < Call.size() && Call[i] != u'/' && Call[i] != u' ') {
+      continue;
+    }
+    if (Count == int(Parts.size())) {
+      return false;
+    }
+    Parts[Count++] = Call.sliced(start, i - start);
+    start = i + 1;
+  }
+  return true;
+}
+
+void SplitCall(QStringView Call, qint32 Date, bool CheckShape, TCallParts& Result)
+{
+  Result = TCallParts();
+  if (Call.isEmpty() || Call.size() > 15 || (Call.size() == 1 && !IsSingleLetterPrefix(Call[0]))) {
+    return;
+  }
+  std::array<QStringView, 4> parts;
+  int count = 0;
+  if (!SplitCallParts(Call, parts, count) || count > 3) {
+    return;
+  }
+  std::array<QStringView, 3> kept;
+  int keptCount = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    const QStringView part = parts[i];
+    if (!IsCallPartText(part)) {
+      return;
+    }
+    if (i == 0) {
+      kept[keptCount++] = part;
+    } else if (part.size() == 1 && IsDigit(part[0])) {
+      Result.DigitAfterFlash = part[0];
+    } else if (IsRemovableSuffix(part)) {
+      continue;
+    } else if (part == u"AM" || part == u"MM") {
+      Result.ValidForDXCC = false;
+    } else if (FindPrefixRecord(part, Date) >= 0) {
+      kept[keptCount++] = part;
+    }
+  }
+  if (keptCount == 0 || keptCount > 2) {
+    return;
+  }
+  // kept holds the parts last first.
+  if (keptCount == 1) {
+    Result.HomeCall = kept[0];
+  } else {
+    const QStringView a = kept[1];
+    const QStringView b = kept[0];
+    const bool aIsHome = a.size() > b.size() || (a.size() == b.size() && MainPrefixOf(b, Date) == b);
+    Result.HomeCall = aIsHome ? a : b;
+    Result.FlashCall = aIsHome ? b : a;
+  }
+  Result.Valid = !CheckShape || HasCallShape(Result.HomeCall);
+}
+
+// A prefix of at most 16 characters, kept on the stack.
+struct TShortText {
+  std::array<QChar, 16> Chars;
+  int Length = 0;
+
+  void Append(QStringView Text)
+  {
+    for (QChar c : Text) {
+      Append(c);
+    }
+  }
+  void Append(QChar C)
+  {
+    if (Length < int(Chars.size())) {
+      Chars[Length++] = C;
+    }
+  }
+  QStringView View() const { return QStringView(Chars.data(), Length); }
+};
+
+// GetCallPrefix on views: Key is either Prefix or Part itself.
+void CallPrefixOf(QStringView Part, QChar Digit, TShortText& Prefix, QStringView& Key)
+{
+  Prefix.Length = 0;
+  Key = {};
+  if (Part.isEmpty()) {
+    return;
+  }
+  qsizetype start = 2;
+  if (IsSingleLetterPrefix(Part[0])) {
+    start = 1;
+  } else if (Part.size() >= 3 && Part.startsWith(u"3DA")) {
+    start = 3;
+  }
+  qsizetype runStart = start;
+  while (runStart < Part.size() && !IsDigit(Part[runStart])) {
+    ++runStart;
+  }
+  if (runStart < Part.size()) {
+    qsizetype runEnd = runStart;
+    while (runEnd + 1 < Part.size() && IsDigit(Part[runEnd + 1])) {
+      ++runEnd;
+    }
+    if (Digit.isNull()) {
+      Prefix.Append(Part.left(runEnd + 1));
+      Key = Part;
+      return;
+    }
+    Prefix.Append(Part.left(runStart));
+    Prefix.Append(Digit);
+    Key = Prefix.View();
+    return;
+  }
+  if (Digit.isNull()) {
+    Digit = u'0';
+  }
+  if (Part.size() == 1) {
+    if (!IsSingleLetterPrefix(Part[0])) {
+      return;
+    }
+    Prefix.Append(Part);
+  } else if (Part.size() >= 3 && Part.startsWith(u"3DA")) {
+    Prefix.Append(u"3DA");
+  } else {
+    Prefix.Append(Part.left(2));
+  }
+  Prefix.Append(Digit);
+  Key = Prefix.View();
+}
+
+// A QString for a view into Whole without copying when it is all of Whole.
+QString TextOf(QStringView View, const QString& Whole)
+{
+  if (View.size() == Whole.size() && View.data() == Whole.constData()) {
+    return Whole;
+  }
+  return View.toString();
+}
+
+// The first row Match accepts, or the empty record.
+template <typename TMatch>
+void TakeRow(const TCountryData_Records_Array& Rows, TMatch Match, TCountryData& Data)
+{
+  ClearCountryData(Data);
+  const auto it = std::find_if(Rows.begin(), Rows.end(), Match);
+  if (it != Rows.end()) {
+    Data = *it;
+  }
+}
+
+void AddOnce(QStringList& Strings, const QString& Text)
+{
+  if (!Strings.contains(Text)) {
+    Strings.append(Text);
+  }
+}
+
+}  // namespace
+
+// ---- Tables ------------------------------------------------------------------------
+
+TCountryTables& CountryTables()
+{
+  return GCountryTables;
+}
+
+void RebuildCountrySearchIndex()
+{
+  BuildPrefixIndex(GCountryTables.Prefixes);
+  BuildExactIndex(GCountryTables.ExactCalls);
+}
+
+qint32 TodayDayNumber()
+{
+  return qint32(DateToSerial(QDateTime::currentDateTimeUtc().date()));
+}
+
+// ---- Lookups ------------------------------------------------------------------------
+
+void ClearCountryData(TCountryData& Data)
+{
+  const qint32 beginDate = Data.BeginDate;
+  const qint32 endDate = Data.EndDate;
+  Data = TCountryData();
+  Data.BeginDate = beginDate;
+  Data.EndDate = endDate;
+}
+
+void GetCountryDataForCall(const QString& Call, qint32 Date, TCountryData& Data)
+{
+  TCallParts parts;
+  SplitCall(Call, Date, false, parts);
+  if (!parts.Valid) {
+    ClearCountryData(Data);
+    return;
+  }
+  const int exact = FindExactRecord(Call, Date);
+  TShortText prefix;
+  QStringView key;
+  CallPrefixOf(parts.FlashCall.isEmpty() ? parts.HomeCall : parts.FlashCall, parts.DigitAfterFlash, prefix, key);
+  const int index = exact < 0 && parts.ValidForDXCC ? FindPrefixRecord(key, Date) : -1;
+  // The row is copied over the caller's record once; clearing it first
+  // would touch every text twice on this hot path.
+  if (exact >= 0) {
+    TakeEntry(GCountryTables.ExactCalls[exact], Data);
+  } else if (index >= 0) {
+    TakePrefixEntry(index, Data);
+  } else {
+    ClearCountryData(Data);
+  }
+  Data.Prefix = prefix.View().toString();
+  Data.HomeCall = TextOf(parts.HomeCall, Call);
+}
+
+void ParseCall(const QString& Call, qint32 Date, bool CheckShape, TCallData& Data)
+{
+  TCallParts parts;
+  SplitCall(Call, Date, CheckShape, parts);
+  Data.Valid = parts.Valid;
+  Data.ValidForDXCC = parts.ValidForDXCC;
+  Data.HomeCall = TextOf(parts.HomeCall, Call);
+  Data.FlashCall = parts.FlashCall.toString();
+  Data.DigitAfterFlash = parts.DigitAfterFlash;
+}
+
+void GetCallPrefix(const QString& Part, QChar Digit, QString& Prefix, QString& Key)
+{
+  TShortText prefix;
+  QStringView key;
+  CallPrefixOf(Part, Digit, prefix, key);
+  Prefix = prefix.View().toString();
+  Key = key.data() == Part.constData() ? Part : key.toString();
+}
+
+void FindExactCall(const QString& Call, qint32 Date, TCountryData& Data)
+{
+  ClearCountryData(Data);
+  const int index = FindExactRecord(Call, Date);
+  if (index >= 0) {
+    TakeEntry(GCountryTables.ExactCalls[index], Data);
+  }
+}
+
+void FindPrefix(const QString& Key, qint32 Date, TCountryData& Data)
+{
+  ClearCountryData(Data);
+  const int index = FindPrefixRecord(Key, Date);
+  if (index >= 0) {
+    TakePrefixEntry(index, Data);
+  }
+}
+
+// ---- Table access ---------------------------------------------------------------------
+
+void GetCountryDataByMainPrefix(const QString& MainPref, TCountryData& Data)
+{
+  const bool deleted = MainPref.startsWith(u'-');
+  TakeRow(
+      deleted ? GCountryTables.DeletedCountries : GCountryTables.Countries,
+      [&](const TCountryData& Row) { return Row.MainPref == MainPref; }, Data);
+}
+
+bool IsKnownMainPrefix(const QString& MainPref)
+{
+  TCountryData data;
+  GetCountryDataByMainPrefix(MainPref, data);
+  return !data.MainPref.isEmpty();
+}
+
+void GetCountryDataByP150C(const QString& Code, TCountryData& Data)
+{
+  TakeRow(
+      GCountryTables.Countries, [&](const TCountryData& Row) { return Row.P150C == Code; }, Data);
+}
+
+void GetCountryDataByName(const QString& Country, TCountryData& Data)
+{
+  TakeRow(
+      GCountryTables.Countries, [&](const TCountryData& Row) { return Row.Country == Country; }, Data);
+}
+
+void GetCountryDataByADIFCode(quint16 Code, TCountryData& Data)
+{
+  ClearCountryData(Data);
+  if (Code == 0) {
+    return;
+  }
+  TakeRow(
+      GCountryTables.Countries, [&](const TCountryData& Row) { return Row.ADIFCode == Code; }, Data);
+  if (Data.MainPref.isEmpty()) {
+    Data.ADIFCode = -1;
+  }
+}
+
+void GetCountryDataByIndex(int Index, TCountryData& Data)
+{
+  ClearCountryData(Data);
+  if (Index >= 0 && Index < int(GCountryTables.Countries.size())) {
+    Data = GCountryTables.Countries[Index];
+  }
+}
+
+int LastCountryIndex()
+{
+  return int(GCountryTables.Countries.size()) - 1;
+}
+
+void FillMainPrefixList(QStringList& Strings, bool IncludeDeleted, const QString& Continent)
+{
+  Strings.clear();
+  const QString continent = Continent.toUpper();
+  const auto addFrom = [&](const TCountryData_Records_Array& Rows) {
+    for (const TCountryData& row : Rows) {
+      if (continent.isEmpty() || row.Continent == continent) {
+        AddOnce(Strings, row.MainPref);
+      }
+    }
+  };
+  addFrom(GCountryTables.Countries);
+  if (IncludeDeleted) {
+    addFrom(GCountryTables.DeletedCountries);
+  }
+}
+
+void FillP150CList(QStringList& Strings, const QString& Continent)
+{
+  Strings.clear();
+  const QString continent = Continent.toUpper();
+  for (const TCountryData& row : GCountryTables.Countries) {
+    if (continent.isEmpty() || row.Continent == continent) {
+      AddOnce(Strings, row.P150C);
+    }
+  }
+}
+
+void FillCountryMemTable(const std::function<void(const TCountryData&)>& InsertRow)
+{
+  QStringList mainPrefixes;
+  QStringList p150cCodes;
+  for (const TCountryData& row : GCountryTables.Countries) {
+    if (row.IsDistrictPref && mainPrefixes.contains(row.MainPref) && p150cCodes.contains(row.P150C)) {
+      continue;
+    }
+    mainPrefixes.append(row.MainPref);
+    p150cCodes.append(row.P150C);
+    InsertRow(row);
+  }
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The country and prefix lookup: which DXCC entity, zones, position and
+// WPX-style prefix a call sign has at a date. It runs for every keystroke and
+// every spot on any thread, so it reads the process-wide tables without a
+// lock and never sorts or scans a whole table per lookup. The tables are
+// filled once by the loader (CountryLoader.h) on the main thread before any
+// looking-up thread starts, and never change while those threads run.
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The country data of a call at a date. MainPref empty: no entity found.
+struct TCountryData {
+  QString MainPref;  // main (DXCC) prefix; "-" first for a deleted entity
+  QString P150C;     // the entity's code in the P-150-C country list
+  QString Prefix;    // WPX-style prefix of the looked-up call
+  QString HomeCall;  // home call of the looked-up call
+  QString Country;
+  QString Continent;
+  qint32 WAZ = 0;  // CQ zone
+  qint32 ITU = 0;
+  double Lon = 0;  // degrees, east positive
+  double Lat = 0;  // degrees, north positive
+  double UTC = 0;  // time offset in hours, as the country file gives it
+  qint32 FlagNumer = 0;
+  qint32 ADIFCode = 0;
+  bool IsDistrictPref = false;
+  QString State;
+  qint32 BeginDate = 0;  // day numbers (days since 1899-12-30), 0 = open
+  qint32 EndDate = 0;
+};
+
+// A call split into the part that names the station and the part that
+// decides its country.
+struct TCallData {
+  bool Valid = false;
+  bool ValidForDXCC = true;  // false for aeronautical and maritime mobile
+  QString HomeCall;
+  QString FlashCall;      // "DL" of 'DL/K1ABC'; empty when the home call decides
+  QChar DigitAfterFlash;  // "3" of 'K1ABC/3'; null when none
+};
+
+// One row of the prefix table or of the exact-call table.
+struct TPrefix_Record {
+  QString Pref;             // a scanner mask (prefix table) or a whole call (exact calls)
+  qint32 LengthPrefix = 0;  // characters the mask stands for
+  quint32 CountryIndex = 0;
+  quint16 WAZ = 0;  // zone overrides, 0 = none
+  quint16 ITU = 0;
+  bool ExactLength = false;  // counts only for keys of exactly LengthPrefix characters
+  bool IsDistrictPref = false;
+  qint32 BeginDate = 0;
+  qint32 EndDate = 0;
+};
+
+using TCountryData_Records_Array = std::vector<TCountryData>;
+using TPrefix_Records_Array = std::vector<TPrefix_Record>;
+
+// The process-wide tables. The prefix and exact-call tables are sorted by
+// Pref (ordinal UTF-16 order); the deleted-entity prefix tables are kept for
+// the tools but consulted by no lookup.
+struct TCountryTables {
+  TCountryData_Records_Array Countries;
+  TPrefix_Records_Array Prefixes;
+  TPrefix_Records_Array ExactCalls;
+  TCountryData_Records_Array DeletedCountries;
+  TPrefix_Records_Array DeletedPrefixes;
+  TPrefix_Records_Array DeletedExactCalls;
+};
+
+// Written only by the loader, on the main thread, before lookups start.
+TCountryTables& CountryTables();
+// Rebuilds the search form of the sorted prefix and exact-call tables; the
+// loader calls it after every change of the tables.
+void RebuildCountrySearchIndex();
+
+// Today's UTC date as a day number of the country tables.
+qint32 TodayDayNumber();
+
+// Call parts that say how a station operates, not where ("/P", "/QRP"),
+// in the order they are tried.
+inline constexpr std::array<QStringView, 9> cRemovableSuffixes = {u"R",   u"P",  u"M",   u"A",  u"B",
+                                                                  u"BCN", u"LH", u"ANT", u"QRP"};
+
+// ---- Lookups (any thread) ----------------------------------------------------
+
+// The entity, zones and position of Call (upper case) at Date.
+void GetCountryDataForCall(const QString& Call, qint32 Date, TCountryData& Data);
+// Splits Call; with CheckShape the home call must also have a call's shape.
+void ParseCall(const QString& Call, qint32 Date, bool CheckShape, TCallData& Data);
+// WPX-style prefix and lookup key of one call part; Digit null when none.
+void GetCallPrefix(const QString& Part, QChar Digit, QString& Prefix, QString& Key);
+void FindExactCall(const QString& Call, qint32 Date, TCountryData& Data);
+void FindPrefix(const QString& Key, qint32 Date, TCountryData& Data);
+
+// Empties everything but BeginDate and EndDate.
+void ClearCountryData(TCountryData& Data);
+
+// ---- Table access --------------------------------------------------------------
+
+// The first row with that main prefix; a "-" prefix is a deleted entity.
+void GetCountryDataByMainPrefix(const QString& MainPref, TCountryData& Data);
+bool IsKnownMainPrefix(const QString& MainPref);
+void GetCountryDataByP150C(const QString& Code, TCountryData& Data);
+void GetCountryDataByName(const QString& Country, TCountryData& Data);
+// Code 0 gives the empty record; an unknown code gives ADIFCode -1.
+void GetCountryDataByADIFCode(quint16 Code, TCountryData& Data);
+void GetCountryDataByIndex(int Index, TCountryData& Data);
+// Index of the last country row, -1 when the table is empty.
+int LastCountryIndex();
+
+// Each main prefix once, in table order; a Continent keeps only its
+// entities; IncludeDeleted adds the deleted entities' main prefixes.
+void FillMainPrefixList(QStringList& Strings, bool IncludeDeleted, const QString& Continent);
+void FillP150CList(QStringList& Strings, const QString& Continent);
+// Hands InsertRow one row per entity for the country memory table (columns
+// CountryName, DXCC, P150C, WAZ, ITU, Continent): every entity of the public
+// file, and a district entity only when its main prefix or its P150C code is
+// not yet among the rows handed on.
+void FillCountryMemTable(const std::function<void(const TCountryData&)>& InsertRow);

@@ -1,0 +1,201 @@
+// The lookup against the real public country file as the program ships it
+// (the build copies Debian's cty.dat beside our companion file), checked
+// against an independent reading of that file and against cty.csv.
+
+#include "CountryTestData.h"
+#include "refdata/CountryLookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString cDebianFolder = QStringLiteral("/usr/share/hamradio-files/");
+
+// What the file says of one entry: its entity and zone overrides.
+struct TExpected {
+  QString MainPref;
+  int WAZ = 0;
+  int ITU = 0;
+};
+
+// A plain reading of cty.dat: every prefix and "=" call of the entities the
+// loader keeps; a later entry of the same text replaces an earlier one.
+struct TRealCountryFile {
+  QHash<QString, TExpected> Prefixes;
+  QHash<QString, TExpected> ExactCalls;
+  QHash<QString, int> EntityWAZ;
+  QHash<QString, int> EntityITU;
+
+  explicit TRealCountryFile(const QString& FileName)
+  {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+      return;
+    }
+    static const QRegularExpression zone(QStringLiteral(R"(\((\d+)\)|\[(\d+)\])"));
+    static const QRegularExpression otherGroups(QStringLiteral(R"(<[^>]*>|\{[^}]*\}|~[^~]*~)"));
+    QString mainPref;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+      const QString line = QString::fromUtf8(raw).trimmed();
+      if (line.isEmpty()) {
+        continue;
+      }
+      if (!raw.startsWith(' ')) {
+        const QStringList fields = line.split(u':', Qt::SkipEmptyParts);
+        mainPref = fields.value(7).trimmed();
+        mainPref = mainPref.startsWith(u'*') ? QString() : mainPref.toUpper();
+        EntityWAZ[mainPref] = fields.value(1).trimmed().toInt();
+        EntityITU[mainPref] = fields.value(2).trimmed().toInt();
+        continue;
+      }
+      if (mainPref.isEmpty()) {
+        continue;
+      }
+      for (QString item : line.chopped(1).split(u',', Qt::SkipEmptyParts)) {
+        TExpected expected{mainPref, EntityWAZ[mainPref], EntityITU[mainPref]};
+        for (const QRegularExpressionMatch& m : zone.globalMatch(item)) {
+          (m.captured(1).isEmpty() ? expected.ITU : expected.WAZ) =
+              (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
+        }
+        item.remove(zone).remove(otherGroups);
+        if (item.startsWith(u'=')) {
+          ExactCalls[item.mid(1)] = expected;
+        } else {
+          Prefixes[item] = expected;
+        }
+      }
+    }
+  }
+};
+
+class CountryRealData : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { FRealFile = new TRealCountryFile(cDebianFolder + QStringLiteral("cty.dat")); }
+  static void TearDownTestSuite()
+  {
+    delete FRealFile;
+    FRealFile = nullptr;
+  }
+  void SetUp() override
+  {
+    const QStringList problems =
+        LoadFreshCountryTables({{QStringLiteral(ZELQO_PROGRAM_DIR "/CountryData/cty.dat"), 0}});
+    ASSERT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    ASSERT_FALSE(FRealFile->Prefixes.isEmpty()) << "install the Debian package hamradio-files";
+  }
+  void TearDown() override { FreeCountryTables(); }
+
+  static TRealCountryFile* FRealFile;
+};
+
+TRealCountryFile* CountryRealData::FRealFile = nullptr;
+
+TEST_F(CountryRealData, EveryExactCallResolvesToItsOwnEntity)
+{
+  const qint32 today = TodayDayNumber();
+  int viaCallLookup = 0;
+  for (auto it = FRealFile->ExactCalls.cbegin(); it != FRealFile->ExactCalls.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    TCountryData data;
+    FindExactCall(it.key(), today, data);
+    EXPECT_EQ(data.MainPref, it->MainPref);
+    EXPECT_EQ(data.WAZ, it->WAZ);
+    EXPECT_EQ(data.ITU, it->ITU);
+    // The full lookup reaches every exact call that parses as a call.
+    TCallData parsed;
+    ParseCall(it.key(), today, false, parsed);
+    if (parsed.Valid) {
+      ++viaCallLookup;
+      GetCountryDataForCall(it.key(), today, data);
+      EXPECT_EQ(data.MainPref, it->MainPref);
+      EXPECT_EQ(data.WAZ, it->WAZ);
+    }
+  }
+  EXPECT_GT(viaCallLookup, FRealFile->ExactCalls.size() * 99 / 100);
+}
+
+TEST_F(CountryRealData, EveryPrefixResolvesToItsOwnEntity)
+{
+  const qint32 today = TodayDayNumber();
+  for (auto it = FRealFile->Prefixes.cbegin(); it != FRealFile->Prefixes.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    TCountryData data;
+    FindPrefix(it.key(), today, data);
+    if (it.key() == u"KG4") {
+      // KG4 alone is no Guantanamo call: only KG4 with two letters is.
+      EXPECT_EQ(data.MainPref, u"K");
+      FindPrefix(QStringLiteral("KG4AB"), today, data);
+    }
+    EXPECT_EQ(data.MainPref, it->MainPref);
+    EXPECT_EQ(data.WAZ, it->WAZ);
+    EXPECT_EQ(data.ITU, it->ITU);
+  }
+}
+
+TEST_F(CountryRealData, EveryEntityHasTheADIFCodeOfCtyCsv)
+{
+  QFile csv(cDebianFolder + QStringLiteral("cty.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  int checked = 0;
+  for (const QByteArray& raw : csv.readAll().split('\n')) {
+    const QStringList fields = QString::fromUtf8(raw).split(u',');
+    if (fields.size() < 3 || fields[0].startsWith(u'*')) {
+      continue;
+    }
+    SCOPED_TRACE(fields[0].toStdString());
+    TCountryData data;
+    GetCountryDataByMainPrefix(fields[0].toUpper(), data);
+    EXPECT_FALSE(data.MainPref.isEmpty());
+    EXPECT_EQ(data.ADIFCode, fields[2].toInt());
+    EXPECT_EQ(data.FlagNumer, fields[2].toInt());
+    ++checked;
+  }
+  EXPECT_EQ(checked, LastCountryIndex() + 1);
+}
+
+// Lookups from 8 threads at once give what one thread gets (run this suite
+// under ThreadSanitizer: cmake -DZELQO_SANITIZE=thread).
+TEST_F(CountryRealData, LookupsFromEightThreadsAgree)
+{
+  QStringList calls;
+  for (auto it = FRealFile->Prefixes.cbegin(); it != FRealFile->Prefixes.cend(); ++it) {
+    calls << it.key() + QStringLiteral("1ABC") << QStringLiteral("DL/") + it.key() + QStringLiteral("9Z");
+  }
+  for (auto it = FRealFile->ExactCalls.cbegin(); it != FRealFile->ExactCalls.cend(); ++it) {
+    calls << it.key() << it.key() + QStringLiteral("/P");
+  }
+  const qint32 today = TodayDayNumber();
+  std::vector<QString> expected;
+  for (const QString& call : calls) {
+    TCountryData data;
+    GetCountryDataForCall(call, today, data);
+    expected.push_back(data.MainPref + u'|' + data.Prefix + u'|' + data.HomeCall);
+  }
+  std::atomic<int> mismatches = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (qsizetype i = 0; i < calls.size(); ++i) {
+        const qsizetype n = (i + t * 997) % calls.size();
+        TCountryData data;
+        GetCountryDataForCall(calls[n], today, data);
+        if (data.MainPref + u'|' + data.Prefix + u'|' + data.HomeCall != expected[n]) {
+          ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
