@@ -1,0 +1,148 @@
+// Speed of the log database layer: a bulk insert of 1,000,000 QSOs into a
+// log-shaped table in one transaction through the SQLite wrapper, and the
+// time to open that database (connection, schema, ownership lock).
+
+#include "logstore/JetDatabase.h"
+#include "logstore/LogBase.h"
+#include "platform/SqliteDatabase.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int KQSOs = 1000000;
+
+struct TLogColumn {
+  const char* Name;
+  const char* JetType;
+};
+
+const TLogColumn LogColumns[] = {
+    {"Call", "VARCHAR (50)"},     {"DateQSO", "DATE"},      {"TimeQSO", "TIME"},      {"Band", "FLOAT"},
+    {"BandADIF", "VARCHAR (10)"}, {"Mode", "VARCHAR (20)"}, {"Freq", "FLOAT"},        {"RSTs", "VARCHAR (10)"},
+    {"RSTr", "VARCHAR (10)"},     {"Name", "VARCHAR (50)"}, {"QTH", "VARCHAR (100)"}, {"Country", "VARCHAR (50)"},
+    {"Locator", "VARCHAR (10)"},  {"QSL_s", "YESNO"},       {"QSL_r", "YESNO"},       {"Comment", "MEMO"},
+};
+
+QTemporaryDir& BenchFolder()
+{
+  static QTemporaryDir folder;
+  return folder;
+}
+
+QString LogFile()
+{
+  return BenchFolder().path() + QStringLiteral("/Bench.qzd2");
+}
+
+void CreateLogTable(TSqlConnection& Db)
+{
+  QStringList columns{SqlColumnDefinition(QStringLiteral("KeyField"), QStringLiteral("COUNTER"))};
+  for (const TLogColumn& column : LogColumns) {
+    columns << SqlColumnDefinition(QString::fromLatin1(column.Name), QString::fromLatin1(column.JetType));
+  }
+  Db.Execute(QStringLiteral("CREATE TABLE \"Log\" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
+}
+
+void CreateLogIndexes(TSqlConnection& Db)
+{
+  Db.Execute(
+      QStringLiteral("CREATE INDEX \"Log_Call\" ON \"Log\" (\"Call\"); "
+                     "CREATE INDEX \"Log_Country\" ON \"Log\" (\"Country\")"));
+}
+
+void InsertQSOs(TSqlConnection& Db, int Count)
+{
+  static const QString Bands[] = {"160M", "80M", "40M", "20M", "15M", "10M"};
+  static const QString Modes[] = {"CW", "SSB", "FT8", "RTTY"};
+  TSqlTransaction transaction(Db);
+  TSqlStatement insert = Db.Prepare(
+      "INSERT INTO \"Log\" (Call, DateQSO, TimeQSO, Band, BandADIF, Mode, Freq, RSTs, RSTr, Name, QTH, Country, "
+      "Locator, QSL_s, QSL_r, Comment) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  for (int i = 0; i < Count; ++i) {
+    insert.Bind(1, QStringLiteral("DL%1ABC").arg(i % 100000));
+    insert.Bind(2, 45000.0 + i / 500);
+    insert.Bind(3, (i % 1440) / 1440.0);
+    insert.Bind(4, 14.0);
+    insert.Bind(5, Bands[i % 6]);
+    insert.Bind(6, Modes[i % 4]);
+    insert.Bind(7, 14.0 + (i % 350) / 1000.0);
+    insert.Bind(8, QStringLiteral("599"));
+    insert.Bind(9, QStringLiteral("579"));
+    insert.Bind(10, QStringLiteral("Hans"));
+    insert.Bind(11, QStringLiteral("Berlin"));
+    insert.Bind(12, QStringLiteral("Country %1").arg(i % 340));
+    insert.Bind(13, QStringLiteral("JO62QM"));
+    insert.Bind(14, i % 2 == 0);
+    insert.Bind(15, false);
+    insert.Bind(16, QString());
+    insert.Execute();
+    insert.Reset();
+  }
+  transaction.Commit();
+}
+
+// IndexesFirst: into a log whose Call and Country indexes exist (every row
+// updates them); otherwise the indexes are built after the rows, as a bulk
+// load into a new log can do.
+void BulkInsert(benchmark::State& State, bool IndexesFirst)
+{
+  for (auto _ : State) {
+    State.PauseTiming();
+    QFile::remove(LogFile());
+    TSqlConnection db;
+    db.Open(LogFile(), somCreate);
+    CreateLogTable(db);
+    if (IndexesFirst) {
+      CreateLogIndexes(db);
+    }
+    State.ResumeTiming();
+    InsertQSOs(db, KQSOs);
+    if (!IndexesFirst) {
+      CreateLogIndexes(db);
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * KQSOs);
+  State.SetLabel("items/s = QSOs/s; target >= 200000");
+}
+
+void BM_BulkInsertMillionQSOsIndexed(benchmark::State& State)
+{
+  BulkInsert(State, true);
+}
+BENCHMARK(BM_BulkInsertMillionQSOsIndexed)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BulkInsertMillionQSOsIndexAfter(benchmark::State& State)
+{
+  BulkInsert(State, false);
+}
+BENCHMARK(BM_BulkInsertMillionQSOsIndexAfter)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenMillionQSOLog(benchmark::State& State)
+{
+  for (auto _ : State) {
+    TSqlConnection db;
+    benchmark::DoNotOptimize(OpenADOConnection(db, LogFile()));
+    benchmark::DoNotOptimize(db.TableNames());
+  }
+  State.SetLabel("open a connection and read the tables; target < 100 ms");
+}
+BENCHMARK(BM_OpenMillionQSOLog)->Unit(benchmark::kMillisecond);
+
+void BM_OpenMillionQSOLogBase(benchmark::State& State)
+{
+  for (auto _ : State) {
+    TSqlConnection db;
+    TLogBase base(db, BenchFolder().path());
+    base.Open(QStringLiteral("Bench.qzd2"));
+    benchmark::DoNotOptimize(base.Active());
+  }
+  State.SetLabel("open the log database with its lock; target < 100 ms");
+}
+BENCHMARK(BM_OpenMillionQSOLogBase)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

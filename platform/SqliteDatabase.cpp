@@ -1,0 +1,419 @@
+#include "platform/SqliteDatabase.h"
+
+#include "platform/SqliteFunctions.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+TSqlError::TSqlError(const QString& Message, int Code) : std::runtime_error(Message.toStdString()), FCode(Code) {}
+
+namespace {
+
+[[noreturn]] void ThrowError(sqlite3* Db, int Code)
+{
+  const char* message = Db != nullptr ? sqlite3_errmsg(Db) : sqlite3_errstr(Code);
+  throw TSqlError(QString::fromUtf8(message), Code);
+}
+
+QString ErrorOf(sqlite3* Db, int Code)
+{
+  return QString::fromUtf8(Db != nullptr ? sqlite3_errmsg(Db) : sqlite3_errstr(Code));
+}
+
+}  // namespace
+
+// --- Names ---------------------------------------------------------------------
+
+QString QuoteSqlName(const QString& Name)
+{
+  QString quoted = Name;
+  quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool IsValidSqlName(const QString& Name)
+{
+  static const QString Forbidden = QStringLiteral(".!`[]\";");
+  if (Name.isEmpty() || Name.size() > 64 || Name.front().isSpace() || Name.back().isSpace()) {
+    return false;
+  }
+  if (Name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+    return false;
+  }
+  for (const QChar c : Name) {
+    if (c.unicode() < 32 || c.unicode() == 127 || Forbidden.contains(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- Statement -----------------------------------------------------------------
+
+TSqlStatement::TSqlStatement(TSqlStatement&& Other) noexcept : FStatement(Other.FStatement), FDb(Other.FDb)
+{
+  Other.FStatement = nullptr;
+}
+
+TSqlStatement& TSqlStatement::operator=(TSqlStatement&& Other) noexcept
+{
+  if (this != &Other) {
+    sqlite3_finalize(FStatement);
+    FStatement = Other.FStatement;
+    FDb = Other.FDb;
+    Other.FStatement = nullptr;
+  }
+  return *this;
+}
+
+TSqlStatement::~TSqlStatement()
+{
+  sqlite3_finalize(FStatement);
+}
+
+void TSqlStatement::Check(int Result) const
+{
+  if (Result != SQLITE_OK) {
+    ThrowError(FDb, Result);
+  }
+}
+
+int TSqlStatement::ParamIndex(const QString& Name) const
+{
+  const int index = sqlite3_bind_parameter_index(FStatement, Name.toUtf8().constData());
+  if (index == 0) {
+    throw TSqlError(QStringLiteral("No parameter %1").arg(Name), SQLITE_RANGE);
+  }
+  return index;
+}
+
+void TSqlStatement::BindNull(int Index)
+{
+  Check(sqlite3_bind_null(FStatement, Index));
+}
+
+void TSqlStatement::Bind(int Index, qint64 Value)
+{
+  Check(sqlite3_bind_int64(FStatement, Index, Value));
+}
+
+void TSqlStatement::Bind(int Index, double Value)
+{
+  Check(sqlite3_bind_double(FStatement, Index, Value));
+}
+
+void TSqlStatement::Bind(int Index, const QString& Value)
+{
+  if (Value.isNull()) {
+    BindNull(Index);
+    return;
+  }
+  const QByteArray utf8 = Value.toUtf8();
+  Check(sqlite3_bind_text(FStatement, Index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+}
+
+void TSqlStatement::Bind(int Index, const QByteArray& Value)
+{
+  Check(sqlite3_bind_blob(FStatement, Index, Value.constData(), static_cast<int>(Value.size()), SQLITE_TRANSIENT));
+}
+
+void TSqlStatement::Bind(int Index, const QVariant& Value)
+{
+  if (Value.isNull()) {
+    BindNull(Index);
+    return;
+  }
+  switch (Value.typeId()) {
+    case QMetaType::Bool:
+      Bind(Index, Value.toBool());
+      break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      Bind(Index, Value.toLongLong());
+      break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      Bind(Index, Value.toDouble());
+      break;
+    case QMetaType::QByteArray:
+      Bind(Index, Value.toByteArray());
+      break;
+    default:
+      Bind(Index, Value.toString());
+      break;
+  }
+}
+
+bool TSqlStatement::Step()
+{
+  const int result = sqlite3_step(FStatement);
+  if (result == SQLITE_ROW) {
+    return true;
+  }
+  if (result == SQLITE_DONE) {
+    return false;
+  }
+  // The statement must be reset before it can run again.
+  sqlite3_reset(FStatement);
+  ThrowError(FDb, result);
+}
+
+void TSqlStatement::Execute()
+{
+  while (Step()) {
+  }
+}
+
+void TSqlStatement::Reset()
+{
+  sqlite3_reset(FStatement);
+}
+
+void TSqlStatement::ClearBindings()
+{
+  sqlite3_clear_bindings(FStatement);
+}
+
+int TSqlStatement::ColumnCount() const
+{
+  return sqlite3_column_count(FStatement);
+}
+
+QString TSqlStatement::ColumnName(int Column) const
+{
+  return QString::fromUtf8(sqlite3_column_name(FStatement, Column));
+}
+
+bool TSqlStatement::IsNull(int Column) const
+{
+  return sqlite3_column_type(FStatement, Column) == SQLITE_NULL;
+}
+
+qint64 TSqlStatement::ColumnInt64(int Column) const
+{
+  return sqlite3_column_int64(FStatement, Column);
+}
+
+double TSqlStatement::ColumnDouble(int Column) const
+{
+  return sqlite3_column_double(FStatement, Column);
+}
+
+QString TSqlStatement::ColumnText(int Column) const
+{
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, Column));
+  return text == nullptr ? QString() : QString::fromUtf8(text, sqlite3_column_bytes(FStatement, Column));
+}
+
+QByteArray TSqlStatement::ColumnBlob(int Column) const
+{
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(FStatement, Column));
+  return data == nullptr ? QByteArray() : QByteArray(data, sqlite3_column_bytes(FStatement, Column));
+}
+
+QVariant TSqlStatement::ColumnValue(int Column) const
+{
+  switch (sqlite3_column_type(FStatement, Column)) {
+    case SQLITE_INTEGER:
+      return ColumnInt64(Column);
+    case SQLITE_FLOAT:
+      return ColumnDouble(Column);
+    case SQLITE_TEXT:
+      return ColumnText(Column);
+    case SQLITE_BLOB:
+      return ColumnBlob(Column);
+    default:
+      return QVariant();
+  }
+}
+
+// --- Connection ----------------------------------------------------------------
+
+TSqlConnection::~TSqlConnection()
+{
+  Close();
+}
+
+bool TSqlConnection::Open(const QString& FileName, TSqlOpenMode Mode, QString* Error)
+{
+  Close();
+  const QFileInfo info(FileName);
+  QString error;
+  if (Mode == somExisting && !info.isFile()) {
+    error = QStringLiteral("File not found");
+  } else if (Mode == somExisting && info.size() == 0) {
+    // SQLite takes an empty file for an empty database; a log file that lost
+    // its contents must not pass for one.
+    error = QStringLiteral("file is empty, not a database");
+  } else {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (Mode == somCreate ? SQLITE_OPEN_CREATE : 0);
+    const int result = sqlite3_open_v2(FileName.toUtf8().constData(), &FDb, flags, nullptr);
+    if (result != SQLITE_OK) {
+      error = ErrorOf(FDb, result);
+    } else {
+      FFileName = FileName;
+      try {
+        Configure();
+      } catch (const TSqlError& e) {
+        error = e.Text();
+      }
+    }
+  }
+  if (!error.isEmpty()) {
+    Close();
+    if (Error != nullptr) {
+      *Error = error;
+    }
+    return false;
+  }
+  return true;
+}
+
+void TSqlConnection::Configure()
+{
+  SetBusyTimeout(DefaultBusyTimeoutMs);
+  // The first statement reads the header: a file that is not a database, or
+  // one cut short, fails here or at the schema read below.
+  Execute(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"));
+  if (!RegisterSqlFunctions(FDb)) {
+    ThrowError(FDb, sqlite3_errcode(FDb));
+  }
+  QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+void TSqlConnection::Close()
+{
+  if (FDb != nullptr) {
+    // Statements still open keep the handle alive until they are finalised.
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+  }
+  FFileName.clear();
+}
+
+void TSqlConnection::SetBusyTimeout(int Milliseconds)
+{
+  sqlite3_busy_timeout(FDb, Milliseconds);
+}
+
+void TSqlConnection::Execute(const QString& Sql)
+{
+  char* message = nullptr;
+  const int result = sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &message);
+  if (result != SQLITE_OK) {
+    const QString text = message != nullptr ? QString::fromUtf8(message) : ErrorOf(FDb, result);
+    sqlite3_free(message);
+    throw TSqlError(text, result);
+  }
+}
+
+TSqlStatement TSqlConnection::Prepare(const QString& Sql)
+{
+  if (FDb == nullptr) {
+    throw TSqlError(QStringLiteral("database is not open"), SQLITE_MISUSE);
+  }
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray utf8 = Sql.toUtf8();
+  const int result = sqlite3_prepare_v2(FDb, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
+  if (result != SQLITE_OK) {
+    ThrowError(FDb, result);
+  }
+  return TSqlStatement(statement, FDb);
+}
+
+QVariant TSqlConnection::QueryValue(const QString& Sql)
+{
+  TSqlStatement statement = Prepare(Sql);
+  return statement.Step() ? statement.ColumnValue(0) : QVariant();
+}
+
+QStringList TSqlConnection::TableNames()
+{
+  TSqlStatement statement = Prepare(QStringLiteral(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+  QStringList names;
+  while (statement.Step()) {
+    names << statement.ColumnText(0);
+  }
+  return names;
+}
+
+bool TSqlConnection::TableExists(const QString& Name)
+{
+  return TableNames().contains(Name, Qt::CaseInsensitive);
+}
+
+QStringList TSqlConnection::ColumnNames(const QString& Table)
+{
+  TSqlStatement statement = Prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+  statement.Bind(1, Table);
+  QStringList names;
+  while (statement.Step()) {
+    names << statement.ColumnText(0);
+  }
+  return names;
+}
+
+qint64 TSqlConnection::LastInsertRowId() const
+{
+  return sqlite3_last_insert_rowid(FDb);
+}
+
+int TSqlConnection::Changes() const
+{
+  return sqlite3_changes(FDb);
+}
+
+bool TSqlConnection::InTransaction() const
+{
+  return FDb != nullptr && sqlite3_get_autocommit(FDb) == 0;
+}
+
+// --- Transaction ---------------------------------------------------------------
+
+TSqlTransaction::TSqlTransaction(TSqlConnection& Connection) : FConnection(Connection)
+{
+  static std::atomic<quint64> Counter{0};
+  if (FConnection.InTransaction()) {
+    FSavepoint = QStringLiteral("zelqo_sp%1").arg(++Counter);
+    FConnection.Execute(QStringLiteral("SAVEPOINT ") + FSavepoint);
+  } else {
+    FConnection.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+  }
+}
+
+TSqlTransaction::~TSqlTransaction()
+{
+  if (!FDone) {
+    try {
+      Rollback();
+    } catch (const TSqlError&) {
+      // SQLite has already rolled back when the transaction failed.
+    }
+  }
+}
+
+void TSqlTransaction::Commit()
+{
+  FDone = true;
+  FConnection.Execute(FSavepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + FSavepoint);
+}
+
+void TSqlTransaction::Rollback()
+{
+  FDone = true;
+  if (FSavepoint.isEmpty()) {
+    if (FConnection.InTransaction()) {
+      FConnection.Execute(QStringLiteral("ROLLBACK"));
+    }
+    return;
+  }
+  FConnection.Execute(QStringLiteral("ROLLBACK TO ") + FSavepoint + QStringLiteral("; RELEASE ") + FSavepoint);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The one thin layer over SQLite that every database of the system goes
+// through: a connection with the system's settings, prepared statements with
+// bound values, a transaction guard, and the one place that quotes and checks
+// table and column names. A connection and its statements belong to one
+// thread. Database errors are thrown as TSqlError; nothing here shows a box.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A failed SQLite call: the engine's message and its result code.
+class TSqlError : public std::runtime_error {
+public:
+  TSqlError(const QString& Message, int Code);
+  int Code() const { return FCode; }
+  QString Text() const { return QString::fromUtf8(what()); }
+
+private:
+  int FCode;
+};
+
+// Table and column names always reach SQL through QuoteSqlName: in double
+// quotes, inner double quotes doubled.
+QString QuoteSqlName(const QString& Name);
+
+// True when Name may name a table or column that comes from a user or another
+// file: 1 to 64 characters, no control characters, none of . ! ` [ ] " ;, no
+// blank at either end, and not SQLite's reserved "sqlite_" prefix.
+bool IsValidSqlName(const QString& Name);
+
+class TSqlConnection;
+
+// One prepared statement. Parameters count from 1 or go by name (":Call").
+// Move-only; finalised when destroyed.
+class TSqlStatement {
+public:
+  TSqlStatement() = default;
+  TSqlStatement(TSqlStatement&& Other) noexcept;
+  TSqlStatement& operator=(TSqlStatement&& Other) noexcept;
+  TSqlStatement(const TSqlStatement&) = delete;
+  TSqlStatement& operator=(const TSqlStatement&) = delete;
+  ~TSqlStatement();
+
+  // The index of a named parameter; throws when the statement has none.
+  int ParamIndex(const QString& Name) const;
+
+  void BindNull(int Index);
+  void Bind(int Index, qint64 Value);
+  void Bind(int Index, int Value) { Bind(Index, static_cast<qint64>(Value)); }
+  void Bind(int Index, bool Value) { Bind(Index, static_cast<qint64>(Value ? 1 : 0)); }
+  void Bind(int Index, double Value);
+  // A null QString binds NULL; an empty one binds ''.
+  void Bind(int Index, const QString& Value);
+  void Bind(int Index, const QByteArray& Value);  // a BLOB
+  // Null, bool, integer, floating-point, text or bytes.
+  void Bind(int Index, const QVariant& Value);
+  template <typename T>
+  void Bind(const QString& Name, const T& Value)
+  {
+    Bind(ParamIndex(Name), Value);
+  }
+
+  // Runs one step: true when a row is ready, false when done.
+  bool Step();
+  // Steps to the end (for statements without rows).
+  void Execute();
+  // Ready to run again; the bound values stay unless cleared.
+  void Reset();
+  void ClearBindings();
+
+  int ColumnCount() const;
+  QString ColumnName(int Column) const;
+  bool IsNull(int Column) const;
+  qint64 ColumnInt64(int Column) const;
+  double ColumnDouble(int Column) const;
+  QString ColumnText(int Column) const;
+  QByteArray ColumnBlob(int Column) const;
+  // The value as stored: null, qint64, double, QString or QByteArray.
+  QVariant ColumnValue(int Column) const;
+
+  bool IsValid() const { return FStatement != nullptr; }
+
+private:
+  friend class TSqlConnection;
+  TSqlStatement(sqlite3_stmt* Statement, sqlite3* Db) : FStatement(Statement), FDb(Db) {}
+  void Check(int Result) const;
+
+  sqlite3_stmt* FStatement = nullptr;
+  sqlite3* FDb = nullptr;
+};
+
+// How Open treats the file: an existing database only, or a new file.
+enum TSqlOpenMode { somExisting, somCreate };
+
+// One connection to one database file, set up the system's way: rollback
+// journal (DELETE), synchronous FULL, foreign keys on, a busy timeout, and the
+// SQL functions of SqliteFunctions.h.
+class TSqlConnection {
+public:
+  static constexpr int DefaultBusyTimeoutMs = 5000;
+
+  TSqlConnection() = default;
+  ~TSqlConnection();
+  TSqlConnection(const TSqlConnection&) = delete;
+  TSqlConnection& operator=(const TSqlConnection&) = delete;
+
+  // Opens FileName (closing what was open). somExisting never creates a
+  // file, and fails for a file that is missing, empty, not a database or
+  // damaged in its header or schema. somCreate makes the file when missing.
+  // False with Error set on failure; the connection is then closed.
+  bool Open(const QString& FileName, TSqlOpenMode Mode, QString* Error = nullptr);
+  void Close();
+  bool IsOpen() const { return FDb != nullptr; }
+  QString FileName() const { return FFileName; }
+  sqlite3* Handle() const { return FDb; }
+
+  void SetBusyTimeout(int Milliseconds);
+
+  // Runs one or more statements without results.
+  void Execute(const QString& Sql);
+  TSqlStatement Prepare(const QString& Sql);
+  // The first column of the first row; an invalid QVariant when none.
+  QVariant QueryValue(const QString& Sql);
+
+  // User tables (no "sqlite_" tables), in creation order.
+  QStringList TableNames();
+  // A table of that name exists; letter case is ignored.
+  bool TableExists(const QString& Name);
+  // Column names of a table, in order.
+  QStringList ColumnNames(const QString& Table);
+
+  qint64 LastInsertRowId() const;
+  int Changes() const;
+  bool InTransaction() const;
+
+private:
+  void Configure();
+
+  sqlite3* FDb = nullptr;
+  QString FFileName;
+};
+
+// A transaction on a connection, rolled back unless committed. Outside a
+// transaction it begins one that takes the write lock at once (so that two
+// writers never deadlock); inside one it nests as a savepoint.
+class TSqlTransaction {
+public:
+  explicit TSqlTransaction(TSqlConnection& Connection);
+  ~TSqlTransaction();
+  TSqlTransaction(const TSqlTransaction&) = delete;
+  TSqlTransaction& operator=(const TSqlTransaction&) = delete;
+
+  void Commit();
+  void Rollback();
+
+private:
+  TSqlConnection& FConnection;
+  QString FSavepoint;  // empty for the outer transaction
+  bool FDone = false;
+};

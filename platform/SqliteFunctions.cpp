@@ -1,0 +1,99 @@
+#include "platform/SqliteFunctions.h"
+
+#include "platform/DateTime.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace {
+
+bool ArgIsNumber(sqlite3_value* Value)
+{
+  const int type = sqlite3_value_numeric_type(Value);
+  return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+// Seconds since midnight of a day serial, rounded to whole seconds. The
+// fraction counts forward from midnight also before 1899-12-30.
+qint64 SecondOfDay(double Serial)
+{
+  const double magnitude = std::fabs(Serial);
+  const double fraction = magnitude - std::floor(magnitude);
+  return std::llround(fraction * 86400.0) % 86400;
+}
+
+template <int Divisor, int Modulus>
+void TimePartFunction(sqlite3_context* Context, int, sqlite3_value** Args)
+{
+  if (!ArgIsNumber(Args[0])) {
+    sqlite3_result_null(Context);
+    return;
+  }
+  sqlite3_result_int64(Context, SecondOfDay(sqlite3_value_double(Args[0])) / Divisor % Modulus);
+}
+
+enum TDatePart { dpYear, dpMonth, dpDay };
+
+template <TDatePart Part>
+void DatePartFunction(sqlite3_context* Context, int, sqlite3_value** Args)
+{
+  const QDate date = ArgIsNumber(Args[0]) ? SerialToDate(sqlite3_value_double(Args[0])) : QDate();
+  if (!date.isValid()) {
+    sqlite3_result_null(Context);
+    return;
+  }
+  const int parts[] = {date.year(), date.month(), date.day()};
+  sqlite3_result_int(Context, parts[Part]);
+}
+
+// Int(x): the largest whole number not above x; a numeric text ("01")
+// converts first, as the old engine did.
+void IntFunction(sqlite3_context* Context, int, sqlite3_value** Args)
+{
+  if (!ArgIsNumber(Args[0])) {
+    sqlite3_result_null(Context);
+    return;
+  }
+  sqlite3_result_int64(Context, static_cast<sqlite3_int64>(std::floor(sqlite3_value_double(Args[0]))));
+}
+
+// Len(text): characters, not bytes.
+void LenFunction(sqlite3_context* Context, int, sqlite3_value** Args)
+{
+  if (sqlite3_value_type(Args[0]) == SQLITE_NULL) {
+    sqlite3_result_null(Context);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(Args[0]));
+  sqlite3_result_int64(Context, QString::fromUtf8(text, sqlite3_value_bytes(Args[0])).size());
+}
+
+struct TFunctionDef {
+  const char* Name;
+  void (*Function)(sqlite3_context*, int, sqlite3_value**);
+};
+
+}  // namespace
+
+bool RegisterSqlFunctions(sqlite3* Db)
+{
+  static const TFunctionDef Functions[] = {
+      {"Hour", TimePartFunction<3600, 24>},
+      {"Minute", TimePartFunction<60, 60>},
+      {"Second", TimePartFunction<1, 60>},
+      {"Year", DatePartFunction<dpYear>},
+      {"Month", DatePartFunction<dpMonth>},
+      {"Day", DatePartFunction<dpDay>},
+      {"Int", IntFunction},
+      {"Len", LenFunction},
+  };
+  for (const TFunctionDef& def : Functions) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    if (sqlite3_create_function_v2(Db, def.Name, 1, flags, nullptr, def.Function, nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+      return false;
+    }
+  }
+  return true;
+}

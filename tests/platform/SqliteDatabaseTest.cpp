@@ -1,0 +1,227 @@
+#include "platform/DateTime.h"
+#include "platform/SqliteDatabase.h"
+#include "tests/platform/SqliteTestSupport.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+namespace {
+
+class SqliteDatabaseTest : public testing::Test {
+protected:
+  QString Path(const QString& Name) const { return FDir.path() + QLatin1Char('/') + Name; }
+  QTemporaryDir FDir;
+};
+
+TEST_F(SqliteDatabaseTest, OpenExistingNeverCreatesAndRejectsWhatIsNoDatabase)
+{
+  TSqlConnection db;
+  QString error;
+  EXPECT_FALSE(db.Open(Path("missing.qzd2"), somExisting, &error));
+  EXPECT_FALSE(QFileInfo::exists(Path("missing.qzd2")));
+  EXPECT_FALSE(db.IsOpen());
+
+  WriteBytes(Path("empty.qzd2"), QByteArray());
+  EXPECT_FALSE(db.Open(Path("empty.qzd2"), somExisting, &error));
+
+  WriteBytes(Path("text.qzd2"), QByteArray("Call,Date\r\nDL1ABC,2024-01-01\r\n").repeated(300));
+  EXPECT_FALSE(db.Open(Path("text.qzd2"), somExisting, &error));
+  EXPECT_THAT(error.toStdString(), testing::HasSubstr("not a database"));
+
+  MakeSampleDatabase(Path("cut.qzd2"), 2000);
+  TruncateFile(Path("cut.qzd2"));
+  EXPECT_FALSE(db.Open(Path("cut.qzd2"), somExisting, &error));
+  EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_F(SqliteDatabaseTest, CreateOpensCloseAndReopenWithTheSystemsSettings)
+{
+  {
+    TSqlConnection db;
+    ASSERT_TRUE(db.Open(Path("new.qzd2"), somCreate));
+    db.Execute("CREATE TABLE Log (Call TEXT); INSERT INTO Log VALUES ('DL1ABC')");
+  }
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("new.qzd2"), somExisting));
+  EXPECT_EQ(db.QueryValue("PRAGMA journal_mode").toString(), "delete");
+  EXPECT_EQ(db.QueryValue("PRAGMA synchronous").toInt(), 2);  // FULL
+  EXPECT_EQ(db.QueryValue("PRAGMA foreign_keys").toInt(), 1);
+  EXPECT_GT(db.QueryValue("PRAGMA busy_timeout").toInt(), 0);
+  EXPECT_EQ(db.QueryValue("SELECT Call FROM Log").toString(), "DL1ABC");
+  EXPECT_EQ(db.FileName(), Path("new.qzd2"));
+}
+
+TEST_F(SqliteDatabaseTest, BoundValuesRoundTripByIndexAndName)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("b.qzd2"), somCreate));
+  db.Execute("CREATE TABLE T (I INTEGER, R REAL, S TEXT, B BLOB, N TEXT)");
+  TSqlStatement insert = db.Prepare("INSERT INTO T VALUES (:I, :R, :S, :B, :N)");
+  insert.Bind(":I", qint64(1) << 40);
+  insert.Bind(":R", 14.074);
+  insert.Bind(":S", QStringLiteral("Ёлка 'x'; DROP TABLE T"));
+  insert.Bind(":B", QByteArray("\0\1\2", 3));
+  insert.Bind(":N", QString());
+  insert.Execute();
+  insert.Reset();
+  insert.ClearBindings();
+  insert.Bind(1, QVariant(true));
+  insert.Bind(3, QVariant(QString("")));
+  insert.Execute();
+
+  TSqlStatement select = db.Prepare("SELECT I, R, S, B, N FROM T ORDER BY rowid");
+  ASSERT_TRUE(select.Step());
+  EXPECT_EQ(select.ColumnInt64(0), qint64(1) << 40);
+  EXPECT_DOUBLE_EQ(select.ColumnDouble(1), 14.074);
+  EXPECT_EQ(select.ColumnText(2), QStringLiteral("Ёлка 'x'; DROP TABLE T"));
+  EXPECT_EQ(select.ColumnBlob(3), QByteArray("\0\1\2", 3));
+  EXPECT_TRUE(select.IsNull(4));
+  EXPECT_EQ(select.ColumnName(2), "S");
+  ASSERT_TRUE(select.Step());
+  EXPECT_EQ(select.ColumnValue(0), QVariant(qint64(1)));
+  EXPECT_TRUE(select.IsNull(1));
+  EXPECT_FALSE(select.IsNull(2));  // '' is not NULL
+  EXPECT_FALSE(select.Step());
+
+  EXPECT_THROW(insert.ParamIndex(":Missing"), TSqlError);
+  EXPECT_THROW(db.Prepare("SELECT * FROM NoSuchTable"), TSqlError);
+}
+
+TEST_F(SqliteDatabaseTest, ErrorsCarryTheEngineCodeAndTheStatementRunsAgain)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("e.qzd2"), somCreate));
+  db.Execute("CREATE TABLE T (K INTEGER PRIMARY KEY)");
+  TSqlStatement insert = db.Prepare("INSERT INTO T VALUES (?)");
+  insert.Bind(1, 1);
+  insert.Execute();
+  insert.Reset();
+  try {
+    insert.Execute();
+    FAIL() << "duplicate key accepted";
+  } catch (const TSqlError& e) {
+    EXPECT_EQ(e.Code() & 0xFF, SQLITE_CONSTRAINT);
+  }
+  insert.Bind(1, 2);
+  insert.Execute();
+  EXPECT_EQ(db.QueryValue("SELECT count(*) FROM T").toInt(), 2);
+  EXPECT_EQ(db.LastInsertRowId(), 2);
+}
+
+TEST_F(SqliteDatabaseTest, TransactionsRollBackUnlessCommittedAndNestAsSavepoints)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("t.qzd2"), somCreate));
+  db.Execute("CREATE TABLE T (V INTEGER)");
+  {
+    TSqlTransaction outer(db);
+    db.Execute("INSERT INTO T VALUES (1)");
+    {
+      TSqlTransaction inner(db);
+      db.Execute("INSERT INTO T VALUES (2)");
+    }  // inner rolled back
+    {
+      TSqlTransaction inner(db);
+      db.Execute("INSERT INTO T VALUES (3)");
+      inner.Commit();
+    }
+    EXPECT_TRUE(db.InTransaction());
+    outer.Commit();
+  }
+  EXPECT_FALSE(db.InTransaction());
+  EXPECT_EQ(db.QueryValue("SELECT group_concat(V) FROM T").toString(), "1,3");
+  {
+    TSqlTransaction dropped(db);
+    db.Execute("DELETE FROM T");
+  }
+  EXPECT_EQ(db.QueryValue("SELECT count(*) FROM T").toInt(), 2);
+}
+
+TEST(SqlNameTest, QuotingKeepsAnyNameOneIdentifier)
+{
+  EXPECT_EQ(QuoteSqlName("Log"), "\"Log\"");
+  EXPECT_EQ(QuoteSqlName("My Log"), "\"My Log\"");
+  EXPECT_EQ(QuoteSqlName("a\"b"), "\"a\"\"b\"");
+
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(":memory:", somCreate));
+  db.Execute("CREATE TABLE Victim (x)");
+  const QString hostile = "x\"; DROP TABLE Victim; --";
+  db.Execute("CREATE TABLE " + QuoteSqlName(hostile) + " (y)");
+  EXPECT_TRUE(db.TableExists("victim"));
+  EXPECT_TRUE(db.TableExists(hostile));
+  EXPECT_EQ(db.TableNames(), QStringList({"Victim", hostile}));
+  EXPECT_EQ(db.ColumnNames(hostile), QStringList{"y"});
+}
+
+TEST(SqlNameTest, ValidNamesOfLogsAndTables)
+{
+  struct TCase {
+    QString Name;
+    bool Valid;
+  };
+  const TCase cases[] = {
+      {"Log", true},
+      {"My log 2024", true},
+      {"Контест", true},
+      {"R-7_QSO", true},
+      {"", false},
+      {" Log", false},
+      {"Log ", false},
+      {"a.b", false},
+      {"a!b", false},
+      {"a`b", false},
+      {"a[b]", false},
+      {"a\"b", false},
+      {"a;b", false},
+      {"a\nb", false},
+      {"sqlite_x", false},
+      {"SQLITE_master", false},
+      {QString(64, 'x'), true},
+      {QString(65, 'x'), false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(IsValidSqlName(c.Name), c.Valid) << c.Name.toStdString();
+  }
+}
+
+TEST(SqlFunctionsTest, TimeAndDatePartsOfDaySerials)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(":memory:", somCreate));
+  const double date = DateToSerial(QDate(2024, 3, 9));
+  const double almostEleven = TimeToSerial(QTime(10, 59, 59, 600));  // rounds to 11:00:00
+  struct TCase {
+    QString Sql;
+    QVariant Expected;
+  };
+  const TCase cases[] = {
+      {QString("SELECT Hour(%1)").arg(almostEleven, 0, 'g', 17), 11},
+      {QString("SELECT Minute(%1)").arg(almostEleven, 0, 'g', 17), 0},
+      {QString("SELECT Second(%1)").arg(almostEleven, 0, 'g', 17), 0},
+      {QString("SELECT Minute(%1)").arg(date + TimeToSerial(QTime(13, 47, 10)), 0, 'g', 17), 47},
+      {QString("SELECT Hour(%1)").arg(TimeToSerial(QTime(23, 59, 59, 800)), 0, 'g', 17), 0},
+      {"SELECT Hour(-1.25)", 6},
+      {QString("SELECT Year(%1)").arg(date), 2024},
+      {QString("SELECT Month(%1)").arg(date), 3},
+      {QString("SELECT Day(%1)").arg(date + 0.75), 9},
+      {"SELECT Int('01')", 1},
+      {"SELECT Int(2.7)", 2},
+      {"SELECT Int(-2.5)", -3},
+      {"SELECT Len('Ёлка')", 4},
+      {"SELECT Len('')", 0},
+      {"SELECT Hour(NULL)", QVariant()},
+      {"SELECT Minute('abc')", QVariant()},
+      {"SELECT Len(NULL)", QVariant()},
+      {"SELECT hour(0.5)", 12},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(db.QueryValue(c.Sql).toString(), c.Expected.toString()) << c.Sql.toStdString();
+    EXPECT_EQ(db.QueryValue(c.Sql).isNull(), c.Expected.isNull()) << c.Sql.toStdString();
+  }
+}
+
+}  // namespace
