@@ -1,0 +1,144 @@
+#pragma once
+// What the program-wide services of this folder need from the subsystems
+// above it (reference data, log store, main form, radios, spots, contest,
+// digital modes). Each subsystem registers its functions here once at
+// start-up on the main thread, before any worker thread starts; tests
+// register fakes. An unregistered function behaves as "not available": it
+// answers empty, false or -1 and does nothing. Never call back into the
+// registering subsystem's locks from here.
+
+#include "Utils/SocketThreads.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// ---- Reference data (country lookup, locator arithmetic, states/counties)
+
+// What the station data and the time services use of a call's country.
+struct TCallCountry {
+  QString MainPref;
+  qint32 ADIFCode = 0;
+  double UTC = 0;  // hours, as the country file gives them
+};
+
+struct TRefDataServices {
+  // The country of Call at today's date; false when it has none.
+  std::function<bool(const QString& Call, TCallCountry& Country)> CountryForCall;
+  std::function<bool(const QString& Locator)> IsValidLocator;
+  // The home position of a locator; false when it does not convert.
+  std::function<bool(const QString& Locator, double& Lat, double& Lon)> LocatorToLatLon;
+  // The 6-character locator of a position.
+  std::function<QString(double Lat, double Lon)> LatLonToLocator6;
+  // Degree, minute and second texts to degrees; false when out of range.
+  std::function<bool(const QString& Deg, const QString& Min, const QString& Sec, double& Degrees, bool IsLongitude)>
+      DegMinSecTextToDegrees;
+  // The text between state and county in combined values of a country.
+  std::function<QString(const QString& MainPref)> StateCountySeparator;
+};
+
+// ---- Log database
+
+struct TLogStoreServices {
+  // The open database file's name without folder and extension; empty when
+  // no log base is open.
+  std::function<QString()> OpenBaseName;
+  // The table name of the open log.
+  std::function<QString()> OpenLogName;
+  // Drops every name that is not a table of the open log base.
+  std::function<void(QStringList& Logs)> RemoveMissingLogs;
+};
+
+// ---- Main form and its windows
+
+struct TMainFormServices {
+  std::function<void(const QString& Command)> SendCommandToSpotServer;
+  std::function<void(int Watts)> HamCAP_SetTxPower;
+  // Starts (true) or stops the GPS receiver through the main form's command.
+  std::function<void(bool Start)> SetGPSRunning;
+  std::function<void()> MapsRedraw;
+  // Shows the loaded station profile in the main window caption.
+  std::function<void(const QString& Profile)> ShowProfileInCaption;
+  // True when the QSO entry window is open; Locator is its own-locator field.
+  std::function<bool(QString& Locator)> QSOEntryOwnLocator;
+};
+
+// ---- Radios and band plan
+
+// The own-station texts of a per-frequency profile.
+struct TProfileStation {
+  QString Callsign, Operator, Name, QTH, Locator, State, County, IOTA, WFF, Trcvr, Antenna, Power, User1, User2, User3;
+  bool UseGPS = false;
+};
+
+struct TRadioServices {
+  // The active radio's receive frequency in Hz.
+  std::function<quint64()> ActiveFreqRx;
+  // Index of the per-frequency profile covering FreqMHz, -1 when none.
+  std::function<int(double FreqMHz)> GetProfileIndexForFreq;
+  std::function<bool(int Index, TProfileStation& Profile)> GetProfileForFreq;
+  // Shows or hides the frequency window's lock sign.
+  std::function<void(bool Locked)> ShowFreqLockSign;
+};
+
+// ---- Spots
+
+struct TSpotServices {
+  // Redisplays the cluster window's spot and alarm tables when it is open.
+  std::function<void()> RefreshClusterTables;
+};
+
+// ---- Contest, awards and statistics
+
+struct TContestServices {
+  // The contest window is open and a contest runs. Read from any thread.
+  std::function<bool()> ContestRunning;
+  // The selected-log lists of the worked/confirmed window's statistic frames
+  // (empty while it is closed) and of the award window (null while closed).
+  // Main thread only; the lists belong to those windows.
+  std::function<std::vector<QStringList*>()> StatisticFrameLogs;
+  std::function<QStringList*()> AwardLogs;
+};
+
+// ---- Digital modes: the listener of N1MM-format broadcasts
+
+class TBroadcastDataServerBase {
+public:
+  virtual ~TBroadcastDataServerBase() = default;
+};
+
+struct TDigitalServices {
+  // Accept: bits 1 radio, 2 contact, 4 spot, 8 ADIF contact.
+  std::function<std::unique_ptr<TBroadcastDataServerBase>(int Accept, TListenInterface Interface, quint16 Port)>
+      CreateBroadcastDataServer;
+};
+
+TRefDataServices& RefDataServices();
+TLogStoreServices& LogStoreServices();
+TMainFormServices& MainFormServices();
+TRadioServices& RadioServices();
+TSpotServices& SpotServices();
+TContestServices& ContestServices();
+TDigitalServices& DigitalServices();
+
+// Empties every registration (program end and tests).
+void ClearNeighbourServices();
+
+// Calls Function when it is registered; otherwise gives Fallback.
+template <class TFunction, class TResult, class... TArgs>
+TResult CallService(const TFunction& Function, TResult Fallback, TArgs&&... Args)
+{
+  return Function ? Function(std::forward<TArgs>(Args)...) : Fallback;
+}
+
+// Calls a registered procedure; nothing when none is registered.
+template <class TFunction, class... TArgs>
+void CallServiceProc(const TFunction& Function, TArgs&&... Args)
+{
+  if (Function) {
+    Function(std::forward<TArgs>(Args)...);
+  }
+}

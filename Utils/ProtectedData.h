@@ -1,0 +1,27 @@
+#pragma once
+// Secrets in settings files (web-service passwords) in protected form:
+// AES-256-GCM under a per-user key kept in ~/.config/Zelqo/ (mode 0600,
+// made on first use). A stored value without the protected prefix is a plain
+// value from older files and is read as it stands. Any thread. Never log or
+// show a secret: error boxes name the key file, never the value.
+
+#include <QString>
+
+class TQZIniFile;
+
+// The per-user key file: $XDG_CONFIG_HOME (else ~/.config) + "/Zelqo/ProtectedData.key".
+QString ProtectedDataKeyFile();
+
+// True when Stored carries the protected prefix.
+bool IsProtectedText(const QString& Stored);
+// The protected form of Plain; an empty text stays empty. Empty (and an
+// error box) when the key can't be made or read.
+QString ProtectText(const QString& Plain);
+// The secret of a stored value: a plain value as it stands, a protected one
+// decrypted. False (Plain empty) when a protected value does not decrypt with
+// this user's key.
+bool UnprotectText(const QString& Stored, QString& Plain);
+
+// Section/Ident of a store through the two functions above.
+void WriteProtectedString(TQZIniFile& IniFile, const QString& Section, const QString& Ident, const QString& Plain);
+QString ReadProtectedString(const TQZIniFile& IniFile, const QString& Section, const QString& Ident);

@@ -1,0 +1,64 @@
+#include "Utils/SettingsHelpers.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/ProtectedData.h"
+
+void ReadLogsList(const QString& Section, QStringList& Strings)
+{
+  const TLogStoreServices& logStore = LogStoreServices();
+  const QString baseName = CallService(logStore.OpenBaseName, QString());
+  const QString logName = CallService(logStore.OpenLogName, QString());
+  Strings.clear();
+  if (const TQZIniFile* view = ViewIniFile()) {
+    view->ReadClearList(Section, QStringLiteral("Logs_") + baseName + QLatin1Char('_') + logName, Strings);
+  }
+  if (!Strings.isEmpty()) {
+    CallServiceProc(logStore.RemoveMissingLogs, Strings);
+  }
+  if (Strings.isEmpty() && !logName.isEmpty()) {
+    Strings.append(logName);
+  }
+}
+
+void FilterListByIniBools(const TQZIniFile& IniFile, const QString& Section, QStringList& List)
+{
+  QStringList kept;
+  for (const QString& item : List) {
+    if (IniFile.ReadBool(Section, item, true)) {
+      kept.append(item);
+    }
+  }
+  if (!kept.isEmpty()) {
+    List = kept;
+  }
+}
+
+bool ReadCallbookLogin(const QString& Section, QString& Login, QString& Password)
+{
+  Login.clear();
+  Password.clear();
+  if (const TQZIniFile* store = ServiceIniFile()) {
+    Login = store->ReadString(Section, QStringLiteral("Login"), QString()).toHtmlEscaped();
+    Password = ReadProtectedString(*store, Section, QStringLiteral("Password")).toHtmlEscaped();
+  }
+  if (!Login.isEmpty() && !Password.isEmpty()) {
+    return true;
+  }
+  const QString crlf = QStringLiteral("\r\n");
+  MSG(QStringLiteral("Login or password for ") + Section + QStringLiteral(" is blank!") + crlf +
+          QStringLiteral("Setup->Callbooks->Insert data from ") + Section + QStringLiteral(" - unselect") + crlf +
+          QStringLiteral("OR") + crlf + QStringLiteral("Setup->LotW/eQSL/..->Set login and password for ") + Section +
+          QStringLiteral("."),
+      QStringLiteral("Error!"), mbOK | mbIconError);
+  return false;
+}
+
+void WriteCallbookPassword(const QString& Section, const QString& Password)
+{
+  if (TQZIniFile* store = ServiceIniFile()) {
+    WriteProtectedString(*store, Section, QStringLiteral("Password"), Password);
+  }
+}
