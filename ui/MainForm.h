@@ -1,15 +1,15 @@
 #pragma once
-// The main window of Zelqo3. For now it opens bare and keeps its place, size
-// and state in the data folder's INI/zelqo.ini, section "MainForm". Main
-// thread only.
+// The main window of Zelqo3, a caption-bar window. For now it opens bare and
+// keeps its place, size, state and style in the data folder's INI/zelqo.ini,
+// section "MainForm", through the window-state hooks. Main thread only.
 
-#include <QMainWindow>
+#include "controls/gui/CaptionPanelQZ.h"
 
 #include <memory>
 
 class TQZIniFile;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public TCaptionPanelForm {
   Q_OBJECT
 
 public:
@@ -20,12 +20,10 @@ public:
   TQZIniFile& MainIni() const { return *FMainIni; }
 
 protected:
+  void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
 
 private:
-  void RestoreFormState();
-  void SaveFormState();
-
   std::unique_ptr<TQZIniFile> FMainIni;
 };
 

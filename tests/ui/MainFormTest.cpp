@@ -2,7 +2,9 @@
 
 #include "Utils/IniFile.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,7 +25,23 @@ TEST(MainForm, KeepsItsPlaceAndSizeAcrossRuns)
   TQZIniFile ini(iniPath);
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 0), 140);
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 0), 700);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("State"), -1), 0);
 
   TMainForm second(dataFolder.path());
   EXPECT_EQ(second.geometry(), QRect(140, 160, 700, 500));
+}
+
+TEST(MainForm, CarriesTheSystemCaptionBar)
+{
+  QTemporaryDir dataFolder;
+  TMainForm form(dataFolder.path());
+  ASSERT_NE(form.CaptionPanel(), nullptr);
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  // The main form's bar menu offers every window command.
+  QStringList texts;
+  for (const QAction* action : form.CaptionPanel()->PopupMenu()->actions()) {
+    texts.append(action->text());
+  }
+  EXPECT_TRUE(texts.contains(QStringLiteral("Maximize")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Close")));
 }
