@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick libhamlib-utils socat netcat-openbsd hamradio-files
   # Independent DBF writers and readers that the table tests check against.
   python3-dbf python3-dbfread shapelib
+  # Independent readers of our XML and spreadsheet exports.
+  libxml2-utils python3-openpyxl
 )
 
 missing=()
