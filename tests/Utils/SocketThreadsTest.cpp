@@ -1,16 +1,22 @@
 #include "Utils/SocketThreads.h"
 
 #include <QCoreApplication>
-#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -28,39 +34,96 @@ quint16 FreePort(int Type)
   return ntohs(address.sin_port);
 }
 
-bool Listens(quint16 Port)
+// The inodes of the TCP sockets listening on 127.0.0.1:Port (from the kernel's table).
+QSet<QString> ListeningInodes(quint16 Port)
 {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(Port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  close(fd);
-  return ok;
-}
-
-// Hamlib's rigctld with the dummy rig on a free loopback port.
-class TRigctld {
-public:
-  TRigctld() : Port(FreePort(SOCK_STREAM))
-  {
-    FProcess.start("rigctld", {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(Port)});
-    FProcess.waitForStarted(5000);
-    WaitUntil(10000, [this] { return Listens(Port); });
-  }
-  ~TRigctld()
-  {
-    FProcess.terminate();
-    if (!FProcess.waitForFinished(3000)) {
-      FProcess.kill();
-      FProcess.waitForFinished(3000);
+  const QString local = QStringLiteral("0100007F:%1").arg(Port, 4, 16, QChar('0')).toUpper();
+  QSet<QString> inodes;
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  while (std::getline(table, line)) {
+    const QStringList fields = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
+    // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+    constexpr qsizetype LocalField = 1, StateField = 3, InodeField = 9;
+    constexpr const char* ListenState = "0A";
+    if (fields.size() > InodeField && fields[LocalField] == local && fields[StateField] == ListenState) {
+      inodes.insert(fields[InodeField]);
     }
   }
-  const quint16 Port;
+  return inodes;
+}
+
+// True when process Pid itself listens on 127.0.0.1:Port. Looked up without
+// connecting: rigctld 4.5 closes a finished client's descriptor three times,
+// so a probe connection that ends just as the next client is accepted closes
+// that client's socket (it got the same descriptor number). And it must be
+// this process: another test run may have taken the port first.
+bool ProcessListensOn(qint64 Pid, quint16 Port)
+{
+  const QSet<QString> inodes = ListeningInodes(Port);
+  std::error_code error;
+  const QLatin1StringView socketPrefix("socket:[");
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", error)) {
+    // A socket descriptor links to "socket:[inode]".
+    const QString target = QString::fromStdString(std::filesystem::read_symlink(entry.path(), error).string());
+    if (target.startsWith(socketPrefix) && inodes.contains(target.mid(socketPrefix.size()).chopped(1))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Hamlib's rigctld with the dummy rig on a free loopback port. The port is
+// free when chosen but may be taken before rigctld binds it (rigctld then
+// exits), so a new port is tried. Started with a plain fork: QProcess starts
+// its children with vfork semantics, and a vfork child shares
+// ThreadSanitizer's state with this process and corrupts it.
+class TRigctld {
+public:
+  TRigctld()
+  {
+    constexpr int Attempts = 5;
+    for (int attempt = 0; attempt < Attempts && !Start(FreePort(SOCK_STREAM)); ++attempt) {
+      Stop();
+    }
+  }
+  ~TRigctld() { Stop(); }
+  bool Listening() { return Running() && ProcessListensOn(FPid, Port); }
+  quint16 Port = 0;
 
 private:
-  QProcess FProcess;
+  bool Start(quint16 NewPort)
+  {
+    Port = NewPort;
+    const QByteArray program = QStandardPaths::findExecutable("rigctld").toLocal8Bit();
+    const QByteArray port = QByteArray::number(Port);
+    const char* arguments[] = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.constData(), nullptr};
+    FPid = fork();
+    if (FPid == 0) {
+      execv(program.constData(), const_cast<char* const*>(arguments));
+      _exit(127);
+    }
+    WaitUntil(10000, [this] { return !Running() || Listening(); });
+    return Listening();
+  }
+  // False once the process ended (it is then reaped).
+  bool Running()
+  {
+    if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) != 0) {
+      FPid = -1;
+    }
+    return FPid > 0;
+  }
+  void Stop()
+  {
+    if (Running()) {
+      // The dummy rig keeps nothing that needs an orderly end.
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+      FPid = -1;
+    }
+  }
+  pid_t FPid = -1;
 };
 
 // What a socket thread handed to its handlers.
@@ -87,6 +150,7 @@ protected:
 TEST_F(SocketThreadsTest, TcpClientTalksToRigctld)
 {
   TRigctld rig;
+  ASSERT_TRUE(rig.Listening());
   TReceived received;
   TTCPClient client("127.0.0.1", QString::number(rig.Port));
   client.SendStr("f\n", 0);  // before Start: ignored
@@ -106,6 +170,7 @@ TEST_F(SocketThreadsTest, TcpClientTalksToRigctld)
 TEST_F(SocketThreadsTest, ElevenCommandsQueuedDuringADelayDropTheOldest)
 {
   TRigctld rig;
+  ASSERT_TRUE(rig.Listening());
   TReceived received;
   TTCPClient client("127.0.0.1", QString::number(rig.Port));
   client.OnRecvBuffer = [&](TThread*, const QByteArray& Buff, int Count) {

@@ -93,11 +93,12 @@ TEST_F(ThreadHelperTest, TerminatedThreadHandsNothingOff)
 TEST_F(ThreadHelperTest, DestroyingAWorkerBlockedInAHandOffCompletes)
 {
   std::atomic<bool> inHandOff{false};
-  bool ran = false;
   bool terminateRanOnMain = false;
+  // Whether the hand-off runs depends on whether Terminate came first (then
+  // it is skipped); what must hold is that the destruction never hangs.
   auto worker = std::make_unique<TLambdaThread>([&](TLambdaThread* Self) {
     inHandOff = true;
-    TThreadHelper::SynchronizeSafe(Self, [&] { ran = true; });
+    TThreadHelper::SynchronizeSafe(Self, [] {});
   });
   worker->SetOnTerminate([&](TThread*) { terminateRanOnMain = QThread::currentThread() == qApp->thread(); });
   worker->Start();
@@ -105,7 +106,6 @@ TEST_F(ThreadHelperTest, DestroyingAWorkerBlockedInAHandOffCompletes)
     std::this_thread::yield();
   }
   worker.reset();  // no event loop runs here: the wait itself serves the hand-off
-  EXPECT_TRUE(ran);
   EXPECT_TRUE(terminateRanOnMain);
 }
 
