@@ -1,0 +1,517 @@
+#include "logstore/LogDataModule.h"
+
+#include "Utils/FileUtils.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/ThreadHelper.h"
+#include "logstore/JetDatabase.h"
+#include "logstore/LogBandModeDatabase.h"
+#include "logstore/LogTables.h"
+#include "platform/StoredPath.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString MainSetup = QStringLiteral("MainSetup");
+const QString DataBaseNameKey = QStringLiteral("DataBaseName");
+const QString ActiveTableNameKey = QStringLiteral("ActiveTableName");
+const QString ViewSection = QStringLiteral("LogDataModule");
+
+template <typename THook, typename... TArgs>
+void Call(const THook& Hook, TArgs&&... Args)
+{
+  if (Hook) {
+    Hook(std::forward<TArgs>(Args)...);
+  }
+}
+
+bool Ask(const std::function<bool()>& Hook)
+{
+  return Hook && Hook();
+}
+
+// The table's name as the database spells it; empty when it has none.
+QString StoredTableName(TSqlConnection& Connection, const QString& Name)
+{
+  for (const QString& table : Connection.TableNames()) {
+    if (table.compare(Name, Qt::CaseInsensitive) == 0) {
+      return table;
+    }
+  }
+  return QString();
+}
+
+// Binds one value of the insert as its column holds it. Over-long text is
+// cut to its field's size here, the one place where a QSO reaches its table;
+// Booleans are never null. Runs for every field of every imported QSO, so
+// values that already have their column's type go straight through.
+void BindInsertValue(TSqlStatement& Statement, int Index, const QVariant& Value)
+{
+  const TFieldTag& tag = FieldTags[size_t(Index)];
+  if (tag.DataType == ftBoolean) {
+    Statement.Bind(Index, Value.isValid() && !Value.isNull() && Value.toBool());
+    return;
+  }
+  if (!Value.isValid() || Value.isNull()) {
+    Statement.BindNull(Index);
+    return;
+  }
+  switch (tag.DataType) {
+    case ftString: {
+      const QString text = Value.toString();
+      Statement.Bind(Index, text.size() > tag.Size ? CutTextToFieldSize(tag.Size, text) : text);
+      return;
+    }
+    case ftMemo:
+      Statement.Bind(Index, Value.toString());
+      return;
+    case ftInteger:
+      Statement.Bind(Index, Value.toLongLong());
+      return;
+    default:
+      Statement.Bind(Index, Value.typeId() == QMetaType::Double ? Value.toDouble()
+                                                                : FilterParamValue(tag.DataType, Value).toDouble());
+      return;
+  }
+}
+
+template <typename T>
+bool SameAs(const QVariant& A, const QVariant& B)
+{
+  return *static_cast<const T*>(A.constData()) == *static_cast<const T*>(B.constData());
+}
+
+// The same value as the one bound before: same type and value, and for text
+// the same null state (a null text is bound as NULL, an empty one as '').
+// Other types count as changed. Runs for every field of every QSO.
+bool SameValue(const QVariant& A, const QVariant& B)
+{
+  const int type = A.typeId();
+  if (type != B.typeId()) {
+    return false;
+  }
+  switch (type) {
+    case QMetaType::UnknownType:
+      return true;
+    case QMetaType::QString: {
+      const QString& a = *static_cast<const QString*>(A.constData());
+      const QString& b = *static_cast<const QString*>(B.constData());
+      return a.isNull() == b.isNull() && a == b;
+    }
+    case QMetaType::Bool:
+      return SameAs<bool>(A, B);
+    case QMetaType::Int:
+      return SameAs<int>(A, B);
+    case QMetaType::LongLong:
+      return SameAs<qlonglong>(A, B);
+    case QMetaType::Double:
+      return SameAs<double>(A, B);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TLogDataModule::TLogDataModule(const QString& DataFolder, TQZIniFile* MainSettings, TQZIniFile* ViewSettings)
+    : LogBase(LogConnection, DataFolder + QStringLiteral("/Log")),
+      FDataFolder(DataFolder),
+      FMainSettings(MainSettings),
+      FViewSettings(ViewSettings)
+{
+  InitFieldTags(DataFolder);
+  WireLogBase();
+}
+
+TLogDataModule::~TLogDataModule()
+{
+  FBulkTransaction.reset();
+  Rows.Close();
+  InsertLogCommand = TSqlStatement();
+  SetFieldTagParams(InsertValues);
+  for (TFieldTag& tag : FieldTags) {
+    tag.Param = nullptr;
+    tag.DataBaseField = nullptr;
+  }
+}
+
+void TLogDataModule::WireLogBase()
+{
+  TLogBaseHooks& hooks = LogBase.Hooks;
+  hooks.ResetSpots = [this] { Call(Hooks.ResetSpots); };
+  hooks.UpgradeLogTables = [](const QString& FileName) { return UpgradeLogTables(FileName); };
+  hooks.LeaveDatabase = [this] { LeaveDatabase(); };
+  hooks.PrepareTables = [this](TSqlConnection& Connection) { PrepareBandModeTables(Connection); };
+  hooks.UpgradeBandsTable = [](TSqlConnection& Connection) {
+    try {
+      ::UpgradeBandsTable(Connection);
+    } catch (const TSqlError& e) {
+      MSG(QStringLiteral("Error upgrade table Bands\r\n") + e.Text(), QStringLiteral("Error!"), mbOK | mbIconError);
+    }
+  };
+  hooks.BecameOwner = [this] { Call(Hooks.BecameOwner); };
+}
+
+// The statements of the active log belong to the connection that is about
+// to open another file.
+void TLogDataModule::LeaveDatabase()
+{
+  if (!FLogName.isEmpty()) {
+    Call(Hooks.SaveStatisticForLog);
+  }
+  FLogName.clear();
+  Rows.Close();
+  FRecNo = -1;
+  LogDataSet.Close();
+  InsertLogCommand = TSqlStatement();
+}
+
+void TLogDataModule::PrepareBandModeTables(TSqlConnection& Connection)
+{
+  TLogBandModeDatabase database(Connection, UserDatabase);
+  try {
+    ::PrepareBandModeTables(database);
+  } catch (const std::exception& e) {
+    MSG(QStringLiteral("Error load band and mode tables\r\n") + QString::fromUtf8(e.what()), QStringLiteral("Error!"),
+        mbOK | mbIconError);
+  }
+}
+
+void TLogDataModule::CreateTable(const QString& TableName)
+{
+  CreateLogTable(LogConnection, TableName);
+}
+
+bool TLogDataModule::SetLogName(const QString& Value)
+{
+  if (!IsValidLogName(Value) || !LogConnection.IsOpen()) {
+    return false;
+  }
+  const QString table = StoredTableName(LogConnection, Value);
+  if (table.isEmpty()) {
+    return false;
+  }
+  Call(Hooks.ResetSpots);
+  LeaveDatabase();
+  FLogName = table;
+  const QString profile =
+      FMainSettings == nullptr
+          ? QString()
+          : FMainSettings->ReadString(QStringLiteral("ProfileForLog"),
+                                      LogBase.GetBaseName() + QLatin1Char('_') + FLogName, QString());
+  Call(Hooks.LoadMyData, profile);
+  SelectString = LogSelectString(FLogName);
+  InsertLogCommand = LogConnection.Prepare(InsertLogSQL(FLogName));
+  FInsertBound = false;
+  SetFieldTagParams(InsertValues);
+  ResetInsertParameters();
+  CreateLogDataSetFields(LogDataSet, DataSetHandlers, true);
+  const TAppState state = AppState.load();
+  const bool reconnect = state == asCreated || state == asRunning;
+  if (reconnect) {
+    NotifyNewLog();
+  } else {
+    Call(Hooks.ReloadPrevQSOLogs);
+  }
+  DeleteOldStatisticsRows();
+  Call(Hooks.LoadOrRecalcStatistics);
+  LogDataSetOpenAndSort(false);
+  if (reconnect) {
+    Call(Hooks.ReconnectSpots);
+  }
+  Call(Hooks.FocusQSOEntry);
+  return true;
+}
+
+void TLogDataModule::NotifyNewLog()
+{
+  if (!Ask(Hooks.ChangeView)) {
+    Call(Hooks.ReloadPrevQSOLogs);
+    Call(Hooks.RebuildLogWindows);
+  }
+  Call(Hooks.RerunGridSearch);
+  WriteActiveLogSettings();
+  Call(Hooks.ReloadSpotServerSettings);
+}
+
+// A contest keeps its own database and log; the operator's everyday choice
+// in the settings stays as it was.
+void TLogDataModule::WriteActiveLogSettings()
+{
+  if (FMainSettings == nullptr) {
+    return;
+  }
+  if (!FMainSettings->ReadString(MainSetup, DataBaseNameKey, QString()).isEmpty() && Ask(Hooks.ContestWindowOpen)) {
+    return;
+  }
+  FMainSettings->WriteString(MainSetup, DataBaseNameKey, StripFolderIfSame(LogBase.FileName(), LogFolder()));
+  FMainSettings->WriteString(MainSetup, ActiveTableNameKey, FLogName);
+  FMainSettings->SaveIfChanged();
+}
+
+// Rows of statistics that older versions kept in the log.
+void TLogDataModule::DeleteOldStatisticsRows()
+{
+  TSqlStatement remove = LogConnection.Prepare(QStringLiteral("DELETE FROM ") + QuoteSqlName(FLogName) +
+                                               QStringLiteral(" WHERE Call = ?1"));
+  for (const char* name : {"DXCC_Statistic", "DXCCStatisticList", "DupeQSOList"}) {
+    remove.Bind(1, QString::fromLatin1(name));
+    remove.Execute();
+    remove.Reset();
+  }
+}
+
+QString TLogDataModule::GetCommandText()
+{
+  return SelectString + Filter.GetTotalFilterString() + Sort.GetSortString(Filter);
+}
+
+void TLogDataModule::LogDataSetOpenAndSort(bool SaveBookMark)
+{
+  qint64 bookmark = -1;
+  if (SaveBookMark && FRecNo >= 0 && FRecNo < Rows.RecordCount()) {
+    bookmark = Rows.KeyAt(FRecNo);
+  }
+  Rows.Close();
+  FRecNo = -1;
+  LogDataSet.Close();
+  if (FLogName.isEmpty()) {
+    return;
+  }
+  if (!OpenRows()) {
+    const int answer =
+        MSG(QStringLiteral("Error open log: ") + FLogName + QStringLiteral("\r\n") + QStringLiteral("Try correct log?"),
+            QStringLiteral("Error open log!"), mbYesNo | mbIconError);
+    if (answer == idYes) {
+      CorrectLog();
+      bookmark = -1;
+    }
+    if (answer != idYes || !OpenRows()) {
+      OpenUnfiltered();
+    }
+  }
+  if (Rows.IsOpen()) {
+    AfterOpen(bookmark);
+  }
+}
+
+bool TLogDataModule::OpenRows()
+{
+  try {
+    Rows.Open(LogConnection, FLogName, Filter.GetTotalFilterString() + Sort.GetSortString(Filter), Filter);
+    return true;
+  } catch (const TSqlError&) {
+    Rows.Close();
+    return false;
+  }
+}
+
+// Removes the statistics rows and gives empty numbers, dates and times the
+// value 0, as one transaction.
+void TLogDataModule::CorrectLog()
+{
+  const QString table = QuoteSqlName(FLogName);
+  try {
+    TSqlTransaction transaction(LogConnection);
+    LogConnection.Execute(QStringLiteral("DELETE FROM ") + table +
+                          QStringLiteral(" WHERE Call IN ('CountryStatistic', 'DupeQSO')"));
+    for (int i = 1; i < FieldTagCount; ++i) {
+      const TFieldType type = FieldTags[size_t(i)].DataType;
+      if (type == ftFloat || type == ftDate || type == ftTime) {
+        const QString column = QuoteSqlName(GetFieldTagName(i));
+        LogConnection.Execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column +
+                              QStringLiteral(" = 0 WHERE ") + column + QStringLiteral(" IS NULL"));
+      }
+    }
+    transaction.Commit();
+  } catch (const TSqlError& e) {
+    MSG(e.Text(), QStringLiteral("Error correct log ") + FLogName + QLatin1Char('!'), mbOK | mbIconError);
+  }
+}
+
+void TLogDataModule::OpenUnfiltered()
+{
+  Filter.ClearMainFilter();
+  Filter.ClearAdditionalFilterStrings();
+  Sort.Clear();
+  Sort.ASC = true;
+  if (!OpenRows()) {
+    MSG(QStringLiteral("Can not open log!"), QStringLiteral("Error correct log ") + FLogName + QLatin1Char('!'),
+        mbOK | mbIconError);
+  }
+}
+
+void TLogDataModule::AfterOpen(qint64 BookmarkKey)
+{
+  if (BookmarkKey < 0 || !Locate(BookmarkKey)) {
+    MoveTo(Sort.ASC ? Rows.RecordCount() - 1 : 0);
+  }
+  if (FLogFunctionEnabled) {
+    Call(Hooks.LogOpened);
+    Call(Hooks.FocusQSOEntry);
+  }
+}
+
+bool TLogDataModule::MoveTo(int Row)
+{
+  if (Row < 0 || Row >= Rows.RecordCount()) {
+    return false;
+  }
+  TLogRecord record;
+  if (!Rows.FetchRecord(Rows.KeyAt(Row), record)) {
+    return false;
+  }
+  FRecNo = Row;
+  LogDataSet.LoadRecord(record);
+  return true;
+}
+
+bool TLogDataModule::Locate(qint64 KeyField)
+{
+  return MoveTo(Rows.IndexOfKey(KeyField));
+}
+
+void TLogDataModule::DisableLogFunction(bool StopTransactions)
+{
+  FLogFunctionEnabled = false;
+  Call(Hooks.EnableLogControls, false);
+  if (StopTransactions && !FBulkTransaction) {
+    FBulkTransaction = std::make_unique<TSqlTransaction>(LogConnection);
+  }
+}
+
+void TLogDataModule::EnableLogFunction()
+{
+  if (FBulkTransaction) {
+    FBulkTransaction->Commit();
+    FBulkTransaction.reset();
+  }
+  FLogFunctionEnabled = true;
+  Call(Hooks.EnableLogControls, true);
+}
+
+void TLogDataModule::RestoreFromViewFile()
+{
+  if (FViewSettings == nullptr) {
+    return;
+  }
+  FViewSettings->ReadStringToStrings(Sort.Fields, ViewSection, QStringLiteral("SortFields"),
+                                     Sort.Fields.join(QLatin1Char(',')), QStringLiteral(","));
+  Sort.Fields.removeAll(QString());
+  Sort.ASC = FViewSettings->ReadBool(ViewSection, QStringLiteral("SortASC"), true);
+}
+
+void TLogDataModule::SaveToViewFile()
+{
+  if (FViewSettings == nullptr) {
+    return;
+  }
+  FViewSettings->WriteString(ViewSection, QStringLiteral("SortFields"), Sort.Fields.join(QLatin1Char(',')));
+  FViewSettings->WriteBool(ViewSection, QStringLiteral("SortASC"), Sort.ASC);
+}
+
+qint64 TLogDataModule::ExecuteInsertLogCommand()
+{
+  if (!InsertLogCommand.IsValid()) {
+    throw TSqlError(QStringLiteral("No active log"), 1);
+  }
+  // SQLite keeps the bound values across runs of a statement, so only the
+  // fields that changed since the last QSO are bound again: an import
+  // changes a few fields per QSO of the 99.
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const QVariant& value = InsertValues[size_t(i)];
+    if (!FInsertBound || !SameValue(value, FBoundValues[size_t(i)])) {
+      BindInsertValue(InsertLogCommand, i, value);
+      FBoundValues[size_t(i)] = value;
+    }
+  }
+  FInsertBound = true;
+  InsertLogCommand.Execute();
+  InsertLogCommand.Reset();
+  return LogConnection.LastInsertRowId();
+}
+
+// ---- Bulk insert --------------------------------------------------------------
+
+namespace {
+
+// A larger page cache while a bulk load runs: the index builds at its end
+// sort in memory instead of spilling to temporary files.
+constexpr int BulkCacheKiB = 262144;
+
+}  // namespace
+
+TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module) : FModule(Module)
+{
+  FModule.DisableLogFunction(false);
+  TSqlConnection& db = FModule.LogConnection;
+  FTransaction = std::make_unique<TSqlTransaction>(db);
+  FPreviousCacheSize = db.QueryValue(QStringLiteral("PRAGMA cache_size")).toInt();
+  db.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB));
+  const QString table = QuoteSqlName(FModule.LogName());
+  if (db.QueryValue(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM ") + table + QLatin1Char(')')).toInt() != 0) {
+    DropLogIndexes(db, FModule.LogName());
+    FIndexesDropped = true;
+  }
+}
+
+TLogBulkInsert::~TLogBulkInsert()
+{
+  FTransaction.reset();  // rolls back unless committed
+  try {
+    FModule.LogConnection.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(FPreviousCacheSize));
+  } catch (const TSqlError&) {
+  }
+  FModule.EnableLogFunction();
+}
+
+void TLogBulkInsert::Commit()
+{
+  if (FIndexesDropped) {
+    CreateLogIndexes(FModule.LogConnection, FModule.LogName());
+  }
+  FTransaction->Commit();
+}
+
+// ---- Start-up -------------------------------------------------------------------
+
+bool OpenDefaultLog(TLogDataModule& Module, const QString& BaseSwitch, const QString& LogSwitch, bool* ActiveLog)
+{
+  if (ActiveLog != nullptr) {
+    *ActiveLog = false;
+  }
+  TQZIniFile* settings = Module.MainSettings();
+  QString name = BaseSwitch;
+  if (name.isEmpty() && settings != nullptr) {
+    name = settings->ReadString(MainSetup, DataBaseNameKey, QString());
+  }
+  if (name.isEmpty()) {
+    name = QString::fromLatin1(DefaultLogDatabaseName);
+  }
+  const QString logFolder = Module.LogFolder();
+  ForceFolder(logFolder);
+  const QString file = NativeStoredPath(name, logFolder);
+  if (!QFileInfo::exists(file)) {
+    QString error;
+    CreateJetDatabase(file, error);
+    if (!error.isEmpty()) {
+      MSG(error, QStringLiteral("Error create Database!"), mbOK | mbIconError);
+      return false;
+    }
+  }
+  Module.LogBase.Open(file);
+  if (!Module.LogBase.Active()) {
+    return false;
+  }
+  QString log = LogSwitch;
+  if (log.isEmpty() && settings != nullptr) {
+    log = settings->ReadString(MainSetup, ActiveTableNameKey, QString());
+  }
+  const bool active = Module.SetLogName(log);
+  if (ActiveLog != nullptr) {
+    *ActiveLog = active;
+  }
+  return true;
+}

@@ -1,0 +1,196 @@
+#pragma once
+// `TLogDataModule`, the one owner of the open log: the log database
+// connection and its TLogBase, the active log table, its view (filter, sort,
+// the rows in view order and the cursor that feeds LogDataSet) and the
+// prepared insert of one QSO. Created once by the main form, main thread only.
+// What the windows, the spot machine, the statistics and the settings do when
+// the log changes comes in through Hooks; an empty hook is skipped. Log names
+// are checked (IsValidLogName) wherever they enter.
+
+#include "logstore/FieldTags.h"
+#include "logstore/LogBase.h"
+#include "logstore/LogDataSet.h"
+#include "logstore/LogFilterSort.h"
+#include "logstore/LogRows.h"
+#include "platform/SqliteDatabase.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TQZIniFile;
+
+// What the active log asks of the layers above it.
+struct TLogDataModuleHooks {
+  // Close the spot sources and clear the spot stores.
+  std::function<void()> ResetSpots;
+  // Store the country and dupe statistics into the active log (before it is
+  // left).
+  std::function<void()> SaveStatisticForLog;
+  // Load the own-station data with the log's profile (may be empty).
+  std::function<void(const QString& ProfileName)> LoadMyData;
+  // Apply the view that belongs to the new log; false when none was applied.
+  std::function<bool()> ChangeView;
+  // Reload the list of logs searched for previous QSOs.
+  std::function<void()> ReloadPrevQSOLogs;
+  // Rebuild the previous-QSO frames and the worked/confirmed statistic of
+  // the windows that are open.
+  std::function<void()> RebuildLogWindows;
+  // Run the log grid's search again when its search panel is shown.
+  std::function<void()> RerunGridSearch;
+  // The contest window is open.
+  std::function<bool()> ContestWindowOpen;
+  // Tell the spot server to re-read the main settings.
+  std::function<void()> ReloadSpotServerSettings;
+  std::function<void()> ReconnectSpots;
+  // Load the log's statistics from its rows, or recalculate them.
+  std::function<void()> LoadOrRecalcStatistics;
+  // LogDataSet was (re)opened: the grid learns it, the entry gets the focus.
+  std::function<void()> LogOpened;
+  std::function<void()> FocusQSOEntry;
+  // This copy became the owner of the database (TLogBase).
+  std::function<void()> BecameOwner;
+  // Disable (false) or enable (true) the controls bound to LogDataSet.
+  std::function<void(bool Enabled)> EnableLogControls;
+};
+
+class TLogDataModule {
+public:
+  using TFilter = TLogFilter;
+  using TSort = TLogSort;
+
+  // DataFolder holds INI/ (ADIF.ini) and Log/. MainSettings and
+  // ViewSettings may be null (nothing is read or written then).
+  TLogDataModule(const QString& DataFolder, TQZIniFile* MainSettings, TQZIniFile* ViewSettings);
+  ~TLogDataModule();
+  TLogDataModule(const TLogDataModule&) = delete;
+  TLogDataModule& operator=(const TLogDataModule&) = delete;
+
+  // ---- Log tables
+  // Creates an empty log in the open database. TSqlError for an invalid or
+  // existing name or a failed statement.
+  void CreateTable(const QString& TableName);
+
+  // ---- The active log
+  QString LogName() const { return FLogName; }
+  // Makes the log Value of the open database active; nothing happens when
+  // Value is no valid log name or no table of the database. True when active.
+  bool SetLogName(const QString& Value);
+  // The view's SQL: SelectString, the filter's WHERE and the sort's ORDER BY.
+  QString GetCommandText();
+  // (Re)opens the view with the current filter and sort; with SaveBookMark
+  // the cursor returns to the QSO it was on, else it goes to the last row
+  // (ascending) or the first (descending). A view that fails to open is
+  // offered the correction walk, else falls back to the whole log.
+  void LogDataSetOpenAndSort(bool SaveBookMark);
+
+  // Bulk changes: the dataset handlers are off (LogFunctionEnabled false) and
+  // the bound controls disabled; with StopTransactions one transaction runs
+  // on LogConnection until EnableLogFunction commits it.
+  void DisableLogFunction(bool StopTransactions);
+  void EnableLogFunction();
+  bool LogFunctionEnabled() const { return FLogFunctionEnabled; }
+
+  // Sort fields and direction from and to the view settings.
+  void RestoreFromViewFile();
+  void SaveToViewFile();
+
+  // ---- Cursor over the view (what LogDataSet shows)
+  int RecordCount() const { return Rows.RecordCount(); }
+  // From 0; -1 when the view is empty or closed.
+  int RecNo() const { return FRecNo; }
+  // Moves to a row and loads it into LogDataSet; false when out of range.
+  bool MoveTo(int Row);
+  // Moves to the row of a key; false when the view does not hold it.
+  bool Locate(qint64 KeyField);
+
+  // ---- Insert
+  // The values of the next insert by field index; each field's Param
+  // points into it while a log is active.
+  TLogRecord InsertValues;
+  // Runs InsertLogCommand with InsertValues (text cut to each field's size)
+  // and returns the new KeyField. TSqlError on failure or without a log.
+  qint64 ExecuteInsertLogCommand();
+
+  TSqlConnection LogConnection;
+  TLogBase LogBase;
+  TSqlStatement InsertLogCommand;
+  TLogDataSet LogDataSet;
+  TLogDataSetHandlers DataSetHandlers;
+  TLogRows Rows;
+  TFilter Filter;
+  TSort Sort;
+  QString SelectString;
+  qint32 BeginSelRecNo = 0;
+  qint32 EndSelRecNo = 0;
+  // The user database for the mode mappings; may stay null.
+  TSqlConnection* UserDatabase = nullptr;
+  TLogDataModuleHooks Hooks;
+
+  QString DataFolder() const { return FDataFolder; }
+  TQZIniFile* MainSettings() const { return FMainSettings; }
+  QString LogFolder() const { return FDataFolder + QStringLiteral("/Log"); }
+
+private:
+  void WireLogBase();
+  void LeaveDatabase();
+  void PrepareBandModeTables(TSqlConnection& Connection);
+  void NotifyNewLog();
+  void WriteActiveLogSettings();
+  void DeleteOldStatisticsRows();
+  bool OpenRows();
+  void CorrectLog();
+  void OpenUnfiltered();
+  void AfterOpen(qint64 BookmarkKey);
+
+  QString FDataFolder;
+  TQZIniFile* FMainSettings;
+  TQZIniFile* FViewSettings;
+  QString FLogName;
+  int FRecNo = -1;
+  bool FLogFunctionEnabled = true;
+  std::unique_ptr<TSqlTransaction> FBulkTransaction;
+  // The values bound on InsertLogCommand (valid once FInsertBound).
+  TLogRecord FBoundValues;
+  bool FInsertBound = false;
+};
+
+// A bulk load into the active log (an import): one transaction with the
+// dataset handlers off. When the log is empty at the start its secondary
+// indexes are dropped and built once at Commit, which is several times
+// faster than keeping them up to date row by row; durability is unchanged
+// (synchronous FULL, one commit). Without Commit every row and the indexes
+// are rolled back as they were.
+class TLogBulkInsert {
+public:
+  explicit TLogBulkInsert(TLogDataModule& Module);
+  ~TLogBulkInsert();
+  TLogBulkInsert(const TLogBulkInsert&) = delete;
+  TLogBulkInsert& operator=(const TLogBulkInsert&) = delete;
+
+  // Inserts Module.InsertValues; the new KeyField.
+  qint64 Insert() { return FModule.ExecuteInsertLogCommand(); }
+  void Commit();
+
+private:
+  TLogDataModule& FModule;
+  std::unique_ptr<TSqlTransaction> FTransaction;
+  bool FIndexesDropped = false;
+  int FPreviousCacheSize = 0;
+};
+
+// The log database file start-up uses when neither the command line nor the
+// settings name one.
+inline constexpr const char* DefaultLogDatabaseName = "Zelqo.qzd2";
+
+// Start-up: opens the log database named by BaseSwitch (the command line's
+// Base value), else by the main settings [MainSetup] DataBaseName, else
+// DefaultLogDatabaseName, all in the data folder's Log folder when given
+// without folder; creates the Log folder and the file when missing. Then makes
+// the log named by LogSwitch (else [MainSetup] ActiveTableName) active when it
+// is a valid log name and a log of that database. False when no database
+// could be opened (shown through MSG); ActiveLog tells whether a log is
+// active (when not, the caller offers the log selection).
+bool OpenDefaultLog(TLogDataModule& Module, const QString& BaseSwitch, const QString& LogSwitch,
+                    bool* ActiveLog = nullptr);

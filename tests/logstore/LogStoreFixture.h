@@ -1,0 +1,82 @@
+#pragma once
+// A data folder with a log database for the tests of the active log: the
+// module, its main settings, the shipped band plan, and a helper that adds
+// QSOs through the module's prepared insert.
+
+#include "Utils/IniFile.h"
+#include "logstore/LogDataModule.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/platform/RuntimeFixture.h"
+#include "tests/support/RecordingMessageSink.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// One QSO of a fixture log; the other fields keep their defaults.
+struct TFixtureQSO {
+  QString Call;
+  double Date = 0;  // day serial
+  double Time = 0;  // fraction of a day
+  QString Mode;
+  QString Country;
+  QString Photo;
+};
+
+class TLogStoreTest : public TRuntimeFolderTest {
+protected:
+  void SetUp() override
+  {
+    TRuntimeFolderTest::SetUp();
+    SetBandModeFolders(QStringLiteral(ZELQO_SOURCE_DIR "/data/"), FDir.path());
+    QDir().mkpath(FDir.path() + "/INI");
+    FSettings = std::make_unique<TQZIniFile>(FDir.path() + "/INI/zelqo.ini");
+    FView = std::make_unique<TQZIniFile>(FDir.path() + "/INI/view.ini");
+    FModule = NewModule();
+  }
+  void TearDown() override
+  {
+    FModule.reset();
+    FreeBandModeTables();
+    TRuntimeFolderTest::TearDown();
+  }
+  std::unique_ptr<TLogDataModule> NewModule()
+  {
+    return std::make_unique<TLogDataModule>(FDir.path(), FSettings.get(), FView.get());
+  }
+  QString LogPath(const QString& Name) const { return FDir.path() + "/Log/" + Name; }
+
+  static void SetValue(TLogDataModule& Module, const char* Field, const QVariant& Value)
+  {
+    Module.InsertValues[size_t(GetFieldTagIndex(QLatin1String(Field)))] = Value;
+  }
+  static qint64 AddQSO(TLogDataModule& Module, const TFixtureQSO& QSO)
+  {
+    ResetInsertParameters();
+    SetValue(Module, "Call", QSO.Call);
+    SetValue(Module, "DateQSO", QSO.Date);
+    SetValue(Module, "TimeQSO", QSO.Time);
+    SetValue(Module, "Mode", QSO.Mode);
+    SetValue(Module, "Country", QSO.Country);
+    SetValue(Module, "Photo", QSO.Photo);
+    return Module.ExecuteInsertLogCommand();
+  }
+  // The calls of the view in view order.
+  static QStringList ViewCalls(TLogDataModule& Module)
+  {
+    QStringList calls;
+    const int call = GetFieldTagIndex(QStringLiteral("Call"));
+    for (const TLogRecord& record : Module.Rows.FetchRows(0, Module.RecordCount())) {
+      calls << record[size_t(call)].toString();
+    }
+    return calls;
+  }
+
+  QTemporaryDir FDir;
+  std::unique_ptr<TQZIniFile> FSettings;
+  std::unique_ptr<TQZIniFile> FView;
+  std::unique_ptr<TLogDataModule> FModule;
+};
