@@ -1,0 +1,69 @@
+#pragma once
+// The ADIF reader: walks an ADIF text once with a byte cursor, fills the
+// `ADIFValue` slots of the log field table with one record at a time and
+// hands each complete record to a record handler, which reads the slots.
+// Knows nothing of databases: the import, the log network and the listeners
+// plug their own handler in. The slots are one global table, so reading runs
+// on the main thread only and never overlaps the writer.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+// Called at each end-of-record tag with the record's fields in the slots.
+// RecordText points at the record's first "<" and RecordLength runs to the end
+// of its "<EOR>". Returning false stops the walk. A handler rejects a record
+// by throwing (EADIFRecordRejected or any std::exception): the reader writes
+// the record with the reason to the import error log and counts it as bad.
+using TADIFRecordHandler = std::function<bool(int Percent, const char* RecordText, int RecordLength)>;
+
+// Receives one block of text for the import error log; unset while that log
+// is not open.
+using TADIFErrorLog = std::function<void(const QByteArray& Text)>;
+
+class EADIFRecordRejected : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// What one walk did. Records counts those handed over and accepted; Bad those
+// rejected (reserved statistic names, handler exceptions).
+struct TADIFReadResult {
+  qint64 Records = 0;
+  qint64 Bad = 0;
+  // False when the file could not be opened, mapped or was empty.
+  bool FileRead = true;
+};
+
+// Empties `ADIFValue` of entries 1..99.
+void ClearADIFValues();
+
+// Stores Value in the 8-bit code page as `ADIFValue` of every entry 1..99
+// whose `FieldName` equals FieldName exactly.
+void SetADIFValueByFieldName(const QString& FieldName, const QString& Value);
+
+// "YYYYMMDD" to a day number; -1 for another length or a text that is not a
+// valid date.
+int ADIFToDate(const QByteArray& Text);
+// "HHMMSS" or "HHMM" to the fraction of a day; -1 otherwise.
+double ADIFToTime(const QByteArray& Text);
+
+// Call values of rows that hold the log's stored statistics, not QSOs; the
+// reader never hands such a record over.
+bool IsStatisticRowCall(const QString& Call);
+
+// Walks Size bytes of Text from the end of the header ("<EOH>" in any case,
+// or the start when there is none). True when the text was walked to its end
+// or the handler asked to stop. Result, when given, gets the counts.
+bool ParseADIFText(const char* Text, qint64 Size, const TADIFRecordHandler& Handler,
+                   const TADIFErrorLog& ErrorLog = TADIFErrorLog(), TADIFReadResult* Result = nullptr);
+
+// Maps the whole file read-only and walks it. A file that cannot be opened or
+// is empty shows "Can not read file:" and its name ("Error convert from
+// ADIF!") and gives false with Result->FileRead cleared, so an import never
+// ends as if the file had held no QSO. An exception leaving the reader shows
+// "Error ConvertFromADIFStr!" and gives false.
+bool ImportADIFFile(const QString& FileName, const TADIFRecordHandler& Handler,
+                    const TADIFErrorLog& ErrorLog = TADIFErrorLog(), TADIFReadResult* Result = nullptr);

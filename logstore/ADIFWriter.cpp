@@ -1,0 +1,479 @@
+#include "logstore/ADIFWriter.h"
+
+#include "Utils/GlobalVariable.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/ProgramVersion.h"
+#include "logstore/ADIFReader.h"
+#include "logstore/LogDataSet.h"
+#include "platform/CodePage.h"
+#include "platform/DateTime.h"
+#include "refdata/CountryLookup.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// How one entry's value is built.
+enum TWriteRule : unsigned char {
+  wrText,
+  wrMode,
+  wrSubMode,
+  wrMyCounty,
+  wrCountry,
+  wrCounty,
+  wrQSLLegend,
+  wrColor,
+  wrBoolean,
+  wrQSLR,
+  wrFreq,
+  wrDistance,
+  wrNothing,
+  wrDate,
+  wrTime,
+};
+
+TWriteRule RuleOf(const TFieldTag& Tag)
+{
+  const QString& name = Tag.FieldName;
+  if (name == QLatin1String("Mode")) {
+    return wrMode;
+  }
+  if (name == QLatin1String("SubMode")) {
+    return wrSubMode;
+  }
+  if (name == QLatin1String("MyCounty")) {
+    return wrMyCounty;
+  }
+  if (name == QLatin1String("Country")) {
+    return wrCountry;
+  }
+  if (name == QLatin1String("County")) {
+    return wrCounty;
+  }
+  if (name == QLatin1String("QSLR_Legend") || name == QLatin1String("QSLS_Legend")) {
+    return wrQSLLegend;
+  }
+  if (name == QLatin1String("Color")) {
+    return wrColor;
+  }
+  if (name == QLatin1String("QSLR")) {
+    return wrQSLR;
+  }
+  switch (Tag.DataType) {
+    case ftBoolean:
+      return wrBoolean;
+    case ftFloat:
+      if (name == QLatin1String("Freq") || name == QLatin1String("Freq_Rx")) {
+        return wrFreq;
+      }
+      return name == QLatin1String("Distance") ? wrDistance : wrNothing;
+    case ftDate:
+      return wrDate;
+    case ftTime:
+      return wrTime;
+    default:
+      return wrText;
+  }
+}
+
+}  // namespace
+
+// The field indexes the rules read and each entry's rule, resolved from the
+// field table when a writer is made.
+struct TADIFWriterFields {
+  int Call, Mode, SubMode, MyState, MyCounty, Country, State, County, QSLRequest, Name, BandADIF;
+  std::array<TWriteRule, FieldTagCount> Rules;
+};
+
+namespace {
+
+std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
+{
+  auto f = std::make_unique<TADIFWriterFields>();
+  const auto index = [](const char* Name) { return GetFieldTagIndex(QLatin1String(Name)); };
+  f->Call = index("Call");
+  f->Mode = index("Mode");
+  f->SubMode = index("SubMode");
+  f->MyState = index("MyState");
+  f->MyCounty = index("MyCounty");
+  f->Country = index("Country");
+  f->State = index("State");
+  f->County = index("County");
+  f->QSLRequest = index("QSLRequest");
+  f->Name = index("Name");
+  f->BandADIF = index("BandADIF");
+  for (int i = 0; i < FieldTagCount; ++i) {
+    f->Rules[size_t(i)] = RuleOf(FieldTags[size_t(i)]);
+  }
+  return f;
+}
+
+QString TextOf(const TLogRecord& Row, int Index)
+{
+  return Index < 0 ? QString() : Row[size_t(Index)].toString();
+}
+
+// Null, or a text without characters. Numbers and Booleans always have a
+// text, so they need no conversion to tell.
+bool IsEmptyColumn(const QVariant& Column)
+{
+  if (!Column.isValid()) {
+    return true;
+  }
+  if (Column.typeId() == QMetaType::QString) {
+    return static_cast<const QString*>(Column.constData())->isEmpty();
+  }
+  if (Column.typeId() == QMetaType::QByteArray) {
+    return static_cast<const QByteArray*>(Column.constData())->isEmpty();
+  }
+  return Column.isNull();
+}
+
+bool BoolOf(const TLogRecord& Row, int Index)
+{
+  return Index >= 0 && Row[size_t(Index)].toBool();
+}
+
+void AppendNumber(QByteArray& Text, qint64 Value)
+{
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), Value);
+  Text.append(buffer, result.ptr - buffer);
+}
+
+void AppendPadded(QByteArray& Text, int Value, int Width)
+{
+  char buffer[8];
+  for (int i = Width - 1; i >= 0; --i) {
+    buffer[i] = char('0' + Value % 10);
+    Value /= 10;
+  }
+  Text.append(buffer, Width);
+}
+
+QByteArray QSLLegendToADIF(const QString& Legend)
+{
+  const QString upper = Legend.toUpper();
+  if (upper == QLatin1String("B") || upper == QLatin1String("BURO")) {
+    return "B";
+  }
+  if (upper == QLatin1String("D") || upper == QLatin1String("DIRECT")) {
+    return "D";
+  }
+  if (upper == QLatin1String("G") || upper == QLatin1String("GLOBAL")) {
+    return "G";
+  }
+  return EncodeText8(Legend);
+}
+
+// "<" + Name + ":" + the byte count + ">" + Value + " ", grown in one step:
+// an export appends millions of these.
+void AppendField(QByteArray& Text, const QByteArray& Name, const QByteArray& Value)
+{
+  char digits[24];
+  const auto number = std::to_chars(digits, digits + sizeof(digits), Value.size());
+  const qsizetype digitCount = number.ptr - digits;
+  const qsizetype start = Text.size();
+  Text.resize(start + Name.size() + digitCount + Value.size() + 4);
+  char* out = Text.data() + start;
+  *out++ = '<';
+  out = std::copy(Name.cbegin(), Name.cend(), out);
+  *out++ = ':';
+  out = std::copy(digits, number.ptr, out);
+  *out++ = '>';
+  out = std::copy(Value.cbegin(), Value.cend(), out);
+  *out = ' ';
+}
+
+}  // namespace
+
+TADIFWriterSettings DefaultADIFWriterSettings()
+{
+  TADIFWriterSettings settings;
+  settings.MyCountry = MyData.FCountry;
+  settings.MyCountySeparator = MyData.FCountySeparator;
+  return settings;
+}
+
+TADIFWriter::TADIFWriter(TADIFWriterSettings Settings) : FSettings(std::move(Settings)), FFields(ResolveWriterFields())
+{
+  if (!FSettings.ADIFCodeOfMainPrefix) {
+    FSettings.ADIFCodeOfMainPrefix = [](const QString& MainPref) {
+      TCountryData data;
+      GetCountryDataByMainPrefix(MainPref, data);
+      return data.MainPref.isEmpty() ? -1 : data.ADIFCode;
+    };
+  }
+  if (!FSettings.StateCountySeparator) {
+    FSettings.StateCountySeparator = [](const QString& MainPref) {
+      return CallService(RefDataServices().StateCountySeparator, QString(), MainPref);
+    };
+  }
+}
+
+TADIFWriter::~TADIFWriter() = default;
+
+void TADIFWriter::LookUpCountry(const QString& MainPref)
+{
+  if (FCountryKnown && MainPref == FLastMainPref) {
+    return;
+  }
+  FLastMainPref = MainPref;
+  FADIFCode = MainPref.isEmpty() ? -1 : FSettings.ADIFCodeOfMainPrefix(MainPref);
+  FCountySeparator = MainPref.isEmpty() ? QString() : FSettings.StateCountySeparator(MainPref);
+  FCountryKnown = true;
+}
+
+bool TADIFWriter::AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text)
+{
+  const TADIFWriterFields& fields = *FFields;
+  if (IsStatisticRowCall(TextOf(Row, fields.Call))) {
+    return false;
+  }
+  LookUpCountry(TextOf(Row, fields.Country));
+  LogModeToADIFMode(TextOf(Row, fields.Mode), TextOf(Row, fields.SubMode), FADIFMode, FADIFSubMode);
+  const bool toService = ExportType >= adifExportLoTW;
+  QByteArray value;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const TFieldTag& tag = FieldTags[size_t(i)];
+    if (!tag.ADIFVisible || !tag.ExportToADIFFile || (toService && !tag.SendToServers) || tag.ToADIFName.isEmpty()) {
+      continue;
+    }
+    const TWriteRule rule = fields.Rules[size_t(i)];
+    if (rule != wrMode && rule != wrSubMode && IsEmptyColumn(Row[size_t(i)])) {
+      continue;
+    }
+    value.resize(0);
+    GetADIFFieldText(i, Row, value);
+    if (!value.isEmpty()) {
+      AppendField(Text, tag.ToADIFName, value);
+    }
+  }
+  if (ExportType == adifExportEQSL) {
+    AppendEQSLMessage(Row, Text);
+  }
+  Text += "<EOR>";
+  return true;
+}
+
+void TADIFWriter::GetADIFFieldText(int Index, const TLogRecord& Row, QByteArray& Value)
+{
+  const TADIFWriterFields& fields = *FFields;
+  const QVariant& column = Row[size_t(Index)];
+  switch (fields.Rules[size_t(Index)]) {
+    case wrText:
+      if (column.typeId() == QMetaType::QString) {
+        Value = EncodeText8(*static_cast<const QString*>(column.constData()));
+      } else if (column.typeId() == QMetaType::Int || column.typeId() == QMetaType::LongLong) {
+        AppendNumber(Value, column.toLongLong());
+      } else {
+        Value = EncodeText8(column.toString());
+      }
+      break;
+    case wrMode:
+      Value = FADIFMode;
+      break;
+    case wrSubMode:
+      Value = FADIFSubMode;
+      break;
+    case wrMyCounty:
+      if (!FSettings.MyCountry.isEmpty()) {
+        const QString separator =
+            FSettings.MyCountySeparator.isEmpty() ? QStringLiteral(",") : FSettings.MyCountySeparator;
+        Value = EncodeText8(TextOf(Row, fields.MyState) + separator + column.toString());
+      }
+      break;
+    case wrCountry:
+      if (FADIFCode >= 1) {
+        AppendNumber(Value, FADIFCode);
+      }
+      break;
+    case wrCounty: {
+      const QString state = TextOf(Row, fields.State);
+      if (!state.isEmpty()) {
+        Value = EncodeText8(state + FCountySeparator + column.toString());
+      }
+      break;
+    }
+    case wrQSLLegend:
+      Value = QSLLegendToADIF(column.toString());
+      break;
+    case wrColor:
+      if (column.toLongLong() != 0xFFFFFF) {
+        AppendNumber(Value, column.toLongLong());
+      }
+      break;
+    case wrBoolean:
+      if (column.toBool()) {
+        Value = "Y";
+      }
+      break;
+    case wrQSLR:
+      if (column.toBool()) {
+        Value = "Y";
+      } else if (BoolOf(Row, fields.QSLRequest)) {
+        Value = "R";
+      }
+      break;
+    case wrFreq:
+      FreqToADIF(column.toDouble(), Value);
+      break;
+    case wrDistance: {
+      const double distance = column.toDouble();
+      if (std::isfinite(distance)) {
+        // Halves go to the even neighbour (the default rounding mode).
+        AppendNumber(Value, qint64(std::nearbyint(distance)));
+      }
+      break;
+    }
+    case wrDate:
+      DateToADIF(column.toDouble(), Value);
+      break;
+    case wrTime:
+      TimeToADIF(column.toDouble(), Value);
+      break;
+    case wrNothing:
+      break;
+  }
+}
+
+void TADIFWriter::AppendEQSLMessage(const TLogRecord& Row, QByteArray& Text) const
+{
+  const TADIFWriterFields& fields = *FFields;
+  QString name = TextOf(Row, fields.Name);
+  if (name.isEmpty()) {
+    name = QStringLiteral("OM");
+  }
+  QString message = FSettings.EQSLMessage;
+  message.replace(QLatin1String("[OP]"), name);
+  message.replace(QLatin1String("[BAND]"), TextOf(Row, fields.BandADIF));
+  message.replace(QLatin1String("[MODE]"), TextOf(Row, fields.Mode));
+  // Written even when empty; its length counts the bytes written.
+  AppendField(Text, "QSLMSG", EncodeText8(message));
+}
+
+void GetADIFHeader(QByteArray& Text)
+{
+  const QLocale locale = QLocale::system();
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString generated = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                            locale.toString(now.time(), QLocale::LongFormat);
+  const QByteArray version = EncodeText8(GetProgramVersionText());
+  Text = "ADIF Export from Zelqo\r\n";
+  Text += "Logs generated on " + EncodeText8(generated) + "\r\n";
+  Text += "\r\n";
+  Text += "<PROGRAMID:5>ZELQO\r\n";
+  Text += "<PROGRAMVERSION:" + QByteArray::number(version.size()) + ">" + version + "\r\n";
+  Text += "<ADIF_VER:5>3.0.4\r\n";
+  Text += "<EOH>\r\n";
+}
+
+bool GetADIFRecord(const TLogRecord& Row, QByteArray& Text, TADIFExportType ExportType,
+                   const TADIFWriterSettings& Settings)
+{
+  Text.clear();
+  TADIFWriter writer(Settings);
+  return writer.AppendADIFRecord(Row, ExportType, Text);
+}
+
+bool GetADIFRecord(const TLogDataSet& DataSet, QByteArray& Text, TADIFExportType ExportType,
+                   const TADIFWriterSettings& Settings)
+{
+  TLogRecord row;
+  DataSet.GetRecord(row);
+  return GetADIFRecord(row, Text, ExportType, Settings);
+}
+
+void DateToADIF(double Date, QByteArray& Text)
+{
+  Text.clear();
+  if (!(Date >= 1)) {
+    return;
+  }
+  const QDate date = SerialToDate(Date);
+  if (!date.isValid()) {
+    return;
+  }
+  AppendPadded(Text, date.year(), 4);
+  AppendPadded(Text, date.month(), 2);
+  AppendPadded(Text, date.day(), 2);
+}
+
+void TimeToADIF(double Time, QByteArray& Text)
+{
+  Text.clear();
+  if (!std::isfinite(Time)) {
+    return;
+  }
+  // The time of day only, rounded to the second.
+  const qint64 seconds = std::llround((Time - std::floor(Time)) * 86400.0) % 86400;
+  AppendPadded(Text, int(seconds / 3600), 2);
+  AppendPadded(Text, int(seconds / 60 % 60), 2);
+  AppendPadded(Text, int(seconds % 60), 2);
+}
+
+void FreqToADIF(double Freq, QByteArray& Text)
+{
+  Text.clear();
+  if (!std::isfinite(Freq)) {
+    return;
+  }
+  // The shortest text that reads back as the same number: every digit the
+  // value holds and no trailing zero.
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), Freq, std::chars_format::fixed);
+  Text.append(buffer, result.ptr - buffer);
+}
+
+void GetQSLServiceName(TADIFExportType ExportType, QString& Text)
+{
+  switch (ExportType) {
+    case adifExportLoTW:
+      Text = QStringLiteral("LoTW");
+      return;
+    case adifExportEQSL:
+      Text = QStringLiteral("eQSL");
+      return;
+    case adifExportClublog:
+      Text = QStringLiteral("Clublog");
+      return;
+    case adifExportHamlog:
+      Text = QStringLiteral("Hamlog");
+      return;
+    case adifExportHRDlog:
+      Text = QStringLiteral("HRDlognet");
+      return;
+    case adifExportQRZCOM:
+      Text = QStringLiteral("QRZCOM");
+      return;
+    default:
+      Text = ExportType > adifExportMultiple ? QStringLiteral("MultipleServices") : QString();
+  }
+}
+
+void GetQSLServiceSentField(TADIFExportType ExportType, QString& Text)
+{
+  switch (ExportType) {
+    case adifExportLoTW:
+      Text = QStringLiteral("LoTWS");
+      return;
+    case adifExportEQSL:
+      Text = QStringLiteral("eQSLS");
+      return;
+    case adifExportClublog:
+      Text = QStringLiteral("ClublogS");
+      return;
+    case adifExportHamlog:
+      Text = QStringLiteral("HamlogS");
+      return;
+    default:
+      Text.clear();
+  }
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The ADIF writer: the header of an ADIF file and one ADIF record per QSO,
+// built from a log row (values by field index) as the log field table says
+// which columns go to which ADIF names for which target. It reads rows from
+// whatever source the caller walks (a log query, a dataset, a test table) and
+// knows nothing of SQL or files. Main thread only, like the reader.
+
+#include "logstore/FieldTags.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TLogDataSet;
+struct TADIFWriterFields;
+
+// The target of a written record: single bits. Any value of 4 or more counts
+// as an online service; above adifExportMultiple it stands for several.
+using TADIFExportType = quint64;
+enum : TADIFExportType {
+  adifExportInternal = 1,
+  adifExportFile = 2,
+  adifExportLoTW = 4,
+  adifExportEQSL = 8,
+  adifExportClublog = 16,
+  adifExportHamlog = 32,
+  adifExportHRDlog = 64,
+  adifExportQRZCOM = 128,
+  adifExportMultiple = 0x10000000,
+};
+
+// What a record needs besides its row.
+struct TADIFWriterSettings {
+  // The own station's country and its state/county separator (MY_CNTY).
+  QString MyCountry;
+  QString MyCountySeparator;
+  // The eQSL message template ([eQSL] QSLMSG of the QSL-service settings),
+  // written into every record of an eQSL upload.
+  QString EQSLMessage;
+  // The DXCC code of an entity's main prefix (below 1 when none) and the
+  // text between state and county of that entity. Unset: the country tables
+  // and the registered reference-data service.
+  std::function<qint32(const QString& MainPref)> ADIFCodeOfMainPrefix;
+  std::function<QString(const QString& MainPref)> StateCountySeparator;
+};
+
+// The settings of the own-station record (MyData); no eQSL message.
+TADIFWriterSettings DefaultADIFWriterSettings();
+
+// Writes records one after the other; keeps the last entity looked up, as
+// consecutive QSOs are often with one entity.
+class TADIFWriter {
+public:
+  explicit TADIFWriter(TADIFWriterSettings Settings = DefaultADIFWriterSettings());
+  ~TADIFWriter();
+  TADIFWriter(const TADIFWriter&) = delete;
+  TADIFWriter& operator=(const TADIFWriter&) = delete;
+
+  // Appends the record of Row, ended by "<EOR>", to Text. A row that stores
+  // the log's statistics is no QSO: nothing is appended and false returned.
+  bool AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text);
+
+private:
+  void GetADIFFieldText(int Index, const TLogRecord& Row, QByteArray& Value);
+  void LookUpCountry(const QString& MainPref);
+  void AppendEQSLMessage(const TLogRecord& Row, QByteArray& Text) const;
+
+  TADIFWriterSettings FSettings;
+  std::unique_ptr<TADIFWriterFields> FFields;
+  QByteArray FADIFMode;
+  QByteArray FADIFSubMode;
+  QString FLastMainPref;
+  qint32 FADIFCode = -1;
+  QString FCountySeparator;
+  bool FCountryKnown = false;
+};
+
+// The seven header lines, each ended by CR LF.
+void GetADIFHeader(QByteArray& Text);
+
+// The record of Row (or of the dataset's current record); false and an empty
+// Text for a statistics row.
+bool GetADIFRecord(const TLogRecord& Row, QByteArray& Text, TADIFExportType ExportType,
+                   const TADIFWriterSettings& Settings = DefaultADIFWriterSettings());
+bool GetADIFRecord(const TLogDataSet& DataSet, QByteArray& Text, TADIFExportType ExportType,
+                   const TADIFWriterSettings& Settings = DefaultADIFWriterSettings());
+
+// "YYYYMMDD" (empty for a date below 1) and "HHMMSS" of day serials.
+void DateToADIF(double Date, QByteArray& Text);
+void TimeToADIF(double Time, QByteArray& Text);
+// A frequency in MHz with "." and as many decimals as the value has, no
+// trailing zeros ("14.025", "7"); empty for a value that is not a number.
+void FreqToADIF(double Freq, QByteArray& Text);
+
+// "LoTW", "eQSL", "Clublog", "Hamlog", "HRDlognet", "QRZCOM" for 4..128,
+// "MultipleServices" above adifExportMultiple, else empty.
+void GetQSLServiceName(TADIFExportType ExportType, QString& Text);
+// The log column of a sent upload: "LoTWS", "eQSLS", "ClublogS", "HamlogS"
+// for 4, 8, 16, 32; else empty.
+void GetQSLServiceSentField(TADIFExportType ExportType, QString& Text);

@@ -1,0 +1,217 @@
+#include "logstore/ADIFReader.h"
+
+#include "logstore/FieldTags.h"
+#include "platform/DateTime.h"
+#include "tests/support/RecordingMessageSink.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using testing::HasSubstr;
+
+// The non-empty values of one handed-over record, by field name.
+using TSlots = QMap<QString, QByteArray>;
+
+TSlots CurrentSlots()
+{
+  TSlots values;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const TFieldTag& tag = FieldTags[size_t(i)];
+    if (!tag.ADIFValue.isEmpty()) {
+      values.insert(tag.FieldName, tag.ADIFValue);
+    }
+  }
+  return values;
+}
+
+class AdifReaderTest : public testing::Test {
+protected:
+  void SetUp() override { InitFieldTags(DataDir.path()); }
+
+  // Walks Text and keeps the values and text of every record handed over.
+  TADIFReadResult Parse(const QByteArray& Text, std::function<bool(int)> Answer = nullptr)
+  {
+    TADIFReadResult result;
+    ParseADIFText(
+        Text.constData(), Text.size(),
+        [&](int Percent, const char* RecordText, int RecordLength) {
+          Records.push_back(CurrentSlots());
+          RecordTexts.push_back(QByteArray(RecordText, RecordLength));
+          Percents.push_back(Percent);
+          return Answer ? Answer(int(Records.size())) : true;
+        },
+        [&](const QByteArray& Lines) { ErrorLog += Lines; }, &result);
+    return result;
+  }
+
+  QTemporaryDir DataDir;
+  std::vector<TSlots> Records;
+  std::vector<QByteArray> RecordTexts;
+  std::vector<int> Percents;
+  QByteArray ErrorLog;
+};
+
+struct TReadCase {
+  const char* Name;
+  QByteArray Text;
+  size_t Records;
+  TSlots FirstRecord;
+};
+
+class AdifReaderCaseTest : public AdifReaderTest, public testing::WithParamInterface<TReadCase> {};
+
+TEST_P(AdifReaderCaseTest, HandsOverTheRecordsWithTheirSlots)
+{
+  const TReadCase& c = GetParam();
+  const TADIFReadResult result = Parse(c.Text);
+  ASSERT_EQ(Records.size(), c.Records);
+  EXPECT_EQ(result.Records, qint64(c.Records));
+  EXPECT_EQ(result.Bad, 0);
+  if (c.Records > 0) {
+    EXPECT_EQ(Records.front(), c.FirstRecord);
+  }
+  // After the walk the values are empty again.
+  EXPECT_TRUE(CurrentSlots().isEmpty());
+}
+
+const TSlots DL1A{{"Call", "DL1A"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, AdifReaderCaseTest,
+    testing::Values(
+        TReadCase{"UpperCaseHeader", "ADIF\r\n<CALL:4>HEAD <PROGRAMID:4>TEST<EOH>\r\n<CALL:4>DL1A<EOR>\r\n", 1, DL1A},
+        TReadCase{"LowerCaseHeaderAndTags", "x <eoh> <call:4>DL1A <eor>", 1, DL1A},
+        TReadCase{"MixedCaseTag", "<Call:4>DL1A<Eor>", 1, DL1A},
+        TReadCase{"NoHeader", "<CALL:4>DL1A<EOR><CALL:4>DL2B<EOR>", 2, DL1A},
+        TReadCase{"TypeIndicator", "<EOH><CALL:4:S>DL1A<EOR>", 1, DL1A},
+        TReadCase{"ZeroAndBadLengthSkipped", "<NOTES:0><NOTES:x>abc<CALL:4>DL1A<EOR>", 1, DL1A},
+        TReadCase{"RepeatedTextJoinedRepeatedReportReplaced",
+                  "<NOTES:3>abc<NOTES:3>def<RST_SENT:3>599<RST_SENT:3>579<EOR>",
+                  1,
+                  {{"Info", "abcdef"}, {"RSTS", "579"}}},
+        TReadCase{"BandAndLocatorUpperCase", "<BAND:3>20m<GRIDSQUARE:6>ko85ab<MY_GRIDSQUARE:6>ko85ab<EOR>", 1,
+                  TSlots{{"BandADIF", "20M"}, {"WWLoc", "KO85AB"}, {"MyLocator", "ko85ab"}}},
+        TReadCase{"FinalRecordWithoutEORNotHandedOver", "<CALL:4>DL1A<EOR><CALL:4>DL2B", 1, DL1A},
+        TReadCase{"LengthCountsUTF8Bytes", "<NAME:7>J\xC3\xBCrgen<CALL:4>DL1A<EOR>", 1,
+                  TSlots{{"Name", "J\xC3\xBCrgen"}, {"Call", "DL1A"}}},
+        TReadCase{"ValueMayHoldAngleBrackets", "<NOTES:5><a>bc<CALL:4>DL1A<EOR>", 1,
+                  TSlots{{"Info", "<a>bc"}, {"Call", "DL1A"}}},
+        TReadCase{"UnknownAndUserDefinedFieldsSkipped",
+                  "<APP_OTHER_X:3>abc<MY_CITY:3>Foo<USERDEF1:4>TEST<CALL:4>DL1A<USER1:3>u-1<EOR>", 1,
+                  TSlots{{"Call", "DL1A"}, {"User1", "u-1"}}},
+        TReadCase{
+            "OwnApplicationFields",
+            "<APP_ZELQO_QSLREQUEST:1>Y<app_zelqo_color:3>255<APP_ZELQO_P150C:2>DL<APP_ZELQO_CONTESTPOINTS:1>3<EOR>", 1,
+            TSlots{{"QSLRequest", "Y"}, {"Color", "255"}, {"P150C", "DL"}, {"ContestPoints", "3"}}},
+        TReadCase{"ValueRunningPastTheEndIsCut", "<CALL:4>DL1A<EOR><NOTES:99>abc<EOR>", 1, DL1A},
+        TReadCase{"BareTagsPassedOver", "<CALL:4>DL1A<APP_LoTW_EOF><EOR><APP_LoTW_EOF>", 1, DL1A},
+        TReadCase{"EmptyText", "", 0, {}}),
+    [](const testing::TestParamInfo<TReadCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(AdifReaderTest, RecordTextRunsFromFirstTagToEndOfRecordAndPercentReaches100)
+{
+  Parse("<EOH>\r\n<CALL:4>DL1A <EOR>\r\n<CALL:4>DL2B <eor>");
+  ASSERT_EQ(RecordTexts.size(), 2u);
+  EXPECT_EQ(RecordTexts[0], "<CALL:4>DL1A <EOR>");
+  EXPECT_EQ(RecordTexts[1], "<CALL:4>DL2B <eor>");
+  EXPECT_LT(Percents[0], 100);
+  EXPECT_EQ(Percents[1], 100);
+}
+
+TEST_F(AdifReaderTest, HandlerReturningFalseStopsAtOnce)
+{
+  const TADIFReadResult result =
+      Parse("<CALL:4>DL1A<EOR><CALL:4>DL2B<EOR><CALL:4>DL3C<EOR>", [](int) { return false; });
+  EXPECT_EQ(Records.size(), 1u);
+  EXPECT_EQ(result.Records, 0);
+}
+
+TEST_F(AdifReaderTest, RejectedRecordGoesToErrorLogCountsBadAndLeaksNothing)
+{
+  TADIFReadResult result;
+  int calls = 0;
+  const QByteArray text = "<CALL:4>DL1A<EOR><CALL:4>DL2B<CQZ:2>99<NOTES:4>keep<EOR><CALL:4>DL3C<EOR>";
+  ParseADIFText(
+      text.constData(), text.size(),
+      [&](int, const char*, int) {
+        ++calls;
+        Records.push_back(CurrentSlots());
+        if (calls == 2) {
+          throw EADIFRecordRejected("Bad CQ zone");
+        }
+        return true;
+      },
+      [&](const QByteArray& Text) { ErrorLog += Text; }, &result);
+  EXPECT_EQ(result.Records, 2);
+  EXPECT_EQ(result.Bad, 1);
+  const QByteArray rule(40, '-');
+  EXPECT_EQ(ErrorLog, rule + "\r\nBad CQ zone\r\n \r\n<CALL:4>DL2B<CQZ:2>99<NOTES:4>keep<EOR>\r\n" + rule + "\r\n");
+  ASSERT_EQ(Records.size(), 3u);
+  EXPECT_EQ(Records[2], (TSlots{{"Call", "DL3C"}}));
+}
+
+TEST_F(AdifReaderTest, StatisticRowsAreNeverHandedOverAsQSOs)
+{
+  const TADIFReadResult result =
+      Parse("<CALL:16>CountryStatistic<ADDRESS:6>[DL]\r\n<EOR><CALL:7>dupeqso<EOR><CALL:4>DL1A<EOR>");
+  ASSERT_EQ(Records.size(), 1u);
+  EXPECT_EQ(Records[0], DL1A);
+  EXPECT_EQ(result.Bad, 2);
+  EXPECT_THAT(ErrorLog.toStdString(), HasSubstr("statistics row"));
+  EXPECT_THAT(ErrorLog.toStdString(), HasSubstr("<CALL:16>CountryStatistic"));
+}
+
+TEST_F(AdifReaderTest, UnreadableOrEmptyFileIsReportedNotTakenAsNoQSOs)
+{
+  const QString empty = DataDir.filePath(QStringLiteral("empty.adi"));
+  QFile(empty).open(QIODevice::WriteOnly);
+  for (const QString& name : {empty, DataDir.filePath(QStringLiteral("missing.adi"))}) {
+    TestMessages().Clear();
+    TADIFReadResult result;
+    bool called = false;
+    EXPECT_FALSE(ImportADIFFile(
+        name, [&](int, const char*, int) { return called = true; }, TADIFErrorLog(), &result));
+    EXPECT_FALSE(result.FileRead);
+    EXPECT_FALSE(called);
+    ASSERT_EQ(TestMessages().Count(), 1u);
+    EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("Can not read file:"));
+    EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Error convert from ADIF!"));
+  }
+}
+
+TEST_F(AdifReaderTest, ClearAndSetValuesByFieldName)
+{
+  FieldTags[0].ADIFValue = "key";
+  SetADIFValueByFieldName(QStringLiteral("Name"), QStringLiteral("J\u00fcrgen"));
+  SetADIFValueByFieldName(QStringLiteral("name"), QStringLiteral("x"));
+  EXPECT_EQ(CurrentSlots(), (TSlots{{"Name", "J\xC3\xBCrgen"}}));
+  ClearADIFValues();
+  EXPECT_TRUE(CurrentSlots().isEmpty());
+  EXPECT_EQ(FieldTags[0].ADIFValue, "key");
+  FieldTags[0].ADIFValue.clear();
+}
+
+TEST(AdifDateTimeTest, DatesAndTimesFromADIFText)
+{
+  EXPECT_EQ(ADIFToDate("20240305"), int(DateToSerial(QDate(2024, 3, 5))));
+  EXPECT_EQ(ADIFToDate("19000101"), 2);
+  for (const char* bad : {"2024035", "202403051", "20240230", "2024a305", "20241305", ""}) {
+    EXPECT_EQ(ADIFToDate(bad), -1) << bad;
+  }
+  EXPECT_DOUBLE_EQ(ADIFToTime("123456"), (12 * 3600 + 34 * 60 + 56) / 86400.0);
+  EXPECT_DOUBLE_EQ(ADIFToTime("1234"), (12 * 3600 + 34 * 60) / 86400.0);
+  EXPECT_DOUBLE_EQ(ADIFToTime("000000"), 0.0);
+  for (const char* bad : {"12345", "1234567", "250000", "126000", "12a456", ""}) {
+    EXPECT_EQ(ADIFToTime(bad), -1) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+#include "logstore/ADIFWriter.h"
+
+#include "Utils/ProgramVersion.h"
+#include "logstore/ADIFReader.h"
+#include "logstore/FieldTags.h"
+#include "platform/CodePage.h"
+#include "platform/DateTime.h"
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+int Index(const char* Name)
+{
+  const int index = GetFieldTagIndex(QLatin1String(Name));
+  EXPECT_GE(index, 0) << Name;
+  return index;
+}
+
+void Set(TLogRecord& Row, const char* Name, const QVariant& Value)
+{
+  Row[size_t(Index(Name))] = Value;
+}
+
+// DL is entity 230 with "," between state and county; other prefixes have
+// no code and no separator.
+TADIFWriterSettings FixtureSettings()
+{
+  TADIFWriterSettings settings;
+  settings.MyCountry = QStringLiteral("K");
+  settings.ADIFCodeOfMainPrefix = [](const QString& MainPref) { return MainPref == "DL" ? 230 : -1; };
+  settings.StateCountySeparator = [](const QString& MainPref) {
+    return MainPref == "DL" ? QStringLiteral(",") : QString();
+  };
+  return settings;
+}
+
+class AdifWriterTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    InitFieldTags(DataDir.path());
+    ReadProgramVersion();
+  }
+
+  // The fixture QSO: every value rule of the writer meets one column.
+  static TLogRecord FixtureQSO()
+  {
+    TLogRecord row;
+    Set(row, "KeyField", 17);
+    Set(row, "Call", QStringLiteral("DL1ABC"));
+    Set(row, "DateQSO", DateToSerial(QDate(2024, 3, 5)));
+    Set(row, "TimeQSO", TimeToSerial(QTime(12, 34, 56)));
+    Set(row, "Freq", 14.025);
+    Set(row, "BandADIF", QStringLiteral("20M"));
+    Set(row, "BandType", 14.0);
+    Set(row, "Mode", QStringLiteral("SSB"));
+    Set(row, "SubMode", QStringLiteral("USB"));
+    Set(row, "RSTR", QStringLiteral("57"));
+    Set(row, "RSTS", QStringLiteral("59"));
+    Set(row, "Name", QStringLiteral("J\u00fcrgen"));
+    Set(row, "QTH", QString());
+    Set(row, "MyState", QStringLiteral("WI"));
+    Set(row, "MyCounty", QStringLiteral("Pierce"));
+    Set(row, "QSLRequest", true);
+    Set(row, "QSLR", false);
+    Set(row, "QSLS", true);
+    Set(row, "LoTWS", false);
+    Set(row, "Distance", 966.5);
+    Set(row, "Country", QStringLiteral("DL"));
+    Set(row, "WAZ", 14);
+    Set(row, "State", QStringLiteral("BY"));
+    Set(row, "County", QStringLiteral("Munich"));
+    Set(row, "QSLR_Legend", QStringLiteral("Via John"));
+    Set(row, "QSLS_Legend", QStringLiteral("buro"));
+    Set(row, "Color", 255);
+    Set(row, "Freq_Rx", 7.0);
+    return row;
+  }
+
+  static QByteArray Record(const TLogRecord& Row, TADIFExportType Type = adifExportFile,
+                           const TADIFWriterSettings& Settings = FixtureSettings())
+  {
+    QByteArray text;
+    EXPECT_TRUE(GetADIFRecord(Row, text, Type, Settings));
+    return text;
+  }
+
+  QTemporaryDir DataDir;
+};
+
+TEST_F(AdifWriterTest, GoldenRecordOfTheFixtureQSO)
+{
+  const QByteArray expected =
+      "<CALL:6>DL1ABC <QSO_DATE:8>20240305 <TIME_ON:6>123456 <FREQ:6>14.025 <BAND:3>20M <MODE:3>SSB "
+      "<SUBMODE:3>USB <RST_RCVD:2>57 <RST_SENT:2>59 <NAME:7>J\xC3\xBCrgen <MY_STATE:2>WI <MY_CNTY:9>WI,Pierce "
+      "<QSL_RCVD:1>R <QSL_SENT:1>Y <DISTANCE:3>966 <DXCC:3>230 <CQZ:2>14 <STATE:2>BY <CNTY:9>BY,Munich "
+      "<QSL_RCVD_VIA:8>Via John <QSL_SENT_VIA:1>B <FREQ_RX:1>7 <EOR>";
+  EXPECT_EQ(Record(FixtureQSO()), expected);
+}
+
+TEST_F(AdifWriterTest, HeaderLines)
+{
+  QByteArray header;
+  GetADIFHeader(header);
+  ASSERT_TRUE(header.endsWith("\r\n"));
+  const QList<QByteArray> lines = header.left(header.size() - 2).split('\n');
+  ASSERT_EQ(lines.size(), 7);
+  for (const QByteArray& line : lines.mid(0, 6)) {
+    EXPECT_TRUE(line.endsWith('\r'));
+  }
+  EXPECT_EQ(lines[0], "ADIF Export from Zelqo\r");
+  EXPECT_TRUE(lines[1].startsWith("Logs generated on ")) << lines[1].data();
+  EXPECT_GT(lines[1].size(), 20);
+  EXPECT_EQ(lines[2], "\r");
+  EXPECT_EQ(lines[3], "<PROGRAMID:5>ZELQO\r");
+  const QByteArray version = EncodeText8(GetProgramVersionText());
+  EXPECT_EQ(lines[4], "<PROGRAMVERSION:" + QByteArray::number(version.size()) + ">" + version + "\r");
+  EXPECT_THAT(version.toStdString(), testing::MatchesRegex("[0-9]+\\.[0-9]+ build [0-9]+ \\(.*\\)"));
+  EXPECT_EQ(lines[5], "<ADIF_VER:5>3.0.4\r");
+  EXPECT_EQ(lines[6], "<EOH>");
+}
+
+struct TRuleCase {
+  const char* Name;
+  std::function<void(TLogRecord& Row, TADIFWriterSettings& Settings)> Change;
+  const char* Present;  // may be empty
+  const char* Absent;   // may be empty
+};
+
+class AdifWriterRuleTest : public AdifWriterTest, public testing::WithParamInterface<TRuleCase> {};
+
+TEST_P(AdifWriterRuleTest, ValueRule)
+{
+  const TRuleCase& c = GetParam();
+  // Color is written only where the ADIF settings export it.
+  FieldTags[size_t(Index("Color"))].ExportToADIFFile = true;
+  TLogRecord row = FixtureQSO();
+  TADIFWriterSettings settings = FixtureSettings();
+  c.Change(row, settings);
+  const std::string text = Record(row, adifExportFile, settings).toStdString();
+  if (*c.Present != 0) {
+    EXPECT_THAT(text, HasSubstr(c.Present));
+  }
+  if (*c.Absent != 0) {
+    EXPECT_THAT(text, Not(HasSubstr(c.Absent)));
+  }
+}
+
+const auto NoChange = [](TLogRecord&, TADIFWriterSettings&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, AdifWriterRuleTest,
+    testing::Values(
+        TRuleCase{"FreqWithItsDecimals", NoChange, "<FREQ:6>14.025 ", ""},
+        TRuleCase{"FreqWhole", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Freq", 7.0); }, "<FREQ:1>7 ", ""},
+        TRuleCase{"FreqKeepsEveryDigit", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Freq", 14.0251234); },
+                  "<FREQ:10>14.0251234 ", ""},
+        TRuleCase{"FreqNoTrailingZeros", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Freq", 144.3); },
+                  "<FREQ:5>144.3 ", ""},
+        TRuleCase{"NoDXCCWithoutCode", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Country", "XX"); }, "",
+                  "<DXCC:"},
+        TRuleCase{"CountyWithoutSeparator", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Country", "XX"); },
+                  "<CNTY:8>BYMunich ", ""},
+        TRuleCase{"NoCountyWithoutState", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "State", QString()); }, "",
+                  "<CNTY:"},
+        TRuleCase{"NoMyCountyWithoutOwnCountry", [](TLogRecord&, TADIFWriterSettings& S) { S.MyCountry.clear(); }, "",
+                  "<MY_CNTY:"},
+        TRuleCase{"MyCountyWithOwnSeparator",
+                  [](TLogRecord&, TADIFWriterSettings& S) { S.MyCountySeparator = QStringLiteral("/"); },
+                  "<MY_CNTY:9>WI/Pierce ", ""},
+        TRuleCase{"WhiteColorNotWritten", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Color", 0xFFFFFF); }, "",
+                  "<APP_ZELQO_COLOR:"},
+        TRuleCase{"OtherColorWritten", NoChange, "<APP_ZELQO_COLOR:3>255 ", ""},
+        TRuleCase{"FalseBooleanWritesNothing", NoChange, "", "<LOTW_QSL_SENT:"},
+        TRuleCase{"QSLReceivedWins", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "QSLR", true); },
+                  "<QSL_RCVD:1>Y ", ""},
+        TRuleCase{"NoQSLRequestNoField", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "QSLRequest", false); }, "",
+                  "<QSL_RCVD:"},
+        TRuleCase{"LegendDirect", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "QSLS_Legend", "Direct"); },
+                  "<QSL_SENT_VIA:1>D ", ""},
+        TRuleCase{"LegendGlobal", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "QSLS_Legend", "g"); },
+                  "<QSL_SENT_VIA:1>G ", ""},
+        TRuleCase{"DistanceHalfToEvenDown", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Distance", 2.5); },
+                  "<DISTANCE:1>2 ", ""},
+        TRuleCase{"DistanceHalfToEvenUp", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Distance", 3.5); },
+                  "<DISTANCE:1>4 ", ""},
+        TRuleCase{"NoDateBelowOne", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "DateQSO", 0.0); }, "",
+                  "<QSO_DATE:"},
+        TRuleCase{"NullAndEmptyColumnsSkipped", NoChange, "", "<QTH:"},
+        TRuleCase{"NotExportedColumnsSkipped", NoChange, "", "BANDTYPE"}),
+    [](const testing::TestParamInfo<TRuleCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(AdifWriterTest, EQSLUploadEndsWithTheMessage)
+{
+  TADIFWriterSettings settings = FixtureSettings();
+  settings.EQSLMessage = QStringLiteral("Tnx [OP] for [MODE] on [BAND]");
+  TLogRecord row = FixtureQSO();
+  EXPECT_TRUE(Record(row, adifExportEQSL, settings).endsWith("<QSLMSG:26>Tnx J\xC3\xBCrgen for SSB on 20M <EOR>"));
+  Set(row, "Name", QString());
+  EXPECT_TRUE(Record(row, adifExportEQSL, settings).endsWith("<QSLMSG:21>Tnx OM for SSB on 20M <EOR>"));
+  settings.EQSLMessage.clear();
+  EXPECT_TRUE(Record(row, adifExportEQSL, settings).endsWith("<QSLMSG:0> <EOR>"));
+  EXPECT_THAT(Record(row, adifExportLoTW, settings).toStdString(), Not(HasSubstr("QSLMSG")));
+}
+
+TEST_F(AdifWriterTest, ServicesGetOnlyTheColumnsSentToServers)
+{
+  FieldTags[size_t(Index("Name"))].SendToServers = false;
+  FieldTags[size_t(Index("RSTS"))].ToADIFName = "MY_RST";
+  const TLogRecord row = FixtureQSO();
+  EXPECT_THAT(Record(row, adifExportFile).toStdString(), HasSubstr("<NAME:7>"));
+  EXPECT_THAT(Record(row, adifExportFile).toStdString(), HasSubstr("<MY_RST:2>59 "));
+  EXPECT_THAT(Record(row, adifExportLoTW).toStdString(), Not(HasSubstr("<NAME:")));
+  EXPECT_THAT(Record(row, adifExportInternal).toStdString(), HasSubstr("<NAME:7>"));
+}
+
+TEST_F(AdifWriterTest, StatisticRowsAreNeverWritten)
+{
+  TLogRecord row;
+  Set(row, "Call", QStringLiteral("CountryStatistic"));
+  Set(row, "Address", QStringLiteral("[DL]\r\nALL=-1\r\n"));
+  QByteArray text = "old";
+  EXPECT_FALSE(GetADIFRecord(row, text, adifExportInternal, FixtureSettings()));
+  EXPECT_TRUE(text.isEmpty());
+}
+
+TEST_F(AdifWriterTest, DateTimeAndServiceTexts)
+{
+  QByteArray text;
+  DateToADIF(DateToSerial(QDate(1999, 1, 2)) + 0.75, text);
+  EXPECT_EQ(text, "19990102");
+  DateToADIF(0.5, text);
+  EXPECT_EQ(text, "");
+  TimeToADIF(TimeToSerial(QTime(7, 5, 9)), text);
+  EXPECT_EQ(text, "070509");
+  TimeToADIF(45000.0 + TimeToSerial(QTime(23, 59, 59)), text);
+  EXPECT_EQ(text, "235959");
+
+  const std::pair<TADIFExportType, const char*> names[] = {
+      {adifExportInternal, ""},        {adifExportFile, ""},           {adifExportLoTW, "LoTW"},
+      {adifExportEQSL, "eQSL"},        {adifExportClublog, "Clublog"}, {adifExportHamlog, "Hamlog"},
+      {adifExportHRDlog, "HRDlognet"}, {adifExportQRZCOM, "QRZCOM"},   {adifExportMultiple + 4, "MultipleServices"}};
+  for (const auto& [type, name] : names) {
+    QString result = QStringLiteral("old");
+    GetQSLServiceName(type, result);
+    EXPECT_EQ(result, QLatin1String(name)) << type;
+  }
+  QString field;
+  GetQSLServiceSentField(adifExportHamlog, field);
+  EXPECT_EQ(field, "HamlogS");
+  GetQSLServiceSentField(adifExportHRDlog, field);
+  EXPECT_EQ(field, "");
+}
+
+// ---- Round trip -------------------------------------------------------------
+
+// A varied log row for QSO Number: every exported column holds a value.
+TLogRecord RoundTripQSO(int Number)
+{
+  TLogRecord row;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const TFieldTag& tag = FieldTags[size_t(i)];
+    switch (tag.DataType) {
+      case ftString:
+      case ftMemo:
+        // Upper case, as band, locator and IOTA are read upper-cased; brackets
+        // and letters of several bytes test the lengths.
+        row[size_t(i)] = QStringLiteral("V%1 <%2> \u00c4\u00d6 \u0416").arg(Number).arg(i);
+        break;
+      case ftInteger:
+        row[size_t(i)] = Number * 7 + i;
+        break;
+      case ftBoolean:
+        row[size_t(i)] = (Number + i) % 2 == 0;
+        break;
+      case ftFloat:
+        row[size_t(i)] = 1.8 + Number * 0.0012345 + i;
+        break;
+      case ftDate:
+        row[size_t(i)] = double(DateToSerial(QDate(2020, 1, 1)) + Number + i);
+        break;
+      case ftTime:
+        row[size_t(i)] = TimeToSerial(QTime(Number % 24, i % 60, (Number + i) % 60));
+        break;
+      default:
+        break;
+    }
+  }
+  Set(row, "Country", QStringLiteral("DL"));
+  Set(row, "Color", 123);
+  Set(row, "Distance", double(100 + Number));
+  for (const char* legend : {"QSLR_Legend", "QSLS_Legend"}) {
+    Set(row, legend, QStringLiteral("Manager %1").arg(Number));
+  }
+  return row;
+}
+
+TEST_F(AdifWriterTest, RoundTripKeepsEveryExportedField)
+{
+  constexpr int Count = 25;
+  std::vector<TLogRecord> rows;
+  TADIFWriter writer(FixtureSettings());
+  QByteArray file;
+  GetADIFHeader(file);
+  file += "\r\n";
+  for (int i = 0; i < Count; ++i) {
+    rows.push_back(RoundTripQSO(i));
+    ASSERT_TRUE(writer.AppendADIFRecord(rows.back(), adifExportFile, file));
+    file += "\r\n";
+  }
+
+  int record = 0;
+  int compared = 0;
+  TADIFReadResult result;
+  ParseADIFText(
+      file.constData(), file.size(),
+      [&](int, const char*, int) {
+        const TLogRecord& row = rows[size_t(record++)];
+        for (int i = 1; i < FieldTagCount; ++i) {
+          const TFieldTag& tag = FieldTags[size_t(i)];
+          const QVariant& written = row[size_t(i)];
+          if (!tag.ExportToADIFFile || tag.ToADIFName.isEmpty()) {
+            EXPECT_TRUE(tag.ADIFValue.isEmpty()) << tag.FieldName.toStdString();
+            continue;
+          }
+          const QString name = tag.FieldName;
+          const QByteArray& read = tag.ADIFValue;
+          ++compared;
+          if (name == "Country") {
+            EXPECT_EQ(read, "230");
+          } else if (name == "County") {
+            EXPECT_EQ(DecodeText8(read), row[size_t(Index("State"))].toString() + "," + written.toString());
+          } else if (name == "MyCounty") {
+            EXPECT_EQ(DecodeText8(read), row[size_t(Index("MyState"))].toString() + "," + written.toString());
+          } else if (name == "QSLR") {
+            EXPECT_EQ(read, written.toBool() ? "Y" : (row[size_t(Index("QSLRequest"))].toBool() ? "R" : ""));
+          } else if (tag.DataType == ftBoolean) {
+            EXPECT_EQ(read, written.toBool() ? "Y" : "") << name.toStdString();
+          } else if (name == "Freq" || name == "Freq_Rx" || name == "Distance") {
+            EXPECT_EQ(read.toDouble(), written.toDouble()) << name.toStdString();
+          } else if (tag.DataType == ftDate) {
+            EXPECT_EQ(ADIFToDate(read), written.toDouble()) << name.toStdString();
+          } else if (tag.DataType == ftTime) {
+            EXPECT_NEAR(ADIFToTime(read), written.toDouble(), 1e-9) << name.toStdString();
+          } else {
+            EXPECT_EQ(DecodeText8(read), written.toString()) << name.toStdString();
+          }
+        }
+        return true;
+      },
+      TADIFErrorLog(), &result);
+  EXPECT_EQ(result.Records, Count);
+  EXPECT_EQ(result.Bad, 0);
+  EXPECT_GT(compared, Count * 60);
+}
+
+}  // namespace
