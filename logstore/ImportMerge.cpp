@@ -1,0 +1,697 @@
+#include "logstore/ImportMerge.h"
+
+#include "Utils/GlobalVariable.h"
+#include "Utils/StringUtils.h"
+#include "logstore/ADIFReader.h"
+#include "logstore/QSOSave.h"
+#include "platform/CodePage.h"
+#include "refdata/CountryLookup.h"
+#include "refdata/Locator.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+
+#include <QElapsedTimer>
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+// Indexes of the log fields the import sets by name; the field model is
+// fixed once the program runs, so they are looked up once.
+struct TImportFields {
+  int Call = GetFieldTagIndex(QStringLiteral("Call"));
+  int DateQSO = GetFieldTagIndex(QStringLiteral("DateQSO"));
+  int TimeQSO = GetFieldTagIndex(QStringLiteral("TimeQSO"));
+  int Freq = GetFieldTagIndex(QStringLiteral("Freq"));
+  int BandADIF = GetFieldTagIndex(QStringLiteral("BandADIF"));
+  int BandType = GetFieldTagIndex(QStringLiteral("BandType"));
+  int Mode = GetFieldTagIndex(QStringLiteral("Mode"));
+  int WWLoc = GetFieldTagIndex(QStringLiteral("WWLoc"));
+  int ContestName = GetFieldTagIndex(QStringLiteral("ContestName"));
+  int Operator = GetFieldTagIndex(QStringLiteral("Operator"));
+  int MyState = GetFieldTagIndex(QStringLiteral("MyState"));
+  int MyCounty = GetFieldTagIndex(QStringLiteral("MyCounty"));
+  int MyIOTA = GetFieldTagIndex(QStringLiteral("MyIOTA"));
+  int MyLocator = GetFieldTagIndex(QStringLiteral("MyLocator"));
+  int MyWFF = GetFieldTagIndex(QStringLiteral("MyWFF"));
+  int MyRIG = GetFieldTagIndex(QStringLiteral("MyRIG"));
+  int MyPower = GetFieldTagIndex(QStringLiteral("MyPower"));
+  int MyAnt = GetFieldTagIndex(QStringLiteral("MyAnt"));
+  int QSLRequest = GetFieldTagIndex(QStringLiteral("QSLRequest"));
+  int QSLR = GetFieldTagIndex(QStringLiteral("QSLR"));
+  int Prefix = GetFieldTagIndex(QStringLiteral("Prefix"));
+  int Distance = GetFieldTagIndex(QStringLiteral("Distance"));
+  int Country = GetFieldTagIndex(QStringLiteral("Country"));
+  int WAZ = GetFieldTagIndex(QStringLiteral("WAZ"));
+  int ITU = GetFieldTagIndex(QStringLiteral("ITU"));
+  int FlagNumer = GetFieldTagIndex(QStringLiteral("FlagNumer"));
+  int State = GetFieldTagIndex(QStringLiteral("State"));
+  int County = GetFieldTagIndex(QStringLiteral("County"));
+  int Spec = GetFieldTagIndex(QStringLiteral("Spec"));
+  int Color = GetFieldTagIndex(QStringLiteral("Color"));
+  int DateQSOOff = GetFieldTagIndex(QStringLiteral("DateQSO_Off"));
+  int TimeQSOOff = GetFieldTagIndex(QStringLiteral("TimeQSO_Off"));
+  int FreqRx = GetFieldTagIndex(QStringLiteral("Freq_Rx"));
+  int BandADIFRx = GetFieldTagIndex(QStringLiteral("BandADIF_Rx"));
+  int P150C = GetFieldTagIndex(QStringLiteral("P150C"));
+  int Continent = GetFieldTagIndex(QStringLiteral("Continent"));
+  int StationCallsign = GetFieldTagIndex(QStringLiteral("StationCallsign"));
+  int IOTA = GetFieldTagIndex(QStringLiteral("IOTA"));
+  int HamlogR = GetFieldTagIndex(QStringLiteral("HamlogR"));
+};
+
+// The service flags of the confirmation downloads, by ImportType 4..7.
+struct TServiceFlags {
+  const char* Sent;
+  const char* Received;
+};
+const TServiceFlags* ServiceFlags(int ImportType)
+{
+  static const TServiceFlags flags[] = {
+      {"LoTWS", "LoTWR"}, {"ClublogS", "ClublogR"}, {"eQSLS", "eQSLR"}, {"HamlogS", "HamlogR"}};
+  return ImportType >= 4 && ImportType <= 7 ? &flags[ImportType - 4] : nullptr;
+}
+
+// Half an hour in days: the widest distance of a downloaded record from its
+// logged QSO.
+constexpr double ServiceMatchWindow = 0.0208333;
+
+const TImportFields& Fields()
+{
+  static const TImportFields fields;
+  return fields;
+}
+
+// Fields the explicit steps set; the general rule leaves them alone. The
+// completion of a duplicate leaves the QSO's date, time, band and receive
+// side alone.
+bool IsExplicitImportField(int Index)
+{
+  static const std::set<int> explicitFields = {2,  3,  4,  5,  6,  34, 38, 39, 40, 41, 42, 43, 44, 45,
+                                               46, 48, 49, 57, 63, 64, 65, 67, 68, 81, 82, 83, 84, 87};
+  return explicitFields.count(Index) != 0;
+}
+bool IsKeptOnDupeCompletion(int Index)
+{
+  return (Index >= 2 && Index <= 6) || Index == 63 || Index == 83 || Index == 84;
+}
+
+const QByteArray& Slot(int Index)
+{
+  return FieldTags[size_t(Index)].ADIFValue;
+}
+QString SlotText(int Index)
+{
+  return DecodeText8(Slot(Index));
+}
+
+// A rejected record; the message opens its error entry.
+class EImportRejected : public std::runtime_error {
+public:
+  explicit EImportRejected(const QString& Message) : std::runtime_error(Message.toStdString()) {}
+};
+
+// Hour and minute of an ADIF time ("HHMM" or "HHMMSS"); false when the text
+// is shorter than four characters or not digits there.
+bool ReadHourMinute(const QByteArray& Text, int& Hour, int& Minute)
+{
+  if (Text.size() < 4) {
+    return false;
+  }
+  bool hourOk = false;
+  bool minuteOk = false;
+  Hour = Text.left(2).toInt(&hourOk);
+  Minute = Text.mid(2, 2).toInt(&minuteOk);
+  return hourOk && minuteOk;
+}
+
+double TimeSerial(int Hour, int Minute)
+{
+  return (Hour * 60 + Minute) / 1440.0;
+}
+
+// "<" + name + ":" + length + "> " + value: how a bad value is quoted in an
+// error entry.
+QString QuotedSlot(int Index)
+{
+  const QByteArray& value = Slot(Index);
+  return QStringLiteral("<%1:%2> %3")
+      .arg(QString::fromLatin1(FieldTags[size_t(Index)].FromADIFName))
+      .arg(value.size())
+      .arg(DecodeText8(value));
+}
+
+[[noreturn]] void RejectSlot(const QString& Message, int Index)
+{
+  throw EImportRejected(Message + QStringLiteral(": ") + QuotedSlot(Index));
+}
+
+qint32 ReadInteger(int Index)
+{
+  bool ok = false;
+  const qint32 value = SlotText(Index).trimmed().toInt(&ok);
+  if (!ok) {
+    RejectSlot(QStringLiteral("'%1' is not a valid integer value").arg(SlotText(Index)), Index);
+  }
+  return value;
+}
+
+// A value of the general rule in its field's type; throws EImportRejected
+// when it does not convert.
+QVariant ReadGeneralValue(int Index)
+{
+  const TFieldTag& tag = FieldTags[size_t(Index)];
+  const QString text = SlotText(Index);
+  switch (tag.DataType) {
+    case ftString:
+      return tag.Size > 0 ? text.left(tag.Size) : text;
+    case ftBoolean:
+      return text.trimmed().toUpper() == QLatin1String("Y");
+    case ftFloat:
+      return StrToFloatLoose(text, 0);
+    case ftInteger:
+      return ReadInteger(Index);
+    case ftDate: {
+      const int date = ADIFToDate(Slot(Index));
+      if (date < 0) {
+        RejectSlot(QStringLiteral("'%1' is not a valid date").arg(text), Index);
+      }
+      return double(date);
+    }
+    case ftTime: {
+      const double time = ADIFToTime(Slot(Index));
+      if (time < 0) {
+        RejectSlot(QStringLiteral("'%1' is not a valid time").arg(text), Index);
+      }
+      return time;
+    }
+    default:
+      return text;
+  }
+}
+
+bool IsEmptyValue(const QVariant& Value)
+{
+  return Value.isNull() || !Value.isValid() || Value.toString().isEmpty();
+}
+
+qint64 TickCount()
+{
+  static QElapsedTimer timer;
+  if (!timer.isValid()) {
+    timer.start();
+  }
+  return timer.elapsed();
+}
+
+constexpr qint64 CounterDisplayInterval = 500;  // ms
+
+}  // namespace
+
+struct TImportMerge::TRecordState {
+  qint32 Date = -1;
+  qint32 DateOff = -1;
+  int Hour = 0;
+  int Minute = 0;
+  int HourOff = 0;
+  int MinuteOff = 0;
+  QString Band;
+  double Freq = 0;
+  double BandType = 0;
+  QString BandRx;
+  double FreqRx = 0;
+  TCountryData CountryData;
+  // A value of the general rule could not be given; the QSO went in without
+  // it.
+  bool BadValue = false;
+};
+
+TImportMerge::TImportMerge(TLogDataModule& Module, const TImportOptions& Options)
+    : FModule(Module), FOptions(Options), FBulk(std::make_unique<TLogBulkInsert>(Module))
+{
+  if (FOptions.HasImportWindow && FOptions.CheckForDoubleQSO) {
+    // The same call, band and mode in the same minute of the same day.
+    FDupeQuery = FModule.LogConnection.Prepare(
+        QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(FModule.LogName()) +
+        QStringLiteral(" WHERE Call = ?1 AND BandADIF = ?2 COLLATE NOCASE AND Mode = ?3 COLLATE NOCASE"
+                       " AND CAST(DateQSO AS INTEGER) = ?4 AND CAST(ROUND(TimeQSO * 1440) AS INTEGER) = ?5"
+                       " LIMIT 1"));
+  }
+}
+
+TImportMerge::~TImportMerge()
+{
+  FDupeQuery = TSqlStatement();
+  FServiceQuery = TSqlStatement();
+  FBulk.reset();  // rolls back unless committed
+}
+
+void TImportMerge::Commit()
+{
+  FDupeQuery = TSqlStatement();
+  FServiceQuery = TSqlStatement();
+  FBulk->Commit();
+}
+
+void TImportMerge::CountImportRecord(int Kind, int Percent)
+{
+  if (Kind == ickImport || Kind == ickImportAndBad) {
+    ++Counters.ImportRecords;
+  }
+  if (Kind == ickDupe) {
+    ++Counters.DupeRecords;
+  }
+  if (Kind == ickBad || Kind == ickImportAndBad) {
+    ++Counters.BadRecords;
+  }
+  const qint64 now = TickCount();
+  if (now - FLastActivity < CounterDisplayInterval) {
+    return;
+  }
+  FLastActivity = now;
+  if (Hooks.ShowCounters) {
+    Hooks.ShowCounters(Percent, Counters);
+  }
+}
+
+void TImportMerge::WriteImportErrorRecord(const QString& Message, const char* RecordText, int RecordLength)
+{
+  if (!Hooks.ErrorLog) {
+    return;
+  }
+  const QByteArray rule(40, '-');
+  QByteArray text = rule + "\r\n" + EncodeText8(Message) + "\r\n \r\n";
+  if (RecordText != nullptr && RecordLength > 0) {
+    text += QByteArray(RecordText, RecordLength) + "\r\n";
+  }
+  text += rule + "\r\n";
+  Hooks.ErrorLog(text);
+}
+
+bool TImportMerge::AddImportedQSOToLog(int Percent, const char* RecordText, int RecordLength)
+{
+  if (Hooks.Aborted && Hooks.Aborted()) {
+    return false;
+  }
+  ++Counters.TotalRecords;
+  TRecordState state;
+  try {
+    // The rows that carry the log's stored statistics are never QSOs.
+    if (IsStatisticRowCall(SlotText(Fields().Call))) {
+      throw EImportRejected(QStringLiteral("Statistics record skipped:"));
+    }
+    CheckImportDate(state);
+    CheckImportTime(state);
+    ReadBandAndFreq(state);
+    if (HandleDupe(state)) {
+      CountImportRecord(ickDupe, Percent);
+      return true;
+    }
+    SetInsertParameters(state, RecordText, RecordLength);
+    InsertRecord(state);
+  } catch (const std::exception& E) {
+    WriteImportErrorRecord(QString::fromUtf8(E.what()), RecordText, RecordLength);
+    CountImportRecord(ickBad, Percent);
+    return true;
+  }
+  CountImportRecord(state.BadValue ? ickImportAndBad : ickImport, Percent);
+  return true;
+}
+
+void TImportMerge::CheckImportDate(TRecordState& State)
+{
+  const TImportFields& f = Fields();
+  State.Date = ADIFToDate(Slot(f.DateQSO));
+  State.DateOff = ADIFToDate(Slot(f.DateQSOOff));
+  if (State.Date < 0) {
+    State.Date = State.DateOff;
+  }
+  if (State.DateOff < 0) {
+    State.DateOff = State.Date;
+  }
+  if (State.Date < 0) {
+    throw EImportRejected(QStringLiteral("DateQSO Error:"));
+  }
+  if (FOptions.SetDateFrom > 0 && FOptions.SetDateTo > 0 &&
+      (State.Date < FOptions.SetDateFrom || State.Date > FOptions.SetDateTo)) {
+    throw EImportRejected(QStringLiteral("DateQSO out of range:"));
+  }
+}
+
+void TImportMerge::CheckImportTime(TRecordState& State)
+{
+  const TImportFields& f = Fields();
+  const bool on = ReadHourMinute(Slot(f.TimeQSO), State.Hour, State.Minute);
+  const bool off = ReadHourMinute(Slot(f.TimeQSOOff), State.HourOff, State.MinuteOff);
+  if (!on && !off) {
+    throw EImportRejected(QStringLiteral("TimeQSO Error (except):"));
+  }
+  if (!on) {
+    State.Hour = State.HourOff;
+    State.Minute = State.MinuteOff;
+  }
+  if (!off) {
+    State.HourOff = State.Hour;
+    State.MinuteOff = State.Minute;
+  }
+  for (const auto& [hour, minute] : {std::pair(State.Hour, State.Minute), std::pair(State.HourOff, State.MinuteOff)}) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+      throw EImportRejected(QStringLiteral("TimeQSO Error:"));
+    }
+  }
+}
+
+void TImportMerge::ReadBandAndFreq(TRecordState& State)
+{
+  const TImportFields& f = Fields();
+  State.Band = SlotText(f.BandADIF).trimmed();
+  const bool hasFreq = !Slot(f.Freq).isEmpty();
+  if (hasFreq) {
+    State.Freq = StrToFloatLoose(SlotText(f.Freq), 0);
+    State.BandType = GetBandFromFreq(State.Freq);
+    if (State.Band.isEmpty()) {
+      State.Band = GetBandADIFFromFreq(State.Freq);
+    }
+  } else if (!State.Band.isEmpty()) {
+    State.BandType = GetBandFromBandADIF(State.Band);
+    State.Freq = State.BandType;
+  }
+  State.BandRx = SlotText(f.BandADIFRx).trimmed();
+  const bool hasFreqRx = !Slot(f.FreqRx).isEmpty();
+  if (hasFreqRx) {
+    State.FreqRx = StrToFloatLoose(SlotText(f.FreqRx), 0);
+    if (State.BandRx.isEmpty()) {
+      State.BandRx = GetBandADIFFromFreq(State.FreqRx);
+    }
+  } else if (!State.BandRx.isEmpty()) {
+    State.FreqRx = GetBandFromBandADIF(State.BandRx);
+  } else {
+    State.FreqRx = State.Freq;
+    State.BandRx = State.Band;
+  }
+}
+
+bool TImportMerge::HandleDupe(const TRecordState& State)
+{
+  if (!FDupeQuery.IsValid()) {
+    return false;
+  }
+  FDupeQuery.Bind(1, SlotText(Fields().Call).trimmed());
+  FDupeQuery.Bind(2, State.Band);
+  FDupeQuery.Bind(3, SlotText(Fields().Mode).trimmed());
+  FDupeQuery.Bind(4, State.Date);
+  FDupeQuery.Bind(5, State.Hour * 60 + State.Minute);
+  const bool found = FDupeQuery.Step();
+  const qint64 key = found ? FDupeQuery.ColumnInt64(0) : 0;
+  FDupeQuery.Reset();
+  if (found && FOptions.AddInfoForDupeQSO) {
+    CompleteDupe(key);
+  }
+  return found;
+}
+
+// Fills the found QSO's empty texts and false flags from the record; a
+// value the QSO already has always wins.
+void TImportMerge::CompleteDupe(qint64 KeyField)
+{
+  TLogRecord found;
+  if (!ReadLogRow(FModule, KeyField, found)) {
+    return;
+  }
+  QList<int> changed;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const TFieldTag& tag = FieldTags[size_t(i)];
+    if (IsKeptOnDupeCompletion(i) || tag.ADIFValue.isEmpty()) {
+      continue;
+    }
+    QVariant& current = found[size_t(i)];
+    if ((tag.DataType == ftString || tag.DataType == ftMemo) && IsEmptyValue(current)) {
+      current = ReadGeneralValue(i);
+      changed << i;
+    } else if (tag.DataType == ftBoolean && current.toInt() == 0 && SlotText(i).trimmed().toUpper() == "Y") {
+      current = true;
+      changed << i;
+    }
+  }
+  UpdateLogRow(FModule, KeyField, found, changed);
+}
+
+void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordText, int RecordLength)
+{
+  const TImportFields& f = Fields();
+  TLogRecord& v = FModule.InsertValues;
+  ResetInsertParameters();
+  v[size_t(f.DateQSO)] = double(State.Date);
+  v[size_t(f.TimeQSO)] = TimeSerial(State.Hour, State.Minute);
+  v[size_t(f.DateQSOOff)] = double(State.DateOff);
+  v[size_t(f.TimeQSOOff)] = TimeSerial(State.HourOff, State.MinuteOff);
+  v[size_t(f.BandADIF)] = State.Band;
+  v[size_t(f.Freq)] = State.Freq;
+  v[size_t(f.BandType)] = State.BandType;
+  v[size_t(f.BandADIFRx)] = State.BandRx;
+  v[size_t(f.FreqRx)] = State.FreqRx;
+  v[size_t(f.ContestName)] = FOptions.SetContestName.isEmpty() ? SlotText(f.ContestName) : FOptions.SetContestName;
+  SetOwnStationParameters();
+  v[size_t(f.StationCallsign)] =
+      FOptions.SetStationCallsign.isEmpty() ? SlotText(f.StationCallsign) : FOptions.SetStationCallsign;
+  v[size_t(f.Operator)] = FOptions.SetOperator.isEmpty() ? SlotText(f.Operator) : FOptions.SetOperator;
+  const QString qslReceived = SlotText(f.QSLR).trimmed().toUpper();
+  v[size_t(f.QSLR)] = qslReceived == QLatin1String("Y");
+  v[size_t(f.QSLRequest)] = qslReceived == QLatin1String("R");
+  SetCountryParameters(State);
+  v[size_t(f.State)] = SlotText(f.State);
+  v[size_t(f.County)] = SlotText(f.County);
+  if (!Slot(f.WWLoc).isEmpty()) {
+    v[size_t(f.Distance)] = GetDistanceFromLocator(SlotText(f.WWLoc), State.CountryData.Lat, State.CountryData.Lon,
+                                                   MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
+  }
+  SetGeneralParameters(State, RecordText, RecordLength);
+  if (Slot(f.Color).isEmpty()) {
+    v[size_t(f.Color)] = 0xFFFFFF;
+  }
+}
+
+void TImportMerge::SetOwnStationParameters()
+{
+  const TImportFields& f = Fields();
+  TLogRecord& v = FModule.InsertValues;
+  if (!FOptions.ProfileData) {
+    for (int index : {f.MyState, f.MyCounty, f.MyLocator, f.MyIOTA, f.MyWFF, f.MyRIG, f.MyPower, f.MyAnt}) {
+      v[size_t(index)] = SlotText(index);
+    }
+    return;
+  }
+  v[size_t(f.MyState)] = MyData.GetState();
+  v[size_t(f.MyCounty)] = MyData.GetCounty();
+  v[size_t(f.MyLocator)] = MyData.GetLocator();
+  v[size_t(f.MyIOTA)] = MyData.GetIOTA();
+  v[size_t(f.MyWFF)] = MyData.GetWFF();
+  v[size_t(f.MyRIG)] = MyData.GetTrcvr();
+  v[size_t(f.MyPower)] = MyData.GetPower();
+  v[size_t(f.MyAnt)] = MyData.GetAntenna();
+}
+
+void TImportMerge::SetCountryParameters(TRecordState& State)
+{
+  const TImportFields& f = Fields();
+  TLogRecord& v = FModule.InsertValues;
+  TCountryData& data = State.CountryData;
+  const QString call = SlotText(f.Call).trimmed();
+  bool spec = false;
+  if (!Slot(f.Country).isEmpty()) {
+    const qint32 code = ReadInteger(f.Country);
+    if (!FOptions.HasImportWindow || FOptions.IgnoreDXCC) {
+      GetCountryDataByADIFCode(quint16(code), data);
+    } else {
+      GetCountryDataForCall(call, State.Date, data);
+      spec = code != data.ADIFCode;
+    }
+  } else {
+    GetCountryDataForCall(call, State.Date, data);
+  }
+  v[size_t(f.Spec)] = spec;
+  v[size_t(f.Country)] = data.MainPref;
+  v[size_t(f.P150C)] = Slot(f.P150C).isEmpty() ? data.P150C : SlotText(f.P150C);
+  v[size_t(f.Continent)] = data.Continent;
+  v[size_t(f.FlagNumer)] = data.FlagNumer;
+  v[size_t(f.Prefix)] = Slot(f.Prefix).isEmpty() ? data.Prefix : SlotText(f.Prefix);
+  v[size_t(f.WAZ)] = Slot(f.WAZ).isEmpty() ? data.WAZ : ReadInteger(f.WAZ);
+  v[size_t(f.ITU)] = Slot(f.ITU).isEmpty() ? data.ITU : ReadInteger(f.ITU);
+}
+
+// Every other field the record names. A value that does not convert is
+// reported and left out; the QSO goes in without it.
+void TImportMerge::SetGeneralParameters(TRecordState& State, const char* RecordText, int RecordLength)
+{
+  TLogRecord& v = FModule.InsertValues;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    TFieldTag& tag = FieldTags[size_t(i)];
+    if (IsExplicitImportField(i) || tag.FromADIFName.isEmpty() || tag.ADIFValue.isEmpty()) {
+      continue;
+    }
+    try {
+      v[size_t(i)] = ReadGeneralValue(i);
+    } catch (const EImportRejected& E) {
+      WriteImportErrorRecord(QString::fromUtf8(E.what()), RecordText, RecordLength);
+      State.BadValue = true;
+      v[size_t(i)] = QVariant();
+      tag.ADIFValue.clear();
+    }
+  }
+}
+
+void TImportMerge::InsertRecord(const TRecordState& State)
+{
+  if (FOptions.HasImportWindow && Hooks.CheckForNew) {
+    Hooks.CheckForNew(State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
+  }
+  FBulk->Insert();
+  ++Counters.AddRecords;
+  if (Hooks.AddToCountryStatistic) {
+    Hooks.AddToCountryStatistic(FModule.InsertValues);
+  }
+}
+
+bool TImportMerge::ConfirmQSOFromServiceRecord(int Percent, const char* RecordText, int RecordLength)
+{
+  if (Hooks.Aborted && Hooks.Aborted()) {
+    return false;
+  }
+  const TImportFields& f = Fields();
+  try {
+    TCountryData data;
+    const TCountryData* country = nullptr;
+    if (!Slot(f.Country).isEmpty() && (!FOptions.IgnoreDXCC || FOptions.CheckNewItems)) {
+      GetCountryDataByADIFCode(quint16(ReadInteger(f.Country)), data);
+      country = &data;
+    } else if (FOptions.CheckNewItems) {
+      GetCountryDataForCall(SlotText(f.Call).trimmed(), TodayDayNumber(), data);
+      country = &data;
+    }
+    const qint32 date = ADIFToDate(Slot(f.DateQSO));
+    const double time = ADIFToTime(Slot(f.TimeQSO));
+    if (date < 0 || time < 0) {
+      throw EImportRejected(QStringLiteral("DateQSO Error:"));
+    }
+    const qint64 key = FindServiceQSO(date + time);
+    if (key == 0) {
+      if (FOptions.AddQSO) {
+        return AddImportedQSOToLog(Percent, RecordText, RecordLength);
+      }
+      ++Counters.TotalRecords;
+      if (Hooks.ErrorLog && RecordText != nullptr) {
+        Hooks.ErrorLog(QByteArray(RecordText, RecordLength) + "\r\n");
+      }
+      return true;
+    }
+    TLogRecord qso;
+    ReadLogRow(FModule, key, qso);
+    QList<int> changed;
+    CorrectServiceQSO(qso, changed, country);
+    MarkServiceFlags(qso, changed, country, time, date);
+    UpdateLogRow(FModule, key, qso, changed);
+  } catch (const std::exception& E) {
+    ++Counters.TotalRecords;
+    WriteImportErrorRecord(QString::fromUtf8(E.what()), RecordText, RecordLength);
+    CountImportRecord(ickBad, Percent);
+    return true;
+  }
+  ++Counters.TotalRecords;
+  CountImportRecord(ickImport, Percent);
+  return true;
+}
+
+// The logged QSO of the record's call, band and mode nearest to Moment
+// within half an hour (the later one of two equally near); 0 when none.
+qint64 TImportMerge::FindServiceQSO(double Moment)
+{
+  if (!FServiceQuery.IsValid()) {
+    FServiceQuery = FModule.LogConnection.Prepare(
+        QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(FModule.LogName()) +
+        QStringLiteral(" WHERE Call = ?1 AND BandADIF = ?2 COLLATE NOCASE AND Mode = ?3 COLLATE NOCASE"
+                       " AND ABS(DateQSO + TimeQSO - ?4) <= ?5"
+                       " ORDER BY ABS(DateQSO + TimeQSO - ?4), DateQSO + TimeQSO DESC LIMIT 1"));
+  }
+  const TImportFields& f = Fields();
+  FServiceQuery.Bind(1, SlotText(f.Call).trimmed());
+  FServiceQuery.Bind(2, SlotText(f.BandADIF).trimmed());
+  FServiceQuery.Bind(3, SlotText(f.Mode).trimmed());
+  FServiceQuery.Bind(4, Moment);
+  FServiceQuery.Bind(5, ServiceMatchWindow);
+  const qint64 key = FServiceQuery.Step() ? FServiceQuery.ColumnInt64(0) : 0;
+  FServiceQuery.Reset();
+  return key;
+}
+
+void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const TCountryData* Data)
+{
+  const TImportFields& f = Fields();
+  const auto set = [&](int Index, const QVariant& Value) {
+    QVariant& current = QSO[size_t(Index)];
+    if (current != Value) {
+      current = Value;
+      if (!Changed.contains(Index)) {
+        Changed << Index;
+      }
+    }
+  };
+  if (Data != nullptr && !Slot(f.Country).isEmpty() && !FOptions.IgnoreDXCC &&
+      QSO[size_t(f.Country)].toString() != Data->MainPref && Data->ADIFCode > 0) {
+    set(f.Country, Data->MainPref);
+    set(f.WAZ, Data->WAZ);
+    set(f.ITU, Data->ITU);
+    set(f.FlagNumer, Data->FlagNumer);
+    set(f.Spec, true);
+  }
+  const QString grid = SlotText(f.WWLoc).trimmed();
+  if (IsValidLocator(grid) && grid.size() > QSO[size_t(f.WWLoc)].toString().size()) {
+    set(f.WWLoc, grid);
+    set(f.Distance, GetDistanceFromLocator(grid, 0, 0, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon));
+  }
+  if (!Slot(f.WAZ).isEmpty()) {
+    set(f.WAZ, ReadInteger(f.WAZ));
+  }
+  if (!Slot(f.ITU).isEmpty()) {
+    set(f.ITU, ReadInteger(f.ITU));
+  }
+  if (FOptions.ImportType != 7) {
+    if (!Slot(f.State).isEmpty()) {
+      set(f.State, ReadGeneralValue(f.State));
+    }
+    if (!Slot(f.County).isEmpty()) {
+      set(f.County, ReadGeneralValue(f.County));
+    }
+  }
+  if (!Slot(f.IOTA).isEmpty()) {
+    set(f.IOTA, ReadGeneralValue(f.IOTA));
+  }
+}
+
+void TImportMerge::MarkServiceFlags(TLogRecord& QSO, QList<int>& Changed, const TCountryData* Data, double Time,
+                                    qint32 Date)
+{
+  const TServiceFlags* flags = ServiceFlags(FOptions.ImportType);
+  if (flags == nullptr) {
+    return;
+  }
+  const TImportFields& f = Fields();
+  const int sent = GetFieldTagIndex(QLatin1String(flags->Sent));
+  const int received = GetFieldTagIndex(QLatin1String(flags->Received));
+  if (!QSO[size_t(sent)].toBool()) {
+    QSO[size_t(sent)] = true;
+    Changed << sent;
+  }
+  bool confirms = true;
+  if (FOptions.ImportType == 4) {
+    confirms = SlotText(f.QSLR).trimmed().toUpper() == QLatin1String("Y");
+  } else if (FOptions.ImportType == 7) {
+    confirms = SlotText(f.HamlogR).trimmed().toUpper() == QLatin1String("Y");
+  }
+  if (confirms && !QSO[size_t(received)].toBool()) {
+    if (Hooks.CheckForNew && Data != nullptr) {
+      Hooks.CheckForNew(*Data, Time, Date);
+    }
+    QSO[size_t(received)] = true;
+    Changed << received;
+  }
+}

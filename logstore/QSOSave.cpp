@@ -1,0 +1,459 @@
+#include "logstore/QSOSave.h"
+
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/SocketThreads.h"
+#include "Utils/UTCTime.h"
+#include "logstore/ADIFWriter.h"
+#include "refdata/CountryLookup.h"
+#include "refdata/Locator.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <cfenv>
+#include <cmath>
+
+namespace {
+
+const QString BroadcastSection = QStringLiteral("BroadcastData");
+
+// Log field access by name; the field model is fixed while the program runs.
+int Idx(const char* Name)
+{
+  return GetFieldTagIndex(QLatin1String(Name));
+}
+QVariant& At(TLogRecord& Values, const char* Name)
+{
+  return Values[size_t(Idx(Name))];
+}
+const QVariant& At(const TLogRecord& Values, const char* Name)
+{
+  return Values[size_t(Idx(Name))];
+}
+QString Text(const TLogRecord& Values, const char* Name)
+{
+  return At(Values, Name).toString();
+}
+double Number(const TLogRecord& Values, const char* Name)
+{
+  return At(Values, Name).toDouble();
+}
+
+void Call(const std::function<void()>& Hook)
+{
+  if (Hook) {
+    Hook();
+  }
+}
+
+QString ReadAddress(TQZIniFile& Settings, const QString& Key)
+{
+  const QString address = Settings.ReadString(BroadcastSection, Key, QString()).trimmed();
+  return address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
+}
+
+quint16 ReadPort(TQZIniFile& Settings, const QString& Key, quint16 Default)
+{
+  const qint32 port = Settings.ReadInteger(BroadcastSection, Key, Default);
+  return port > 0 && port <= 65535 ? quint16(port) : Default;
+}
+
+// A time of day cut to whole minutes; a value with a date part loses it.
+QVariant NormaliseTime(const QVariant& Value)
+{
+  if (Value.isNull() || !Value.isValid()) {
+    return Value;
+  }
+  double time = Value.toDouble();
+  if (time >= 1) {
+    time -= std::floor(time);
+  }
+  return TruncToMinute(time);
+}
+
+// The country data the save uses: by the stored main prefix for a QSO whose
+// country was set by hand (Spec), else of the call at the QSO's day.
+void GetRecordCountryData(const TLogRecord& Values, TCountryData& Data)
+{
+  if (At(Values, "Spec").toBool()) {
+    GetCountryDataByMainPrefix(Text(Values, "Country"), Data);
+  } else {
+    GetCountryDataForCall(Text(Values, "Call"), qint32(Number(Values, "DateQSO")), Data);
+  }
+}
+
+double DistanceTo(const TLogRecord& Values, const TCountryData& Data)
+{
+  return GetDistanceFromLocator(Text(Values, "WWLoc"), Data.Lat, Data.Lon, MyData.HomeCoordinate.Lat,
+                                MyData.HomeCoordinate.Lon);
+}
+
+void NormaliseBandAndFreq(TLogRecord& Values)
+{
+  QVariant& freq = At(Values, "Freq");
+  QVariant& bandType = At(Values, "BandType");
+  QVariant& bandADIF = At(Values, "BandADIF");
+  if (!bandADIF.toString().isEmpty()) {
+    bandType = GetBandFromBandADIF(bandADIF.toString());
+    if (freq.toDouble() < 0.001) {
+      freq = bandType.toDouble();
+    } else if (GetBandFromFreq(freq.toDouble()) != bandType.toDouble()) {
+      // The operator may log a frequency outside the band on purpose; the
+      // QSO is saved all the same.
+      MSG(QStringLiteral("Freq not equal BandADIF!"), QStringLiteral("Warning!"));
+    }
+  } else if (freq.toDouble() != 0) {
+    bandType = GetBandFromFreq(freq.toDouble());
+    bandADIF = GetBandADIFFromFreq(freq.toDouble());
+  } else {
+    bandADIF = QString();
+    freq = 0.0;
+    bandType = 0.0;
+  }
+  const double freqRx = Number(Values, "Freq_Rx");
+  QVariant& bandRx = At(Values, "BandADIF_Rx");
+  if (freqRx == 0) {
+    bandRx = QString();
+  } else if (bandRx.toString().isEmpty()) {
+    bandRx = GetBandADIFFromFreq(freqRx);
+  }
+}
+
+QString DateText(double Date)
+{
+  return QDate(1899, 12, 30).addDays(qint64(std::floor(Date))).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TimeText(double Time)
+{
+  const qint64 seconds = qint64(std::llround((Time - std::floor(Time)) * 86400)) % 86400;
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// One "     <tag>value</tag>" line with the value escaped.
+QString Element(const char* Tag, const QString& Value)
+{
+  const QString tag = QLatin1String(Tag);
+  return QStringLiteral("     <") + tag + QLatin1Char('>') + Value.toHtmlEscaped() + QStringLiteral("</") + tag +
+         QLatin1Char('>');
+}
+
+}  // namespace
+
+TQSOSaveSettings ReadQSOSaveSettings(TQZIniFile& MainSettings, TQZIniFile& ServiceSettings)
+{
+  TQSOSaveSettings s;
+  s.P150C = MainSettings.ReadBool(QStringLiteral("ColorOfCountryStatus"), QStringLiteral("P150C"), false);
+  s.ContactSendN1MM = MainSettings.ReadBool(BroadcastSection, QStringLiteral("Contact_Send_N1MM"), false);
+  s.ContactAddressN1MM = ReadAddress(MainSettings, QStringLiteral("ContactAddress_Send_N1MM"));
+  s.ContactPortN1MM = ReadPort(MainSettings, QStringLiteral("ContactPort_Send_N1MM"), 12060);
+  s.ContactSendADIF = MainSettings.ReadBool(BroadcastSection, QStringLiteral("Contact_Send_ADIF"), false);
+  s.ContactAddressADIF = ReadAddress(MainSettings, QStringLiteral("ContactAddress_Send_ADIF"));
+  s.ContactPortADIF = ReadPort(MainSettings, QStringLiteral("ContactPort_Send_ADIF"), 2237);
+  const QString autoSend = QStringLiteral("AutoSend");
+  s.AutoSendEQSL = ServiceSettings.ReadBool(QStringLiteral("eQSL"), autoSend, false);
+  s.AutoSendHRDlog = ServiceSettings.ReadBool(QStringLiteral("HRDlog"), autoSend, false);
+  s.AutoSendClublog = ServiceSettings.ReadBool(QStringLiteral("ClubLog"), autoSend, false);
+  s.AutoSendQRZCOM = ServiceSettings.ReadBool(QStringLiteral("QRZCOM"), autoSend, false);
+  return s;
+}
+
+bool ReadLogRow(TLogDataModule& Module, qint64 KeyField, TLogRecord& Values)
+{
+  TSqlStatement select = Module.LogConnection.Prepare(
+      QString(FieldTagsSelectTemplate).replace(QStringLiteral("%LOGNAME%"), QuoteSqlName(Module.LogName())) +
+      QStringLiteral(" WHERE KeyField = ?1"));
+  select.Bind(1, KeyField);
+  if (!select.Step()) {
+    return false;
+  }
+  for (int i = 0; i < FieldTagCount; ++i) {
+    Values[size_t(i)] = select.ColumnValue(i);
+  }
+  return true;
+}
+
+void UpdateLogRow(TLogDataModule& Module, qint64 KeyField, const TLogRecord& Values, const QList<int>& Fields)
+{
+  if (Fields.isEmpty()) {
+    return;
+  }
+  QStringList assignments;
+  for (int i = 0; i < Fields.size(); ++i) {
+    assignments << QuoteSqlName(FieldTags[size_t(Fields[i])].FieldName) + QStringLiteral(" = ?%1").arg(i + 1);
+  }
+  TSqlStatement update = Module.LogConnection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(Module.LogName()) +
+                                                      QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
+                                                      QStringLiteral(" WHERE KeyField = ?%1").arg(Fields.size() + 1));
+  for (int i = 0; i < Fields.size(); ++i) {
+    const TFieldTag& tag = FieldTags[size_t(Fields[i])];
+    const QVariant& value = Values[size_t(Fields[i])];
+    if (tag.DataType == ftString && tag.Size > 0 && value.toString().size() > tag.Size) {
+      update.Bind(i + 1, value.toString().left(tag.Size));
+    } else {
+      update.Bind(i + 1, value);
+    }
+  }
+  update.Bind(int(Fields.size()) + 1, KeyField);
+  update.Execute();
+}
+
+QByteArray GetQSOAsADIFByKeyField(TLogDataModule& Module, qint64 KeyField, quint64 ExportType)
+{
+  TLogRecord values;
+  QByteArray text;
+  if (ReadLogRow(Module, KeyField, values)) {
+    GetADIFRecord(values, text, TADIFExportType(ExportType));
+  }
+  return text;
+}
+
+qint64 FreqTo10Hz(double FreqMHz)
+{
+  // nearbyint rounds halves to even in the default rounding mode.
+  return qint64(std::nearbyint(FreqMHz * 100000));
+}
+
+QByteArray GetContactInfoXML(const TLogRecord& Values, const QString& MyCall, int RadioNumber,
+                             const QString& StationName, const QString& ID)
+{
+  const QString crlf = QStringLiteral("\r\n");
+  QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + crlf;
+  text += QStringLiteral("<contactinfo>") + crlf;
+  text += QStringLiteral("<contestname>") + Text(Values, "ContestName").toHtmlEscaped() +
+          QStringLiteral("</contestname>") + crlf;
+  text += QStringLiteral("<contestnr>") + Text(Values, "ContestNrSend").toHtmlEscaped() +
+          QStringLiteral("</contestnr>") + crlf;
+  text += Element("timestamp",
+                  DateText(Number(Values, "DateQSO")) + QLatin1Char(' ') + TimeText(Number(Values, "TimeQSO"))) +
+          crlf;
+  text += Element("mycall", MyCall) + crlf;
+  text += Element("band", QString::number(Number(Values, "BandType"), 'g', 15)) + crlf;
+  text += Element("rxfreq", QString::number(FreqTo10Hz(Number(Values, "Freq_Rx")))) + crlf;
+  text += Element("txfreq", QString::number(FreqTo10Hz(Number(Values, "Freq")))) + crlf;
+  const std::pair<const char*, const char*> fields[] = {{"operator", "Operator"},
+                                                        {"mode", "Mode"},
+                                                        {"call", "Call"},
+                                                        {"countryprefix", "Country"},
+                                                        {"wpxprefix", "Prefix"}};
+  for (const auto& [tag, field] : fields) {
+    text += Element(tag, Text(Values, field)) + crlf;
+  }
+  text += Element("stationprefix", MyCall) + crlf;
+  const std::pair<const char*, const char*> moreFields[] = {{"continent", "Continent"},
+                                                            {"snt", "RSTS"},
+                                                            {"sntnr", "ContestNrSend"},
+                                                            {"rcv", "RSTR"},
+                                                            {"rcvnr", "ContestNrReceive"},
+                                                            {"gridsquare", "WWLoc"},
+                                                            {"comment", "Info"},
+                                                            {"qth", "QTH"},
+                                                            {"name", "Name"},
+                                                            {"power", "PWR"},
+                                                            {"zone", "WAZ"},
+                                                            {"points", "ContestPoints"}};
+  for (const auto& [tag, field] : moreFields) {
+    text += Element(tag, Text(Values, field)) + crlf;
+  }
+  text += Element("radionr", QString::number(RadioNumber)) + crlf;
+  text += QStringLiteral("     <NetBiosName></NetBiosName>") + crlf;
+  text += QStringLiteral("     <IsRunQSO>0</IsRunQSO>");
+  text += Element("StationName", StationName) + crlf;
+  text += Element("ID", ID) + crlf;
+  text += QStringLiteral("     <IsClaimedQso>0</IsClaimedQso>") + crlf;
+  text += QStringLiteral("</contactinfo>");
+  return text.toUtf8();
+}
+
+TQSOSave::TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings, const TQSOSaveHooks& Hooks)
+    : FModule(Module), FSettings(Settings), FHooks(Hooks)
+{
+}
+
+void TQSOSave::LogDataSetNewRecord(TLogRecord& Values, const TNewQSOSource& Source)
+{
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const TFieldType type = FieldTags[size_t(i)].DataType;
+    Values[size_t(i)] = type == ftString ? QVariant(QString()) : type == ftBoolean ? QVariant(false) : QVariant();
+  }
+  const QDateTime now = NowUTC();
+  const double today = double(QDate(1899, 12, 30).daysTo(now.date()));
+  const double minute = (now.time().hour() * 60 + now.time().minute()) / 1440.0;
+  At(Values, "DateQSO") = today;
+  At(Values, "DateQSO_Off") = today;
+  At(Values, "TimeQSO") = minute;
+  At(Values, "TimeQSO_Off") = minute;
+  const double freq = Source.TxFreqHz / 1000000;
+  const double freqRx = Source.RxFreqHz / 1000000;
+  At(Values, "Freq") = freq;
+  At(Values, "BandADIF") = GetBandADIFFromFreq(freq);
+  At(Values, "BandType") = GetBandFromFreq(freq);
+  At(Values, "Freq_Rx") = freqRx;
+  At(Values, "BandADIF_Rx") = GetBandADIFFromFreq(freqRx);
+  At(Values, "Mode") = Source.Mode;
+  At(Values, "SubMode") = Source.SubMode;
+  At(Values, "RSTR") = Source.DefaultReport;
+  At(Values, "RSTS") = Source.DefaultReport;
+  At(Values, "User1") = MyData.GetUser1();
+  At(Values, "User2") = MyData.GetUser2();
+  At(Values, "User3") = MyData.GetUser3();
+  At(Values, "Operator") = MyData.GetOperator();
+  At(Values, "MyState") = MyData.GetState();
+  At(Values, "MyCounty") = MyData.GetCounty();
+  At(Values, "MyIOTA") = MyData.GetIOTA();
+  At(Values, "MyLocator") = MyData.GetLocator();
+  At(Values, "MyWFF") = MyData.GetWFF();
+  At(Values, "MyRIG") = MyData.GetTrcvr();
+  At(Values, "MyPower") = MyData.GetPower();
+  At(Values, "MyAnt") = MyData.GetAntenna();
+  At(Values, "StationCallsign") = MyData.GetCallsign();
+  At(Values, "Aindex") = Source.AIndex;
+  At(Values, "Kindex") = int(std::nearbyint(Source.KIndex));
+  At(Values, "SFIindex") = Source.SFIIndex;
+  At(Values, "Distance") = -1.0;
+  At(Values, "FlagNumer") = 1;
+  At(Values, "Color") = 0xFFFFFF;
+}
+
+void TQSOSave::LogDataSetBeforePost(TLogRecord& Values, bool Inserting)
+{
+  At(Values, "TimeQSO") = NormaliseTime(At(Values, "TimeQSO"));
+  At(Values, "TimeQSO_Off") = NormaliseTime(At(Values, "TimeQSO_Off"));
+  TCountryData data;
+  if (!Inserting) {
+    GetRecordCountryData(Values, data);
+    At(Values, "Distance") = DistanceTo(Values, data);
+  } else {
+    if (Text(Values, "Call").isEmpty()) {
+      At(Values, "Call") = QStringLiteral("?????");
+    }
+    At(Values, "Via") = Text(Values, "Via").trimmed();
+    if (Text(Values, "Mode").isEmpty()) {
+      At(Values, "Mode") = QStringLiteral("???");
+    }
+    NormaliseBandAndFreq(Values);
+    GetRecordCountryData(Values, data);
+    At(Values, "Country") = data.MainPref;
+    At(Values, "P150C") = data.P150C;
+    At(Values, "Continent") = data.Continent;
+    At(Values, "WAZ") = data.WAZ;
+    At(Values, "ITU") = data.ITU;
+    At(Values, "Prefix") = data.Prefix;
+    At(Values, "Distance") = DistanceTo(Values, data);
+    TCountryData callData;
+    GetCountryDataForCall(Text(Values, "Call"), qint32(Number(Values, "DateQSO")), callData);
+    At(Values, "FlagNumer") = callData.FlagNumer;
+    if (FHooks.GetInfoFromReceiveContestNr) {
+      FHooks.GetInfoFromReceiveContestNr(Values);
+    }
+  }
+  DataSetState = Inserting ? dssInsert : dssEdit;
+  if (FHooks.NotifyPlugins) {
+    FHooks.NotifyPlugins(pnBeforePost);
+  }
+}
+
+qint64 TQSOSave::PostQSO(TLogRecord& Values, bool Inserting)
+{
+  LogDataSetBeforePost(Values, Inserting);
+  WriteQSO(Values, Inserting);
+  LogDataSetAfterPost(Values);
+  return Values[0].toLongLong();
+}
+
+void TQSOSave::WriteQSO(TLogRecord& Values, bool Inserting)
+{
+  if (Inserting) {
+    for (int i = 1; i < FieldTagCount; ++i) {
+      FModule.InsertValues[size_t(i)] = Values[size_t(i)];
+    }
+    Values[0] = FModule.ExecuteInsertLogCommand();
+    return;
+  }
+  QList<int> fields;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    fields << i;
+  }
+  UpdateLogRow(FModule, Values[0].toLongLong(), Values, fields);
+}
+
+void TQSOSave::LogDataSetAfterPost(const TLogRecord& Values)
+{
+  const QString band = Text(Values, "BandADIF");
+  const double date = Number(Values, "DateQSO");
+  const QString mode = Text(Values, "Mode");
+  if (FHooks.AddCountryStatistic) {
+    const bool confirmed = FHooks.GetReseiveQSLStatus && FHooks.GetReseiveQSLStatus(Values);
+    FHooks.AddCountryStatistic(Text(Values, FSettings.P150C ? "P150C" : "Country"), band, date, confirmed, mode);
+  }
+  if (FHooks.AddDupeStatistic) {
+    FHooks.AddDupeStatistic(Text(Values, "Call"), band, date, false, mode);
+  }
+  if (FHooks.RecalcColorForSpots) {
+    const bool contest = FHooks.ContestWindowOpen && FHooks.ContestWindowOpen();
+    FHooks.RecalcColorForSpots(contest ? QString() : Text(Values, "Country"));
+  }
+  if (DataSetState != dssInsert) {
+    if (FHooks.SendLogNetworkMessage) {
+      FHooks.SendLogNetworkMessage(2, QByteArray());
+    }
+  } else {
+    AfterInsert(Values);
+  }
+  DataSetState = dssBrowse;
+  Call(FHooks.TotalQSOWrite);
+  if (FHooks.NotifyPlugins) {
+    FHooks.NotifyPlugins(pnAfterPost);
+  }
+  Call(FHooks.StartActivityTimer);
+}
+
+void TQSOSave::AfterInsert(const TLogRecord& Values)
+{
+  const qint64 key = Values[0].toLongLong();
+  const auto adifText = [&] {
+    return FHooks.GetQSOAsADIFByKeyField ? FHooks.GetQSOAsADIFByKeyField(key)
+                                         : GetQSOAsADIFByKeyField(FModule, key, adifExportInternal);
+  };
+  if (FHooks.SendLogNetworkMessage) {
+    FHooks.SendLogNetworkMessage(3, adifText());
+  }
+  if (FHooks.StartSendToThread) {
+    const std::pair<bool, TQSOUploadService> uploads[] = {{FSettings.AutoSendEQSL, qusEQSL},
+                                                          {FSettings.AutoSendHRDlog, qusHRDlog},
+                                                          {FSettings.AutoSendClublog, qusClublog},
+                                                          {FSettings.AutoSendQRZCOM, qusQRZCOM}};
+    for (const auto& [enabled, service] : uploads) {
+      if (enabled) {
+        FHooks.StartSendToThread(key, service);
+      }
+    }
+  }
+  if (FSettings.ContactSendN1MM) {
+    const int radio = FHooks.ActiveRadioNumber ? FHooks.ActiveRadioNumber() : 1;
+    SendContactDatagram(FSettings.ContactAddressN1MM, FSettings.ContactPortN1MM,
+                        GetContactInfoXML(Values, MyData.GetCallsign(), radio, QSysInfo::machineHostName(),
+                                          QUuid::createUuid().toString(QUuid::Id128).toUpper()));
+  }
+  if (FSettings.ContactSendADIF) {
+    SendContactDatagram(FSettings.ContactAddressADIF, FSettings.ContactPortADIF, adifText());
+  }
+}
+
+// The QSO is saved whatever the network does; a failed datagram is logged.
+void TQSOSave::SendContactDatagram(const QString& Host, quint16 Port, const QByteArray& Data)
+{
+  try {
+    SendUDPDatagram(Host, Port, Data.constData(), int(Data.size()));
+  } catch (const std::exception& E) {
+    qWarning().noquote() << "UDP contact to" << Host << Port << "failed:" << E.what();
+  }
+}

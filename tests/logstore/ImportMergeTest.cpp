@@ -1,0 +1,365 @@
+#include "logstore/ImportMerge.h"
+
+#include "logstore/ADIFReader.h"
+#include "logstore/QSOSave.h"
+#include "tests/logstore/LogStoreFixture.h"
+#include "tests/refdata/CountryTestData.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+using testing::HasSubstr;
+
+namespace {
+
+using TADIFRecord = std::map<QByteArray, QByteArray>;
+
+QVariant Field(const TLogRecord& Values, const char* Name)
+{
+  return Values[size_t(GetFieldTagIndex(QLatin1String(Name)))];
+}
+
+// Fills the import slots as a reader does: each tag into the fields that
+// read it.
+void FillSlots(const TADIFRecord& Record)
+{
+  ClearADIFValues();
+  for (const auto& [tag, value] : Record) {
+    for (int i = 1; i < FieldTagCount; ++i) {
+      if (FieldTags[size_t(i)].FromADIFName == tag) {
+        FieldTags[size_t(i)].ADIFValue = value;
+      }
+    }
+  }
+}
+
+QByteArray RawText(const TADIFRecord& Record)
+{
+  QByteArray text;
+  for (const auto& [tag, value] : Record) {
+    text += "<" + tag + ":" + QByteArray::number(value.size()) + ">" + value;
+  }
+  return text + "<EOR>";
+}
+
+TADIFRecord BaseRecord()
+{
+  return {{"CALL", "K1ABC"}, {"QSO_DATE", "20240315"}, {"TIME_ON", "1234"}, {"BAND", "20M"}, {"MODE", "CW"}};
+}
+
+class ImportMergeTest : public TLogStoreTest {
+protected:
+  void SetUp() override
+  {
+    TLogStoreTest::SetUp();
+    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+    FModule->CreateTable("Log1");
+    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
+  }
+  void TearDown() override
+  {
+    ClearADIFValues();
+    FreeCountryTables();
+    TLogStoreTest::TearDown();
+  }
+
+  std::unique_ptr<TImportMerge> NewMerge(const TImportOptions& Options = {})
+  {
+    auto merge = std::make_unique<TImportMerge>(*FModule, Options);
+    merge->Hooks.ErrorLog = [this](const QByteArray& Text) { FErrors += Text; };
+    return merge;
+  }
+  // Imports each record with one merge and commits.
+  TImportCounters Import(const std::vector<TADIFRecord>& Records, const TImportOptions& Options = {})
+  {
+    auto merge = NewMerge(Options);
+    for (const TADIFRecord& record : Records) {
+      FillSlots(record);
+      const QByteArray raw = RawText(record);
+      EXPECT_TRUE(merge->AddImportedQSOToLog(0, raw.constData(), int(raw.size())));
+    }
+    merge->Commit();
+    return merge->Counters;
+  }
+  int QSOCount() { return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(); }
+  TLogRecord LastQSO()
+  {
+    TLogRecord values;
+    const qint64 key = FModule->LogConnection.QueryValue("SELECT MAX(KeyField) FROM Log1").toLongLong();
+    EXPECT_TRUE(ReadLogRow(*FModule, key, values));
+    return values;
+  }
+
+  QByteArray FErrors;
+};
+
+TEST_F(ImportMergeTest, RecordValuesBecomeTheQSO)
+{
+  TADIFRecord record = BaseRecord();
+  record.erase("BAND");
+  record["FREQ"] = "14.074";
+  record["TIME_ON"] = "2359";
+  record["TIME_OFF"] = "0003";
+  record["QSL_RCVD"] = "R";
+  record["NAME"] = "Bob";
+  record["CONT"] = "SA";
+  record["LOTW_QSL_RCVD"] = "Y";
+  const TImportCounters counters = Import({record});
+  EXPECT_EQ(counters.AddRecords, 1);
+  EXPECT_EQ(counters.BadRecords, 0);
+  const TLogRecord qso = LastQSO();
+  EXPECT_EQ(Field(qso, "DateQSO").toInt(), Day(2024, 3, 15));
+  EXPECT_EQ(Field(qso, "DateQSO_Off").toInt(), Day(2024, 3, 15));  // the missing one takes the other
+  EXPECT_NEAR(Field(qso, "TimeQSO").toDouble() * 1440, 23 * 60 + 59, 1e-6);
+  EXPECT_NEAR(Field(qso, "TimeQSO_Off").toDouble() * 1440, 3, 1e-6);
+  EXPECT_EQ(Field(qso, "BandADIF").toString(), "20M");
+  EXPECT_EQ(Field(qso, "BandADIF_Rx").toString(), "20M");
+  EXPECT_DOUBLE_EQ(Field(qso, "Freq_Rx").toDouble(), 14.074);
+  EXPECT_TRUE(Field(qso, "QSLRequest").toBool());
+  EXPECT_FALSE(Field(qso, "QSLR").toBool());
+  EXPECT_TRUE(Field(qso, "LoTWR").toBool());
+  EXPECT_EQ(Field(qso, "Name").toString(), "Bob");
+  EXPECT_EQ(Field(qso, "Country").toString(), "K");  // country data of the call
+  EXPECT_EQ(Field(qso, "WAZ").toInt(), 5);
+  EXPECT_EQ(Field(qso, "Continent").toString(), "SA");  // the record's CONT wins
+  EXPECT_EQ(Field(qso, "Color").toInt(), 0xFFFFFF);
+}
+
+TEST_F(ImportMergeTest, BandWithoutFrequencyAndWindowOverrides)
+{
+  TImportOptions options;
+  options.HasImportWindow = true;
+  options.SetOperator = "DL1OP";
+  options.SetContestName = "CQ-WW-CW";
+  TADIFRecord record = BaseRecord();
+  record["BAND"] = "40M";
+  record["OPERATOR"] = "K9XX";
+  record["CONTEST_ID"] = "OTHER";
+  Import({record}, options);
+  const TLogRecord qso = LastQSO();
+  EXPECT_DOUBLE_EQ(Field(qso, "Freq").toDouble(), 7);
+  EXPECT_DOUBLE_EQ(Field(qso, "BandType").toDouble(), 7);
+  EXPECT_EQ(Field(qso, "Operator").toString(), "DL1OP");
+  EXPECT_EQ(Field(qso, "ContestName").toString(), "CQ-WW-CW");
+}
+
+TEST_F(ImportMergeTest, DXCCCodeAndTheIgnoreOption)
+{
+  TADIFRecord record = BaseRecord();
+  record["DXCC"] = "230";  // DL, for a K call
+  TImportOptions window;
+  window.HasImportWindow = true;
+  Import({record}, window);
+  EXPECT_EQ(Field(LastQSO(), "Country").toString(), "K");
+  EXPECT_TRUE(Field(LastQSO(), "Spec").toBool());  // the code disagrees with the call
+
+  window.IgnoreDXCC = true;
+  Import({record}, window);
+  EXPECT_EQ(Field(LastQSO(), "Country").toString(), "DL");
+  EXPECT_FALSE(Field(LastQSO(), "Spec").toBool());
+}
+
+TEST_F(ImportMergeTest, RejectedRecordsReachTheErrorFileWithTheirReason)
+{
+  struct TCase {
+    const char* Tag;
+    QByteArray Value;  // empty: the tag is removed
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"QSO_DATE", "", "DateQSO Error:"},
+      {"QSO_DATE", "2024-03-15", "DateQSO Error:"},
+      {"TIME_ON", "123", "TimeQSO Error (except):"},
+      {"TIME_ON", "2567", "TimeQSO Error:"},
+      {"CQZ", "AB", "'AB' is not a valid integer value: <CQZ:2> AB"},
+      {"DXCC", "X", "'X' is not a valid integer value: <DXCC:1> X"},
+      {"CALL", "CountryStatistic", "Statistics record skipped:"},
+      {"CALL", "DupeQSO", "Statistics record skipped:"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Tag) + "=" + c.Value.toStdString());
+    FErrors.clear();
+    TADIFRecord record = BaseRecord();
+    if (c.Value.isEmpty()) {
+      record.erase(c.Tag);
+    } else {
+      record[c.Tag] = c.Value;
+    }
+    const TImportCounters counters = Import({record});
+    EXPECT_EQ(counters.TotalRecords, 1);
+    EXPECT_EQ(counters.BadRecords, 1);
+    EXPECT_EQ(counters.AddRecords, 0);
+    EXPECT_EQ(QSOCount(), 0);
+    const QByteArray rule(40, '-');
+    EXPECT_THAT(FErrors.toStdString(), HasSubstr((rule + "\r\n" + c.Reason).toStdString()));
+    EXPECT_THAT(FErrors.toStdString(), HasSubstr(("\r\n \r\n" + RawText(record) + "\r\n" + rule).toStdString()));
+  }
+}
+
+TEST_F(ImportMergeTest, BadValueOfAnOtherFieldIsReportedAndTheQSOInsertedWithoutIt)
+{
+  TADIFRecord record = BaseRecord();
+  record["SFI"] = "AB";
+  record["K_INDEX"] = "3";
+  const TImportCounters counters = Import({record});
+  EXPECT_EQ(counters.AddRecords, 1);
+  EXPECT_EQ(counters.ImportRecords, 1);
+  EXPECT_EQ(counters.BadRecords, 1);
+  EXPECT_THAT(FErrors.toStdString(), HasSubstr("not a valid integer value: <SFI:2> AB"));
+  EXPECT_TRUE(Field(LastQSO(), "SFIindex").isNull());
+  EXPECT_EQ(Field(LastQSO(), "Kindex").toInt(), 3);
+}
+
+TEST_F(ImportMergeTest, DupesAreCountedAndOptionallyCompleted)
+{
+  TImportOptions options;
+  options.HasImportWindow = true;
+  options.CheckForDoubleQSO = true;
+  TADIFRecord first = BaseRecord();
+  first["NOTES"] = "kept";
+  TADIFRecord nextMinute = BaseRecord();
+  nextMinute["TIME_ON"] = "1235";
+  TImportCounters counters = Import({first, first, nextMinute}, options);
+  EXPECT_EQ(counters.AddRecords, 2);
+  EXPECT_EQ(counters.DupeRecords, 1);
+  EXPECT_EQ(QSOCount(), 2);
+
+  // A second import of the same record, completing the logged QSO: its own
+  // values win, empty texts and false flags take the record's.
+  options.AddInfoForDupeQSO = true;
+  TADIFRecord again = BaseRecord();
+  again["BAND"] = "20m";
+  again["NOTES"] = "replaced?";
+  again["NAME"] = "Bob";
+  again["QSL_RCVD"] = "Y";
+  again["FREQ"] = "14.010";
+  counters = Import({again}, options);
+  EXPECT_EQ(counters.DupeRecords, 1);
+  EXPECT_EQ(QSOCount(), 2);
+  TLogRecord qso;
+  ASSERT_TRUE(ReadLogRow(*FModule, 1, qso));
+  EXPECT_EQ(Field(qso, "Info").toString(), "kept");
+  EXPECT_EQ(Field(qso, "Name").toString(), "Bob");
+  EXPECT_TRUE(Field(qso, "QSLR").toBool());
+  EXPECT_DOUBLE_EQ(Field(qso, "Freq").toDouble(), 14);  // band and frequency stay the QSO's
+}
+
+TEST_F(ImportMergeTest, WithoutCommitOrOnAFailureMidImportTheLogIsUnchanged)
+{
+  Import({BaseRecord()});
+  ASSERT_EQ(QSOCount(), 1);
+  {
+    auto merge = NewMerge();
+    int records = 0;
+    merge->Hooks.Aborted = [&records]() -> bool {
+      if (++records == 3) {
+        throw std::runtime_error("disk gone");
+      }
+      return false;
+    };
+    const auto importAll = [&] {
+      for (const char* call : {"DL1AA", "DL1BB", "DL1CC"}) {
+        TADIFRecord record = BaseRecord();
+        record["CALL"] = call;
+        FillSlots(record);
+        merge->AddImportedQSOToLog(0, nullptr, 0);
+      }
+      merge->Commit();
+    };
+    EXPECT_THROW(importAll(), std::runtime_error);
+  }
+  EXPECT_EQ(QSOCount(), 1);
+  // Another connection sees the same: nothing of the import was written.
+  TSqlConnection other;
+  ASSERT_TRUE(other.Open(FModule->LogConnection.FileName(), somExisting));
+  EXPECT_EQ(other.QueryValue("SELECT COUNT(*) FROM Log1").toInt(), 1);
+}
+
+TEST_F(ImportMergeTest, ServiceRecordConfirmsTheNearestQSO)
+{
+  // A downloaded record at 12:34 and logged QSOs 10 and 20 minutes away.
+  TADIFRecord q10 = BaseRecord();
+  q10["TIME_ON"] = "1244";
+  TADIFRecord q20 = BaseRecord();
+  q20["TIME_ON"] = "1214";
+  q20["GRIDSQUARE"] = "FN42";
+  Import({q20, q10});
+
+  struct TCase {
+    int ImportType;
+    QByteArray QSLRcvd;
+    const char* Sent;
+    const char* Received;
+    bool Confirmed;
+  };
+  const TCase cases[] = {
+      {4, "N", "LoTWS", "LoTWR", false},
+      {4, "Y", "LoTWS", "LoTWR", true},
+      {6, "", "eQSLS", "eQSLR", true},
+      {5, "", "ClublogS", "ClublogR", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ImportType);
+    FModule->LogConnection.Execute("UPDATE Log1 SET LoTWS = 0, LoTWR = 0, eQSLS = 0, eQSLR = 0");
+    TImportOptions options;
+    options.HasImportWindow = true;
+    options.ImportType = c.ImportType;
+    auto merge = NewMerge(options);
+    TADIFRecord record = BaseRecord();
+    record["TIME_ON"] = "123400";
+    record["GRIDSQUARE"] = "FN42AA";
+    if (!c.QSLRcvd.isEmpty()) {
+      record["QSL_RCVD"] = c.QSLRcvd;
+    }
+    FillSlots(record);
+    EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(0, nullptr, 0));
+    merge->Commit();
+    TLogRecord near;
+    TLogRecord far;
+    ASSERT_TRUE(ReadLogRow(*FModule, 2, near));
+    ASSERT_TRUE(ReadLogRow(*FModule, 1, far));
+    EXPECT_TRUE(Field(near, c.Sent).toBool());
+    EXPECT_EQ(Field(near, c.Received).toBool(), c.Confirmed);
+    EXPECT_FALSE(Field(far, c.Sent).toBool());
+    EXPECT_EQ(Field(near, "WWLoc").toString(), "FN42AA");  // a longer locator replaces none
+    EXPECT_EQ(Field(far, "WWLoc").toString(), "FN42");
+  }
+}
+
+TEST_F(ImportMergeTest, ServiceRecordWithoutQSOIsListedOrInserted)
+{
+  TADIFRecord record = BaseRecord();
+  const QByteArray raw = RawText(record);
+  TImportOptions options;
+  options.HasImportWindow = true;
+  options.ImportType = 6;
+  {
+    auto merge = NewMerge(options);
+    FillSlots(record);
+    EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(0, raw.constData(), int(raw.size())));
+    merge->Commit();
+    EXPECT_EQ(merge->Counters.TotalRecords, 1);
+  }
+  EXPECT_EQ(FErrors, raw + "\r\n");
+  EXPECT_EQ(QSOCount(), 0);
+
+  options.AddQSO = true;
+  auto merge = NewMerge(options);
+  FillSlots(record);
+  EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(0, raw.constData(), int(raw.size())));
+  merge->Commit();
+  EXPECT_EQ(QSOCount(), 1);
+}
+
+TEST_F(ImportMergeTest, AbortStopsTheWalk)
+{
+  auto merge = NewMerge();
+  merge->Hooks.Aborted = [] { return true; };
+  FillSlots(BaseRecord());
+  EXPECT_FALSE(merge->AddImportedQSOToLog(0, nullptr, 0));
+  EXPECT_EQ(merge->Counters.TotalRecords, 0);
+}
+
+}  // namespace

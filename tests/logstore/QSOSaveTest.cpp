@@ -1,0 +1,307 @@
+#include "logstore/QSOSave.h"
+
+#include "Utils/GlobalVariable.h"
+#include "tests/logstore/LogStoreFixture.h"
+#include "tests/refdata/CountryTestData.h"
+
+#include <QRegularExpression>
+
+#include <gmock/gmock.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+QVariant& At(TLogRecord& Values, const char* Name)
+{
+  return Values[size_t(GetFieldTagIndex(QLatin1String(Name)))];
+}
+
+// A UDP socket on 127.0.0.1 with a free port, for the contact datagrams.
+class TUdpReceiver {
+public:
+  TUdpReceiver()
+  {
+    FSocket = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
+    FPort = ntohs(address.sin_port);
+  }
+  ~TUdpReceiver() { close(FSocket); }
+  quint16 Port() const { return FPort; }
+  // One datagram, or empty after TimeoutMs.
+  QByteArray Receive(int TimeoutMs = 2000)
+  {
+    pollfd fd{FSocket, POLLIN, 0};
+    if (poll(&fd, 1, TimeoutMs) <= 0) {
+      return {};
+    }
+    QByteArray buffer(65536, '\0');
+    const ssize_t size = recv(FSocket, buffer.data(), size_t(buffer.size()), 0);
+    buffer.resize(size > 0 ? int(size) : 0);
+    return buffer;
+  }
+
+private:
+  int FSocket = -1;
+  quint16 FPort = 0;
+};
+
+class QSOSaveTest : public TLogStoreTest {
+protected:
+  void SetUp() override
+  {
+    TLogStoreTest::SetUp();
+    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+    FModule->CreateTable("Log1");
+    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    FHooks = RecordingHooks();
+    ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
+  }
+  void TearDown() override
+  {
+    FreeCountryTables();
+    TLogStoreTest::TearDown();
+  }
+
+  // Hooks that write what they were called with into FCalls.
+  TQSOSaveHooks RecordingHooks()
+  {
+    TQSOSaveHooks hooks;
+    hooks.AddCountryStatistic = [this](const QString& Key, const QString& Band, double, bool Confirmed,
+                                       const QString& Mode) {
+      FCalls << QStringLiteral("country %1 %2 %3 %4").arg(Key, Band, Mode).arg(Confirmed);
+    };
+    hooks.AddDupeStatistic = [this](const QString& Key, const QString& Band, double, bool, const QString& Mode) {
+      FCalls << QStringLiteral("dupe %1 %2 %3").arg(Key, Band, Mode);
+    };
+    hooks.GetReseiveQSLStatus = [](const TLogRecord& Values) { return Values[49].toBool(); };
+    hooks.RecalcColorForSpots = [this](const QString& Country) { FCalls << "spots " + Country; };
+    hooks.SendLogNetworkMessage = [this](int Type, const QByteArray& Text) {
+      FCalls << QStringLiteral("net %1 %2").arg(Type).arg(Text.contains("<CALL:") ? "adif" : "empty");
+    };
+    hooks.StartSendToThread = [this](qint64, quint64 Type) { FCalls << QStringLiteral("upload %1").arg(Type); };
+    hooks.TotalQSOWrite = [this] { FCalls << "total"; };
+    hooks.NotifyPlugins = [this](int Code) { FCalls << QStringLiteral("plugin %1").arg(Code); };
+    hooks.StartActivityTimer = [this] { FCalls << "activity"; };
+    return hooks;
+  }
+
+  TLogRecord NewQSO(const QString& Call)
+  {
+    TLogRecord values;
+    TNewQSOSource source;
+    source.TxFreqHz = 14025000;
+    source.RxFreqHz = 14025000;
+    source.Mode = "CW";
+    source.DefaultReport = "599";
+    TQSOSave::LogDataSetNewRecord(values, source);
+    At(values, "Call") = Call;
+    return values;
+  }
+
+  TLogRecord StoredRow(qint64 Key)
+  {
+    TLogRecord values;
+    EXPECT_TRUE(ReadLogRow(*FModule, Key, values));
+    return values;
+  }
+
+  QStringList FCalls;
+  TQSOSaveHooks FHooks;
+  TQSOSaveSettings FSaveSettings;
+};
+
+TEST_F(QSOSaveTest, NewQSOGetsDefaultsAndIsNormalisedBeforeInsert)
+{
+  MyData.FOperator = "DL1OP";
+  TLogRecord values = NewQSO(QString());
+  EXPECT_EQ(At(values, "BandADIF").toString(), "20M");
+  EXPECT_EQ(At(values, "RSTS").toString(), "599");
+  EXPECT_EQ(At(values, "Color").toInt(), 0xFFFFFF);
+  EXPECT_EQ(At(values, "Distance").toDouble(), -1);
+  At(values, "Mode") = QString();
+  At(values, "Via") = "  DL1ABC ";
+  At(values, "TimeQSO") = 45000.0 + (12 * 3600 + 34 * 60 + 56) / 86400.0;  // with a date part and seconds
+
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  const qint64 key = save.PostQSO(values, true);
+  TLogRecord stored = StoredRow(key);
+  EXPECT_EQ(At(stored, "Call").toString(), "?????");
+  EXPECT_EQ(At(stored, "Mode").toString(), "???");
+  EXPECT_EQ(At(stored, "Via").toString(), "DL1ABC");
+  EXPECT_NEAR(At(stored, "TimeQSO").toDouble() * 1440, 12 * 60 + 34, 1e-6);
+  EXPECT_DOUBLE_EQ(At(stored, "Freq").toDouble(), 14.025);
+  EXPECT_DOUBLE_EQ(At(stored, "BandType").toDouble(), 14);
+  EXPECT_EQ(At(stored, "BandADIF_Rx").toString(), "20M");
+  EXPECT_EQ(At(stored, "Operator").toString(), "DL1OP");
+  EXPECT_EQ(At(stored, "Color").toInt(), 0xFFFFFF);
+  MyData.FOperator.clear();
+}
+
+TEST_F(QSOSaveTest, BandAndFrequencyOfANewQSO)
+{
+  struct TCase {
+    QString Band;
+    double Freq;
+    double FreqRx;
+    QString StoredBand;
+    double StoredFreq;
+    double StoredBandType;
+    QString StoredBandRx;
+    bool Warning;
+  };
+  const TCase cases[] = {
+      {"20M", 0, 0, "20M", 14, 14, "", false},      // the band gives the frequency
+      {"20M", 7.05, 0, "20M", 7.05, 14, "", true},  // saved, with a warning
+      {"", 14.074, 14.074, "20M", 14.074, 14, "20M", false},
+      {"", 0, 0, "", 0, 0, "", false},
+  };
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Band.toStdString() + " " + std::to_string(c.Freq));
+    TestMessages().Clear();
+    TLogRecord values = NewQSO("K1ABC");
+    At(values, "BandADIF") = c.Band;
+    At(values, "Freq") = c.Freq;
+    At(values, "Freq_Rx") = c.FreqRx;
+    At(values, "BandADIF_Rx") = QString();
+    TLogRecord stored = StoredRow(save.PostQSO(values, true));
+    EXPECT_EQ(At(stored, "BandADIF").toString(), c.StoredBand);
+    EXPECT_DOUBLE_EQ(At(stored, "Freq").toDouble(), c.StoredFreq);
+    EXPECT_DOUBLE_EQ(At(stored, "BandType").toDouble(), c.StoredBandType);
+    EXPECT_EQ(At(stored, "BandADIF_Rx").toString(), c.StoredBandRx);
+    EXPECT_EQ(TestMessages().AllText().contains("Freq not equal BandADIF!"), c.Warning);
+  }
+}
+
+TEST_F(QSOSaveTest, AfterSaveActionsRunInOrderForNewAndEditedQSO)
+{
+  FSaveSettings.AutoSendEQSL = true;
+  FSaveSettings.AutoSendClublog = true;
+  FSaveSettings.AutoSendHRDlog = true;
+  FSaveSettings.AutoSendQRZCOM = true;
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TLogRecord values = NewQSO("K1ABC");
+  const qint64 key = save.PostQSO(values, true);
+  EXPECT_THAT(FCalls, ElementsAre("plugin 5", "country K 20M CW 0", "dupe K1ABC 20M CW", "spots K", "net 3 adif",
+                                  "upload 8", "upload 64", "upload 16", "upload 128", "total", "plugin 4", "activity"));
+  EXPECT_EQ(save.DataSetState, dssBrowse);
+
+  // An edit sends no uploads, only the log network's refresh request.
+  FCalls.clear();
+  TLogRecord edited = StoredRow(key);
+  At(edited, "Name") = "Bob";
+  At(edited, "QSLR") = true;
+  save.PostQSO(edited, false);
+  EXPECT_THAT(FCalls, ElementsAre("plugin 5", "country K 20M CW 1", "dupe K1ABC 20M CW", "spots K", "net 2 empty",
+                                  "total", "plugin 4", "activity"));
+  TLogRecord stored = StoredRow(key);
+  EXPECT_EQ(At(stored, "Name").toString(), "Bob");
+  EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(), 1);
+}
+
+TEST_F(QSOSaveTest, CountryDataOfTheCallAndAllSpotsWhileTheContestWindowIsOpen)
+{
+  FHooks.ContestWindowOpen = [] { return true; };
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TLogRecord values = NewQSO("DL1ABC");
+  TLogRecord stored = StoredRow(save.PostQSO(values, true));
+  EXPECT_EQ(At(stored, "Country").toString(), "DL");
+  EXPECT_EQ(At(stored, "Continent").toString(), "EU");
+  EXPECT_EQ(At(stored, "WAZ").toInt(), 14);
+  EXPECT_EQ(At(stored, "FlagNumer").toInt(), 230);
+  EXPECT_GE(At(stored, "Distance").toDouble(), 0);
+  EXPECT_TRUE(FCalls.contains("spots "));
+}
+
+TEST_F(QSOSaveTest, ContactDatagramsArriveEscapedAndInUtf8)
+{
+  TUdpReceiver n1mm;
+  TUdpReceiver adif;
+  FSaveSettings.ContactSendN1MM = true;
+  FSaveSettings.ContactPortN1MM = n1mm.Port();
+  FSaveSettings.ContactSendADIF = true;
+  FSaveSettings.ContactPortADIF = adif.Port();
+  MyData.FCallsign = "DL1ABC";
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TLogRecord values = NewQSO("K1ABC");
+  At(values, "Name") = QString::fromUtf8("Jürgen & <Sons>");
+  At(values, "ContestName") = "CQ-WW<1>";
+  save.PostQSO(values, true);
+
+  const QByteArray xml = n1mm.Receive();
+  const QString text = QString::fromUtf8(xml);
+  EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<contactinfo>\r\n"));
+  EXPECT_THAT(xml.toStdString(), HasSubstr("<contestname>CQ-WW&lt;1&gt;</contestname>\r\n"));
+  EXPECT_THAT(xml.toStdString(), HasSubstr("     <name>J\xC3\xBCrgen &amp; &lt;Sons&gt;</name>\r\n"));
+  EXPECT_THAT(xml.toStdString(), HasSubstr("     <txfreq>1402500</txfreq>\r\n"));
+  EXPECT_THAT(xml.toStdString(), HasSubstr("     <mycall>DL1ABC</mycall>\r\n"));
+  EXPECT_THAT(xml.toStdString(), HasSubstr("     <band>14</band>\r\n"));
+  EXPECT_THAT(xml.toStdString(), HasSubstr("     <IsRunQSO>0</IsRunQSO>     <StationName>"));
+  EXPECT_TRUE(xml.endsWith("     <IsClaimedQso>0</IsClaimedQso>\r\n</contactinfo>"));
+  EXPECT_TRUE(QRegularExpression("<ID>[0-9A-F]{32}</ID>").match(text).hasMatch());
+
+  const QByteArray record = adif.Receive();
+  EXPECT_THAT(record.toStdString(), HasSubstr("<CALL:5>K1ABC"));
+  EXPECT_THAT(record.toStdString(), HasSubstr("<EOR>"));
+  MyData.FCallsign.clear();
+}
+
+TEST_F(QSOSaveTest, EditSendsNoContactDatagram)
+{
+  TUdpReceiver n1mm;
+  FSaveSettings.ContactSendN1MM = true;
+  FSaveSettings.ContactPortN1MM = n1mm.Port();
+  FSaveSettings.ContactSendADIF = false;
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TLogRecord values = NewQSO("K1ABC");
+  const qint64 key = save.PostQSO(values, true);
+  ASSERT_FALSE(n1mm.Receive().isEmpty());
+  TLogRecord edited = StoredRow(key);
+  save.PostQSO(edited, false);
+  EXPECT_TRUE(n1mm.Receive(300).isEmpty());
+}
+
+TEST_F(QSOSaveTest, SettingsDefaultToLocalHostAndNeverAnEmptyAddress)
+{
+  TQSOSaveSettings defaults = ReadQSOSaveSettings(*FSettings, *FSettings);
+  EXPECT_EQ(defaults.ContactAddressN1MM, "127.0.0.1");
+  EXPECT_EQ(defaults.ContactPortN1MM, 12060);
+  EXPECT_EQ(defaults.ContactPortADIF, 2237);
+  EXPECT_FALSE(defaults.ContactSendN1MM);
+
+  FSettings->WriteString("BroadcastData", "ContactAddress_Send_ADIF", "");
+  FSettings->WriteString("BroadcastData", "ContactAddress_Send_N1MM", "192.168.1.5");
+  FSettings->WriteBool("BroadcastData", "Contact_Send_ADIF", true);
+  FSettings->WriteBool("QRZCOM", "AutoSend", true);
+  TQSOSaveSettings read = ReadQSOSaveSettings(*FSettings, *FSettings);
+  EXPECT_EQ(read.ContactAddressADIF, "127.0.0.1");
+  EXPECT_EQ(read.ContactAddressN1MM, "192.168.1.5");
+  EXPECT_TRUE(read.ContactSendADIF);
+  EXPECT_TRUE(read.AutoSendQRZCOM);
+  EXPECT_FALSE(read.AutoSendEQSL);
+}
+
+TEST(QSOSaveFreq, TenHertzUnitsRoundHalvesToEven)
+{
+  EXPECT_EQ(FreqTo10Hz(14.025), 1402500);
+  EXPECT_EQ(FreqTo10Hz(7.0000005), 700000);  // 700000.05 rounds down
+  EXPECT_EQ(FreqTo10Hz(0.000005), 0);        // a half rounds to even
+  EXPECT_EQ(FreqTo10Hz(0.000015), 2);
+}
+
+}  // namespace
