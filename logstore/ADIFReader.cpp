@@ -1,6 +1,7 @@
 #include "logstore/ADIFReader.h"
 
 #include "Utils/FileUtils.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "Utils/MessageBox.h"
 #include "logstore/FieldTags.h"
 #include "platform/CodePage.h"
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace {
-
-// Call values of the rows that store the log's statistics, and of the rows
-// older versions stored them in.
-constexpr const char* StatisticRowCalls[] = {"CountryStatistic", "DupeQSO", "DXCC_Statistic", "DXCCStatisticList",
-                                             "DupeQSOList"};
 
 char AsciiUpper(char C)
 {
@@ -398,15 +394,6 @@ double ADIFToTime(const QByteArray& Text)
   return time.isValid() ? TimeToSerial(time) : -1;
 }
 
-bool IsStatisticRowCall(const QString& Call)
-{
-  for (const char* name : StatisticRowCalls) {
-    if (Call.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
 
 bool ParseADIFText(const char* Text, qint64 Size, const TADIFRecordHandler& Handler, const TADIFErrorLog& ErrorLog,
                    TADIFReadResult* Result)

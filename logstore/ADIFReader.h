@@ -6,6 +6,8 @@
 // plug their own handler in. The slots are one global table, so reading runs
 // on the main thread only and never overlaps the writer.
 
+#include "contest/statistic/CalculatedStatisticUnit.h"  // IsStatisticRowCall
+
 #include <QByteArray>
 #include <QString>
 
@@ -50,9 +52,6 @@ int ADIFToDate(const QByteArray& Text);
 // "HHMMSS" or "HHMM" to the fraction of a day; -1 otherwise.
 double ADIFToTime(const QByteArray& Text);
 
-// Call values of rows that hold the log's stored statistics, not QSOs; the
-// reader never hands such a record over.
-bool IsStatisticRowCall(const QString& Call);
 
 // Walks Size bytes of Text from the end of the header ("<EOH>" in any case,
 // or the start when there is none). True when the text was walked to its end

@@ -1,0 +1,113 @@
+#pragma once
+// `TStatistic`: the in-memory record of which keys (entities or calls) the
+// open log has worked and confirmed, per band, per mode and per band + mode.
+// The log store fills it and stores it as a text row of the log; the spot
+// machine asks it for status bits from its worker threads. Every operation
+// holds the object's own lock for its whole run and takes no other lock
+// while holding it. It never reads the database itself.
+
+#include "contest/statistic/SelectPeriodUnit.h"
+#include "platform/CodePage.h"
+
+#include <QHash>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+class QIODevice;
+class TQZIniFile;
+
+enum TAreaStatistic { asNew, asWkd, asCfm };
+
+// Status bits of GetStatus; the spot-status vocabulary adds further bits
+// that a statistic never sets.
+enum : int {
+  stNotNeed = 0x0001,
+  stNotCfmModeOnThisBand = 0x0010,
+  stNotCfmMode = 0x0020,
+  stNotCfmBand = 0x0040,
+  stNotCfmBandMode = 0x0080,
+  stNotCfm = 0x0100,
+  stNewModeOnThisBand = 0x0200,
+  stNewMode = 0x0400,
+  stNewBand = 0x0800,
+  stNewBandMode = 0x1000,
+  stNewCountry = 0x2000,
+  stAllStatisticBits = 0x3FF1,
+};
+
+// The two statistics of the main program and the names of their log rows.
+constexpr quint8 CountryStatisticID = 1;
+constexpr quint8 DupeQSOStatisticID = 2;
+extern const QString CountryStatisticName;  // "CountryStatistic"
+extern const QString DupeQSOStatisticName;  // "DupeQSO"
+
+// The Call values of log rows that store a statistic, not a QSO: the two
+// statistic names and the names older versions stored them under.
+constexpr const char* StatisticRowCalls[] = {"CountryStatistic", "DupeQSO", "DXCC_Statistic", "DXCCStatisticList",
+                                             "DupeQSOList"};
+
+// True for a log row that stores a statistic, not a QSO: its Call is one of
+// StatisticRowCalls (compared without case, as the log compares calls).
+bool IsStatisticRowCall(const QString& Call);
+
+// Program-wide flags of [ColorOfCountryStatus] in the main settings, read by
+// the main form at start-up: DXCCMode counts modes by their DXCC mode group,
+// P150C keys the country statistic by the P150C code. Any thread may read.
+void SetStatisticDXCCMode(bool Value);
+bool StatisticDXCCMode();
+void SetStatisticP150C(bool Value);
+bool StatisticP150C();
+// Reads both flags from the section (defaults False).
+void ReadStatisticFlags(const TQZIniFile& MainSettings);
+
+class TStatistic {
+public:
+  // Subkey name -> confirmed.
+  using TSubKeys = QHash<QString, bool>;
+
+  // An empty statistic; its period is read from section IDStr + "DatePeriod"
+  // of the registered main settings (left empty while none is registered).
+  TStatistic(quint8 ID, const QString& IDStr);
+  TStatistic(const TStatistic&) = delete;
+  TStatistic& operator=(const TStatistic&) = delete;
+
+  void Clear();
+  bool IsEmpty() const;
+
+  // Records one QSO under "ALL", Band, Mode and Band + "#" + Mode. Nothing
+  // for an empty key, band or mode; a Date above 0 outside the period is not
+  // counted. Mode is the log's mode: the DXCC group mapping is applied here.
+  void Add(const QString& StatisticField, const QString& Band, double Date, bool IsCfm, const QString& Mode);
+  // The status bits of a key for a band and mode (stAllStatisticBits for an
+  // unknown key).
+  int GetStatus(const QString& StatisticField, const QString& Band, const QString& Mode) const;
+  TAreaStatistic AreaStatistic(const QString& StatisticField) const;
+
+  // The text form: a 32-bit little-endian length, "Ver.1.1", then per key a
+  // line "[key]" and per subkey "subkey=-1" or "subkey=0", CR LF each.
+  void SaveToStream(QIODevice& AStream) const;
+  // Clears, then reads the text form; false when the stream is not in it
+  // (the keys read before a bad value stay).
+  bool LoadFromStream(QIODevice& AStream);
+
+  // A copy of one key's subkeys (empty when absent); for reports and tests.
+  TSubKeys SubKeys(const QString& StatisticField) const;
+  int KeyCount() const;
+
+  quint8 ID;
+  QString IDStr;
+  // Only QSOs inside this period are counted. Changed on the main thread only.
+  TDatePeriod DatePeriod;
+
+private:
+  // Parses the lines of the text form into List; false at a bad value. The
+  // caller holds the lock.
+  bool LoadStatisticLines(const QString& Text);
+
+  mutable std::mutex FLock;
+  QHash<QString, TSubKeys> List;
+  // The encoding found by the first load, used for the later ones.
+  std::optional<TTextEncoding> FEncoding;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// Fills a worked/confirmed statistic from one log table: the distinct rows of
+// the log inside the statistic's date period, keyed and confirmed the way the
+// statistic's kind asks. The log store runs it on its own connection for each
+// log a statistic covers (main thread); it reads the log and never changes it.
+// The rows that store the statistics themselves are never counted.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TQZIniFile;
+class TSqlConnection;
+class TStatistic;
+
+// The received-QSL columns that count as a confirmation, in the order QSLR,
+// LoTWR, eQSLR, ClublogR, HamlogR, QSOVerified, User11..User20, from section
+// QSLStatus of the main settings (PaperQSLR defaults True, the rest False);
+// when none is set, all sixteen count.
+QStringList ReceivedQSLColumns(const TQZIniFile& MainSettings);
+
+struct TStatisticLogOptions {
+  // Confirmation columns of the country statistic; empty means all sixteen.
+  QStringList ReceivedQSLColumns;
+  // Whether a country key (main prefix, or P150C code when StatisticP150C()
+  // is on) names a known entity; rows with an unknown key are skipped. Null:
+  // the loaded country tables decide.
+  std::function<bool(const QString& Key)> IsKnownCountry;
+  // Called once per row read; false ends this log's rows (the break button).
+  std::function<bool()> Step;
+};
+
+// Adds the distinct rows of LogName on Connection to Statistic, without
+// clearing it: the country statistic (ID 1) per Country or P150C, band and
+// mode with its confirmation, the dupe statistic (ID 2) per Call, band and
+// mode, never confirmed. The statistic's date period restricts the rows.
+// Returns the rows read; TSqlError for a bad log name or a failed query.
+int AddLogToStatistic(TStatistic& Statistic, TSqlConnection& Connection, const QString& LogName,
+                      const TStatisticLogOptions& Options = {});

@@ -1,0 +1,417 @@
+#include "logstore/LogMaintenance.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
+#include "logstore/LogDataModule.h"
+
+#include <QBuffer>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct TQSLKind {
+  const char* Setting;
+  const char* Field;
+  bool Default;
+};
+
+const TQSLKind ReceivedKinds[16] = {
+    {"PaperQSLR", "QSLR", true},     {"LoTWQSLR", "LoTWR", false},    {"eQSLR", "eQSLR", false},
+    {"ClublogR", "ClublogR", false}, {"HamlogR", "HamlogR", false},   {"QSOVerified", "QSOVerified", false},
+    {"User11QSLR", "User11", false}, {"User12QSLR", "User12", false}, {"User13QSLR", "User13", false},
+    {"User14QSLR", "User14", false}, {"User15QSLR", "User15", false}, {"User16QSLR", "User16", false},
+    {"User17QSLR", "User17", false}, {"User18QSLR", "User18", false}, {"User19QSLR", "User19", false},
+    {"User20QSLR", "User20", false},
+};
+
+const TQSLKind SentKinds[6] = {
+    {"PaperQSLS", "QSLS", true},     {"LoTWQSLS", "LoTWS", false},  {"eQSLS", "eQSLS", false},
+    {"ClublogS", "ClublogS", false}, {"HamlogS", "HamlogS", false}, {"QSLRequest", "QSLRequest", false},
+};
+
+const QString QSLStatusSection = QStringLiteral("QSLStatus");
+
+int Field(const char* Name)
+{
+  return GetFieldTagIndex(QLatin1String(Name));
+}
+
+QString Text(const TLogRecord& Row, const char* Name)
+{
+  return Row[size_t(Field(Name))].toString();
+}
+
+template <size_t N>
+std::array<bool, N> ReadKinds(const TQZIniFile* Settings, const TQSLKind (&Kinds)[N])
+{
+  std::array<bool, N> result{};
+  for (size_t i = 0; i < N; ++i) {
+    result[i] = Settings ? Settings->ReadBool(QSLStatusSection, QLatin1String(Kinds[i].Setting), Kinds[i].Default)
+                         : Kinds[i].Default;
+  }
+  return result;
+}
+
+template <size_t N>
+bool AnyCountingKind(const std::array<bool, N>& Set, const TQSLKind (&Kinds)[N], const TLogRecord& Row)
+{
+  const bool none = std::find(Set.begin(), Set.end(), true) == Set.end();
+  for (size_t i = 0; i < N; ++i) {
+    if ((none || Set[i]) && Row[size_t(Field(Kinds[i].Field))].toBool()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Minutes since midnight of a time value (its whole days dropped); stored
+// times are whole minutes, the small step absorbs the day fraction's rounding.
+int MinuteOfDay(const QVariant& Time)
+{
+  const double value = Time.toDouble();
+  return int(std::floor((value - std::floor(value)) * 1440.0 + 1e-6)) % 1440;
+}
+
+double CutToMinute(const QVariant& Time)
+{
+  return MinuteOfDay(Time) / 1440.0;
+}
+
+// --- Dupes ---------------------------------------------------------------------------
+
+struct TDupeKey {
+  qint64 Day = 0;
+  int Minute = 0;  // of the day
+  QString Call;
+  QString Band;
+  QString Mode;
+};
+
+TDupeKey DupeKeyOf(const TLogRecord& Row)
+{
+  return {qint64(std::floor(Row[size_t(Field("DateQSO"))].toDouble())), MinuteOfDay(Row[size_t(Field("TimeQSO"))]),
+          Text(Row, "Call"), Text(Row, "BandADIF"), Text(Row, "Mode")};
+}
+
+// B at most Delta minutes after A: the same hour, the next hour, or across
+// midnight from 23 to 0. Seconds play no part.
+bool AreClose(const TDupeKey& A, const TDupeKey& B, int Delta)
+{
+  const int hourA = A.Minute / 60, minuteA = A.Minute % 60;
+  const int hourB = B.Minute / 60, minuteB = B.Minute % 60;
+  if (B.Day == A.Day && hourB == hourA) {
+    return minuteB - minuteA <= Delta;
+  }
+  const bool nextHour = (B.Day == A.Day && hourB == hourA + 1) || (B.Day == A.Day + 1 && hourA == 23 && hourB == 0);
+  return nextHour && 60 - minuteA + minuteB <= Delta;
+}
+
+bool IsEmptyValue(const QVariant& Value)
+{
+  return !Value.isValid() || Value.isNull() || (Value.typeId() == QMetaType::QString && Value.toString().isEmpty());
+}
+
+// Merges the later duplicate B into the kept A. A value of B replaces A's
+// only when B has one, so an empty field of the repeat never erases what the
+// kept QSO knew; Yes/No fields are true when either is; dates need a real day.
+void MergeDupe(TLogRecord& A, const TLogRecord& B)
+{
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const QVariant& value = B[size_t(i)];
+    switch (FieldTags[size_t(i)].DataType) {
+      case ftBoolean:
+        A[size_t(i)] = A[size_t(i)].toBool() || value.toBool();
+        break;
+      case ftDate:
+        if (value.toDouble() > 1000) {
+          A[size_t(i)] = value;
+        }
+        break;
+      default:
+        if (!IsEmptyValue(value)) {
+          A[size_t(i)] = value;
+        }
+        break;
+    }
+  }
+}
+
+TLogRecord ReadRow(TSqlStatement& Select)
+{
+  TLogRecord row;
+  for (int i = 0; i < FieldTagCount; ++i) {
+    if (!Select.IsNull(i)) {
+      row[size_t(i)] = Select.ColumnValue(i);
+    }
+  }
+  return row;
+}
+
+QString FieldList(int From, const QString& Suffix)
+{
+  QStringList names;
+  for (int i = From; i < FieldTagCount; ++i) {
+    names << QuoteSqlName(FieldTags[size_t(i)].FieldName) + Suffix;
+  }
+  return names.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+TQSLStatusSettings LoadQSLStatusSettings(const TQZIniFile* Settings)
+{
+  return {ReadKinds(Settings, ReceivedKinds), ReadKinds(Settings, SentKinds)};
+}
+
+bool GetReseiveQSLStatus(const TQSLStatusSettings& Settings, const TLogRecord& Row)
+{
+  return AnyCountingKind(Settings.Received, ReceivedKinds, Row);
+}
+
+bool GetSentQSLStatus(const TQSLStatusSettings& Settings, const TLogRecord& Row)
+{
+  return AnyCountingKind(Settings.Sent, SentKinds, Row);
+}
+
+qint64 CopyCurrentQSO(TLogDataModule& Module)
+{
+  if (Module.LogName().isEmpty() || Module.RecNo() < 0) {
+    return 0;
+  }
+  TLogRecord row;
+  Module.LogDataSet.GetRecord(row);
+  const int timeOn = Field("TimeQSO"), timeOff = Field("TimeQSO_Off");
+  TSqlStatement insert =
+      Module.LogConnection.Prepare(QStringLiteral("INSERT INTO ") + QuoteSqlName(Module.LogName()) +
+                                   QStringLiteral(" (") + FieldList(1, QString()) + QStringLiteral(") VALUES (") +
+                                   QStringList(FieldTagCount - 1, QStringLiteral("?")).join(',') + QStringLiteral(")"));
+  for (int i = 1; i < FieldTagCount; ++i) {
+    QVariant value = row[size_t(i)];
+    if (i == timeOn || i == timeOff) {
+      value = value.isValid() ? QVariant(CutToMinute(value)) : QVariant();
+    } else if (FieldTags[size_t(i)].DataType == ftDate || FieldTags[size_t(i)].DataType == ftTime) {
+      value = value.toDouble() > 1 ? value : QVariant();
+    }
+    insert.Bind(i, value);
+  }
+  insert.Execute();
+  const qint64 key = Module.LogConnection.LastInsertRowId();
+  Module.LogDataSetOpenAndSort(true);
+  return key;
+}
+
+int DeleteDupeQSO(TLogDataModule& Module, quint16 DeltaMituns)
+{
+  if (Module.LogName().isEmpty()) {
+    return 0;
+  }
+  TSqlConnection& db = Module.LogConnection;
+  const QString log = QuoteSqlName(Module.LogName());
+  // The statistic rows share the log table but are no QSOs: they never take
+  // part in a merge.
+  TSqlStatement select =
+      db.Prepare(QStringLiteral("SELECT ") + FieldList(0, QString()) + QStringLiteral(" FROM ") + log +
+                 QStringLiteral(" WHERE Call NOT IN ('CountryStatistic','DupeQSO','DXCC_Statistic',"
+                                "'DXCCStatisticList','DupeQSOList') OR Call IS NULL"
+                                " ORDER BY Call, CAST(DateQSO AS INTEGER), TimeQSO, BandADIF,"
+                                " Mode DESC"));
+  std::vector<qint64> deleted;
+  std::vector<TLogRecord> merged;
+  std::optional<TLogRecord> current;
+  bool currentMerged = false;
+  const auto finishCurrent = [&] {
+    if (current && currentMerged) {
+      merged.push_back(*current);
+    }
+  };
+  while (select.Step()) {
+    TLogRecord row = ReadRow(select);
+    if (current) {
+      const TDupeKey a = DupeKeyOf(*current), b = DupeKeyOf(row);
+      if (a.Call == b.Call && a.Band == b.Band && a.Mode == b.Mode && AreClose(a, b, DeltaMituns)) {
+        deleted.push_back(row[0].toLongLong());
+        MergeDupe(*current, row);
+        currentMerged = true;
+        continue;
+      }
+    }
+    finishCurrent();
+    current = std::move(row);
+    currentMerged = false;
+  }
+  finishCurrent();
+  select = TSqlStatement();
+
+  TSqlTransaction transaction(db);
+  TSqlStatement remove = db.Prepare(QStringLiteral("DELETE FROM ") + log + QStringLiteral(" WHERE KeyField = ?"));
+  for (const qint64 key : deleted) {
+    remove.Reset();
+    remove.Bind(1, key);
+    remove.Execute();
+  }
+  TSqlStatement update = db.Prepare(QStringLiteral("UPDATE ") + log + QStringLiteral(" SET ") +
+                                    FieldList(1, QStringLiteral(" = ?")) + QStringLiteral(" WHERE KeyField = ?"));
+  for (const TLogRecord& row : merged) {
+    update.Reset();
+    for (int i = 1; i < FieldTagCount; ++i) {
+      update.Bind(i, row[size_t(i)]);
+    }
+    update.Bind(FieldTagCount, row[0].toLongLong());
+    update.Execute();
+  }
+  transaction.Commit();
+  MSG(QStringLiteral("Delete records: %1").arg(deleted.size()), QStringLiteral("Check for dupe QSO"));
+  return int(deleted.size());
+}
+
+// --- Statistic rows ---------------------------------------------------------------------
+
+namespace {
+
+void DeleteStatisticRows(TLogDataModule& Module, const QString& Name)
+{
+  TSqlStatement remove = Module.LogConnection.Prepare(QStringLiteral("DELETE FROM ") + QuoteSqlName(Module.LogName()) +
+                                                      QStringLiteral(" WHERE Call = ?"));
+  remove.Bind(1, Name);
+  remove.Execute();
+}
+
+}  // namespace
+
+void SaveStatisticForLog(TLogDataModule& Module, TStatistic& Statistic)
+{
+  if (Module.LogName().isEmpty()) {
+    return;
+  }
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  Statistic.SaveToStream(buffer);
+  TSqlTransaction transaction(Module.LogConnection);
+  DeleteStatisticRows(Module, Statistic.IDStr);
+  TSqlStatement insert = Module.LogConnection.Prepare(QStringLiteral("INSERT INTO ") + QuoteSqlName(Module.LogName()) +
+                                                      QStringLiteral(" (Call, Address) VALUES(:Call, :Address)"));
+  insert.Bind(QStringLiteral(":Call"), Statistic.IDStr);
+  insert.Bind(QStringLiteral(":Address"), buffer.data());
+  insert.Execute();
+  transaction.Commit();
+  Statistic.Clear();
+}
+
+bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic)
+{
+  Statistic.Clear();
+  if (Module.LogName().isEmpty()) {
+    return true;
+  }
+  TSqlStatement select =
+      Module.LogConnection.Prepare(QStringLiteral("SELECT KeyField, Address FROM ") + QuoteSqlName(Module.LogName()) +
+                                   QStringLiteral(" WHERE Call = ?"));
+  select.Bind(1, Statistic.IDStr);
+  std::vector<QByteArray> texts;
+  while (select.Step()) {
+    texts.push_back(select.ColumnBlob(1));
+  }
+  select = TSqlStatement();
+  if (texts.size() != 1) {
+    // Several rows cannot be told apart: none is loaded, and none may stay
+    // behind to be taken for a QSO.
+    if (!texts.empty()) {
+      DeleteStatisticRows(Module, Statistic.IDStr);
+    }
+    return true;
+  }
+  bool result = true;
+  if (!texts.front().isEmpty()) {
+    QBuffer buffer(&texts.front());
+    buffer.open(QIODevice::ReadOnly);
+    result = Statistic.LoadFromStream(buffer);
+  }
+  DeleteStatisticRows(Module, Statistic.IDStr);
+  return result;
+}
+
+// --- Contest exchange ------------------------------------------------------------------
+
+namespace {
+
+enum TContestEffect { ceState, ceStateCounty, ceITU, ceLZ };
+
+struct TContestRule {
+  const char* Contest;
+  QStringList Countries;  // empty: any country
+  TContestEffect Effect;
+  int Length = 0;  // required length of the number, 0 for any
+};
+
+const std::vector<TContestRule>& ContestRules()
+{
+  static const QStringList ua{"UA", "UA2", "UA9"};
+  static const std::vector<TContestRule> rules = {
+      {"Russian DX Contest", ua, ceState, 2},
+      {"RDA Contest", ua, ceStateCounty, 4},
+      {"ARRL 10M", {"K", "KH6", "KL7", "VE", "XE"}, ceState},
+      {"ARRL DX Contest (CW)", {"K", "KL7", "VE"}, ceState},
+      {"ARRL DX Contest (SSB)", {"K", "KL7", "VE"}, ceState},
+      {"CQ WW 160m (CW)", {"K", "KL7", "VE"}, ceState},
+      {"CQ WW 160m (SSB)", {"K", "KL7", "VE"}, ceState},
+      {"EA RTTY", {"EA", "EA6", "EA8", "EA9"}, ceState},
+      {"Hungarian DX Contest", {"HA"}, ceState},
+      {"IARU HF Championship", {}, ceITU},
+      {"LZ DX Contest", {}, ceLZ},
+      {"PACC Contest", {"PA"}, ceState},
+      {"Russian WW PSK Contest", ua, ceState},
+      {"Ukrainian DX Contest", {"UR"}, ceState},
+  };
+  return rules;
+}
+
+// ITU is a number column: a number that is no integer leaves it alone.
+bool SetITUZone(TLogRecord& Row, const QString& Number)
+{
+  bool ok = false;
+  const int zone = Number.toInt(&ok);
+  if (ok) {
+    Row[size_t(Field("ITU"))] = zone;
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool GetInfoFromReceiveContestNr(TLogRecord& Row)
+{
+  const QString contest = Text(Row, "ContestName");
+  const QString number = Text(Row, "ContestNrReceive");
+  if (contest.isEmpty() || number.isEmpty()) {
+    return false;
+  }
+  const QString country = Text(Row, "Country");
+  for (const TContestRule& rule : ContestRules()) {
+    if (contest != QLatin1String(rule.Contest) || (!rule.Countries.isEmpty() && !rule.Countries.contains(country)) ||
+        (rule.Length > 0 && number.size() != rule.Length)) {
+      continue;
+    }
+    switch (rule.Effect) {
+      case ceState:
+        Row[size_t(Field("State"))] = number;
+        return true;
+      case ceStateCounty:
+        Row[size_t(Field("State"))] = number.left(2);
+        Row[size_t(Field("County"))] = number.mid(2, 2);
+        return true;
+      case ceLZ:
+        if (country == QLatin1String("LZ")) {
+          Row[size_t(Field("State"))] = number;
+          return true;
+        }
+        return SetITUZone(Row, number);
+      case ceITU:
+        return SetITUZone(Row, number);
+    }
+  }
+  return false;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Maintenance of the active log outside the normal save: the QSL status rules
+// (what counts as confirmed or sent), copying the current QSO, removing
+// repeated QSOs, and state/county/zone from a received contest number. Runs on
+// the main thread on the log data module's connection; the reserved statistic
+// rows of a log are never treated as QSOs here.
+
+#include "logstore/FieldTags.h"
+
+#include <QString>
+
+#include <array>
+
+class TLogDataModule;
+class TQZIniFile;
+class TStatistic;
+
+// The QSL kinds that count, from section "QSLStatus" of the main settings.
+struct TQSLStatusSettings {
+  // PaperQSLR, LoTWQSLR, eQSLR, ClublogR, HamlogR, QSOVerified, User11QSLR..User20QSLR.
+  std::array<bool, 16> Received{};
+  // PaperQSLS, LoTWQSLS, eQSLS, ClublogS, HamlogS, QSLRequest.
+  std::array<bool, 6> Sent{};
+};
+
+// Reads the kinds (paper received and sent default to true); null Settings
+// gives the defaults.
+TQSLStatusSettings LoadQSLStatusSettings(const TQZIniFile* Settings);
+
+// True when a counting received (sent) kind is true in Row. When no kind of
+// the group is set, every kind of it counts.
+bool GetReseiveQSLStatus(const TQSLStatusSettings& Settings, const TLogRecord& Row);
+bool GetSentQSLStatus(const TQSLStatusSettings& Settings, const TLogRecord& Row);
+
+// Inserts a copy of the QSO under the log cursor into the active log (new
+// KeyField, times cut to the minute) and reopens the view on it. The new
+// KeyField, or 0 when no log is open. TSqlError passes to the caller.
+qint64 CopyCurrentQSO(TLogDataModule& Module);
+
+// Removes each QSO that repeats the one before it (same Call, BandADIF and
+// Mode, at most DeltaMituns minutes later), merging it into the kept QSO,
+// as one transaction; shows "Delete records: " + the count and returns it.
+int DeleteDupeQSO(TLogDataModule& Module, quint16 DeltaMituns);
+
+// Stores Statistic in its row of the active log (Call = its IDStr, Address =
+// its text form), replacing an older row, and clears it. TSqlError passes.
+void SaveStatisticForLog(TLogDataModule& Module, TStatistic& Statistic);
+// Clears Statistic and, when the active log holds exactly one row of it,
+// loads it from that row and deletes the statistic's rows. False only when a
+// stored text could not be loaded (the caller then recalculates).
+bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic);
+
+// Sets State, County or ITU of Row from its ContestNrReceive by the rule of
+// its ContestName and Country; true when a field was set.
+bool GetInfoFromReceiveContestNr(TLogRecord& Row);
