@@ -839,9 +839,14 @@ void TQZIniFile::CopySection(const TQZIniFile& FromIni, const QString& SecFromNa
 
 // ---- Component properties ------------------------------------------------------
 
-void TQZIniFile::SaveCompProp(QObject* FormOwner, const QStringList& PropList)
+namespace {
+
+// Calls Visit(component, property, key) for each path of PropList that names
+// a plain property of a component of FormOwner; paths that name nothing are
+// passed over, and a property of a kind that can't be stored ends the list.
+template <class TVisit>
+void ForEachCompProp(QObject* FormOwner, const QStringList& PropList, TVisit&& Visit)
 {
-  const QString section = FormOwner->objectName();
   for (const QString& path : PropList) {
     QString componentName;
     QString propName;
@@ -859,39 +864,32 @@ void TQZIniFile::SaveCompProp(QObject* FormOwner, const QStringList& PropList)
     if (prop.Kind == pkNone) {
       break;
     }
-    WriteString(section, componentName + u'_' + propName, GetPropAsText(component, prop));
+    Visit(component, prop, componentName + u'_' + propName);
   }
+}
+
+}  // namespace
+
+void TQZIniFile::SaveCompProp(QObject* FormOwner, const QStringList& PropList)
+{
+  const QString section = FormOwner->objectName();
+  ForEachCompProp(FormOwner, PropList, [&](QObject* Component, const TPropInfo& Prop, const QString& Key) {
+    WriteString(section, Key, GetPropAsText(Component, Prop));
+  });
 }
 
 void TQZIniFile::RestoreCompProp(QObject* FormOwner, const QStringList& PropList)
 {
   const QString section = FormOwner->objectName();
-  for (const QString& path : PropList) {
-    QString componentName;
-    QString propName;
-    if (!SplitPropPath(path, componentName, propName) || propName.contains(u'.')) {
-      continue;
-    }
-    QObject* component = FindPathComponent(FormOwner, componentName);
-    if (component == nullptr) {
-      continue;
-    }
-    const TPropInfo prop = FindPropByName(component, propName);
-    if (!prop.Found) {
-      continue;
-    }
-    if (prop.Kind == pkNone) {
-      break;
-    }
+  ForEachCompProp(FormOwner, PropList, [&](QObject* Component, const TPropInfo& Prop, const QString& Key) {
     QString text;
-    if (!TryReadString(section, componentName + u'_' + propName, text)) {
-      // Nothing saved yet: the property keeps its designed value (a font is
-      // not reset to the default font).
-      continue;
+    // Nothing saved yet: the property keeps its designed value (a font is
+    // not reset to the default font). A value that can't be set is passed
+    // over; the next path is handled.
+    if (TryReadString(section, Key, text)) {
+      SetPropFromText(Component, Prop, text);
     }
-    // A value that can't be set is passed over; the next path is handled.
-    SetPropFromText(component, prop, text);
-  }
+  });
 }
 
 // ---- One-shot helpers ------------------------------------------------------------

@@ -1,19 +1,14 @@
 #include "Utils/MessageBox.h"
 
+#include "platform/MainThreadCall.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
-#include <QThread>
 
 namespace {
 
 constexpr int QuitMessageCode = 18;
-
-bool IsMainThread()
-{
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app == nullptr || QThread::currentThread() == app->thread();
-}
 
 int ShowOnThisThread(const QString& Text, const QString& Caption, unsigned Flags)
 {
@@ -40,11 +35,12 @@ int MSG(const QString& Text, const QString& Caption, unsigned Flags, bool Wait)
   auto show = [Text, Caption, Flags] { return ShowOnThisThread(Text, Caption, Flags); };
   if (!Wait) {
     // The main thread shows the box later; the worker goes on at once.
-    QMetaObject::invokeMethod(app, [show] { show(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [show] { show(); }, Qt::QueuedConnection);
     return idNone;
   }
   int result = idNone;
-  QMetaObject::invokeMethod(app, [&result, show] { result = show(); }, Qt::BlockingQueuedConnection);
+  RunOnMainThreadAndWait([&result, &show] { result = show(); });
   return result;
 }
 

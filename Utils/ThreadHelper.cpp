@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -115,12 +114,6 @@ void TEvent::RemoveListener(int Id)
 
 // ---- TThread
 
-bool IsMainThread()
-{
-  const QCoreApplication* app = QCoreApplication::instance();
-  return app == nullptr || QThread::currentThread() == app->thread();
-}
-
 TThread::TThread() = default;
 
 TThread::~TThread()
@@ -204,11 +197,7 @@ std::function<void(TThread*)> TThread::OnTerminate() const
 
 void TThread::Synchronize(const std::function<void()>& Proc)
 {
-  if (IsMainThread()) {
-    Proc();
-    return;
-  }
-  QMetaObject::invokeMethod(QCoreApplication::instance(), Proc, Qt::BlockingQueuedConnection);
+  RunOnMainThreadAndWait(Proc);
 }
 
 bool TThread::SynchronizeBoolOf(const std::function<bool()>& Func)

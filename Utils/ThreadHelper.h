@@ -7,6 +7,8 @@
 // or side by side. The run queue and the main-thread waits are main-thread
 // only; a worker blocked in a hand-off never deadlocks a waiting main thread.
 
+#include "platform/MainThreadCall.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -121,8 +123,6 @@ private:
   std::condition_variable FFinishedSignal;
   std::function<void(TThread*)> FOnTerminate;
 };
-
-bool IsMainThread();
 
 // The guarded hand-off: the main thread is called only while the program
 // runs and the calling thread has not been told to terminate.

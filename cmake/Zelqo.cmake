@@ -46,8 +46,17 @@ function(zelqo_test folder)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zelqo_testsupport GTest::gtest GTest::gmock zelqo_warnings)
   target_compile_definitions(${target} PRIVATE
     ZELQO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZELQO_PROGRAM_DIR="${ZELQO_PROGRAM_DIR}")
+  # ThreadSanitizer: Qt, libpulse and the other system libraries are built
+  # without it, so the libc calls they make are not checked (their own code
+  # is not either) and tests/tsan.supp names what Qt's posting hides; a
+  # QProcess child must not end a checked test process.
+  set(sanitizer_environment "")
+  if(ZELQO_SANITIZE STREQUAL "thread")
+    set(sanitizer_environment ENVIRONMENT_MODIFICATION
+      "TSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp ignore_noninstrumented_modules=1 die_after_fork=0 second_deadlock_stack=1")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_environment} TIMEOUT 300)
 endfunction()
 
 # zelqo_benchmark(<name> <sources...> LIBS <libs...>)

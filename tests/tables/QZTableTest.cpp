@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -288,6 +290,12 @@ struct TSortCase {
   QStringList Expected;
 };
 
+// ctest and gtest show the case by its name, not as raw bytes.
+void PrintTo(const TSortCase& Case, std::ostream* Out)
+{
+  *Out << Case.Name;
+}
+
 class QZTableSort : public testing::TestWithParam<TSortCase> {};
 
 TEST_P(QZTableSort, OrdersByOptions)
@@ -405,6 +413,12 @@ struct TReadErrorCase {
   QByteArray Image;
   const char* Message;
 };
+
+// ctest and gtest show the case by its name, not as raw bytes.
+void PrintTo(const TReadErrorCase& Case, std::ostream* Out)
+{
+  *Out << Case.Name;
+}
 
 class QZTableReadError : public testing::TestWithParam<TReadErrorCase> {};
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -200,6 +202,12 @@ struct TStreamErrorCase {
   QByteArray Image;
   QString Message;
 };
+
+// ctest and gtest show the case by its name, not as raw bytes.
+void PrintTo(const TStreamErrorCase& Case, std::ostream* Out)
+{
+  *Out << Case.Name;
+}
 
 class VolgaStreamError : public testing::TestWithParam<TStreamErrorCase> {};
 
