@@ -5,6 +5,8 @@
 // Pure functions, safe on any thread; the bar calls them while it paints and
 // whenever it is resized.
 
+#include "controls/Alignment.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -18,7 +20,6 @@ enum TWndSysCommand { wscMinimized, wscMaximized, wscMaximizeRestore, wscClose, 
 enum TWndBtnAlignment { wbaLeft, wbaRight };
 enum TWndCapDrawStyle { dsStartColorOnly, dsStartEndGradient, dsStartLightGradient, dsBackground };
 enum TWndCapIcon { icoNone, icoOnLeft, icoOnRight };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // A set of window commands.
 class TSetOfWndSysCommand {

@@ -5,12 +5,12 @@
 // alignment. Owned by the editor and used only from its window code on the
 // main thread; measures on the editor's canvas, which it does not own.
 
+#include "controls/Alignment.h"
 #include "controls/CharAttrArray.h"
 
 #include <vector>
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
+// Text alignment, shared with the other control headers that declare it.
 
 class TStringListAttr {
 public:
