@@ -1,47 +1,297 @@
-#include "ui/MainForm.h"
-
-#include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/ThreadHelper.h"
+#include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/FormState.h"
+#include "logstore/LogDataModule.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/ui/MainFormFixture.h"
+#include "ui/gui/MainForm.h"
 
 #include <QAction>
-#include <QFile>
-#include <QMenu>
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
-TEST(MainForm, KeepsItsPlaceAndSizeAcrossRuns)
-{
-  QTemporaryDir dataFolder;
-  const QString iniPath = dataFolder.filePath(QStringLiteral("INI/zelqo.ini"));
+using testing::HasSubstr;
+
+namespace {
+
+const QString ProgramFolder = QStringLiteral(ZELQO_PROGRAM_DIR);
+
+// A tool window as the window units write them: its place goes into the
+// current view's settings when it is created and destroyed.
+class TFakeToolForm : public TCaptionPanelForm {
+public:
+  explicit TFakeToolForm(const QString& Name, QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Window)
   {
-    TMainForm first(dataFolder.path());
-    first.show();
-    first.setGeometry(140, 160, 700, 500);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
-    first.close();
+    setObjectName(Name + QStringLiteral("Form"));
+    setCentralWidget(new QWidget(this));
+    SaveRestoreFormState(this, ViewIniFile(), fsaCreate, {});
   }
-  ASSERT_TRUE(QFile::exists(iniPath));
-  TQZIniFile ini(iniPath);
-  EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 0), 140);
-  EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 0), 700);
-  EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("State"), -1), 0);
+  ~TFakeToolForm() override { SaveRestoreFormState(this, ViewIniFile(), fsaDestroy, {}); }
 
-  TMainForm second(dataFolder.path());
-  EXPECT_EQ(second.geometry(), QRect(140, 160, 700, 500));
+protected:
+  void showEvent(QShowEvent* Event) override
+  {
+    TCaptionPanelForm::showEvent(Event);
+    RestoreFormStyleState(this, ViewIniFile());
+  }
+  void closeEvent(QCloseEvent* Event) override
+  {
+    SyncFormMenuChecks(this, false);
+    TCaptionPanelForm::closeEvent(Event);
+  }
+};
+
+void RegisterFakeWindows()
+{
+  for (const char* name : {"Clock", "Grid", "CW"}) {
+    const QString window = QString::fromLatin1(name);
+    RegisterFormClass(QStringLiteral("T") + window + QStringLiteral("Form"),
+                      [window](QWidget* Owner) { return new TFakeToolForm(window, Owner); });
+  }
 }
 
-TEST(MainForm, CarriesTheSystemCaptionBar)
+QString ReadSetting(const QString& File, const QString& Section, const QString& Key)
 {
-  QTemporaryDir dataFolder;
-  TMainForm form(dataFolder.path());
-  ASSERT_NE(form.CaptionPanel(), nullptr);
-  EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
-  // The main form's bar menu offers every window command.
-  QStringList texts;
-  for (const QAction* action : form.CaptionPanel()->PopupMenu()->actions()) {
-    texts.append(action->text());
+  return TQZIniFile(File).ReadString(Section, Key, QStringLiteral("<missing>"));
+}
+
+class MainForm : public TRecordedRun {
+protected:
+  std::unique_ptr<TMainForm> Start(const QStringList& More = {})
+  {
+    auto form = std::make_unique<TMainForm>(Arguments(More), ProgramFolder);
+    EXPECT_FALSE(form->StartupFailed());
+    return form;
   }
-  EXPECT_TRUE(texts.contains(QStringLiteral("Maximize")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Close")));
+  void Stop(std::unique_ptr<TMainForm>& Form)
+  {
+    Form->close();
+    Form->FormDestroy();
+    Form.reset();
+  }
+};
+
+}  // namespace
+
+TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
+{
+  auto form = Start({QStringLiteral("-Debug=1")});
+  EXPECT_EQ(AppState.load(), asRunning);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->isEnabled());
+  EXPECT_TRUE(form->FirstRun());
+  EXPECT_EQ(form->DataFolder(), FData + QStringLiteral("/"));
+  ExpectInOrder(FSequence, {
+                               "STEP Begin loading",        "HOOK LoadCWServer",
+                               "HOOK LoadSpotServer",       "HOOK LoadExternalPrograms:false",
+                               "HOOK LoadServiceUserLists", "STEP Loading cty.dat file",
+                               "HOOK ReadQSLStatusKinds",   "STEP Loading DataBaseModule",
+                               "HOOK CreateDataBaseModule", "STEP Loading LogDataModule",
+                               "STEP Creating statistics",  "HOOK CreateStatistics",
+                               "STEP Create Trx1/Trx2",     "HOOK CreateTrx",
+                               "STEP Create SpotMachine",   "HOOK CreateSpotMachine",
+                               "STEP Loading Log Database", "STEP Loading Log",
+                               "HOOK OpenLogSelection",     "STEP LoadLanguage",
+                               "HOOK RestoreTrx:true",      "HOOK RestoreSpots:true",
+                               "HOOK LoadRotors",           "STEP End restore view.",
+                               "HOOK StartTimers",          "HOOK StartExternalPrograms",
+                               "HOOK StartLogNetwork",      "HOOK LoadSolarIndexes",
+                               "HOOK StartNewVersionCheck", "HOOK LayoutButtonPanel",
+                               "HOOK InitOfflineCallbooks", "HOOK FillHotKeyList",
+                               "HOOK RefreshTrxWindows",    "HOOK OpenSettingsDialog:Please enter you callsign",
+                           });
+  FSequence.clear();
+  Stop(form);
+  ExpectInOrder(FSequence, {
+                               "STEP Begin close program",
+                               "HOOK StopTrxTimers",
+                               "HOOK CloseSpotSources",
+                               "STEP Clear Broadcast Data",
+                               "STEP Stop Threads",
+                               "HOOK StopThreads",
+                               "HOOK CloseExternalPrograms",
+                               "HOOK StopTimers",
+                               "STEP Close network",
+                               "HOOK StopLogNetwork",
+                               "STEP Close Rotor",
+                               "HOOK FreeRotors",
+                               "STEP Close windows",
+                               "HOOK WaitForWorkerThreads",
+                               "STEP Stop Trx",
+                               "HOOK StopTrx:true",
+                               "HOOK MapPrograms:false",
+                               "STEP Begin close External programms",
+                               "HOOK FreeExternalBridge",
+                               "STEP LogDataModule.SaveToViewFile",
+                               "STEP Close winwows...",
+                               "STEP Windows is closed",
+                               "HOOK DeinitSpotServer",
+                               "HOOK FreeTrx",
+                               "HOOK FreeSpotMachine",
+                               "HOOK DeinitCwServer",
+                               "STEP Save INI files",
+                               "STEP Save statistic",
+                               "HOOK SaveStatisticForLog",
+                               "HOOK FreeStatistics",
+                               "STEP Compact DataMod.LogConnection",
+                               "STEP Databases compacted",
+                               "HOOK FreeDataBaseModule",
+                               "HOOK FreeOfflineCallbooks",
+                           });
+  const QString ini = FData + QStringLiteral("/INI/zelqo.ini");
+  EXPECT_EQ(ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName")),
+            QStringLiteral("Zelqo.qzd2"));
+  for (const char* file : {"Log/Zelqo.qzd2", "Log/Zelqo.qzd2_bkp", "INI/Messages.ini"}) {
+    EXPECT_TRUE(QFileInfo::exists(FData + QStringLiteral("/") + QString::fromLatin1(file))) << file;
+  }
+  QFile debugLog(FData + QStringLiteral("/Debug/DebugLog.log"));
+  ASSERT_TRUE(debugLog.open(QIODevice::ReadOnly));
+  const QString debugText = QString::fromUtf8(debugLog.readAll());
+  EXPECT_THAT(debugText.toStdString(), HasSubstr(": DebugLog open\n"));
+  EXPECT_THAT(debugText.toStdString(), HasSubstr(": DebugLog close\n"));
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+}
+
+TEST_F(MainForm, TheSettingsAreOnDiskBeforeTheBackupsAndTheBackupsAreWritten)
+{
+  MakeLogDatabase(FData, QStringLiteral("Station.qzd2"), QStringLiteral("Main"));
+  QDir().mkpath(FData + QStringLiteral("/DATA"));
+  QFile user(FData + QStringLiteral("/DATA/UserDataBase.mdb"));
+  ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+  user.write("user database");
+  user.close();
+  const QString backup = QStringLiteral("BackupSetup");
+  for (const char* key : {"BackupToADIF", "ExitBackup", "BackupToArchive", "DeletePrevBackup"}) {
+    WriteMainSetting(FData, backup, QString::fromLatin1(key), QStringLiteral("True"));
+  }
+  const QString ini = FData + QStringLiteral("/INI/zelqo.ini");
+  QString settingsDuringExport;
+  MainFormHooks().ExportLogToADIF = [&](const QString& FileName) {
+    FSequence.append(QStringLiteral("HOOK ExportLogToADIF:") + FileName);
+    settingsDuringExport = ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("ActiveTableName")) + u'/' +
+                           ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"));
+    return true;
+  };
+  auto form = Start({QStringLiteral("Main"), QStringLiteral("-Base=Station.qzd2")});
+  ASSERT_EQ(form->LogDataModule()->LogName(), QStringLiteral("Main"));
+  FSequence.clear();
+  Stop(form);
+
+  EXPECT_EQ(settingsDuringExport, QStringLiteral("Main/Station.qzd2"));
+  ExpectInOrder(FSequence,
+                {"STEP Save INI files", "HOOK ExportLogToADIF:" + FData + "/Main.adi", "STEP Save statistic",
+                 "STEP Databases compacted", "STEP Begin copy Database to: " + FData + "/Station_Backup.qzd2",
+                 "STEP Begin create ZIP-file: " + FData + "/Main_Backup.zip"});
+  EXPECT_TRUE(QFileInfo::exists(FData + QStringLiteral("/Station_Backup.qzd2")));
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), FData + QStringLiteral("/Main_Backup.zip")});
+  ASSERT_TRUE(unzip.waitForFinished(30000));
+  const QStringList entries = QString::fromUtf8(unzip.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  EXPECT_THAT(entries,
+              testing::IsSupersetOf({QStringLiteral("PathInfo.ini"), QStringLiteral("Log/Station.qzd2"),
+                                     QStringLiteral("DATA/UserDataBase.mdb"), QStringLiteral("INI/zelqo.ini")}));
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+}
+
+TEST_F(MainForm, SwitchingViewsSavesTheOldViewAndRestoresTheNewOnesWindows)
+{
+  RegisterFakeWindows();
+  WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("AutoSaveViewTemplate"), QStringLiteral("True"));
+  const QString viewB = FData + QStringLiteral("/INI/Views/GeneralViews/B/zelqo_view.ini");
+  QDir().mkpath(QFileInfo(viewB).path());
+  TQZIniFile(viewB).WriteBool(QStringLiteral("MainForm"), QStringLiteral("GridMenu_Checked"), true);
+
+  auto form = Start();
+  const QString defaultView = form->ViewIni()->FileName();
+  // The CW window exists after every restore, shown or not.
+  ASSERT_NE(form->FormVariable(QStringLiteral("CW")), nullptr);
+  EXPECT_TRUE(form->FormVariable(QStringLiteral("CW"))->isHidden());
+  form->WindowMenuClick(QStringLiteral("ClockMenu"));
+  ASSERT_NE(form->FormVariable(QStringLiteral("Clock")), nullptr);
+  form->FormVariable(QStringLiteral("Clock"))->move(123, 45);
+
+  form->MainIni()->WriteString(QStringLiteral("MainSetup"), QStringLiteral("ViewSetupFile"), QStringLiteral("B"));
+  ASSERT_TRUE(form->ChangeView(false, false));
+  EXPECT_EQ(form->ViewIni()->FileName(), viewB);
+  EXPECT_EQ(AppState.load(), asRunning);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->FormVariable(QStringLiteral("Clock")), nullptr);
+  ASSERT_NE(form->FormVariable(QStringLiteral("Grid")), nullptr);
+  EXPECT_TRUE(form->FormVariable(QStringLiteral("Grid"))->isVisible());
+  // The old view kept which windows were open and where.
+  EXPECT_EQ(ReadSetting(defaultView, QStringLiteral("MainForm"), QStringLiteral("ClockMenu_Checked")),
+            QStringLiteral("True"));
+  EXPECT_EQ(ReadSetting(defaultView, QStringLiteral("ClockForm"), QStringLiteral("Left")), QStringLiteral("123"));
+  // The same view again changes nothing.
+  EXPECT_FALSE(form->ChangeView(false, false));
+  EXPECT_NE(form->FormVariable(QStringLiteral("Grid")), nullptr);
+
+  form->MainIni()->WriteString(QStringLiteral("MainSetup"), QStringLiteral("ViewSetupFile"), QString());
+  ASSERT_TRUE(form->ChangeView(false, false));
+  EXPECT_EQ(form->FormVariable(QStringLiteral("Grid")), nullptr);
+  ASSERT_NE(form->FormVariable(QStringLiteral("Clock")), nullptr);
+  EXPECT_EQ(form->FormVariable(QStringLiteral("Clock"))->pos(), QPoint(123, 45));
+  EXPECT_EQ(ReadSetting(viewB, QStringLiteral("MainForm"), QStringLiteral("GridMenu_Checked")), QStringLiteral("True"));
+  Stop(form);
+}
+
+TEST_F(MainForm, TheWindowFactoryOpensClosesHidesAndReportsByName)
+{
+  RegisterFakeWindows();
+  auto form = Start();
+  QPointer<QWidget>& grid = form->FormVariable(QStringLiteral("Grid"));
+  form->WindowMenuClick(QStringLiteral("GridMenu"));
+  ASSERT_NE(grid, nullptr);
+  QPointer<QWidget> first = grid;
+  EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("GridMenu"))->isChecked());
+  // A second click closes and frees it; a third opens a new one.
+  EXPECT_EQ(form->CreateAndShowForm(grid, QStringLiteral("Grid"), caFree, fcpTranslate | fcpCaptionPanel), -1);
+  EXPECT_EQ(grid, nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(first, nullptr);
+  form->WindowMenuClick(QStringLiteral("GridMenu"));
+  ASSERT_NE(grid, nullptr);
+  // A minimised window is restored, not closed.
+  grid->showMinimized();
+  EXPECT_EQ(form->CreateAndShowForm(grid, QStringLiteral("Grid"), caFree, 0), 0);
+  EXPECT_NE(grid, nullptr);
+
+  // The CW window hides and stays created.
+  QPointer<QWidget>& cw = form->FormVariable(QStringLiteral("CW"));
+  form->WindowMenuClick(QStringLiteral("CWMenu"));
+  ASSERT_TRUE(cw->isVisible());
+  form->WindowMenuClick(QStringLiteral("CWMenu"));
+  ASSERT_NE(cw, nullptr);
+  EXPECT_TRUE(cw->isHidden());
+
+  // A class nobody registered leaves only the report line.
+  FSequence.clear();
+  form->WindowMenuClick(QStringLiteral("BeaconsMenu"));
+  EXPECT_EQ(form->FormVariable(QStringLiteral("Beacons")), nullptr);
+  ASSERT_EQ(FSequence.size(), 2);
+  EXPECT_EQ(FSequence.at(0), QStringLiteral("STEP Begin open Beacons"));
+  EXPECT_THAT(FSequence.at(1).toStdString(), HasSubstr("STEP Error open: Beacons\r\n"));
+  EXPECT_EQ(TestMessages().Count(), 0u);
+  Stop(form);
+}
+
+TEST_F(MainForm, MissingCountryFilesEndTheStartWithTheFatalError)
+{
+  QTemporaryDir emptyProgram;
+  auto form = std::make_unique<TMainForm>(Arguments(), emptyProgram.path());
+  EXPECT_TRUE(form->StartupFailed());
+  const std::vector<TRecordedMessage> boxes = TestMessages().Messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.front().Caption, QStringLiteral("Zelqo will be terminated with error!"));
+  EXPECT_TRUE(boxes.front().Text.endsWith(QStringLiteral("Can not load ") + emptyProgram.path() +
+                                          QStringLiteral("/CountryData/cty.dat")))
+      << boxes.front().Text.toStdString();
+  EXPECT_TRUE(FSequence.contains(QStringLiteral("HOOK EndCompanionProcesses")));
+  EXPECT_FALSE(FSequence.contains(QStringLiteral("STEP Loading LogDataModule")));
+  form->FormDestroy();
+  form.reset();
 }

@@ -1,0 +1,33 @@
+#pragma once
+// The backup archive: one ZIP file of a data folder (log databases, the user
+// database, settings, filter and layout files) with the path-information
+// entry "PathInfo.ini" that the restore tool reads. Written by the main
+// program (shutdown and its backup command) and by the backup tool, on their
+// main thread, after the databases are closed. The archive is built under a
+// temporary name and takes its final name only when complete, so a failed
+// backup never looks like a good one. Failures are shown through MSG.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Receives the progress texts ("Begin create ZIP-file: ..."); may be empty.
+using TBackupProgress = std::function<void(const QString& Text)>;
+
+// Writes the archive ArchiveFileName of DataFolder. With RenamePrevious an
+// existing archive of that name is kept as name + ".old" before the
+// extension, once the new archive is complete. True when the archive was
+// written; every failure has been shown.
+bool WriteBackupZip(const QString& ArchiveFileName, const QString& DataFolder, bool RenamePrevious,
+                    const TBackupProgress& Progress = nullptr);
+
+// The archive name the main program uses for the open log LogName in
+// Folder: Folder/LogName_Backup.zip with DeletePrevBackup, else
+// Folder/LogName_YYYYMMDD_HHMMSS.zip made unique with "_1", "_2", ...
+QString BackupArchiveFileName(const QString& Folder, const QString& LogName, bool DeletePrevBackup);
+
+// The contents of a settings file as archived: every line whose value is a
+// protected secret is left out, so the archive never carries one (a restore
+// keeps the secrets of the machine it restores to).
+QByteArray SettingsTextWithoutSecrets(const QByteArray& Text);

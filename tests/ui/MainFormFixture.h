@@ -1,0 +1,76 @@
+#pragma once
+// What the main form tests share: a temporary data folder, a data folder
+// holding a log database with one log, one sequence that records the hook
+// calls ("HOOK name") and the report lines ("STEP text") in their order, and
+// a check that a list of entries occurs in that order.
+
+#include "Utils/IniFile.h"
+#include "logstore/FieldTags.h"
+#include "logstore/JetDatabase.h"
+#include "logstore/LogTables.h"
+#include "tests/ui/RecordingHooks.h"
+#include "ui/StartupReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Creates Log/<Base> in DataFolder with the empty log Log.
+inline void MakeLogDatabase(const QString& DataFolder, const QString& Base, const QString& Log)
+{
+  QDir().mkpath(DataFolder + QStringLiteral("/Log"));
+  InitFieldTags(DataFolder);
+  const QString file = DataFolder + QStringLiteral("/Log/") + Base;
+  QString error;
+  CreateJetDatabase(file, error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  TSqlConnection connection;
+  ASSERT_TRUE(OpenADOConnection(connection, file));
+  CreateLogTable(connection, Log);
+}
+
+inline void WriteMainSetting(const QString& DataFolder, const QString& Section, const QString& Key,
+                             const QString& Value)
+{
+  QDir().mkpath(DataFolder + QStringLiteral("/INI"));
+  TQZIniFile ini(DataFolder + QStringLiteral("/INI/zelqo.ini"));
+  ini.WriteString(Section, Key, Value);
+}
+
+// Fails unless every entry of Expected occurs in Sequence, in that order.
+inline void ExpectInOrder(const QStringList& Sequence, const QStringList& Expected)
+{
+  int from = 0;
+  for (const QString& entry : Expected) {
+    const int at = Sequence.indexOf(entry, from);
+    ASSERT_GE(at, 0) << "missing or out of order: " << entry.toStdString() << "\nsequence:\n"
+                     << Sequence.join(u'\n').toStdString();
+    from = at + 1;
+  }
+}
+
+class TRecordedRun : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FData = FDataDir.path();
+    RegisterRecordingHooks([this](const QString& Name) { FSequence.append(QStringLiteral("HOOK ") + Name); });
+    SetStepObserver([this](const QString& Text) { FSequence.append(QStringLiteral("STEP ") + Text); });
+  }
+  void TearDown() override
+  {
+    ClearMainFormHooks();
+    SetStepObserver(nullptr);
+  }
+  QStringList Arguments(const QStringList& More = {}) const
+  {
+    return QStringList{QStringLiteral("Zelqo3"), QStringLiteral("-D=") + FData} + More;
+  }
+
+  QTemporaryDir FDataDir;
+  QString FData;
+  QStringList FSequence;
+};

@@ -1,0 +1,1072 @@
+#include "ui/gui/MainForm.h"
+
+#include "Utils/CommandLine.h"
+#include "Utils/CountryStatus.h"
+#include "Utils/FileUtils.h"
+#include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/PropertyPersistence.h"
+#include "Utils/SystemInfo.h"
+#include "Utils/ThreadHelper.h"
+#include "Utils/UTCTime.h"
+#include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/FormState.h"
+#include "Utils/gui/LanguageLoader.h"
+#include "Utils/gui/WaitForm.h"
+#include "logstore/BackupArchive.h"
+#include "logstore/JetDatabase.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogTables.h"
+#include "platform/StoredPath.h"
+#include "refdata/CountryLoader.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+#include "ui/DataFolder.h"
+#include "ui/MainFormHooks.h"
+#include "ui/StartupReport.h"
+#include "ui/gui/ShowMessagesForm.h"
+#include "ui/gui/ZagrForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QString MainSetup = QStringLiteral("MainSetup");
+const QString BackupSetup = QStringLiteral("BackupSetup");
+
+// The size of a first run, before a view keeps one.
+constexpr int DefaultWidth = 900;
+constexpr int DefaultHeight = 600;
+
+// The flash answer: five times, 500 ms apart.
+constexpr int FlashCount = 5;
+constexpr int FlashIntervalMs = 500;
+
+bool IsSwitch(const QString& Param)
+{
+  if (!Param.startsWith(u'/') && !Param.startsWith(u'-')) {
+    return false;
+  }
+  const int equals = Param.indexOf(u'=');
+  return equals > 1 && !Param.mid(1, equals - 1).contains(u'/');
+}
+
+// The second command-line parameter, the log name; empty when it is a switch.
+QString LogNameParam(const QStringList& Arguments)
+{
+  const QString param = Arguments.value(2);
+  return IsSwitch(param) ? QString() : param;
+}
+
+// A settings store on a macro file: a name without folder lies in INI/.
+QString MacroFile(const TQZIniFile& MainIni, const QString& DataFolder, const QString& Key, const QString& Default)
+{
+  const QString name = MainIni.ReadString(QStringLiteral("MacrosFiles"), Key, Default);
+  if (!name.contains(u'/') && !name.contains(u'\\')) {
+    return DataFolder + QStringLiteral("INI/") + name;
+  }
+  return NativeStoredPath(name, DataFolder);
+}
+
+// The nice value of a SetPriorityClass value; false for "unchanged".
+bool NiceForPriorityClass(int Value, int& Nice)
+{
+  static const int nices[] = {-15, -10, -5, 0, 5, 10};
+  if (Value < 0 || Value > 5) {
+    return false;
+  }
+  Nice = nices[Value];
+  return true;
+}
+
+QString FolderSetting(const TQZIniFile& Ini, const QString& Key, const QString& DataFolder)
+{
+  QString folder = ExpandEnvPlaceholders(Ini.ReadString(BackupSetup, Key, QString()));
+  if (folder.isEmpty()) {
+    folder = DataFolder;
+  }
+  return QDir::cleanPath(NativeStoredPath(folder, DataFolder));
+}
+
+// Folder/Base + Suffix + Ext, or the dated unique name Folder/Base_date.Ext.
+QString BackupFileName(const QString& Folder, const QString& Base, const QString& Suffix, const QString& Ext,
+                       bool DeletePrevBackup)
+{
+  const QString prefix = Folder + QStringLiteral("/") + Base;
+  if (DeletePrevBackup) {
+    return prefix + Suffix + Ext;
+  }
+  return MakeDatedFileName(prefix + QStringLiteral("_"), Ext, true) + Ext;
+}
+
+// Copies a closed database file whole: a temporary file beside Dest that
+// replaces it only when complete.
+bool CopyDatabaseFile(const QString& Source, const QString& Dest)
+{
+  const QString temp = Dest + QStringLiteral(".tmp");
+  QFile::remove(temp);
+  if (!QFile::copy(Source, temp)) {
+    return false;
+  }
+  QFile::remove(Dest);
+  if (!QFile::rename(temp, Dest)) {
+    QFile::remove(temp);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- start-up
+
+TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder)
+    : FProgramFolder(IncludeTrailingSlash(ProgramFolder))
+{
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Zelqo3"));
+  setCentralWidget(new QWidget(this));
+  resize(DefaultWidth, DefaultHeight);
+  SetApplicationMainForm(this);
+  SetMainWindowEnabler([this](bool Enabled) { setEnabled(Enabled); });
+  SetWaitWindowSink([](const QString& Text) {
+    if (WaitForm() != nullptr) {
+      ShowWaitForm(Text, false);
+    }
+  });
+  SetStepWindowSink([](const QString& Text) { ShowWaitForm(Text, false); });
+  FLastActivity.start();
+  qApp->installEventFilter(this);
+  FFlashMessage = MessageBus::RegisterWindowMessage(QStringLiteral("MyMessageToFlash"));
+  FHandle = MessageBus::AllocateHandle(this);
+  CreateWindowsMenu();
+  FormCreate(Arguments);
+}
+
+TMainForm::~TMainForm()
+{
+  FormDestroy();
+  qApp->removeEventFilter(this);
+  SetWaitWindowSink(nullptr);
+  SetStepWindowSink(nullptr);
+  SetMainWindowEnabler(nullptr);
+  SetApplicationMainForm(nullptr);
+  if (FHandle != 0) {
+    MessageBus::DeallocateHandle(FHandle);
+  }
+}
+
+void TMainForm::FormCreate(const QStringList& Arguments)
+{
+  SetAppState(AppState, asCreated);
+  if (!ChooseAndPrepareDataFolder(Arguments)) {
+    return;
+  }
+  OpenSettingsStores();
+  ShowStartupWindow(FMainIni.get());
+  AddStartupMessage(QStringLiteral("Begin loading"));
+  FLastActivity.restart();
+  TMainFormHooks& hooks = MainFormHooks();
+  CallHook(hooks.LoadCWServer);
+  CallHook(hooks.LoadSpotServer);
+  if (!FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
+    CallHook(hooks.LoadExternalPrograms, false);
+  }
+  SetProcessPriority();
+  CallHook(hooks.LoadServiceUserLists);
+  if (!LoadCountryFiles()) {
+    return;
+  }
+  // Skins of the old platform do not exist here; styles are Qt styles.
+  FSkinState = FMainIni->ReadBool(QStringLiteral("Style"), QStringLiteral("UseStyles"), false) ? 2 : 0;
+  if (FSkinState == 0) {
+    new TCaptionPanelQZ(this, {wscMinimized, wscMaximizeRestore, wscClose});
+  }
+  CallHook(hooks.ReadQSLStatusKinds);
+  ReadCountryStatusPriorities(*FMainIni);
+  FMessagesForm = new TShowMessagesForm(FDataFolder, FMainIni.get());
+  ReadTimeSetup(*FMainIni);
+  for (const char* name : {"ReloadCTY_Message", "CwType_Message", "ZLQ_CW", "MMTTY"}) {
+    MessageBus::RegisterWindowMessage(QString::fromLatin1(name));
+  }
+  WriteToDebugFile(QStringLiteral("Messages was register"));
+  AddStartupMessage(QStringLiteral("Loading DataBaseModule"));
+  if (hooks.CreateDataBaseModule && !hooks.CreateDataBaseModule()) {
+    TerminateWithError(QStringLiteral("Can not load DataBaseModule"));
+    return;
+  }
+  AddStartupMessage(QStringLiteral("Loading LogDataModule"));
+  CreateLogDataModule();
+  AddStartupMessage(QStringLiteral("Creating statistics"));
+  CallHook(hooks.CreateStatistics);
+  AddStartupMessage(QStringLiteral("Create Trx1/Trx2"));
+  CallHook(hooks.CreateTrx);
+  SaveDefaultPropValues(this, MainFormPropList());
+  AddStartupMessage(QStringLiteral("Create SpotMachine"));
+  CallHook(hooks.CreateSpotMachine);
+  if (!OpenLogDatabase(Arguments)) {
+    return;
+  }
+  CallHook(hooks.StartLogNetwork);
+  ReadBroadcastSettings();
+  CallHook(hooks.LoadSolarIndexes);
+  if (FMainIni->ReadBool(MainSetup, QStringLiteral("CheckNewVersion"), true)) {
+    CallHook(hooks.StartNewVersionCheck);
+  }
+  CloseStartupWindow();
+  CallHook(hooks.LayoutButtonPanel);
+  SetAppState(AppState, asStarting);
+  SetAppState(AppState, asRunning);
+  CallHook(hooks.InitOfflineCallbooks);
+  CallHook(hooks.FillHotKeyList);
+  CallHook(hooks.RefreshTrxWindows);
+  if (FFirstRun) {
+    CallHook(hooks.OpenSettingsDialog, QStringLiteral("Please enter you callsign"));
+  }
+}
+
+bool TMainForm::ChooseAndPrepareDataFolder(const QStringList& Arguments)
+{
+  const QString dSwitch = GetCmdLineParamOf(Arguments, QStringLiteral("D"));
+  FDataFolder = ChooseDataFolder(dSwitch, FProgramFolder);
+  if (ForceFolder(FDataFolder) == 2) {
+    TerminateWithError(QStringLiteral("Can not create dir: ") + FDataFolder);
+    return false;
+  }
+  FFirstRun = !QFileInfo::exists(FDataFolder + QStringLiteral("INI/zelqo.ini"));
+  if (!PrepareDataFolder(FDataFolder, FProgramFolder)) {
+    TerminateWithError(QStringLiteral("Can not create Zelqo directories!"));
+    return false;
+  }
+  if (!GetCmdLineParamOf(Arguments, QStringLiteral("Debug")).isEmpty()) {
+    OpenDebugFile(QStringLiteral("DebugLog.log"));
+    WriteToDebugFile(QStringLiteral("DebugLog open"));
+  }
+  MoveOlderLayoutFiles(FDataFolder);
+  SetDataFolder(FDataFolder);
+  return true;
+}
+
+void TMainForm::OpenSettingsStores()
+{
+  const QString ini = FDataFolder + QStringLiteral("INI/");
+  FMainIni = std::make_unique<TQZIniFile>(ini + QStringLiteral("zelqo.ini"));
+  FProfileIni = std::make_unique<TQZIniFile>(ini + QStringLiteral("profile.ini"));
+  FCWMacrosIni = std::make_unique<TQZIniFile>(
+      MacroFile(*FMainIni, FDataFolder, QStringLiteral("CWMacros"), QStringLiteral("CWMachine.ini")));
+  FDigitalMacrosIni = std::make_unique<TQZIniFile>(
+      MacroFile(*FMainIni, FDataFolder, QStringLiteral("DigitalMacros"), QStringLiteral("DigitalMacros.ini")));
+  FVoiceMacrosIni = std::make_unique<TQZIniFile>(
+      MacroFile(*FMainIni, FDataFolder, QStringLiteral("VoiceMacros"), QStringLiteral("VoiceMacros.ini")));
+  SetMainIniFile(FMainIni.get());
+  SetProfileIniFile(FProfileIni.get());
+  // The band and mode tables keep the last-frequencies store.
+  SetBandModeFolders(FProgramFolder, FDataFolder);
+  FGlobalThreadSaveVariable = std::make_unique<TGlobalThreadSaveVariable>(*FMainIni);
+  FGlobalThreadSaveVariable->InitVariable();
+}
+
+void TMainForm::SetProcessPriority()
+{
+  int nice = 0;
+  if (NiceForPriorityClass(FMainIni->ReadInteger(MainSetup, QStringLiteral("SetPriorityClass"), 3, true), nice)) {
+    // Raising the priority needs rights the user may not have; then it stays.
+    setpriority(PRIO_PROCESS, 0, nice);
+  }
+}
+
+bool TMainForm::LoadCountryFiles()
+{
+  AddStartupMessage(QStringLiteral("Loading cty.dat file"));
+  if (FMainIni->ReadBool(MainSetup, QStringLiteral("AutoUpdateCTY"), false)) {
+    CallHook(MainFormHooks().UpdateCountryFile);
+  }
+  const QString ctyFile = FProgramFolder + QStringLiteral("CountryData/cty.dat");
+  if (!QFileInfo::exists(ctyFile)) {
+    TerminateWithError(QStringLiteral("Can not load ") + ctyFile);
+    return false;
+  }
+  LoadCountryDataFiles(FProgramFolder);
+  if (QAction* ctyMenu = findChild<QAction*>(QStringLiteral("CTYMenu"))) {
+    ctyMenu->setText(
+        QStringLiteral("CTY.DAT (") +
+        QLocale(QLocale::English).toString(QFileInfo(ctyFile).lastModified().date(), QStringLiteral("dd MMM yyyy")) +
+        QStringLiteral(")"));
+  }
+  return true;
+}
+
+void TMainForm::CreateLogDataModule()
+{
+  // The view store exists from here on; the first view loads a file into it.
+  FViewIni = std::make_unique<TQZIniFile>(QString());
+  SetViewIniFile(FViewIni.get());
+  FLogDataModule = std::make_unique<TLogDataModule>(QDir::cleanPath(FDataFolder), FMainIni.get(), FViewIni.get());
+  TLogDataModuleHooks& hooks = FLogDataModule->Hooks;
+  hooks.ChangeView = [this] { return ChangeView(false, true); };
+  hooks.SaveStatisticForLog = [] { CallHook(MainFormHooks().SaveStatisticForLog); };
+  RegisterLogStoreServices();
+}
+
+void TMainForm::RegisterLogStoreServices()
+{
+  TLogStoreServices& services = LogStoreServices();
+  services.OpenBaseName = [this] {
+    return FLogDataModule && FLogDataModule->LogBase.Active() ? FLogDataModule->LogBase.GetBaseName() : QString();
+  };
+  services.OpenLogName = [this] { return FLogDataModule ? FLogDataModule->LogName() : QString(); };
+  services.RemoveMissingLogs = [this](QStringList& Logs) {
+    const QStringList tables = FLogDataModule && FLogDataModule->LogConnection.IsOpen()
+                                   ? LogTableNames(FLogDataModule->LogConnection)
+                                   : QStringList();
+    Logs.removeIf([&](const QString& Log) { return !tables.contains(Log, Qt::CaseInsensitive); });
+  };
+}
+
+bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
+{
+  const QString logFolder = FDataFolder + QStringLiteral("Log");
+  QString name = GetCmdLineParamOf(Arguments, QStringLiteral("Base"));
+  if (name.isEmpty()) {
+    name = FMainIni->ReadString(MainSetup, QStringLiteral("DataBaseName"), QString());
+  }
+  if (name.isEmpty()) {
+    // A first run starts with the default log database of the Log folder.
+    name = QString::fromLatin1(DefaultLogDatabaseName);
+  }
+  const QString file = NativeStoredPath(name, logFolder);
+  if (!QFileInfo::exists(file)) {
+    QString error;
+    CreateJetDatabase(file, error);
+    if (!error.isEmpty()) {
+      MSG(error, QStringLiteral("Error create Database!"), mbOK | mbIconError);
+      TerminateWithError(QStringLiteral("Can not open log database!"));
+      return false;
+    }
+  }
+  AddStartupMessage(QStringLiteral("Loading Log Database"));
+  FLogDataModule->LogBase.Open(file);
+  if (!FLogDataModule->LogBase.Active()) {
+    TerminateWithError(QStringLiteral("Can not open log database!"));
+    return false;
+  }
+  AddStartupMessage(QStringLiteral("Loading Log"));
+  QString log = LogNameParam(Arguments);
+  if (log.isEmpty()) {
+    log = FMainIni->ReadString(MainSetup, QStringLiteral("ActiveTableName"), QString());
+  }
+  if (log.isEmpty() || !FLogDataModule->SetLogName(log)) {
+    CallHook(MainFormHooks().OpenLogSelection);
+  }
+  // Without an open log (or when the log selection is not available) the
+  // view still applies, so the main window and its windows show.
+  if (FViewIni->FileName().isEmpty()) {
+    ChangeView(false, true);
+  }
+  if (isHidden()) {
+    show();
+  }
+  return true;
+}
+
+void TMainForm::TerminateWithError(const QString& Text)
+{
+  CloseStartupWindow();
+  MSG(Text, QStringLiteral("Zelqo will be terminated with error!"), mbOK | mbIconError);
+  CallHook(MainFormHooks().EndCompanionProcesses);
+  // The main block sees this and ends the program instead of running it.
+  FStartupFailed = true;
+}
+
+void TMainForm::OpenDebugFile(const QString& FileName)
+{
+  FDebugFile = std::make_unique<QFile>(FDataFolder + QStringLiteral("Debug/") + FileName);
+  if (!FDebugFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    FDebugFile.reset();
+  }
+}
+
+void TMainForm::CloseDebugFile()
+{
+  FDebugFile.reset();
+}
+
+void TMainForm::WriteToDebugFile(const QString& Text)
+{
+  if (!FDebugFile) {
+    return;
+  }
+  FDebugFile->write(
+      (QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ") + Text + QStringLiteral("\n"))
+          .toUtf8());
+  FDebugFile->flush();
+}
+
+void TMainForm::CreateWindowsMenu()
+{
+  QMenuBar* bar = menuBar();
+  QMenu* fileMenu = bar->addMenu(QStringLiteral("File"));
+  QAction* exitMenu = fileMenu->addAction(QStringLiteral("Exit"));
+  exitMenu->setObjectName(QStringLiteral("ExitMenu"));
+  connect(exitMenu, &QAction::triggered, this, &QWidget::close);
+  FWindowsMenu = bar->addMenu(QStringLiteral("Windows"));
+  FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
+  for (const TWindowMenuRow& row : WindowMenuRows()) {
+    QAction* item = FWindowsMenu->addAction(row.WindowName);
+    item->setObjectName(row.MenuName);
+    item->setCheckable(true);
+    const QString menuName = row.MenuName;
+    connect(item, &QAction::triggered, this, [this, menuName] { WindowMenuClick(menuName); });
+  }
+  // The other items a view keeps, in the options menu.
+  QMenu* options = bar->addMenu(QStringLiteral("Options"));
+  options->setObjectName(QStringLiteral("OptionsMenu"));
+  QAction* cty = options->addAction(QStringLiteral("CTY.DAT"));
+  cty->setObjectName(QStringLiteral("CTYMenu"));
+  for (const QString& path : MainFormPropList()) {
+    QString component;
+    QString property;
+    if (!SplitPropPath(path, component, property) || property != QStringLiteral("Checked") ||
+        FindPathComponent(this, component) != nullptr) {
+      continue;
+    }
+    QAction* item = options->addAction(component);
+    item->setObjectName(component);
+    item->setCheckable(true);
+  }
+  FMainToolBar = addToolBar(QStringLiteral("Main"));
+  FMainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+  FMainToolBar->addAction(exitMenu);
+}
+
+// ---------------------------------------------------------------- messages
+
+bool TMainForm::event(QEvent* Event)
+{
+  if (Event->type() == TBusMessageEvent::EventType()) {
+    const auto* message = static_cast<TBusMessageEvent*>(Event);
+    if (message->Msg == FFlashMessage) {
+      FlashWindows();
+      return true;
+    }
+  }
+  return TCaptionPanelForm::event(Event);
+}
+
+void TMainForm::FlashWindows()
+{
+  if (isMinimized()) {
+    showNormal();
+  }
+  raise();
+  emit FlashRequested();
+  auto* timer = new QTimer(this);
+  timer->setInterval(FlashIntervalMs);
+  auto count = std::make_shared<int>(0);
+  connect(timer, &QTimer::timeout, this, [this, timer, count] {
+    QApplication::alert(this, FlashIntervalMs / 2);
+    if (++*count >= FlashCount) {
+      timer->deleteLater();
+    }
+  });
+  QApplication::alert(this, FlashIntervalMs / 2);
+  timer->start();
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+  switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      FLastActivity.restart();
+      break;
+    case QEvent::WindowDeactivate:
+      if (Watched->isWidgetType() && Watched->property("ZelqoDressed").toBool()) {
+        CallHook(MainFormHooks().FormDeactivated, static_cast<QWidget*>(Watched));
+      }
+      break;
+    default:
+      break;
+  }
+  return TCaptionPanelForm::eventFilter(Watched, Event);
+}
+
+void TMainForm::showEvent(QShowEvent* Event)
+{
+  TCaptionPanelForm::showEvent(Event);
+  RestoreFormStyleState(this, FViewIni.get());
+}
+
+// ---------------------------------------------------------------- shutdown
+
+void TMainForm::closeEvent(QCloseEvent* Event)
+{
+  FormClose();
+  Event->accept();
+  emit Closed();
+}
+
+void TMainForm::FormClose()
+{
+  SetAppState(AppState, asClosing);
+  const QList<QPair<QString, QString>> services = {
+      {QStringLiteral("UploadBeforeCloseLoTWMenu"), QStringLiteral("LoTW")},
+      {QStringLiteral("UploadBeforeCloseeQSLMenu"), QStringLiteral("eQSL")},
+      {QStringLiteral("UploadBeforeCloseClublogMenu"), QStringLiteral("Clublog")},
+  };
+  for (const auto& [menu, service] : services) {
+    if (MenuChecked(menu)) {
+      CallHook(MainFormHooks().UploadBeforeClose, service);
+    }
+  }
+}
+
+void TMainForm::FormDestroy()
+{
+  if (FDestroyed) {
+    return;
+  }
+  FDestroyed = true;
+  SetAppState(AppState, asClosing);
+  TMainFormHooks& hooks = MainFormHooks();
+  CloseStartupWindow();
+  ReportStep(QStringLiteral("Begin close program"));
+  const bool logOpen = FLogDataModule && FLogDataModule->LogBase.Active();
+  if (FLogDataModule) {
+    FLogDataModule->DisableLogFunction(false);
+  }
+  CallHook(hooks.StopTrxTimers);
+  CallHook(hooks.CloseSpotSources);
+  if (logOpen) {
+    FLogDataModule->LogBase.WriteBackupCopy();
+  }
+  ReportStep(QStringLiteral("Clear Broadcast Data"));
+  FreeBroadcastDataServer();
+  ReportStep(QStringLiteral("Stop Threads"));
+  CallHook(hooks.StopThreads);
+  if (FMainIni && !FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
+    CallHook(hooks.CloseExternalPrograms);
+  }
+  CallHook(hooks.StopTimers);
+  ReportStep(QStringLiteral("Close network"));
+  CallHook(hooks.StopLogNetwork);
+  ReportStep(QStringLiteral("Close Rotor"));
+  CallHook(hooks.FreeRotors);
+  ReportStep(QStringLiteral("Close windows"));
+  WriteActiveLogSettings();
+  if (FViewIni && !FViewIni->FileName().isEmpty()) {
+    CloseCurrentView(true);
+  }
+  ReportStep(QStringLiteral("Windows is closed"));
+  ReportStep(QStringLiteral("Stop Spot Server"));
+  CallHook(hooks.DeinitSpotServer);
+  ReportStep(QStringLiteral("Close TrxData"));
+  CallHook(hooks.FreeTrx);
+  ReportStep(QStringLiteral("TrxData is closed"));
+  ReportStep(QStringLiteral("Close SpotMachine"));
+  CallHook(hooks.FreeSpotMachine);
+  ReportStep(QStringLiteral("SpotMachine is closed"));
+  ReportStep(QStringLiteral("Stop CW Server"));
+  CallHook(hooks.DeinitCwServer);
+  ReportStep(QStringLiteral("Save INI files"));
+  // The settings reach their files before the long backup steps, so an end
+  // of the process during those loses none of them.
+  SaveSettingsStores();
+  const bool deletePrevBackup = FMainIni && FMainIni->ReadBool(BackupSetup, QStringLiteral("DeletePrevBackup"), false);
+  if (logOpen) {
+    BackupToADIF(deletePrevBackup);
+  }
+  ReportStep(QStringLiteral("Save statistic"));
+  CallHook(hooks.SaveStatisticForLog);
+  CallHook(hooks.FreeStatistics);
+  CompactDatabases();
+  CallHook(hooks.FreeDataBaseModule);
+  FreeCountryTables();
+  delete FMessagesForm;
+  WriteToDebugFile(QStringLiteral("Free MessagesForm"));
+  WriteToDebugFile(QStringLiteral("DebugLog close"));
+  CloseDebugFile();
+  CallHook(hooks.FreeOfflineCallbooks);
+  if (logOpen) {
+    ExitBackupCopy(deletePrevBackup);
+    BackupToArchive(deletePrevBackup);
+  }
+  if (FLogDataModule) {
+    FLogDataModule->LogBase.CloseDataBase();
+  }
+  FLogDataModule.reset();
+  FGlobalThreadSaveVariable.reset();
+  LogStoreServices() = TLogStoreServices();
+  SetMainIniFile(nullptr);
+  SetViewIniFile(nullptr);
+  SetProfileIniFile(nullptr);
+  FMainIni.reset();
+  FViewIni.reset();
+  FCWMacrosIni.reset();
+  FDigitalMacrosIni.reset();
+  FVoiceMacrosIni.reset();
+  FProfileIni.reset();
+  FreeBandModeTables();
+  HideWaitForm();
+  ReleaseInstanceMutex();
+}
+
+void TMainForm::WriteActiveLogSettings()
+{
+  if (!FMainIni || !FLogDataModule || !FLogDataModule->LogBase.Active()) {
+    return;
+  }
+  const QString logFolder = FDataFolder + QStringLiteral("Log");
+  FMainIni->WriteString(MainSetup, QStringLiteral("DataBaseName"),
+                        StripFolderIfSame(FLogDataModule->LogBase.FileName(), logFolder));
+  FMainIni->WriteString(MainSetup, QStringLiteral("ActiveTableName"), FLogDataModule->LogName());
+}
+
+void TMainForm::SaveSettingsStores()
+{
+  for (TQZIniFile* store :
+       {FMainIni.get(), FCWMacrosIni.get(), FDigitalMacrosIni.get(), FVoiceMacrosIni.get(), FProfileIni.get()}) {
+    if (store != nullptr) {
+      store->SaveIfChanged();
+    }
+  }
+}
+
+void TMainForm::BackupToADIF(bool DeletePrevBackup)
+{
+  if (!FMainIni->ReadBool(BackupSetup, QStringLiteral("BackupToADIF"), false)) {
+    return;
+  }
+  if (FMainIni->ReadBool(BackupSetup, QStringLiteral("AskADIF"), false) &&
+      MSG(QStringLiteral("Create ADIF file?"), QStringLiteral("ADIF"), mbYesNo | mbIconQuestion) != idYes) {
+    return;
+  }
+  ReportStep(QStringLiteral("Create ADIF file"));
+  const QString folder = FolderSetting(*FMainIni, QStringLiteral("DirADIFArchive"), FDataFolder);
+  if (ForceFolder(folder) == 2) {
+    MSG(QStringLiteral("Can not create directory:\r\n") + folder, QStringLiteral("Backup to ADIF error!"));
+    return;
+  }
+  const QString file =
+      BackupFileName(folder, FLogDataModule->LogName(), QString(), QStringLiteral(".adi"), DeletePrevBackup);
+  const auto& exportLog = MainFormHooks().ExportLogToADIF;
+  if (!exportLog || !exportLog(file)) {
+    MSG(QStringLiteral("Can not create ADIF backup file!\r\n") + file,
+        QStringLiteral("Error create ADIF backup file!"));
+  }
+}
+
+void TMainForm::CompactDatabases()
+{
+  if (FLogDataModule && FLogDataModule->LogBase.Active()) {
+    ReportStep(QStringLiteral("Compact DataMod.LogConnection"));
+    CompactJetDatabase(FLogDataModule->LogBase.FileName(), &FLogDataModule->LogConnection, false);
+  }
+  const QList<QPair<QString, QString>> databases = {
+      {QStringLiteral("Compact DataBaseModule.DataBaseConnection"), QStringLiteral("DATA/DataBase.mdb")},
+      {QStringLiteral("Compact DataBaseModule.UserDataBaseConnection"), QStringLiteral("DATA/UserDataBase.mdb")},
+      {QStringLiteral("Compact AwardsBase"), QStringLiteral("Awards/AwardsBase.mdb")},
+  };
+  for (const auto& [text, file] : databases) {
+    ReportStep(text);
+    if (!FDataFolder.isEmpty() && QFileInfo::exists(FDataFolder + file)) {
+      CompactJetDatabase(FDataFolder + file, nullptr, false);
+    }
+  }
+  ReportStep(QStringLiteral("Databases compacted"));
+}
+
+void TMainForm::ExitBackupCopy(bool DeletePrevBackup)
+{
+  if (!FMainIni->ReadBool(BackupSetup, QStringLiteral("ExitBackup"), false)) {
+    return;
+  }
+  const QString folder = FolderSetting(*FMainIni, QStringLiteral("DirDatabaseBackup"), FDataFolder);
+  if (ForceFolder(folder) == 2) {
+    MSG(QStringLiteral("Can not create directory:\r\n") + folder, QStringLiteral("Backup log base error!"),
+        mbOK | mbIconError);
+    return;
+  }
+  const QString source = FLogDataModule->LogBase.FileName();
+  const QString file = BackupFileName(folder, FLogDataModule->LogBase.GetBaseName(), QStringLiteral("_Backup"),
+                                      QStringLiteral(".qzd2"), DeletePrevBackup);
+  ReportStep(QStringLiteral("Begin copy Database to: ") + file);
+  if (!CopyDatabaseFile(source, file)) {
+    MSG(QStringLiteral("Cannot copy Database to file: ") + file, QStringLiteral("Error copy Database!"),
+        mbOK | mbIconError);
+  }
+  ReportStep(QStringLiteral("End copy Database to: ") + file);
+}
+
+void TMainForm::BackupToArchive(bool DeletePrevBackup)
+{
+  if (!FMainIni->ReadBool(BackupSetup, QStringLiteral("BackupToArchive"), false)) {
+    return;
+  }
+  const QString folder = FolderSetting(*FMainIni, QStringLiteral("DirDatabaseArchive"), FDataFolder);
+  const QString archive = BackupArchiveFileName(folder, FLogDataModule->LogName(), DeletePrevBackup);
+  WriteBackupZip(archive, FDataFolder, DeletePrevBackup, [](const QString& Text) { ReportStep(Text); });
+}
+
+// ---------------------------------------------------------------- windows
+
+TShowMessagesForm* TMainForm::MessagesForm() const
+{
+  return FMessagesForm;
+}
+
+QPointer<QWidget>& TMainForm::FormVariable(const QString& Name)
+{
+  return FForms[Name];
+}
+
+bool TMainForm::MenuChecked(const QString& MenuName) const
+{
+  const auto* item = qobject_cast<const QAction*>(FindPathComponent(const_cast<TMainForm*>(this), MenuName));
+  return item != nullptr && item->isChecked();
+}
+
+QString TMainForm::LanguageFileName() const
+{
+  const QString language =
+      FMainIni ? FMainIni->ReadString(QStringLiteral("Language"), QStringLiteral("Language"), QString()) : QString();
+  return language.isEmpty() ? QString() : SafeChildPath(FProgramFolder + QStringLiteral("Language"), language);
+}
+
+void TMainForm::WindowMenuClick(const QString& MenuName)
+{
+  const TWindowMenuRow* row = FindWindowMenuRow(MenuName);
+  if (row == nullptr) {
+    return;
+  }
+  QPointer<QWidget>& form = FormVariable(row->WindowName);
+  CreateAndShowForm(form, row->WindowName, row->CloseAction, row->Params);
+  // The item follows the window: checked while it shows.
+  if (auto* item = qobject_cast<QAction*>(FindPathComponent(this, row->MenuName))) {
+    item->setChecked(form != nullptr && form->isVisible());
+  }
+}
+
+int TMainForm::CreateAndShowForm(QPointer<QWidget>& Form, const QString& Name, TCloseAction CloseAction,
+                                 TFormCreateParams Params)
+{
+  const bool shiftHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  if (Form != nullptr) {
+    if (shiftHeld) {
+      Form->move(0, 0);
+      return 0;
+    }
+    if (Form->isHidden()) {
+      return ShowForm(Form, Params);
+    }
+    if (Form->isMinimized()) {
+      Form->showNormal();
+      return 0;
+    }
+    if (CloseAction == caNone) {
+      return 0;
+    }
+    QWidget* form = Form;
+    form->close();
+    if (CloseAction == caFree) {
+      Form = nullptr;
+      form->deleteLater();
+    }
+    return -1;
+  }
+  AddStartupMessage(QStringLiteral("Begin open ") + Name);
+  try {
+    Form = CreateFormByClassName(QStringLiteral("T") + Name + QStringLiteral("Form"), this);
+    if (Form == nullptr) {
+      throw std::runtime_error("Class T" + Name.toStdString() + "Form not found");
+    }
+    DressForm(Form, Name, Params);
+    if (shiftHeld) {
+      Form->move(0, 0);
+    }
+    int result = 0;
+    if ((Params & fcpOnlyCreate) == 0) {
+      result = ShowForm(Form, Params);
+    }
+    AddStartupMessage(Name + QStringLiteral(" was opened successfully!"));
+    return result;
+  } catch (const std::exception& E) {
+    AddStartupMessage(QStringLiteral("Error open: ") + Name + QStringLiteral("\r\n") +
+                      QString::fromStdString(E.what()));
+    return 0;
+  }
+}
+
+bool TMainForm::DressForm(QWidget* Form, const QString& Name, TFormCreateParams Params)
+{
+  if (Form->objectName().isEmpty()) {
+    Form->setObjectName(Name + QStringLiteral("Form"));
+  }
+  // A window owned by the main form stays a window of its own.
+  if (!Form->isWindow()) {
+    Form->setWindowFlag(Qt::Window, true);
+  }
+  if ((Params & fcpCaptionPanel) != 0 && FSkinState == 0) {
+    auto* captionForm = qobject_cast<TCaptionPanelForm*>(Form);
+    if (captionForm != nullptr && captionForm->CaptionPanel() == nullptr) {
+      const TSetOfWndSysCommand buttons =
+          (Params & fcpModal) != 0 ? TSetOfWndSysCommand{wscClose} : TSetOfWndSysCommand{wscMinimized, wscClose};
+      new TCaptionPanelQZ(captionForm, buttons);
+    }
+  }
+  Form->setProperty("ZelqoDressed", true);
+  if ((Params & fcpTranslate) != 0) {
+    LoadLanguageFile(Form, LanguageFileName(), false);
+  }
+  return true;
+}
+
+int TMainForm::ShowForm(QWidget* Form, TFormCreateParams Params)
+{
+  if ((Params & fcpModal) != 0) {
+    if (auto* dialog = qobject_cast<QDialog*>(Form)) {
+      return dialog->exec();
+    }
+    Form->setWindowModality(Qt::ApplicationModal);
+    Form->show();
+    return 0;
+  }
+  if ((Params & fcpNoFocus) != 0) {
+    Form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    Form->show();
+    return 0;
+  }
+  Form->show();
+  Form->raise();
+  Form->activateWindow();
+  return 0;
+}
+
+void TMainForm::CloseWindowAndNil(const QString& Name)
+{
+  auto found = FForms.find(Name);
+  if (found == FForms.end() || found->second == nullptr) {
+    return;
+  }
+  QWidget* form = found->second;
+  ReportStep(QStringLiteral("Begin close ") + form->objectName());
+  found->second = nullptr;
+  delete form;
+}
+
+// ---------------------------------------------------------------- views
+
+bool TMainForm::ChangeView(bool ReopenView, bool StopExtProg)
+{
+  if (AppState != asCreated && AppState != asRunning) {
+    return false;
+  }
+  TMainFormHooks& hooks = MainFormHooks();
+  QString viewName = hooks.BridgeViewName ? hooks.BridgeViewName() : QString();
+  if (viewName.isEmpty()) {
+    if (AppState == asCreated && FMainIni->ReadBool(MainSetup, QStringLiteral("ViewSetupAtStartup"), false)) {
+      CallHook(hooks.SelectViewAtStartup);
+    }
+    viewName = FMainIni->ReadString(MainSetup, QStringLiteral("ViewSetupFile"), QString());
+  }
+  CurrentView.SetName(viewName);
+  const QString file = CurrentView.Fzelqo_view;
+  const bool loaded = !FViewIni->FileName().isEmpty();
+  if (!ReopenView && loaded && FViewIni->FileName() == file) {
+    return false;
+  }
+  if (loaded) {
+    CloseCurrentView(StopExtProg);
+  }
+  bool applied = false;
+  try {
+    ShowWaitForm(QStringLiteral("Loading: ") + file, false);
+    FViewIni->LoadNewIniFile(file, false);
+    FViewIni->SaveWhenExit = false;
+    RestoreView();
+    applied = true;
+  } catch (const std::exception& E) {
+    MSG(QStringLiteral("Error load view: ") + file + QStringLiteral("\n\r") + QStringLiteral("Last info: ") +
+            LastStartupReport() + QStringLiteral("\r\n\r\nException Message:\r\n") + QString::fromStdString(E.what()),
+        QStringLiteral("Error load view!"));
+  }
+  HideWaitForm();
+  return applied;
+}
+
+void TMainForm::RestoreView()
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  const bool atStartup = AppState == asCreated;
+  if (FSkinState == 2) {
+    QString style = FViewIni->ReadString(QStringLiteral("Style"), QStringLiteral("StyleName"), QString());
+    if (style.isEmpty()) {
+      style = QStringLiteral("Windows");
+    }
+    if (QStyle* qtStyle = QStyleFactory::create(style)) {
+      QApplication::setStyle(qtStyle);
+    }
+  }
+  const QString location = CurrentView.Fzelqo_view_location;
+  setWindowTitle(location.isEmpty() ? QStringLiteral("Zelqo3") : QStringLiteral("Zelqo3 [") + location + u']');
+  if (FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
+    CallHook(hooks.LoadExternalPrograms, true);
+  }
+  AddStartupMessage(QStringLiteral("LoadLanguage"));
+  RestoreFormOriginalTexts(this);
+  LoadLanguageFile(this, LanguageFileName(), true);
+  SaveRestoreFormState(this, FViewIni.get(), fsaCreate, MainFormPropList());
+  FLogDataModule->RestoreFromViewFile();
+  CreateCWForm();
+  RestoreViewWindows();
+  CallHook(hooks.RestoreTrx, atStartup);
+  AddStartupMessage(QStringLiteral("Init Log CAT/PTT"));
+  CallHook(hooks.MapPrograms, true);
+  AddStartupMessage(QStringLiteral("Restore connect to internet..."));
+  CallHook(hooks.RestoreSpots, atStartup);
+  if (atStartup || FMainIni->ReadBool(QStringLiteral("Rotors"), QStringLiteral("LinkToViews"), false)) {
+    CallHook(hooks.LoadRotors);
+  }
+  AddStartupMessage(QStringLiteral("End restore view."));
+  if (!atStartup) {
+    SetAppState(AppState, asRunning);
+  }
+  show();
+  CallHook(hooks.StartTrxTimers);
+  CallHook(hooks.StartTimers);
+  AddStartupMessage(QStringLiteral("Start external program"));
+  CallHook(hooks.StartExternalPrograms);
+}
+
+void TMainForm::CreateCWForm()
+{
+  const QString className = QStringLiteral("TCWForm");
+  if (FormVariable(QStringLiteral("CW")) != nullptr || !IsFormClassRegistered(className)) {
+    return;
+  }
+  AddStartupMessage(QStringLiteral("Create CW form"));
+  QWidget* form = CreateFormByClassName(className, nullptr);
+  if (form == nullptr) {
+    return;
+  }
+  FormVariable(QStringLiteral("CW")) = form;
+  DressForm(form, QStringLiteral("CW"), fcpCaptionPanel | fcpTranslate);
+  AddStartupMessage(QStringLiteral("CWForm created successfully!"));
+}
+
+void TMainForm::OpenCheckedWindow(const QString& MenuName)
+{
+  if (!MenuChecked(MenuName)) {
+    return;
+  }
+  WindowMenuClick(MenuName);
+}
+
+void TMainForm::RestoreViewWindows()
+{
+  for (const QString& menu : ViewRestoreMenus()) {
+    OpenCheckedWindow(menu);
+  }
+  const bool contestOpen = FormVariable(QStringLiteral("ContestMain")) != nullptr;
+  for (const QString& menu : ViewContestMenus()) {
+    if (contestOpen) {
+      OpenCheckedWindow(menu);
+    } else if (auto* item = qobject_cast<QAction*>(FindPathComponent(this, menu))) {
+      item->setChecked(false);
+    }
+  }
+  for (const QString& menu : ViewLateMenus()) {
+    OpenCheckedWindow(menu);
+  }
+  CallHook(MainFormHooks().RestoreBandReviewForms);
+  OpenCheckedWindow(QStringLiteral("RecorderMenu"));
+}
+
+void TMainForm::CloseCurrentView(bool FreeExtProg)
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  ShowWaitForm(QStringLiteral("CloseCurrentView"), false);
+  QCoreApplication::processEvents();
+  SetAppState(AppState, asBusy);
+  hide();
+  CallHook(hooks.WaitForWorkerThreads);
+  ReportStep(QStringLiteral("Stop Trx"));
+  CallHook(hooks.StopTrx, AppState == asClosing);
+  CallHook(hooks.StopTimers);
+  try {
+    ReportStep(QStringLiteral("Close External programs"));
+    if (FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
+      CallHook(hooks.CloseExternalPrograms);
+    }
+    if (AppState == asClosing) {
+      CallHook(hooks.MapPrograms, false);
+    }
+    ReportStep(QStringLiteral("Stop LogCAT"));
+    CallHook(hooks.StopLogCat);
+    if (FreeExtProg) {
+      ReportStep(QStringLiteral("Begin close External programms"));
+      CallHook(hooks.FreeExternalBridge);
+      ReportStep(QStringLiteral("External programms is closed"));
+    }
+    CallHook(hooks.StopWindowsWork);
+    ReportStep(QStringLiteral("Stop spots"));
+    CallHook(hooks.StopSpots);
+    ReportStep(QStringLiteral("UnRegisterHotKeys"));
+    ReportStep(QStringLiteral("LogDataModule.SaveToViewFile"));
+    FLogDataModule->SaveToViewFile();
+    ReportStep(QStringLiteral("Close winwows..."));
+    SaveRestoreFormState(this, FViewIni.get(), fsaDestroy, MainFormPropList());
+    CloseViewWindows();
+    CallHook(hooks.CloseBandReviewForms);
+    SaveViewFile();
+    RestoreDefaultPropValues(this, MainFormPropList());
+  } catch (const std::exception& E) {
+    MSG(QStringLiteral("Close view: ") + FViewIni->FileName() + QStringLiteral("\n\r") + QStringLiteral("Last info: ") +
+            LastStartupReport(),
+        QStringLiteral("Error load view!"));
+  }
+  HideWaitForm();
+}
+
+void TMainForm::CloseViewWindows()
+{
+  for (const QString& name : ViewCloseWindows()) {
+    CloseWindowAndNil(name);
+  }
+  // Windows outside the list (registered by later units) close last.
+  for (auto& [name, form] : FForms) {
+    CloseWindowAndNil(name);
+  }
+}
+
+void TMainForm::SaveViewFile()
+{
+  const QString file = FViewIni->FileName();
+  const bool underViews = file.startsWith(FDataFolder + QStringLiteral("INI/Views/"));
+  if (!underViews || FMainIni->ReadBool(MainSetup, QStringLiteral("AutoSaveViewTemplate"), false)) {
+    FViewIni->SaveIfChanged();
+  }
+}
+
+void TMainForm::SaveCurrentView()
+{
+  SaveRestoreFormState(this, FViewIni.get(), fsaDestroy, MainFormPropList());
+  FLogDataModule->SaveToViewFile();
+}

@@ -1,0 +1,149 @@
+#pragma once
+// `TMainForm`, the main window of Zelqo3. Its creation is the start-up of
+// the whole program (data folder, settings stores, country files, data
+// modules, the log database and the log, the view) and its FormDestroy the
+// shutdown (backups, compaction, settings); in between it owns the current
+// view, the window factory and the "Windows" menu, and answers the flash
+// message of a second instance. The steps of subsystems above the log store
+// run through MainFormHooks() in their fixed order. Main thread only.
+
+#include "controls/gui/CaptionPanelQZ.h"
+#include "platform/MessageBus.h"
+#include "ui/WindowMenu.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QFile;
+class QMenu;
+class QToolBar;
+class TGlobalThreadSaveVariable;
+class TLogDataModule;
+class TQZIniFile;
+class TShowMessagesForm;
+
+class TMainForm : public TCaptionPanelForm {
+  Q_OBJECT
+
+public:
+  // Arguments: the command line, the program path first; ProgramFolder
+  // holds CountryData/ and Language/. Runs the whole start-up; when it
+  // fails StartupFailed() tells and the error has been shown.
+  TMainForm(const QStringList& Arguments, const QString& ProgramFolder);
+  // Runs FormDestroy when the main block has not.
+  ~TMainForm() override;
+
+  bool StartupFailed() const { return FStartupFailed; }
+  // The shutdown; runs once.
+  void FormDestroy();
+
+  // ---- Window factory (main thread)
+  // Opens, shows, restores or closes the window Name through its variable
+  // Form. -1 when the call closed the window, the modal result when shown
+  // modally, else 0.
+  int CreateAndShowForm(QPointer<QWidget>& Form, const QString& Name, TCloseAction CloseAction,
+                        TFormCreateParams Params);
+  // The program-wide variable of the window Name (empty while it is closed).
+  QPointer<QWidget>& FormVariable(const QString& Name);
+  // Runs the "Windows" menu handler of a menu item ("GridMenu").
+  void WindowMenuClick(const QString& MenuName);
+
+  // ---- Views
+  bool ChangeView(bool ReopenView, bool StopExtProg);
+  void RestoreView();
+  void CloseCurrentView(bool FreeExtProg);
+  void SaveCurrentView();
+
+  // ---- State for other units
+  QString DataFolder() const { return FDataFolder; }
+  QString ProgramFolder() const { return FProgramFolder; }
+  bool FirstRun() const { return FFirstRun; }
+  TQZIniFile* MainIni() const { return FMainIni.get(); }
+  TQZIniFile* ViewIni() const { return FViewIni.get(); }
+  TLogDataModule* LogDataModule() const { return FLogDataModule.get(); }
+  TShowMessagesForm* MessagesForm() const;
+  QMenu* WindowsMenu() const { return FWindowsMenu; }
+  // Milliseconds since the last key or mouse-button press.
+  qint64 IdleMilliseconds() const { return FLastActivity.elapsed(); }
+  // The debug log (the Debug switch); WriteToDebugFile does nothing without.
+  void WriteToDebugFile(const QString& Text);
+
+signals:
+  // A second instance asked this one to show itself.
+  void FlashRequested();
+  // The main window was closed: the program ends (the main block quits).
+  void Closed();
+
+protected:
+  bool event(QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  // ---- Start-up
+  void FormCreate(const QStringList& Arguments);
+  bool ChooseAndPrepareDataFolder(const QStringList& Arguments);
+  void OpenSettingsStores();
+  bool LoadCountryFiles();
+  void CreateWindowsMenu();
+  void CreateLogDataModule();
+  bool OpenLogDatabase(const QStringList& Arguments);
+  void RegisterLogStoreServices();
+  void SetProcessPriority();
+  void TerminateWithError(const QString& Text);
+  void OpenDebugFile(const QString& FileName);
+  void CloseDebugFile();
+
+  // ---- Shutdown
+  void FormClose();
+  void WriteActiveLogSettings();
+  void SaveSettingsStores();
+  void BackupToADIF(bool DeletePrevBackup);
+  void CompactDatabases();
+  void ExitBackupCopy(bool DeletePrevBackup);
+  void BackupToArchive(bool DeletePrevBackup);
+
+  // ---- Views and windows
+  void RestoreViewWindows();
+  void OpenCheckedWindow(const QString& MenuName);
+  void CreateCWForm();
+  bool DressForm(QWidget* Form, const QString& Name, TFormCreateParams Params);
+  int ShowForm(QWidget* Form, TFormCreateParams Params);
+  void CloseWindowAndNil(const QString& Name);
+  void CloseViewWindows();
+  void SaveViewFile();
+  bool MenuChecked(const QString& MenuName) const;
+  QString LanguageFileName() const;
+  void FlashWindows();
+
+  QString FProgramFolder;
+  QString FDataFolder;
+  bool FFirstRun = false;
+  bool FStartupFailed = false;
+  bool FDestroyed = false;
+  int FSkinState = -1;
+  QElapsedTimer FLastActivity;
+  std::unique_ptr<QFile> FDebugFile;
+  unsigned FFlashMessage = 0;
+  TWindowHandle FHandle = 0;
+
+  std::unique_ptr<TQZIniFile> FMainIni;
+  std::unique_ptr<TQZIniFile> FProfileIni;
+  std::unique_ptr<TQZIniFile> FCWMacrosIni;
+  std::unique_ptr<TQZIniFile> FDigitalMacrosIni;
+  std::unique_ptr<TQZIniFile> FVoiceMacrosIni;
+  std::unique_ptr<TQZIniFile> FViewIni;
+  std::unique_ptr<TGlobalThreadSaveVariable> FGlobalThreadSaveVariable;
+  std::unique_ptr<TLogDataModule> FLogDataModule;
+  QPointer<TShowMessagesForm> FMessagesForm;
+
+  QMenu* FWindowsMenu = nullptr;
+  QToolBar* FMainToolBar = nullptr;
+  std::map<QString, QPointer<QWidget>> FForms;
+};
