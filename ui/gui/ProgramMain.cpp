@@ -6,6 +6,7 @@
 #include "Utils/gui/WidgetProperties.h"
 #include "platform/MessageBus.h"
 #include "platform/TerminationSignals.h"
+#include "ui/LogStoreHooks.h"
 #include "ui/gui/MainForm.h"
 
 #include <QPointer>
@@ -35,6 +36,7 @@ int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated)
   }
   ReadProgramVersion();
   RegisterWidgetProperties();
+  RegisterLogStoreHooks();
   // The main form closes the program; the tool windows it owns never keep
   // it running.
   QApplication::setQuitOnLastWindowClosed(false);
