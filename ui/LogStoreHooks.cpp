@@ -2,6 +2,7 @@
 
 #include "Utils/ProgramSettings.h"
 #include "logstore/DataBaseModule.h"
+#include "logstore/StateCounty.h"
 #include "ui/MainFormHooks.h"
 
 #include <memory>
@@ -35,4 +36,6 @@ void RegisterLogStoreHooks()
 {
   MainFormHooks().CreateDataBaseModule = CreateReferenceDataBases;
   MainFormHooks().FreeDataBaseModule = FreeReferenceDataBases;
+  // State and county look-ups read the reference database once it is open.
+  RegisterStateCountyServices();
 }
