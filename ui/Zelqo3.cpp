@@ -1,11 +1,14 @@
 // Zelqo3, the main program.
 
 #include "Utils/gui/QtMessageSink.h"
+#include "ui/LogStoreHooks.h"
 #include "ui/gui/ProgramMain.h"
 
 int main(int argc, char** argv)
 {
   TZelqoApplication app(argc, argv);
   SetMessageSink(std::make_shared<TQtMessageSink>());
+  // The subsystems built so far serve their hooks of the main form.
+  RegisterLogStoreHooks();
   return RunMainBlock();
 }

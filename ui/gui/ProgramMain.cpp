@@ -6,7 +6,6 @@
 #include "Utils/gui/WidgetProperties.h"
 #include "platform/MessageBus.h"
 #include "platform/TerminationSignals.h"
-#include "ui/LogStoreHooks.h"
 #include "ui/gui/MainForm.h"
 
 #include <QPointer>
@@ -36,7 +35,6 @@ int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated)
   }
   ReadProgramVersion();
   RegisterWidgetProperties();
-  RegisterLogStoreHooks();
   // The main form closes the program; the tool windows it owns never keep
   // it running.
   QApplication::setQuitOnLastWindowClosed(false);

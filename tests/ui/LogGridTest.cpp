@@ -1,0 +1,362 @@
+// The log grid window on a fixture log: what it shows (flags, QSL cells,
+// colours), search and sort, and the commands that reach the database.
+
+#include "logstore/LogDataModule.h"
+#include "tests/logstore/LogStoreFixture.h"
+#include "ui/FlagImages.h"
+#include "ui/GridHelpers.h"
+#include "ui/LogGridCommands.h"
+#include "ui/LogGridModel.h"
+#include "ui/gui/GridForm.h"
+#include "ui/gui/GridLayout.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TGridQSO {
+  QString Call;
+  double Date;
+  int Flag;
+  bool QSLR;
+  bool QSLS;
+  QString PrintQueue;
+};
+
+const TGridQSO GridQSOs[] = {
+    {"UA1ABC", 45000, 54, true, false, ""},    {"DL/UA1ABC/P", 45001, 230, false, true, "Q"},
+    {"UA1ABCD", 45002, 54, true, true, "P"},   {"K1UA1", 45003, 291, false, false, ""},
+    {"UA1ABC/P", 45004, 54, false, false, ""}, {"O'BRIEN", 45005, 245, false, false, "N"},
+};
+
+// Finds an action of the grid's pop-up menu by its caption, in any sub-menu.
+QAction* MenuAction(QMenu* Menu, const QString& Caption)
+{
+  for (QAction* action : Menu->actions()) {
+    if (action->text() == Caption) {
+      return action;
+    }
+    if (action->menu()) {
+      if (QAction* found = MenuAction(action->menu(), Caption)) {
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class LogGridTest : public TLogStoreTest {
+protected:
+  void SetUp() override
+  {
+    TLogStoreTest::SetUp();
+    LoadFlagImages(QStringLiteral(ZELQO_PROGRAM_DIR));
+    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+    FModule->CreateTable("Grid");
+    ASSERT_TRUE(FModule->SetLogName("Grid"));
+    for (const TGridQSO& qso : GridQSOs) {
+      ResetInsertParameters();
+      SetValue(*FModule, "Call", qso.Call);
+      SetValue(*FModule, "DateQSO", qso.Date);
+      SetValue(*FModule, "TimeQSO", 0.5);
+      SetValue(*FModule, "FlagNumer", qso.Flag);
+      SetValue(*FModule, "QSLR", qso.QSLR);
+      SetValue(*FModule, "QSLS", qso.QSLS);
+      SetValue(*FModule, "PrintQueue", qso.PrintQueue);
+      FModule->ExecuteInsertLogCommand();
+    }
+    FModule->LogDataSetOpenAndSort(false);
+    FForm = new TGridForm(*FModule, FView.get());
+    FForm->resize(900, 400);
+    FForm->show();
+  }
+  void TearDown() override
+  {
+    delete FForm.data();
+    TLogStoreTest::TearDown();
+  }
+
+  QStringList ShownCalls() const
+  {
+    QStringList calls;
+    TLogGridModel* model = FForm->Model();
+    const int column = model->ColumnOfField("Call");
+    for (int row = 0; row < model->rowCount(); ++row) {
+      calls << model->data(model->index(row, column)).toString();
+    }
+    return calls;
+  }
+  QVariant Cell(int Row, const char* Field, int Role) const
+  {
+    TLogGridModel* model = FForm->Model();
+    return model->data(model->index(Row, model->ColumnOfField(Field)), Role);
+  }
+  // Values of a field by call, read from the database.
+  QMap<QString, QVariant> Stored(const char* Field)
+  {
+    QMap<QString, QVariant> values;
+    TSqlStatement statement =
+        FModule->LogConnection.Prepare(QStringLiteral("SELECT Call, %1 FROM Grid").arg(QLatin1String(Field)));
+    while (statement.Step()) {
+      values[statement.ColumnText(0)] = statement.ColumnValue(1);
+    }
+    return values;
+  }
+  void Search(const QString& Text)
+  {
+    FForm->SearchCallEdit()->clear();
+    QTest::keyClicks(FForm->SearchCallEdit(), Text);
+  }
+  void Trigger(const QString& Caption)
+  {
+    QAction* action = MenuAction(FForm->MainPopupMenu(), Caption);
+    ASSERT_NE(action, nullptr) << Caption.toStdString();
+    action->trigger();
+  }
+
+  QPointer<TGridForm> FForm;
+};
+
+TEST_F(LogGridTest, ShowsTheLogWithFlagsAndQSLCells)
+{
+  EXPECT_EQ(GridForm(), FForm.data());
+  EXPECT_EQ(ShownCalls(), QStringList({"UA1ABC", "DL/UA1ABC/P", "UA1ABCD", "K1UA1", "UA1ABC/P", "O'BRIEN"}));
+  EXPECT_EQ(Cell(0, "DateQSO", Qt::DisplayRole).toString(), "2023-03-15");
+  EXPECT_EQ(Cell(0, "TimeQSO", Qt::DisplayRole).toString(), "12:00");
+  EXPECT_EQ(Cell(1, "FlagNumer", Qt::DecorationRole).value<QImage>(), FlagImages().Image(230));
+  EXPECT_EQ(Cell(3, "FlagNumer", Qt::DecorationRole).value<QImage>(), FlagImages().Image(291));
+  EXPECT_EQ(Cell(0, "QSLR", Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(Cell(0, "QSLS", Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_EQ(Cell(1, "PrintQueue", Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+  EXPECT_EQ(Cell(2, "PrintQueue", Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
+  // The window asked for the log's QSOs page by page, not all at once.
+  EXPECT_GE(FForm->Model()->PagesRead(), 1);
+  EXPECT_TRUE(FForm->StatusText(0).endsWith("Total QSO: 6"));
+  EXPECT_TRUE(FForm->windowTitle().startsWith("Log: Grid, Base("));
+}
+
+TEST_F(LogGridTest, QSLColoursFollowTheFlags)
+{
+  TLogGridColors& colors = FForm->Model()->Colors;
+  colors.QSLColor = true;
+  EXPECT_EQ(Cell(0, "Call", Qt::BackgroundRole).value<QColor>(), colors.RColor);
+  EXPECT_EQ(Cell(1, "Call", Qt::BackgroundRole).value<QColor>(), colors.SColor);
+  EXPECT_EQ(Cell(2, "Call", Qt::BackgroundRole).value<QColor>(), colors.RSColor);
+  EXPECT_EQ(Cell(5, "Call", Qt::BackgroundRole).value<QColor>(), colors.NColor);
+  colors.Zebra = true;  // zebra rows leave out the QSL colours
+  EXPECT_EQ(Cell(1, "Call", Qt::BackgroundRole).value<QColor>(), colors.ZebraColor);
+  EXPECT_FALSE(Cell(2, "Call", Qt::BackgroundRole).isValid());
+}
+
+TEST_F(LogGridTest, SearchPanelChangesTheShownRows)
+{
+  FForm->ShowSearchPanel();
+  Search("ua1");
+  EXPECT_EQ(FForm->SearchCallEdit()->text(), "UA1");
+  EXPECT_EQ(ShownCalls(), QStringList({"UA1ABC", "DL/UA1ABC/P", "UA1ABCD", "K1UA1", "UA1ABC/P"}));
+  FForm->CallAtBeginCheckBox()->setChecked(true);
+  EXPECT_FALSE(FForm->UseCallMaskCheckBox()->isChecked());
+  EXPECT_EQ(ShownCalls(), QStringList({"UA1ABC", "UA1ABCD", "UA1ABC/P"}));
+  FForm->CallAtBeginCheckBox()->setChecked(false);
+  EXPECT_EQ(ShownCalls(), QStringList());
+  Search("O'BRIEN");
+  EXPECT_EQ(ShownCalls(), QStringList({"O'BRIEN"}));
+  FForm->CloseSearchPanel();
+  EXPECT_EQ(ShownCalls().size(), 6);
+  EXPECT_TRUE(FModule->Filter.AdditionalFilters.empty());
+}
+
+TEST_F(LogGridTest, TheLogFilterAndTitleClicksShapeTheView)
+{
+  FModule->Filter.MainFilter.FilterStr = "QSLR = :R";
+  FModule->Filter.MainFilter.Params = {TFilterParamData("R", ftBoolean, true)};
+  FModule->LogDataSetOpenAndSort(false);
+  EXPECT_EQ(ShownCalls(), QStringList({"UA1ABC", "UA1ABCD"}));
+  FModule->Filter.ClearMainFilter();
+  FForm->SortByColumn(FForm->Model()->ColumnOfField("Call"));
+  EXPECT_EQ(ShownCalls(), QStringList({"DL/UA1ABC/P", "K1UA1", "O'BRIEN", "UA1ABC", "UA1ABC/P", "UA1ABCD"}));
+  FForm->SortByColumn(FForm->Model()->ColumnOfField("Call"));
+  EXPECT_EQ(ShownCalls().first(), "UA1ABCD");
+  EXPECT_EQ(FForm->GridLog()->horizontalHeader()->sortIndicatorSection(), FForm->Model()->ColumnOfField("Call"));
+}
+
+TEST_F(LogGridTest, CallConditionsOfEveryKind)
+{
+  struct TCase {
+    QString Call;
+    TCallMaskType Kind;
+    QStringList Found;
+  };
+  const TCase cases[] = {
+      {"DL/UA1ABC/P", cmtExactMatchWithSlashes, {"UA1ABC", "DL/UA1ABC/P", "UA1ABC/P"}},
+      {"UA1ABC", cmtExactMatch, {"UA1ABC"}},
+      {"UA1", cmtAtBegin, {"UA1ABC", "UA1ABCD", "UA1ABC/P"}},
+      {"K1UA1/P", cmtHomeCall, {"K1UA1"}},
+      {"ABC/", cmtUseMask, {"DL/UA1ABC/P", "UA1ABC/P"}},
+      {"UA%", cmtAtBegin, {}},  // wildcards of the text are literal
+      {"", cmtUseMask, {"UA1ABC", "DL/UA1ABC/P", "UA1ABCD", "K1UA1", "UA1ABC/P", "O'BRIEN"}},
+  };
+  for (const TCase& test : cases) {
+    auto filter = std::make_unique<TFilterData>(GetCallMaskCondition(test.Call, test.Kind));
+    FModule->Filter.ClearAdditionalFilterStrings();
+    FModule->Filter.AddAdditionalFilters(filter);
+    FModule->LogDataSetOpenAndSort(false);
+    EXPECT_EQ(ShownCalls(), test.Found) << test.Call.toStdString() << " kind " << test.Kind;
+  }
+}
+
+TEST_F(LogGridTest, QSLMarksReachTheDatabase)
+{
+  FForm->GoToKey(FForm->Model()->KeyOfRow(3));  // K1UA1
+  Trigger("QSL received and sent");
+  Trigger("QSL to Print Queue");
+  EXPECT_EQ(Stored("QSLR")["K1UA1"].toInt(), 1);
+  EXPECT_EQ(Stored("QSLS")["K1UA1"].toInt(), 1);
+  EXPECT_EQ(Stored("PrintQueue")["K1UA1"].toString(), "Q");
+  EXPECT_EQ(Cell(3, "QSLS", Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(FModule->RecNo(), 3);
+
+  Trigger("QSL received and sent for all QSO with current station");
+  FForm->GoToKey(FForm->Model()->KeyOfRow(4));  // UA1ABC/P
+  Trigger("Select/unselect QSO");
+  FForm->GoToKey(FForm->Model()->KeyOfRow(5));  // O'BRIEN
+  Trigger("Select/unselect QSO");
+  EXPECT_EQ(FForm->CountSelectedQSO(), 2);
+  Trigger("Set as QSL received via Direct");
+  EXPECT_EQ(Stored("QSLR_Legend")["O'BRIEN"].toString(), "Direct");
+  EXPECT_EQ(Stored("QSLR_Date")["UA1ABC/P"].toDouble(), TodayDateSerial());
+  EXPECT_EQ(Stored("QSLR_Legend")["UA1ABC"].toString(), "");
+
+  // Printed cards become sent ones; others keep their print state.
+  Trigger("Set printed QSL as send");
+  EXPECT_EQ(Stored("PrintQueue")["UA1ABCD"].toString(), "");
+  EXPECT_EQ(Stored("QSLS_Date")["UA1ABCD"].toDouble(), TodayDateSerial());
+  EXPECT_EQ(Stored("PrintQueue")["DL/UA1ABC/P"].toString(), "Q");
+  EXPECT_EQ(Stored("PrintQueue")["O'BRIEN"].toString(), "N");
+}
+
+TEST_F(LogGridTest, DeletesReachTheDatabaseAndTheView)
+{
+  FModule->Filter.MainFilter.FilterStr = "Call LIKE :C";
+  FModule->Filter.MainFilter.Params = {TFilterParamData("C", ftString, "UA1ABC%")};
+  FModule->LogDataSetOpenAndSort(false);
+  Trigger("Select all QSO");  // only the QSOs that pass the filter
+  FModule->Filter.ClearMainFilter();
+  FModule->LogDataSetOpenAndSort(false);
+  EXPECT_EQ(FForm->CountSelectedQSO(), 3);
+  Trigger("Delete selected QSO (Ctrl+Shift+Del)");
+  EXPECT_EQ(Stored("Call").keys(), QStringList({"DL/UA1ABC/P", "K1UA1", "O'BRIEN"}));
+  EXPECT_EQ(ShownCalls(), QStringList({"DL/UA1ABC/P", "K1UA1", "O'BRIEN"}));
+
+  FForm->GoToKey(FForm->Model()->KeyOfRow(1));
+  TestMessages().QueueAnswers({idCancel});
+  Trigger("Delete current QSO (Ctrl+Del)");
+  EXPECT_EQ(Stored("Call").size(), 3);
+  TestMessages().QueueAnswers({idOK});
+  Trigger("Delete current QSO (Ctrl+Del)");
+  EXPECT_EQ(ShownCalls(), QStringList({"DL/UA1ABC/P", "O'BRIEN"}));
+  TestMessages().Clear();
+}
+
+// A failing row stops a change of many QSOs and leaves every QSO as it was.
+TEST_F(LogGridTest, AFailedBulkChangeLeavesTheLogAsItWas)
+{
+  FModule->LogConnection.Execute(
+      "CREATE TRIGGER NoO BEFORE UPDATE OF SelectField ON Grid WHEN NEW.Call = 'O''BRIEN' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+      "CREATE TRIGGER NoDelete BEFORE DELETE ON Grid WHEN OLD.Call = 'K1UA1' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EXPECT_THROW(SetAllSelected(*FModule, true), TSqlError);
+  EXPECT_EQ(CountSelectedQSO(*FModule), 0);
+  FModule->LogConnection.Execute("UPDATE Grid SET SelectField = 1 WHERE Call LIKE 'K%' OR Call LIKE 'UA%'");
+  EXPECT_THROW(DeleteSelectedQSOs(*FModule), TSqlError);
+  EXPECT_EQ(Stored("Call").size(), 6);
+  EXPECT_THROW(SetSelectedQSOFields(*FModule, {{"NoSuchField", 1}}), TSqlError);
+  EXPECT_EQ(FModule->LogConnection.InTransaction(), false);
+}
+
+TEST_F(LogGridTest, BookmarksAndStatusCounts)
+{
+  FForm->GoToKey(FForm->Model()->KeyOfRow(2));
+  Trigger("BookMark 3");
+  FForm->GoToKey(FForm->Model()->KeyOfRow(0));
+  FForm->HotKeys(103);
+  EXPECT_EQ(FForm->GridLog()->currentIndex().row(), 2);
+  TestMessages().Clear();
+  FForm->HotKeys(104);
+  EXPECT_TRUE(TestMessages().AllText().contains("Wrong BookMark!"));
+  TestMessages().Clear();
+}
+
+TEST(LogGridCommandsTest, QSLCardsAndStatusText)
+{
+  EXPECT_EQ(QSLCardCount({"A", "A", "A", "A", "B"}, 3), 3);
+  EXPECT_EQ(QSLCardCount({}, 3), 0);
+  EXPECT_EQ(QSLCardCount({"A", "A"}, 1), 2);
+  EXPECT_EQ(SelectedStatusText(true, true, 5, 3), "Selected 5 QSOs / QSL Count: 3");
+  EXPECT_EQ(SelectedStatusText(false, true, 5, 3), "QSL Count: 3");
+  EXPECT_EQ(SelectedStatusText(true, false, 5, 3), "Selected 5 QSOs");
+}
+
+// The label program gets the form and the ADIF file as two arguments, with
+// blanks, quotes and shell characters passed through untouched.
+TEST(LogGridCommandsTest, LabelProgramGetsAnArgumentList)
+{
+  QTemporaryDir dir;
+  const QString program = dir.filePath("fake label");
+  const QString record = dir.filePath("args.txt");
+  QFile script(program);
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(
+      QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\nmv '%1.tmp' '%1'\n")
+          .arg(record)
+          .toUtf8());
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString form = dir.filePath("My \"form\"; $(touch x).lxq");
+  ASSERT_TRUE(StartLabelProgram(program, form, dir.filePath("Temp/TmpPrint.adi")));
+  for (int i = 0; i < 200 && !QFile::exists(record); ++i) {
+    QTest::qWait(10);
+  }
+  QFile result(record);
+  ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(result.readAll()), form + "\n" + dir.filePath("Temp/TmpPrint.adi") + "\n");
+  EXPECT_FALSE(QFile::exists(dir.filePath("x")));
+  EXPECT_FALSE(StartLabelProgram(dir.filePath("missing"), form, "a.adi"));
+}
+
+TEST_F(LogGridTest, ColumnLayoutIsKept)
+{
+  QTableView& grid = *FForm->GridLog();
+  QHeaderView* header = grid.horizontalHeader();
+  const int call = FForm->Model()->ColumnOfField("Call");
+  header->moveSection(header->visualIndex(call), 0);
+  header->resizeSection(call, 123);
+  header->setSectionHidden(FForm->Model()->ColumnOfField("Mode"), true);
+  SaveGridLayout(grid, *FView, "Layout");
+  EXPECT_EQ(FView->ReadString("Layout", "Column0_FieldName", ""), "Call");
+  FView->WriteString("Layout", "Column1_FieldName", "NoSuchField");
+
+  TGridForm* second = new TGridForm(*FModule, nullptr);
+  QTableView& other = *second->GridLog();
+  const int secondDate = other.horizontalHeader()->logicalIndex(1);
+  RestoreGridColumns(other, *FView, "Layout");
+  EXPECT_EQ(other.horizontalHeader()->logicalIndex(0), call);
+  EXPECT_EQ(other.horizontalHeader()->sectionSize(call), 123);
+  EXPECT_TRUE(other.horizontalHeader()->isSectionHidden(second->Model()->ColumnOfField("Mode")));
+  EXPECT_NE(secondDate, -1);
+  EXPECT_EQ(FindGridColumnByTitle(other, "Mode"), second->Model()->ColumnOfField("Mode"));
+  EXPECT_EQ(FindGridColumnByTitle(other, "Nothing"), 0);
+  delete second;
+}

@@ -1,0 +1,194 @@
+#pragma once
+// What the QSO entry window computes without a window: the binding of its
+// lines to log fields and their settings, the reset values of fields, the
+// country, beam and distance texts of a call, the checks before a save with
+// their "Save anyway?" questions, the report stepping and name capitals of
+// the field editors, and the save itself (insert or update through TQSOSave).
+// Called by TQSOEntryForm on the main thread only; never touches a widget.
+
+#include "logstore/FieldTags.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class TQZIniFile;
+class TLogDataModule;
+class TQSOSave;
+
+inline constexpr const char* QSOEntrySection = "QSOEntryForm";
+inline constexpr int MaxLineEditCount = 10;
+// The next-call field's Tag: it is bound to no log column.
+inline constexpr int NextCallTag = -1;
+// Field indexes the entry treats specially.
+enum TEntryField {
+  efCall = 1,
+  efRSTR = 9,
+  efRSTS = 10,
+  efName = 11,
+  efQTH = 12,
+  efVia = 14,
+  efWWLoc = 16,
+  efIOTA = 20,
+  efEMail = 21,
+  efUser1 = 22,
+  efUser2 = 23,
+  efUser3 = 24,
+  efOperator = 38,
+  efMyState = 39,
+  efMyCounty = 40,
+  efMyIOTA = 41,
+  efMyLocator = 42,
+  efMyWFF = 43,
+  efMyRIG = 44,
+  efMyPower = 45,
+  efMyAnt = 46,
+  efState = 67,
+  efCounty = 68,
+};
+
+// ---- Lines and their binding ------------------------------------------------
+
+// The binding of one line field (Tag, first element of Tags, TabStop,
+// HelpContext, and for a second field whether it is shown).
+struct TEntryFieldBinding {
+  int Tag = 0;
+  int TabOrder = 0;
+  bool TabStop = true;
+  int ClearFlag = 0;  // 0: reset for a new contact; 1: keeps its text
+  bool Visible = true;
+};
+
+// The log field of line Line's first (Side 0) or second (Side 1) field when
+// the settings name none; 0 (KeyField) beyond the default table.
+int DefaultEntryFieldIdent(int Line, int Side);
+// "Dop1Edit_3" style component names of a line's fields, labels and frame.
+QString EntryFieldName(int Line, int Side);
+QString EntryLabelName(int Line, int Side);
+QString EntryLineName(int Line);
+// LineEditCount of the view settings, kept within 1..10.
+int ReadLineEditCount(const TQZIniFile* View);
+// The binding of a field from the view settings, starting from its defaults;
+// a legacy "_Tag" key is converted and deleted. The call field always has
+// tab position 0 and a tab stop.
+TEntryFieldBinding ReadEntryFieldBinding(TQZIniFile* View, int Line, int Side);
+// Writes "_FieldIdent", and for all but the call field "_TabOrder",
+// "_TabStop" and "_ClearField"; for a second field also "_Visible".
+void WriteEntryFieldBinding(TQZIniFile& View, int Line, int Side, const TEntryFieldBinding& Binding);
+// The text a field of that log field gets when the entry is reset: the
+// station's own data for User1..3, Operator and My* fields, else empty.
+QString ResetValueForField(int FieldIndex);
+// The "Dop1Edit_n" field of lines 1 and up bound to a log field twice:
+// "QSO Entry:\r\nField <name> is dupe!" texts, one per repeat.
+QStringList DoubledFieldWarnings(const QList<QPair<int, TEntryFieldBinding>>& Fields);
+
+// ---- Country data and information texts ------------------------------------
+
+struct TCountryData;
+
+// The country data of Call today; a valid Locator replaces the position by
+// its square's centre. False when neither a country nor a locator is known.
+bool EntryCountryData(const QString& Call, const QString& Locator, TCountryData& Data, bool& HasPrefix,
+                      bool& HasLocator);
+
+struct TCallInfoTexts {
+  QString CountryLabel;
+  QString AzDistLatLon;
+  QString WAZITUSunSet;
+  QString Panel0;  // beam and distance
+  QString Panel1;  // position
+  QString Panel2;  // sun and local time
+};
+
+// The information labels and status panels of a call (empty texts when
+// neither a country nor a valid locator is known). P150C shows the entity's
+// P150C code instead of its main prefix; RotorConnected puts "R:" before
+// the beam text.
+TCallInfoTexts MakeCallInfoTexts(const QString& Call, const QString& Locator, bool P150C, bool RotorConnected,
+                                 const QDateTime& NowUTC);
+
+// ---- Field editors ------------------------------------------------------------
+
+// A name or QTH with the first letter and every letter after a blank, ","
+// or "." in upper case.
+QString CapitalizeNameText(const QString& Text);
+// The report after Up (true) or Down (false); unchanged when the text is
+// shorter than 2 characters or its strength is not a digit.
+QString StepReport(const QString& Text, bool Up);
+
+// ---- Checks before a save -------------------------------------------------------
+
+// The state and county reference checks (the reference database); an
+// unregistered check accepts every value.
+struct TEntryCheckServices {
+  std::function<bool(const QString& MainPref, const QString& State)> IsValidStateCode;
+  std::function<bool(const QString& MainPref, const QString& State, const QString& County)> IsValidCountyCode;
+};
+TEntryCheckServices& EntryCheckServices();
+
+// The state, county (with CheckStateCounty) and IOTA checks; each failing
+// check asks "... Save anyway?" and a No ends with false.
+bool CheckEntryFields(const QString& Call, const QString& State, const QString& County, const QString& IOTA,
+                      bool CheckStateCounty);
+
+// ---- The radio ------------------------------------------------------------------
+
+// The active radio as the entry sees it. Until a radio is connected this is
+// the radio state the main program saved; the radio layer registers its
+// source through EntryRadioSource.
+struct TEntryRadioState {
+  quint64 TxFreqHz = 14000000;
+  quint64 RxFreqHz = 14000000;
+  QString Mode = QStringLiteral("SSB");
+  QString SubMode;
+};
+std::function<TEntryRadioState()>& EntryRadioSource();
+// The registered source's state, else a default TEntryRadioState.
+TEntryRadioState ActiveEntryRadio();
+
+// ---- Saving ---------------------------------------------------------------------
+
+// The line texts to write, by log field index, in line order (first field
+// before second). The next-call field is never among them.
+using TEntryFieldTexts = QList<QPair<int, QString>>;
+
+// What the "Set Date/Time/Band/Mode" dialog gives (day serials and MHz).
+struct TEntryDateTimeBandMode {
+  double BeginDate = 0;
+  double BeginTime = 0;
+  double EndDate = 0;
+  double EndTime = 0;
+  QString Band;
+  double FreqMHz = 0;
+  QString Mode;
+  QString SubMode;
+};
+
+class TQSOEntrySaver {
+public:
+  TQSOEntrySaver(TLogDataModule& Module, TQSOSave& Save);
+
+  // A new QSO with the defaults of the radio, the lines over them and the
+  // dialog's values over those; its KeyField. TSqlError when the write fails.
+  qint64 InsertQSO(const TEntryFieldTexts& Fields, const TEntryRadioState& Radio, const TEntryDateTimeBandMode* Dialog);
+  // Updates the QSO of Key with the lines and the dialog's values, or
+  // without a dialog with frequency, band and mode from the radio; Key, or
+  // -1 when no QSO has that key.
+  qint64 UpdateQSO(qint64 Key, const TEntryFieldTexts& Fields, const TEntryRadioState& Radio,
+                   const TEntryDateTimeBandMode* Dialog);
+  // The last non-empty value of FieldIndex among the QSOs with Call in the
+  // active log; empty when there is none.
+  QString LastFieldValue(const QString& Call, int FieldIndex);
+  // Marks the QSO of Key for QSL printing ("Q").
+  void MarkForPrint(qint64 Key);
+
+private:
+  TLogDataModule& FModule;
+  TQSOSave& FSave;
+};
+
+// Copies the texts into Values, each cut to its column's size.
+void CopyEntryFieldTexts(const TEntryFieldTexts& Fields, TLogRecord& Values);

@@ -1,0 +1,128 @@
+#pragma once
+// `TGridForm`, the log grid window: the active log's view as a table (a
+// QTableView over TLogGridModel, pages read on demand), the info panel, the
+// search panel that adds its conditions to the log's filter, the status bar
+// and the pop-up menu of QSL marks, selection, bookmarks and deletion. One
+// instance at a time (GridForm()); it changes the log data module's filter
+// and sort and asks it to reopen, never holding a query of its own. Main
+// thread only.
+
+#include "controls/gui/CaptionPanelQZ.h"
+#include "ui/LogGridCommands.h"
+#include "ui/LogGridModel.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimeEdit;
+class TLogDataModule;
+class TQZIniFile;
+
+class TGridForm : public TCaptionPanelForm {
+  Q_OBJECT
+
+public:
+  // ViewSettings may be null (nothing kept then).
+  TGridForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  ~TGridForm() override;
+
+  // The log was (re)opened: rows, caption, counts and the current row.
+  void AfterLogOpen();
+  // Re-reads the QSOs in view keeping the current QSO.
+  void UpdateLogDataSet();
+  void TotalQSOWrite();
+  int CountSelectedQSO();
+  void ShowCountSelectedQSO();
+  // Re-applies the search panel's conditions (reopens the log).
+  void SearchCallEditChange();
+  // The Find QSO command: shows the search panel and focuses its edit.
+  void ShowSearchPanel();
+  void CloseSearchPanel();
+  // Sets the Boolean FieldName of the QSO KeyField (-1: the current QSO)
+  // to True.
+  void SetFieldForKeyField(qint64 KeyField, const QString& FieldName);
+  // Sets FieldName of all selected QSOs to Value (converted to the field's
+  // type) and keeps the grid's position.
+  void UpdateSelectedField(const QString& FieldName, const QVariant& Value);
+  // The hot-key commands of the grid (bookmarks 101-109, 111, 115-118).
+  void HotKeys(int IdKey);
+
+  // The window's parts, for the owner and the tests.
+  TLogGridModel* Model() const { return FModel; }
+  QTableView* GridLog() const { return FGrid; }
+  QLineEdit* SearchCallEdit() const { return FSearchCallEdit; }
+  QCheckBox* UseCallMaskCheckBox() const { return FUseCallMask; }
+  QCheckBox* CallAtBeginCheckBox() const { return FCallAtBegin; }
+  QCheckBox* TimeCheckBox() const { return FTimeCheck; }
+  QWidget* SearchPanel() const { return FSearchPanel; }
+  QMenu* MainPopupMenu() const { return FMenu; }
+  QString StatusText(int Panel) const;
+  // The KeyField of the current row, -1 when none.
+  qint64 CurrentKey() const;
+  // Makes the QSO KeyField current; false when the view does not hold it.
+  bool GoToKey(qint64 KeyField);
+  // The sort of a click on the title of Column (flips the direction when it
+  // is the first sort field already).
+  void SortByColumn(int Column);
+
+  // Flag pictures, colours and counts shown (the view settings' options).
+  bool ShowSelectedCount = false;
+  bool ShowQSLCount = false;
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+  void BuildGrid();
+  void BuildSearchPanel();
+  void BuildStatusBar();
+  void BuildMenu();
+  void AddMarkItem(QMenu* Menu, const QString& Caption, const TFieldValues& Fields);
+  void AddSelectedItem(QMenu* Menu, const QString& Caption, const TFieldValues& Fields);
+  void ReadSettings();
+  void WriteSettings();
+  void CurrentRowChanged(int Row);
+  void SetInfoPanel();
+  // Runs Action, shows a failure and keeps the grid's QSO; Reopen reopens
+  // the log's rows afterwards (for changes that add or remove rows of the
+  // view), else the shown rows are re-read in place.
+  void RunCommand(const std::function<void()>& Action, bool Reopen);
+  void ReopenKeepingKey(qint64 KeyField);
+  void DeleteSelected();
+  void DeleteCurrent();
+  void ToggleCurrentSelected();
+
+  TLogDataModule& FModule;
+  TQZIniFile* FViewSettings;
+  TLogGridModel* FModel = nullptr;
+  QTableView* FGrid = nullptr;
+  QLabel* FInfoPanel = nullptr;
+  QWidget* FSearchPanel = nullptr;
+  QLineEdit* FSearchCallEdit = nullptr;
+  QCheckBox* FUseCallMask = nullptr;
+  QCheckBox* FCallAtBegin = nullptr;
+  QCheckBox* FTimeCheck = nullptr;
+  QDateEdit* FFromDate = nullptr;
+  QTimeEdit* FFromTime = nullptr;
+  QDateEdit* FToDate = nullptr;
+  QTimeEdit* FToTime = nullptr;
+  QLabel* FStatus[2] = {nullptr, nullptr};
+  QMenu* FMenu = nullptr;
+  bool FSyncing = false;
+};
+
+// The open log grid window, or null.
+TGridForm* GridForm();
+
+// Registers "TGridForm" with the window factory; ModuleOf and
+// ViewSettingsOf give the log data module and the view settings when a
+// window is made (a null module makes no window).
+void RegisterGridForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf);

@@ -1,0 +1,154 @@
+#pragma once
+// `TQSOEntryForm`, the QSO entry window: the call line and the lines bound to
+// log fields, the country information of the typed call, and the save of the
+// QSO into the active log (insert, or update in edit mode). The checks, texts
+// and database work live in ui/QSOEntryLogic.h. Main thread only; one
+// instance at a time, opened by name through the window registry.
+
+#include "controls/gui/CaptionPanelQZ.h"
+#include "ui/QSOEntryLogic.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QStatusBar;
+class QToolButton;
+class QVBoxLayout;
+class TEditQZ;
+class TLogDataModule;
+class TQSOSave;
+class TQZIniFile;
+
+enum TQSOEditFrameType { qefEditFrame, qefCallFrame };
+
+// One entry line: the call line (call, save button, next call) or a line of
+// two labelled fields.
+class TLineEditFrame : public QWidget {
+public:
+  TLineEditFrame(TQSOEditFrameType Type, int Number, QWidget* Parent);
+
+  TQSOEditFrameType FQSOEditFrameType;
+  int FrameNumber;
+  TEditQZ* Dop1Edit = nullptr;
+  TEditQZ* Dop2Edit = nullptr;
+  QLabel* Dop1Label = nullptr;
+  QLabel* Dop2Label = nullptr;
+  QToolButton* SaveButton = nullptr;
+  TEntryFieldBinding Binding1;
+  TEntryFieldBinding Binding2;
+  int Label1Width = 0;
+  int Label2Width = 0;
+
+  // Places the labels and fields for the line's width and height.
+  void LayoutControls();
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override;
+};
+
+class TQSOEntryForm : public TCaptionPanelForm {
+  Q_OBJECT
+
+public:
+  TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  ~TQSOEntryForm() override;
+
+  // ---- Lines by log field
+  TEditQZ* FindEditForLogField(int FieldIdent) const;
+  QString GetTextFromEditForLogField(int FieldIdent) const;
+  void SetTextForEditForLogField(int FieldIdent, const QString& Text, bool OnlyIfEmpty, bool NotUseOnChangeEvent);
+  void GetVisibleLogFields(QStringList& Fields) const;
+  QString FindFieldNameForEdit(TEditQZ* Edit) const;
+  void RestoreValueForEdit(TEditQZ* Edit);
+
+  // ---- Call input
+  void CallEditChange(QObject* Sender);
+  void InfoLabelsCaption();
+  void ClearInfoLabes();
+  bool AutoInsertData() const { return FAutoInsertData; }
+  void SetAutoInsertData(bool Value);
+  void SearchInLocalBaseTimerTimer();
+
+  // ---- Saving
+  void SaveButtonClick(QObject* Sender);
+  qint64 SaveQSO();
+  void SetEditMode(bool Value);
+  bool EditMode() const { return FEditMode; }
+  qint64 EditKey() const { return FEditKey; }
+
+  // ---- Keys
+  // The window's key handling; Key becomes 0 when the key was consumed.
+  void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+
+  TEditQZ* CallEdit = nullptr;
+  TEditQZ* NextCallEdit = nullptr;
+  QToolButton* SaveButton = nullptr;
+  QLabel* CallLabel = nullptr;
+  QLabel* CallCaptionLabel = nullptr;
+  QLabel* NextCallLabel = nullptr;
+  QLabel* CountryLabel = nullptr;
+  QLabel* AzDistLatLonLabel = nullptr;
+  QLabel* WAZITUSunSetLabel = nullptr;
+  QListWidget* CallsListBox = nullptr;
+  QStatusBar* BottomPanel = nullptr;
+  QLabel* BottomPanels[3] = {};
+  QWidget* InfoPanel = nullptr;
+  QWidget* FramesPanel = nullptr;
+  bool IsShowDropDownCall = true;
+  // Check items of the window (saved as item name + "_Checked").
+  bool CheckStateCountyMenu = true;
+  bool SetDateTimeQSOMenu = false;
+  bool EnterSaveQSOMenu = false;
+  bool P150C = false;
+  // The "Set Date/Time/Band/Mode" dialog; false on Cancel. Unset: no dialog
+  // is available and the item is treated as unchecked.
+  std::function<bool(TEntryDateTimeBandMode& Values)> ShowSetDateTimeDialog;
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+private:
+  void BuildLines(int Count);
+  void ApplyFieldHandlers(TEditQZ* Edit);
+  void ResetEntry();
+  void MoveFocus(bool Forward);
+  std::vector<TEditQZ*> TabOrderList() const;
+  TEntryFieldTexts EntryFieldTexts() const;
+  bool RunChecks() const;
+  qint64 InsertSave();
+  qint64 EditSave();
+  void LoadRecord();
+  void MoveEditRecord(int Step);
+  void SetFieldText(TEditQZ* Edit, const QString& Text);
+  void ReadCheckItems();
+  void WriteCheckItems();
+  bool CallFieldCommand();
+
+  TLogDataModule& FModule;
+  TQSOSave& FSave;
+  TQZIniFile* FViewSettings;
+  std::vector<TLineEditFrame*> FLineEditFrames;
+  QVBoxLayout* FFramesLayout = nullptr;
+  QTimer SearchInLocalBaseTimer;
+  bool FAutoInsertData = true;
+  bool FEditMode = false;
+  qint64 FEditKey = -1;
+  // True while the entry writes its own fields (no change handling then).
+  bool FUpdating = false;
+  bool FCallChangeAttached = false;
+};
+
+// The open QSO entry window, or null.
+TQSOEntryForm* QSOEntryForm();
+
+// Registers "TQSOEntryForm" with the window registry. The functions give the
+// log data module, the save of the log store and the view settings when the
+// window is made (no window without a module and a save).
+void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
+                          std::function<TQZIniFile*()> ViewSettingsOf);
