@@ -145,16 +145,6 @@ private:
   TVolgaDataset* FDataSet = nullptr;
 };
 
-// One key buffer: a record buffer holding key values, and its key fields.
-struct TKeyBuffer {
-  std::uint8_t* Data = nullptr;
-  TKeyIndex Kind = kiIndex;
-  TVolgaFieldList KeyFI;
-  std::vector<TDataField*> Fields;
-  bool Exclusive = false;
-  int FieldCount = 0;
-};
-
 class TVolgaDataset {
 public:
   TVolgaDataset();
@@ -391,6 +381,19 @@ private:
   friend class TDataField;
   friend class TVolgaDataLink;
   friend class TVolgaMasterLink;
+
+  // One key buffer: a record buffer holding key values, and its key fields.
+  // Nested so that its name is the dataset's own: TQZTable has a key buffer
+  // of the same plain name in this library, and two namespace-scope types of
+  // one name would share one implicit destructor at link time.
+  struct TKeyBuffer {
+    std::uint8_t* Data = nullptr;
+    TKeyIndex Kind = kiIndex;
+    TVolgaFieldList KeyFI;
+    std::vector<TDataField*> Fields;
+    bool Exclusive = false;
+    int FieldCount = 0;
+  };
 
   // field values
   const std::uint8_t* ActiveBuffer() const;

@@ -1,30 +1,22 @@
 #pragma once
 // The test peer program (tests/peers) as a child process: started with a
 // mode, read line by line while the main thread's event loop runs, and killed
-// when the test ends, whatever happened.
+// when the test ends, whatever happened. Started through TChildProcess, so the
+// ThreadSanitizer build can run these tests too.
 
 #include "Utils/ThreadHelper.h"
 #include "platform/RuntimeFolder.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QFile>
-#include <QProcess>
-
-#include <csignal>
 
 class TPeerProcess {
 public:
-  explicit TPeerProcess(const QStringList& Args)
-  {
-    FProcess.setProgram(QStringLiteral(ZELQO_IPC_PEER));
-    FProcess.setArguments(Args);
-    FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess.start();
-    FProcess.waitForStarted(5000);
-  }
+  explicit TPeerProcess(const QStringList& Args) { FProcess.Start(QStringLiteral(ZELQO_IPC_PEER), Args, true); }
 
   ~TPeerProcess()
   {
-    if (FProcess.state() != QProcess::NotRunning) {
+    if (FProcess.Running()) {
       KillHard();
     }
   }
@@ -34,8 +26,9 @@ public:
   {
     QString found;
     WaitUntil(TimeoutMs, [&] {
-      while (FProcess.canReadLine()) {
-        const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
+      QByteArray text;
+      while (FProcess.ReadLine(text)) {
+        const QString line = QString::fromUtf8(text).trimmed();
         Lines << line;
         if (found.isNull() && line.startsWith(Prefix)) {
           found = line;
@@ -65,19 +58,20 @@ public:
   // here as the next program of the user would.
   void KillHard()
   {
-    const qint64 pid = FProcess.processId();
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-    FProcess.waitForFinished(5000);
-    QFile::remove(RuntimeFolder() + QStringLiteral("/%1.bus").arg(pid));
+    const pid_t pid = FProcess.Pid();
+    if (pid > 0) {
+      FProcess.Kill();
+      QFile::remove(RuntimeFolder() + QStringLiteral("/%1.bus").arg(pid));
+    }
   }
   bool WaitForExit(int TimeoutMs = 10000)
   {
-    return WaitUntil(TimeoutMs, [&] { return FProcess.state() == QProcess::NotRunning; });
+    return WaitUntil(TimeoutMs, [&] { return !FProcess.Running(); });
   }
-  int ExitCode() const { return FProcess.exitCode(); }
+  int ExitCode() const { return FProcess.ExitCode(); }
 
   QStringList Lines;
 
 private:
-  QProcess FProcess;
+  TChildProcess FProcess;
 };

@@ -1,4 +1,5 @@
 #include "Utils/SocketThreads.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -9,9 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -75,55 +74,30 @@ bool ProcessListensOn(qint64 Pid, quint16 Port)
 
 // Hamlib's rigctld with the dummy rig on a free loopback port. The port is
 // free when chosen but may be taken before rigctld binds it (rigctld then
-// exits), so a new port is tried. Started with a plain fork: QProcess starts
-// its children with vfork semantics, and a vfork child shares
-// ThreadSanitizer's state with this process and corrupts it.
+// exits), so a new port is tried.
 class TRigctld {
 public:
   TRigctld()
   {
     constexpr int Attempts = 5;
     for (int attempt = 0; attempt < Attempts && !Start(FreePort(SOCK_STREAM)); ++attempt) {
-      Stop();
+      FProcess.Kill();
     }
   }
-  ~TRigctld() { Stop(); }
-  bool Listening() { return Running() && ProcessListensOn(FPid, Port); }
+  bool Listening() { return FProcess.Running() && ProcessListensOn(FProcess.Pid(), Port); }
   quint16 Port = 0;
 
 private:
   bool Start(quint16 NewPort)
   {
     Port = NewPort;
-    const QByteArray program = QStandardPaths::findExecutable("rigctld").toLocal8Bit();
-    const QByteArray port = QByteArray::number(Port);
-    const char* arguments[] = {"rigctld", "-m", "1", "-T", "127.0.0.1", "-t", port.constData(), nullptr};
-    FPid = fork();
-    if (FPid == 0) {
-      execv(program.constData(), const_cast<char* const*>(arguments));
-      _exit(127);
-    }
-    WaitUntil(10000, [this] { return !Running() || Listening(); });
+    // The dummy rig keeps nothing that needs an orderly end: it is killed.
+    const QStringList arguments{"-m", "1", "-T", "127.0.0.1", "-t", QString::number(Port)};
+    FProcess.Start(QStandardPaths::findExecutable("rigctld"), arguments, false);
+    WaitUntil(10000, [this] { return !FProcess.Running() || Listening(); });
     return Listening();
   }
-  // False once the process ended (it is then reaped).
-  bool Running()
-  {
-    if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) != 0) {
-      FPid = -1;
-    }
-    return FPid > 0;
-  }
-  void Stop()
-  {
-    if (Running()) {
-      // The dummy rig keeps nothing that needs an orderly end.
-      kill(FPid, SIGKILL);
-      waitpid(FPid, nullptr, 0);
-      FPid = -1;
-    }
-  }
-  pid_t FPid = -1;
+  TChildProcess FProcess;
 };
 
 // What a socket thread handed to its handlers.
