@@ -497,19 +497,19 @@ void TImportMerge::SetCountryParameters(TRecordState& State)
   TLogRecord& v = FModule.InsertValues;
   TCountryData& data = State.CountryData;
   const QString call = SlotText(f.Call).trimmed();
-  bool spec = false;
+  bool countryDiffers = false;
   if (!Slot(f.Country).isEmpty()) {
     const qint32 code = ReadInteger(f.Country);
     if (!FOptions.HasImportWindow || FOptions.IgnoreDXCC) {
       GetCountryDataByADIFCode(quint16(code), data);
     } else {
       GetCountryDataForCall(call, State.Date, data);
-      spec = code != data.ADIFCode;
+      countryDiffers = code != data.ADIFCode;
     }
   } else {
     GetCountryDataForCall(call, State.Date, data);
   }
-  v[size_t(f.Spec)] = spec;
+  v[size_t(f.Spec)] = countryDiffers;
   v[size_t(f.Country)] = data.MainPref;
   v[size_t(f.P150C)] = Slot(f.P150C).isEmpty() ? data.P150C : SlotText(f.P150C);
   v[size_t(f.Continent)] = data.Continent;

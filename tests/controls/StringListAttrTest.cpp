@@ -23,9 +23,9 @@ protected:
   void Build(std::initializer_list<TLineSpec> Lines)
   {
     List.Clear();
-    for (const TLineSpec& spec : Lines) {
-      TCharAttrArray* line = List.InsertNewLine(List.Count(), spec.LineBreak);
-      line->SetStr(QString::fromLatin1(spec.Text));
+    for (const TLineSpec& entry : Lines) {
+      TCharAttrArray* line = List.InsertNewLine(List.Count(), entry.LineBreak);
+      line->SetStr(QString::fromLatin1(entry.Text));
     }
   }
   TCharAttrArray& Line(int Index) { return *List.GetStrings(Index); }
@@ -42,8 +42,8 @@ TEST_F(StringListAttr, OffsetAndPositionRoundTrip)
   };
   for (const auto& text : texts) {
     List.Clear();
-    for (const TLineSpec& spec : text) {
-      List.InsertNewLine(List.Count(), spec.LineBreak)->SetStr(QString::fromLatin1(spec.Text));
+    for (const TLineSpec& entry : text) {
+      List.InsertNewLine(List.Count(), entry.LineBreak)->SetStr(QString::fromLatin1(entry.Text));
     }
     const int total = List.Text().size();
     // Every offset maps to a position that maps back to it.

@@ -10,11 +10,11 @@ import sys
 
 import dbf
 
-SPEC = "CALL C(10); NAME C(20); QSOS N(5,0); POWER N(8,2); QSL L; BORN D"
+FIELDS = "CALL C(10); NAME C(20); QSOS N(5,0); POWER N(8,2); QSL L; BORN D"
 
 
 def write(path, codepage, rows):
-    table = dbf.Table(path, SPEC, codepage=codepage)
+    table = dbf.Table(path, FIELDS, codepage=codepage)
     table.open(dbf.READ_WRITE)
     for row in rows:
         table.append(row)
