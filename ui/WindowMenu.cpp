@@ -86,6 +86,12 @@ const TWindowMenuRow* FindWindowMenuRow(const QString& MenuOrWindowName)
   return nullptr;
 }
 
+const QStringList& DefaultViewMenus()
+{
+  static const QStringList menus = {QStringLiteral("QSOEntryMenu"), QStringLiteral("GridMenu")};
+  return menus;
+}
+
 const QStringList& ViewRestoreMenus()
 {
   static const QStringList menus = {

@@ -40,6 +40,9 @@ const QStringList& ViewRestoreMenus();
 const QStringList& ViewContestMenus();
 // Opened after the previous-QSO logs are read.
 const QStringList& ViewLateMenus();
+// The menu items checked in a view that keeps no check of its own for them
+// (a first run's view): the QSO entry and the log grid.
+const QStringList& DefaultViewMenus();
 // The window names a closing view frees, in order.
 const QStringList& ViewCloseWindows();
 

@@ -47,7 +47,7 @@ protected:
 
 void RegisterFakeWindows()
 {
-  for (const char* name : {"Clock", "Grid", "CW"}) {
+  for (const char* name : {"Clock", "Map", "CW"}) {
     const QString window = QString::fromLatin1(name);
     RegisterFormClass(QStringLiteral("T") + window + QStringLiteral("Form"),
                       [window](QWidget* Owner) { return new TFakeToolForm(window, Owner); });
@@ -203,7 +203,7 @@ TEST_F(MainForm, SwitchingViewsSavesTheOldViewAndRestoresTheNewOnesWindows)
   WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("AutoSaveViewTemplate"), QStringLiteral("True"));
   const QString viewB = FData + QStringLiteral("/INI/Views/GeneralViews/B/zelqo_view.ini");
   QDir().mkpath(QFileInfo(viewB).path());
-  TQZIniFile(viewB).WriteBool(QStringLiteral("MainForm"), QStringLiteral("GridMenu_Checked"), true);
+  TQZIniFile(viewB).WriteBool(QStringLiteral("MainForm"), QStringLiteral("MapMenu_Checked"), true);
 
   auto form = Start();
   const QString defaultView = form->ViewIni()->FileName();
@@ -220,22 +220,22 @@ TEST_F(MainForm, SwitchingViewsSavesTheOldViewAndRestoresTheNewOnesWindows)
   EXPECT_EQ(AppState.load(), asRunning);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->FormVariable(QStringLiteral("Clock")), nullptr);
-  ASSERT_NE(form->FormVariable(QStringLiteral("Grid")), nullptr);
-  EXPECT_TRUE(form->FormVariable(QStringLiteral("Grid"))->isVisible());
+  ASSERT_NE(form->FormVariable(QStringLiteral("Map")), nullptr);
+  EXPECT_TRUE(form->FormVariable(QStringLiteral("Map"))->isVisible());
   // The old view kept which windows were open and where.
   EXPECT_EQ(ReadSetting(defaultView, QStringLiteral("MainForm"), QStringLiteral("ClockMenu_Checked")),
             QStringLiteral("True"));
   EXPECT_EQ(ReadSetting(defaultView, QStringLiteral("ClockForm"), QStringLiteral("Left")), QStringLiteral("123"));
   // The same view again changes nothing.
   EXPECT_FALSE(form->ChangeView(false, false));
-  EXPECT_NE(form->FormVariable(QStringLiteral("Grid")), nullptr);
+  EXPECT_NE(form->FormVariable(QStringLiteral("Map")), nullptr);
 
   form->MainIni()->WriteString(QStringLiteral("MainSetup"), QStringLiteral("ViewSetupFile"), QString());
   ASSERT_TRUE(form->ChangeView(false, false));
-  EXPECT_EQ(form->FormVariable(QStringLiteral("Grid")), nullptr);
+  EXPECT_EQ(form->FormVariable(QStringLiteral("Map")), nullptr);
   ASSERT_NE(form->FormVariable(QStringLiteral("Clock")), nullptr);
   EXPECT_EQ(form->FormVariable(QStringLiteral("Clock"))->pos(), QPoint(123, 45));
-  EXPECT_EQ(ReadSetting(viewB, QStringLiteral("MainForm"), QStringLiteral("GridMenu_Checked")), QStringLiteral("True"));
+  EXPECT_EQ(ReadSetting(viewB, QStringLiteral("MainForm"), QStringLiteral("MapMenu_Checked")), QStringLiteral("True"));
   Stop(form);
 }
 
@@ -243,22 +243,22 @@ TEST_F(MainForm, TheWindowFactoryOpensClosesHidesAndReportsByName)
 {
   RegisterFakeWindows();
   auto form = Start();
-  QPointer<QWidget>& grid = form->FormVariable(QStringLiteral("Grid"));
-  form->WindowMenuClick(QStringLiteral("GridMenu"));
-  ASSERT_NE(grid, nullptr);
-  QPointer<QWidget> first = grid;
-  EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("GridMenu"))->isChecked());
+  QPointer<QWidget>& map = form->FormVariable(QStringLiteral("Map"));
+  form->WindowMenuClick(QStringLiteral("MapMenu"));
+  ASSERT_NE(map, nullptr);
+  QPointer<QWidget> first = map;
+  EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("MapMenu"))->isChecked());
   // A second click closes and frees it; a third opens a new one.
-  EXPECT_EQ(form->CreateAndShowForm(grid, QStringLiteral("Grid"), caFree, fcpTranslate | fcpCaptionPanel), -1);
-  EXPECT_EQ(grid, nullptr);
+  EXPECT_EQ(form->CreateAndShowForm(map, QStringLiteral("Map"), caFree, fcpTranslate | fcpCaptionPanel), -1);
+  EXPECT_EQ(map, nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(first, nullptr);
-  form->WindowMenuClick(QStringLiteral("GridMenu"));
-  ASSERT_NE(grid, nullptr);
+  form->WindowMenuClick(QStringLiteral("MapMenu"));
+  ASSERT_NE(map, nullptr);
   // A minimised window is restored, not closed.
-  grid->showMinimized();
-  EXPECT_EQ(form->CreateAndShowForm(grid, QStringLiteral("Grid"), caFree, 0), 0);
-  EXPECT_NE(grid, nullptr);
+  map->showMinimized();
+  EXPECT_EQ(form->CreateAndShowForm(map, QStringLiteral("Map"), caFree, 0), 0);
+  EXPECT_NE(map, nullptr);
 
   // The CW window hides and stays created.
   QPointer<QWidget>& cw = form->FormVariable(QStringLiteral("CW"));

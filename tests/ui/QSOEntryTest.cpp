@@ -206,6 +206,8 @@ TEST_F(QSOEntryTest, RegisteredByName)
   std::unique_ptr<QWidget> window(CreateFormByClassName("TQSOEntryForm", nullptr));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(QSOEntryForm(), window.get());
+  // Later tests must not reach this fixture's module through the registry.
+  RegisterQSOEntryForm(nullptr, nullptr, nullptr);
 }
 
 }  // namespace

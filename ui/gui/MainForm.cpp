@@ -21,6 +21,7 @@
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
+#include "logstore/QSOSave.h"
 #include "platform/StoredPath.h"
 #include "refdata/CountryLoader.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -366,6 +367,7 @@ bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
     TerminateWithError(QStringLiteral("Can not open log database!"));
     return false;
   }
+  CreateQSOSave();
   AddStartupMessage(QStringLiteral("Loading Log"));
   QString log = LogNameParam(Arguments);
   if (log.isEmpty()) {
@@ -383,6 +385,22 @@ bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
     show();
   }
   return true;
+}
+
+void TMainForm::CreateQSOSave()
+{
+  // No upload service is wired to the save yet, so none is read as switched
+  // on: an empty store stands for the services' settings.
+  TQZIniFile noServices{QString()};
+  TQSOSaveHooks hooks;
+  // Re-reading the log's rows after a save puts the new QSO into the log
+  // grid (it follows every reopen) and refreshes its QSO count.
+  hooks.TotalQSOWrite = [this] {
+    if (FLogDataModule) {
+      FLogDataModule->LogDataSetOpenAndSort(false);
+    }
+  };
+  FQSOSave = std::make_unique<TQSOSave>(*FLogDataModule, ReadQSOSaveSettings(*FMainIni, noServices), hooks);
 }
 
 void TMainForm::TerminateWithError(const QString& Text)
@@ -431,6 +449,8 @@ void TMainForm::CreateWindowsMenu()
     QAction* item = FWindowsMenu->addAction(row.WindowName);
     item->setObjectName(row.MenuName);
     item->setCheckable(true);
+    // A view that keeps no check for the item opens its default windows.
+    item->setChecked(DefaultViewMenus().contains(row.MenuName));
     const QString menuName = row.MenuName;
     connect(item, &QAction::triggered, this, [this, menuName] { WindowMenuClick(menuName); });
   }
@@ -611,6 +631,7 @@ void TMainForm::FormDestroy()
   if (FLogDataModule) {
     FLogDataModule->LogBase.CloseDataBase();
   }
+  FQSOSave.reset();
   FLogDataModule.reset();
   FGlobalThreadSaveVariable.reset();
   LogStoreServices() = TLogStoreServices();

@@ -24,6 +24,7 @@ class QMenu;
 class QToolBar;
 class TGlobalThreadSaveVariable;
 class TLogDataModule;
+class TQSOSave;
 class TQZIniFile;
 class TShowMessagesForm;
 
@@ -66,6 +67,9 @@ public:
   TQZIniFile* MainIni() const { return FMainIni.get(); }
   TQZIniFile* ViewIni() const { return FViewIni.get(); }
   TLogDataModule* LogDataModule() const { return FLogDataModule.get(); }
+  // The save of QSOs into the active log; exists while the log database is
+  // open.
+  TQSOSave* QSOSave() const { return FQSOSave.get(); }
   TShowMessagesForm* MessagesForm() const;
   QMenu* WindowsMenu() const { return FWindowsMenu; }
   // Milliseconds since the last key or mouse-button press.
@@ -94,6 +98,7 @@ private:
   void CreateWindowsMenu();
   void CreateLogDataModule();
   bool OpenLogDatabase(const QStringList& Arguments);
+  void CreateQSOSave();
   void RegisterLogStoreServices();
   void SetProcessPriority();
   void TerminateWithError(const QString& Text);
@@ -141,6 +146,8 @@ private:
   std::unique_ptr<TQZIniFile> FViewIni;
   std::unique_ptr<TGlobalThreadSaveVariable> FGlobalThreadSaveVariable;
   std::unique_ptr<TLogDataModule> FLogDataModule;
+  // Declared after the module it writes through, so it is freed first.
+  std::unique_ptr<TQSOSave> FQSOSave;
   QPointer<TShowMessagesForm> FMessagesForm;
 
   QMenu* FWindowsMenu = nullptr;

@@ -7,9 +7,14 @@
 #include "controls/gui/EditQZ.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
+#include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CallSignHelpers.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "ui/TranslateKeyToLatin.h"
+#include "ui/gui/CallsQueueForm.h"
+#include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/SetQSOEntryDateTimeForm.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -269,6 +274,7 @@ void TQSOEntryForm::BuildLines(int Count)
   NextCallEdit = callLine->Dop2Edit;
   SaveButton = callLine->SaveButton;
   NextCallLabel->setVisible(callLine->Binding2.Visible);
+  TLatinKeyFilter::Install(CallEdit, lkmCall);
   connect(SaveButton, &QToolButton::clicked, this, [this] { SaveButtonClick(SaveButton); });
   CallEdit->OnChange = [this](TEditQZ* Sender) {
     if (FCallChangeAttached && !FUpdating) {
@@ -301,6 +307,9 @@ void TQSOEntryForm::ApplyFieldHandlers(TEditQZ* Edit)
   }
   if (field == efWWLoc) {
     Edit->OnChange = [this](TEditQZ*) { InfoLabelsCaption(); };
+  }
+  if (field == efWWLoc || field == efMyLocator) {
+    TLatinKeyFilter::Install(Edit, lkmLocator);
   }
 }
 
@@ -424,8 +433,9 @@ void TQSOEntryForm::CallEditChange(QObject* Sender)
       SetFieldText(CallEdit, NextCallEdit->Text());
       SetFieldText(NextCallEdit, QString());
     }
-    // The calls queue (its window is built with the queue) hands its first
-    // call here once it is available.
+    if (CallEdit->Text().isEmpty() && TakeQueuedCall) {
+      SetFieldText(CallEdit, TakeQueuedCall(FPreviousCall));
+    }
     CallsListBox->hide();
     ResetEntry();
     if (isActiveWindow()) {
@@ -436,6 +446,7 @@ void TQSOEntryForm::CallEditChange(QObject* Sender)
       SearchInLocalBaseTimer.start();
     }
   }
+  FPreviousCall = CallEdit->Text();
   InfoLabelsCaption();
   CallEdit->update();
 }
@@ -747,6 +758,46 @@ TQSOEntryForm* QSOEntryForm()
   return GQSOEntryForm.data();
 }
 
+namespace {
+
+// The dialog's starting state: the log's current QSO, the active radio.
+TQSOEntryDateTimeSource EntryDateTimeSource(TLogDataModule& Module)
+{
+  TQSOEntryDateTimeSource source;
+  if (const TLogField* date = Module.LogDataSet.FindField(QStringLiteral("DateQSO")); date && !date->Value().isNull()) {
+    source.LastQSODate = SerialToDate(date->Value().toDouble());
+  }
+  if (const TLogField* time = Module.LogDataSet.FindField(QStringLiteral("TimeQSO")); time && !time->Value().isNull()) {
+    source.LastQSOTime = SerialToDateTime(time->Value().toDouble()).time();
+  }
+  const TEntryRadioState radio = ActiveEntryRadio();
+  source.FreqTxHz = radio.TxFreqHz;
+  source.RadioMode = radio.Mode;
+  source.BandDisplay = GetBandADIFFromFreq(double(radio.TxFreqHz) / 1000000.0);
+  return source;
+}
+
+bool ShowEntryDateTimeDialog(QWidget* Entry, TLogDataModule& Module, TQZIniFile* ViewSettings,
+                             TEntryDateTimeBandMode& Values)
+{
+  TSetQSOEntryDateTimeForm dialog(EntryDateTimeSource(Module), ViewSettings, Entry);
+  if (dialog.exec() != QDialog::Accepted) {
+    return false;
+  }
+  const TQSOEntryDateTimeValues chosen = dialog.Values();
+  Values.BeginDate = DateToSerial(chosen.BeginDate);
+  Values.BeginTime = TimeToSerial(chosen.BeginTime);
+  Values.EndDate = DateToSerial(chosen.EndDate);
+  Values.EndTime = TimeToSerial(chosen.EndTime);
+  Values.Band = chosen.Band;
+  Values.FreqMHz = chosen.Freq;
+  Values.Mode = chosen.Mode;
+  Values.SubMode = chosen.SubMode;
+  return true;
+}
+
+}  // namespace
+
 void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
                           std::function<TQZIniFile*()> ViewSettingsOf)
 {
@@ -756,6 +807,12 @@ void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::functi
     if (!module || !save || GQSOEntryForm) {
       return GQSOEntryForm.data();
     }
-    return new TQSOEntryForm(*module, *save, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
+    TQZIniFile* viewSettings = ViewSettingsOf ? ViewSettingsOf() : nullptr;
+    auto* entry = new TQSOEntryForm(*module, *save, viewSettings, Owner);
+    entry->ShowSetDateTimeDialog = [entry, module, viewSettings](TEntryDateTimeBandMode& Values) {
+      return ShowEntryDateTimeDialog(entry, *module, viewSettings, Values);
+    };
+    entry->TakeQueuedCall = TakeCallFromQueue;
+    return entry;
   });
 }

@@ -108,6 +108,9 @@ public:
   // The "Set Date/Time/Band/Mode" dialog; false on Cancel. Unset: no dialog
   // is available and the item is treated as unchecked.
   std::function<bool(TEntryDateTimeBandMode& Values)> ShowSetDateTimeDialog;
+  // The next call of the calls queue when the call field empties, given the
+  // call the field held before (empty: none). Unset: nothing is taken.
+  std::function<QString(const QString& PreviousCall)> TakeQueuedCall;
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -142,6 +145,8 @@ private:
   // True while the entry writes its own fields (no change handling then).
   bool FUpdating = false;
   bool FCallChangeAttached = false;
+  // The call field's text at the last call change (for the calls queue).
+  QString FPreviousCall;
 };
 
 // The open QSO entry window, or null.
@@ -149,6 +154,8 @@ TQSOEntryForm* QSOEntryForm();
 
 // Registers "TQSOEntryForm" with the window registry. The functions give the
 // log data module, the save of the log store and the view settings when the
-// window is made (no window without a module and a save).
+// window is made (no window without a module and a save). A window made
+// there shows the "Set Date/Time/Band/Mode" dialog and takes its next call
+// from the calls queue.
 void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
                           std::function<TQZIniFile*()> ViewSettingsOf);

@@ -1,0 +1,43 @@
+#include "ui/gui/WindowRegistration.h"
+
+#include "Utils/gui/FormState.h"
+#include "ui/gui/CallsQueueForm.h"
+#include "ui/gui/GridForm.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/QSOEntryForm.h"
+
+namespace {
+
+// The running program's main form; null before its creation starts and
+// after it is gone, so no window is made then.
+TMainForm* RunningMainForm()
+{
+  return qobject_cast<TMainForm*>(ApplicationMainForm());
+}
+
+TLogDataModule* ModuleOfMainForm()
+{
+  TMainForm* form = RunningMainForm();
+  return form ? form->LogDataModule() : nullptr;
+}
+
+TQSOSave* SaveOfMainForm()
+{
+  TMainForm* form = RunningMainForm();
+  return form ? form->QSOSave() : nullptr;
+}
+
+TQZIniFile* ViewSettingsOfMainForm()
+{
+  TMainForm* form = RunningMainForm();
+  return form ? form->ViewIni() : nullptr;
+}
+
+}  // namespace
+
+void RegisterProgramWindows()
+{
+  RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
+  RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
+  RegisterCallsQueueForm(ViewSettingsOfMainForm);
+}
