@@ -26,6 +26,7 @@
 #include "refdata/CountryLoader.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/DataFolder.h"
+#include "ui/FlagImages.h"
 #include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ShowMessagesForm.h"
@@ -304,6 +305,8 @@ bool TMainForm::LoadCountryFiles()
     return false;
   }
   LoadCountryDataFiles(FProgramFolder);
+  // The flag pictures of the country data lie beside the program.
+  LoadFlagImages(FProgramFolder);
   if (QAction* ctyMenu = findChild<QAction*>(QStringLiteral("CTYMenu"))) {
     ctyMenu->setText(
         QStringLiteral("CTY.DAT (") +
