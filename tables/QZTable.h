@@ -112,17 +112,6 @@ private:
   std::function<void()> FOnChange;
 };
 
-enum TKeyIndex { kiIndex, kiSearch, kiRangeStart, kiRangeEnd };
-
-struct TKeyBuffer {
-  std::uint8_t* Data = nullptr;
-  TKeyIndex Kind = kiIndex;
-  std::vector<TQZField*> KeyFI;
-  QStringList Fields;
-  bool Exclusive = false;
-  std::int32_t FieldCount = 0;
-};
-
 enum TQZState { vtsInsert, vtsEdit, vtsBrowise, vtsNone };
 
 class TQZTable {
@@ -196,6 +185,16 @@ public:
   const std::vector<TSlotDesc>& Slots() const { return FSlots; }
 
 private:
+  // The key of the last search: its fields and their values.
+  struct TKeyBuffer {
+    std::uint8_t* Data = nullptr;
+    TKeyIndex Kind = kiIndex;
+    std::vector<TQZField*> KeyFI;
+    QStringList Fields;
+    bool Exclusive = false;
+    std::int32_t FieldCount = 0;
+  };
+
   friend class TQZFields;
   void SetCurrent(int Index);
   void FieldsChanged();

@@ -30,6 +30,9 @@ enum TVolgaFieldType : std::uint8_t {
 // The own typed table numbers its kinds the same way.
 using TQZFieldType = TVolgaFieldType;
 
+// The key buffers of both engines' key searches and ranges.
+enum TKeyIndex { kiIndex, kiSearch, kiRangeStart, kiRangeEnd };
+
 enum TVolgaSortOption { vsoCaseInsensitive = 0x1, vsoDescendSort = 0x2, vsoInsertInOrder = 0x4 };
 Q_DECLARE_FLAGS(TVolgaSortOptions, TVolgaSortOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TVolgaSortOptions)

@@ -7,6 +7,7 @@
 // never shows a window; every error is raised as EVolgaError.
 
 #include "tables/TableErrors.h"
+#include "tables/TableTypes.h"
 #include "tables/VolgaCursor.h"
 #include "tables/VolgaParser.h"
 
@@ -38,8 +39,6 @@ enum TDataSetState {
   dsOldValue,
   dsInternalCalc
 };
-
-enum TKeyIndex { kiIndex, kiSearch, kiRangeStart, kiRangeEnd };
 
 // Options of `Locate` (the framework's loCaseInsensitive and loPartialKey;
 // prefixed because the DBF component names its own search options lo...).
