@@ -104,7 +104,7 @@ constexpr TFieldTagDefault FieldTagDefaults[FieldTagCount] = {
     {"ContestMults", ftString, 30, "APP_ZELQO_CONTESTMULTS", false, false, true},
     {"ContestPoints", ftInteger, 0, "APP_ZELQO_CONTESTPOINTS", false, false, true},
     {"Photo", ftMemo, 0, "", false, false, false},
-    {"Spec", ftBoolean, 0, "", false, false, true},
+    {CountryByHandField, ftBoolean, 0, "", false, false, true},
     {"Color", ftInteger, 0, "APP_ZELQO_COLOR", false, false, true},
     {"PrintQueue", ftString, 3, "APP_ZELQO_PRINTQUEUE", false, false, true},
     {"DateQSO_Off", ftDate, 0, "QSO_DATE_OFF", true, true, true},

@@ -68,6 +68,10 @@ int GetFieldTagCount();
 QString GetFieldTagName(int Index);
 // Exact, case-sensitive; -1 when no field has that name.
 int GetFieldTagIndex(const QString& Name);
+
+// The Boolean log field that marks a QSO whose country data were set by hand
+// or by an import, not derived from its call.
+inline constexpr const char* CountryByHandField = "Spec";
 TFieldType GetFieldTagDataType(const QString& Name);
 qint32 GetFieldTagSize(const QString& Name);
 // KeyField, BandType and Color: the grid never shows them.

@@ -47,7 +47,7 @@ struct TImportFields {
   int FlagNumer = GetFieldTagIndex(QStringLiteral("FlagNumer"));
   int State = GetFieldTagIndex(QStringLiteral("State"));
   int County = GetFieldTagIndex(QStringLiteral("County"));
-  int Spec = GetFieldTagIndex(QStringLiteral("Spec"));
+  int CountryByHand = GetFieldTagIndex(QString::fromLatin1(CountryByHandField));
   int Color = GetFieldTagIndex(QStringLiteral("Color"));
   int DateQSOOff = GetFieldTagIndex(QStringLiteral("DateQSO_Off"));
   int TimeQSOOff = GetFieldTagIndex(QStringLiteral("TimeQSO_Off"));
@@ -509,7 +509,7 @@ void TImportMerge::SetCountryParameters(TRecordState& State)
   } else {
     GetCountryDataForCall(call, State.Date, data);
   }
-  v[size_t(f.Spec)] = countryDiffers;
+  v[size_t(f.CountryByHand)] = countryDiffers;
   v[size_t(f.Country)] = data.MainPref;
   v[size_t(f.P150C)] = Slot(f.P150C).isEmpty() ? data.P150C : SlotText(f.P150C);
   v[size_t(f.Continent)] = data.Continent;
@@ -641,7 +641,7 @@ void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const
     set(f.WAZ, Data->WAZ);
     set(f.ITU, Data->ITU);
     set(f.FlagNumer, Data->FlagNumer);
-    set(f.Spec, true);
+    set(f.CountryByHand, true);
   }
   const QString grid = SlotText(f.WWLoc).trimmed();
   if (IsValidLocator(grid) && grid.size() > QSO[size_t(f.WWLoc)].toString().size()) {

@@ -77,10 +77,10 @@ QVariant NormaliseTime(const QVariant& Value)
 }
 
 // The country data the save uses: by the stored main prefix for a QSO whose
-// country was set by hand (Spec), else of the call at the QSO's day.
+// country was set by hand (CountryByHandField), else of the call at the QSO's day.
 void GetRecordCountryData(const TLogRecord& Values, TCountryData& Data)
 {
-  if (At(Values, "Spec").toBool()) {
+  if (At(Values, CountryByHandField).toBool()) {
     GetCountryDataByMainPrefix(Text(Values, "Country"), Data);
   } else {
     GetCountryDataForCall(Text(Values, "Call"), qint32(Number(Values, "DateQSO")), Data);

@@ -153,12 +153,12 @@ TEST_F(ImportMergeTest, DXCCCodeAndTheIgnoreOption)
   window.HasImportWindow = true;
   Import({record}, window);
   EXPECT_EQ(Field(LastQSO(), "Country").toString(), "K");
-  EXPECT_TRUE(Field(LastQSO(), "Spec").toBool());  // the code disagrees with the call
+  EXPECT_TRUE(Field(LastQSO(), CountryByHandField).toBool());  // the code disagrees with the call
 
   window.IgnoreDXCC = true;
   Import({record}, window);
   EXPECT_EQ(Field(LastQSO(), "Country").toString(), "DL");
-  EXPECT_FALSE(Field(LastQSO(), "Spec").toBool());
+  EXPECT_FALSE(Field(LastQSO(), CountryByHandField).toBool());
 }
 
 TEST_F(ImportMergeTest, RejectedRecordsReachTheErrorFileWithTheirReason)
