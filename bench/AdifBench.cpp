@@ -1,14 +1,22 @@
-// Speed of the ADIF reader and writer alone, without a database: writing
-// 1,000,000 QSOs as an ADIF file, and reading that file back into log rows
-// (each value converted to its column's type, as an import does). The peak
-// resident memory of the process is shown beside each figure.
+// Speed of ADIF with 1,000,000 QSOs. The reader and the writer alone: writing
+// the QSOs as an ADIF file, and reading that file back into log rows. Then the
+// real roads: importing the file into an empty log database through the
+// import's record handler with the duplicate check on (one transaction), and
+// exporting the whole log to an ADIF file again. The peak resident memory of
+// the process is shown beside each figure.
 
 #include "logstore/ADIFReader.h"
 #include "logstore/ADIFWriter.h"
 #include "logstore/FieldTags.h"
+#include "logstore/ImportMerge.h"
+#include "logstore/LogDataModule.h"
 #include "platform/CodePage.h"
+#include "refdata/CountryLoader.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -17,7 +25,11 @@
 
 namespace {
 
-constexpr int KQSOs = 1000000;
+// 1,000,000 QSOs; ZELQO_BENCH_QSOS sets another number for profiling runs.
+const int KQSOs = [] {
+  const int count = qEnvironmentVariableIntValue("ZELQO_BENCH_QSOS");
+  return count > 0 ? count : 1000000;
+}();
 
 QTemporaryDir& BenchFolder()
 {
@@ -50,8 +62,6 @@ TLogRecord MakeQSO(int Number)
     row[size_t(GetFieldTagIndex(QLatin1String(Name)))] = Value;
   };
   set("Call", QStringLiteral("DL%1ABC").arg(Number % 100000));
-  set("DateQSO", 45000.0 + Number / 500);
-  set("TimeQSO", (Number % 1440) / 1440.0);
   set("Freq", 14.0 + (Number % 350) / 1000.0);
   set("BandADIF", QString::fromLatin1(Bands[Number % 6]));
   set("Mode", QString::fromLatin1(Modes[Number % 4]));
@@ -70,10 +80,11 @@ TLogRecord MakeQSO(int Number)
 }
 
 // The rows the writer walks, made before the clock runs: the log's query
-// hands rows over the same way.
-const std::vector<TLogRecord>& SourceRows()
+// hands rows over the same way. Each written QSO gets a minute of its own, so
+// the file holds 1,000,000 different QSOs and none is a duplicate of another.
+std::vector<TLogRecord>& SourceRows()
 {
-  static const std::vector<TLogRecord> rows = [] {
+  static std::vector<TLogRecord> rows = [] {
     std::vector<TLogRecord> made;
     for (int i = 0; i < 10007; ++i) {
       made.push_back(MakeQSO(i));
@@ -81,6 +92,14 @@ const std::vector<TLogRecord>& SourceRows()
     return made;
   }();
   return rows;
+}
+
+void SetMinuteOfQSO(TLogRecord& Row, int Number)
+{
+  static const int date = GetFieldTagIndex(QStringLiteral("DateQSO"));
+  static const int time = GetFieldTagIndex(QStringLiteral("TimeQSO"));
+  Row[size_t(date)] = 44000.0 + Number / 1440;
+  Row[size_t(time)] = (Number % 1440) / 1440.0;
 }
 
 TADIFWriterSettings BenchSettings()
@@ -102,9 +121,11 @@ void WriteADIFFile(const QString& FileName, int Count)
   QByteArray text;
   GetADIFHeader(text);
   text += "\r\n";
-  const std::vector<TLogRecord>& rows = SourceRows();
+  std::vector<TLogRecord>& rows = SourceRows();
   for (int i = 0; i < Count; ++i) {
-    writer.AppendADIFRecord(rows[size_t(i) % rows.size()], adifExportFile, text);
+    TLogRecord& row = rows[size_t(i) % rows.size()];
+    SetMinuteOfQSO(row, i);
+    writer.AppendADIFRecord(row, adifExportFile, text);
     text += "\r\n";
     if (text.size() > 4 * 1024 * 1024) {
       file.write(text);
@@ -147,6 +168,13 @@ void SlotsToRow(TLogRecord& Row)
   }
 }
 
+void EnsureADIFFile()
+{
+  if (!QFile::exists(ADIFFile())) {
+    WriteADIFFile(ADIFFile(), KQSOs);
+  }
+}
+
 void ShowPeakMemory(benchmark::State& State)
 {
   rusage usage{};
@@ -170,9 +198,7 @@ BENCHMARK(BM_ADIFWrite1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_ADIFRead1M(benchmark::State& State)
 {
   InitTable();
-  if (!QFile::exists(ADIFFile())) {
-    WriteADIFFile(ADIFFile(), KQSOs);
-  }
+  EnsureADIFFile();
   TLogRecord row;
   qint64 records = 0;
   for (auto _ : State) {
@@ -199,9 +225,7 @@ BENCHMARK(BM_ADIFRead1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_ADIFParseOnly1M(benchmark::State& State)
 {
   InitTable();
-  if (!QFile::exists(ADIFFile())) {
-    WriteADIFFile(ADIFFile(), KQSOs);
-  }
+  EnsureADIFFile();
   qint64 records = 0;
   for (auto _ : State) {
     TADIFReadResult result;
@@ -216,6 +240,129 @@ void BM_ADIFParseOnly1M(benchmark::State& State)
   ShowPeakMemory(State);
 }
 BENCHMARK(BM_ADIFParseOnly1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- The real roads: into a log database and out of it ----------------------
+
+const QString BenchLog = QStringLiteral("Bench");
+
+// The data folder of the log: the band plan is read from the build's program
+// folder (bin/ beside bench/), the country data from the system's country
+// file, as the program reads them at start-up.
+QString LogDataFolder()
+{
+  static const QString folder = [] {
+    const QString path = BenchFolder().path() + QStringLiteral("/Data");
+    QDir().mkpath(path + QStringLiteral("/Log"));
+    const QString bench = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    SetBandModeFolders(QDir::cleanPath(bench + QStringLiteral("/../bin")) + QLatin1Char('/'), path);
+    if (!LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0)) {
+      throw std::runtime_error("cannot read the country file");
+    }
+    return path;
+  }();
+  return folder;
+}
+
+QString LogDatabaseFile()
+{
+  return LogDataFolder() + QStringLiteral("/Log/Bench.qzd2");
+}
+
+// The log database with the bench log active; Fresh starts from an empty log.
+std::unique_ptr<TLogDataModule> OpenBenchLog(bool Fresh)
+{
+  if (Fresh) {
+    QFile::remove(LogDatabaseFile());
+  }
+  auto module = std::make_unique<TLogDataModule>(LogDataFolder(), nullptr, nullptr);
+  if (!OpenDefaultLog(*module, LogDatabaseFile(), QString())) {
+    throw std::runtime_error("cannot open the log database");
+  }
+  if (Fresh) {
+    module->CreateTable(BenchLog);
+  }
+  if (!module->SetLogName(BenchLog)) {
+    throw std::runtime_error("cannot make the bench log active");
+  }
+  return module;
+}
+
+// The import window's road with "Check dupes" on: every record through the
+// record handler, one transaction for the whole file.
+void BM_ADIFImportIntoLog1M(benchmark::State& State)
+{
+  InitTable();
+  EnsureADIFFile();
+  TImportCounters counters;
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::unique_ptr<TLogDataModule> module = OpenBenchLog(true);
+    State.ResumeTiming();
+    TImportOptions options;
+    options.HasImportWindow = true;
+    options.CheckForDoubleQSO = true;
+    TImportMerge merge(*module, options);
+    ImportADIFFile(ADIFFile(), [&merge](int Percent, const char* Text, int Length) {
+      return merge.AddImportedQSOToLog(Percent, Text, Length);
+    });
+    merge.Commit();
+    counters = merge.Counters;
+  }
+  if (counters.AddRecords != KQSOs || counters.BadRecords != 0) {
+    State.SkipWithError("the import did not take every QSO");
+  }
+  State.SetItemsProcessed(State.iterations() * KQSOs);
+  State.counters["target_QSOs_per_s"] = 100000;
+  State.counters["dupes"] = double(counters.DupeRecords);
+  ShowPeakMemory(State);
+}
+BENCHMARK(BM_ADIFImportIntoLog1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The whole log in the order of its view, walked by one query as the export
+// of the log view walks it (the select text and the current sort), written as
+// an ADIF file in 4 MB blocks.
+void BM_ADIFExportFromLog1M(benchmark::State& State)
+{
+  InitTable();
+  if (!QFile::exists(LogDatabaseFile())) {
+    State.SkipWithError("the import benchmark makes the log");
+    return;
+  }
+  std::unique_ptr<TLogDataModule> module = OpenBenchLog(false);
+  qint64 written = 0;
+  for (auto _ : State) {
+    written = 0;
+    QFile file(BenchFolder().path() + QStringLiteral("/Export.adi"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      State.SkipWithError("cannot create the export file");
+      return;
+    }
+    TSqlStatement rows =
+        module->LogConnection.Prepare(module->SelectString + module->Sort.GetSortString(module->Filter));
+    TADIFWriter writer;
+    QByteArray text;
+    GetADIFHeader(text);
+    text += "\r\n";
+    while (rows.Step()) {
+      if (writer.AppendADIFRecord(rows, adifExportFile, text)) {
+        text += "\r\n";
+        ++written;
+      }
+      if (text.size() > 4 * 1024 * 1024) {
+        file.write(text);
+        text.resize(0);
+      }
+    }
+    file.write(text);
+  }
+  if (written != KQSOs) {
+    State.SkipWithError("the export did not write every QSO");
+  }
+  State.SetItemsProcessed(State.iterations() * KQSOs);
+  State.counters["target_QSOs_per_s"] = 300000;
+  ShowPeakMemory(State);
+}
+BENCHMARK(BM_ADIFExportFromLog1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "logstore/LogDataSet.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
+#include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
@@ -115,11 +116,6 @@ std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
   return f;
 }
 
-QString TextOf(const TLogRecord& Row, int Index)
-{
-  return Index < 0 ? QString() : Row[size_t(Index)].toString();
-}
-
 // Null, or a text without characters. Numbers and Booleans always have a
 // text, so they need no conversion to tell.
 bool IsEmptyColumn(const QVariant& Column)
@@ -136,10 +132,64 @@ bool IsEmptyColumn(const QVariant& Column)
   return Column.isNull();
 }
 
-bool BoolOf(const TLogRecord& Row, int Index)
-{
-  return Index >= 0 && Row[size_t(Index)].toBool();
-}
+void AppendNumber(QByteArray& Text, qint64 Value);
+
+// A log row as values by field index.
+class TRecordRow {
+public:
+  explicit TRecordRow(const TLogRecord& Row) : FRow(Row) {}
+  bool IsEmpty(int Index) const { return IsEmptyColumn(FRow[size_t(Index)]); }
+  QString Text(int Index) const { return Index < 0 ? QString() : FRow[size_t(Index)].toString(); }
+  bool Bool(int Index) const { return Index >= 0 && FRow[size_t(Index)].toBool(); }
+  double Double(int Index) const { return FRow[size_t(Index)].toDouble(); }
+  qint64 Integer(int Index) const { return FRow[size_t(Index)].toLongLong(); }
+  // The column as 8-bit text.
+  void Text8(int Index, QByteArray& Value) const
+  {
+    const QVariant& column = FRow[size_t(Index)];
+    if (column.typeId() == QMetaType::QString) {
+      Value = EncodeText8(*static_cast<const QString*>(column.constData()));
+    } else if (column.typeId() == QMetaType::Int || column.typeId() == QMetaType::LongLong) {
+      AppendNumber(Value, column.toLongLong());
+    } else {
+      Value = EncodeText8(column.toString());
+    }
+  }
+
+private:
+  const TLogRecord& FRow;
+};
+
+// The current row of a query that selects the log's fields in field order.
+// Texts leave the database as the UTF-8 it stores, which is the 8-bit code
+// page, so they are written without a detour through QString.
+class TQueryRow {
+public:
+  explicit TQueryRow(const TSqlStatement& Row) : FRow(Row) {}
+  // A text column is never passed over here: null or empty, it gives an
+  // empty value, which is not written, and the rules that join a text to
+  // another look at the text themselves. So a text is read once, not twice.
+  bool IsEmpty(int Index) const
+  {
+    const TFieldType type = FieldTags[size_t(Index)].DataType;
+    return type != ftString && type != ftMemo && FRow.IsNull(Index);
+  }
+  QString Text(int Index) const { return Index < 0 || FRow.IsNull(Index) ? QString() : FRow.ColumnText(Index); }
+  bool Bool(int Index) const { return Index >= 0 && FRow.ColumnInt64(Index) != 0; }
+  double Double(int Index) const { return FRow.ColumnDouble(Index); }
+  qint64 Integer(int Index) const { return FRow.ColumnInt64(Index); }
+  void Text8(int Index, QByteArray& Value) const
+  {
+    if (FieldTags[size_t(Index)].DataType == ftInteger) {
+      AppendNumber(Value, FRow.ColumnInt64(Index));
+    } else {
+      Value = FRow.ColumnBlob(Index);
+    }
+  }
+
+private:
+  const TSqlStatement& FRow;
+};
 
 void AppendNumber(QByteArray& Text, qint64 Value)
 {
@@ -233,21 +283,43 @@ void TADIFWriter::LookUpCountry(const QString& MainPref)
 
 bool TADIFWriter::AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text)
 {
+  return AppendRecord(TRecordRow(Row), ExportType, Text);
+}
+
+bool TADIFWriter::AppendADIFRecord(const TSqlStatement& Query, TADIFExportType ExportType, QByteArray& Text)
+{
+  return AppendRecord(TQueryRow(Query), ExportType, Text);
+}
+
+void TADIFWriter::LookUpMode(const QString& Mode, const QString& SubMode)
+{
+  if (FModeKnown && Mode == FLastMode && SubMode == FLastSubMode) {
+    return;
+  }
+  FLastMode = Mode;
+  FLastSubMode = SubMode;
+  LogModeToADIFMode(Mode, SubMode, FADIFMode, FADIFSubMode);
+  FModeKnown = true;
+}
+
+template <typename TRow>
+bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text)
+{
   const TADIFWriterFields& fields = *FFields;
-  if (IsStatisticRowCall(TextOf(Row, fields.Call))) {
+  if (IsStatisticRowCall(Row.Text(fields.Call))) {
     return false;
   }
-  LookUpCountry(TextOf(Row, fields.Country));
-  LogModeToADIFMode(TextOf(Row, fields.Mode), TextOf(Row, fields.SubMode), FADIFMode, FADIFSubMode);
+  LookUpCountry(Row.Text(fields.Country));
+  LookUpMode(Row.Text(fields.Mode), Row.Text(fields.SubMode));
   const bool toService = ExportType >= adifExportLoTW;
-  QByteArray value;
+  QByteArray& value = FValue;
   for (int i = 1; i < FieldTagCount; ++i) {
     const TFieldTag& tag = FieldTags[size_t(i)];
     if (!tag.ADIFVisible || !tag.ExportToADIFFile || (toService && !tag.SendToServers) || tag.ToADIFName.isEmpty()) {
       continue;
     }
     const TWriteRule rule = fields.Rules[size_t(i)];
-    if (rule != wrMode && rule != wrSubMode && IsEmptyColumn(Row[size_t(i)])) {
+    if (rule != wrMode && rule != wrSubMode && Row.IsEmpty(i)) {
       continue;
     }
     value.resize(0);
@@ -257,25 +329,19 @@ bool TADIFWriter::AppendADIFRecord(const TLogRecord& Row, TADIFExportType Export
     }
   }
   if (ExportType == adifExportEQSL) {
-    AppendEQSLMessage(Row, Text);
+    AppendEQSLMessage(Row.Text(fields.Name), Row.Text(fields.BandADIF), Row.Text(fields.Mode), Text);
   }
   Text += "<EOR>";
   return true;
 }
 
-void TADIFWriter::GetADIFFieldText(int Index, const TLogRecord& Row, QByteArray& Value)
+template <typename TRow>
+void TADIFWriter::GetADIFFieldText(int Index, const TRow& Row, QByteArray& Value)
 {
   const TADIFWriterFields& fields = *FFields;
-  const QVariant& column = Row[size_t(Index)];
   switch (fields.Rules[size_t(Index)]) {
     case wrText:
-      if (column.typeId() == QMetaType::QString) {
-        Value = EncodeText8(*static_cast<const QString*>(column.constData()));
-      } else if (column.typeId() == QMetaType::Int || column.typeId() == QMetaType::LongLong) {
-        AppendNumber(Value, column.toLongLong());
-      } else {
-        Value = EncodeText8(column.toString());
-      }
+      Row.Text8(Index, Value);
       break;
     case wrMode:
       Value = FADIFMode;
@@ -283,78 +349,86 @@ void TADIFWriter::GetADIFFieldText(int Index, const TLogRecord& Row, QByteArray&
     case wrSubMode:
       Value = FADIFSubMode;
       break;
-    case wrMyCounty:
-      if (!FSettings.MyCountry.isEmpty()) {
+    case wrMyCounty: {
+      const QString county = Row.Text(Index);
+      if (!FSettings.MyCountry.isEmpty() && !county.isEmpty()) {
         const QString separator =
             FSettings.MyCountySeparator.isEmpty() ? QStringLiteral(",") : FSettings.MyCountySeparator;
-        Value = EncodeText8(TextOf(Row, fields.MyState) + separator + column.toString());
+        Value = EncodeText8(Row.Text(fields.MyState) + separator + county);
       }
       break;
+    }
     case wrCountry:
       if (FADIFCode >= 1) {
         AppendNumber(Value, FADIFCode);
       }
       break;
     case wrCounty: {
-      const QString state = TextOf(Row, fields.State);
-      if (!state.isEmpty()) {
-        Value = EncodeText8(state + FCountySeparator + column.toString());
+      const QString state = Row.Text(fields.State);
+      const QString county = Row.Text(Index);
+      if (!state.isEmpty() && !county.isEmpty()) {
+        Value = EncodeText8(state + FCountySeparator + county);
       }
       break;
     }
     case wrQSLLegend:
-      Value = QSLLegendToADIF(column.toString());
+      Value = QSLLegendToADIF(Row.Text(Index));
       break;
     case wrColor:
-      if (column.toLongLong() != 0xFFFFFF) {
-        AppendNumber(Value, column.toLongLong());
+      if (Row.Integer(Index) != 0xFFFFFF) {
+        AppendNumber(Value, Row.Integer(Index));
       }
       break;
     case wrBoolean:
-      if (column.toBool()) {
+      if (Row.Bool(Index)) {
         Value = "Y";
       }
       break;
     case wrQSLR:
-      if (column.toBool()) {
+      if (Row.Bool(Index)) {
         Value = "Y";
-      } else if (BoolOf(Row, fields.QSLRequest)) {
+      } else if (Row.Bool(fields.QSLRequest)) {
         Value = "R";
       }
       break;
     case wrFreq:
-      FreqToADIF(column.toDouble(), Value);
+      FreqToADIF(Row.Double(Index), Value);
       break;
     case wrDistance: {
-      const double distance = column.toDouble();
+      const double distance = Row.Double(Index);
       if (std::isfinite(distance)) {
         // Halves go to the even neighbour (the default rounding mode).
         AppendNumber(Value, qint64(std::nearbyint(distance)));
       }
       break;
     }
-    case wrDate:
-      DateToADIF(column.toDouble(), Value);
+    case wrDate: {
+      // Consecutive QSOs are mostly of one day.
+      const double date = Row.Double(Index);
+      if (date != FLastDate) {
+        DateToADIF(date, FLastDateText);
+        FLastDate = date;
+      }
+      Value = FLastDateText;
       break;
+    }
     case wrTime:
-      TimeToADIF(column.toDouble(), Value);
+      TimeToADIF(Row.Double(Index), Value);
       break;
     case wrNothing:
       break;
   }
 }
 
-void TADIFWriter::AppendEQSLMessage(const TLogRecord& Row, QByteArray& Text) const
+void TADIFWriter::AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, QByteArray& Text) const
 {
-  const TADIFWriterFields& fields = *FFields;
-  QString name = TextOf(Row, fields.Name);
-  if (name.isEmpty()) {
-    name = QStringLiteral("OM");
+  if (Name.isEmpty()) {
+    Name = QStringLiteral("OM");
   }
   QString message = FSettings.EQSLMessage;
-  message.replace(QLatin1String("[OP]"), name);
-  message.replace(QLatin1String("[BAND]"), TextOf(Row, fields.BandADIF));
-  message.replace(QLatin1String("[MODE]"), TextOf(Row, fields.Mode));
+  message.replace(QLatin1String("[OP]"), Name);
+  message.replace(QLatin1String("[BAND]"), Band);
+  message.replace(QLatin1String("[MODE]"), Mode);
   // Written even when empty; its length counts the bytes written.
   AppendField(Text, "QSLMSG", EncodeText8(message));
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The ADIF writer: the header of an ADIF file and one ADIF record per QSO,
-// built from a log row (values by field index) as the log field table says
-// which columns go to which ADIF names for which target. It reads rows from
-// whatever source the caller walks (a log query, a dataset, a test table) and
-// knows nothing of SQL or files. Main thread only, like the reader.
+// built from a log row (values by field index, or the current row of a log
+// query) as the log field table says which columns go to which ADIF names for
+// which target. The caller walks the rows and writes the file. Main thread
+// only, like the reader.
 
 #include "logstore/FieldTags.h"
 
@@ -14,6 +14,7 @@
 #include <memory>
 
 class TLogDataSet;
+class TSqlStatement;
 struct TADIFWriterFields;
 
 // The target of a written record: single bits. Any value of 4 or more counts
@@ -61,11 +62,19 @@ public:
   // Appends the record of Row, ended by "<EOR>", to Text. A row that stores
   // the log's statistics is no QSO: nothing is appended and false returned.
   bool AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text);
+  // The same for the current row of Query, a query that selects the log's
+  // fields in field order (LogSelectString, a filter, a sort): the export's
+  // walk over a log, without making a record of values per row.
+  bool AppendADIFRecord(const TSqlStatement& Query, TADIFExportType ExportType, QByteArray& Text);
 
 private:
-  void GetADIFFieldText(int Index, const TLogRecord& Row, QByteArray& Value);
+  template <typename TRow>
+  bool AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text);
+  template <typename TRow>
+  void GetADIFFieldText(int Index, const TRow& Row, QByteArray& Value);
   void LookUpCountry(const QString& MainPref);
-  void AppendEQSLMessage(const TLogRecord& Row, QByteArray& Text) const;
+  void LookUpMode(const QString& Mode, const QString& SubMode);
+  void AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, QByteArray& Text) const;
 
   TADIFWriterSettings FSettings;
   std::unique_ptr<TADIFWriterFields> FFields;
@@ -75,6 +84,15 @@ private:
   qint32 FADIFCode = -1;
   QString FCountySeparator;
   bool FCountryKnown = false;
+  // The last log mode and sub-mode converted: consecutive QSOs share them.
+  QString FLastMode;
+  QString FLastSubMode;
+  bool FModeKnown = false;
+  // The last date written and its text.
+  double FLastDate = -1;
+  QByteArray FLastDateText;
+  // The value of the field being written, reused from field to field.
+  QByteArray FValue;
 };
 
 // The seven header lines, each ended by CR LF.

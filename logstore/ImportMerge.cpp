@@ -1,6 +1,7 @@
 #include "logstore/ImportMerge.h"
 
 #include "Utils/GlobalVariable.h"
+#include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/QSOSave.h"
@@ -10,8 +11,13 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
-#include <set>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -87,9 +93,15 @@ const TImportFields& Fields()
 // side alone.
 bool IsExplicitImportField(int Index)
 {
-  static const std::set<int> explicitFields = {2,  3,  4,  5,  6,  34, 38, 39, 40, 41, 42, 43, 44, 45,
-                                               46, 48, 49, 57, 63, 64, 65, 67, 68, 81, 82, 83, 84, 87};
-  return explicitFields.count(Index) != 0;
+  static const std::array<bool, FieldTagCount> explicitFields = [] {
+    std::array<bool, FieldTagCount> fields{};
+    for (int index :
+         {2, 3, 4, 5, 6, 34, 38, 39, 40, 41, 42, 43, 44, 45, 46, 48, 49, 57, 63, 64, 65, 67, 68, 81, 82, 83, 84, 87}) {
+      fields[size_t(index)] = true;
+    }
+    return fields;
+  }();
+  return explicitFields[size_t(Index)];
 }
 bool IsKeptOnDupeCompletion(int Index)
 {
@@ -100,9 +112,12 @@ const QByteArray& Slot(int Index)
 {
   return FieldTags[size_t(Index)].ADIFValue;
 }
+// Most slots of a record are empty: their text is the empty (not null) text
+// without a trip through the decoder.
 QString SlotText(int Index)
 {
-  return DecodeText8(Slot(Index));
+  const QByteArray& slot = Slot(Index);
+  return slot.isEmpty() ? QString(QLatin1String("")) : DecodeText8(slot);
 }
 
 // A rejected record; the message opens its error entry.
@@ -123,6 +138,27 @@ bool ReadHourMinute(const QByteArray& Text, int& Hour, int& Minute)
   Hour = Text.left(2).toInt(&hourOk);
   Minute = Text.mid(2, 2).toInt(&minuteOk);
   return hourOk && minuteOk;
+}
+
+// A frequency as nearly every file writes it (digits with at most one ".")
+// is read straight from its bytes; any other text goes through the loose
+// reader, which knows the other separators.
+double ReadFrequency(int Index)
+{
+  const QByteArray& bytes = Slot(Index);
+  int points = 0;
+  bool plain = !bytes.isEmpty();
+  for (const char c : bytes) {
+    points += c == '.' ? 1 : 0;
+    plain = plain && ((c >= '0' && c <= '9') || c == '.');
+  }
+  double value = 0;
+  if (plain && points <= 1 &&
+      std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value).ptr ==
+          bytes.constData() + bytes.size()) {
+    return value;
+  }
+  return StrToFloatLoose(SlotText(Index), 0);
 }
 
 double TimeSerial(int Hour, int Minute)
@@ -206,7 +242,165 @@ qint64 TickCount()
 
 constexpr qint64 CounterDisplayInterval = 500;  // ms
 
+// The duplicate check's compare, as SQL: the same call, band and mode (the
+// log compares them without regard to ASCII letter case) on the same day in
+// the same minute. The index below stands in front of it and asks it only
+// about QSOs that share a hash with the record.
+const char* const DupeCondition =
+    " Call = ?1 AND BandADIF = ?2 COLLATE NOCASE AND Mode = ?3 COLLATE NOCASE"
+    " AND CAST(DateQSO AS INTEGER) = ?4 AND CAST(ROUND(TimeQSO * 1440) AS INTEGER) = ?5";
+
+// One text of the key, folded as the NOCASE compare folds it (ASCII letters
+// only), into a running 64-bit hash.
+quint64 HashText(quint64 Hash, const QString& Text)
+{
+  for (const QChar c : Text) {
+    char16_t unit = c.unicode();
+    if (unit >= u'a' && unit <= u'z') {
+      unit = char16_t(unit - u'a' + u'A');
+    }
+    Hash = (Hash ^ unit) * 0x100000001b3ULL;
+  }
+  return (Hash ^ 0xffffU) * 0x100000001b3ULL;  // ends the text: "AB"+"C" is not "A"+"BC"
+}
+
+quint64 MixNumber(quint64 Hash, qint64 Value)
+{
+  Hash ^= quint64(Value) + 0x9e3779b97f4a7c15ULL + (Hash << 6) + (Hash >> 2);
+  Hash ^= Hash >> 31;
+  Hash *= 0xbf58476d1ce4e5b9ULL;
+  return Hash ^ (Hash >> 29);
+}
+
+quint64 DupeHash(const QString& Call, const QString& Band, const QString& Mode, qint64 Date, qint64 Minute)
+{
+  quint64 hash = 0xcbf29ce484222325ULL;
+  hash = HashText(hash, Call);
+  hash = HashText(hash, Band);
+  hash = HashText(hash, Mode);
+  return MixNumber(MixNumber(hash, Date), Minute);
+}
+
 }  // namespace
+
+// The duplicate keys of every QSO in the log, loaded once when the import
+// starts and grown with each QSO it inserts: the check then costs a hash
+// look-up instead of a query per record, and works as fast while the import
+// has the log's indexes dropped. Holds only a 64-bit hash and the KeyField of
+// each QSO (an open-addressing table, 16 bytes a slot); a hash that matches is
+// confirmed by the SQL compare on that one row, so QSOs that merely share a
+// hash are never taken for duplicates.
+class TImportDupeIndex {
+public:
+  TImportDupeIndex(TSqlConnection& Connection, const QString& Table)
+  {
+    const QString table = QuoteSqlName(Table);
+    FConfirm = Connection.Prepare(QStringLiteral("SELECT 1 FROM ") + table +
+                                  QStringLiteral(" WHERE KeyField = ?6 AND") + QLatin1String(DupeCondition));
+    TSqlStatement rows =
+        Connection.Prepare(QStringLiteral("SELECT KeyField, Call, BandADIF, Mode, CAST(DateQSO AS INTEGER),"
+                                          " CAST(ROUND(TimeQSO * 1440) AS INTEGER) FROM ") +
+                           table +
+                           QStringLiteral(" WHERE Call IS NOT NULL AND BandADIF IS NOT NULL AND Mode IS NOT NULL"
+                                          " AND DateQSO IS NOT NULL AND TimeQSO IS NOT NULL"));
+    while (rows.Step()) {
+      Add(DupeHash(rows.ColumnText(1), rows.ColumnText(2), rows.ColumnText(3), rows.ColumnInt64(4),
+                   rows.ColumnInt64(5)),
+          rows.ColumnInt64(0));
+    }
+  }
+
+  // The QSO inserted with the values of Values (a NULL key field never
+  // compares equal, so such a QSO is left out, as the SQL compare leaves it).
+  void AddInserted(const TLogRecord& Values, qint64 KeyField)
+  {
+    const TImportFields& f = Fields();
+    for (int index : {f.Call, f.BandADIF, f.Mode, f.DateQSO, f.TimeQSO}) {
+      if (!Values[size_t(index)].isValid() || Values[size_t(index)].isNull()) {
+        return;
+      }
+    }
+    const double date = Values[size_t(f.DateQSO)].toDouble();
+    const double time = Values[size_t(f.TimeQSO)].toDouble();
+    Add(DupeHash(Values[size_t(f.Call)].toString(), Values[size_t(f.BandADIF)].toString(),
+                 Values[size_t(f.Mode)].toString(), qint64(date), qint64(std::round(time * 1440))),
+        KeyField);
+  }
+
+  // The smallest KeyField of a logged QSO that the SQL compare finds equal
+  // to the key; 0 when none.
+  qint64 Find(const QString& Call, const QString& Band, const QString& Mode, qint64 Date, qint64 Minute)
+  {
+    const quint64 hash = DupeHash(Call, Band, Mode, Date, Minute);
+    std::vector<qint64> candidates;
+    for (size_t slot = hash & FMask; FSlots.size() != 0 && FSlots[slot].KeyField != EmptySlot;
+         slot = (slot + 1) & FMask) {
+      if (FSlots[slot].Hash == hash) {
+        candidates.push_back(FSlots[slot].KeyField);
+      }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (qint64 key : candidates) {
+      if (Confirm(key, Call, Band, Mode, Date, Minute)) {
+        return key;
+      }
+    }
+    return 0;
+  }
+
+private:
+  struct TSlot {
+    quint64 Hash;
+    qint64 KeyField;
+  };
+  static constexpr qint64 EmptySlot = std::numeric_limits<qint64>::min();
+
+  void Add(quint64 Hash, qint64 KeyField)
+  {
+    if ((FUsed + 1) * 2 > FSlots.size()) {
+      Grow();
+    }
+    size_t slot = Hash & FMask;
+    while (FSlots[slot].KeyField != EmptySlot) {
+      slot = (slot + 1) & FMask;
+    }
+    FSlots[slot] = {Hash, KeyField};
+    ++FUsed;
+  }
+
+  // Doubles the table (at least 4096 slots), at most half of it used.
+  void Grow()
+  {
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(std::max<size_t>(4096, old.size() * 2), TSlot{0, EmptySlot});
+    FMask = FSlots.size() - 1;
+    FUsed = 0;
+    for (const TSlot& entry : old) {
+      if (entry.KeyField != EmptySlot) {
+        Add(entry.Hash, entry.KeyField);
+      }
+    }
+  }
+
+  bool Confirm(qint64 KeyField, const QString& Call, const QString& Band, const QString& Mode, qint64 Date,
+               qint64 Minute)
+  {
+    FConfirm.Bind(1, Call);
+    FConfirm.Bind(2, Band);
+    FConfirm.Bind(3, Mode);
+    FConfirm.Bind(4, Date);
+    FConfirm.Bind(5, Minute);
+    FConfirm.Bind(6, KeyField);
+    const bool same = FConfirm.Step();
+    FConfirm.Reset();
+    return same;
+  }
+
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0;
+  size_t FUsed = 0;
+  TSqlStatement FConfirm;
+};
 
 struct TImportMerge::TRecordState {
   qint32 Date = -1;
@@ -230,25 +424,39 @@ TImportMerge::TImportMerge(TLogDataModule& Module, const TImportOptions& Options
     : FModule(Module), FOptions(Options), FBulk(std::make_unique<TLogBulkInsert>(Module))
 {
   if (FOptions.HasImportWindow && FOptions.CheckForDoubleQSO) {
-    // The same call, band and mode in the same minute of the same day.
-    FDupeQuery = FModule.LogConnection.Prepare(
-        QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(FModule.LogName()) +
-        QStringLiteral(" WHERE Call = ?1 AND BandADIF = ?2 COLLATE NOCASE AND Mode = ?3 COLLATE NOCASE"
-                       " AND CAST(DateQSO AS INTEGER) = ?4 AND CAST(ROUND(TimeQSO * 1440) AS INTEGER) = ?5"
-                       " LIMIT 1"));
+    FDupes = std::make_unique<TImportDupeIndex>(FModule.LogConnection, FModule.LogName());
   }
+  ResetInsertParameters();
+  FDefaults = FModule.InsertValues;
+}
+
+QVariant& TImportMerge::InsertValue(int Index)
+{
+  FSetFields.push_back(Index);
+  return FModule.InsertValues[size_t(Index)];
+}
+
+// Only the fields the previous record set go back to their defaults: a
+// record sets a few of the 99, and nothing else inserts while the import's
+// transaction runs.
+void TImportMerge::ResetImportedValues()
+{
+  for (int index : FSetFields) {
+    FModule.InsertValues[size_t(index)] = FDefaults[size_t(index)];
+  }
+  FSetFields.clear();
 }
 
 TImportMerge::~TImportMerge()
 {
-  FDupeQuery = TSqlStatement();
+  FDupes.reset();
   FServiceQuery = TSqlStatement();
   FBulk.reset();  // rolls back unless committed
 }
 
 void TImportMerge::Commit()
 {
-  FDupeQuery = TSqlStatement();
+  FDupes.reset();
   FServiceQuery = TSqlStatement();
   FBulk->Commit();
 }
@@ -367,7 +575,7 @@ void TImportMerge::ReadBandAndFreq(TRecordState& State)
   State.Band = SlotText(f.BandADIF).trimmed();
   const bool hasFreq = !Slot(f.Freq).isEmpty();
   if (hasFreq) {
-    State.Freq = StrToFloatLoose(SlotText(f.Freq), 0);
+    State.Freq = ReadFrequency(f.Freq);
     State.BandType = GetBandFromFreq(State.Freq);
     if (State.Band.isEmpty()) {
       State.Band = GetBandADIFFromFreq(State.Freq);
@@ -379,7 +587,7 @@ void TImportMerge::ReadBandAndFreq(TRecordState& State)
   State.BandRx = SlotText(f.BandADIFRx).trimmed();
   const bool hasFreqRx = !Slot(f.FreqRx).isEmpty();
   if (hasFreqRx) {
-    State.FreqRx = StrToFloatLoose(SlotText(f.FreqRx), 0);
+    State.FreqRx = ReadFrequency(f.FreqRx);
     if (State.BandRx.isEmpty()) {
       State.BandRx = GetBandADIFFromFreq(State.FreqRx);
     }
@@ -393,21 +601,15 @@ void TImportMerge::ReadBandAndFreq(TRecordState& State)
 
 bool TImportMerge::HandleDupe(const TRecordState& State)
 {
-  if (!FDupeQuery.IsValid()) {
+  if (!FDupes) {
     return false;
   }
-  FDupeQuery.Bind(1, SlotText(Fields().Call).trimmed());
-  FDupeQuery.Bind(2, State.Band);
-  FDupeQuery.Bind(3, SlotText(Fields().Mode).trimmed());
-  FDupeQuery.Bind(4, State.Date);
-  FDupeQuery.Bind(5, State.Hour * 60 + State.Minute);
-  const bool found = FDupeQuery.Step();
-  const qint64 key = found ? FDupeQuery.ColumnInt64(0) : 0;
-  FDupeQuery.Reset();
-  if (found && FOptions.AddInfoForDupeQSO) {
+  const qint64 key = FDupes->Find(SlotText(Fields().Call).trimmed(), State.Band, SlotText(Fields().Mode).trimmed(),
+                                  State.Date, State.Hour * 60 + State.Minute);
+  if (key != 0 && FOptions.AddInfoForDupeQSO) {
     CompleteDupe(key);
   }
-  return found;
+  return key != 0;
 }
 
 // Fills the found QSO's empty texts and false flags from the record; a
@@ -439,62 +641,59 @@ void TImportMerge::CompleteDupe(qint64 KeyField)
 void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordText, int RecordLength)
 {
   const TImportFields& f = Fields();
-  TLogRecord& v = FModule.InsertValues;
-  ResetInsertParameters();
-  v[size_t(f.DateQSO)] = double(State.Date);
-  v[size_t(f.TimeQSO)] = TimeSerial(State.Hour, State.Minute);
-  v[size_t(f.DateQSOOff)] = double(State.DateOff);
-  v[size_t(f.TimeQSOOff)] = TimeSerial(State.HourOff, State.MinuteOff);
-  v[size_t(f.BandADIF)] = State.Band;
-  v[size_t(f.Freq)] = State.Freq;
-  v[size_t(f.BandType)] = State.BandType;
-  v[size_t(f.BandADIFRx)] = State.BandRx;
-  v[size_t(f.FreqRx)] = State.FreqRx;
-  v[size_t(f.ContestName)] = FOptions.SetContestName.isEmpty() ? SlotText(f.ContestName) : FOptions.SetContestName;
+  ResetImportedValues();
+  InsertValue(f.DateQSO) = double(State.Date);
+  InsertValue(f.TimeQSO) = TimeSerial(State.Hour, State.Minute);
+  InsertValue(f.DateQSOOff) = double(State.DateOff);
+  InsertValue(f.TimeQSOOff) = TimeSerial(State.HourOff, State.MinuteOff);
+  InsertValue(f.BandADIF) = State.Band;
+  InsertValue(f.Freq) = State.Freq;
+  InsertValue(f.BandType) = State.BandType;
+  InsertValue(f.BandADIFRx) = State.BandRx;
+  InsertValue(f.FreqRx) = State.FreqRx;
+  InsertValue(f.ContestName) = FOptions.SetContestName.isEmpty() ? SlotText(f.ContestName) : FOptions.SetContestName;
   SetOwnStationParameters();
-  v[size_t(f.StationCallsign)] =
+  InsertValue(f.StationCallsign) =
       FOptions.SetStationCallsign.isEmpty() ? SlotText(f.StationCallsign) : FOptions.SetStationCallsign;
-  v[size_t(f.Operator)] = FOptions.SetOperator.isEmpty() ? SlotText(f.Operator) : FOptions.SetOperator;
+  InsertValue(f.Operator) = FOptions.SetOperator.isEmpty() ? SlotText(f.Operator) : FOptions.SetOperator;
   const QString qslReceived = SlotText(f.QSLR).trimmed().toUpper();
-  v[size_t(f.QSLR)] = qslReceived == QLatin1String("Y");
-  v[size_t(f.QSLRequest)] = qslReceived == QLatin1String("R");
+  InsertValue(f.QSLR) = qslReceived == QLatin1String("Y");
+  InsertValue(f.QSLRequest) = qslReceived == QLatin1String("R");
   SetCountryParameters(State);
-  v[size_t(f.State)] = SlotText(f.State);
-  v[size_t(f.County)] = SlotText(f.County);
+  InsertValue(f.State) = SlotText(f.State);
+  InsertValue(f.County) = SlotText(f.County);
   if (!Slot(f.WWLoc).isEmpty()) {
-    v[size_t(f.Distance)] = GetDistanceFromLocator(SlotText(f.WWLoc), State.CountryData.Lat, State.CountryData.Lon,
-                                                   MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
+    InsertValue(f.Distance) = GetDistanceFromLocator(SlotText(f.WWLoc), State.CountryData.Lat, State.CountryData.Lon,
+                                                     MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
   }
   SetGeneralParameters(State, RecordText, RecordLength);
   if (Slot(f.Color).isEmpty()) {
-    v[size_t(f.Color)] = 0xFFFFFF;
+    InsertValue(f.Color) = 0xFFFFFF;
   }
 }
 
 void TImportMerge::SetOwnStationParameters()
 {
   const TImportFields& f = Fields();
-  TLogRecord& v = FModule.InsertValues;
   if (!FOptions.ProfileData) {
     for (int index : {f.MyState, f.MyCounty, f.MyLocator, f.MyIOTA, f.MyWFF, f.MyRIG, f.MyPower, f.MyAnt}) {
-      v[size_t(index)] = SlotText(index);
+      InsertValue(index) = SlotText(index);
     }
     return;
   }
-  v[size_t(f.MyState)] = MyData.GetState();
-  v[size_t(f.MyCounty)] = MyData.GetCounty();
-  v[size_t(f.MyLocator)] = MyData.GetLocator();
-  v[size_t(f.MyIOTA)] = MyData.GetIOTA();
-  v[size_t(f.MyWFF)] = MyData.GetWFF();
-  v[size_t(f.MyRIG)] = MyData.GetTrcvr();
-  v[size_t(f.MyPower)] = MyData.GetPower();
-  v[size_t(f.MyAnt)] = MyData.GetAntenna();
+  InsertValue(f.MyState) = MyData.GetState();
+  InsertValue(f.MyCounty) = MyData.GetCounty();
+  InsertValue(f.MyLocator) = MyData.GetLocator();
+  InsertValue(f.MyIOTA) = MyData.GetIOTA();
+  InsertValue(f.MyWFF) = MyData.GetWFF();
+  InsertValue(f.MyRIG) = MyData.GetTrcvr();
+  InsertValue(f.MyPower) = MyData.GetPower();
+  InsertValue(f.MyAnt) = MyData.GetAntenna();
 }
 
 void TImportMerge::SetCountryParameters(TRecordState& State)
 {
   const TImportFields& f = Fields();
-  TLogRecord& v = FModule.InsertValues;
   TCountryData& data = State.CountryData;
   const QString call = SlotText(f.Call).trimmed();
   bool countryDiffers = false;
@@ -509,32 +708,31 @@ void TImportMerge::SetCountryParameters(TRecordState& State)
   } else {
     GetCountryDataForCall(call, State.Date, data);
   }
-  v[size_t(f.CountryByHand)] = countryDiffers;
-  v[size_t(f.Country)] = data.MainPref;
-  v[size_t(f.P150C)] = Slot(f.P150C).isEmpty() ? data.P150C : SlotText(f.P150C);
-  v[size_t(f.Continent)] = data.Continent;
-  v[size_t(f.FlagNumer)] = data.FlagNumer;
-  v[size_t(f.Prefix)] = Slot(f.Prefix).isEmpty() ? data.Prefix : SlotText(f.Prefix);
-  v[size_t(f.WAZ)] = Slot(f.WAZ).isEmpty() ? data.WAZ : ReadInteger(f.WAZ);
-  v[size_t(f.ITU)] = Slot(f.ITU).isEmpty() ? data.ITU : ReadInteger(f.ITU);
+  InsertValue(f.CountryByHand) = countryDiffers;
+  InsertValue(f.Country) = data.MainPref;
+  InsertValue(f.P150C) = Slot(f.P150C).isEmpty() ? data.P150C : SlotText(f.P150C);
+  InsertValue(f.Continent) = data.Continent;
+  InsertValue(f.FlagNumer) = data.FlagNumer;
+  InsertValue(f.Prefix) = Slot(f.Prefix).isEmpty() ? data.Prefix : SlotText(f.Prefix);
+  InsertValue(f.WAZ) = Slot(f.WAZ).isEmpty() ? data.WAZ : ReadInteger(f.WAZ);
+  InsertValue(f.ITU) = Slot(f.ITU).isEmpty() ? data.ITU : ReadInteger(f.ITU);
 }
 
 // Every other field the record names. A value that does not convert is
 // reported and left out; the QSO goes in without it.
 void TImportMerge::SetGeneralParameters(TRecordState& State, const char* RecordText, int RecordLength)
 {
-  TLogRecord& v = FModule.InsertValues;
   for (int i = 1; i < FieldTagCount; ++i) {
     TFieldTag& tag = FieldTags[size_t(i)];
     if (IsExplicitImportField(i) || tag.FromADIFName.isEmpty() || tag.ADIFValue.isEmpty()) {
       continue;
     }
     try {
-      v[size_t(i)] = ReadGeneralValue(i);
+      InsertValue(i) = ReadGeneralValue(i);
     } catch (const EImportRejected& E) {
       WriteImportErrorRecord(QString::fromUtf8(E.what()), RecordText, RecordLength);
       State.BadValue = true;
-      v[size_t(i)] = QVariant();
+      InsertValue(i) = QVariant();
       tag.ADIFValue.clear();
     }
   }
@@ -545,7 +743,10 @@ void TImportMerge::InsertRecord(const TRecordState& State)
   if (FOptions.HasImportWindow && Hooks.CheckForNew) {
     Hooks.CheckForNew(State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
   }
-  FBulk->Insert();
+  const qint64 key = FBulk->Insert();
+  if (FDupes) {
+    FDupes->AddInserted(FModule.InsertValues, key);
+  }
   ++Counters.AddRecords;
   if (Hooks.AddToCountryStatistic) {
     Hooks.AddToCountryStatistic(FModule.InsertValues);
@@ -694,4 +895,86 @@ void TImportMerge::MarkServiceFlags(TLogRecord& QSO, QList<int>& Changed, const 
     QSO[size_t(received)] = true;
     Changed << received;
   }
+}
+
+// ---- Records through the QSO entry ----------------------------------------------
+
+namespace {
+
+TQSOEntryRecordHooks& EntryRecordHooks()
+{
+  static TQSOEntryRecordHooks hooks;
+  return hooks;
+}
+
+// The slot's text cut to its field's size; upper case where asked.
+QString EntryText(int Index, bool Upper = false)
+{
+  const QString text = SlotText(Index).left(FieldTags[size_t(Index)].Size);
+  return Upper ? text.toUpper() : text;
+}
+
+void FillEntryRecord(TLogRecord& Values, const QString& Call, const TQSOEntryRecordHooks& Hooks)
+{
+  const TImportFields& f = Fields();
+  Values[size_t(f.Call)] = Call;
+  Values[size_t(f.DateQSO)] = double(ADIFToDate(Slot(f.DateQSO)));
+  Values[size_t(f.TimeQSO)] = ADIFToTime(Slot(f.TimeQSO));
+  const double freq = !Slot(f.Freq).isEmpty() ? ReadFrequency(f.Freq)
+                      : Hooks.RadioTxFreqMHz  ? Hooks.RadioTxFreqMHz()
+                                              : 0;
+  Values[size_t(f.Freq)] = freq;
+  Values[size_t(f.BandType)] = GetBandFromFreq(freq);
+  Values[size_t(f.BandADIF)] = GetBandADIFFromFreq(freq);
+  Values[size_t(f.Mode)] = !Slot(f.Mode).isEmpty() ? EntryText(f.Mode)
+                           : Hooks.RadioMode       ? Hooks.RadioMode()
+                                                   : QString();
+  const int subMode = GetFieldTagIndex(QStringLiteral("SubMode"));
+  Values[size_t(subMode)] = EntryText(subMode);
+  for (const char* name : {"Name", "QTH", "IOTA", "WWLoc", "RSTS", "RSTR", "Info"}) {
+    const int index = GetFieldTagIndex(QLatin1String(name));
+    if (!Slot(index).isEmpty()) {
+      Values[size_t(index)] = EntryText(index, index == f.WWLoc);
+    }
+  }
+}
+
+}  // namespace
+
+void SetQSOEntryRecordHooks(const TQSOEntryRecordHooks& Hooks)
+{
+  EntryRecordHooks() = Hooks;
+}
+
+bool AddADIFRecordThroughEntry(int, const char*, int)
+{
+  const TQSOEntryRecordHooks& hooks = EntryRecordHooks();
+  if (!hooks.PostQSO) {
+    return true;
+  }
+  if (hooks.BeginRecord) {
+    hooks.BeginRecord();
+  }
+  // The entry's handlers come back also when the save fails.
+  const auto end = qScopeGuard([&hooks] {
+    if (hooks.EndRecord) {
+      hooks.EndRecord();
+    }
+  });
+  TLogRecord values;
+  if (hooks.NewRecord) {
+    hooks.NewRecord(values);
+  }
+  const QString call = SlotText(Fields().Call).toUpper();
+  if (hooks.FromQSOEntryToGridForm) {
+    hooks.FromQSOEntryToGridForm(values, call);
+  }
+  FillEntryRecord(values, call.left(FieldTags[size_t(Fields().Call)].Size), hooks);
+  try {
+    hooks.PostQSO(values);
+  } catch (const TSqlError& e) {
+    // A QSO that could not be saved is not dropped without a word.
+    MSG(e.Text(), QStringLiteral("Error save QSO!"), mbOK | mbIconError);
+  }
+  return true;
 }

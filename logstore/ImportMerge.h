@@ -13,8 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct TCountryData;
+class TImportDupeIndex;
 
 // What the import window lets the operator choose. The defaults are an import
 // without the window (the log network): every option not set.
@@ -99,6 +101,9 @@ public:
 
 private:
   struct TRecordState;
+  // The insert value of a field, remembered as set by this record.
+  QVariant& InsertValue(int Index);
+  void ResetImportedValues();
   void CheckImportDate(TRecordState& State);
   void CheckImportTime(TRecordState& State);
   void ReadBandAndFreq(TRecordState& State);
@@ -116,7 +121,47 @@ private:
   TLogDataModule& FModule;
   TImportOptions FOptions;
   std::unique_ptr<TLogBulkInsert> FBulk;
-  TSqlStatement FDupeQuery;
+  std::unique_ptr<TImportDupeIndex> FDupes;
   TSqlStatement FServiceQuery;
   qint64 FLastActivity = 0;
+  // The insert values as ResetInsertParameters leaves them, and the fields
+  // the current record has set.
+  TLogRecord FDefaults;
+  std::vector<int> FSetFields;
 };
+
+// What the QSO entry window does with a record that arrives through it (ADIF
+// from the DM780 link). The ui registers them while the entry window exists;
+// unset hooks mean there is no entry window.
+struct TQSOEntryRecordHooks {
+  // Before the record: stop the spot display of the spot windows and detach
+  // the log's Call change handler.
+  std::function<void()> BeginRecord;
+  // The defaults of a new QSO (those of LogDataSetNewRecord).
+  std::function<void(TLogRecord& Values)> NewRecord;
+  // The entry copies its entry lines into Values for Call
+  // (TQSOEntryForm.FromQSOEntryToGridForm).
+  std::function<void(TLogRecord& Values, const QString& Call)> FromQSOEntryToGridForm;
+  // The active radio's transmit frequency in MHz and its mode name, for a
+  // record without FREQ or MODE.
+  std::function<double()> RadioTxFreqMHz;
+  std::function<QString()> RadioMode;
+  // Saves the new QSO with the normal before- and after-save actions
+  // (TQSOSave::PostQSO with Inserting); TSqlError when the write fails.
+  std::function<void(TLogRecord& Values)> PostQSO;
+  // After the record, also after a failed save: attach the Call change
+  // handler again, clear the entry's call data, restart the spot display and
+  // let the application process its messages.
+  std::function<void()> EndRecord;
+};
+
+// The hooks of the QSO entry window; empty ones end its registration.
+void SetQSOEntryRecordHooks(const TQSOEntryRecordHooks& Hooks);
+
+// The record handler of ADIF that arrives through the QSO entry (the DM780
+// link): the record in the slots becomes a new QSO saved as if entered, with
+// the entry's lines for its call; CALL, QSO_DATE, TIME_ON, FREQ (else the
+// radio's), MODE (else the radio's), SUBMODE and, when given, NAME, QTH,
+// IOTA, GRIDSQUARE, RST_SENT, RST_RCVD and NOTES fill their fields. Does
+// nothing without an entry window. Always true (the walk goes on).
+bool AddADIFRecordThroughEntry(int Percent, const char* RecordText, int RecordLength);

@@ -437,9 +437,10 @@ qint64 TLogDataModule::ExecuteInsertLogCommand()
 
 namespace {
 
-// A larger page cache while a bulk load runs: the index builds at its end
-// sort in memory instead of spilling to temporary files.
-constexpr int BulkCacheKiB = 262144;
+// A larger page cache while a bulk load runs, so the index builds at its end
+// sort mostly in memory. 64 MB is as fast as four times that for a million
+// QSOs and keeps an import of such a file (mapped whole) well under 500 MB.
+constexpr int BulkCacheKiB = 65536;
 
 }  // namespace
 

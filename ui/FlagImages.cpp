@@ -7,10 +7,27 @@
 
 const QVector<QRgb>& FlagPalette()
 {
-  static const QVector<QRgb> palette = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-                                        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-                                        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-                                        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+  // Colours for flags rather than the standard 16 colours: those lack orange
+  // and the usual flag reds, blues and greens. data/make_flags.py holds the
+  // same list; the shipped file's pixels index it.
+  static const QVector<QRgb> palette = {
+      qRgb(0, 0, 0),        // 0 black
+      qRgb(120, 20, 40),    // 1 maroon
+      qRgb(0, 100, 50),     // 2 dark green
+      qRgb(250, 200, 0),    // 3 gold
+      qRgb(0, 40, 110),     // 4 navy
+      qRgb(255, 130, 0),    // 5 orange
+      qRgb(0, 130, 170),    // 6 teal
+      qRgb(200, 200, 200),  // 7 light grey
+      qRgb(120, 120, 120),  // 8 grey
+      qRgb(210, 20, 40),    // 9 red
+      qRgb(0, 150, 60),     // 10 green
+      qRgb(255, 235, 60),   // 11 yellow
+      qRgb(0, 80, 180),     // 12 blue
+      qRgb(140, 80, 30),    // 13 brown
+      qRgb(100, 170, 225),  // 14 sky blue
+      qRgb(255, 255, 255),  // 15 white
+  };
   return palette;
 }
 

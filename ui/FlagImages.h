@@ -11,11 +11,11 @@
 //   image of the file is flag 1.
 //   One image is FlagWidth x FlagHeight pixels at 4 bits per pixel: rows of
 //   9 bytes, the bottom row first; in a byte the high nibble is the left
-//   pixel. A pixel value indexes FlagPalette() (the 16 standard colours:
-//   0 black, 1 dark red, 2 dark green, 3 dark yellow, 4 dark blue, 5 dark
-//   magenta, 6 dark cyan, 7 light grey, 8 grey, 9 red, 10 green, 11 yellow,
-//   12 blue, 13 magenta, 14 cyan, 15 white).
-// data/make_flags.py writes the shipped file.
+//   pixel. A pixel value indexes FlagPalette(), 16 colours picked for flags:
+//   0 black, 1 maroon, 2 dark green, 3 gold, 4 navy, 5 orange, 6 teal,
+//   7 light grey, 8 grey, 9 red, 10 green, 11 yellow, 12 blue, 13 brown,
+//   14 sky blue, 15 white (the exact values are in FlagImages.cpp).
+// data/make_flags.py writes the shipped file from the flag-icons set.
 
 #include <QByteArray>
 #include <QImage>

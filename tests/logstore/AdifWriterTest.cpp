@@ -5,6 +5,7 @@
 #include "logstore/FieldTags.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
+#include "tests/logstore/LogStoreFixture.h"
 
 #include <QTemporaryDir>
 
@@ -361,6 +362,59 @@ TEST_F(AdifWriterTest, RoundTripKeepsEveryExportedField)
   EXPECT_EQ(result.Records, Count);
   EXPECT_EQ(result.Bad, 0);
   EXPECT_GT(compared, Count * 60);
+}
+
+// The export walks a log query; its rows must give the very records their
+// values give, also for the rules that join two texts and for empty texts.
+class AdifWriterQueryTest : public TLogStoreTest {};
+
+TEST_F(AdifWriterQueryTest, QueryRowWritesTheSameRecordAsItsValues)
+{
+  ReadProgramVersion();
+  ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+  FModule->CreateTable("Log1");
+  ASSERT_TRUE(FModule->SetLogName("Log1"));
+  std::vector<TLogRecord> rows;
+  for (int i = 0; i < 5; ++i) {
+    rows.push_back(RoundTripQSO(i));
+  }
+  TLogRecord emptyTexts = RoundTripQSO(5);
+  Set(emptyTexts, "County", QString(""));  // a state without a county: no CNTY
+  Set(emptyTexts, "MyCounty", QString());
+  Set(emptyTexts, "Name", QString(""));
+  Set(emptyTexts, "Country", QString());
+  rows.push_back(emptyTexts);
+  for (const TLogRecord& row : rows) {
+    FModule->InsertValues = row;
+    FModule->InsertValues[0] = QVariant();
+    FModule->ExecuteInsertLogCommand();
+  }
+  TSqlStatement query = FModule->LogConnection.Prepare(FModule->SelectString + " ORDER BY KeyField");
+  TADIFWriter byQuery(FixtureSettings());
+  TADIFWriter byValues(FixtureSettings());
+  int count = 0;
+  while (query.Step()) {
+    TLogRecord values;
+    ASSERT_TRUE(FModule->Rows.FetchRecord(query.ColumnInt64(0), values));
+    for (TADIFExportType type : {adifExportFile, adifExportEQSL}) {
+      QByteArray fromQuery;
+      QByteArray fromValues;
+      ASSERT_TRUE(byQuery.AppendADIFRecord(query, type, fromQuery));
+      ASSERT_TRUE(byValues.AppendADIFRecord(values, type, fromValues));
+      EXPECT_EQ(fromQuery.toStdString(), fromValues.toStdString());
+    }
+    ++count;
+  }
+  EXPECT_EQ(count, int(rows.size()));
+  QByteArray last;
+  TADIFWriter writer(FixtureSettings());
+  TSqlStatement lastRow = FModule->LogConnection.Prepare(FModule->SelectString + " ORDER BY KeyField DESC");
+  ASSERT_TRUE(lastRow.Step());
+  writer.AppendADIFRecord(lastRow, adifExportFile, last);
+  EXPECT_THAT(last.toStdString(), Not(HasSubstr("<CNTY:")));
+  EXPECT_THAT(last.toStdString(), Not(HasSubstr("<MY_CNTY:")));
+  EXPECT_THAT(last.toStdString(), Not(HasSubstr("<NAME:")));
+  EXPECT_THAT(last.toStdString(), Not(HasSubstr("<DXCC:")));
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ TEST_F(ImportMergeTest, RejectedRecordsReachTheErrorFileWithTheirReason)
       {"DXCC", "X", "'X' is not a valid integer value: <DXCC:1> X"},
       {"CALL", "CountryStatistic", "Statistics record skipped:"},
       {"CALL", "DupeQSO", "Statistics record skipped:"},
+      {"CALL", "DXCCStatisticList", "Statistics record skipped:"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Tag) + "=" + c.Value.toStdString());
@@ -360,6 +361,115 @@ TEST_F(ImportMergeTest, AbortStopsTheWalk)
   FillSlots(BaseRecord());
   EXPECT_FALSE(merge->AddImportedQSOToLog(0, nullptr, 0));
   EXPECT_EQ(merge->Counters.TotalRecords, 0);
+}
+
+TEST_F(ImportMergeTest, DupeCheckComparesAsTheLogDoesWithTheLoggedAndTheImportedQSOs)
+{
+  // Logged before the import: found through the keys read at its start.
+  TADIFRecord logged = BaseRecord();
+  logged["CALL"] = "k1abc";
+  logged["NOTES"] = "logged";
+  Import({logged});
+  TImportOptions options;
+  options.HasImportWindow = true;
+  options.CheckForDoubleQSO = true;
+  TADIFRecord sameInOtherCase = BaseRecord();
+  sameInOtherCase["BAND"] = "20m";
+  sameInOtherCase["MODE"] = "cw";
+  sameInOtherCase["TIME_ON"] = "123459";  // seconds do not count
+  TADIFRecord otherDay = BaseRecord();
+  otherDay["QSO_DATE"] = "20240316";
+  TADIFRecord otherMode = BaseRecord();
+  otherMode["MODE"] = "SSB";
+  TADIFRecord otherCall = BaseRecord();
+  otherCall["CALL"] = "K1ABD";
+  // The second otherDay is a duplicate of the QSO this import inserted.
+  const TImportCounters counters = Import({sameInOtherCase, otherDay, otherMode, otherCall, otherDay}, options);
+  EXPECT_EQ(counters.DupeRecords, 2);
+  EXPECT_EQ(counters.AddRecords, 3);
+  EXPECT_EQ(QSOCount(), 4);
+}
+
+// The QSO entry window's part, as the ui registers it.
+class EntryRecordTest : public ImportMergeTest {
+protected:
+  void TearDown() override
+  {
+    SetQSOEntryRecordHooks({});
+    ImportMergeTest::TearDown();
+  }
+  TQSOEntryRecordHooks FakeEntry()
+  {
+    TQSOEntryRecordHooks hooks;
+    hooks.BeginRecord = [this] { FSteps << "begin"; };
+    hooks.NewRecord = [this](TLogRecord& Values) {
+      FSteps << "new";
+      Values[size_t(GetFieldTagIndex("RSTS"))] = QStringLiteral("599");
+      Values[size_t(GetFieldTagIndex("Operator"))] = QStringLiteral("DL0XX");
+    };
+    hooks.FromQSOEntryToGridForm = [this](TLogRecord& Values, const QString& Call) {
+      FSteps << "entry " + Call;
+      Values[size_t(GetFieldTagIndex("QTH"))] = QStringLiteral("from entry");
+    };
+    hooks.RadioTxFreqMHz = [] { return 7.012; };
+    hooks.RadioMode = [] { return QStringLiteral("CW"); };
+    hooks.PostQSO = [this](TLogRecord& Values) {
+      FSteps << "post";
+      FPosted = Values;
+    };
+    hooks.EndRecord = [this] { FSteps << "end"; };
+    return hooks;
+  }
+  QStringList FSteps;
+  TLogRecord FPosted;
+};
+
+TEST_F(EntryRecordTest, RecordIsSavedThroughTheEntryWithItsLinesAndTheRecordsValues)
+{
+  EXPECT_TRUE(AddADIFRecordThroughEntry(0, nullptr, 0));  // no entry window: nothing
+  EXPECT_TRUE(FSteps.isEmpty());
+
+  SetQSOEntryRecordHooks(FakeEntry());
+  FillSlots({{"CALL", "dl1abc"},
+             {"QSO_DATE", "20240315"},
+             {"TIME_ON", "1234"},
+             {"MODE", "SSB"},
+             {"FREQ", "14.2"},
+             {"GRIDSQUARE", "jo62qm"},
+             {"RST_SENT", "57"},
+             {"NOTES", "via DM780"}});
+  EXPECT_TRUE(AddADIFRecordThroughEntry(0, nullptr, 0));
+  EXPECT_EQ(FSteps, QStringList({"begin", "new", "entry DL1ABC", "post", "end"}));
+  EXPECT_EQ(Field(FPosted, "Call").toString(), "DL1ABC");
+  EXPECT_EQ(Field(FPosted, "DateQSO").toInt(), Day(2024, 3, 15));
+  EXPECT_NEAR(Field(FPosted, "TimeQSO").toDouble() * 1440, 12 * 60 + 34, 1e-6);
+  EXPECT_DOUBLE_EQ(Field(FPosted, "Freq").toDouble(), 14.2);
+  EXPECT_EQ(Field(FPosted, "BandADIF").toString(), "20M");
+  EXPECT_EQ(Field(FPosted, "Mode").toString(), "SSB");
+  EXPECT_EQ(Field(FPosted, "WWLoc").toString(), "JO62QM");
+  EXPECT_EQ(Field(FPosted, "RSTS").toString(), "57");         // the record's value wins
+  EXPECT_EQ(Field(FPosted, "Operator").toString(), "DL0XX");  // a default stays
+  EXPECT_EQ(Field(FPosted, "QTH").toString(), "from entry");  // no QTH in the record
+  EXPECT_EQ(Field(FPosted, "Info").toString(), "via DM780");
+
+  // Without FREQ and MODE the radio's are taken.
+  FSteps.clear();
+  FillSlots({{"CALL", "K1ABC"}, {"QSO_DATE", "20240315"}, {"TIME_ON", "1234"}});
+  AddADIFRecordThroughEntry(0, nullptr, 0);
+  EXPECT_DOUBLE_EQ(Field(FPosted, "Freq").toDouble(), 7.012);
+  EXPECT_EQ(Field(FPosted, "BandADIF").toString(), "40M");
+  EXPECT_EQ(Field(FPosted, "Mode").toString(), "CW");
+}
+
+TEST_F(EntryRecordTest, AFailedSaveIsShownAndTheEntryIsRestored)
+{
+  TQSOEntryRecordHooks hooks = FakeEntry();
+  hooks.PostQSO = [](TLogRecord&) { throw TSqlError("disk I/O error", 10); };
+  SetQSOEntryRecordHooks(hooks);
+  FillSlots(BaseRecord());
+  EXPECT_TRUE(AddADIFRecordThroughEntry(0, nullptr, 0));
+  EXPECT_EQ(FSteps.last(), "end");
+  EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("disk I/O error"));
 }
 
 }  // namespace

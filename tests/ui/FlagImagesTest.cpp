@@ -4,10 +4,16 @@
 #include "tests/support/RecordingMessageSink.h"
 #include "ui/FlagImages.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -53,7 +59,7 @@ TEST(FlagImagesTest, RowsAreStoredBottomFirst)
   const QImage image = flags.Image(1);
   EXPECT_EQ(image.pixelIndex(0, FlagHeight - 1), 9);
   EXPECT_EQ(image.pixelIndex(1, FlagHeight - 1), 12);
-  EXPECT_EQ(image.pixel(0, FlagHeight - 1), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(0, FlagHeight - 1), FlagPalette()[9]);
 }
 
 TEST(FlagImagesTest, ShortOrDamagedFilesAreRejected)
@@ -90,13 +96,92 @@ TEST(FlagImagesTest, MissingAndDamagedFilesAreReported)
   TestMessages().Clear();
 }
 
-// The shipped file has a picture for every ADIF entity code, and different
-// entities get different pictures.
-TEST(FlagImagesTest, ShippedFileHoldsEveryEntity)
+// The palette the generator quantises to is the one the reader draws with.
+TEST(FlagImagesTest, GeneratorUsesThePaletteOfTheReader)
+{
+  QFile script(ZELQO_SOURCE_DIR "/data/make_flags.py");
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(script.readAll());
+  const qsizetype start = text.indexOf("PALETTE = [");
+  ASSERT_GE(start, 0);
+  const QString list = text.mid(start, text.indexOf(u']', start) - start);
+  static const QRegularExpression entry(QStringLiteral(R"(\((\d+), (\d+), (\d+)\))"));
+  QVector<QRgb> colours;
+  for (auto match = entry.globalMatch(list); match.hasNext();) {
+    const auto found = match.next();
+    colours.append(qRgb(found.captured(1).toInt(), found.captured(2).toInt(), found.captured(3).toInt()));
+  }
+  EXPECT_EQ(colours, FlagPalette());
+}
+
+namespace {
+
+enum TColourName { cnBlack, cnWhite, cnRed, cnYellow, cnBlue, cnOther };
+
+TColourName ColourName(QRgb Colour)
+{
+  const int r = qRed(Colour);
+  const int g = qGreen(Colour);
+  const int b = qBlue(Colour);
+  if (r < 60 && g < 60 && b < 60) {
+    return cnBlack;
+  }
+  if (r > 200 && g > 200 && b > 200) {
+    return cnWhite;
+  }
+  if (r > 150 && g < 80 && b < 80) {
+    return cnRed;
+  }
+  if (r > 200 && g > 150 && b < 100) {
+    return cnYellow;
+  }
+  if (b > 100 && r < 60) {
+    return cnBlue;
+  }
+  return cnOther;
+}
+
+// The colour name most pixels of rows First..Last have.
+TColourName DominantColour(const QImage& Image, int First, int Last)
+{
+  std::map<TColourName, int> counts;
+  for (int y = First; y <= Last; ++y) {
+    for (int x = 0; x < Image.width(); ++x) {
+      ++counts[ColourName(Image.pixel(x, y))];
+    }
+  }
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& A, const auto& B) { return A.second < B.second; })
+      ->first;
+}
+
+}  // namespace
+
+// The shipped file has a picture for every ADIF entity code, and the pictures
+// show the real flags.
+TEST(FlagImagesTest, ShippedFileHoldsRealFlags)
 {
   TFlagImages flags;
   ASSERT_TRUE(flags.LoadFromFile(ZELQO_PROGRAM_DIR "/flags.dll"));
-  EXPECT_GE(flags.Count(), 500);
-  EXPECT_NE(flags.Image(230), flags.Image(291));  // Germany, United States
-  EXPECT_NE(flags.Image(230), flags.Image(1));
+  EXPECT_GE(flags.Count(), 522);
+  const QImage germany = flags.Image(230);
+  const QImage usa = flags.Image(291);
+  EXPECT_NE(germany, usa);
+  EXPECT_NE(germany, flags.Image(1));
+  // Germany: black, red and gold bands from the top.
+  EXPECT_EQ(DominantColour(germany, 0, 3), cnBlack);
+  EXPECT_EQ(DominantColour(germany, 4, 7), cnRed);
+  EXPECT_EQ(DominantColour(germany, 8, 11), cnYellow);
+  // United States: a blue canton top left, red and white stripes below it.
+  EXPECT_EQ(ColourName(usa.pixel(1, 1)), cnBlue);
+  std::set<TColourName> stripes;
+  for (int y = FlagHeight / 2 + 1; y < FlagHeight; ++y) {
+    stripes.insert(ColourName(usa.pixel(FlagWidth / 2, y)));
+  }
+  EXPECT_EQ(stripes, (std::set<TColourName>{cnRed, cnWhite}));
+  // Alaska and Hawaii fly the flag of the United States; England and
+  // Scotland their own.
+  EXPECT_EQ(flags.Image(6), usa);
+  EXPECT_EQ(flags.Image(110), usa);
+  EXPECT_NE(flags.Image(223), flags.Image(279));
 }

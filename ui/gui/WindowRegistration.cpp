@@ -1,10 +1,12 @@
 #include "ui/gui/WindowRegistration.h"
 
 #include "Utils/gui/FormState.h"
+#include "ui/MainFormHooks.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/SelectLogForm.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ TQZIniFile* ViewSettingsOfMainForm()
   return form ? form->ViewIni() : nullptr;
 }
 
+// Start-up found no log to open: the operator chooses or creates one.
+void OpenLogSelectionAtStartup()
+{
+  TMainForm* form = RunningMainForm();
+  if (form != nullptr && form->LogDataModule() != nullptr) {
+    RunLogSelection(*form->LogDataModule(), false, form);
+  }
+}
+
 }  // namespace
 
 void RegisterProgramWindows()
@@ -40,4 +51,5 @@ void RegisterProgramWindows()
   RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
   RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
   RegisterCallsQueueForm(ViewSettingsOfMainForm);
+  MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;
 }
