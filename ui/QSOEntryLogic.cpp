@@ -13,6 +13,7 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -295,6 +296,49 @@ QString StepReport(const QString& Text, bool Up)
     return lower >= 1 ? report + "+" + QString::number(lower) : report;
   }
   return Text;
+}
+
+QStringList PropagationModes()
+{
+  return {"AUR", "AUE", "BS", "ECH", "EME", "ES",  "FAI", "F2", "INTERNET",
+          "ION", "IRL", "MS", "RPT", "RS",  "SAT", "TEP", "TR", "AS"};
+}
+
+TCallFieldCommand ParseCallFieldCommand(const QString& Text, quint64 CurrentRxHz)
+{
+  TCallFieldCommand command;
+  if (Text.isEmpty()) {
+    return command;
+  }
+  if (IsKnownMode(Text, false, true)) {
+    command.Kind = cckMode;
+    command.Mode = Text;
+    return command;
+  }
+  static const QRegularExpression Number(QStringLiteral("^\\d+([.,]\\d*)?$"));
+  if (!Number.match(Text).hasMatch()) {
+    return command;
+  }
+  bool ok = false;
+  const double kHz = QString(Text).replace(u',', u'.').toDouble(&ok);
+  if (!ok) {
+    return command;
+  }
+  const auto value = quint64(std::llround(kHz * 1000));
+  command.Kind = cckFreq;
+  command.FreqHz = value <= 1000000 ? CurrentRxHz / 1000000 * 1000000 + value : value;
+  return command;
+}
+
+bool DropEntryCharacter(QChar Character, TCWOperatingMode Mode, bool SpaceNextField)
+{
+  if (Character == u'\r' || Character == u'\n') {
+    return Mode != cwmNormal;
+  }
+  if (Character == u' ') {
+    return Mode != cwmNormal || SpaceNextField;
+  }
+  return Character == u'`';
 }
 
 TEntryCheckServices& EntryCheckServices()

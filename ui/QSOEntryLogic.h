@@ -119,6 +119,30 @@ QString CapitalizeNameText(const QString& Text);
 // shorter than 2 characters or its strength is not a digit.
 QString StepReport(const QString& Text, bool Up);
 
+// The propagation modes of the pick list, in the list's order.
+QStringList PropagationModes();
+
+// ---- Keys -----------------------------------------------------------------------
+
+// A command typed into the call field and ended with Enter: a mode name
+// sets the radio's mode, a number (kHz, "," or "." as decimal separator)
+// tunes the radio: up to 1000 kHz within the current MHz, above that as the
+// whole frequency.
+enum TCallCommandKind { cckNone, cckMode, cckFreq };
+struct TCallFieldCommand {
+  TCallCommandKind Kind = cckNone;
+  QString Mode;
+  quint64 FreqHz = 0;
+};
+TCallFieldCommand ParseCallFieldCommand(const QString& Text, quint64 CurrentRxHz);
+
+// How the CW window and the entry treat Enter and Space as characters.
+enum TCWOperatingMode { cwmNormal, cwmDXpedition, cwmDXHunter };
+// The window's character filter: true when the typed character is dropped
+// before any field sees it (Enter and Space outside the normal mode, Space
+// that moves to the next field, and the unshifted grave accent).
+bool DropEntryCharacter(QChar Character, TCWOperatingMode Mode, bool SpaceNextField);
+
 // ---- Checks before a save -------------------------------------------------------
 
 // The state and county reference checks (the reference database); an

@@ -1,6 +1,7 @@
 #include "ui/gui/QSOEntryForm.h"
 
 #include "Utils/GlobalVariable.h"
+#include "Utils/ThreadHelper.h"
 #include "Utils/gui/FormRegistry.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/QSOSave.h"
@@ -26,6 +27,10 @@ protected:
   void SetUp() override
   {
     TLogStoreTest::SetUp();
+    // The entry acts only while the program runs; earlier tests may have
+    // closed a main window.
+    FAppState = AppState.load();
+    AppState = asRunning;
     ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
     FModule->CreateTable("Log1");
     ASSERT_TRUE(FModule->SetLogName("Log1"));
@@ -46,6 +51,7 @@ protected:
     EntryRadioSource() = nullptr;
     EntryCheckServices() = {};
     FreeCountryTables();
+    AppState = FAppState;
     TLogStoreTest::TearDown();
   }
   TQSOEntryForm& Form()
@@ -68,6 +74,7 @@ protected:
   TQSOSaveHooks FHooks;
   std::unique_ptr<TQSOSave> FSave;
   std::unique_ptr<TQSOEntryForm> FForm;
+  TAppState FAppState = asCreated;
 };
 
 TEST_F(QSOEntryTest, DefaultLinesAreBoundAsTheDefaultTable)

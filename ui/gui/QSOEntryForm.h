@@ -7,15 +7,20 @@
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "ui/QSOEntryLogic.h"
+#include "ui/QSOEntryLookup.h"
 
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QStatusBar;
 class QToolButton;
 class QVBoxLayout;
@@ -73,6 +78,11 @@ public:
   bool AutoInsertData() const { return FAutoInsertData; }
   void SetAutoInsertData(bool Value);
   void SearchInLocalBaseTimerTimer();
+  // The running local look-up thread, or null.
+  TFindDataForCallThread* QSOEntryDataThread() const { return FQSOEntryDataThread.get(); }
+  bool IsPortableCall() const;
+  // The look-up result, applied only while the call field shows its call.
+  void ApplyLookupResult(const TEntryLookupResult& Result);
 
   // ---- Saving
   void SaveButtonClick(QObject* Sender);
@@ -81,9 +91,28 @@ public:
   bool EditMode() const { return FEditMode; }
   qint64 EditKey() const { return FEditKey; }
 
-  // ---- Keys
+  // ---- Keys, radio and timers
   // The window's key handling; Key becomes 0 when the key was consumed.
   void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+  // The window's character filter; Key becomes null when it is dropped.
+  void FormKeyPress(QChar& Key);
+  // Frequency, band, mode and CW speed of the active radio.
+  void GlobalCatProc();
+  void BandChangeProc();
+  void ModeChangeProc();
+  void SetCWSpeedLabel();
+  // The caption clock.
+  void SetDateTimerTimer();
+  void FormMouseWheelDown();
+  void FormMouseWheelUp();
+  // A check item of the popup menu by its name ("EnterSaveQSOMenu").
+  QAction* CheckItem(const QString& Name) const;
+  bool IsChecked(const QString& Name) const;
+  void SetChecked(const QString& Name, bool Value);
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  int StepFreq() const { return FStepFreq; }
+  // The CW window's speed while it is open (words per minute); unset: none.
+  std::function<int()> CWSpeed;
 
   TEditQZ* CallEdit = nullptr;
   TEditQZ* NextCallEdit = nullptr;
@@ -98,13 +127,37 @@ public:
   QStatusBar* BottomPanel = nullptr;
   QLabel* BottomPanels[3] = {};
   QWidget* InfoPanel = nullptr;
+  QWidget* FreqPanel = nullptr;
+  QLabel* FreqCaptionLabel = nullptr;
+  QLabel* FreqLabel = nullptr;
+  QLabel* ModeCaptionLabel = nullptr;
+  QLabel* ModeLabel = nullptr;
+  QLabel* CWSpeedLabel = nullptr;
+  QLabel* BandCaptionLabel = nullptr;
+  QLabel* BandLabel = nullptr;
+  QTimer SetDateTimer;
   QWidget* FramesPanel = nullptr;
   bool IsShowDropDownCall = true;
-  // Check items of the window (saved as item name + "_Checked").
-  bool CheckStateCountyMenu = true;
-  bool SetDateTimeQSOMenu = false;
-  bool EnterSaveQSOMenu = false;
   bool P150C = false;
+  // Check items that other windows and tests set directly, by their names;
+  // they read and write the popup menu's item.
+  class TCheckItemRef {
+  public:
+    TCheckItemRef(TQSOEntryForm* Form, const char* Name) : FForm(Form), FName(QLatin1String(Name)) {}
+    TCheckItemRef& operator=(bool Value)
+    {
+      FForm->SetChecked(FName, Value);
+      return *this;
+    }
+    operator bool() const { return FForm->IsChecked(FName); }
+
+  private:
+    TQSOEntryForm* FForm;
+    QString FName;
+  };
+  TCheckItemRef CheckStateCountyMenu{this, "CheckStateCountyMenu"};
+  TCheckItemRef SetDateTimeQSOMenu{this, "SetDateTimeQSOMenu"};
+  TCheckItemRef EnterSaveQSOMenu{this, "EnterSaveQSOMenu"};
   // The "Set Date/Time/Band/Mode" dialog; false on Cancel. Unset: no dialog
   // is available and the item is treated as unchecked.
   std::function<bool(TEntryDateTimeBandMode& Values)> ShowSetDateTimeDialog;
@@ -115,6 +168,9 @@ public:
 protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void BuildLines(int Count);
@@ -122,6 +178,7 @@ private:
   void ResetEntry();
   void MoveFocus(bool Forward);
   std::vector<TEditQZ*> TabOrderList() const;
+  const TEntryFieldBinding& BindingOf(const TEditQZ* Edit) const;
   TEntryFieldTexts EntryFieldTexts() const;
   bool RunChecks() const;
   qint64 InsertSave();
@@ -131,7 +188,25 @@ private:
   void SetFieldText(TEditQZ* Edit, const QString& Text);
   void ReadCheckItems();
   void WriteCheckItems();
+  void BuildPopupMenu();
+  void BuildFreqPanel(QWidget* Parent);
+  void ApplyPanelVisibility();
   bool CallFieldCommand();
+  void FieldKeyDown(TEditQZ* Edit, int& Key, Qt::KeyboardModifiers Shift);
+  void CallEditKeyDown(int& Key);
+  void CallsListKeyDown(int& Key);
+  void TakeCallFromList();
+  void ClearCall();
+  void StartLookup(const QString& Call);
+  TCWOperatingMode CWOperatingMode() const;
+  void TuneBy(qint64 StepHz);
+  // Field editors, by the field's log field.
+  void FieldEnter(TEditQZ* Edit);
+  void FieldExit(TEditQZ* Edit);
+  void FieldDblClick(TEditQZ* Edit);
+  void FieldChange(TEditQZ* Edit);
+  void RSTEditKeyDown(TEditQZ* Edit, int& Key);
+  void PickFromList(TEditQZ* Edit, const QStringList& Items);
 
   TLogDataModule& FModule;
   TQSOSave& FSave;
@@ -139,6 +214,10 @@ private:
   std::vector<TLineEditFrame*> FLineEditFrames;
   QVBoxLayout* FFramesLayout = nullptr;
   QTimer SearchInLocalBaseTimer;
+  std::unique_ptr<TFindDataForCallThread> FQSOEntryDataThread;
+  QMenu* FPopupMenu = nullptr;
+  std::map<QString, QAction*> FCheckItems;
+  int FStepFreq = 100;
   bool FAutoInsertData = true;
   bool FEditMode = false;
   qint64 FEditKey = -1;

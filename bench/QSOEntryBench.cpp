@@ -1,0 +1,201 @@
+// The QSO entry window on a log of 1,000,000 QSOs: the main-thread time from
+// one character typed into the call field (a real key press on the real
+// window) to the country labels showing the call's country, and the
+// main-thread cost of starting the local look-up, whose search of the log
+// runs on its own thread. Between keystrokes the look-up of the previous
+// text runs to its end, as it would while the operator types. The log is
+// built once per run with the bulk insert of an import. Runs under the
+// offscreen platform unless another one is set.
+
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/ThreadHelper.h"
+#include "controls/gui/EditQZ.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/QSOSave.h"
+#include "refdata/CountryLoader.h"
+#include "refdata/CountryLookup.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLogic.h"
+#include "ui/gui/QSOEntryForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int KQSOs = 1000000;
+const QString BenchLog = QStringLiteral("Entry");
+const QString CountryFile = QStringLiteral("/usr/share/hamradio-files/cty.dat");
+
+QString ProgramFolder()
+{
+  return QDir::cleanPath(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/../bin"));
+}
+
+QTemporaryDir& DataFolder()
+{
+  static QTemporaryDir folder;
+  return folder;
+}
+
+void FillQSO(TLogRecord& Values, int I)
+{
+  static const QString Modes[] = {"CW", "SSB", "FT8", "RTTY"};
+  const auto set = [&Values](const char* Field, const QVariant& Value) {
+    Values[size_t(GetFieldTagIndex(QLatin1String(Field)))] = Value;
+  };
+  set("Call", QStringLiteral("DL%1ABC").arg(I % 100000));
+  set("DateQSO", 40000.0 + I / 100);
+  set("TimeQSO", (I % 1440) / 1440.0);
+  set("Freq", 14.0 + (I % 50) / 1000.0);
+  set("BandADIF", QStringLiteral("20M"));
+  set("Mode", Modes[I % 4]);
+  set("RSTR", QStringLiteral("599"));
+  set("RSTS", QStringLiteral("579"));
+  set("Name", QStringLiteral("Hans"));
+  set("QTH", QStringLiteral("Berlin"));
+  set("Country", QStringLiteral("Germany"));
+}
+
+// The window on the million-QSO log, built on first use.
+struct TBenchEntry {
+  std::unique_ptr<TQZIniFile> View;
+  std::unique_ptr<TLogDataModule> Module;
+  TQSOSaveSettings SaveSettings;
+  TQSOSaveHooks SaveHooks;
+  std::unique_ptr<TQSOSave> Save;
+  std::unique_ptr<TQSOEntryForm> Form;
+};
+
+TBenchEntry& BenchEntry()
+{
+  static TBenchEntry entry = [] {
+    TBenchEntry result;
+    AppState = asRunning;
+    SetBandModeFolders(ProgramFolder() + QLatin1Char('/'), DataFolder().path());
+    QStringList problems;
+    LoadCountryTables(CountryFile, 0, problems);
+    MyData.HomeCoordinate = {52.5, 13.4};
+    QDir().mkpath(DataFolder().path() + QStringLiteral("/INI"));
+    result.View = std::make_unique<TQZIniFile>(DataFolder().path() + QStringLiteral("/INI/view.ini"));
+    result.Module = std::make_unique<TLogDataModule>(DataFolder().path(), nullptr, result.View.get());
+    OpenDefaultLog(*result.Module, DataFolder().path() + QStringLiteral("/Log/Entry.qzd2"), QString());
+    result.Module->CreateTable(BenchLog);
+    result.Module->SetLogName(BenchLog);
+    {
+      TLogBulkInsert bulk(*result.Module);
+      ResetInsertParameters();
+      for (int i = 0; i < KQSOs; ++i) {
+        FillQSO(result.Module->InsertValues, i);
+        bulk.Insert();
+      }
+      bulk.Commit();
+    }
+    result.Module->LogDataSetOpenAndSort(false);
+    // The radio is the saved state: 20 m CW.
+    TQZIniFile* view = result.View.get();
+    UseSavedRadioState([view] { return view; });
+    result.Save = std::make_unique<TQSOSave>(*result.Module, result.SaveSettings, result.SaveHooks);
+    result.Form = std::make_unique<TQSOEntryForm>(*result.Module, *result.Save, result.View.get());
+    result.Form->SetChecked(QStringLiteral("DropDownCallMenu"), true);
+    result.Form->show();
+    result.Form->CallEdit->setFocus();
+    QCoreApplication::processEvents();
+    return result;
+  }();
+  return entry;
+}
+
+// Lets the look-up of the call field's text run to its end on its thread
+// and its result reach the window.
+void FinishLookup(TQSOEntryForm& Form)
+{
+  Form.SearchInLocalBaseTimerTimer();
+  while (Form.QSOEntryDataThread() && !Form.QSOEntryDataThread()->Finished()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  QCoreApplication::processEvents();
+}
+
+void BM_EntryKeystrokeToCountryLabels(benchmark::State& State)
+{
+  TQSOEntryForm& form = *BenchEntry().Form;
+  double worstMs = 0;
+  QElapsedTimer stroke;
+  int calls = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    // A call of the log without its last letter, its look-up done.
+    form.CallEdit->SetText(QStringLiteral("DL%1AB").arg(calls++ % 100000));
+    FinishLookup(form);
+    form.CountryLabel->clear();
+    State.ResumeTiming();
+    stroke.start();
+    QTest::keyClick(form.CallEdit, Qt::Key_C);
+    const double ms = stroke.nsecsElapsed() / 1e6;
+    State.PauseTiming();
+    worstMs = std::max(worstMs, ms);
+    if (!form.CountryLabel->text().contains(QStringLiteral("Germany"))) {
+      State.SkipWithError("the country labels were not filled");
+      break;
+    }
+    State.ResumeTiming();
+  }
+  State.counters["worst_ms"] = worstMs;
+  State.SetLabel("typed character to country labels, 1M-QSO log; target < 5 ms");
+}
+BENCHMARK(BM_EntryKeystrokeToCountryLabels)->Unit(benchmark::kMillisecond);
+
+// What the local look-up costs the main thread: starting the thread and
+// applying its result. The search itself runs on the worker.
+void BM_EntryLookupMainThreadShare(benchmark::State& State)
+{
+  TQSOEntryForm& form = *BenchEntry().Form;
+  QElapsedTimer worker;
+  double workerMs = 0;
+  int calls = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    form.CallEdit->SetText(QStringLiteral("DL%1ABC").arg(calls++ % 100000));
+    State.ResumeTiming();
+    form.SearchInLocalBaseTimerTimer();
+    State.PauseTiming();
+    worker.start();
+    while (form.QSOEntryDataThread() && !form.QSOEntryDataThread()->Finished()) {
+      QThread::usleep(50);
+    }
+    workerMs += worker.nsecsElapsed() / 1e6;
+    State.ResumeTiming();
+    QCoreApplication::processEvents();
+  }
+  State.counters["worker_ms"] = benchmark::Counter(workerMs, benchmark::Counter::kAvgIterations);
+  State.SetLabel("start the look-up and apply its result on the main thread; target < 5 ms");
+}
+BENCHMARK(BM_EntryLookupMainThreadShare)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  BenchEntry().Form.reset();
+  benchmark::Shutdown();
+  return 0;
+}

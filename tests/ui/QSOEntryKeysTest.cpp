@@ -1,0 +1,281 @@
+// The QSO entry's local look-up thread, its keys and its radio commands, on
+// a real SQLite log and the real window under the offscreen platform.
+
+#include "Utils/GlobalVariable.h"
+#include "Utils/ThreadHelper.h"
+#include "controls/gui/EditQZ.h"
+#include "logstore/QSOSave.h"
+#include "platform/SqliteDatabase.h"
+#include "tests/logstore/LogStoreFixture.h"
+#include "tests/refdata/CountryTestData.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLookup.h"
+#include "ui/gui/QSOEntryForm.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+using testing::HasSubstr;
+
+namespace {
+
+// Serves the event loop until Condition holds or 5 s have passed.
+bool WaitUntilTrue(const std::function<bool()>& Condition)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (!Condition() && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return Condition();
+}
+
+class QSOEntryKeysTest : public TLogStoreTest {
+protected:
+  void SetUp() override
+  {
+    TLogStoreTest::SetUp();
+    // The entry acts only while the program runs; earlier tests may have
+    // closed a main window.
+    FAppState = AppState.load();
+    AppState = asRunning;
+    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+    FModule->CreateTable("Log1");
+    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
+    MyData.HomeCoordinate = {52.5, 13.4};
+    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+    // The radio is the state saved in the view: 14.0253 MHz CW.
+    FView->WriteUInt64("CATSetup", "SavedFreq", 14025300);
+    FView->WriteString("CATSetup", "SavedModeName", "CW");
+    EntryRadioSource() = nullptr;
+    QSOEntryHooks() = {};
+    UseSavedRadioState([this] { return FView.get(); });
+  }
+  void TearDown() override
+  {
+    FForm.reset();
+    FSave.reset();
+    EntryRadioSource() = nullptr;
+    QSOEntryHooks() = {};
+    FreeCountryTables();
+    AppState = FAppState;
+    TLogStoreTest::TearDown();
+  }
+  TQSOEntryForm& Form()
+  {
+    if (!FForm) {
+      FForm = std::make_unique<TQSOEntryForm>(*FModule, *FSave, FView.get());
+      FForm->show();
+      FForm->activateWindow();
+      FForm->CallEdit->setFocus();
+    }
+    return *FForm;
+  }
+  qint64 SaveOldQSO(const QString& Call, const QString& Name, const QString& QTH)
+  {
+    TQSOEntryForm& form = Form();
+    form.CallEdit->SetText(Call);
+    form.SetTextForEditForLogField(efName, Name, false, true);
+    form.SetTextForEditForLogField(efQTH, QTH, false, true);
+    return form.SaveQSO();
+  }
+  quint64 SavedFreq() const { return FView->ReadUInt64("CATSetup", "SavedFreq", 0); }
+
+  TQSOSaveSettings FSaveSettings;
+  TQSOSaveHooks FHooks;
+  std::unique_ptr<TQSOSave> FSave;
+  std::unique_ptr<TQSOEntryForm> FForm;
+  TAppState FAppState = asCreated;
+};
+
+TEST_F(QSOEntryKeysTest, PreviousQSODataComesBackFromTheLookupThread)
+{
+  ASSERT_GE(SaveOldQSO("K1ABC", "John", "Boston"), 0);
+  TQSOEntryForm& form = Form();
+  QTest::keyClicks(form.CallEdit, "k1abc");
+  // The country labels are there at once, the look-up data comes later.
+  EXPECT_THAT(form.CountryLabel->text().toStdString(), HasSubstr("United States"));
+  ASSERT_TRUE(WaitUntilTrue([&] { return form.GetTextFromEditForLogField(efName) == "John"; }));
+  EXPECT_EQ(form.GetTextFromEditForLogField(efQTH), "Boston");
+  // Worked before on 20 m CW: the call is marked light red.
+  EXPECT_EQ(form.CallEdit->Color(), QColor(255, 134, 126));
+  ASSERT_TRUE(WaitUntilTrue([&] { return form.QSOEntryDataThread() && form.QSOEntryDataThread()->Finished(); }));
+}
+
+TEST_F(QSOEntryKeysTest, TwoCharactersStartNoLookupAndStaleResultsAreDropped)
+{
+  TQSOEntryForm& form = Form();
+  QTest::keyClicks(form.CallEdit, "K1");
+  form.SearchInLocalBaseTimerTimer();
+  EXPECT_EQ(form.QSOEntryDataThread(), nullptr);
+  QTest::keyClicks(form.CallEdit, "XY");
+  TEntryLookupResult stale;
+  stale.Call = "K1X";
+  stale.Name = "Old";
+  form.ApplyLookupResult(stale);
+  EXPECT_EQ(form.GetTextFromEditForLogField(efName), "");
+}
+
+TEST_F(QSOEntryKeysTest, PortableCallGetsNameButNoQTH)
+{
+  TQSOEntryForm& form = Form();
+  form.SetChecked("CheckPortableMenu", true);
+  form.CallEdit->SetText("K1ABC/P");
+  TEntryLookupResult result;
+  result.Call = "K1ABC/P";
+  result.Name = "John";
+  result.QTH = "Boston";
+  result.Services = QStringList{"LoTW", "eQSL"};
+  form.ApplyLookupResult(result);
+  EXPECT_EQ(form.GetTextFromEditForLogField(efName), "John");
+  EXPECT_EQ(form.GetTextFromEditForLogField(efQTH), "");
+  EXPECT_EQ(form.CallCaptionLabel->text(), "(LoTW, eQSL)");
+}
+
+TEST_F(QSOEntryKeysTest, LookupListsCallsThatBeginWithTheText)
+{
+  for (const char* call : {"DL1AB", "DL1ABC", "DL1ABD", "DL2XX"}) {
+    AddQSO(*FModule, {call, 45000, 0, "CW", "", ""});
+  }
+  TSqlConnection log;
+  ASSERT_TRUE(log.Open(FModule->LogConnection.FileName(), somExisting));
+  TEntryLookupRequest request;
+  request.Call = "dl1ab";
+  request.LogTable = "Log1";
+  request.ShowDropDownCall = true;
+  const TEntryLookupResult result = FindDataForCall(request, log, nullptr);
+  EXPECT_EQ(result.Calls, QStringList({"DL1AB", "DL1ABC", "DL1ABD"}));
+  request.ShowDropDownCall = false;
+  EXPECT_TRUE(FindDataForCall(request, log, nullptr).Calls.isEmpty());
+}
+
+TEST_F(QSOEntryKeysTest, CallFieldCommandsTuneAndSetTheMode)
+{
+  TQSOEntryForm& form = Form();
+  struct TCase {
+    const char* Typed;
+    quint64 Freq;
+  };
+  for (const TCase& c : {TCase{"25.5", 14025500}, TCase{"7025", 7025000}, TCase{"3,5", 7003500}}) {
+    QTest::keyClicks(form.CallEdit, c.Typed);
+    QTest::keyClick(form.CallEdit, Qt::Key_Return);
+    EXPECT_EQ(SavedFreq(), c.Freq) << c.Typed;
+    EXPECT_EQ(form.CallEdit->Text(), "");
+  }
+  QTest::keyClicks(form.CallEdit, "SSB");
+  QTest::keyClick(form.CallEdit, Qt::Key_Return);
+  EXPECT_EQ(FView->ReadString("CATSetup", "SavedModeName", ""), "SSB");
+  EXPECT_EQ(form.ModeLabel->text(), "SSB");
+  EXPECT_EQ(form.GetTextFromEditForLogField(efRSTS), "59");
+  // A call is no command: Enter moves on to the next field.
+  QTest::keyClicks(form.CallEdit, "K1ABC");
+  QTest::keyClick(form.CallEdit, Qt::Key_Return);
+  EXPECT_EQ(form.CallEdit->Text(), "K1ABC");
+  EXPECT_EQ(form.focusWidget(), form.NextCallEdit) << form.focusWidget()->objectName().toStdString();
+}
+
+TEST_F(QSOEntryKeysTest, ReportStepsWithArrowsOnlyWhenTheItemIsChecked)
+{
+  TQSOEntryForm& form = Form();
+  TEditQZ* rsts = form.FindEditForLogField(efRSTS);
+  TEditQZ* rstr = form.FindEditForLogField(efRSTR);
+  rsts->SetText("599");
+  rsts->setFocus();
+  QTest::keyClick(rsts, Qt::Key_Down);
+  EXPECT_EQ(form.focusWidget(), form.FindEditForLogField(efName));
+  EXPECT_EQ(rsts->Text(), "599");
+
+  form.SetChecked("ChangeRSTbyUPDOWNkeysMenu", true);
+  rsts->setFocus();
+  QTest::keyClick(rsts, Qt::Key_Down);
+  EXPECT_EQ(rsts->Text(), "589");
+  QTest::keyClick(rsts, Qt::Key_Up);
+  QTest::keyClick(rsts, Qt::Key_Up);
+  EXPECT_EQ(rsts->Text(), "599+10");
+  EXPECT_EQ(form.focusWidget(), rsts);
+  // The other arrow keys still move between fields.
+  QTest::keyClick(rsts, Qt::Key_Up);
+  rstr->setFocus();
+  EXPECT_EQ(form.focusWidget(), rstr);
+}
+
+TEST_F(QSOEntryKeysTest, EnterAndSpaceReachNoFieldOutsideTheNormalMode)
+{
+  TQSOEntryForm& form = Form();
+  TEditQZ* name = form.FindEditForLogField(efName);
+  name->setFocus();
+  QTest::keyClicks(name, "jo hn");
+  EXPECT_EQ(name->Text(), "Jo Hn");
+  form.SetChecked("DXHunterModeMenu", true);
+  name->SetText("");
+  QTest::keyClicks(name, "jo hn");
+  EXPECT_EQ(name->Text(), "John");
+  // Space with "Space - go to next field" moves on, in any mode.
+  form.SetChecked("SpaceNextFieldMenu", true);
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_Space);
+  EXPECT_EQ(form.focusWidget(), form.FindEditForLogField(efQTH));
+}
+
+TEST_F(QSOEntryKeysTest, ClearKeysEmptyTheCallAndAltDFlipsAutoInsert)
+{
+  TQSOEntryForm& form = Form();
+  QTest::keyClicks(form.CallEdit, "K1ABC");
+  QTest::keyClick(form.CallEdit, Qt::Key_W, Qt::AltModifier);
+  EXPECT_EQ(form.CallEdit->Text(), "");
+  EXPECT_EQ(form.CountryLabel->text(), "");
+  QTest::keyClicks(form.CallEdit, "K1ABC");
+  QTest::keyClick(form.CallEdit, Qt::Key_QuoteLeft);
+  EXPECT_EQ(form.CallEdit->Text(), "");
+  QTest::keyClicks(form.CallEdit, "K1ABC");
+  QTest::keyClick(form.CallEdit, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(form.CallEdit->Text(), "");
+  QTest::keyClick(form.CallEdit, Qt::Key_D, Qt::AltModifier);
+  EXPECT_FALSE(form.AutoInsertData());
+  EXPECT_TRUE(form.CallLabel->font().underline());
+}
+
+TEST_F(QSOEntryKeysTest, MouseWheelTunesByTheStepInsideTheWindow)
+{
+  TQSOEntryForm& form = Form();
+  const QPoint inside = form.CallEdit->rect().center();
+  QWheelEvent up(inside, form.CallEdit->mapToGlobal(inside), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form.CallEdit, &up);
+  EXPECT_EQ(SavedFreq(), 14025400u);
+  QWheelEvent outside(inside, form.frameGeometry().bottomRight() + QPoint(50, 50), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&form, &outside);
+  EXPECT_EQ(SavedFreq(), 14025400u);
+}
+
+TEST_F(QSOEntryKeysTest, CheckItemsAreStoredInTheView)
+{
+  Form().SetChecked("EnterSaveQSOMenu", true);
+  Form().SetChecked("ShowFreqPanelMenu", false);
+  FForm.reset();
+  EXPECT_TRUE(FView->ReadBool(QSOEntrySection, "EnterSaveQSOMenu_Checked", false));
+  EXPECT_FALSE(FView->ReadBool(QSOEntrySection, "ShowFreqPanelMenu_Checked", true));
+  EXPECT_TRUE(Form().IsChecked("EnterSaveQSOMenu"));
+  EXPECT_FALSE(Form().FreqPanel->isVisible());
+}
+
+TEST(QSOEntryLogicTest, CallFieldCommandParsing)
+{
+  EXPECT_EQ(ParseCallFieldCommand("K1ABC", 14025300).Kind, cckNone);
+  EXPECT_EQ(ParseCallFieldCommand("1.2.3", 14025300).Kind, cckNone);
+  EXPECT_EQ(ParseCallFieldCommand("1000", 14025300).FreqHz, 14000000u + 1000000u);
+  EXPECT_EQ(ParseCallFieldCommand("1000.001", 14025300).FreqHz, 1000001u);
+  EXPECT_TRUE(DropEntryCharacter(u'`', cwmNormal, false));
+  EXPECT_FALSE(DropEntryCharacter(u'\r', cwmNormal, false));
+  EXPECT_TRUE(DropEntryCharacter(u'\r', cwmDXpedition, false));
+  EXPECT_TRUE(DropEntryCharacter(u' ', cwmNormal, true));
+}
+
+}  // namespace

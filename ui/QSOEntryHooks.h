@@ -1,0 +1,66 @@
+#pragma once
+// What the QSO entry asks of the subsystems above and beside it: the active
+// radio's controls, the program-wide look-up timers and the active-call
+// object, the keyers, the spot machine, the outside decoder program and the
+// pick windows of other subsystems. Each subsystem registers its part at
+// start-up; an empty hook is skipped. Until a radio is connected the entry's
+// radio is the radio state the main program saved in the view settings
+// (UseSavedRadioState). Main thread only.
+
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+#include <functional>
+
+class TQZIniFile;
+
+struct TQSOEntryHooks {
+  // ---- The active radio (receive frequency in Hz). False when the radio
+  // refused the frequency.
+  std::function<bool(quint64 FreqHz)> SetRxFreq;
+  std::function<void(const QString& ModeName, quint64 FreqHz)> SetModeName;
+
+  // ---- The program-wide look-up timers (previous QSOs, service users and
+  // clubs; internet callbooks) and the active-call object that starts them.
+  std::function<void(int Milliseconds)> SetLocalLookUpInterval;
+  std::function<void(int Milliseconds)> SetInternetLookUpInterval;
+  // The internet timer's interval; unset: the entry keeps its own value.
+  std::function<int()> InternetLookUpInterval;
+  // The entry's call was changed by the operator or a program (action 1),
+  // at the active radio's receive frequency.
+  std::function<void(const QString& Call, quint64 FreqHz)> ActiveCallChanged;
+  // The entry became the window of the active call (action 0).
+  std::function<void()> EntryActivated;
+
+  // The main window's hot keys, run first on every key of the entry; true
+  // when one consumed the key.
+  std::function<bool(int Key, Qt::KeyboardModifiers Shift)> MainHotKey;
+  // The one frequency text of all windows (MHz); unset: MHz with 6 decimals.
+  std::function<QString(double FreqMHz)> FreqToVisibleStr;
+
+  // ---- Keyers, spots, windows of other subsystems
+  std::function<void()> StopAutoCQ;
+  std::function<void()> ResetCWMode;
+  std::function<void(const QString& Call, const QString& Mode, quint64 FreqHz)> AddLocalSpot;
+  std::function<void()> ShowStateCountyStatistic;
+  // A field's text for the running outside decoder program ("Call",
+  // "Name", "QTH", "RSTR", "RSTS", "Locator").
+  std::function<void(const QString& Field, const QString& Text)> SendToDecoder;
+  // The contest-ID window; true with an ADIF contest ID on OK.
+  std::function<bool(QString& ContestID)> SelectContestID;
+  // The "Send E-mail" window with the address as recipient.
+  std::function<void(const QString& Address)> SendEMail;
+  // The description of an IOTA reference; empty when unknown.
+  std::function<QString(const QString& Reference)> IOTADescription;
+  // Services of a call for the look-up thread; must be safe on any thread.
+  std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;
+};
+
+TQSOEntryHooks& QSOEntryHooks();
+
+// Makes the radio state saved in the current view settings (section
+// CATSetup: SavedFreq, SavedModeName) the entry's active radio, unless a
+// radio source is already registered. Frequency and mode changes of the
+// entry are then written there. No view: 14 MHz CW, and nothing changes.
+void UseSavedRadioState(std::function<TQZIniFile*()> ViewOf);
