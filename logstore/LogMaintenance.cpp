@@ -2,8 +2,11 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/SettingsHelpers.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
+#include "contest/statistic/StatisticLogQuery.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/LogTables.h"
 
 #include <QBuffer>
 
@@ -34,6 +37,27 @@ const TQSLKind SentKinds[6] = {
 };
 
 const QString QSLStatusSection = QStringLiteral("QSLStatus");
+
+void Call(const std::function<void()>& Hook)
+{
+  if (Hook) {
+    Hook();
+  }
+}
+
+// One step of the wait window; true when the operator asked to break off.
+bool Step(const QString& Text)
+{
+  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
+  return hooks.StepWaitProgress && hooks.StepWaitProgress(Text);
+}
+
+void StartProgress(int Total)
+{
+  if (LogMaintenanceHooks().StartWaitProgress) {
+    LogMaintenanceHooks().StartWaitProgress(Total);
+  }
+}
 
 int Field(const char* Name)
 {
@@ -162,6 +186,12 @@ QString FieldList(int From, const QString& Suffix)
 
 }  // namespace
 
+TLogMaintenanceHooks& LogMaintenanceHooks()
+{
+  static TLogMaintenanceHooks hooks;
+  return hooks;
+}
+
 TQSLStatusSettings LoadQSLStatusSettings(const TQZIniFile* Settings)
 {
   return {ReadKinds(Settings, ReceivedKinds), ReadKinds(Settings, SentKinds)};
@@ -213,12 +243,12 @@ int DeleteDupeQSO(TLogDataModule& Module, quint16 DeltaMituns)
   const QString log = QuoteSqlName(Module.LogName());
   // The statistic rows share the log table but are no QSOs: they never take
   // part in a merge.
+  const QString condition =
+      QStringLiteral(" WHERE Call NOT IN (") + StatisticRowCallsSQL() + QStringLiteral(") OR Call IS NULL");
+  StartProgress(db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ") + log + condition).toInt());
   TSqlStatement select =
-      db.Prepare(QStringLiteral("SELECT ") + FieldList(0, QString()) + QStringLiteral(" FROM ") + log +
-                 QStringLiteral(" WHERE Call NOT IN ('CountryStatistic','DupeQSO','DXCC_Statistic',"
-                                "'DXCCStatisticList','DupeQSOList') OR Call IS NULL"
-                                " ORDER BY Call, CAST(DateQSO AS INTEGER), TimeQSO, BandADIF,"
-                                " Mode DESC"));
+      db.Prepare(QStringLiteral("SELECT ") + FieldList(0, QString()) + QStringLiteral(" FROM ") + log + condition +
+                 QStringLiteral(" ORDER BY Call, CAST(DateQSO AS INTEGER), TimeQSO, BandADIF, Mode DESC"));
   std::vector<qint64> deleted;
   std::vector<TLogRecord> merged;
   std::optional<TLogRecord> current;
@@ -228,7 +258,8 @@ int DeleteDupeQSO(TLogDataModule& Module, quint16 DeltaMituns)
       merged.push_back(*current);
     }
   };
-  while (select.Step()) {
+  // A break keeps what was merged so far.
+  while (!Step(QStringLiteral("Delete dupe QSO : ")) && select.Step()) {
     TLogRecord row = ReadRow(select);
     if (current) {
       const TDupeKey a = DupeKeyOf(*current), b = DupeKeyOf(row);
@@ -264,6 +295,7 @@ int DeleteDupeQSO(TLogDataModule& Module, quint16 DeltaMituns)
     update.Execute();
   }
   transaction.Commit();
+  Call(LogMaintenanceHooks().HideWaitForm);
   MSG(QStringLiteral("Delete records: %1").arg(deleted.size()), QStringLiteral("Check for dupe QSO"));
   return int(deleted.size());
 }
@@ -332,6 +364,83 @@ bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic)
   }
   DeleteStatisticRows(Module, Statistic.IDStr);
   return result;
+}
+
+// --- Recalculation and refresh ------------------------------------------------------
+
+namespace {
+
+// The covered logs that the open database holds; the active log when the
+// list names none.
+QStringList StatisticLogs(TLogDataModule& Module, const TStatistic& Statistic)
+{
+  QStringList logs;
+  ReadLogsList(Statistic.IDStr + QStringLiteral("Logs"), logs);
+  const QStringList tables = LogTableNames(Module.LogConnection);
+  QStringList existing;
+  for (const QString& log : logs) {
+    const auto found = std::find_if(tables.begin(), tables.end(),
+                                    [&log](const QString& T) { return T.compare(log, Qt::CaseInsensitive) == 0; });
+    if (found != tables.end() && !existing.contains(*found)) {
+      existing << *found;
+    }
+  }
+  if (existing.isEmpty() && !Module.LogName().isEmpty()) {
+    existing << Module.LogName();
+  }
+  return existing;
+}
+
+}  // namespace
+
+void BeforeRecalculateStatistic()
+{
+  Call(LogMaintenanceHooks().StopSpotDisplay);
+}
+
+int OnRecalculateStatistic(TLogDataModule& Module, TStatistic& Statistic)
+{
+  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
+  if (hooks.CombinedDownloadRunning && hooks.CombinedDownloadRunning()) {
+    return 0;
+  }
+  Statistic.Clear();
+  TStatisticLogOptions options;
+  if (const TQZIniFile* settings = Module.MainSettings()) {
+    options.ReceivedQSLColumns = ReceivedQSLColumns(*settings);
+  }
+  const QString stepText = QStringLiteral("Calculate ") + Statistic.IDStr + QStringLiteral(" statistic: ");
+  options.Step = [&stepText] { return !Step(stepText); };
+  int rows = 0;
+  for (const QString& log : StatisticLogs(Module, Statistic)) {
+    try {
+      StartProgress(
+          Module.LogConnection.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ") + QuoteSqlName(log)).toInt());
+      rows += AddLogToStatistic(Statistic, Module.LogConnection, log, options);
+    } catch (const TSqlError& e) {
+      MSG(QStringLiteral("Error calculate statistic for log ") + log + QStringLiteral("\r\n") + e.Text(),
+          QStringLiteral("Error!"), mbOK | mbIconError);
+    }
+  }
+  return rows;
+}
+
+void AfterRecalculateStatistic()
+{
+  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
+  Call(hooks.HideWaitForm);
+  Call(hooks.StartSpotDisplay);
+  Call(hooks.RecolourAllSpots);
+  Call(hooks.RecalcStateCountyStatistic);
+}
+
+void RefreshGridForm(TLogDataModule& Module, bool SendMessage)
+{
+  Module.LogDataSetOpenAndSort(false);
+  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
+  if (SendMessage && hooks.SendLogNetworkMessage) {
+    hooks.SendLogNetworkMessage(2, QByteArray());
+  }
 }
 
 // --- Contest exchange ------------------------------------------------------------------

@@ -1,15 +1,20 @@
 #pragma once
 // Maintenance of the active log outside the normal save: the QSL status rules
 // (what counts as confirmed or sent), copying the current QSO, removing
-// repeated QSOs, and state/county/zone from a received contest number. Runs on
-// the main thread on the log data module's connection; the reserved statistic
-// rows of a log are never treated as QSOs here.
+// repeated QSOs, storing and recalculating the two statistics, refreshing the
+// log view, and state/county/zone from a received contest number. Runs on the
+// main thread on the log data module's connection; the reserved statistic rows
+// of a log are never treated as QSOs here. What higher layers do (wait window,
+// spot display, log network, statistic windows) comes in through
+// LogMaintenanceHooks(); an empty hook is skipped.
 
 #include "logstore/FieldTags.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class TLogDataModule;
 class TQZIniFile;
@@ -22,6 +27,29 @@ struct TQSLStatusSettings {
   // PaperQSLS, LoTWQSLS, eQSLS, ClublogS, HamlogS, QSLRequest.
   std::array<bool, 6> Sent{};
 };
+
+// What the maintenance asks of the layers above the log store; the main form
+// registers them at start-up, tests register fakes.
+struct TLogMaintenanceHooks {
+  // The wait window: a new total of steps; one step with its text (true when
+  // the operator pressed the break button); closing it.
+  std::function<void(int Total)> StartWaitProgress;
+  std::function<bool(const QString& Text)> StepWaitProgress;
+  std::function<void()> HideWaitForm;
+  // The log network: type 2 asks the other stations to refresh their view.
+  std::function<void(int MessageType, const QByteArray& Text)> SendLogNetworkMessage;
+  // A combined download of service confirmations is running.
+  std::function<bool()> CombinedDownloadRunning;
+  // The spot windows stop (and restart) showing spots while a statistic is
+  // recalculated; afterwards the spot machine recolours all spots.
+  std::function<void()> StopSpotDisplay;
+  std::function<void()> StartSpotDisplay;
+  std::function<void()> RecolourAllSpots;
+  // Recalculates the state and county statistic window when it is open.
+  std::function<void()> RecalcStateCountyStatistic;
+};
+
+TLogMaintenanceHooks& LogMaintenanceHooks();
 
 // Reads the kinds (paper received and sent default to true); null Settings
 // gives the defaults.
@@ -49,6 +77,20 @@ void SaveStatisticForLog(TLogDataModule& Module, TStatistic& Statistic);
 // loads it from that row and deletes the statistic's rows. False only when a
 // stored text could not be loaded (the caller then recalculates).
 bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic);
+
+// Recalculation of a statistic from the logs it covers, always run as the
+// bracket Before, On (once per statistic), After. On clears Statistic and adds
+// the distinct rows of each log of the view list IDStr + "Logs" (the active
+// log when the list is empty) inside the statistic's date period; nothing
+// while a combined download runs. A log that cannot be read is reported and
+// skipped. Returns the rows read.
+void BeforeRecalculateStatistic();
+int OnRecalculateStatistic(TLogDataModule& Module, TStatistic& Statistic);
+void AfterRecalculateStatistic();
+
+// Reopens the log view; with SendMessage the stations of the log network are
+// asked to refresh theirs.
+void RefreshGridForm(TLogDataModule& Module, bool SendMessage);
 
 // Sets State, County or ITU of Row from its ContestNrReceive by the rule of
 // its ContestName and Country; true when a field was set.

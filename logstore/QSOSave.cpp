@@ -4,14 +4,17 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/SocketThreads.h"
+#include "Utils/StringUtils.h"
+#include "Utils/ThreadHelper.h"
 #include "Utils/UTCTime.h"
 #include "logstore/ADIFWriter.h"
-#include "refdata/CountryLookup.h"
+#include "platform/DateTime.h"
 #include "refdata/Locator.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QDate>
 #include <QDebug>
+#include <QLocale>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -49,6 +52,25 @@ void Call(const std::function<void()>& Hook)
   if (Hook) {
     Hook();
   }
+}
+
+// A field of a log dataset by name; the log fields always exist while a log
+// is open, the dataset of a closed log has none.
+QVariant FieldValue(const TLogDataSet& DataSet, const char* Name)
+{
+  const TLogField* field = DataSet.FindField(QLatin1String(Name));
+  return field != nullptr ? field->Value() : QVariant();
+}
+void SetFieldValue(TLogDataSet& DataSet, const char* Name, const QVariant& Value)
+{
+  if (TLogField* field = DataSet.FindField(QLatin1String(Name))) {
+    field->SetValue(Value);
+  }
+}
+
+double TodayUTC()
+{
+  return DateToSerial(NowUTC().date());
 }
 
 QString ReadAddress(TQZIniFile& Settings, const QString& Key)
@@ -278,6 +300,54 @@ TQSOSave::TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings, con
 {
 }
 
+TQSOSave::~TQSOSave()
+{
+  if (FHandlersAttached) {
+    DetachDataSetHandlers();
+  }
+}
+
+TLogDataSetHandlers TQSOSave::DataSetHandlers()
+{
+  TLogDataSetHandlers h;
+  h.LogDataSetCallChange = [this](TLogField& F) { LogDataSetCallChange(F); };
+  h.LogDataSetOnQSLFieldChange = [this](TLogField& F) { LogDataSetOnQSLFieldChange(F); };
+  h.LogDataSetDateGetText = [this](TLogField& F, QString& T, bool D) { LogDataSetDateGetText(F, T, D); };
+  h.LogDataSetTimeGetText = [this](TLogField& F, QString& T, bool D) { LogDataSetTimeGetText(F, T, D); };
+  h.LogDataSetFreqGetText = [this](TLogField& F, QString& T, bool D) { LogDataSetFreqGetText(F, T, D); };
+  h.LogDataSetFreqSetText = [this](TLogField& F, const QString& T) { LogDataSetFreqSetText(F, T); };
+  h.LogDataSetDistanceGetText = [this](TLogField& F, QString& T, bool D) { LogDataSetDistanceGetText(F, T, D); };
+  h.LogDataSetCountryGetText = [this](TLogField& F, QString& T, bool D) { LogDataSetCountryGetText(F, T, D); };
+  h.LogDataSetCalcFields = [this](TLogDataSet& D) { LogDataSetCalcFields(D); };
+  return h;
+}
+
+// The fields of an open log keep the handlers they were created with, so
+// they are created again and the current record reloaded.
+void TQSOSave::BindFields(const TLogDataSetHandlers& Handlers)
+{
+  FModule.DataSetHandlers = Handlers;
+  if (FModule.LogName().isEmpty()) {
+    return;
+  }
+  CreateLogDataSetFields(FModule.LogDataSet, Handlers, true);
+  if (FModule.RecNo() >= 0) {
+    FModule.MoveTo(FModule.RecNo());
+  }
+}
+
+void TQSOSave::AttachDataSetHandlers()
+{
+  BindFields(DataSetHandlers());
+  FHandlersAttached = true;
+}
+
+void TQSOSave::DetachDataSetHandlers()
+{
+  BindFields(TLogDataSetHandlers());
+  FHandlersAttached = false;
+}
+
 void TQSOSave::LogDataSetNewRecord(TLogRecord& Values, const TNewQSOSource& Source)
 {
   for (int i = 1; i < FieldTagCount; ++i) {
@@ -285,7 +355,7 @@ void TQSOSave::LogDataSetNewRecord(TLogRecord& Values, const TNewQSOSource& Sour
     Values[size_t(i)] = type == ftString ? QVariant(QString()) : type == ftBoolean ? QVariant(false) : QVariant();
   }
   const QDateTime now = NowUTC();
-  const double today = double(QDate(1899, 12, 30).daysTo(now.date()));
+  const double today = DateToSerial(now.date());
   const double minute = (now.time().hour() * 60 + now.time().minute()) / 1440.0;
   At(Values, "DateQSO") = today;
   At(Values, "DateQSO_Off") = today;
@@ -363,9 +433,15 @@ void TQSOSave::LogDataSetBeforePost(TLogRecord& Values, bool Inserting)
 
 qint64 TQSOSave::PostQSO(TLogRecord& Values, bool Inserting)
 {
-  LogDataSetBeforePost(Values, Inserting);
+  // During a bulk change the post handlers are off: the row is only written.
+  const bool handlers = FModule.LogFunctionEnabled();
+  if (handlers) {
+    LogDataSetBeforePost(Values, Inserting);
+  }
   WriteQSO(Values, Inserting);
-  LogDataSetAfterPost(Values);
+  if (handlers) {
+    LogDataSetAfterPost(Values);
+  }
   return Values[0].toLongLong();
 }
 
@@ -456,4 +532,276 @@ void TQSOSave::SendContactDatagram(const QString& Host, quint16 Port, const QByt
   } catch (const std::exception& E) {
     qWarning().noquote() << "UDP contact to" << Host << Port << "failed:" << E.what();
   }
+}
+
+// ---- Field handlers ---------------------------------------------------------------
+
+void TQSOSave::LogDataSetCallChange(TLogField& Sender)
+{
+  if (!FModule.LogFunctionEnabled()) {
+    return;
+  }
+  TLogDataSet& dataSet = Sender.DataSet();
+  TLogRecord values;
+  dataSet.GetRecord(values);
+  TCountryData data;
+  GetRecordCountryData(values, data);
+  if (At(values, CountryByHandField).toBool()) {
+    SetFieldValue(dataSet, "FlagNumer", data.FlagNumer);
+  } else {
+    SetFieldValue(dataSet, "Country", data.MainPref);
+    SetFieldValue(dataSet, "P150C", data.P150C);
+    SetFieldValue(dataSet, "Continent", data.Continent);
+    SetFieldValue(dataSet, "WAZ", data.WAZ);
+    SetFieldValue(dataSet, "ITU", data.ITU);
+    SetFieldValue(dataSet, "FlagNumer", data.FlagNumer);
+    SetFieldValue(dataSet, "Prefix", data.Prefix);
+  }
+  if (Text(values, "State").isEmpty()) {
+    SetFieldValue(dataSet, "State", data.State);
+  }
+}
+
+void TQSOSave::LogDataSetOnQSLFieldChange(TLogField& Sender)
+{
+  const bool received = Sender.FieldName == QLatin1String("QSLR");
+  if (FInQSLFieldChange || (!received && Sender.FieldName != QLatin1String("QSLS"))) {
+    return;
+  }
+  FInQSLFieldChange = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{FInQSLFieldChange};
+  TLogDataSet& dataSet = Sender.DataSet();
+  const char* date = received ? "QSLR_Date" : "QSLS_Date";
+  if (Sender.Value().toBool()) {
+    SetFieldValue(dataSet, date, TodayUTC());
+  } else {
+    SetFieldValue(dataSet, date, QVariant());
+    SetFieldValue(dataSet, received ? "QSLR_Legend" : "QSLS_Legend", QString());
+  }
+}
+
+void TQSOSave::LogDataSetDateGetText(TLogField& Sender, QString& Text, bool)
+{
+  const double date = Sender.Value().toDouble();
+  Text = Sender.IsNull() || date <= 1 ? QString()
+                                      : FormatDateByPattern(FSettings.LogDateFormat, false, SerialToDate(date));
+}
+
+void TQSOSave::LogDataSetTimeGetText(TLogField& Sender, QString& Text, bool)
+{
+  if (Sender.IsNull()) {
+    Text.clear();
+    return;
+  }
+  const double time = Sender.Value().toDouble();
+  // Stored times are whole minutes; rounding to the second keeps a fraction
+  // just below a minute from showing the minute before.
+  const int seconds = int(std::llround((time - std::floor(time)) * 86400)) % 86400;
+  Text = FormatTimeByPattern(FSettings.LogTimeFormat, false, QTime(0, 0).addSecs(seconds));
+}
+
+void TQSOSave::LogDataSetFreqGetText(TLogField& Sender, QString& Text, bool)
+{
+  if (Sender.IsNull()) {
+    Text.clear();
+    return;
+  }
+  const double freq = Sender.Value().toDouble();
+  Text = FHooks.FromFreqToVisibleStr ? FHooks.FromFreqToVisibleStr(freq) : QString::number(freq, 'f', 6);
+}
+
+void TQSOSave::LogDataSetFreqSetText(TLogField& Sender, const QString& Text)
+{
+  Sender.SetValue(FHooks.FromVisibleStrToFreq ? FHooks.FromVisibleStrToFreq(Text) : StrToFloatLoose(Text, 0));
+}
+
+void TQSOSave::LogDataSetDistanceGetText(TLogField& Sender, QString& Text, bool)
+{
+  const double distance = Sender.Value().toDouble();
+  Text = Sender.IsNull() || distance == -1 ? QString() : QLocale().toString(distance, 'f', 1) + QStringLiteral(" km.");
+}
+
+void TQSOSave::LogDataSetCountryGetText(TLogField& Sender, QString& Text, bool)
+{
+  Text = Sender.IsNull() ? QString() : Sender.Value().toString();
+  if (Text.isEmpty() || !FHooks.CountryNamesShown || !FHooks.CountryNamesShown()) {
+    return;
+  }
+  TCountryData data;
+  if (Sender.FieldName == QLatin1String("P150C")) {
+    GetCountryDataByP150C(Text, data);
+  } else {
+    GetCountryDataByMainPrefix(Text, data);
+  }
+  Text = data.Country;
+}
+
+QString QSLLetters(bool Paper, const QString& Legend, bool LoTW, bool EQSL, bool Clublog, bool Hamlog)
+{
+  QString letters;
+  if (Paper) {
+    const QString legend = Legend.toUpper();
+    if (legend.isEmpty()) {
+      letters += QLatin1Char('P');
+    } else if (legend == QLatin1String("B") || legend == QLatin1String("BURO")) {
+      letters += QLatin1Char('B');
+    } else if (legend == QLatin1String("D") || legend == QLatin1String("DIRECT")) {
+      letters += QLatin1Char('D');
+    } else if (legend == QLatin1String("G") || legend == QLatin1String("GLOBAL")) {
+      letters += QLatin1Char('G');
+    }
+  }
+  const std::pair<bool, char> services[] = {{LoTW, 'L'}, {EQSL, 'E'}, {Clublog, 'C'}, {Hamlog, 'H'}};
+  for (const auto& [set, letter] : services) {
+    if (set) {
+      letters += QLatin1Char(letter);
+    }
+  }
+  return letters;
+}
+
+void TQSOSave::LogDataSetCalcFields(TLogDataSet& DataSet)
+{
+  if (FieldValue(DataSet, "KeyField").isNull()) {
+    return;
+  }
+  const auto flag = [&DataSet](const char* Name) { return FieldValue(DataSet, Name).toBool(); };
+  SetFieldValue(DataSet, "QSL_R",
+                QSLLetters(flag("QSLR"), FieldValue(DataSet, "QSLR_Legend").toString(), flag("LoTWR"), flag("eQSLR"),
+                           flag("ClublogR"), flag("HamlogR")));
+  SetFieldValue(DataSet, "QSL_S",
+                QSLLetters(flag("QSLS"), FieldValue(DataSet, "QSLS_Legend").toString(), flag("LoTWS"), flag("eQSLS"),
+                           flag("ClublogS"), flag("HamlogS")));
+  const auto shown = [&](const char* Column) {
+    return FHooks.CalculatedColumnShown && FHooks.CalculatedColumnShown(DataSet, QLatin1String(Column));
+  };
+  const QString call = FieldValue(DataSet, "Call").toString();
+  if (shown("MemberOf") && FHooks.IsUserOf) {
+    bool lotw = false, eqsl = false, hamlog = false;
+    FHooks.IsUserOf(call, lotw, eqsl, hamlog);
+    SetFieldValue(DataSet, "MemberOf", QSLLetters(false, QString(), lotw, eqsl, false, hamlog));
+  }
+  if (shown("Clubs") && FHooks.GetClubs) {
+    SetFieldValue(DataSet, "Clubs", FHooks.GetClubs(call));
+  }
+}
+
+// ---- Cursor moves and deletion --------------------------------------------------------
+
+void TQSOSave::SetCurrentRecCountryData(const TLogRecord& Values)
+{
+  TCountryData data;
+  GetRecordCountryData(Values, data);
+  data.P150C = Text(Values, "P150C");
+  data.Continent = Text(Values, "Continent");
+  data.WAZ = At(Values, "WAZ").toInt();
+  data.ITU = At(Values, "ITU").toInt();
+  data.Prefix = Text(Values, "Prefix");
+  data.FlagNumer = At(Values, "FlagNumer").toInt();
+  const QString locator = Text(Values, "WWLoc");
+  if (IsValidLocator(locator)) {
+    LocatorToLatLon(locator, data.Lat, data.Lon, true);
+  }
+  CurrentRecCountryData = data;
+}
+
+void TQSOSave::LogDataSetBeforeScroll()
+{
+  if (FModule.LogFunctionEnabled()) {
+    Call(FHooks.QSOEditorBeforeScroll);
+  }
+}
+
+void TQSOSave::LogDataSetAfterScroll(bool WithDataSet)
+{
+  if (AppState.load() != asRunning || !FModule.LogFunctionEnabled()) {
+    return;
+  }
+  TLogRecord values;
+  FModule.LogDataSet.GetRecord(values);
+  SetCurrentRecCountryData(values);
+  if (FHooks.LogGridAfterScroll && FHooks.LogGridAfterScroll(WithDataSet ? 1 : 0)) {
+    FModule.EndSelRecNo = FModule.RecNo();
+  }
+  Call(FHooks.QSOEditorAfterScroll);
+  if (WithDataSet && !FModule.LogName().isEmpty()) {
+    Call(FHooks.TotalQSOWrite);
+    const int count = FModule.RecordCount();
+    if (count > 0 && FModule.RecNo() >= 0 && FHooks.SetGridScrollBar) {
+      // The scroll bar counts records from 1.
+      FHooks.SetGridScrollBar(1, count, FModule.RecNo() + 1);
+    }
+    if (FHooks.QSLManagerCall) {
+      FHooks.QSLManagerCall(Text(values, "Call"));
+    }
+  }
+  if (FHooks.NotifyPlugins) {
+    FHooks.NotifyPlugins(pnCursorMoved);
+  }
+}
+
+void TQSOSave::LogDataSetBeforeDelete()
+{
+  LogDataSetAfterScroll(false);
+}
+
+void TQSOSave::LogDataSetAfterDelete()
+{
+  if (!FModule.LogFunctionEnabled()) {
+    return;
+  }
+  if (MSG(QStringLiteral("Recalculate all statistics?"), QStringLiteral("DXCC Statistic"), mbYesNo | mbIconQuestion) ==
+      idYes) {
+    Call(FHooks.RecalculateStatistics);
+  }
+  Call(FHooks.RefreshSelectedCount);
+  // The deletion reaches the statistics of the now-current record, the
+  // spots, the log network (as a refresh), the grid, plug-ins and timer.
+  DataSetState = dssEdit;
+  TLogRecord values;
+  FModule.LogDataSet.GetRecord(values);
+  LogDataSetAfterPost(values);
+  if (FHooks.ContestWindowOpen && FHooks.ContestWindowOpen()) {
+    Call(FHooks.RecalculateContest);
+  }
+}
+
+bool TQSOSave::ScrollTo(int Row)
+{
+  if (Row < 0 || Row >= FModule.RecordCount()) {
+    return false;
+  }
+  LogDataSetBeforeScroll();
+  const bool moved = FModule.MoveTo(Row);
+  LogDataSetAfterScroll(true);
+  return moved;
+}
+
+bool TQSOSave::DeleteQSO(qint64 KeyField)
+{
+  if (FModule.LogName().isEmpty()) {
+    return false;
+  }
+  const int row = FModule.Rows.IndexOfKey(KeyField);
+  if (row >= 0) {
+    FModule.MoveTo(row);
+  }
+  LogDataSetBeforeDelete();
+  TSqlStatement remove = FModule.LogConnection.Prepare(
+      QStringLiteral("DELETE FROM ") + QuoteSqlName(FModule.LogName()) + QStringLiteral(" WHERE KeyField = ?1"));
+  remove.Bind(1, KeyField);
+  remove.Execute();
+  if (FModule.LogConnection.Changes() == 0) {
+    return false;
+  }
+  const int keep = FModule.RecNo();
+  FModule.LogDataSetOpenAndSort(false);
+  if (keep >= 0 && FModule.RecordCount() > 0) {
+    FModule.MoveTo(std::min(keep, FModule.RecordCount() - 1));
+  }
+  LogDataSetAfterDelete();
+  return true;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // Saving one QSO of the active log: the defaults of a new QSO, the
 // normalisation before it is written, the write itself (insert or update by
-// KeyField) and the chain of after-save actions in their fixed order. The
-// actions of higher layers (statistics, spots, log network, uploads, grid,
-// plug-ins, activity timer) come in through TQSOSaveHooks; an empty hook is
-// skipped. The two contact datagrams are sent here, synchronously, on the
-// main thread; a send failure never undoes the save.
+// KeyField) and the chain of after-save actions in their fixed order; the
+// field handlers of LogDataSet (call and QSL changes, display texts, the
+// calculated columns) and its cursor and delete events. The actions of higher
+// layers (statistics, spots, log network, uploads, grid, editor, plug-ins,
+// activity timer) come in through TQSOSaveHooks; an empty hook is skipped.
+// The two contact datagrams are sent here, synchronously, on the main
+// thread; a send failure never undoes the save. Main thread only.
 
 #include "logstore/LogDataModule.h"
+#include "refdata/CountryLookup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -40,6 +43,10 @@ struct TQSOSaveSettings {
   bool AutoSendHRDlog = false;
   bool AutoSendClublog = false;
   bool AutoSendQRZCOM = false;
+  // Patterns of the date and time display texts (FormatDateByPattern,
+  // FormatTimeByPattern).
+  QString LogDateFormat = QStringLiteral("DD.MM.YYYY");
+  QString LogTimeFormat = QStringLiteral("hh:mm");
 };
 
 // Reads the settings: MainSettings for [ColorOfCountryStatus] and
@@ -73,6 +80,36 @@ struct TQSOSaveHooks {
   std::function<void()> StartActivityTimer;
   // The active radio: 1 or 2.
   std::function<int()> ActiveRadioNumber;
+
+  // ---- Display and entry texts of LogDataSet
+  // The one frequency text of all windows, and its parsing (MHz).
+  std::function<QString(double FreqMHz)> FromFreqToVisibleStr;
+  std::function<double(const QString& Text)> FromVisibleStrToFreq;
+  // The log grid exists and its country-name item is checked.
+  std::function<bool()> CountryNamesShown;
+  // A grid shows the calculated column (MemberOf, Clubs) of DataSet.
+  std::function<bool(const TLogDataSet& DataSet, const QString& Column)> CalculatedColumnShown;
+  std::function<void(const QString& Call, bool& LoTW, bool& EQSL, bool& Hamlog)> IsUserOf;
+  std::function<QString(const QString& Call)> GetClubs;
+
+  // ---- Cursor moves and deletion
+  // When the log grid exists and is the active window: it becomes the form
+  // of the active call with Action and loads the QSO's pictures; true then.
+  std::function<bool(int Action)> LogGridAfterScroll;
+  // The manual QSO editor detaches (before) and re-attaches (after) its call
+  // edit around a move and takes the new record.
+  std::function<void()> QSOEditorBeforeScroll;
+  std::function<void()> QSOEditorAfterScroll;
+  // The log grid's vertical scroll bar.
+  std::function<void(int Min, int Max, int Position)> SetGridScrollBar;
+  // The QSL-manager window, when open, takes the QSO's call.
+  std::function<void(const QString& Call)> QSLManagerCall;
+  // Recalculates the country and dupe statistics from the log.
+  std::function<void()> RecalculateStatistics;
+  // The log grid's count of selected QSOs.
+  std::function<void()> RefreshSelectedCount;
+  // Recalculates the contest (only asked while the contest window is open).
+  std::function<void()> RecalculateContest;
 };
 
 // Where the defaults of a new QSO come from (the radio, the digital-mode
@@ -97,6 +134,15 @@ enum TDataSetState { dssBrowse, dssEdit, dssInsert };
 class TQSOSave {
 public:
   TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings, const TQSOSaveHooks& Hooks);
+  // Detaches the dataset handlers when they are attached.
+  ~TQSOSave();
+  TQSOSave(const TQSOSave&) = delete;
+  TQSOSave& operator=(const TQSOSave&) = delete;
+
+  // Makes the handlers below the module's DataSetHandlers and rebinds the
+  // fields of an open log (the current record is reloaded); Detach undoes it.
+  void AttachDataSetHandlers();
+  void DetachDataSetHandlers();
 
   // The defaults of a new QSO into Values (fields 1..99).
   static void LogDataSetNewRecord(TLogRecord& Values, const TNewQSOSource& Source);
@@ -109,17 +155,63 @@ public:
   // The after-save chain for the QSO just written.
   void LogDataSetAfterPost(const TLogRecord& Values);
 
+  // ---- Field handlers of LogDataSet
+  // Country data of the entered call (of the hand-set country's prefix).
+  void LogDataSetCallChange(TLogField& Sender);
+  // QSLR/QSLS checked: the date is today; unchecked: date and legend empty.
+  void LogDataSetOnQSLFieldChange(TLogField& Sender);
+  void LogDataSetDateGetText(TLogField& Sender, QString& Text, bool DisplayText);
+  void LogDataSetTimeGetText(TLogField& Sender, QString& Text, bool DisplayText);
+  void LogDataSetFreqGetText(TLogField& Sender, QString& Text, bool DisplayText);
+  void LogDataSetFreqSetText(TLogField& Sender, const QString& Text);
+  void LogDataSetDistanceGetText(TLogField& Sender, QString& Text, bool DisplayText);
+  void LogDataSetCountryGetText(TLogField& Sender, QString& Text, bool DisplayText);
+  // QSL_R, QSL_S and, where a grid shows them, MemberOf and Clubs.
+  void LogDataSetCalcFields(TLogDataSet& DataSet);
+
+  // ---- Cursor moves and deletion
+  void LogDataSetBeforeScroll();
+  // WithDataSet false: called for a deletion, without the grid's count,
+  // scroll bar and QSL-manager call.
+  void LogDataSetAfterScroll(bool WithDataSet);
+  void LogDataSetBeforeDelete();
+  // Asks whether to recalculate the statistics, then runs the after-save
+  // chain for the now-current record as an edit.
+  void LogDataSetAfterDelete();
+  // Moves the log cursor to Row of the view with the scroll events; false
+  // when out of range.
+  bool ScrollTo(int Row);
+  // Deletes the QSO of KeyField with the delete events; the cursor stays at
+  // the same row number (the last row when that is gone). False when the log
+  // holds no such QSO. TSqlError passes to the caller.
+  bool DeleteQSO(qint64 KeyField);
+
   TDataSetState DataSetState = dssBrowse;
+  // Country data of the QSO under the log cursor, its stored values taking
+  // precedence (set by LogDataSetAfterScroll).
+  TCountryData CurrentRecCountryData;
 
 private:
   void WriteQSO(TLogRecord& Values, bool Inserting);
   void AfterInsert(const TLogRecord& Values);
   void SendContactDatagram(const QString& Host, quint16 Port, const QByteArray& Data);
+  void SetCurrentRecCountryData(const TLogRecord& Values);
+  TLogDataSetHandlers DataSetHandlers();
+  void BindFields(const TLogDataSetHandlers& Handlers);
 
   TLogDataModule& FModule;
   TQSOSaveSettings FSettings;
   TQSOSaveHooks FHooks;
+  bool FHandlersAttached = false;
+  // Set while LogDataSetOnQSLFieldChange runs: its own changes of the QSL
+  // fields must not run it again.
+  bool FInQSLFieldChange = false;
 };
+
+// The QSL letters of a grid column: the paper card by its legend (P for none,
+// B buro, D direct, G global; nothing for another legend), then L, E, C and H
+// for LoTW, eQSL, Club Log and Hamlog.
+QString QSLLetters(bool Paper, const QString& Legend, bool LoTW, bool EQSL, bool Clublog, bool Hamlog);
 
 // The N1MM-format contactinfo XML of a QSO: values XML-escaped, the whole
 // text UTF-8 as its declaration says.

@@ -5,6 +5,7 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QIODevice>
+#include <QStringList>
 #include <QtEndian>
 
 #include <atomic>
@@ -80,6 +81,15 @@ bool IsStatisticRowCall(const QString& Call)
     }
   }
   return false;
+}
+
+QString StatisticRowCallsSQL()
+{
+  QStringList calls;
+  for (const char* call : StatisticRowCalls) {
+    calls << QLatin1Char('\'') + QLatin1String(call) + QLatin1Char('\'');
+  }
+  return calls.join(QStringLiteral(", "));
 }
 
 void SetStatisticDXCCMode(bool Value)

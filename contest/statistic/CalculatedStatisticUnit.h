@@ -51,6 +51,8 @@ constexpr const char* StatisticRowCalls[] = {"CountryStatistic", "DupeQSO", "DXC
 // True for a log row that stores a statistic, not a QSO: its Call is one of
 // StatisticRowCalls (compared without case, as the log compares calls).
 bool IsStatisticRowCall(const QString& Call);
+// StatisticRowCalls as the quoted items of an SQL "IN (...)" list.
+QString StatisticRowCallsSQL();
 
 // Program-wide flags of [ColorOfCountryStatus] in the main settings, read by
 // the main form at start-up: DXCCMode counts modes by their DXCC mode group,

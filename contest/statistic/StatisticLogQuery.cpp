@@ -58,11 +58,11 @@ bool IsKnownCountryKey(const QString& Key)
   return !data.MainPref.isEmpty();
 }
 
-// Rows that store the statistics are not QSOs (Call compares without case).
+// Rows that store the statistics, also under the names of older versions,
+// are not QSOs (Call compares without case).
 QString QSORowsCondition()
 {
-  return QStringLiteral(" WHERE (Call IS NULL OR Call NOT IN ('") + CountryStatisticName + QStringLiteral("', '") +
-         DupeQSOStatisticName + QStringLiteral("'))");
+  return QStringLiteral(" WHERE (Call IS NULL OR Call NOT IN (") + StatisticRowCallsSQL() + QStringLiteral("))");
 }
 
 TSqlStatement PrepareLogQuery(const TStatistic& Statistic, TSqlConnection& Connection, const QString& Columns,

@@ -41,6 +41,10 @@ TBandPlanIndex BandIndex;
 std::vector<TProfileForFreq> ProfilesForFreq;
 std::vector<TLogModeToADIFMode> LogModesToADIFModes;
 std::vector<TADIFModeToLogMode> ADIFModesToLogModes;
+// The log modes that ADIF knows only as a sub-mode (FT4 is MFSK / FT4), with
+// their ADIF mode: the shipped sub-mode rows whose sub-mode is a log mode.
+// They map when no row of the mapping tables does.
+std::vector<TSubModeRow> SubModeLogModes;
 quint64 LastSavedFreq = 0;
 QString LastSavedMode;
 QString ProgramFolder;
@@ -312,6 +316,7 @@ void FreeBandModeTables()
   ProfilesForFreq.clear();
   LogModesToADIFModes.clear();
   ADIFModesToLogModes.clear();
+  SubModeLogModes.clear();
   LastSavedFreq = 0;
   LastSavedMode.clear();
   {
@@ -339,6 +344,26 @@ QString ShippedFile(const char* Name)
     return QString();
   }
   return folder + relative;
+}
+
+// The rows of the shipped DATA/SubModes.txt whose sub-mode is a mode of
+// Modes; none (and no message) without the file.
+std::vector<TSubModeRow> ReadSubModeLogModes(const std::vector<TMode>& Modes)
+{
+  QString fileName;
+  {
+    const TLock lock(BandPlanLock);
+    fileName = ProgramFolderPath() + QStringLiteral("DATA/SubModes.txt");
+  }
+  std::vector<TSubModeRow> rows;
+  if (!QFileInfo(fileName).isFile() || !ReadSubModeRows(fileName, rows)) {
+    return {};
+  }
+  const auto isLogMode = [&Modes](const TSubModeRow& Row) {
+    return std::any_of(Modes.begin(), Modes.end(), [&Row](const TMode& M) { return M.ModeName == Row.SubMode; });
+  };
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const TSubModeRow& R) { return !isLogMode(R); }), rows.end());
+  return rows;
 }
 
 }  // namespace
@@ -393,6 +418,7 @@ void LoadBandModeTables(TBandModeDatabase& Database)
   ReadProfileData(profiles, profileFile);
   std::vector<TLogModeToADIFMode> toADIF = Database.ReadLogModesToADIFModes();
   std::vector<TADIFModeToLogMode> fromADIF = Database.ReadADIFModesToLogModes();
+  std::vector<TSubModeRow> subModeLogModes = ReadSubModeLogModes(modes);
   std::vector<TExtProgModeToLogmode> extProg = Database.ReadExtProgModesToLogModes();
 
   const TLock bandLock(BandPlanLock);
@@ -401,6 +427,7 @@ void LoadBandModeTables(TBandModeDatabase& Database)
   ProfilesForFreq = std::move(profiles);
   LogModesToADIFModes = std::move(toADIF);
   ADIFModesToLogModes = std::move(fromADIF);
+  SubModeLogModes = std::move(subModeLogModes);
   {
     const TLock modeLock(ModeTableLock);
     ModeTable = std::move(modes);
@@ -750,6 +777,16 @@ void LogModeToADIFMode(const QString& Mode, const QString& SubMode, QByteArray& 
       return;
     }
   }
+  if (!SubMode.isEmpty()) {
+    return;
+  }
+  for (const TSubModeRow& row : SubModeLogModes) {
+    if (row.SubMode == Mode) {
+      ADIFMode = EncodeText8(row.Mode);
+      ADIFSubMode = EncodeText8(row.SubMode);
+      return;
+    }
+  }
 }
 
 bool ADIFModeToLogMode(const QByteArray& ADIFMode, const QByteArray& ADIFSubMode, QString& Mode, QString& SubMode)
@@ -759,6 +796,13 @@ bool ADIFModeToLogMode(const QByteArray& ADIFMode, const QByteArray& ADIFSubMode
     if (row.ADIFMode == ADIFMode && row.ADIFSubMode == ADIFSubMode) {
       Mode = row.LogMode;
       SubMode = row.LogSubMode;
+      return true;
+    }
+  }
+  for (const TSubModeRow& row : SubModeLogModes) {
+    if (EncodeText8(row.Mode) == ADIFMode && EncodeText8(row.SubMode) == ADIFSubMode) {
+      Mode = row.SubMode;
+      SubMode.clear();
       return true;
     }
   }

@@ -117,6 +117,10 @@ void FillModeDXCCList(QStringList& Strings, bool Clear);
 
 // ---- Mode mappings ----------------------------------------------------------------
 
+// The mapping tables' first matching row decides. Without one, a log mode
+// that ADIF has only as a sub-mode (FT4, Q65, ...: a shipped sub-mode row
+// whose sub-mode is in the mode table) and no log sub-mode is written as its
+// ADIF mode and sub-mode (MFSK, FT4), and read back the same way.
 void LogModeToADIFMode(const QString& Mode, const QString& SubMode, QByteArray& ADIFMode, QByteArray& ADIFSubMode);
 bool ADIFModeToLogMode(const QByteArray& ADIFMode, const QByteArray& ADIFSubMode, QString& Mode, QString& SubMode);
 bool ExtProgModeToLogMode(const QString& ExtProgMode, QString& Mode, QString& SubMode);

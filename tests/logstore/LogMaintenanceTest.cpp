@@ -3,10 +3,13 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/ProgramSettings.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/LogTables.h"
 #include "tests/logstore/LogStoreFixture.h"
+#include "tests/refdata/CountryTestData.h"
 
 #include <gmock/gmock.h>
 
@@ -38,6 +41,13 @@ protected:
     FModule->CreateTable("Log1");
     ASSERT_TRUE(FModule->SetLogName("Log1"));
     TestMessages().Clear();
+  }
+  void TearDown() override
+  {
+    LogMaintenanceHooks() = TLogMaintenanceHooks();
+    LogStoreServices() = TLogStoreServices();
+    SetViewIniFile(nullptr);
+    TLogStoreTest::TearDown();
   }
   qint64 Add(const TValues& Values)
   {
@@ -100,9 +110,12 @@ TEST_F(LogMaintenanceTest, ARunOfRepeatsCollapsesIntoOneQSOKeepingValues)
   AddQSO("DL1ABC", Day, At(10, 2), "SSB", {{"Name", "Jean"}, {"QSLR", false}});
   AddQSO("DL1ABC", Day, At(10, 4), "SSB", {{"QTH", ""}, {"RSTS", "59"}});
   AddQSO("F5XYZ", Day, At(10, 1));
-  // The statistic rows of the log are no QSOs and are left as they are.
+  // The statistic rows of the log, also under older names, are no QSOs and
+  // are left as they are.
   Add({{"Call", "DupeQSO"}, {"Address", "[DL1ABC]"}});
   Add({{"Call", "DupeQSO"}, {"Address", "[F5XYZ]"}});
+  Add({{"Call", "DXCCStatisticList"}, {"Address", "[A]"}});
+  Add({{"Call", "dxccstatisticlist"}, {"Address", "[B]"}});
 
   EXPECT_EQ(DeleteDupeQSO(*FModule, 2), 2);
   ASSERT_EQ(TestMessages().Count(), 1u);
@@ -110,7 +123,7 @@ TEST_F(LogMaintenanceTest, ARunOfRepeatsCollapsesIntoOneQSOKeepingValues)
   EXPECT_EQ(TestMessages().Messages()[0].Caption, "Check for dupe QSO");
 
   const std::vector<TLogRecord> rows = Rows();
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 6u);
   const TLogRecord& qso = rows[0];
   EXPECT_EQ(qso[0].toLongLong(), kept);
   EXPECT_NEAR(Value(qso, "TimeQSO").toDouble(), At(10, 4), 1e-9);
@@ -122,6 +135,98 @@ TEST_F(LogMaintenanceTest, ARunOfRepeatsCollapsesIntoOneQSOKeepingValues)
   EXPECT_TRUE(Value(qso, "QSLR").toBool());
   EXPECT_EQ(Value(rows[2], "Address").toString(), "[DL1ABC]");
   EXPECT_EQ(Value(rows[3], "Address").toString(), "[F5XYZ]");
+}
+
+TEST_F(LogMaintenanceTest, TheBreakButtonKeepsTheMergesSoFar)
+{
+  AddQSO("AA1AA", Day, At(10, 0));
+  AddQSO("AA1AA", Day, At(10, 1));
+  AddQSO("BB1BB", Day, At(10, 0));
+  AddQSO("BB1BB", Day, At(10, 1));
+  QStringList steps;
+  int total = 0;
+  LogMaintenanceHooks().StartWaitProgress = [&](int Total) { total = Total; };
+  LogMaintenanceHooks().StepWaitProgress = [&](const QString& Text) {
+    steps << Text;
+    return steps.size() > 2;  // break before the third row
+  };
+  EXPECT_EQ(DeleteDupeQSO(*FModule, 2), 1);
+  EXPECT_EQ(total, 4);
+  EXPECT_EQ(steps.first(), "Delete dupe QSO : ");
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(LogMaintenanceTest, RecalculationCoversTheListedLogsInsideThePeriod)
+{
+  AddQSO("DL1ABC", Day, At(10, 0), "CW", {{"Country", "DL"}, {"QSLR", true}});
+  AddQSO("DL1ABC", Day + 10, At(10, 0), "SSB", {{"Country", "DL"}});
+  AddQSO("K1XYZ", Day, At(10, 0), "CW", {{"Country", "K"}});
+  Add({{"Call", "DupeQSO"}, {"Address", "[X]"}});
+  FModule->CreateTable("Log2");
+  FModule->LogConnection.Execute(
+      "INSERT INTO Log2 (Call, DateQSO, BandADIF, Mode, Country) VALUES ('K1ABC', 45000, '40M', 'FT8', 'K')");
+
+  // Country keys unknown to the country tables are skipped.
+  ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
+  AddQSO("XX9XX", Day, At(10, 0), "CW", {{"Country", "NOPE"}});
+  TStatistic dupe(DupeQSOStatisticID, DupeQSOStatisticName);
+  TStatistic country(CountryStatisticID, CountryStatisticName);
+  QStringList calls;
+  LogMaintenanceHooks().StopSpotDisplay = [&] { calls << "stop"; };
+  LogMaintenanceHooks().StartSpotDisplay = [&] { calls << "start"; };
+  LogMaintenanceHooks().RecolourAllSpots = [&] { calls << "recolour"; };
+  LogMaintenanceHooks().HideWaitForm = [&] { calls << "hide"; };
+  LogMaintenanceHooks().StepWaitProgress = [&](const QString& Text) {
+    if (!calls.contains(Text)) {
+      calls << Text;
+    }
+    return false;
+  };
+  // Without a list the active log alone counts.
+  BeforeRecalculateStatistic();
+  EXPECT_EQ(OnRecalculateStatistic(*FModule, dupe), 4);
+  EXPECT_EQ(OnRecalculateStatistic(*FModule, country), 4);
+  EXPECT_EQ(country.KeyCount(), 2);
+  AfterRecalculateStatistic();
+  EXPECT_THAT(calls, testing::ElementsAre("stop", "Calculate DupeQSO statistic: ",
+                                          "Calculate CountryStatistic statistic: ", "hide", "start", "recolour"));
+  EXPECT_EQ(dupe.KeyCount(), 3);
+  EXPECT_EQ(country.AreaStatistic("DL"), asCfm);
+  FreeCountryTables();
+  EXPECT_EQ(country.GetStatus("DL", "20M", "SSB") & stNotCfmModeOnThisBand, stNotCfmModeOnThisBand);
+
+  // The view's list names both logs (and one that is gone).
+  TQZIniFile view(FDir.path() + "/INI/view.ini");
+  view.WriteList("DupeQSOLogs", "Logs_Base_Log1", {"Log1", "log2", "Gone"});
+  SetViewIniFile(&view);
+  LogStoreServices().OpenBaseName = [] { return QStringLiteral("Base"); };
+  LogStoreServices().OpenLogName = [] { return QStringLiteral("Log1"); };
+  EXPECT_EQ(OnRecalculateStatistic(*FModule, dupe), 5);
+  EXPECT_EQ(dupe.AreaStatistic("K1ABC"), asWkd);
+
+  // The period restricts the rows; a combined download leaves it alone.
+  dupe.DatePeriod.SetPeriod(true, Day + 1, false, 0);
+  EXPECT_EQ(OnRecalculateStatistic(*FModule, dupe), 1);
+  EXPECT_EQ(dupe.KeyCount(), 1);
+  LogMaintenanceHooks().CombinedDownloadRunning = [] { return true; };
+  EXPECT_EQ(OnRecalculateStatistic(*FModule, dupe), 0);
+  EXPECT_EQ(dupe.KeyCount(), 1);
+}
+
+TEST_F(LogMaintenanceTest, RefreshReopensTheViewAndAsksTheNetworkOnlyWhenTold)
+{
+  QStringList sent;
+  LogMaintenanceHooks().SendLogNetworkMessage = [&](int Type, const QByteArray& Text) {
+    sent << QStringLiteral("%1 %2").arg(Type).arg(Text.size());
+  };
+  FModule->LogDataSetOpenAndSort(false);
+  EXPECT_EQ(FModule->RecordCount(), 0);
+  AddQSO("DL1ABC", Day, At(10, 0));
+  RefreshGridForm(*FModule, false);
+  EXPECT_EQ(FModule->RecordCount(), 1);
+  EXPECT_TRUE(sent.isEmpty());
+  RefreshGridForm(*FModule, true);
+  EXPECT_EQ(sent, QStringList{"2 0"});
 }
 
 TEST_F(LogMaintenanceTest, QSLStatusCountsTheChosenKinds)

@@ -1,6 +1,11 @@
 #include "logstore/QSOSave.h"
 
 #include "Utils/GlobalVariable.h"
+#include "Utils/ThreadHelper.h"
+#include "Utils/UTCTime.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
+#include "logstore/LogMaintenance.h"
+#include "platform/DateTime.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
 
@@ -294,6 +299,223 @@ TEST_F(QSOSaveTest, SettingsDefaultToLocalHostAndNeverAnEmptyAddress)
   EXPECT_TRUE(read.ContactSendADIF);
   EXPECT_TRUE(read.AutoSendQRZCOM);
   EXPECT_FALSE(read.AutoSendEQSL);
+}
+
+// The log dataset with the save's handlers attached, over a stored QSO.
+class QSOSaveDataSetTest : public QSOSaveTest {
+protected:
+  void SetUp() override
+  {
+    QSOSaveTest::SetUp();
+    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+    FSave->AttachDataSetHandlers();
+    TLogRecord values = NewQSO("K1ABC");
+    FKey = FSave->PostQSO(values, true);
+    FModule->LogDataSetOpenAndSort(false);
+    ASSERT_TRUE(FModule->Locate(FKey));
+  }
+  void TearDown() override
+  {
+    FSave.reset();
+    AppState = asCreated;
+    QSOSaveTest::TearDown();
+  }
+  TLogField& Field(const char* Name) { return *FModule->LogDataSet.FindField(QLatin1String(Name)); }
+
+  std::unique_ptr<TQSOSave> FSave;
+  qint64 FKey = 0;
+};
+
+TEST_F(QSOSaveDataSetTest, ACallChangeSetsCountryDataAndTheHandSetCountryOnlyTheFlag)
+{
+  Field("State").SetValue(QString());
+  Field("Call").SetValue("DL1ABC");
+  EXPECT_EQ(Field("Country").Value().toString(), "DL");
+  EXPECT_EQ(Field("Continent").Value().toString(), "EU");
+  EXPECT_EQ(Field("WAZ").Value().toInt(), 14);
+  EXPECT_EQ(Field("FlagNumer").Value().toInt(), 230);
+
+  // A country set by hand stays; the flag follows the country's prefix.
+  Field(CountryByHandField).SetValue(true);
+  Field("Country").SetValue("K");
+  Field("Call").SetValue("F5XYZ");
+  EXPECT_EQ(Field("Country").Value().toString(), "K");
+  EXPECT_EQ(Field("Continent").Value().toString(), "EU");
+  EXPECT_NE(Field("FlagNumer").Value().toInt(), 230);
+
+  // During a bulk change the handler is off.
+  Field(CountryByHandField).SetValue(false);
+  FModule->DisableLogFunction(false);
+  Field("Call").SetValue("DL1ABC");
+  FModule->EnableLogFunction();
+  EXPECT_EQ(Field("Country").Value().toString(), "K");
+}
+
+TEST_F(QSOSaveDataSetTest, QSLFlagsSetTodayOrClearDateAndLegend)
+{
+  Field("QSLR").SetValue(true);
+  EXPECT_EQ(Field("QSLR_Date").Value().toDouble(), DateToSerial(NowUTC().date()));
+  Field("QSLR_Legend").SetValue("BURO");
+  Field("QSLR").SetValue(false);
+  EXPECT_TRUE(Field("QSLR_Date").IsNull());
+  EXPECT_EQ(Field("QSLR_Legend").Value().toString(), "");
+  // Sent works the same; a date change touches nothing else.
+  Field("QSLS_Legend").SetValue("D");
+  Field("QSLS_Date").SetValue(45000.0);
+  EXPECT_EQ(Field("QSLS_Legend").Value().toString(), "D");
+  Field("QSLS").SetValue(false);
+  EXPECT_TRUE(Field("QSLS_Date").IsNull());
+  EXPECT_EQ(Field("QSLS_Legend").Value().toString(), "");
+}
+
+TEST_F(QSOSaveDataSetTest, CalculatedQSLColumnsAndMembership)
+{
+  Field("QSLR").SetValue(true);
+  Field("QSLR_Legend").SetValue("buro");
+  Field("LoTWR").SetValue(true);
+  Field("HamlogR").SetValue(true);
+  EXPECT_EQ(Field("QSL_R").Value().toString(), "BLH");
+  Field("QSLR_Legend").SetValue("via manager");
+  EXPECT_EQ(Field("QSL_R").Value().toString(), "LH");
+  Field("eQSLS").SetValue(true);
+  EXPECT_EQ(Field("QSL_S").Value().toString(), "E");
+  // Membership only where a grid shows the column.
+  EXPECT_EQ(Field("MemberOf").Value().toString(), "");
+
+  struct TCase {
+    bool Paper;
+    const char* Legend;
+    const char* Letters;
+  } cases[] = {{true, "", "P"},  {true, "B", "B"},      {true, "Direct", "D"},
+               {true, "g", "G"}, {true, "GLOBAL", "G"}, {false, "BURO", ""}};
+  for (const TCase& c : cases) {
+    EXPECT_EQ(QSLLetters(c.Paper, c.Legend, false, false, false, false), c.Letters) << c.Legend;
+  }
+  EXPECT_EQ(QSLLetters(false, "", true, true, true, true), "LECH");
+}
+
+TEST_F(QSOSaveDataSetTest, DisplayTextsOfDatesDistancesAndCountries)
+{
+  Field("DateQSO").SetValue(DateToSerial(QDate(2024, 3, 5)));
+  EXPECT_EQ(Field("DateQSO").DisplayText(), "05.03.2024");
+  Field("DateQSO").SetValue(1.0);
+  EXPECT_EQ(Field("DateQSO").DisplayText(), "");
+  Field("TimeQSO").SetValue((12 * 60 + 34) / 1440.0);
+  EXPECT_EQ(Field("TimeQSO").DisplayText(), "12:34");
+  Field("Distance").SetValue(-1.0);
+  EXPECT_EQ(Field("Distance").DisplayText(), "");
+  Field("Distance").SetValue(1234.56);
+  EXPECT_EQ(Field("Distance").DisplayText(), QLocale().toString(1234.6, 'f', 1) + " km.");
+
+  Field("Country").SetValue("DL");
+  EXPECT_EQ(Field("Country").DisplayText(), "DL");
+  FSave.reset();  // the handlers go with the save
+  FHooks.CountryNamesShown = [] { return true; };
+  FHooks.FromFreqToVisibleStr = [](double F) { return QString::number(F * 1000, 'f', 1); };
+  FHooks.FromVisibleStrToFreq = [](const QString& T) { return T.toDouble() / 1000; };
+  FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+  FSave->AttachDataSetHandlers();
+  Field("Country").SetValue("DL");
+  EXPECT_EQ(Field("Country").DisplayText(), "Fed. Rep. of Germany");
+  Field("Freq").SetText("7025.5");
+  EXPECT_DOUBLE_EQ(Field("Freq").Value().toDouble(), 7.0255);
+  EXPECT_EQ(Field("Freq").DisplayText(), "7025.5");
+}
+
+TEST_F(QSOSaveDataSetTest, ScrollAndDeleteRunTheirActionsInOrder)
+{
+  TLogRecord second = NewQSO("DL1ABC");
+  const qint64 secondKey = FSave->PostQSO(second, true);
+  FModule->LogDataSetOpenAndSort(false);
+  AppState = asRunning;
+  FHooks.LogGridAfterScroll = [this](int Action) {
+    FCalls << QStringLiteral("grid %1").arg(Action);
+    return true;
+  };
+  FHooks.SetGridScrollBar = [this](int Min, int Max, int Pos) {
+    FCalls << QStringLiteral("scroll %1 %2 %3").arg(Min).arg(Max).arg(Pos);
+  };
+  FHooks.QSLManagerCall = [this](const QString& Call) { FCalls << "manager " + Call; };
+  FHooks.RecalculateStatistics = [this] { FCalls << "recalculate"; };
+  FHooks.RefreshSelectedCount = [this] { FCalls << "selected"; };
+  FHooks.ContestWindowOpen = [] { return true; };
+  FHooks.RecalculateContest = [this] { FCalls << "contest"; };
+  FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+  FSave->AttachDataSetHandlers();
+
+  FCalls.clear();
+  ASSERT_TRUE(FSave->ScrollTo(0));
+  EXPECT_THAT(FCalls, ElementsAre("grid 1", "total", "scroll 1 2 1", "manager K1ABC", "plugin 3"));
+  EXPECT_EQ(FSave->CurrentRecCountryData.MainPref, "K");
+  EXPECT_EQ(FModule->EndSelRecNo, 0);
+
+  FCalls.clear();
+  TestMessages().Clear();
+  TestMessages().QueueAnswers({idYes});
+  ASSERT_TRUE(FSave->DeleteQSO(FKey));
+  EXPECT_EQ(TestMessages().Messages().at(0).Caption, "DXCC Statistic");
+  // The deletion is passed on as an edit of the record now under the cursor.
+  EXPECT_THAT(FCalls,
+              ElementsAre("grid 0", "plugin 3", "recalculate", "selected", "country DL 20M CW 0", "dupe DL1ABC 20M CW",
+                          "spots ", "net 2 empty", "total", "plugin 4", "activity", "contest"));
+  EXPECT_EQ(FModule->RecordCount(), 1);
+  EXPECT_EQ(FModule->LogDataSet.FindField("KeyField")->Value().toLongLong(), secondKey);
+  EXPECT_FALSE(FSave->DeleteQSO(FKey));
+}
+
+// The country and dupe statistics kept by the save and rebuilt after a delete.
+TEST_F(QSOSaveTest, StatisticCountsWorkedAndConfirmedAfterSavesAndDeletes)
+{
+  TStatistic country(CountryStatisticID, CountryStatisticName);
+  TStatistic dupe(DupeQSOStatisticID, DupeQSOStatisticName);
+  const TQSLStatusSettings qsl = LoadQSLStatusSettings(FSettings.get());
+  FHooks.AddCountryStatistic = [&](const QString& Key, const QString& Band, double Date, bool Cfm,
+                                   const QString& Mode) { country.Add(Key, Band, Date, Cfm, Mode); };
+  FHooks.AddDupeStatistic = [&](const QString& Key, const QString& Band, double Date, bool Cfm, const QString& Mode) {
+    dupe.Add(Key, Band, Date, Cfm, Mode);
+  };
+  FHooks.GetReseiveQSLStatus = [&](const TLogRecord& Values) { return GetReseiveQSLStatus(qsl, Values); };
+  FHooks.RecalculateStatistics = [&] {
+    BeforeRecalculateStatistic();
+    OnRecalculateStatistic(*FModule, country);
+    OnRecalculateStatistic(*FModule, dupe);
+    AfterRecalculateStatistic();
+  };
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+
+  TLogRecord cw = NewQSO("DL1ABC");
+  const qint64 cwKey = save.PostQSO(cw, true);
+  TLogRecord ssb = NewQSO("DL2XYZ");
+  At(ssb, "Mode") = "SSB";
+  At(ssb, "BandADIF") = "40M";
+  At(ssb, "Freq") = 7.1;
+  const qint64 ssbKey = save.PostQSO(ssb, true);
+  EXPECT_EQ(country.GetStatus("DL", "20M", "CW"), 0x01F1);  // worked, not confirmed
+  EXPECT_EQ(country.GetStatus("DL", "40M", "CW"), 0x03F1);  // band and mode seen, not together
+  EXPECT_EQ(dupe.GetStatus("DL1ABC", "20M", "CW") & stNewCountry, 0);
+  EXPECT_EQ(dupe.GetStatus("DL1ABC", "40M", "SSB") & stNewCountry, 0);  // call worked
+  EXPECT_EQ(dupe.GetStatus("DL1ABC", "40M", "SSB") & stNewBandMode, stNewBandMode);
+
+  // The paper QSL confirms the 20M CW entry.
+  TLogRecord confirmed = StoredRow(cwKey);
+  At(confirmed, "QSLR") = true;
+  save.PostQSO(confirmed, false);
+  EXPECT_EQ(country.GetStatus("DL", "20M", "CW"), stNotNeed);
+  EXPECT_EQ(country.AreaStatistic("DL"), asCfm);
+
+  // Deleting the confirmed QSO and recalculating leaves only the 40M SSB one.
+  TestMessages().QueueAnswers({idYes});
+  ASSERT_TRUE(save.DeleteQSO(cwKey));
+  EXPECT_EQ(country.AreaStatistic("DL"), asWkd);
+  EXPECT_EQ(country.GetStatus("DL", "20M", "CW"), 0x3FF1 & ~stNewCountry);
+  EXPECT_EQ(country.GetStatus("DL", "40M", "SSB"), 0x01F1);
+  EXPECT_EQ(dupe.AreaStatistic("DL1ABC"), asNew);
+  EXPECT_EQ(dupe.KeyCount(), 1);
+
+  // Answering No keeps the statistics as they were.
+  TestMessages().QueueAnswers({idNo});
+  ASSERT_TRUE(save.DeleteQSO(ssbKey));
+  EXPECT_EQ(dupe.KeyCount(), 1);
 }
 
 TEST(QSOSaveFreq, TenHertzUnitsRoundHalvesToEven)

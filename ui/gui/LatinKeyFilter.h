@@ -11,6 +11,8 @@ class QKeyEvent;
 class QWidget;
 
 class TLatinKeyFilter : public QObject {
+  Q_OBJECT
+
 public:
   TLatinKeyFilter(QWidget* Editor, int Mode);
 

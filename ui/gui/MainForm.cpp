@@ -29,6 +29,7 @@
 #include "ui/FlagImages.h"
 #include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
 #include "ui/gui/ZagrForm.h"
 
@@ -443,6 +444,13 @@ void TMainForm::CreateWindowsMenu()
 {
   QMenuBar* bar = menuBar();
   QMenu* fileMenu = bar->addMenu(QStringLiteral("File"));
+  QAction* newLogMenu = fileMenu->addAction(QStringLiteral("New/Open log in database"));
+  newLogMenu->setObjectName(QStringLiteral("NewLogMenu"));
+  connect(newLogMenu, &QAction::triggered, this, [this] {
+    if (FLogDataModule) {
+      RunLogSelection(*FLogDataModule, true, this);
+    }
+  });
   QAction* exitMenu = fileMenu->addAction(QStringLiteral("Exit"));
   exitMenu->setObjectName(QStringLiteral("ExitMenu"));
   connect(exitMenu, &QAction::triggered, this, &QWidget::close);

@@ -1373,7 +1373,13 @@ void TQSOEntryForm::FieldChange(TEditQZ* Edit)
   if (field == efIOTA || field == efMyIOTA) {
     const QString text = Edit->Text();
     const bool valid = !text.isEmpty() && IsValidIOTAReference(text);
-    Edit->setToolTip(valid && hooks.IOTADescription ? hooks.IOTADescription(text) : QString());
+    QString description;
+    if (valid && hooks.IOTADescription) {
+      description = hooks.IOTADescription(text);
+    } else if (valid && DataBaseModule()) {
+      description = DataBaseModule()->GetIOTADescription(text);
+    }
+    Edit->setToolTip(description);
   }
   if (field == efWWLoc || field == efMyLocator) {
     InfoLabelsCaption();
