@@ -302,8 +302,13 @@ TQSOSave::TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings, con
 
 TQSOSave::~TQSOSave()
 {
+  // The fields lose their handlers, but no record is reloaded: the log may
+  // be closed already, and a destructor must not fail.
   if (FHandlersAttached) {
-    DetachDataSetHandlers();
+    FModule.DataSetHandlers = TLogDataSetHandlers();
+    if (!FModule.LogName().isEmpty()) {
+      CreateLogDataSetFields(FModule.LogDataSet, FModule.DataSetHandlers, true);
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "logstore/BackupArchive.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
 #include "platform/StoredPath.h"
@@ -405,6 +406,13 @@ void TMainForm::CreateQSOSave()
     }
   };
   FQSOSave = std::make_unique<TQSOSave>(*FLogDataModule, ReadQSOSaveSettings(*FMainIni, noServices), hooks);
+  FQSOSave->AttachDataSetHandlers();
+  // Long log maintenance (dupe removal, statistics) shows its steps in the
+  // wait window, whose break button ends it.
+  TLogMaintenanceHooks& maintenance = LogMaintenanceHooks();
+  maintenance.StartWaitProgress = [](int Total) { StartWaitProgress(Total); };
+  maintenance.StepWaitProgress = [](const QString& Text) { return StepWaitProgress(Text, true); };
+  maintenance.HideWaitForm = [] { HideWaitForm(); };
 }
 
 void TMainForm::TerminateWithError(const QString& Text)
@@ -639,10 +647,10 @@ void TMainForm::FormDestroy()
     ExitBackupCopy(deletePrevBackup);
     BackupToArchive(deletePrevBackup);
   }
+  FQSOSave.reset();
   if (FLogDataModule) {
     FLogDataModule->LogBase.CloseDataBase();
   }
-  FQSOSave.reset();
   FLogDataModule.reset();
   FGlobalThreadSaveVariable.reset();
   LogStoreServices() = TLogStoreServices();
