@@ -6,8 +6,7 @@
 #include "controls/gui/EditQZ.h"
 #include "logstore/QSOSave.h"
 #include "platform/SqliteDatabase.h"
-#include "tests/logstore/LogStoreFixture.h"
-#include "tests/refdata/CountryTestData.h"
+#include "tests/ui/QSOEntryFixture.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -35,47 +34,15 @@ bool WaitUntilTrue(const std::function<bool()>& Condition)
   return Condition();
 }
 
-class QSOEntryKeysTest : public TLogStoreTest {
+class QSOEntryKeysTest : public TQSOEntryFixture {
 protected:
   void SetUp() override
   {
-    TLogStoreTest::SetUp();
-    // The entry acts only while the program runs; earlier tests may have
-    // closed a main window.
-    FAppState = AppState.load();
-    AppState = asRunning;
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
-    ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
-    MyData.HomeCoordinate = {52.5, 13.4};
-    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+    TQSOEntryFixture::SetUp();
     // The radio is the state saved in the view: 14.0253 MHz CW.
     FView->WriteUInt64("CATSetup", "SavedFreq", 14025300);
     FView->WriteString("CATSetup", "SavedModeName", "CW");
-    EntryRadioSource() = nullptr;
-    QSOEntryHooks() = {};
     UseSavedRadioState([this] { return FView.get(); });
-  }
-  void TearDown() override
-  {
-    FForm.reset();
-    FSave.reset();
-    EntryRadioSource() = nullptr;
-    QSOEntryHooks() = {};
-    FreeCountryTables();
-    AppState = FAppState;
-    TLogStoreTest::TearDown();
-  }
-  TQSOEntryForm& Form()
-  {
-    if (!FForm) {
-      FForm = std::make_unique<TQSOEntryForm>(*FModule, *FSave, FView.get());
-      FForm->show();
-      FForm->activateWindow();
-      FForm->CallEdit->setFocus();
-    }
-    return *FForm;
   }
   qint64 SaveOldQSO(const QString& Call, const QString& Name, const QString& QTH)
   {
@@ -86,12 +53,6 @@ protected:
     return form.SaveQSO();
   }
   quint64 SavedFreq() const { return FView->ReadUInt64("CATSetup", "SavedFreq", 0); }
-
-  TQSOSaveSettings FSaveSettings;
-  TQSOSaveHooks FHooks;
-  std::unique_ptr<TQSOSave> FSave;
-  std::unique_ptr<TQSOEntryForm> FForm;
-  TAppState FAppState = asCreated;
 };
 
 TEST_F(QSOEntryKeysTest, PreviousQSODataComesBackFromTheLookupThread)

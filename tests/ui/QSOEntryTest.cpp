@@ -5,8 +5,7 @@
 #include "Utils/gui/FormRegistry.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/QSOSave.h"
-#include "tests/logstore/LogStoreFixture.h"
-#include "tests/refdata/CountryTestData.h"
+#include "tests/ui/QSOEntryFixture.h"
 
 #include <QLabel>
 #include <QTest>
@@ -22,45 +21,17 @@ QVariant At(const TLogRecord& Values, const char* Name)
   return Values[size_t(GetFieldTagIndex(QLatin1String(Name)))];
 }
 
-class QSOEntryTest : public TLogStoreTest {
+class QSOEntryTest : public TQSOEntryFixture {
 protected:
   void SetUp() override
   {
-    TLogStoreTest::SetUp();
-    // The entry acts only while the program runs; earlier tests may have
-    // closed a main window.
-    FAppState = AppState.load();
-    AppState = asRunning;
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
-    ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
-    MyData.HomeCoordinate = {52.5, 13.4};
-    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+    TQSOEntryFixture::SetUp();
     EntryRadioSource() = [] {
       TEntryRadioState radio;
       radio.TxFreqHz = radio.RxFreqHz = 7025000;
       radio.Mode = "CW";
       return radio;
     };
-  }
-  void TearDown() override
-  {
-    FForm.reset();
-    FSave.reset();
-    EntryRadioSource() = nullptr;
-    EntryCheckServices() = {};
-    FreeCountryTables();
-    AppState = FAppState;
-    TLogStoreTest::TearDown();
-  }
-  TQSOEntryForm& Form()
-  {
-    if (!FForm) {
-      FForm = std::make_unique<TQSOEntryForm>(*FModule, *FSave, FView.get());
-      FForm->show();
-    }
-    return *FForm;
   }
   TLogRecord Row(qint64 Key)
   {
@@ -69,12 +40,6 @@ protected:
     return values;
   }
   int LogCount() { return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(); }
-
-  TQSOSaveSettings FSaveSettings;
-  TQSOSaveHooks FHooks;
-  std::unique_ptr<TQSOSave> FSave;
-  std::unique_ptr<TQSOEntryForm> FForm;
-  TAppState FAppState = asCreated;
 };
 
 TEST_F(QSOEntryTest, DefaultLinesAreBoundAsTheDefaultTable)
