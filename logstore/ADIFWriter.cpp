@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -143,17 +144,19 @@ public:
   bool Bool(int Index) const { return Index >= 0 && FRow[size_t(Index)].toBool(); }
   double Double(int Index) const { return FRow[size_t(Index)].toDouble(); }
   qint64 Integer(int Index) const { return FRow[size_t(Index)].toLongLong(); }
-  // The column as 8-bit text.
-  void Text8(int Index, QByteArray& Value) const
+  // The column as 8-bit text, made in Scratch.
+  QByteArrayView Text8(int Index, QByteArray& Scratch) const
   {
     const QVariant& column = FRow[size_t(Index)];
+    Scratch.resize(0);
     if (column.typeId() == QMetaType::QString) {
-      Value = EncodeText8(*static_cast<const QString*>(column.constData()));
+      Scratch = EncodeText8(*static_cast<const QString*>(column.constData()));
     } else if (column.typeId() == QMetaType::Int || column.typeId() == QMetaType::LongLong) {
-      AppendNumber(Value, column.toLongLong());
+      AppendNumber(Scratch, column.toLongLong());
     } else {
-      Value = EncodeText8(column.toString());
+      Scratch = EncodeText8(column.toString());
     }
+    return Scratch;
   }
 
 private:
@@ -162,7 +165,8 @@ private:
 
 // The current row of a query that selects the log's fields in field order.
 // Texts leave the database as the UTF-8 it stores, which is the 8-bit code
-// page, so they are written without a detour through QString.
+// page, so they are written straight from SQLite's bytes without a detour
+// through QString or a copy.
 class TQueryRow {
 public:
   explicit TQueryRow(const TSqlStatement& Row) : FRow(Row) {}
@@ -178,13 +182,15 @@ public:
   bool Bool(int Index) const { return Index >= 0 && FRow.ColumnInt64(Index) != 0; }
   double Double(int Index) const { return FRow.ColumnDouble(Index); }
   qint64 Integer(int Index) const { return FRow.ColumnInt64(Index); }
-  void Text8(int Index, QByteArray& Value) const
+  // Valid until the next row; Scratch holds the text of a number.
+  QByteArrayView Text8(int Index, QByteArray& Scratch) const
   {
     if (FieldTags[size_t(Index)].DataType == ftInteger) {
-      AppendNumber(Value, FRow.ColumnInt64(Index));
-    } else {
-      Value = FRow.ColumnBlob(Index);
+      Scratch.resize(0);
+      AppendNumber(Scratch, FRow.ColumnInt64(Index));
+      return Scratch;
     }
+    return FRow.ColumnBytes(Index);
   }
 
 private:
@@ -223,23 +229,20 @@ QByteArray QSLLegendToADIF(const QString& Legend)
   return EncodeText8(Legend);
 }
 
-// "<" + Name + ":" + the byte count + ">" + Value + " ", grown in one step:
-// an export appends millions of these.
-void AppendField(QByteArray& Text, const QByteArray& Name, const QByteArray& Value)
+// "<" + Name + ":" + the byte count + ">" + Value + " ". A record is built
+// in a std::string of the writer, whose appends stay inline, and goes to the
+// caller's text in one piece: an export appends millions of these.
+void AppendField(std::string& Record, QByteArrayView Name, QByteArrayView Value)
 {
   char digits[24];
   const auto number = std::to_chars(digits, digits + sizeof(digits), Value.size());
-  const qsizetype digitCount = number.ptr - digits;
-  const qsizetype start = Text.size();
-  Text.resize(start + Name.size() + digitCount + Value.size() + 4);
-  char* out = Text.data() + start;
-  *out++ = '<';
-  out = std::copy(Name.cbegin(), Name.cend(), out);
-  *out++ = ':';
-  out = std::copy(digits, number.ptr, out);
-  *out++ = '>';
-  out = std::copy(Value.cbegin(), Value.cend(), out);
-  *out = ' ';
+  Record += '<';
+  Record.append(Name.data(), size_t(Name.size()));
+  Record += ':';
+  Record.append(digits, number.ptr);
+  Record += '>';
+  Record.append(Value.data(), size_t(Value.size()));
+  Record += ' ';
 }
 
 }  // namespace
@@ -270,14 +273,20 @@ TADIFWriter::TADIFWriter(TADIFWriterSettings Settings) : FSettings(std::move(Set
 
 TADIFWriter::~TADIFWriter() = default;
 
-void TADIFWriter::LookUpCountry(const QString& MainPref)
+// The entity is looked up again only when the country's bytes change; the
+// look-up itself takes the text as the row gives it.
+template <typename TRow>
+void TADIFWriter::LookUpCountry(const TRow& Row)
 {
-  if (FCountryKnown && MainPref == FLastMainPref) {
+  const int index = FFields->Country;
+  const QByteArrayView bytes = Row.Text8(index, FValue);
+  if (FCountryKnown && bytes == FLastMainPref) {
     return;
   }
-  FLastMainPref = MainPref;
-  FADIFCode = MainPref.isEmpty() ? -1 : FSettings.ADIFCodeOfMainPrefix(MainPref);
-  FCountySeparator = MainPref.isEmpty() ? QString() : FSettings.StateCountySeparator(MainPref);
+  FLastMainPref = bytes.toByteArray();
+  const QString mainPref = Row.Text(index);
+  FADIFCode = mainPref.isEmpty() ? -1 : FSettings.ADIFCodeOfMainPrefix(mainPref);
+  FCountySeparator = mainPref.isEmpty() ? QString() : FSettings.StateCountySeparator(mainPref);
   FCountryKnown = true;
 }
 
@@ -291,28 +300,47 @@ bool TADIFWriter::AppendADIFRecord(const TSqlStatement& Query, TADIFExportType E
   return AppendRecord(TQueryRow(Query), ExportType, Text);
 }
 
-void TADIFWriter::LookUpMode(const QString& Mode, const QString& SubMode)
+template <typename TRow>
+void TADIFWriter::LookUpMode(const TRow& Row)
 {
-  if (FModeKnown && Mode == FLastMode && SubMode == FLastSubMode) {
+  const TADIFWriterFields& fields = *FFields;
+  const QByteArrayView mode = Row.Text8(fields.Mode, FValue);
+  const QByteArrayView subMode = Row.Text8(fields.SubMode, FSubModeValue);
+  if (FModeKnown && mode == FLastMode && subMode == FLastSubMode) {
     return;
   }
-  FLastMode = Mode;
-  FLastSubMode = SubMode;
-  LogModeToADIFMode(Mode, SubMode, FADIFMode, FADIFSubMode);
+  FLastMode = mode.toByteArray();
+  FLastSubMode = subMode.toByteArray();
+  LogModeToADIFMode(Row.Text(fields.Mode), Row.Text(fields.SubMode), FADIFMode, FADIFSubMode);
   FModeKnown = true;
+}
+
+// A call of only ASCII letters is compared byte by byte; any other goes the
+// text road, which folds case as the log does.
+template <typename TRow>
+bool TADIFWriter::IsStatisticRow(const TRow& Row)
+{
+  const int index = FFields->Call;
+  const QByteArrayView call = Row.Text8(index, FValue);
+  if (!std::all_of(call.begin(), call.end(), [](char C) { return uchar(C) < 0x80; })) {
+    return IsStatisticRowCall(Row.Text(index));
+  }
+  return std::any_of(std::begin(StatisticRowCalls), std::end(StatisticRowCalls),
+                     [call](const char* Name) { return call.compare(QByteArrayView(Name), Qt::CaseInsensitive) == 0; });
 }
 
 template <typename TRow>
 bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text)
 {
   const TADIFWriterFields& fields = *FFields;
-  if (IsStatisticRowCall(Row.Text(fields.Call))) {
+  if (IsStatisticRow(Row)) {
     return false;
   }
-  LookUpCountry(Row.Text(fields.Country));
-  LookUpMode(Row.Text(fields.Mode), Row.Text(fields.SubMode));
+  LookUpCountry(Row);
+  LookUpMode(Row);
   const bool toService = ExportType >= adifExportLoTW;
-  QByteArray& value = FValue;
+  std::string& record = FRecord;
+  record.clear();
   for (int i = 1; i < FieldTagCount; ++i) {
     const TFieldTag& tag = FieldTags[size_t(i)];
     if (!tag.ADIFVisible || !tag.ExportToADIFFile || (toService && !tag.SendToServers) || tag.ToADIFName.isEmpty()) {
@@ -322,33 +350,37 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
     if (rule != wrMode && rule != wrSubMode && Row.IsEmpty(i)) {
       continue;
     }
-    value.resize(0);
-    GetADIFFieldText(i, Row, value);
+    const QByteArrayView value = GetADIFFieldText(i, Row);
     if (!value.isEmpty()) {
-      AppendField(Text, tag.ToADIFName, value);
+      AppendField(record, tag.ToADIFName, value);
     }
   }
   if (ExportType == adifExportEQSL) {
-    AppendEQSLMessage(Row.Text(fields.Name), Row.Text(fields.BandADIF), Row.Text(fields.Mode), Text);
+    AppendEQSLMessage(Row.Text(fields.Name), Row.Text(fields.BandADIF), Row.Text(fields.Mode), record);
   }
-  Text += "<EOR>";
+  record += "<EOR>";
+  Text.append(record.data(), qsizetype(record.size()));
   return true;
 }
 
+// The value of one entry: a view of the row's own bytes, of a text the
+// writer keeps, or of FValue.
 template <typename TRow>
-void TADIFWriter::GetADIFFieldText(int Index, const TRow& Row, QByteArray& Value)
+QByteArrayView TADIFWriter::GetADIFFieldText(int Index, const TRow& Row)
 {
   const TADIFWriterFields& fields = *FFields;
+  QByteArray& Value = FValue;
+  // Most entries return a view of other bytes: only a used buffer is emptied.
+  if (!Value.isEmpty()) {
+    Value.resize(0);
+  }
   switch (fields.Rules[size_t(Index)]) {
     case wrText:
-      Row.Text8(Index, Value);
-      break;
+      return Row.Text8(Index, Value);
     case wrMode:
-      Value = FADIFMode;
-      break;
+      return FADIFMode;
     case wrSubMode:
-      Value = FADIFSubMode;
-      break;
+      return FADIFSubMode;
     case wrMyCounty: {
       const QString county = Row.Text(Index);
       if (!FSettings.MyCountry.isEmpty() && !county.isEmpty()) {
@@ -381,14 +413,15 @@ void TADIFWriter::GetADIFFieldText(int Index, const TRow& Row, QByteArray& Value
       break;
     case wrBoolean:
       if (Row.Bool(Index)) {
-        Value = "Y";
+        return "Y";
       }
       break;
     case wrQSLR:
       if (Row.Bool(Index)) {
-        Value = "Y";
-      } else if (Row.Bool(fields.QSLRequest)) {
-        Value = "R";
+        return "Y";
+      }
+      if (Row.Bool(fields.QSLRequest)) {
+        return "R";
       }
       break;
     case wrFreq:
@@ -409,8 +442,7 @@ void TADIFWriter::GetADIFFieldText(int Index, const TRow& Row, QByteArray& Value
         DateToADIF(date, FLastDateText);
         FLastDate = date;
       }
-      Value = FLastDateText;
-      break;
+      return FLastDateText;
     }
     case wrTime:
       TimeToADIF(Row.Double(Index), Value);
@@ -418,9 +450,10 @@ void TADIFWriter::GetADIFFieldText(int Index, const TRow& Row, QByteArray& Value
     case wrNothing:
       break;
   }
+  return Value;
 }
 
-void TADIFWriter::AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, QByteArray& Text) const
+void TADIFWriter::AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, std::string& Record) const
 {
   if (Name.isEmpty()) {
     Name = QStringLiteral("OM");
@@ -430,7 +463,7 @@ void TADIFWriter::AppendEQSLMessage(QString Name, const QString& Band, const QSt
   message.replace(QLatin1String("[BAND]"), Band);
   message.replace(QLatin1String("[MODE]"), Mode);
   // Written even when empty; its length counts the bytes written.
-  AppendField(Text, "QSLMSG", EncodeText8(message));
+  AppendField(Record, "QSLMSG", EncodeText8(message));
 }
 
 void GetADIFHeader(QByteArray& Text)
@@ -467,7 +500,8 @@ bool GetADIFRecord(const TLogDataSet& DataSet, QByteArray& Text, TADIFExportType
 
 void DateToADIF(double Date, QByteArray& Text)
 {
-  Text.clear();
+  // Emptied, not freed: a writer reuses one buffer for every record.
+  Text.resize(0);
   if (!(Date >= 1)) {
     return;
   }
@@ -482,7 +516,8 @@ void DateToADIF(double Date, QByteArray& Text)
 
 void TimeToADIF(double Time, QByteArray& Text)
 {
-  Text.clear();
+  // Emptied, not freed: a writer reuses one buffer for every record.
+  Text.resize(0);
   if (!std::isfinite(Time)) {
     return;
   }
@@ -495,7 +530,8 @@ void TimeToADIF(double Time, QByteArray& Text)
 
 void FreqToADIF(double Freq, QByteArray& Text)
 {
-  Text.clear();
+  // Emptied, not freed: a writer reuses one buffer for every record.
+  Text.resize(0);
   if (!std::isfinite(Freq)) {
     return;
   }

@@ -8,10 +8,12 @@
 #include "logstore/FieldTags.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class TLogDataSet;
 class TSqlStatement;
@@ -71,28 +73,38 @@ private:
   template <typename TRow>
   bool AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text);
   template <typename TRow>
-  void GetADIFFieldText(int Index, const TRow& Row, QByteArray& Value);
-  void LookUpCountry(const QString& MainPref);
-  void LookUpMode(const QString& Mode, const QString& SubMode);
-  void AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, QByteArray& Text) const;
+  QByteArrayView GetADIFFieldText(int Index, const TRow& Row);
+  template <typename TRow>
+  bool IsStatisticRow(const TRow& Row);
+  template <typename TRow>
+  void LookUpCountry(const TRow& Row);
+  template <typename TRow>
+  void LookUpMode(const TRow& Row);
+  void AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, std::string& Record) const;
 
   TADIFWriterSettings FSettings;
   std::unique_ptr<TADIFWriterFields> FFields;
   QByteArray FADIFMode;
   QByteArray FADIFSubMode;
-  QString FLastMainPref;
+  // The bytes of the last main prefix looked up, its code and separator.
+  QByteArray FLastMainPref;
   qint32 FADIFCode = -1;
   QString FCountySeparator;
   bool FCountryKnown = false;
-  // The last log mode and sub-mode converted: consecutive QSOs share them.
-  QString FLastMode;
-  QString FLastSubMode;
+  // The bytes of the last log mode and sub-mode converted: consecutive QSOs
+  // share them.
+  QByteArray FLastMode;
+  QByteArray FLastSubMode;
   bool FModeKnown = false;
   // The last date written and its text.
   double FLastDate = -1;
   QByteArray FLastDateText;
-  // The value of the field being written, reused from field to field.
+  // The value of the field being written, reused from field to field, and
+  // a second one for the sub-mode read beside the mode.
   QByteArray FValue;
+  QByteArray FSubModeValue;
+  // The record being built.
+  std::string FRecord;
 };
 
 // The seven header lines, each ended by CR LF.

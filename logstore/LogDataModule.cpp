@@ -43,11 +43,23 @@ QString StoredTableName(TSqlConnection& Connection, const QString& Name)
   return QString();
 }
 
+// Binds a text as UTF-8 kept in Bytes: SQLite reads it from there and makes
+// no copy of its own, so Bytes must live until the next bind of the field.
+void BindText(TSqlStatement& Statement, int Index, const QString& Text, QByteArray& Bytes)
+{
+  if (Text.isNull()) {
+    Statement.BindNull(Index);
+    return;
+  }
+  Bytes = Text.toUtf8();
+  Statement.BindText(Index, Bytes.constData(), Bytes.size(), true);
+}
+
 // Binds one value of the insert as its column holds it. Over-long text is
 // cut to its field's size here, the one place where a QSO reaches its table;
 // Booleans are never null. Runs for every field of every imported QSO, so
 // values that already have their column's type go straight through.
-void BindInsertValue(TSqlStatement& Statement, int Index, const QVariant& Value)
+void BindInsertValue(TSqlStatement& Statement, int Index, const QVariant& Value, QByteArray& Bytes)
 {
   const TFieldTag& tag = FieldTags[size_t(Index)];
   if (tag.DataType == ftBoolean) {
@@ -61,11 +73,11 @@ void BindInsertValue(TSqlStatement& Statement, int Index, const QVariant& Value)
   switch (tag.DataType) {
     case ftString: {
       const QString text = Value.toString();
-      Statement.Bind(Index, text.size() > tag.Size ? CutTextToFieldSize(tag.Size, text) : text);
+      BindText(Statement, Index, text.size() > tag.Size ? CutTextToFieldSize(tag.Size, text) : text, Bytes);
       return;
     }
     case ftMemo:
-      Statement.Bind(Index, Value.toString());
+      BindText(Statement, Index, Value.toString(), Bytes);
       return;
     case ftInteger:
       Statement.Bind(Index, Value.toLongLong());
@@ -423,7 +435,7 @@ qint64 TLogDataModule::ExecuteInsertLogCommand()
   for (int i = 1; i < FieldTagCount; ++i) {
     const QVariant& value = InsertValues[size_t(i)];
     if (!FInsertBound || !SameValue(value, FBoundValues[size_t(i)])) {
-      BindInsertValue(InsertLogCommand, i, value);
+      BindInsertValue(InsertLogCommand, i, value, FBoundText[size_t(i)]);
       FBoundValues[size_t(i)] = value;
     }
   }

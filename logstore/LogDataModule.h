@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -153,6 +154,9 @@ private:
   std::unique_ptr<TSqlTransaction> FBulkTransaction;
   // The values bound on InsertLogCommand (valid once FInsertBound).
   TLogRecord FBoundValues;
+  // The UTF-8 bytes of the texts bound on InsertLogCommand, which SQLite
+  // reads in place.
+  std::array<QByteArray, FieldTagCount> FBoundText;
   bool FInsertBound = false;
 };
 

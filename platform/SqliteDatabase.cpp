@@ -115,6 +115,16 @@ void TSqlStatement::Bind(int Index, const QString& Value)
   Check(sqlite3_bind_text(FStatement, Index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
 }
 
+void TSqlStatement::BindText(int Index, const char* Text, qsizetype Length, bool Static)
+{
+  if (Text == nullptr) {
+    BindNull(Index);
+    return;
+  }
+  Check(
+      sqlite3_bind_text(FStatement, Index, Text, static_cast<int>(Length), Static ? SQLITE_STATIC : SQLITE_TRANSIENT));
+}
+
 void TSqlStatement::Bind(int Index, const QByteArray& Value)
 {
   Check(sqlite3_bind_blob(FStatement, Index, Value.constData(), static_cast<int>(Value.size()), SQLITE_TRANSIENT));
@@ -216,6 +226,17 @@ QByteArray TSqlStatement::ColumnBlob(int Column) const
 {
   const auto* data = static_cast<const char*>(sqlite3_column_blob(FStatement, Column));
   return data == nullptr ? QByteArray() : QByteArray(data, sqlite3_column_bytes(FStatement, Column));
+}
+
+QByteArrayView TSqlStatement::ColumnBytes(int Column) const
+{
+  // sqlite3_column_text before sqlite3_column_bytes: the count is then that
+  // of the UTF-8 text just made.
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, Column));
+  if (text == nullptr) {
+    return QByteArrayView();
+  }
+  return QByteArrayView(text, sqlite3_column_bytes(FStatement, Column));
 }
 
 QVariant TSqlStatement::ColumnValue(int Column) const

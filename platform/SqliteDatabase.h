@@ -6,6 +6,7 @@
 // thread. Database errors are thrown as TSqlError; nothing here shows a box.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,6 +60,11 @@ public:
   // A null QString binds NULL; an empty one binds ''.
   void Bind(int Index, const QString& Value);
   void Bind(int Index, const QByteArray& Value);  // a BLOB
+  // Text as UTF-8 bytes, bound without a trip through QString. A null Text
+  // binds NULL; a non-null one of Length 0 binds ''. With Static the bytes
+  // must stay unchanged until the next bind of Index, ClearBindings or the
+  // statement's end; else SQLite takes its own copy.
+  void BindText(int Index, const char* Text, qsizetype Length, bool Static = false);
   // Null, bool, integer, floating-point, text or bytes.
   void Bind(int Index, const QVariant& Value);
   template <typename T>
@@ -82,6 +88,10 @@ public:
   double ColumnDouble(int Column) const;
   QString ColumnText(int Column) const;
   QByteArray ColumnBlob(int Column) const;
+  // The column's text as the UTF-8 bytes SQLite holds, without a copy: valid
+  // until the next Step, Reset or column call of this Column in another
+  // type. Null data for NULL, non-null and empty for ''.
+  QByteArrayView ColumnBytes(int Column) const;
   // The value as stored: null, qint64, double, QString or QByteArray.
   QVariant ColumnValue(int Column) const;
 
