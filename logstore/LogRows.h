@@ -11,10 +11,15 @@
 
 #include <QString>
 
+#include <bitset>
+#include <utility>
 #include <vector>
 
 class TSqlConnection;
 class TLogFilter;
+
+// A set of log fields by field index (of FieldTags).
+using TLogFieldSet = std::bitset<FieldTagCount>;
 
 class TLogRows {
 public:
@@ -37,10 +42,15 @@ public:
   // Reads rows First .. First + Count - 1 (clipped to the view) in view
   // order; rows deleted since Open are left out.
   std::vector<TLogRecord> FetchRows(int First, int Count);
+  // The keys of rows First .. First + Count - 1, clipped to the view.
+  std::vector<qint64> KeysOf(int First, int Count) const;
+
+  // The table and the connection the rows were read over (null when
+  // closed).
+  QString Table() const { return FTable; }
+  TSqlConnection* Connection() const { return FConnection; }
 
 private:
-  std::vector<TLogRecord> ReadByKeys(const qint64* Begin, const qint64* End);
-
   TSqlConnection* FConnection = nullptr;
   QString FTable;
   std::vector<qint64> FKeys;
@@ -48,3 +58,24 @@ private:
 
 // "SELECT" + every log field + "FROM" + the quoted table.
 QString LogSelectString(const QString& Table);
+
+// How to read some fields of QSOs by key: the statement's text and the
+// field index and type of each column. Made on the thread that owns the field
+// table (main), so that a reader on another thread never reads the table.
+struct TLogRecordQuery {
+  QString Sql;
+  std::vector<std::pair<int, TFieldType>> Columns;
+};
+// The query of Fields (KeyField always) of Table.
+TLogRecordQuery MakeLogRecordQuery(const QString& Table, const TLogFieldSet& Fields);
+
+// Reads the QSOs of Keys over Connection, one record per key in the order of
+// Keys, with only the query's fields (the others stay null). A key whose row
+// is gone gives a record with a null KeyField. Any thread, on that thread's
+// own connection; the statement is finished before it returns. TSqlError
+// when the read fails.
+std::vector<TLogRecord> ReadLogRecords(TSqlConnection& Connection, const TLogRecordQuery& Query,
+                                       const std::vector<qint64>& Keys);
+// The same, making the query of Table and Fields (main thread).
+std::vector<TLogRecord> ReadLogRecords(TSqlConnection& Connection, const QString& Table,
+                                       const std::vector<qint64>& Keys, const TLogFieldSet& Fields);

@@ -1,11 +1,14 @@
 #include "ui/LogGridModel.h"
 
-#include "logstore/LogRows.h"
 #include "platform/DateTime.h"
+#include "platform/SqliteDatabase.h"
 #include "ui/FlagImages.h"
+#include "ui/LogGridPageFetcher.h"
 
 #include <QBrush>
 #include <QFont>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,9 +53,14 @@ QString LogValueText(TFieldType Type, const QVariant& Value)
   }
   switch (Type) {
     case ftDate:
-      return SerialToDate(Value.toDouble()).toString(QStringLiteral("yyyy-MM-dd"));
-    case ftTime:
-      return SerialToDateTime(Value.toDouble()).time().toString(QStringLiteral("HH:mm"));
+      // ISO dates are yyyy-MM-dd, without parsing a format per cell.
+      return SerialToDate(Value.toDouble()).toString(Qt::ISODate);
+    case ftTime: {
+      const QTime time = SerialToDateTime(Value.toDouble()).time();
+      const QChar digits[] = {QChar(u'0' + time.hour() / 10), QChar(u'0' + time.hour() % 10), QChar(u':'),
+                              QChar(u'0' + time.minute() / 10), QChar(u'0' + time.minute() % 10)};
+      return QString(digits, 5);
+    }
     case ftFloat:
       return QString::number(Value.toDouble(), 'g', 12);
     case ftBoolean:
@@ -70,7 +78,24 @@ TLogGridModel::TLogGridModel(TLogRows& Rows, const TFlagImages* Flags, QObject* 
       FColumns.push_back(i);
     }
   }
+  const TGridFields fields = GridFields();
+  FWanted.set(0);
+  for (int field : {fields.FlagNumer, fields.SelectField, fields.QSLR, fields.QSLS, fields.QSLRequest,
+                    fields.PrintQueue, fields.Color}) {
+    if (field >= 0) {
+      FWanted.set(size_t(field));
+    }
+  }
+  FFetcher = std::make_unique<TLogGridPageFetcher>(
+      this, [this](const TLogGridPageRequest& Request, std::vector<TLogRecord>& Records, bool Read) {
+        PageArrived(Request, Records, Read);
+      });
+  FFetcher->SetGeneration(FGeneration);
 }
+
+// The fetcher's thread ends before the model's QObject part goes, so no
+// page is handed to a model being destroyed.
+TLogGridModel::~TLogGridModel() = default;
 
 int TLogGridModel::rowCount(const QModelIndex& Parent) const
 {
@@ -101,62 +126,175 @@ qint64 TLogGridModel::KeyOfRow(int Row) const
   return FRows.KeyAt(Row);
 }
 
+void TLogGridModel::DropPages()
+{
+  FPages.clear();
+  FPageOrder.clear();
+  FInFlight.clear();
+  FLastPage = -1;
+  FLastPageData = nullptr;
+  ++FGeneration;
+  FFetcher->SetGeneration(FGeneration);
+}
+
 void TLogGridModel::Reload()
 {
   beginResetModel();
-  FPages.clear();
-  FPageOrder.clear();
+  DropPages();
   FPagesRead = 0;
+  FPagesReadAhead = 0;
   endResetModel();
 }
 
 void TLogGridModel::Refresh()
 {
-  FPages.clear();
-  FPageOrder.clear();
+  DropPages();
   if (rowCount() > 0) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
   }
 }
 
-const TLogGridModel::TPage& TLogGridModel::PageOf(int Page) const
+void TLogGridModel::StorePage(int Page, TPage&& Value) const
 {
   auto found = FPages.find(Page);
   if (found != FPages.end()) {
-    if (FPageOrder.front() != Page) {
-      FPageOrder.remove(Page);
-      FPageOrder.push_front(Page);
-    }
-    return found->second;
-  }
-  const int first = Page * PageSize;
-  const int count = std::min(PageSize, FRows.RecordCount() - first);
-  // FetchRows leaves out QSOs deleted since the rows were opened: line the
-  // records up with their rows by key, a deleted row keeps an empty record.
-  std::vector<TLogRecord> fetched = FRows.FetchRows(first, count);
-  ++FPagesRead;
-  TPage page(size_t(std::max(count, 0)));
-  size_t next = 0;
-  for (int i = 0; i < count && next < fetched.size(); ++i) {
-    if (fetched[next][0].toLongLong() == FRows.KeyAt(first + i)) {
-      page[size_t(i)] = std::move(fetched[next++]);
-    }
+    found->second.Page = std::move(Value);
+    FPageOrder.splice(FPageOrder.begin(), FPageOrder, found->second.Order);
+    return;
   }
   if (FPages.size() >= MaxCachedPages) {
-    FPages.erase(FPageOrder.back());
+    const int oldest = FPageOrder.back();
+    if (oldest == FLastPage) {
+      FLastPage = -1;
+      FLastPageData = nullptr;
+    }
+    FPages.erase(oldest);
     FPageOrder.pop_back();
   }
   FPageOrder.push_front(Page);
-  return FPages.emplace(Page, std::move(page)).first->second;
+  FPages.emplace(Page, TCachedPage{std::move(Value), FPageOrder.begin()});
+}
+
+const TLogGridModel::TPage& TLogGridModel::PageOf(int Page, int Field) const
+{
+  if (Page == FLastPage && FLastPageData->Fields.test(size_t(Field))) {
+    return *FLastPageData;
+  }
+  auto found = FPages.find(Page);
+  if (found == FPages.end() || !found->second.Page.Fields.test(size_t(Field))) {
+    // Not read yet (a jump), or read before the grid showed this field.
+    WantFieldsFrom(Field);
+    TPage page;
+    page.Fields = FWanted;
+    try {
+      page.Rows = ReadLogRecords(*FRows.Connection(), FRows.Table(), FRows.KeysOf(Page * PageSize, PageSize), FWanted);
+    } catch (const TSqlError&) {
+      // The database is busy or gone: the rows show empty and are read
+      // again on the next paint.
+      static const TPage none;
+      return none;
+    }
+    ++FPagesRead;
+    StorePage(Page, std::move(page));
+    found = FPages.find(Page);
+  } else {
+    FPageOrder.splice(FPageOrder.begin(), FPageOrder, found->second.Order);
+  }
+  if (Page != FLastPage) {
+    ReadAhead(Page);
+  }
+  FLastPage = Page;
+  FLastPageData = &found->second.Page;
+  return *FLastPageData;
+}
+
+// The grid paints a row left to right: with a field it asks for the first
+// time come the fields of the next columns, so that one read serves the
+// columns of a screen instead of one read per column.
+void TLogGridModel::WantFieldsFrom(int Field) const
+{
+  FWanted.set(size_t(Field));
+  const auto column = std::find(FColumns.begin(), FColumns.end(), Field);
+  for (auto next = column; next != FColumns.end() && next - column < WantedColumnsAhead; ++next) {
+    FWanted.set(size_t(*next));
+  }
+}
+
+bool TLogGridModel::ReadsAhead() const
+{
+  const TSqlConnection* connection = FRows.Connection();
+  return connection && !connection->FileName().isEmpty() && connection->FileName() != QLatin1String(":memory:");
+}
+
+// Asks the fetcher for the pages around Page that are neither kept nor on
+// their way; the nearest are asked last, so they are read first.
+void TLogGridModel::ReadAhead(int Page) const
+{
+  if (!ReadsAhead()) {
+    return;
+  }
+  const TLogRecordQuery query = MakeLogRecordQuery(FRows.Table(), FWanted);
+  for (int distance = ReadAheadPages; distance >= 1; --distance) {
+    for (const int page : {Page - distance, Page + distance}) {
+      if (page < 0 || page * PageSize >= rowCount() || FInFlight.count(page) > 0) {
+        continue;
+      }
+      const auto found = FPages.find(page);
+      if (found != FPages.end() && (FWanted & ~found->second.Page.Fields).none()) {
+        continue;
+      }
+      FInFlight.insert(page);
+      TLogGridPageRequest request;
+      request.Generation = FGeneration;
+      request.Page = page;
+      request.DatabaseFile = FRows.Connection()->FileName();
+      request.Fields = FWanted;
+      request.Query = query;
+      request.Keys = FRows.KeysOf(page * PageSize, PageSize);
+      FFetcher->Request(std::move(request));
+    }
+  }
+}
+
+void TLogGridModel::PageArrived(const TLogGridPageRequest& Request, std::vector<TLogRecord>& Rows, bool Read)
+{
+  if (Request.Generation != FGeneration) {
+    return;
+  }
+  FInFlight.erase(Request.Page);
+  if (!Read) {
+    return;
+  }
+  ++FPagesReadAhead;
+  const auto found = FPages.find(Request.Page);
+  if (found != FPages.end() && (Request.Fields & ~found->second.Page.Fields).none()) {
+    return;
+  }
+  StorePage(Request.Page, TPage{std::move(Rows), Request.Fields});
+}
+
+const TLogRecord* TLogGridModel::CachedRecord(int Row, int Field) const
+{
+  if (!FRows.IsOpen() || Row < 0 || Row >= FRows.RecordCount()) {
+    return nullptr;
+  }
+  const TPage& page = PageOf(Row / PageSize, Field);
+  const size_t at = size_t(Row % PageSize);
+  if (at >= page.Rows.size()) {
+    return nullptr;
+  }
+  const TLogRecord& record = page.Rows[at];
+  return record[0].isValid() ? &record : nullptr;
 }
 
 const TLogRecord* TLogGridModel::RecordOfRow(int Row) const
 {
-  if (KeyOfRow(Row) < 0) {
+  const qint64 key = KeyOfRow(Row);
+  try {
+    return key >= 0 && FRows.FetchRecord(key, FRecord) ? &FRecord : nullptr;
+  } catch (const TSqlError&) {
     return nullptr;
   }
-  const TLogRecord& record = PageOf(Row / PageSize)[size_t(Row % PageSize)];
-  return record[0].isValid() ? &record : nullptr;
 }
 
 QVariant TLogGridModel::DisplayValue(const TLogRecord& Record, int FieldIndex) const
@@ -229,48 +367,64 @@ QVariant TLogGridModel::CellBackground(const TLogRecord& Record, int FieldIndex,
   return RowBackground(Record, Row);
 }
 
-QVariant TLogGridModel::data(const QModelIndex& Index, int Role) const
+QVariant TLogGridModel::CellData(const TLogRecord& Record, int Field, int Row, int Role) const
 {
   static const TGridFields fields = GridFields();
-  if (!Index.isValid()) {
-    return {};
-  }
-  const TLogRecord* record = RecordOfRow(Index.row());
-  if (!record) {
-    return {};
-  }
-  const int field = FieldIndexOfColumn(Index.column());
-  const bool printState = field == fields.PrintQueue && !TextOf(*record, field).isEmpty() &&
-                          QStringLiteral("QP").contains(TextOf(*record, field));
+  const auto printState = [&Record, Field]() {
+    if (Field != fields.PrintQueue) {
+      return false;
+    }
+    const QString state = TextOf(Record, Field);
+    return state == QLatin1String("Q") || state == QLatin1String("P");
+  };
   switch (Role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return DisplayValue(*record, field);
+      return DisplayValue(Record, Field);
     case Qt::CheckStateRole:
-      if (FieldTags[size_t(field)].DataType == ftBoolean) {
-        return IsTrue(*record, field) ? Qt::Checked : Qt::Unchecked;
+      if (FieldTags[size_t(Field)].DataType == ftBoolean) {
+        return IsTrue(Record, Field) ? Qt::Checked : Qt::Unchecked;
       }
       return {};
     case Qt::DecorationRole:
-      if (field == fields.FlagNumer && FFlags && FFlags->Count() > 0) {
-        return FFlags->Image((*record)[size_t(field)].toInt());
+      if (Field == fields.FlagNumer && FFlags && FFlags->Count() > 0) {
+        return FFlags->Image(Record[size_t(Field)].toInt());
       }
       return {};
     case Qt::BackgroundRole:
-      return CellBackground(*record, field, Index.row());
+      return CellBackground(Record, Field, Row);
     case Qt::ForegroundRole:
-      return printState ? QVariant(QColor(Qt::yellow)) : QVariant();
+      return printState() ? QVariant(QColor(Qt::yellow)) : QVariant();
     case Qt::FontRole:
-      if (printState) {
+      if (printState()) {
         QFont bold;
         bold.setBold(true);
         return bold;
       }
       return {};
     case Qt::TextAlignmentRole:
-      return field == fields.FlagNumer ? QVariant(Qt::AlignCenter) : QVariant();
+      return Field == fields.FlagNumer ? QVariant(Qt::AlignCenter) : QVariant();
     default:
       return {};
+  }
+}
+
+QVariant TLogGridModel::data(const QModelIndex& Index, int Role) const
+{
+  if (!Index.isValid()) {
+    return {};
+  }
+  const int field = FieldIndexOfColumn(Index.column());
+  const TLogRecord* record = CachedRecord(Index.row(), field);
+  return record ? CellData(*record, field, Index.row(), Role) : QVariant();
+}
+
+void TLogGridModel::multiData(const QModelIndex& Index, QModelRoleDataSpan RoleDataSpan) const
+{
+  const int field = Index.isValid() ? FieldIndexOfColumn(Index.column()) : -1;
+  const TLogRecord* record = field >= 0 ? CachedRecord(Index.row(), field) : nullptr;
+  for (QModelRoleData& role : RoleDataSpan) {
+    role.setData(record ? CellData(*record, field, Index.row(), role.role()) : QVariant());
   }
 }
 

@@ -1,23 +1,31 @@
 #pragma once
 // `TLogGridModel`, the table model of the log grid: one row per QSO of the
 // active log's view (TLogRows, the rows in filter and sort order), one column
-// per log field the grid shows. Rows are read from SQLite in pages of
-// PageSize when first shown and kept in a small cache, so a view of a million
-// QSOs costs one page read per screen; no statement stays open between
-// calls. Also decides the colours of rows and cells (QSL state, marks,
-// print queue) and the flag picture. Main thread only.
+// per log field the grid shows. Rows are read in pages of PageSize and kept
+// in a cache of recently used pages. A page is read with only the fields the
+// grid has asked for (the painted columns and what the colours need). The
+// pages next to the shown ones are read ahead by a TLogGridPageFetcher on its
+// own thread and connection, so that scrolling finds them ready; a page that
+// is needed and not there (a jump) is read at once on the main thread. No
+// statement stays open between calls. Also decides the colours of rows and
+// cells (QSL state, marks, print queue) and the flag picture. Main thread
+// only.
 
 #include "logstore/FieldTags.h"
+#include "logstore/LogRows.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
 
 #include <list>
+#include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
-class TLogRows;
 class TFlagImages;
+class TLogGridPageFetcher;
+struct TLogGridPageRequest;
 
 // What the grid colours, kept by the grid window (view settings GridForm).
 struct TLogGridColors {
@@ -38,15 +46,23 @@ class TLogGridModel : public QAbstractTableModel {
   Q_OBJECT
 
 public:
-  static constexpr int PageSize = 128;
-  static constexpr size_t MaxCachedPages = 64;
+  static constexpr int PageSize = 64;
+  static constexpr size_t MaxCachedPages = 128;
+  // Pages read ahead on each side of a page the grid shows.
+  static constexpr int ReadAheadPages = 2;
+  // Columns whose fields join a page read when the grid first asks for one
+  // of them (about a screen's width).
+  static constexpr int WantedColumnsAhead = 16;
 
   // Rows outlive the model; Flags may be null (no pictures).
   explicit TLogGridModel(TLogRows& Rows, const TFlagImages* Flags = nullptr, QObject* Parent = nullptr);
+  ~TLogGridModel() override;
 
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+  // All roles of a cell from one look-up of its row.
+  void multiData(const QModelIndex& Index, QModelRoleDataSpan RoleDataSpan) const override;
   QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
 
   // The rows were reopened (new filter, sort or QSOs): everything is read
@@ -62,18 +78,40 @@ public:
   int ColumnOfField(const QString& FieldName) const;
   // The KeyField of a row, -1 outside the view.
   qint64 KeyOfRow(int Row) const;
-  // The record of a row (read with its page), null when the row is outside
-  // the view or its QSO was deleted since the rows were opened.
+  // The whole record of a row (every field, read fresh for the row), null
+  // when the row is outside the view or its QSO was deleted since the rows
+  // were opened. Valid until the next call.
   const TLogRecord* RecordOfRow(int Row) const;
 
   TLogGridColors Colors;
-  // Pages read from the database since the last Reload (for the benchmark
-  // and the tests).
+  // Pages read on the main thread since the last Reload, and pages the
+  // fetcher handed over (for the benchmark and the tests).
   int PagesRead() const { return FPagesRead; }
+  int PagesReadAhead() const { return FPagesReadAhead; }
+  // Whether pages are read ahead (not for a database only in memory).
+  bool ReadsAhead() const;
 
 private:
-  using TPage = std::vector<TLogRecord>;
-  const TPage& PageOf(int Page) const;
+  struct TPage {
+    std::vector<TLogRecord> Rows;
+    TLogFieldSet Fields;
+  };
+  using TPageOrder = std::list<int>;
+  struct TCachedPage {
+    TPage Page;
+    TPageOrder::iterator Order;
+  };
+
+  // The page of Row holding Field, read now when missing; the record of the
+  // row in it (null when the QSO is gone).
+  const TLogRecord* CachedRecord(int Row, int Field) const;
+  const TPage& PageOf(int Page, int Field) const;
+  void StorePage(int Page, TPage&& Value) const;
+  void WantFieldsFrom(int Field) const;
+  void DropPages();
+  void ReadAhead(int Page) const;
+  void PageArrived(const TLogGridPageRequest& Request, std::vector<TLogRecord>& Rows, bool Read);
+  QVariant CellData(const TLogRecord& Record, int Field, int Row, int Role) const;
   QVariant DisplayValue(const TLogRecord& Record, int FieldIndex) const;
   QVariant RowBackground(const TLogRecord& Record, int Row) const;
   QVariant CellBackground(const TLogRecord& Record, int FieldIndex, int Row) const;
@@ -81,10 +119,22 @@ private:
   TLogRows& FRows;
   const TFlagImages* FFlags;
   std::vector<int> FColumns;
-  mutable std::unordered_map<int, TPage> FPages;
+  // Fields a page is read with: KeyField, what the colours need and every
+  // field the grid has asked for.
+  mutable TLogFieldSet FWanted;
+  mutable std::unordered_map<int, TCachedPage> FPages;
   // Page numbers, the most recently used first.
-  mutable std::list<int> FPageOrder;
+  mutable TPageOrder FPageOrder;
+  mutable int FLastPage = -1;
+  mutable const TPage* FLastPageData = nullptr;
+  // Pages asked of the fetcher and not handed back yet.
+  mutable std::set<int> FInFlight;
+  // Counts Reload and Refresh; pages read before the last one are dropped.
+  quint64 FGeneration = 1;
+  std::unique_ptr<TLogGridPageFetcher> FFetcher;
+  mutable TLogRecord FRecord;
   mutable int FPagesRead = 0;
+  int FPagesReadAhead = 0;
 };
 
 // The text a log value shows in the grid: dates as yyyy-MM-dd, times as

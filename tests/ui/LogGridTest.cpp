@@ -246,29 +246,6 @@ TEST_F(LogGridTest, QSLMarksReachTheDatabase)
   EXPECT_EQ(Stored("PrintQueue")["O'BRIEN"].toString(), "N");
 }
 
-TEST_F(LogGridTest, DeletesReachTheDatabaseAndTheView)
-{
-  FModule->Filter.MainFilter.FilterStr = "Call LIKE :C";
-  FModule->Filter.MainFilter.Params = {TFilterParamData("C", ftString, "UA1ABC%")};
-  FModule->LogDataSetOpenAndSort(false);
-  Trigger("Select all QSO");  // only the QSOs that pass the filter
-  FModule->Filter.ClearMainFilter();
-  FModule->LogDataSetOpenAndSort(false);
-  EXPECT_EQ(FForm->CountSelectedQSO(), 3);
-  Trigger("Delete selected QSO (Ctrl+Shift+Del)");
-  EXPECT_EQ(Stored("Call").keys(), QStringList({"DL/UA1ABC/P", "K1UA1", "O'BRIEN"}));
-  EXPECT_EQ(ShownCalls(), QStringList({"DL/UA1ABC/P", "K1UA1", "O'BRIEN"}));
-
-  FForm->GoToKey(FForm->Model()->KeyOfRow(1));
-  TestMessages().QueueAnswers({idCancel});
-  Trigger("Delete current QSO (Ctrl+Del)");
-  EXPECT_EQ(Stored("Call").size(), 3);
-  TestMessages().QueueAnswers({idOK});
-  Trigger("Delete current QSO (Ctrl+Del)");
-  EXPECT_EQ(ShownCalls(), QStringList({"DL/UA1ABC/P", "O'BRIEN"}));
-  TestMessages().Clear();
-}
-
 // A failing row stops a change of many QSOs and leaves every QSO as it was.
 TEST_F(LogGridTest, AFailedBulkChangeLeavesTheLogAsItWas)
 {
@@ -344,7 +321,14 @@ TEST_F(LogGridTest, ColumnLayoutIsKept)
   header->moveSection(header->visualIndex(call), 0);
   header->resizeSection(call, 123);
   header->setSectionHidden(FForm->Model()->ColumnOfField("Mode"), true);
-  SaveGridLayout(grid, *FView, "Layout");
+  QFont font = grid.font();
+  font.setPointSize(15);
+  font.setBold(true);
+  grid.setFont(font);
+  QPalette palette = grid.palette();
+  palette.setColor(QPalette::Base, QColor(10, 20, 30));
+  grid.setPalette(palette);
+  EXPECT_EQ(SaveGridLayout(grid, *FView, "Layout"), grid.fontMetrics().height());
   EXPECT_EQ(FView->ReadString("Layout", "Column0_FieldName", ""), "Call");
   FView->WriteString("Layout", "Column1_FieldName", "NoSuchField");
 
@@ -355,8 +339,165 @@ TEST_F(LogGridTest, ColumnLayoutIsKept)
   EXPECT_EQ(other.horizontalHeader()->logicalIndex(0), call);
   EXPECT_EQ(other.horizontalHeader()->sectionSize(call), 123);
   EXPECT_TRUE(other.horizontalHeader()->isSectionHidden(second->Model()->ColumnOfField("Mode")));
+  EXPECT_EQ(other.font().pointSize(), 15);
+  EXPECT_TRUE(other.font().bold());
+  EXPECT_EQ(other.palette().color(QPalette::Base), QColor(10, 20, 30));
+  EXPECT_EQ(other.verticalHeader()->defaultSectionSize(), other.fontMetrics().height() + 4);
   EXPECT_NE(secondDate, -1);
   EXPECT_EQ(FindGridColumnByTitle(other, "Mode"), second->Model()->ColumnOfField("Mode"));
   EXPECT_EQ(FindGridColumnByTitle(other, "Nothing"), 0);
   delete second;
+}
+
+// A log of a few thousand QSOs, read in pages: the rows at the end, in both
+// sort directions, after QSOs were added and removed, and pages read ahead
+// on the fetcher's own connection agree with the database.
+class LogGridPagingTest : public TLogStoreTest {
+protected:
+  static constexpr int KQSOs = 5000;
+
+  void SetUp() override
+  {
+    TLogStoreTest::SetUp();
+    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+    FModule->CreateTable("Paging");
+    ASSERT_TRUE(FModule->SetLogName("Paging"));
+    {
+      TLogBulkInsert bulk(*FModule);
+      for (int i = 0; i < KQSOs; ++i) {
+        ResetInsertParameters();
+        SetValue(*FModule, "Call", CallOf(i));
+        SetValue(*FModule, "DateQSO", 45000.0 + i);
+        SetValue(*FModule, "TimeQSO", 0.5);
+        bulk.Insert();
+      }
+      bulk.Commit();
+    }
+    FModule->LogDataSetOpenAndSort(false);
+    FModel = std::make_unique<TLogGridModel>(FModule->Rows);
+    FCall = FModel->ColumnOfField("Call");
+  }
+  void TearDown() override
+  {
+    FModel.reset();
+    TLogStoreTest::TearDown();
+  }
+  static QString CallOf(int I) { return QStringLiteral("P%1").arg(I, 5, 10, QLatin1Char('0')); }
+  QString CallAt(int Row) const { return FModel->data(FModel->index(Row, FCall)).toString(); }
+  // The calls of the view as the database gives them, in view order.
+  QStringList DatabaseCalls()
+  {
+    QStringList calls;
+    TSqlStatement statement = FModule->LogConnection.Prepare(
+        QStringLiteral("SELECT Call FROM Paging ORDER BY DateQSO ") + (FModule->Sort.ASC ? "ASC" : "DESC"));
+    while (statement.Step()) {
+      calls << statement.ColumnText(0);
+    }
+    return calls;
+  }
+  void Reopen()
+  {
+    FModule->LogDataSetOpenAndSort(false);
+    FModel->Reload();
+  }
+  // Every row of First .. Last shows the database's call.
+  void ExpectRowsAgree(int First, int Last)
+  {
+    const QStringList expected = DatabaseCalls();
+    ASSERT_EQ(FModel->rowCount(), expected.size());
+    for (int row = First; row <= Last; ++row) {
+      ASSERT_EQ(CallAt(row), expected[row]) << "row " << row;
+    }
+  }
+  void ExpectTheEndAgrees(int FromEnd) { ExpectRowsAgree(FModel->rowCount() - FromEnd, FModel->rowCount() - 1); }
+  // Lets the hand-overs of the pages read ahead arrive.
+  void WaitForReadAhead()
+  {
+    for (int i = 0; i < 100; ++i) {
+      QCoreApplication::processEvents();
+      QTest::qWait(5);
+    }
+  }
+
+  std::unique_ptr<TLogGridModel> FModel;
+  int FCall = -1;
+};
+
+TEST_F(LogGridPagingTest, TheLastRowsInBothDirections)
+{
+  EXPECT_EQ(FModel->rowCount(), KQSOs);
+  EXPECT_EQ(CallAt(KQSOs - 1), CallOf(KQSOs - 1));
+  EXPECT_EQ(CallAt(0), CallOf(0));
+  EXPECT_FALSE(FModel->index(KQSOs, FCall).isValid());
+  ExpectTheEndAgrees(300);
+  FModule->Sort.ASC = false;
+  Reopen();
+  EXPECT_EQ(CallAt(KQSOs - 1), CallOf(0));
+  ExpectTheEndAgrees(300);
+}
+
+TEST_F(LogGridPagingTest, AddedAndRemovedQSOsAtTheEnd)
+{
+  EXPECT_EQ(CallAt(KQSOs - 1), CallOf(KQSOs - 1));  // pages of the end kept
+  ResetInsertParameters();
+  SetValue(*FModule, "Call", "NEW1");
+  SetValue(*FModule, "DateQSO", 99999.0);
+  FModule->ExecuteInsertLogCommand();
+  FModule->LogConnection.Execute("DELETE FROM Paging WHERE Call IN ('P04990', 'P04000', 'P00000')");
+  // Before the view is reopened a removed QSO shows an empty row; the other
+  // rows keep their places.
+  FModel->Refresh();
+  EXPECT_EQ(CallAt(4990), "");
+  EXPECT_EQ(CallAt(4991), CallOf(4991));
+  Reopen();
+  EXPECT_EQ(FModel->rowCount(), KQSOs - 2);
+  EXPECT_EQ(CallAt(KQSOs - 3), "NEW1");
+  ExpectTheEndAgrees(1100);
+}
+
+TEST_F(LogGridPagingTest, PagesReadAheadMatchTheDatabase)
+{
+  ASSERT_TRUE(FModel->ReadsAhead());
+  const int page = TLogGridModel::PageSize;
+  const int ahead = TLogGridModel::ReadAheadPages * page;
+  // Showing a row near the end asks for the pages around it.
+  const int shown = KQSOs - 3 * page - (KQSOs - 3 * page) % page;
+  EXPECT_EQ(CallAt(shown), CallOf(shown));
+  WaitForReadAhead();
+  EXPECT_EQ(FModel->PagesReadAhead(), 2 * TLogGridModel::ReadAheadPages);
+  const int readOnMain = FModel->PagesRead();
+  ExpectRowsAgree(shown - ahead, shown + page + ahead - 1);
+  EXPECT_EQ(FModel->PagesRead(), readOnMain) << "the pages around were ready";
+
+  // A change after the read-ahead was asked for: the old pages are dropped,
+  // also those still on their way.
+  FModel->Refresh();
+  EXPECT_EQ(CallAt(KQSOs - 3 * page), CallOf(KQSOs - 3 * page));
+  FModule->LogConnection.Execute(
+      QStringLiteral("UPDATE Paging SET Call = 'CHANGED' WHERE Call = '%1'").arg(CallOf(KQSOs - 2 * page)));
+  FModel->Refresh();
+  WaitForReadAhead();
+  EXPECT_EQ(CallAt(KQSOs - 2 * page), "CHANGED");
+}
+
+// The window on the same log: scrolled to the bottom it shows the last QSOs,
+// and a search still narrows the rows.
+TEST_F(LogGridPagingTest, TheWindowScrollsToTheEndAndSearches)
+{
+  auto* form = new TGridForm(*FModule, nullptr);
+  form->resize(900, 400);
+  form->show();
+  QTableView* grid = form->GridLog();
+  grid->scrollToBottom();
+  grid->viewport()->repaint();
+  WaitForReadAhead();
+  TLogGridModel* model = form->Model();
+  const int last = model->rowCount() - 1;
+  EXPECT_EQ(model->data(model->index(last, model->ColumnOfField("Call"))).toString(), CallOf(KQSOs - 1));
+  EXPECT_EQ(grid->rowAt(grid->viewport()->height() - 2), last);
+  form->ShowSearchPanel();
+  QTest::keyClicks(form->SearchCallEdit(), "p0499");
+  EXPECT_EQ(model->rowCount(), 10);
+  EXPECT_EQ(model->data(model->index(9, model->ColumnOfField("Call"))).toString(), CallOf(4999));
+  delete form;
 }

@@ -4,15 +4,24 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/WaitForm.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
 #include "platform/DateTime.h"
 #include "ui/FlagImages.h"
 #include "ui/GridHelpers.h"
+#include "ui/gui/DeleteQSOForm.h"
 #include "ui/gui/GridLayout.h"
+#include "ui/gui/LogGridItemDelegate.h"
+#include "ui/gui/GroupEditForm.h"
+#include "ui/gui/ValueInputForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,6 +50,25 @@ QColor ReadSettingColor(const TQZIniFile* Settings, const QString& Key, const QC
   const TColor fallback = TColor(Default.red() | (Default.green() << 8) | (Default.blue() << 16));
   const QColor colour = ColorToQColor(Settings->ReadColor(GridSection, Key, fallback));
   return colour.isValid() ? colour : Default;
+}
+
+// A hot-key command of the main window, when one is registered.
+void MainHotKey(int IdKey)
+{
+  if (LogGridHooks().MainHotKey) {
+    LogGridHooks().MainHotKey(IdKey);
+  }
+}
+
+// The wait window's progress for a long command, with its break button.
+TGridProgress WaitProgress(const QString& StepText = QStringLiteral("Create ADIF file: Record convert "))
+{
+  return [StepText](int Done, int Total) {
+    if (Done == 1) {
+      StartWaitProgress(Total);
+    }
+    return !StepWaitProgress(StepText, true);
+  };
 }
 
 }  // namespace
@@ -110,6 +138,7 @@ void TGridForm::BuildGrid()
   // (and signal) every one of a million rows.
   FModel = new TLogGridModel(FModule.Rows, &FlagImages(), FGrid);
   FGrid->setModel(FModel);
+  FGrid->setItemDelegate(new TLogGridItemDelegate(FGrid));
   FGrid->horizontalHeader()->setSectionsMovable(true);
   FGrid->horizontalHeader()->setSortIndicatorShown(true);
   FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -229,20 +258,53 @@ void TGridForm::AddSelectedItem(QMenu* Menu, const QString& Caption, const TFiel
                   [this, Fields]() { RunCommand([this, Fields]() { SetSelectedQSOFields(FModule, Fields); }, false); });
 }
 
+QAction* TGridForm::AddCheckItem(QMenu* Menu, const QString& Name, const QString& Caption, bool Default,
+                                 const std::function<void(bool)>& Apply)
+{
+  QAction* item = Menu->addAction(Caption);
+  item->setObjectName(Name);
+  item->setCheckable(true);
+  const QString key = Name + QStringLiteral("_Checked");
+  item->setChecked(FViewSettings ? FViewSettings->ReadBool(GridSection, key, Default) : Default);
+  connect(item, &QAction::toggled, this, [this, key, Apply](bool On) {
+    if (FViewSettings) {
+      FViewSettings->WriteBool(GridSection, key, On);
+    }
+    Apply(On);
+    FGrid->viewport()->update();
+  });
+  return item;
+}
+
+void TGridForm::AddColorItem(QMenu* Menu, const QString& Caption, const QString& Key, QColor& Color)
+{
+  Menu->addAction(Caption, this, [this, Caption, Key, &Color]() {
+    const QColor chosen = QColorDialog::getColor(Color, this, Caption);
+    if (!chosen.isValid()) {
+      return;
+    }
+    Color = chosen;
+    if (FViewSettings) {
+      FViewSettings->WriteColor(GridSection, Key, TColor(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16)));
+    }
+    FGrid->viewport()->update();
+  });
+}
+
 void TGridForm::BuildMenu()
 {
-  const QString qslr = QStringLiteral("QSLR"), qsls = QStringLiteral("QSLS"), queue = QStringLiteral("PrintQueue");
-  const QString empty = QLatin1String("");
   FMenu = new QMenu(this);
   FMenu->setObjectName(QStringLiteral("MainPopupMenu"));
-  QMenu* select = FMenu->addMenu(QStringLiteral("Select, Delete..."));
-  select->addAction(QStringLiteral("Select all QSO"), this,
-                    [this]() { RunCommand([this]() { SetAllSelected(FModule, true); }, true); });
-  select->addAction(QStringLiteral("Unselect all QSO"), this,
-                    [this]() { RunCommand([this]() { SetAllSelected(FModule, false); }, true); });
-  select->addAction(QStringLiteral("Select/unselect QSO"), this, &TGridForm::ToggleCurrentSelected);
-  select->addAction(QStringLiteral("Delete selected QSO (Ctrl+Shift+Del)"), this, &TGridForm::DeleteSelected);
-  select->addAction(QStringLiteral("Delete current QSO (Ctrl+Del)"), this, &TGridForm::DeleteCurrent);
+  connect(FMenu, &QMenu::aboutToShow, this, &TGridForm::MenuAboutToShow);
+  BuildViewItems();
+  QMenu* spots = FMenu->addMenu(QStringLiteral("Send spot via..."));
+  // The main window's spot commands: hot-key command 80 + the item's tag.
+  const std::pair<const char*, int> spotItems[] = {
+      {"Spot via Telnet", 1}, {"Spot via Telnet2", 2}, {"Spot via Telnet3", 3}, {"Local Spot", 0}};
+  for (const auto& [caption, tag] : spotItems) {
+    spots->addAction(QLatin1String(caption), this, [tag = tag]() { MainHotKey(80 + tag); });
+  }
+  BuildSelectItems();
   QMenu* bookmarks = FMenu->addMenu(QStringLiteral("Set BookMark"));
   for (int i = 0; i <= 9; ++i) {
     bookmarks->addAction(QStringLiteral("BookMark ") + QString::number(i), this, [this, i]() {
@@ -252,41 +314,244 @@ void TGridForm::BuildMenu()
     });
   }
   FMenu->addAction(QStringLiteral("Find QSO"), this, &TGridForm::ShowSearchPanel);
+  QMenu* country = FMenu->addMenu(QStringLiteral("Change country"));
+  country->addAction(QStringLiteral("For current station"), this, []() { MainHotKey(18); });
+  country->addAction(QStringLiteral("For selected stations"), this, []() {
+    if (LogGridHooks().ChangeCountryOfSelected) {
+      LogGridHooks().ChangeCountryOfSelected();
+    }
+  });
+  QMenu* internet = FMenu->addMenu(QStringLiteral("Find info from Internet"));
+  const std::pair<const char*, int> lookUps[] = {{"QRZ.com", 50}, {"QRZ.ru", 51}, {"HamQTH", 55}};
+  for (const auto& [caption, id] : lookUps) {
+    internet->addAction(QLatin1String(caption), this, [id = id]() { MainHotKey(id); });
+  }
+  FMenu->addAction(QStringLiteral("Group edit"), this, &TGridForm::OpenGroupEdit);
+  AddWindowItem(FMenu, QStringLiteral("My data for QSO"), QStringLiteral("TMyDataForQSOForm"));
+  BuildLookAndColourItems();
+  BuildFileItems();
+  AddWindowItem(FMenu, QStringLiteral("Send E-mail"), QStringLiteral("TSendEMailForm"));
+  AddWindowItem(FMenu, QStringLiteral("Scan QSL"), QStringLiteral("TScanQSLForm"));
+  BuildQSLItems();
+  BuildSelectedQSOItems();
+  BuildPrintQueueItems();
+  FMenu->addAction(QStringLiteral("Copy QSOs to another log"), this, &TGridForm::CopyQSOsToAnotherLog);
+  FMenu->addAction(QStringLiteral("Dublicate current QSO"), this,
+                   [this]() { RunCommand([this]() { CopyCurrentQSO(FModule); }, true); });
+  BuildServiceItems();
+}
+
+void TGridForm::BuildViewItems()
+{
+  AddCheckItem(FMenu, QStringLiteral("PanelMenu"), QStringLiteral("Show info panel"), true, [this](bool On) {
+    FInfoPanel->setVisible(On);
+    SetInfoPanel();
+  });
+  AddCheckItem(FMenu, QStringLiteral("NumbersSelectedQSOMenu"), QStringLiteral("Number selected QSO"), false,
+               [this](bool On) {
+                 ShowSelectedCount = On;
+                 ShowCountSelectedQSO();
+               });
+  AddCheckItem(FMenu, QStringLiteral("QSLForSelectedQSOMenu"), QStringLiteral("Number QSL for selected QSO"), false,
+               [this](bool On) {
+                 ShowQSLCount = On;
+                 ShowCountSelectedQSO();
+               });
+}
+
+void TGridForm::BuildSelectItems()
+{
+  QMenu* select = FMenu->addMenu(QStringLiteral("Select, Delete..."));
+  select->addAction(QStringLiteral("Select all QSO"), this,
+                    [this]() { RunCommand([this]() { SetAllSelected(FModule, true); }, true); });
+  select->addAction(QStringLiteral("Unselect all QSO"), this,
+                    [this]() { RunCommand([this]() { SetAllSelected(FModule, false); }, true); });
+  select->addAction(QStringLiteral("Select/unselect QSO"), this, &TGridForm::ToggleCurrentSelected);
+  select->addAction(QStringLiteral("Delete selected QSO (Ctrl+Shift+Del)"), this, &TGridForm::DeleteSelected);
+  select->addAction(QStringLiteral("Delete current QSO (Ctrl+Del)"), this, &TGridForm::DeleteCurrent);
+  select->addAction(QStringLiteral("Delete dupe QSO"), this, &TGridForm::DeleteDupeQSOCommand);
+}
+
+void TGridForm::BuildQSLItems()
+{
+  const QString qslr = QStringLiteral("QSLR"), qsls = QStringLiteral("QSLS"), queue = QStringLiteral("PrintQueue");
   QMenu* qsl = FMenu->addMenu(QStringLiteral("QSL..."));
   AddMarkItem(qsl, QStringLiteral("QSL received"), {{qslr, true}});
   AddMarkItem(qsl, QStringLiteral("QSL sent"), {{qsls, true}});
   AddMarkItem(qsl, QStringLiteral("QSL received and sent"), {{qslr, true}, {qsls, true}});
   qsl->addAction(QStringLiteral("QSL received and sent for all QSO with current station"), this, [this]() {
     const TLogRecord* record = FModel->RecordOfRow(FGrid->currentIndex().row());
-    if (record) {
-      const QString call = (*record)[size_t(GetFieldTagIndex(QStringLiteral("Call")))].toString();
-      RunCommand([this, call]() { SetQSLForCall(FModule, call); }, false);
+    if (!record) {
+      return;
+    }
+    const QString call = (*record)[size_t(GetFieldTagIndex(QStringLiteral("Call")))].toString();
+    ShowWaitForm(QStringLiteral("Please wait!"), false);
+    RunCommand([this, call]() { SetQSLForCall(FModule, call); }, true);
+    HideWaitForm();
+    if (LogGridHooks().RefreshLogNetwork) {
+      LogGridHooks().RefreshLogNetwork();
     }
   });
+  AddWindowItem(qsl, QStringLiteral("QSL information for QSO"), QStringLiteral("TEditQSLInfoForm"));
   AddMarkItem(qsl, QStringLiteral("QSL not need"), {{queue, QStringLiteral("N")}});
   AddMarkItem(qsl, QStringLiteral("QSL to Print Queue"), {{queue, QStringLiteral("Q")}});
   AddMarkItem(qsl, QStringLiteral("QSL printed"), {{queue, QStringLiteral("P")}});
-  AddMarkItem(qsl, QStringLiteral("Clear Print status"), {{queue, empty}});
+  AddMarkItem(qsl, QStringLiteral("Clear Print status"), {{queue, QString(QLatin1String(""))}});
+}
+
+void TGridForm::BuildSelectedQSOItems()
+{
+  const QString qslr = QStringLiteral("QSLR"), qsls = QStringLiteral("QSLS"), queue = QStringLiteral("PrintQueue");
   QMenu* selected = FMenu->addMenu(QStringLiteral("Selected QSO..."));
-  const double today = TodayDateSerial();
-  for (const QString& via : {QStringLiteral("Buro"), QStringLiteral("Direct")}) {
-    AddSelectedItem(selected, QStringLiteral("Set as QSL send via ") + via,
-                    {{qsls, true}, {QStringLiteral("QSLS_Date"), today}, {QStringLiteral("QSLS_Legend"), via}});
-    AddSelectedItem(selected, QStringLiteral("Set as QSL received via ") + via,
-                    {{qslr, true}, {QStringLiteral("QSLR_Date"), today}, {QStringLiteral("QSLR_Legend"), via}});
-    AddSelectedItem(selected, QStringLiteral("Set as QSL received and Send to Print Queue via ") + via,
-                    {{qslr, true},
-                     {queue, QStringLiteral("Q")},
-                     {QStringLiteral("QSLR_Date"), today},
-                     {QStringLiteral("QSLR_Legend"), via}});
+  // One handler per group; the legend follows the item's name.
+  struct TLegendGroup {
+    const char* Caption;
+    const char* Name;
+    TFieldValues Fields;
+    const char* DateField;
+    const char* LegendField;
+  };
+  const TLegendGroup groups[] = {
+      {"Set as QSL send via ", "SelectedQSO_SetQSLS_", {{qsls, true}}, "QSLS_Date", "QSLS_Legend"},
+      {"Set as QSL received via ", "SelectedQSO_SetQSLR_", {{qslr, true}}, "QSLR_Date", "QSLR_Legend"},
+      {"Set as QSL received and Send to Print Queue via ",
+       "SelectedQSO_SetQSLRPrint_",
+       {{qslr, true}, {queue, QStringLiteral("Q")}},
+       "QSLR_Date",
+       "QSLR_Legend"},
+  };
+  for (const TLegendGroup& group : groups) {
+    for (const QString& via : {QStringLiteral("Buro"), QStringLiteral("Direct")}) {
+      QAction* item = selected->addAction(QLatin1String(group.Caption) + via);
+      item->setObjectName(QLatin1String(group.Name) + via + QStringLiteral("_Menu"));
+      TFieldValues fields = group.Fields;
+      const QString dateField = QLatin1String(group.DateField), legendField = QLatin1String(group.LegendField);
+      connect(item, &QAction::triggered, this, [this, item, fields, dateField, legendField]() {
+        TFieldValues values = fields;
+        values.push_back({dateField, TodayDateSerial()});
+        const QString legend = LegendOfItemName(item->objectName());
+        if (!legend.isNull()) {
+          values.push_back({legendField, legend});
+        }
+        RunCommand([this, values]() { SetSelectedQSOFields(FModule, values); }, false);
+      });
+    }
   }
   AddSelectedItem(selected, QStringLiteral("Set as \"QSL not need\""), {{queue, QStringLiteral("N")}});
   AddSelectedItem(selected, QStringLiteral("Send to Print Queue"), {{queue, QStringLiteral("Q")}});
   AddSelectedItem(selected, QStringLiteral("Set as QSL printed"), {{queue, QStringLiteral("P")}});
-  AddSelectedItem(selected, QStringLiteral("Clear Print status"), {{queue, empty}});
+  AddSelectedItem(selected, QStringLiteral("Clear Print status"), {{queue, QString(QLatin1String(""))}});
+}
+
+void TGridForm::BuildPrintQueueItems()
+{
   QMenu* print = FMenu->addMenu(QStringLiteral("Print Queue..."));
-  print->addAction(QStringLiteral("Set printed QSL as send"), this,
-                   [this]() { RunCommand([this]() { SetPrintedQSLAsSent(FModule, TodayDateSerial()); }, false); });
+  print->addAction(QStringLiteral("Send Print Queue to QSLPrintQZ"), this, &TGridForm::SendPrintQueue);
+  print->addAction(QStringLiteral("Export Print Queue to ADIF"), this, &TGridForm::ExportPrintQueueWithDialog);
+  print->addAction(QStringLiteral("Set printed QSL as send"), this, [this]() {
+    RunCommand([this]() { SetPrintedQSLAsSent(FModule, TodayDateSerial()); }, true);
+    if (LogGridHooks().RefreshLogNetwork) {
+      LogGridHooks().RefreshLogNetwork();
+    }
+  });
+}
+
+void TGridForm::BuildFileItems()
+{
+  FFileMenu = FMenu->addMenu(QStringLiteral("Save/load file for QSO"));
+  FFileMenu->addAction(QStringLiteral("Load file for QSO"), this, [this]() {
+    const qint64 key = CurrentKey();
+    const QString file = key < 0 ? QString() : QFileDialog::getOpenFileName(this);
+    if (!file.isEmpty()) {
+      RunCommand([this, key, file]() { LoadFileForQSO(FModule, key, file); }, false);
+    }
+  });
+  FSaveFileItem = FFileMenu->addAction(QStringLiteral("Save file from QSO"), this, [this]() {
+    const qint64 key = CurrentKey();
+    const QString file = key < 0 ? QString()
+                                 : QFileDialog::getSaveFileName(this, QStringLiteral("Save Photo to file"), QString(),
+                                                                QStringLiteral("*"));
+    if (!file.isEmpty()) {
+      RunCommand([this, key, file]() { SaveFileFromQSO(FModule, key, file); }, false);
+    }
+  });
+  FFileMenu->addAction(QStringLiteral("Delete file from QSO"), this, [this]() {
+    const qint64 key = CurrentKey();
+    if (key >= 0) {
+      RunCommand([this, key]() { DeleteFileFromQSO(FModule, key); }, false);
+    }
+  });
+}
+
+void TGridForm::BuildServiceItems()
+{
+  const std::pair<const char*, quint64> services[] = {
+      {"Send QSO to eQSL", 8}, {"Send QSO to ClubLog", 16}, {"Send QSO to QRZ", 128}, {"Send QSO to HRDlog", 64}};
+  for (const auto& [caption, service] : services) {
+    FMenu->addAction(QLatin1String(caption), this, [this, service = service]() {
+      const qint64 key = CurrentKey();
+      if (key < 0) {
+        return;
+      }
+      const auto& send = LogGridHooks().SendQSOToService;
+      if (!send || !send(key, service)) {
+        MSG(QStringLiteral("Sending QSOs to this service is not available on this system."), QStringLiteral("Error!"),
+            mbOK | mbIconError);
+      }
+    });
+  }
+}
+
+void TGridForm::BuildLookAndColourItems()
+{
+  TLogGridColors& colors = FModel->Colors;
+  AddColorItem(FMenu, QStringLiteral("Selected QSO color"), QStringLiteral("SelectQSOColor"), colors.SelectQSOColor);
+  AddCheckItem(FMenu, QStringLiteral("ZebraMenu"), QStringLiteral("Zebra"), false,
+               [&colors](bool On) { colors.Zebra = On; });
+  AddCheckItem(FMenu, QStringLiteral("QSLColorMenu"), QStringLiteral("Color of QSL state"), false,
+               [&colors](bool On) { colors.QSLColor = On; });
+  AddCheckItem(FMenu, QStringLiteral("OnlyPaperQSLColorMenu"), QStringLiteral("Only Paper QSL Highlight"), false,
+               [&colors](bool On) { colors.OnlyPaperQSL = On; });
+  QMenu* qslColours = FMenu->addMenu(QStringLiteral("Setup color of QSL state"));
+  AddColorItem(qslColours, QStringLiteral("Received QSL"), QStringLiteral("RColor"), colors.RColor);
+  AddColorItem(qslColours, QStringLiteral("Send QSL"), QStringLiteral("SColor"), colors.SColor);
+  AddColorItem(qslColours, QStringLiteral("Received and send QSL"), QStringLiteral("RSColor"), colors.RSColor);
+  AddColorItem(qslColours, QStringLiteral("QSL Requested"), QStringLiteral("SQSLRequestColor"),
+               colors.SQSLRequestColor);
+  AddColorItem(qslColours, QStringLiteral("QSL not need"), QStringLiteral("NColor"), colors.NColor);
+}
+
+void TGridForm::AddWindowItem(QMenu* Menu, const QString& Caption, const QString& ClassName)
+{
+  QAction* item = Menu->addAction(Caption, this, [this, ClassName]() {
+    QWidget* window = CreateFormByClassName(ClassName, this);
+    if (window) {
+      window->setAttribute(Qt::WA_DeleteOnClose);
+      window->show();
+    }
+  });
+  // Windows this build does not have yet leave their item disabled.
+  item->setObjectName(ClassName + QStringLiteral("_Item"));
+  item->setProperty("FormClass", ClassName);
+}
+
+void TGridForm::MenuAboutToShow()
+{
+  for (QAction* item : FMenu->findChildren<QAction*>()) {
+    const QString form = item->property("FormClass").toString();
+    if (!form.isEmpty()) {
+      item->setEnabled(IsFormClassRegistered(form));
+    }
+  }
+  const qint64 key = CurrentKey();
+  FFileMenu->setEnabled(FModel->rowCount() > 0);
+  bool hasFile = false;
+  try {
+    hasFile = key >= 0 && QSOHasFile(FModule, key);
+  } catch (const TSqlError&) {
+    // No log open: no file.
+  }
+  FSaveFileItem->setEnabled(hasFile);
 }
 
 void TGridForm::ReadSettings()
@@ -460,9 +725,140 @@ void TGridForm::SetFieldForKeyField(qint64 KeyField, const QString& FieldName)
   RunCommand([this, key, FieldName]() { SetQSOFields(FModule, key, {{FieldName, true}}); }, false);
 }
 
-void TGridForm::UpdateSelectedField(const QString& FieldName, const QVariant& Value)
+void TGridForm::UpdateSelectedField(const QString& FieldName, const QString& FieldValue, bool AddValue, bool QuoteStr)
 {
-  RunCommand([this, FieldName, Value]() { SetSelectedQSOFields(FModule, {{FieldName, Value}}); }, false);
+  ShowWaitForm(QStringLiteral("Please wait!"), false);
+  RunCommand([&]() { ::UpdateSelectedField(FModule, FieldName, FieldValue, AddValue, QuoteStr); }, false);
+  HideWaitForm();
+  StatisticFollowUp(FieldName);
+}
+
+void TGridForm::StatisticFollowUp(const QString& FieldName)
+{
+  const TLogGridHooks& hooks = LogGridHooks();
+  switch (SelectedFieldFollowUp(FieldName, LoadQSLStatusSettings(FModule.MainSettings()))) {
+    case sffCallData:
+      if (MSG(QStringLiteral("Recalculate call data?"), QStringLiteral("Warning!"), mbYesNo | mbIconWarning) == idYes) {
+        MainHotKey(11);
+      } else if (hooks.RecalculateStatistic) {
+        hooks.RecalculateStatistic(QStringLiteral("DupeQSO"));
+      }
+      break;
+    case sffCountryStatistic:
+      if (hooks.RecalculateStatistic) {
+        hooks.RecalculateStatistic(QStringLiteral("CountryStatistic"));
+      }
+      break;
+    case sffNone:
+      break;
+  }
+}
+
+void TGridForm::OpenGroupEdit()
+{
+  if (GroupEditForm()) {
+    GroupEditForm()->show();
+    GroupEditForm()->raise();
+    return;
+  }
+  QPointer<TGridForm> self(this);
+  auto* form = new TGroupEditForm(
+      [self](const TSelectedFieldUpdate& Update) {
+        if (self) {
+          self->UpdateSelectedField(Update.FieldName, Update.FieldValue, Update.AddValue, Update.QuoteStr);
+        }
+      },
+      this);
+  form->show();
+}
+
+bool TGridForm::ExportPrintQueue(const QString& FileName)
+{
+  const qint64 key = CurrentKey();
+  bool exported = false;
+  RunCommand([&]() { exported = ExportPrintQueueToADIF(FModule, FileName, WaitProgress()); }, false);
+  HideWaitForm();
+  GoToKey(key);
+  return exported;
+}
+
+void TGridForm::ExportPrintQueueWithDialog()
+{
+  QFileDialog dialog(this, QStringLiteral("Convert to ADIF file"), FModule.DataFolder(),
+                     QStringLiteral("ADIF file (*.adi)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("adi"));
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    ExportPrintQueue(dialog.selectedFiles().constFirst());
+  }
+}
+
+void TGridForm::SendPrintQueue()
+{
+  const qint64 key = CurrentKey();
+  RunCommand([this]() { SendPrintQueueToQSLPrintQZ(FModule, WaitProgress()); }, false);
+  HideWaitForm();
+  GoToKey(key);
+}
+
+int TGridForm::CopyQSOsTo(const QString& DatabaseFile, const QString& LogName, bool OnlySelected)
+{
+  const qint64 key = CurrentKey();
+  ShowWaitForm(QStringLiteral("Beginning of copying to ") + DatabaseFile + QStringLiteral(" - ") + LogName, true);
+  TLogFilter choice;
+  if (OnlySelected) {
+    choice.MainFilter.FilterStr = QStringLiteral("SelectField <> 0");
+  }
+  int copied = -1;
+  RunCommand(
+      [&]() {
+        copied = CopyQSOsToLog(FModule, choice, DatabaseFile, LogName, WaitProgress(QStringLiteral("Copy QSO: ")));
+      },
+      false);
+  HideWaitForm();
+  GoToKey(key);
+  return copied;
+}
+
+void TGridForm::CopyQSOsToAnotherLog()
+{
+  // The target: a log database file, then one of its logs.
+  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Select Base and Log"),
+                                                    QFileInfo(FModule.LogConnection.FileName()).absolutePath(),
+                                                    QStringLiteral("Log database (*.qzd2)"));
+  if (file.isEmpty()) {
+    return;
+  }
+  QStringList logs;
+  {
+    TSqlConnection target;
+    if (target.Open(file, somExisting)) {
+      logs = target.TableNames();
+    }
+  }
+  QString log;
+  if (InputString(QStringLiteral("Select Base and Log"), QStringLiteral("Log:"), logs.value(0), &logs, log) != idOK ||
+      log.isEmpty()) {
+    return;
+  }
+  const int answer = MSG(QStringLiteral("Only selected QSO?"), QStringLiteral("Copy QSOs to another log"),
+                         mbYesNoCancel | mbIconQuestion);
+  if (answer != idCancel) {
+    CopyQSOsTo(file, log, answer == idYes);
+  }
+}
+
+void TGridForm::DeleteDupeQSOCommand()
+{
+  double minutes = 0;
+  if (InputValue(QStringLiteral("Difference in minutes for Dupe QSO"), QStringLiteral("Diff. min."), 0, 0, 0, 0, 120, 1,
+                 minutes) != idOK) {
+    return;
+  }
+  RunCommand([this, minutes]() { DeleteDupeQSO(FModule, quint16(minutes)); }, true);
+  if (LogGridHooks().AfterDelete) {
+    LogGridHooks().AfterDelete();
+  }
 }
 
 void TGridForm::ToggleCurrentSelected()
@@ -482,11 +878,21 @@ void TGridForm::ToggleCurrentSelected()
 
 void TGridForm::DeleteSelected()
 {
-  if (CountSelectedQSO() == 0) {
-    DeleteCurrent();
-    return;
-  }
-  RunCommand([this]() { DeleteSelectedQSOs(FModule); }, true);
+  QPointer<TGridForm> self(this);
+  auto* dialog = new TDeleteQSOForm(
+      FModule, FViewSettings, CurrentKey(),
+      [self]() {
+        if (self) {
+          self->DeleteCurrent();
+        }
+      },
+      this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  // The dialog deletes and reopens the log itself; the grid follows the
+  // reopen and refreshes its counts.
+  connect(dialog, &QDialog::accepted, this, [this]() { AfterLogOpen(); });
+  dialog->open();
 }
 
 void TGridForm::DeleteCurrent()
@@ -524,7 +930,7 @@ void TGridForm::HotKeys(int IdKey)
       break;
     case 117:
     case 118:
-      UpdateSelectedField(queue, IdKey == 117 ? QStringLiteral("Q") : empty);
+      UpdateSelectedField(queue, IdKey == 117 ? QStringLiteral("Q") : empty, false, true);
       break;
     default:
       break;

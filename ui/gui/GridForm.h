@@ -19,6 +19,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QAction;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -49,11 +50,24 @@ public:
   // Sets the Boolean FieldName of the QSO KeyField (-1: the current QSO)
   // to True.
   void SetFieldForKeyField(qint64 KeyField, const QString& FieldName);
-  // Sets FieldName of all selected QSOs to Value (converted to the field's
-  // type) and keeps the grid's position.
-  void UpdateSelectedField(const QString& FieldName, const QVariant& Value);
+  // Sets FieldName of all selected QSOs from the text FieldValue (see
+  // ::UpdateSelectedField), keeps the grid's position and recalculates what
+  // the field's change needs (group edit and the QSO colour use it too).
+  void UpdateSelectedField(const QString& FieldName, const QString& FieldValue, bool AddValue, bool QuoteStr);
   // The hot-key commands of the grid (bookmarks 101-109, 111, 115-118).
   void HotKeys(int IdKey);
+
+  // Commands of the pop-up menu that tests and the main window call.
+  // The print queue as ADIF file FileName ("Q" become "P"); false on failure.
+  bool ExportPrintQueue(const QString& FileName);
+  // "Send Print Queue to QSLPrintQZ".
+  void SendPrintQueue();
+  // "Copy QSOs to another log" with the target chosen: the selected QSOs
+  // (OnlySelected) or all QSOs of the log; the number copied, -1 on error.
+  int CopyQSOsTo(const QString& DatabaseFile, const QString& LogName, bool OnlySelected);
+  // The delete dialog (application-modal, not waiting) and group edit.
+  void DeleteSelected();
+  void OpenGroupEdit();
 
   // The window's parts, for the owner and the tests.
   TLogGridModel* Model() const { return FModel; }
@@ -87,6 +101,25 @@ private:
   void BuildMenu();
   void AddMarkItem(QMenu* Menu, const QString& Caption, const TFieldValues& Fields);
   void AddSelectedItem(QMenu* Menu, const QString& Caption, const TFieldValues& Fields);
+  QAction* AddCheckItem(QMenu* Menu, const QString& Name, const QString& Caption, bool Default,
+                        const std::function<void(bool)>& Apply);
+  void AddColorItem(QMenu* Menu, const QString& Caption, const QString& Key, QColor& Color);
+  // An item that opens the window of ClassName (disabled while no such
+  // window is registered).
+  void AddWindowItem(QMenu* Menu, const QString& Caption, const QString& ClassName);
+  void BuildViewItems();
+  void BuildSelectItems();
+  void BuildQSLItems();
+  void BuildSelectedQSOItems();
+  void BuildPrintQueueItems();
+  void BuildFileItems();
+  void BuildServiceItems();
+  void BuildLookAndColourItems();
+  void MenuAboutToShow();
+  void CopyQSOsToAnotherLog();
+  void ExportPrintQueueWithDialog();
+  void DeleteDupeQSOCommand();
+  void StatisticFollowUp(const QString& FieldName);
   void ReadSettings();
   void WriteSettings();
   void CurrentRowChanged(int Row);
@@ -96,7 +129,6 @@ private:
   // view), else the shown rows are re-read in place.
   void RunCommand(const std::function<void()>& Action, bool Reopen);
   void ReopenKeepingKey(qint64 KeyField);
-  void DeleteSelected();
   void DeleteCurrent();
   void ToggleCurrentSelected();
 
@@ -116,6 +148,8 @@ private:
   QTimeEdit* FToTime = nullptr;
   QLabel* FStatus[2] = {nullptr, nullptr};
   QMenu* FMenu = nullptr;
+  QMenu* FFileMenu = nullptr;
+  QAction* FSaveFileItem = nullptr;
   bool FSyncing = false;
 };
 

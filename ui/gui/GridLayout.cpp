@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 QString ColumnKey(int Position, const char* Suffix)
@@ -28,22 +30,63 @@ int FindColumn(const QTableView& Grid, const QString& Text)
   return -1;
 }
 
+const QString FontKey = QStringLiteral("Font");
+const QString TitleFontKey = QStringLiteral("TitleFont");
+const QString ColorKey = QStringLiteral("Color");
+
+// A stored font applied to Widget; nothing when the section has none.
+bool RestoreFont(QWidget& Widget, const TQZIniFile& IniFile, const QString& Section, const QString& Key)
+{
+  if (IniFile.ReadString(Section, Key, QString()).isEmpty()) {
+    return false;
+  }
+  TFontQZ font = FontFromQFont(Widget.font());
+  IniFile.ReadFont(font, Section, Key, font);
+  Widget.setFont(FontToQFont(font));
+  return true;
+}
+
+void RestoreViewLook(QTableView& Grid, const TQZIniFile& IniFile, const QString& Section)
+{
+  if (RestoreFont(Grid, IniFile, Section, FontKey)) {
+    // Rows have one fixed height, taken from the font.
+    Grid.verticalHeader()->setDefaultSectionSize(Grid.fontMetrics().height() + 4);
+  }
+  RestoreFont(*Grid.horizontalHeader(), IniFile, Section, TitleFontKey);
+  if (!IniFile.ReadString(Section, ColorKey, QString()).isEmpty()) {
+    QPalette palette = Grid.palette();
+    const TColor current = QColorToColor(palette.color(QPalette::Base));
+    palette.setColor(QPalette::Base, ColorToQColor(IniFile.ReadColor(Section, ColorKey, current)));
+    Grid.setPalette(palette);
+  }
+}
+
+int FontHeight(const QTableView& Grid)
+{
+  return std::max(Grid.fontMetrics().height(), Grid.horizontalHeader()->fontMetrics().height());
+}
+
 }  // namespace
 
 int SaveGridLayout(const QTableView& Grid, TQZIniFile& IniFile, const QString& Section)
 {
   const QHeaderView* header = Grid.horizontalHeader();
+  IniFile.WriteFont(Section, FontKey, FontFromQFont(Grid.font()));
+  IniFile.WriteFont(Section, TitleFontKey, FontFromQFont(header->font()));
+  IniFile.WriteColor(Section, ColorKey, QColorToColor(Grid.palette().color(QPalette::Base)));
   for (int position = 0; position < header->count(); ++position) {
     const int logical = header->logicalIndex(position);
     IniFile.WriteString(Section, ColumnKey(position, "FieldName"), TitleOf(Grid, logical));
     IniFile.WriteInteger(Section, ColumnKey(position, "Width"), header->sectionSize(logical));
     IniFile.WriteBool(Section, ColumnKey(position, "Visible"), !header->isSectionHidden(logical));
+    IniFile.WriteString(Section, ColumnKey(position, "Title"), TitleOf(Grid, logical));
   }
-  return Grid.fontMetrics().height();
+  return FontHeight(Grid);
 }
 
 int RestoreGridColumns(QTableView& Grid, const TQZIniFile& IniFile, const QString& Section)
 {
+  RestoreViewLook(Grid, IniFile, Section);
   QHeaderView* header = Grid.horizontalHeader();
   for (int position = 0; position < header->count(); ++position) {
     const int logical = FindColumn(Grid, IniFile.ReadString(Section, ColumnKey(position, "FieldName"), QString()));
@@ -57,7 +100,7 @@ int RestoreGridColumns(QTableView& Grid, const TQZIniFile& IniFile, const QStrin
     }
     header->setSectionHidden(logical, !IniFile.ReadBool(Section, ColumnKey(position, "Visible"), true));
   }
-  return Grid.fontMetrics().height();
+  return FontHeight(Grid);
 }
 
 int FindGridColumnByTitle(const QTableView& Grid, const QString& Text)

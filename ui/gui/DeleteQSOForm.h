@@ -1,0 +1,50 @@
+#pragma once
+// `TDeleteQSOForm`, the "Delete" dialog of the log grid: shows the QSOs that
+// "Delete" would remove (the selected QSOs, or the current QSO when none is
+// selected) in the log grid's column layout, and deletes them. Opened
+// application-modal by the grid window; it does its work itself and closes.
+// Main thread only; reads its rows in pages like the grid and holds no
+// statement open.
+
+#include "logstore/LogRows.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QPushButton;
+class QTableView;
+class TLogDataModule;
+class TLogGridModel;
+class TQZIniFile;
+
+class TDeleteQSOForm : public QDialog {
+public:
+  // ViewSettings may be null (the default layout). DeleteCurrent deletes the
+  // current QSO after its confirmation (the grid's own command).
+  TDeleteQSOForm(TLogDataModule& Module, TQZIniFile* ViewSettings, qint64 CurrentKey,
+                 std::function<void()> DeleteCurrent, QWidget* Parent = nullptr);
+
+  QTableView* GridLog() const { return FGrid; }
+  TLogGridModel* Model() const { return FModel; }
+  QPushButton* DeleteButton() const { return FDelete; }
+  QPushButton* CancelButton() const { return FCancel; }
+  // The selected QSOs are shown (else the current QSO).
+  bool SelectedMode() const { return FSelected; }
+
+  // "Delete": removes the QSOs shown and closes the dialog.
+  void DeleteButtonClick();
+
+private:
+  void OpenRows();
+
+  TLogDataModule& FModule;
+  qint64 FCurrentKey;
+  std::function<void()> FDeleteCurrent;
+  TLogRows FRows;
+  TLogGridModel* FModel = nullptr;
+  QTableView* FGrid = nullptr;
+  QPushButton* FDelete = nullptr;
+  QPushButton* FCancel = nullptr;
+  bool FSelected = false;
+};

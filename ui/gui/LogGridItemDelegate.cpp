@@ -1,0 +1,186 @@
+#include "ui/gui/LogGridItemDelegate.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+
+#include <array>
+
+struct TLogGridItemDelegate::TCell {
+  std::array<QModelRoleData, 7> Roles{{QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::CheckStateRole),
+                                       QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::BackgroundRole),
+                                       QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::FontRole),
+                                       QModelRoleData(Qt::TextAlignmentRole)}};
+  const QVariant& Display() const { return Roles[0].data(); }
+  const QVariant& CheckState() const { return Roles[1].data(); }
+  const QVariant& Decoration() const { return Roles[2].data(); }
+  const QVariant& Background() const { return Roles[3].data(); }
+  const QVariant& Foreground() const { return Roles[4].data(); }
+  const QVariant& Font() const { return Roles[5].data(); }
+  const QVariant& Alignment() const { return Roles[6].data(); }
+};
+
+namespace {
+
+QStyle* StyleOf(const QStyleOptionViewItem& Option)
+{
+  return Option.widget ? Option.widget->style() : QApplication::style();
+}
+
+QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& Option)
+{
+  if (!(Option.state & QStyle::State_Enabled)) {
+    return QPalette::Disabled;
+  }
+  return (Option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+}
+
+void FillBackground(QPainter* Painter, const QStyleOptionViewItem& Option, const QVariant& Background)
+{
+  if (Option.state & QStyle::State_Selected) {
+    Painter->fillRect(Option.rect, Option.palette.brush(GroupOf(Option), QPalette::Highlight));
+  } else if (Background.userType() == QMetaType::QColor) {
+    Painter->fillRect(Option.rect, Background.value<QColor>());
+  } else if (Background.userType() == QMetaType::QBrush) {
+    Painter->fillRect(Option.rect, Background.value<QBrush>());
+  }
+}
+
+QColor TextColor(const QStyleOptionViewItem& Option, const QVariant& Foreground)
+{
+  if (Option.state & QStyle::State_Selected) {
+    return Option.palette.color(GroupOf(Option), QPalette::HighlightedText);
+  }
+  if (Foreground.userType() == QMetaType::QColor) {
+    return Foreground.value<QColor>();
+  }
+  if (Foreground.userType() == QMetaType::QBrush) {
+    return Foreground.value<QBrush>().color();
+  }
+  return Option.palette.color(GroupOf(Option), QPalette::Text);
+}
+
+}  // namespace
+
+void TLogGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+  TCell cell;
+  Index.multiData(QModelRoleDataSpan(cell.Roles));
+  Painter->save();
+  FillBackground(Painter, Option, cell.Background());
+  const int margin = StyleOf(Option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Option.widget) + 1;
+  QRect rect = Option.rect.adjusted(margin, 0, -margin, 0);
+  if (cell.CheckState().isValid()) {
+    DrawCheck(Painter, Option, cell.CheckState().toInt() == Qt::Checked, rect);
+  }
+  const QString text = cell.Display().toString();
+  if (cell.Decoration().userType() == QMetaType::QImage) {
+    const QImage image = cell.Decoration().value<QImage>();
+    QRect place(QPoint(), image.size());
+    place.moveCenter(rect.center());
+    if (!text.isEmpty()) {
+      place.moveLeft(rect.left());
+      rect.setLeft(place.right() + 1 + margin);
+    }
+    Painter->drawImage(place.topLeft(), image);
+  }
+  if (!text.isEmpty()) {
+    DrawText(Painter, Option, cell, rect);
+  }
+  if ((Option.state & QStyle::State_HasFocus) && Option.widget && Option.widget->hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(Option);
+    focus.backgroundColor = Option.palette.color(GroupOf(Option), QPalette::Highlight);
+    StyleOf(Option)->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, Painter, Option.widget);
+  }
+  Painter->restore();
+}
+
+// The check mark at the left of the cell, as the style draws it; Rect then
+// starts after it.
+void TLogGridItemDelegate::DrawCheck(QPainter* Painter, const QStyleOptionViewItem& Option, bool Checked,
+                                     QRect& Rect) const
+{
+  QStyle* style = StyleOf(Option);
+  const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Option.widget),
+                   style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, Option.widget));
+  if (size != FCheckSize || FChecks[0].isNull()) {
+    FCheckSize = size;
+    for (int i = 0; i < 2; ++i) {
+      FChecks[i] = QPixmap(size);
+      FChecks[i].fill(Qt::transparent);
+      QPainter painter(&FChecks[i]);
+      QStyleOptionViewItem check(Option);
+      check.rect = QRect(QPoint(), size);
+      check.state = (Option.state & QStyle::State_Enabled) | (i ? QStyle::State_On : QStyle::State_Off);
+      style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, &painter, Option.widget);
+    }
+  }
+  const QPoint at(Rect.left(), Rect.top() + (Rect.height() - size.height()) / 2);
+  Painter->drawPixmap(at, FChecks[Checked ? 1 : 0]);
+  Rect.setLeft(at.x() + size.width() + 2);
+}
+
+void TLogGridItemDelegate::DrawText(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell,
+                                    const QRect& Rect) const
+{
+  const QFont font = Cell.Font().isValid() ? Cell.Font().value<QFont>() : Option.font;
+  const QStaticText& text = LaidOut(Cell.Display().toString(), font, Option.font, Rect.width());
+  const int alignment = Cell.Alignment().isValid() ? Cell.Alignment().toInt() : int(Qt::AlignLeft);
+  const QSizeF size = text.size();
+  qreal x = Rect.left();
+  if (alignment & Qt::AlignRight) {
+    x = Rect.right() + 1 - size.width();
+  } else if (alignment & Qt::AlignHCenter) {
+    x = Rect.left() + (Rect.width() - size.width()) / 2;
+  }
+  const qreal y = Rect.top() + (Rect.height() - size.height()) / 2;
+  Painter->setFont(font);
+  Painter->setPen(TextColor(Option, Cell.Foreground()));
+  Painter->setClipRect(Option.rect, Qt::IntersectClip);
+  Painter->drawStaticText(QPointF(x, y), text);
+}
+
+// The laid-out text of Key (showing Shown), from the kept ones or laid out
+// now.
+const QStaticText& TLogGridItemDelegate::Kept(TTexts& Texts, const QString& Key, const QString& Shown,
+                                              const QFont& Font)
+{
+  auto found = Texts.Recent.constFind(Key);
+  if (found != Texts.Recent.constEnd()) {
+    return *found;
+  }
+  if (Texts.Recent.size() >= MaxCachedTexts / 2) {
+    Texts.Older = std::move(Texts.Recent);
+    Texts.Recent.clear();
+  }
+  const auto older = Texts.Older.constFind(Key);
+  if (older != Texts.Older.constEnd()) {
+    return *Texts.Recent.insert(Key, *older);
+  }
+  QStaticText laid(Shown);
+  laid.setTextFormat(Qt::PlainText);
+  laid.prepare(QTransform(), Font);
+  return *Texts.Recent.insert(Key, laid);
+}
+
+// The laid-out text for a cell Width pixels wide: as it is when it fits,
+// else cut with an ellipsis at the end. Cells use the grid's font, some of
+// them bold; a change of the grid's font starts the kept texts anew.
+const QStaticText& TLogGridItemDelegate::LaidOut(const QString& Text, const QFont& Font, const QFont& GridFont,
+                                                 int Width) const
+{
+  if (GridFont != FTextsFont) {
+    FTextsFont = GridFont;
+    FTexts[0] = TTexts();
+    FTexts[1] = TTexts();
+  }
+  TTexts& texts = FTexts[Font.bold() ? 1 : 0];
+  const QStaticText& whole = Kept(texts, Text, Text, Font);
+  if (whole.size().width() <= Width) {
+    return whole;
+  }
+  const QString key = Text + QChar(0x1F) + QString::number(Width);
+  return Kept(texts, key, QFontMetrics(Font).elidedText(Text, Qt::ElideRight, Width), Font);
+}
