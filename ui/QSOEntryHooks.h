@@ -7,10 +7,13 @@
 // radio is the radio state the main program saved in the view settings
 // (UseSavedRadioState). Main thread only.
 
+#include "ui/QSOEntryDialogs.h"
+
 #include <QString>
 #include <QStringList>
 #include <Qt>
 
+#include <array>
 #include <functional>
 
 class TQZIniFile;
@@ -53,6 +56,36 @@ struct TQSOEntryHooks {
   std::function<void(const QString& Address)> SendEMail;
   // The description of an IOTA reference; empty when unknown.
   std::function<QString(const QString& Reference)> IOTADescription;
+  // The main window's hot-key commands by number (40/41 rotor short and
+  // long path, 80 local spot, 81..83 send a spot via Telnet 1..3).
+  std::function<void(int Command)> RunHotKeyCommand;
+  // The main window's look-up of a call on a service ("QRZ.com", "QRZ.ru",
+  // "425 DX News", "DX Summit", "QslDir", "HamQTH", "Club Log", "eQSL").
+  std::function<void(const QString& Service, const QString& Call)> FindCallIn;
+  // Opens the cluster window and adds the call to the favourite spots.
+  std::function<void(const QString& Call, quint64 FreqHz, const QString& Mode, const QString& Band)> AddFavoriteSpot;
+  // The internal callbook changed (its window reloads when open).
+  std::function<void()> CallBookChanged;
+
+  // ---- The rotor of the active radio
+  std::function<bool()> RotorConnected;
+  // A new call: the rotor turns to the heading when it is connected and set
+  // to follow calls.
+  std::function<void(int Heading)> TurnRotorToCall;
+
+  // ---- The radio menu of the frequency panel and "Select band and mode"
+  std::function<void(int Radio)> SetActiveRadio;  // 1 or 2
+  // "RovAD", "OmniRig", "TCI", "Hamlib", "Flrig", "No Radio".
+  std::function<void(const QString& BackEnd)> SelectRadioBackEnd;
+  // Both radios for "Select band and mode"; unset: radio 1 is the entry's
+  // radio and radio 2 a copy of it.
+  std::function<std::array<TBandModeRadio, 2>()> BandModeRadios;
+  // Applies one radio from the window; unset: radio 1 is tuned and set
+  // through SetRxFreq and SetModeName, radio 2 is ignored.
+  std::function<void(int Radio, const TBandModeRadio& Values, bool SetMode)> ApplyBandModeRadio;
+  // The main window's grab-focus flag and the interval of its timer (ms).
+  std::function<void(bool On, int IntervalMs)> SetGrabFocus;
+
   // Services of a call for the look-up thread; must be safe on any thread.
   std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;
 };

@@ -198,6 +198,76 @@ QStringList DoubledFieldWarnings(const QList<QPair<int, TEntryFieldBinding>>& Fi
   return warnings;
 }
 
+QStringList SetFieldChoices(const QList<QPair<int, TEntryFieldBinding>>& Fields, int Own)
+{
+  // The fields before index 8 (key, call, date, time, frequency, band and
+  // mode) are set by the entry itself, never by a line.
+  constexpr int FirstLineField = 8;
+  const int own = Own >= 0 && Own < Fields.size() ? Fields[Own].second.Tag : 0;
+  QStringList choices;
+  for (int field = FirstLineField; field < FieldTagCount; ++field) {
+    if (FieldTags[size_t(field)].DataType != ftString) {
+      continue;
+    }
+    bool used = false;
+    for (int n = 0; n < Fields.size() && !used; ++n) {
+      used = n != Own && Fields[n].second.Visible && Fields[n].second.Tag == field;
+    }
+    if (!used || field == own) {
+      choices << GetFieldTagName(field);
+    }
+  }
+  choices.sort();
+  return choices;
+}
+
+TEntryLinesLayout EntryLinesLayout(int ClientHeight, int Lines, bool AutoFontHeight, bool BigCallField,
+                                   int CallLabelHeight, int PixelsPerInch)
+{
+  TEntryLinesLayout layout;
+  Lines = std::max(Lines, 1);
+  if (AutoFontHeight) {
+    layout.LineHeight = BigCallField ? int(ClientHeight / (Lines + 1.5)) : ClientHeight / (Lines + 1);
+    layout.CallLabelsHeight = layout.LineHeight;
+    const int points = PixelsPerInch > 0 ? int((layout.LineHeight * 72.0 - 288.0) / PixelsPerInch) : 3;
+    layout.FontSize = std::max(points, 3);
+  } else {
+    layout.CallLabelsHeight = CallLabelHeight + 2;
+    const int rest = ClientHeight - layout.CallLabelsHeight;
+    layout.LineHeight = BigCallField ? int(rest / (Lines + 0.5)) : rest / Lines;
+  }
+  layout.LineHeight = std::max(layout.LineHeight, 1);
+  layout.CallLineHeight = BigCallField ? int(std::lround(layout.LineHeight * 1.5)) : layout.LineHeight;
+  return layout;
+}
+
+TEntryLineGeometry EntryLineGeometry(bool CallLine, int Width, int Height, bool Second, int Label1Width,
+                                     int Label2Width, int Label1Height, int Label2Height)
+{
+  constexpr int ButtonWidth = 20;
+  TEntryLineGeometry g;
+  const int fieldHeight = Height - 1;
+  if (CallLine) {
+    const int callWidth = Second ? Width / 2 - 1 - ButtonWidth - 1 : Width - ButtonWidth - 2;
+    g.Field1 = QRect(1, 0, callWidth, fieldHeight);
+    g.Button = QRect(1 + callWidth, 0, ButtonWidth, fieldHeight);
+    if (Second) {
+      const int left = g.Button.left() + ButtonWidth + 1;
+      g.Field2 = QRect(left, 0, Width - 1 - left, fieldHeight);
+    }
+    return g;
+  }
+  g.Label1 = QPoint(1, (Height - Label1Height) / 2);
+  const int left1 = g.Label1.x() + Label1Width;
+  g.Field1 = QRect(left1, 0, Second ? Width / 2 - left1 - 1 : Width - 1 - left1, fieldHeight);
+  if (Second) {
+    g.Label2 = QPoint(Width / 2 + 1, (Height - Label2Height) / 2);
+    const int left2 = g.Label2.x() + Label2Width;
+    g.Field2 = QRect(left2, 0, Width - 1 - left2, fieldHeight);
+  }
+  return g;
+}
+
 bool EntryCountryData(const QString& Call, const QString& Locator, TCountryData& Data, bool& HasPrefix,
                       bool& HasLocator)
 {
@@ -211,6 +281,19 @@ bool EntryCountryData(const QString& Call, const QString& Locator, TCountryData&
     Data.Lon = lon;
   }
   return HasPrefix || HasLocator;
+}
+
+bool EntryBeamHeading(const QString& Call, int& Heading)
+{
+  TCountryData data;
+  bool hasPrefix = false;
+  bool hasLocator = false;
+  if (Call.isEmpty() || !EntryCountryData(Call, QString(), data, hasPrefix, hasLocator) || !hasPrefix) {
+    return false;
+  }
+  const TGeoPosition home = MyData.HomeCoordinate;
+  Heading = int(std::lround(GetAzimuth(home.Lat, home.Lon, data.Lat, data.Lon)));
+  return true;
 }
 
 TCallInfoTexts MakeCallInfoTexts(const QString& Call, const QString& Locator, bool P150C, bool RotorConnected,

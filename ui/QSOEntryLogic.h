@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -85,6 +87,38 @@ QString ResetValueForField(int FieldIndex);
 // "QSO Entry:\r\nField <name> is dupe!" texts, one per repeat.
 QStringList DoubledFieldWarnings(const QList<QPair<int, TEntryFieldBinding>>& Fields);
 
+// The log fields the "Set field" dialog offers for field Own of Fields
+// (line, binding; first fields are always shown): every text field from
+// index 8 up that no other shown field is bound to, plus Own's own field,
+// sorted by name.
+QStringList SetFieldChoices(const QList<QPair<int, TEntryFieldBinding>>& Fields, int Own);
+
+// ---- Layout of the lines ----------------------------------------------------------
+
+// Heights of the lines for FramesPanel's client height. Without "Auto Font
+// Height" the call labels keep CallLabelHeight + 2 and FontSize is 0.
+struct TEntryLinesLayout {
+  int LineHeight = 0;        // H, lines 1 and up
+  int CallLineHeight = 0;    // line 0: H, or H x 1.5 with the big call field
+  int CallLabelsHeight = 0;  // the "Call" / "Next Call" caption row
+  int FontSize = 0;          // points, with "Auto Font Height" (at least 3)
+};
+TEntryLinesLayout EntryLinesLayout(int ClientHeight, int Lines, bool AutoFontHeight, bool BigCallField,
+                                   int CallLabelHeight, int PixelsPerInch);
+
+// Where the controls of one line of Width x Height go. The call line has
+// the call field, the save button and (with Second) the next-call field;
+// an edit line has two labels (only their positions) and two fields.
+struct TEntryLineGeometry {
+  QRect Field1;
+  QRect Field2;  // empty without the second field
+  QRect Button;  // call line only
+  QPoint Label1;
+  QPoint Label2;
+};
+TEntryLineGeometry EntryLineGeometry(bool CallLine, int Width, int Height, bool Second, int Label1Width,
+                                     int Label2Width, int Label1Height, int Label2Height);
+
 // ---- Country data and information texts ------------------------------------
 
 struct TCountryData;
@@ -109,6 +143,10 @@ struct TCallInfoTexts {
 // the beam text.
 TCallInfoTexts MakeCallInfoTexts(const QString& Call, const QString& Locator, bool P150C, bool RotorConnected,
                                  const QDateTime& NowUTC);
+
+// Round(beam heading) from the station to the call's country today; false
+// when the call's country is unknown.
+bool EntryBeamHeading(const QString& Call, int& Heading);
 
 // ---- Field editors ------------------------------------------------------------
 

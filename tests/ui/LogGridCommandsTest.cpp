@@ -397,6 +397,7 @@ TEST_F(GridCommandsTest, GroupEditSetsEveryFrameOnTheSelectedQSOs)
 
 TEST(GridCommandsLogicTest, GroupEditValuesAndStatisticFollowUps)
 {
+  InitFieldTags(QString());
   const auto updates = GroupEditUpdates("Freq", 999.5, false);
   ASSERT_EQ(updates.size(), 2u);
   EXPECT_EQ(updates[0].FieldValue, "999.5");

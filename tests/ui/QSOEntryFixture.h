@@ -5,6 +5,7 @@
 
 #include "Utils/GlobalVariable.h"
 #include "Utils/ThreadHelper.h"
+#include "controls/gui/EditQZ.h"
 #include "logstore/QSOSave.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"

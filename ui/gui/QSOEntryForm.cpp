@@ -14,11 +14,14 @@
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "ui/QSOEntryCallBook.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/TranslateKeyToLatin.h"
+#include "ui/gui/BandModeSelectForm.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/DropDownListForm.h"
 #include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/SetFieldsForm.h"
 #include "ui/gui/SetQSOEntryDateTimeForm.h"
 #include "ui/gui/StateCountyListForm.h"
 #include "ui/gui/ValueInputForm.h"
@@ -27,6 +30,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -121,9 +126,61 @@ int EditTag(const TEditQZ* Edit)
   return Edit->property("Tag").toInt();
 }
 
+bool RotorConnected()
+{
+  const auto& connected = QSOEntryHooks().RotorConnected;
+  return connected && connected();
+}
+
 bool IsReportField(int Field)
 {
   return Field == efRSTR || Field == efRSTS;
+}
+
+// The colour and font a component was given from the view or a dialog,
+// kept beside the widget's palette and font so they are written back as
+// they were read (system colours stay system colours, and "Auto Font
+// Height" never changes the stored size).
+const char* const ColorProperty = "QZColor";
+const char* const FontProperty = "QZFont";
+
+void ApplyComponentColor(QWidget* Component, TColor Color)
+{
+  Component->setProperty(ColorProperty, Color);
+  if (auto* edit = dynamic_cast<TEditQZ*>(Component)) {
+    edit->SetColor(ColorToQColor(Color));
+    return;
+  }
+  QPalette palette = Component->palette();
+  palette.setColor(QPalette::Window, ColorToQColor(Color));
+  Component->setPalette(palette);
+  Component->setAutoFillBackground(true);
+}
+
+TColor ComponentColor(const QWidget* Component, TColor Default)
+{
+  const QVariant value = Component->property(ColorProperty);
+  return value.isValid() ? TColor(value.toInt()) : Default;
+}
+
+void ApplyComponentFont(QWidget* Component, const TFontQZ& Font)
+{
+  Component->setProperty(FontProperty, QVariant::fromValue(Font));
+  Component->setFont(FontToQFont(Font));
+  const QColor color = ColorToQColor(Font.Color);
+  if (auto* edit = dynamic_cast<TEditQZ*>(Component)) {
+    edit->SetFontColor(color);
+    return;
+  }
+  QPalette palette = Component->palette();
+  palette.setColor(QPalette::WindowText, color);
+  Component->setPalette(palette);
+}
+
+TFontQZ ComponentFont(const QWidget* Component)
+{
+  const QVariant value = Component->property(FontProperty);
+  return value.canConvert<TFontQZ>() ? value.value<TFontQZ>() : FontFromQFont(Component->font());
 }
 
 QString FreqText(quint64 FreqHz)
@@ -165,29 +222,27 @@ void TLineEditFrame::resizeEvent(QResizeEvent* Event)
 
 void TLineEditFrame::LayoutControls()
 {
-  const int w = width();
-  const int h = height();
+  const bool call = FQSOEditFrameType == qefCallFrame;
   const bool second = Binding2.Visible;
   Dop2Edit->setVisible(second);
-  if (FQSOEditFrameType == qefCallFrame) {
-    Dop1Edit->setGeometry(1, 0, second ? w / 2 - 1 - 20 - 1 : w - 20 - 2, h - 1);
-    SaveButton->setGeometry(Dop1Edit->geometry().right() + 1, 0, 20, h - 1);
-    if (second) {
-      const int left = SaveButton->geometry().right() + 2;
-      Dop2Edit->setGeometry(left, 0, w - 1 - left, h - 1);
-    }
+  if (!call) {
+    Dop2Label->setVisible(second);
+    Dop1Label->adjustSize();
+    Dop2Label->adjustSize();
+  }
+  const TEntryLineGeometry g = EntryLineGeometry(call, width(), height(), second, Label1Width, Label2Width,
+                                                 call ? 0 : Dop1Label->height(), call ? 0 : Dop2Label->height());
+  Dop1Edit->setGeometry(g.Field1);
+  if (second) {
+    Dop2Edit->setGeometry(g.Field2);
+  }
+  if (call) {
+    SaveButton->setGeometry(g.Button);
     return;
   }
-  Dop2Label->setVisible(second);
-  Dop1Label->adjustSize();
-  Dop2Label->adjustSize();
-  Dop1Label->move(1, (h - Dop1Label->height()) / 2);
-  const int left1 = 1 + Label1Width;
-  Dop1Edit->setGeometry(left1, 0, second ? w / 2 - left1 - 1 : w - 1 - left1, h - 1);
+  Dop1Label->move(g.Label1);
   if (second) {
-    Dop2Label->move(w / 2 + 1, (h - Dop2Label->height()) / 2);
-    const int left2 = w / 2 + 1 + Label2Width;
-    Dop2Edit->setGeometry(left2, 0, w - 1 - left2, h - 1);
+    Dop2Label->move(g.Label2);
   }
 }
 
@@ -220,35 +275,20 @@ TQSOEntryForm::TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile*
   InfoPanel->setAutoFillBackground(true);
   layout->addWidget(InfoPanel);
 
-  auto* callLabels = new QWidget(body);
-  callLabels->setObjectName(QStringLiteral("CallLabelsPanel"));
-  auto* callLabelsLayout = new QHBoxLayout(callLabels);
-  callLabelsLayout->setContentsMargins(2, 0, 2, 0);
-  CallLabel = NewLabel("CallLabel", QStringLiteral("Call"), callLabels);
-  CallLabel->setProperty("Tag", 1000);
-  CallLabel->installEventFilter(this);
-  CallCaptionLabel = NewLabel("CallCaptionLabel", QString(), callLabels);
-  CallCaptionLabel->hide();
-  NextCallLabel = NewLabel("NextCallLabel", QStringLiteral("Next Call"), callLabels);
-  NextCallLabel->setProperty("Tag", 1000);
-  if (FViewSettings) {
-    CallLabel->setText(FViewSettings->ReadString(QSOEntrySection, QStringLiteral("CallLabel_Caption"), "Call"));
-    NextCallLabel->setText(
-        FViewSettings->ReadString(QSOEntrySection, QStringLiteral("NextCallLabel_Caption"), "Next Call"));
-  }
-  callLabelsLayout->addWidget(CallLabel);
-  callLabelsLayout->addWidget(CallCaptionLabel);
-  callLabelsLayout->addStretch();
-  callLabelsLayout->addWidget(NextCallLabel);
-  callLabelsLayout->addStretch();
-  layout->addWidget(callLabels);
-
   FramesPanel = new QWidget(body);
   FramesPanel->setObjectName(QStringLiteral("FramesPanel"));
-  FFramesLayout = new QVBoxLayout(FramesPanel);
-  FFramesLayout->setContentsMargins(0, 0, 0, 0);
-  FFramesLayout->setSpacing(1);
+  // The lines are placed by LayoutLines on every resize of the panel.
+  FramesPanel->installEventFilter(this);
   layout->addWidget(FramesPanel, 1);
+  CallLabelsPanel = new QWidget(FramesPanel);
+  CallLabelsPanel->setObjectName(QStringLiteral("CallLabelsPanel"));
+  CallLabel = NewLabel("CallLabel", QStringLiteral("Call"), CallLabelsPanel);
+  CallLabel->setProperty("Tag", 1000);
+  CallLabel->installEventFilter(this);
+  CallCaptionLabel = NewLabel("CallCaptionLabel", QString(), CallLabelsPanel);
+  CallCaptionLabel->hide();
+  NextCallLabel = NewLabel("NextCallLabel", QStringLiteral("Next Call"), CallLabelsPanel);
+  NextCallLabel->setProperty("Tag", 1000);
 
   // The drop-down call list floats over the lines under the call line.
   CallsListBox = new QListWidget(FramesPanel);
@@ -269,11 +309,42 @@ TQSOEntryForm::TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile*
   QPalette lime = BottomPanels[0]->palette();
   lime.setColor(QPalette::Window, QColor(0, 255, 0));
   BottomPanels[0]->setPalette(lime);
+  BuildButtonPanel(body);
+  layout->addWidget(ButtonPanel);
   layout->addWidget(BottomPanel);
+  BottomPanels[0]->installEventFilter(this);
+  BottomPanels[0]->setMouseTracking(true);
   setCentralWidget(body);
+  ChooseFont = [this](TFontQZ& Font) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, FontToQFont(Font), this);
+    if (ok) {
+      Font = FontFromQFont(chosen, Font.Color, Font.Charset);
+    }
+    return ok;
+  };
+  ChooseColor = [this](TColor& Color) {
+    const QColor chosen = QColorDialog::getColor(ColorToQColor(Color), this);
+    if (chosen.isValid()) {
+      Color = QColorToColor(chosen);
+    }
+    return chosen.isValid();
+  };
 
   BuildPopupMenu();
   ReadCheckItems();
+  if (IsChecked("GrabFocusMenu")) {
+    // The stored interval is written back, so the file always holds it.
+    const int interval =
+        FViewSettings ? FViewSettings->ReadInteger(QSOEntrySection, QStringLiteral("GrabFocusTimeout_Value"), 100)
+                      : 100;
+    if (FViewSettings) {
+      FViewSettings->WriteInteger(QSOEntrySection, QStringLiteral("GrabFocusTimeout_Value"), interval);
+    }
+    if (QSOEntryHooks().SetGrabFocus) {
+      QSOEntryHooks().SetGrabFocus(true, interval);
+    }
+  }
   const int localTimeout =
       FViewSettings ? FViewSettings->ReadInteger(QSOEntrySection, QStringLiteral("SearchInLocalBaseTimeout"), 100)
                     : 100;
@@ -347,6 +418,163 @@ void TQSOEntryForm::BuildFreqPanel(QWidget* Parent)
   freqLayout->addWidget(BandCaptionLabel);
   freqLayout->addWidget(BandLabel);
   CWSpeedLabel->hide();
+  FreqPanel->installEventFilter(this);
+  for (QLabel* label : FreqPanel->findChildren<QLabel*>()) {
+    label->installEventFilter(this);
+  }
+}
+
+bool TQSOEntryForm::FreqPanelEvent(QObject* Watched, QEvent* Event)
+{
+  if (Event->type() != QEvent::MouseButtonPress && Event->type() != QEvent::MouseButtonRelease) {
+    return false;
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(Event);
+  if (mouse->button() != Qt::LeftButton) {
+    return false;
+  }
+  // "Freq:" and the frequency open the radio menu, the rest of the panel
+  // "Select band and mode".
+  if (Watched == FreqCaptionLabel || Watched == FreqLabel) {
+    if (Event->type() == QEvent::MouseButtonPress) {
+      FRadioMenu->popup(mouse->globalPosition().toPoint());
+    }
+    return true;
+  }
+  if (Event->type() == QEvent::MouseButtonRelease) {
+    ShowBandModeSelect();
+    return true;
+  }
+  return false;
+}
+
+void TQSOEntryForm::BuildButtonPanel(QWidget* Parent)
+{
+  ButtonPanel = new QWidget(Parent);
+  ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+  auto* layout = new QHBoxLayout(ButtonPanel);
+  layout->setContentsMargins(2, 1, 2, 1);
+  layout->setSpacing(2);
+  const auto add = [this, layout](const char* Name, const QString& Text, const QString& Hint, auto Handler) {
+    auto* button = new QToolButton(ButtonPanel);
+    button->setObjectName(QLatin1String(Name));
+    button->setText(Text);
+    button->setToolTip(Hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, Handler);
+    layout->addWidget(button);
+    return button;
+  };
+  const auto hotKey = [](int Command) {
+    return [Command] {
+      if (QSOEntryHooks().RunHotKeyCommand) {
+        QSOEntryHooks().RunHotKeyCommand(Command);
+      }
+    };
+  };
+  add("FavoriteSpotsButton", QStringLiteral("F"), QStringLiteral("Add call to Favorote Spots"), [this] {
+    const TQSOEntryHooks& hooks = QSOEntryHooks();
+    if (CallEdit->Text().isEmpty() || !hooks.AddFavoriteSpot) {
+      return;
+    }
+    const TEntryRadioState radio = ActiveEntryRadio();
+    hooks.AddFavoriteSpot(CallEdit->Text(), radio.RxFreqHz, radio.Mode,
+                          GetBandADIFFromFreq(double(radio.TxFreqHz) / 1000000.0));
+  });
+  add("SpotTelnetButton", QStringLiteral("S T"), QStringLiteral("Spot via Telnet"), hotKey(81));
+  add("SpotTelnet2Button", QStringLiteral("S C"), QStringLiteral("Spot via Telnet2"), hotKey(82));
+  add("FindButton", QStringLiteral("?"), QStringLiteral("Find..."), [this] { FFindMenu->popup(QCursor::pos()); });
+  add("AddCallDataToInternalCallbookButton", QStringLiteral("CB"), QStringLiteral("Add call data to internal Callbook"),
+      [this] { AddCallDataToInternalCallbookButtonClick(); });
+  QToolButton* print =
+      add("SaveAndToPrintButton", QStringLiteral("P"), QStringLiteral("Save and Send to Print Queue"), [] {});
+  connect(print, &QToolButton::clicked, this, [this, print] { SaveButtonClick(print); });
+  add("ClearButton", QStringLiteral("C"), QStringLiteral("Clear QSO data (Alt+W)"), [this] { ClearCall(); });
+  layout->addStretch();
+}
+
+void TQSOEntryForm::ShowBandModeSelect()
+{
+  const TQSOEntryHooks& hooks = QSOEntryHooks();
+  std::array<TBandModeRadio, 2> radios;
+  if (hooks.BandModeRadios) {
+    radios = hooks.BandModeRadios();
+  } else {
+    // Until a radio layer is registered both groups show the entry's radio.
+    const TEntryRadioState radio = ActiveEntryRadio();
+    for (TBandModeRadio& values : radios) {
+      values.FreqRxHz = radio.RxFreqHz;
+      values.Mode = radio.Mode;
+    }
+  }
+  const auto apply = [](int Radio, const TBandModeRadio& Values, bool SetMode) {
+    const TQSOEntryHooks& hooks = QSOEntryHooks();
+    if (hooks.ApplyBandModeRadio) {
+      hooks.ApplyBandModeRadio(Radio, Values, SetMode);
+      return;
+    }
+    if (Radio != 0) {
+      return;
+    }
+    if (SetMode && hooks.SetModeName && !Values.Mode.isEmpty()) {
+      hooks.SetModeName(Values.Mode, Values.FreqRxHz);
+    } else if (hooks.SetRxFreq) {
+      hooks.SetRxFreq(Values.FreqRxHz);
+    }
+  };
+  // The window frees itself when it closes.
+  (new TBandModeSelectForm(radios, FViewSettings, apply, this))->exec();
+  GlobalCatProc();
+}
+
+void TQSOEntryForm::AddCallDataToInternalCallbookButtonClick()
+{
+  TCallBookEntry entry;
+  entry.Call = CallEdit->Text();
+  if (entry.Call.isEmpty()) {
+    return;
+  }
+  entry.Name = GetTextFromEditForLogField(efName);
+  entry.QTH = GetTextFromEditForLogField(efQTH);
+  entry.Via = GetTextFromEditForLogField(efVia);
+  entry.State = GetTextFromEditForLogField(efState);
+  entry.County = GetTextFromEditForLogField(efCounty);
+  entry.WWLoc = GetTextFromEditForLogField(efWWLoc);
+  if (StoreCallDataInCallBook(FModule.DataFolder(), entry) && QSOEntryHooks().CallBookChanged) {
+    QSOEntryHooks().CallBookChanged();
+  }
+}
+
+bool TQSOEntryForm::RotorPanelEvent(QEvent* Event)
+{
+  const auto& connected = QSOEntryHooks().RotorConnected;
+  const bool rotor = connected && connected();
+  switch (Event->type()) {
+    case QEvent::MouseMove:
+      if (rotor) {
+        const QPoint pos = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint();
+        QToolTip::showText(pos + QPoint(10, -30),
+                           QStringLiteral("Rotor connected!\r\nRight mouse click - Long Path\r\nLeft mouse click - "
+                                          "Short Path"),
+                           BottomPanels[0]);
+      } else {
+        QToolTip::hideText();
+      }
+      return false;
+    case QEvent::MouseButtonPress: {
+      const auto button = static_cast<QMouseEvent*>(Event)->button();
+      const auto& run = QSOEntryHooks().RunHotKeyCommand;
+      if (run && (button == Qt::LeftButton || button == Qt::RightButton)) {
+        run(button == Qt::LeftButton ? 40 : 41);
+      }
+      return button == Qt::RightButton;
+    }
+    case QEvent::ContextMenu:
+      // The right button turns the rotor; it opens no popup here.
+      return true;
+    default:
+      return false;
+  }
 }
 
 void TQSOEntryForm::BuildPopupMenu()
@@ -388,7 +616,7 @@ void TQSOEntryForm::BuildPopupMenu()
     });
   }
   for (const char* item : {"ShowFreqPanelMenu", "ShowInfoPanelMenu", "CountryInfoMenu", "AzDistLatLonInfoMenu",
-                           "WAZITUSunSetInfoMenu", "ShowBottomPanelMenu", "ShowCWSpeedMenu"}) {
+                           "WAZITUSunSetInfoMenu", "ShowBottomPanelMenu", "ShowButtonPanelMenu", "ShowCWSpeedMenu"}) {
     connect(CheckItem(item), &QAction::toggled, this, [this] {
       ApplyPanelVisibility();
       SetCWSpeedLabel();
@@ -440,13 +668,199 @@ void TQSOEntryForm::BuildPopupMenu()
       }
     }
   });
+  connect(CheckItem("AutoFontHeightMenu"), &QAction::toggled, this, [this](bool On) {
+    if (!On) {
+      RestoreFontAndColorComponents();
+    }
+    LayoutLines();
+  });
+  connect(CheckItem("BigCallFieldMenu"), &QAction::toggled, this, [this] { LayoutLines(); });
+  // Only the operator's click asks for the interval, not restoring the item.
+  connect(CheckItem("GrabFocusMenu"), &QAction::triggered, this, [this](bool On) { GrabFocusClick(On); });
+  FPopupMenu->addSeparator();
+  QAction* setField = FPopupMenu->addAction(QStringLiteral("Set log field"));
+  setField->setObjectName(QStringLiteral("SetLogFieldMenu"));
+  connect(setField, &QAction::triggered, this, [this] {
+    if (FPopupComponent) {
+      SetLogField(FPopupComponent);
+    }
+  });
+  BuildFontMenu(FPopupMenu->addMenu(QStringLiteral("Font setup...")));
+  BuildEditMenu();
+  BuildFindMenu(FPopupMenu->addMenu(QStringLiteral("Find...")), false);
+  BuildSpotMenu(FPopupMenu->addMenu(QStringLiteral("Spot via...")));
   FPopupMenu->addSeparator();
   connect(FPopupMenu->addAction(QStringLiteral("Clear QSO data (Alt+W)")), &QAction::triggered, this,
           [this] { ClearCall(); });
   connect(FPopupMenu->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] { close(); });
+  FFindMenu = new QMenu(this);
+  FFindMenu->setObjectName(QStringLiteral("FindPopupMenu"));
+  BuildFindMenu(FFindMenu, true);
+  BuildRadioMenu();
   setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& Pos) { FPopupMenu->popup(mapToGlobal(Pos)); });
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) {
+    PreparePopup(childAt(Pos));
+    FPopupMenu->popup(mapToGlobal(Pos));
+  });
+}
+
+void TQSOEntryForm::BuildFontMenu(QMenu* Menu)
+{
+  Menu->menuAction()->setObjectName(QStringLiteral("FontSetupMenu"));
+  const auto add = [this, Menu](const char* Name, const char* Caption, auto Handler) {
+    QAction* action = Menu->addAction(QLatin1String(Caption));
+    action->setObjectName(QLatin1String(Name));
+    connect(action, &QAction::triggered, this, Handler);
+  };
+  add("FontMenu", "Font", [this] { FontClick(); });
+  add("SetAllFontsMenu", "Set all fonts", [this] { SetAllFontsClick(); });
+  add("ColorMenu", "Color", [this] { ColorClick(); });
+  add("RestoreDefaultFontMenu", "Restore Default Font", [this] { RestoreDefaults(""); });
+  add("RestoreDefaultColorMenu", "Restore Default Color", [this] { RestoreDefaults("_Color"); });
+  // The line items stay outside the font menu: they also act on a line's
+  // background, where the font items are disabled.
+  QAction* second = FPopupMenu->addAction(QStringLiteral("Visible second field in line"));
+  second->setObjectName(QStringLiteral("VisibleSecondFieldMenu"));
+  second->setCheckable(true);
+  connect(second, &QAction::triggered, this, [this] { VisibleSecondFieldClick(); });
+  QAction* count = FPopupMenu->addAction(QStringLiteral("Set count visible edit lines"));
+  count->setObjectName(QStringLiteral("SetCountLinesMenu"));
+  connect(count, &QAction::triggered, this, [this] { SetLineCountClick(); });
+}
+
+void TQSOEntryForm::BuildEditMenu()
+{
+  const auto edit = [this] { return dynamic_cast<TEditQZ*>(FPopupComponent.data()); };
+  const auto add = [this](const char* Name, const char* Caption, auto Handler) {
+    QAction* action = FPopupMenu->addAction(QLatin1String(Caption));
+    action->setObjectName(QLatin1String(Name));
+    connect(action, &QAction::triggered, this, Handler);
+  };
+  add("PasteMenu", "Paste", [edit] {
+    if (TEditQZ* field = edit()) {
+      field->SetSelStart(int(field->Text().size()));
+      field->PasteFromClipboard();
+    }
+  });
+  add("CopyMenu", "Copy", [edit] {
+    TEditQZ* field = edit();
+    if (!field) {
+      return;
+    }
+    if (field->SelLength() > 0) {
+      field->CopyToClipboard();
+    } else {
+      QApplication::clipboard()->setText(field->Text());
+    }
+    field->SetSelStart(int(field->Text().size()));
+  });
+  add("CutMenu", "Cut", [edit] {
+    if (TEditQZ* field = edit()) {
+      QApplication::clipboard()->setText(field->Text());
+      field->SetText(QString());
+    }
+  });
+  add("DeleteMenu", "Delete", [edit] {
+    if (TEditQZ* field = edit()) {
+      field->SetText(QString());
+    }
+  });
+}
+
+void TQSOEntryForm::BuildFindMenu(QMenu* Menu, bool WithEQSL)
+{
+  QStringList services = {QStringLiteral("QRZ.com"),   QStringLiteral("QRZ.ru"), QStringLiteral("425 DX News"),
+                          QStringLiteral("DX Summit"), QStringLiteral("QslDir"), QStringLiteral("HamQTH"),
+                          QStringLiteral("Club Log")};
+  if (WithEQSL) {
+    services << QStringLiteral("eQSL");
+  }
+  for (const QString& service : services) {
+    connect(Menu->addAction(service), &QAction::triggered, this, [this, service] {
+      if (QSOEntryHooks().FindCallIn) {
+        QSOEntryHooks().FindCallIn(service, CallEdit->Text());
+      }
+    });
+  }
+}
+
+void TQSOEntryForm::BuildSpotMenu(QMenu* Menu)
+{
+  const std::pair<const char*, int> items[] = {
+      {"Spot via Telnet", 81}, {"Spot via Telnet2", 82}, {"Spot via Telnet3", 83}, {"Local Spot", 80}};
+  for (const auto& [caption, command] : items) {
+    connect(Menu->addAction(QLatin1String(caption)), &QAction::triggered, this, [command = command] {
+      if (QSOEntryHooks().RunHotKeyCommand) {
+        QSOEntryHooks().RunHotKeyCommand(command);
+      }
+    });
+  }
+}
+
+void TQSOEntryForm::BuildRadioMenu()
+{
+  FRadioMenu = new QMenu(this);
+  FRadioMenu->setObjectName(QStringLiteral("RadioMenu"));
+  for (int radio = 1; radio <= 2; ++radio) {
+    connect(FRadioMenu->addAction(QStringLiteral("Set Active Radio%1").arg(radio)), &QAction::triggered, this,
+            [this, radio] {
+              if (QSOEntryHooks().SetActiveRadio) {
+                QSOEntryHooks().SetActiveRadio(radio);
+              }
+              GlobalCatProc();
+            });
+  }
+  FRadioMenu->addSeparator();
+  for (const char* backEnd : {"RovAD", "OmniRig", "TCI", "Hamlib", "Flrig", "No Radio"}) {
+    const QString name = QLatin1String(backEnd);
+    connect(FRadioMenu->addAction(name), &QAction::triggered, this, [name] {
+      if (QSOEntryHooks().SelectRadioBackEnd) {
+        QSOEntryHooks().SelectRadioBackEnd(name);
+      }
+    });
+  }
+}
+
+QAction* TQSOEntryForm::MenuItem(const QString& Name) const
+{
+  return FPopupMenu->findChild<QAction*>(Name);
+}
+
+TLineEditFrame* TQSOEntryForm::FrameOf(const QWidget* Widget) const
+{
+  for (const QWidget* w = Widget; w; w = w->parentWidget()) {
+    for (TLineEditFrame* frame : FLineEditFrames) {
+      if (w == frame) {
+        return frame;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void TQSOEntryForm::PreparePopup(QWidget* Component)
+{
+  // The component is the field, label or panel under the pointer, not an
+  // inner part of it.
+  QWidget* target = Component;
+  for (QWidget* w = Component; w && w != this; w = w->parentWidget()) {
+    if (dynamic_cast<TEditQZ*>(w) || qobject_cast<QLabel*>(w) || !w->objectName().isEmpty()) {
+      target = w;
+      break;
+    }
+  }
+  FPopupComponent = target;
+  auto* edit = dynamic_cast<TEditQZ*>(target);
+  auto* label = qobject_cast<QLabel*>(target);
+  const bool lineField = edit && FrameOf(edit);
+  const int tag = target ? target->property("Tag").toInt() : 0;
+  MenuItem(QStringLiteral("SetLogFieldMenu"))->setEnabled(target && (tag > 7 || (edit && tag == NextCallTag)));
+  MenuItem(QStringLiteral("FontSetupMenu"))->setEnabled(lineField || label);
+  MenuItem(QStringLiteral("PasteMenu"))->setEnabled(lineField);
+  TLineEditFrame* frame = FrameOf(target);
+  QAction* second = MenuItem(QStringLiteral("VisibleSecondFieldMenu"));
+  second->setVisible(frame != nullptr);
+  second->setChecked(frame && frame->Binding2.Visible);
 }
 
 QAction* TQSOEntryForm::CheckItem(const QString& Name) const
@@ -498,6 +912,7 @@ void TQSOEntryForm::ApplyPanelVisibility()
   AzDistLatLonLabel->setVisible(IsChecked("AzDistLatLonInfoMenu"));
   WAZITUSunSetLabel->setVisible(IsChecked("WAZITUSunSetInfoMenu"));
   BottomPanel->setVisible(IsChecked("ShowBottomPanelMenu"));
+  ButtonPanel->setVisible(IsChecked("ShowButtonPanelMenu"));
 }
 
 TCWOperatingMode TQSOEntryForm::CWOperatingMode() const
@@ -514,16 +929,8 @@ void TQSOEntryForm::BuildLines(int Count)
     delete frame;
   }
   FLineEditFrames.clear();
-  int maxLabel1 = 0;
-  int maxLabel2 = 0;
   for (int n = 0; n < Count; ++n) {
     auto* frame = new TLineEditFrame(n == 0 ? qefCallFrame : qefEditFrame, n, FramesPanel);
-    frame->Binding1 = ReadEntryFieldBinding(FViewSettings, n, 0);
-    frame->Binding2 = ReadEntryFieldBinding(FViewSettings, n, 1);
-    frame->Dop1Edit->setProperty("Tag", frame->Binding1.Tag);
-    frame->Dop2Edit->setProperty("Tag", frame->Binding2.Tag);
-    frame->Dop1Edit->Tags = frame->Binding1.TabOrder;
-    frame->Dop2Edit->Tags = frame->Binding2.TabOrder;
     for (TEditQZ* edit : {frame->Dop1Edit, frame->Dop2Edit}) {
       edit->OnKeyDown = [this](TEditQZ* Sender, int& Key, Qt::KeyboardModifiers Shift) {
         FormKeyDown(Sender, Key, Shift);
@@ -533,32 +940,17 @@ void TQSOEntryForm::BuildLines(int Count)
       };
       edit->OnKeyPress = [this](TEditQZ*, QChar& Key) { FormKeyPress(Key); };
     }
-    if (n > 0) {
-      const QString section = QSOEntrySection;
-      const auto caption = [&](int Side, int Tag) {
-        const QString fallback = Tag > 0 ? GetFieldTagName(Tag) : QString();
-        return FViewSettings ? FViewSettings->ReadString(section, EntryLabelName(n, Side) + "_Caption", fallback)
-                             : fallback;
-      };
-      frame->Dop1Label->setText(caption(0, frame->Binding1.Tag));
-      frame->Dop2Label->setText(caption(1, frame->Binding2.Tag));
-      ApplyFieldHandlers(frame->Dop1Edit);
-      ApplyFieldHandlers(frame->Dop2Edit);
-      maxLabel1 = std::max(maxLabel1, frame->Dop1Label->sizeHint().width() + 3);
-      maxLabel2 = std::max(maxLabel2, frame->Dop2Label->sizeHint().width() + 3);
+    if (frame->Dop1Label) {
+      // Ctrl with a mouse button on the first label opens "Set field".
+      frame->Dop1Label->installEventFilter(this);
     }
-    FFramesLayout->addWidget(frame, n == 0 && IsChecked("BigCallFieldMenu") ? 3 : 2);
+    frame->show();
     FLineEditFrames.push_back(frame);
-  }
-  for (TLineEditFrame* frame : FLineEditFrames) {
-    frame->Label1Width = maxLabel1;
-    frame->Label2Width = maxLabel2;
   }
   TLineEditFrame* callLine = FLineEditFrames.front();
   CallEdit = callLine->Dop1Edit;
   NextCallEdit = callLine->Dop2Edit;
   SaveButton = callLine->SaveButton;
-  NextCallLabel->setVisible(callLine->Binding2.Visible);
   TLatinKeyFilter::Install(CallEdit, lkmCall);
   TLatinKeyFilter::Install(NextCallEdit, lkmCall);
   CallEdit->SetCopyAfterSelect(IsChecked("AutoCopyCallToClipboardMenu"));
@@ -568,12 +960,413 @@ void TQSOEntryForm::BuildLines(int Count)
       CallEditChange(Sender);
     }
   };
-  CallsListBox->raise();
+  for (TEditQZ* edit : TabOrderList()) {
+    edit->SetOverShadowNotActive(IsChecked("ShadowFieldsMenu"));
+  }
+  RestoreFontAndColorComponents();
   for (TEditQZ* edit : TabOrderList()) {
     RestoreValueForEdit(edit);
-    // Installed last, so the window sees a field's events before the
-    // field's key filter does.
-    edit->installEventFilter(this);
+  }
+  CallsListBox->raise();
+  LayoutLines();
+}
+
+void TQSOEntryForm::RestoreFieldBinding(TLineEditFrame* Frame, int Side)
+{
+  TEntryFieldBinding& binding = Side == 0 ? Frame->Binding1 : Frame->Binding2;
+  TEditQZ* edit = Side == 0 ? Frame->Dop1Edit : Frame->Dop2Edit;
+  binding = ReadEntryFieldBinding(FViewSettings, Frame->FrameNumber, Side);
+  edit->setProperty("Tag", binding.Tag);
+  edit->Tags = binding.TabOrder;
+  if (Frame->FrameNumber > 0) {
+    ApplyFieldHandlers(edit);
+  }
+  // Installed last, so the window sees a field's events before the field's
+  // key filter does.
+  edit->installEventFilter(this);
+}
+
+std::vector<QLabel*> TQSOEntryForm::WindowLabels() const
+{
+  return {CallLabel,         CallCaptionLabel, NextCallLabel, CountryLabel,     AzDistLatLonLabel,
+          WAZITUSunSetLabel, FreqCaptionLabel, FreqLabel,     ModeCaptionLabel, ModeLabel,
+          CWSpeedLabel,      BandCaptionLabel, BandLabel};
+}
+
+std::vector<QWidget*> TQSOEntryForm::Panels() const
+{
+  return {FreqPanel, InfoPanel, CallLabelsPanel, FramesPanel, ButtonPanel, BottomPanel};
+}
+
+std::vector<QWidget*> TQSOEntryForm::StyledComponents() const
+{
+  std::vector<QWidget*> list;
+  for (QLabel* label : WindowLabels()) {
+    list.push_back(label);
+  }
+  for (QWidget* panel : Panels()) {
+    list.push_back(panel);
+  }
+  for (TLineEditFrame* frame : FLineEditFrames) {
+    list.push_back(frame->Dop1Edit);
+    list.push_back(frame->Dop2Edit);
+    if (frame->Dop1Label) {
+      list.push_back(frame->Dop1Label);
+      list.push_back(frame->Dop2Label);
+    }
+  }
+  return list;
+}
+
+void TQSOEntryForm::RestoreFontAndColorComponents()
+{
+  const TQZIniFile* view = FViewSettings;
+  const QString section = QSOEntrySection;
+  const auto font = [&](QWidget* Component) {
+    TFontQZ value = DefaultFontQZ();
+    if (view) {
+      view->ReadFont(value, section, Component->objectName(), DefaultFontQZ());
+    }
+    ApplyComponentFont(Component, value);
+  };
+  const auto color = [&](QWidget* Component, TColor Default) {
+    ApplyComponentColor(Component,
+                        view ? view->ReadColor(section, Component->objectName() + "_Color", Default) : Default);
+  };
+  const auto caption = [&](QLabel* Label, const QString& Default) {
+    Label->setText(view ? view->ReadString(section, Label->objectName() + "_Caption", Default) : Default);
+  };
+  for (QLabel* label : WindowLabels()) {
+    font(label);
+    color(label, clBtnFace);
+  }
+  // The labels whose captions the operator may change (Tag 1000).
+  caption(CallLabel, QStringLiteral("Call"));
+  caption(NextCallLabel, QStringLiteral("Next Call"));
+  caption(ModeCaptionLabel, QStringLiteral("Mode:"));
+  caption(BandCaptionLabel, QStringLiteral("Band:"));
+  for (QWidget* panel : Panels()) {
+    color(panel, clBtnFace);
+  }
+  for (TLineEditFrame* frame : FLineEditFrames) {
+    for (int side = 0; side < 2; ++side) {
+      TEditQZ* edit = side == 0 ? frame->Dop1Edit : frame->Dop2Edit;
+      font(edit);
+      color(edit, clMoneyGreen);
+      RestoreFieldBinding(frame, side);
+    }
+    if (frame->FrameNumber == 0) {
+      NextCallLabel->setVisible(frame->Binding2.Visible);
+    } else {
+      for (int side = 0; side < 2; ++side) {
+        QLabel* label = side == 0 ? frame->Dop1Label : frame->Dop2Label;
+        const int tag = side == 0 ? frame->Binding1.Tag : frame->Binding2.Tag;
+        font(label);
+        color(label, clBtnFace);
+        caption(label, tag > 0 ? GetFieldTagName(tag) : QString());
+      }
+    }
+    color(frame, clBtnFace);
+    frame->LayoutControls();
+  }
+}
+
+void TQSOEntryForm::SaveLayout()
+{
+  if (!FViewSettings) {
+    return;
+  }
+  TQZIniFile& view = *FViewSettings;
+  const QString section = QSOEntrySection;
+  const auto write = [&](QWidget* Component, TColor Default) {
+    view.WriteFont(section, Component->objectName(), ComponentFont(Component));
+    view.WriteColor(section, Component->objectName() + "_Color", ComponentColor(Component, Default));
+  };
+  for (QLabel* label : WindowLabels()) {
+    write(label, clBtnFace);
+  }
+  for (QLabel* label : {CallLabel, NextCallLabel}) {
+    view.WriteString(section, label->objectName() + "_Caption", label->text());
+  }
+  for (QWidget* panel : Panels()) {
+    view.WriteColor(section, panel->objectName() + "_Color", ComponentColor(panel, clBtnFace));
+  }
+  for (TLineEditFrame* frame : FLineEditFrames) {
+    const int n = frame->FrameNumber;
+    write(frame->Dop1Edit, clMoneyGreen);
+    write(frame->Dop2Edit, clMoneyGreen);
+    WriteEntryFieldBinding(view, n, 0, frame->Binding1);
+    WriteEntryFieldBinding(view, n, 1, frame->Binding2);
+    if (n > 0) {
+      for (QLabel* label : {frame->Dop1Label, frame->Dop2Label}) {
+        write(label, clBtnFace);
+        view.WriteString(section, label->objectName() + "_Caption", label->text());
+      }
+    }
+    view.WriteColor(section, frame->objectName() + "_Color", ComponentColor(frame, clBtnFace));
+  }
+}
+
+void TQSOEntryForm::LayoutLines()
+{
+  if (FLineEditFrames.empty()) {
+    return;
+  }
+  const bool autoFont = IsChecked("AutoFontHeightMenu");
+  const TEntryLinesLayout layout =
+      EntryLinesLayout(FramesPanel->height(), LineCount(), autoFont, IsChecked("BigCallFieldMenu"),
+                       CallLabel->sizeHint().height(), FramesPanel->logicalDpiY());
+  if (autoFont) {
+    std::vector<QWidget*> sized = {CallLabel, CallCaptionLabel, NextCallLabel};
+    for (TLineEditFrame* frame : FLineEditFrames) {
+      sized.insert(sized.end(), {frame->Dop1Edit, frame->Dop2Edit});
+      if (frame->Dop1Label) {
+        sized.insert(sized.end(), {frame->Dop1Label, frame->Dop2Label});
+      }
+    }
+    for (QWidget* component : sized) {
+      QFont font = FontToQFont(ComponentFont(component));
+      font.setPointSize(layout.FontSize);
+      component->setFont(font);
+    }
+  }
+  const int width = FramesPanel->width();
+  CallLabelsPanel->setGeometry(0, 0, width, layout.CallLabelsHeight);
+  int maxLabel1 = 0;
+  int maxLabel2 = 0;
+  for (TLineEditFrame* frame : FLineEditFrames) {
+    if (frame->Dop1Label) {
+      maxLabel1 = std::max(maxLabel1, frame->Dop1Label->sizeHint().width());
+      maxLabel2 = std::max(maxLabel2, frame->Dop2Label->sizeHint().width());
+    }
+  }
+  int top = layout.CallLabelsHeight;
+  for (TLineEditFrame* frame : FLineEditFrames) {
+    frame->Label1Width = maxLabel1;
+    frame->Label2Width = maxLabel2;
+    const int height = frame->FrameNumber == 0 ? layout.CallLineHeight : layout.LineHeight;
+    frame->setGeometry(0, top, width, height);
+    frame->LayoutControls();
+    top += height;
+  }
+  for (QLabel* label : {CallLabel, CallCaptionLabel, NextCallLabel}) {
+    label->adjustSize();
+  }
+  const int labelTop = std::max((layout.CallLabelsHeight - CallLabel->height()) / 2, 0);
+  CallLabel->move(CallEdit->x(), labelTop);
+  CallCaptionLabel->move(CallLabel->geometry().right() + 1 + 3, labelTop);
+  NextCallLabel->setVisible(FLineEditFrames.front()->Binding2.Visible);
+  NextCallLabel->move(NextCallEdit->x(), labelTop);
+  const int listTop = FLineEditFrames.front()->geometry().bottom() + 1;
+  CallsListBox->setGeometry(CallEdit->x(), listTop, CallEdit->width(),
+                            std::max(FramesPanel->height() - listTop - 3, 20));
+}
+
+// ------------------------------------------------------- fonts, colours, lines
+
+void TQSOEntryForm::FontClick()
+{
+  QWidget* component = FPopupComponent;
+  if (!component || !ChooseFont) {
+    return;
+  }
+  TFontQZ font = ComponentFont(component);
+  if (!ChooseFont(font)) {
+    return;
+  }
+  ApplyComponentFont(component, font);
+  if (FViewSettings) {
+    FViewSettings->WriteFont(QSOEntrySection, component->objectName(), font);
+  }
+  LayoutLines();
+}
+
+void TQSOEntryForm::SetAllFontsClick()
+{
+  TFontQZ font = FPopupComponent ? ComponentFont(FPopupComponent) : DefaultFontQZ();
+  if (!ChooseFont || !ChooseFont(font)) {
+    return;
+  }
+  for (QWidget* component : StyledComponents()) {
+    ApplyComponentFont(component, font);
+  }
+  SaveLayout();
+  LayoutLines();
+}
+
+void TQSOEntryForm::ColorClick()
+{
+  QWidget* component = FPopupComponent;
+  if (!component || !ChooseColor) {
+    return;
+  }
+  const bool field = dynamic_cast<TEditQZ*>(component) != nullptr;
+  TColor color = ComponentColor(component, field ? clMoneyGreen : clBtnFace);
+  if (!ChooseColor(color)) {
+    return;
+  }
+  ApplyComponentColor(component, color);
+  if (FViewSettings) {
+    FViewSettings->WriteColor(QSOEntrySection, component->objectName() + "_Color", color);
+  }
+}
+
+void TQSOEntryForm::RestoreDefaults(const char* Suffix)
+{
+  if (FViewSettings) {
+    for (QWidget* component : StyledComponents()) {
+      FViewSettings->DeleteString(QSOEntrySection, component->objectName() + QLatin1String(Suffix));
+    }
+  }
+  RestoreFontAndColorComponents();
+  LayoutLines();
+}
+
+void TQSOEntryForm::VisibleSecondFieldClick()
+{
+  TLineEditFrame* frame = FrameOf(FPopupComponent);
+  if (!frame) {
+    return;
+  }
+  frame->Binding2.Visible = !frame->Binding2.Visible;
+  if (frame->FrameNumber == 0) {
+    NextCallLabel->setVisible(frame->Binding2.Visible);
+  }
+  LayoutLines();
+  SaveLayout();
+}
+
+void TQSOEntryForm::SetLineCountClick()
+{
+  const int current = LineCount();
+  double value = current;
+  if (InputValue(QStringLiteral("Set count visible edit lines"), QStringLiteral("Lines count"), 0, current, current, 1,
+                 MaxLineEditCount, 1, value) != idOK) {
+    return;
+  }
+  const int count = std::clamp(int(std::lround(value)), 1, MaxLineEditCount);
+  if (count == current) {
+    return;
+  }
+  if (FViewSettings) {
+    FViewSettings->WriteInteger(QSOEntrySection, QStringLiteral("LineEditCount"), count);
+  }
+  BuildLines(count);
+}
+
+void TQSOEntryForm::GrabFocusClick(bool On)
+{
+  int interval =
+      FViewSettings ? FViewSettings->ReadInteger(QSOEntrySection, QStringLiteral("GrabFocusTimeout_Value"), 100) : 100;
+  if (On) {
+    double value = interval;
+    if (InputValue(QStringLiteral("Grab focus timer"), QStringLiteral("Interval"), 0, interval, interval, 10, 3000, 100,
+                   value) == idOK) {
+      interval = int(std::lround(value));
+      if (FViewSettings) {
+        FViewSettings->WriteInteger(QSOEntrySection, QStringLiteral("GrabFocusTimeout_Value"), interval);
+      }
+    }
+  }
+  if (QSOEntryHooks().SetGrabFocus) {
+    QSOEntryHooks().SetGrabFocus(On, interval);
+  }
+}
+
+// ------------------------------------------------------------------ "Set field"
+
+QList<QPair<int, TEntryFieldBinding>> TQSOEntryForm::AllBindings() const
+{
+  QList<QPair<int, TEntryFieldBinding>> fields;
+  for (const TLineEditFrame* frame : FLineEditFrames) {
+    fields << qMakePair(frame->FrameNumber, frame->Binding1) << qMakePair(frame->FrameNumber, frame->Binding2);
+  }
+  return fields;
+}
+
+TEntryFieldBinding* TQSOEntryForm::MutableBindingOf(const TEditQZ* Edit)
+{
+  for (TLineEditFrame* frame : FLineEditFrames) {
+    if (Edit == frame->Dop1Edit) {
+      return &frame->Binding1;
+    }
+    if (Edit == frame->Dop2Edit) {
+      return &frame->Binding2;
+    }
+  }
+  return nullptr;
+}
+
+void TQSOEntryForm::SetLogField(QWidget* Sender)
+{
+  auto* label = qobject_cast<QLabel*>(Sender);
+  auto* edit = dynamic_cast<TEditQZ*>(Sender);
+  TLineEditFrame* frame = edit ? FrameOf(edit) : nullptr;
+  TSetFieldValues values;
+  if (label && label->property("Tag").toInt() == 1000) {
+    values.Kind = sfkLabel;
+    edit = nullptr;
+  } else if (frame && frame->FrameNumber == 0) {
+    values.Kind = sfkCallField;
+    values.Fields = {edit == CallEdit ? QStringLiteral("Call") : QStringLiteral("NextCall")};
+    values.Field = values.Fields.front();
+    label = edit == CallEdit ? CallLabel : NextCallLabel;
+    values.ClearField = false;
+  } else if (frame) {
+    const int side = edit == frame->Dop1Edit ? 0 : 1;
+    values.Kind = sfkLineField;
+    values.Fields = SetFieldChoices(AllBindings(), 2 * frame->FrameNumber + side);
+    values.Field = GetFieldTagName(EditTag(edit));
+    label = side == 0 ? frame->Dop1Label : frame->Dop2Label;
+    values.ClearField = BindingOf(edit).ClearFlag == 0;
+  } else {
+    return;
+  }
+  values.Caption = label->text();
+  if (edit) {
+    values.TabOrder = edit->Tags;
+    values.TabStop = edit == CallEdit || BindingOf(edit).TabStop;
+  }
+  {
+    TSetFieldsForm dialog(values, this);
+    if (dialog.exec() == QDialog::Accepted) {
+      ApplySetField(edit, label, dialog.Values());
+    }
+  }
+  LayoutLines();
+}
+
+void TQSOEntryForm::ApplySetField(TEditQZ* Edit, QLabel* Label, const TSetFieldValues& Values)
+{
+  const QString section = QSOEntrySection;
+  Label->setText(Values.Caption);
+  if (FViewSettings) {
+    FViewSettings->WriteString(section, Label->objectName() + "_Caption", Values.Caption);
+  }
+  TEntryFieldBinding* binding = Edit ? MutableBindingOf(Edit) : nullptr;
+  if (!binding) {
+    return;
+  }
+  binding->TabOrder = Values.TabOrder;
+  binding->TabStop = Values.TabStop;
+  Edit->Tags = Values.TabOrder;
+  if (Values.Kind == sfkLineField) {
+    const int field = GetFieldTagIndex(Values.Field);
+    binding->Tag = field >= 0 ? field : binding->Tag;
+    binding->ClearFlag = Values.ClearField ? 0 : 1;
+    Edit->setProperty("Tag", binding->Tag);
+    ApplyFieldHandlers(Edit);
+    Edit->installEventFilter(this);
+  }
+  if (!FViewSettings) {
+    return;
+  }
+  const QString name = Edit->objectName();
+  FViewSettings->WriteInteger(section, name + "_TabOrder", binding->TabOrder);
+  FViewSettings->WriteBool(section, name + "_TabStop", binding->TabStop);
+  if (Values.Kind == sfkLineField) {
+    FViewSettings->WriteInteger(section, name + "_ClearField", binding->ClearFlag);
+    FViewSettings->WriteInteger(section, name + "_FieldIdent", binding->Tag);
   }
 }
 
@@ -596,8 +1389,12 @@ void TQSOEntryForm::ApplyFieldHandlers(TEditQZ* Edit)
       FieldChange(Sender);
     }
   };
+  // A field bound anew loses the key filter of its former log field.
+  auto* filter = Edit->findChild<TLatinKeyFilter*>(QString(), Qt::FindDirectChildrenOnly);
   if (filtered) {
-    TLatinKeyFilter::Install(Edit, lkmState);
+    Edit->installEventFilter(TLatinKeyFilter::Install(Edit, lkmState));
+  } else if (filter) {
+    Edit->removeEventFilter(filter);
   }
 }
 
@@ -767,7 +1564,7 @@ void TQSOEntryForm::CallEditChange(QObject* Sender)
     }
     // The country status colour needs the spot machine's statuses; until it
     // is registered the call keeps its stored colour.
-    CallEdit->SetColor(MoneyGreen);
+    CallEdit->SetColor(ColorToQColor(ComponentColor(CallEdit, clMoneyGreen)));
     if (!CallEdit->Text().isEmpty()) {
       SearchInLocalBaseTimer.start();
     }
@@ -778,6 +1575,11 @@ void TQSOEntryForm::CallEditChange(QObject* Sender)
   FPreviousCall = CallEdit->Text();
   if (Sender && hooks.ActiveCallChanged) {
     hooks.ActiveCallChanged(CallEdit->Text(), ActiveEntryRadio().RxFreqHz);
+  }
+  int heading = 0;
+  if (Sender && hooks.TurnRotorToCall && hooks.RotorConnected && hooks.RotorConnected() &&
+      EntryBeamHeading(CallEdit->Text().toUpper(), heading)) {
+    hooks.TurnRotorToCall(heading);
   }
   InfoLabelsCaption();
   CallEdit->update();
@@ -796,7 +1598,7 @@ void TQSOEntryForm::ClearInfoLabes()
 void TQSOEntryForm::InfoLabelsCaption()
 {
   const TCallInfoTexts texts =
-      MakeCallInfoTexts(CallEdit->Text(), GetTextFromEditForLogField(efWWLoc), P150C, false, NowUTC());
+      MakeCallInfoTexts(CallEdit->Text(), GetTextFromEditForLogField(efWWLoc), P150C, RotorConnected(), NowUTC());
   CountryLabel->setText(texts.CountryLabel);
   AzDistLatLonLabel->setText(texts.AzDistLatLon);
   WAZITUSunSetLabel->setText(texts.WAZITUSunSet);
@@ -968,6 +1770,9 @@ qint64 TQSOEntryForm::SaveQSO()
     if (IsChecked("AutoInsertCallToSpotMenu") && hooks.AddLocalSpot) {
       hooks.AddLocalSpot(CallEdit->Text(), ActiveEntryRadio().Mode, ActiveEntryRadio().RxFreqHz);
     }
+    if (IsChecked("SaveToInternalCallbookWhenSaveMenu")) {
+      AddCallDataToInternalCallbookButtonClick();
+    }
     try {
       result = FEditMode ? EditSave() : InsertSave();
     } catch (const TSqlError& E) {
@@ -1111,7 +1916,8 @@ void TQSOEntryForm::FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers
     case Qt::Key_Enter:
       consume();
       if (alt) {
-        break;  // the internal callbook is not part of this window yet
+        AddCallDataToInternalCallbookButtonClick();
+        break;
       }
       if (ctrl) {
         SaveQSO();
@@ -1490,15 +2296,45 @@ bool TQSOEntryForm::eventFilter(QObject* Watched, QEvent* Event)
     }
     return false;
   }
+  if (Watched == FramesPanel) {
+    if (Event->type() == QEvent::Resize) {
+      LayoutLines();
+    }
+    return false;
+  }
+  if (Watched == BottomPanels[0]) {
+    return RotorPanelEvent(Event);
+  }
+  if (Watched == FreqPanel || (Watched->parent() == FreqPanel && Watched->isWidgetType())) {
+    return FreqPanelEvent(Watched, Event);
+  }
+  const bool ctrlPress = Event->type() == QEvent::MouseButtonPress &&
+                         static_cast<QMouseEvent*>(Event)->modifiers().testFlag(Qt::ControlModifier);
   if (Watched == CallLabel) {
+    if (ctrlPress) {
+      SetLogField(CallLabel);
+      return true;
+    }
     if (Event->type() == QEvent::MouseButtonPress) {
       SetAutoInsertData(!FAutoInsertData);  // CallLabelClick
+    }
+    return false;
+  }
+  if (auto* label = qobject_cast<QLabel*>(Watched); label && ctrlPress) {
+    // The first label of a line opens "Set field" for its field.
+    if (TLineEditFrame* frame = FrameOf(label); frame && label == frame->Dop1Label) {
+      SetLogField(frame->Dop1Edit);
+      return true;
     }
     return false;
   }
   auto* edit = dynamic_cast<TEditQZ*>(Watched);
   if (!edit) {
     return false;
+  }
+  if (ctrlPress) {
+    SetLogField(edit);
+    return true;
   }
   switch (Event->type()) {
     case QEvent::KeyPress:
@@ -1555,6 +2391,7 @@ void TQSOEntryForm::showEvent(QShowEvent* Event)
   InfoLabelsCaption();
   SetDateTimerTimer();
   SetDateTimer.start();
+  LayoutLines();
 }
 
 void TQSOEntryForm::closeEvent(QCloseEvent* Event)

@@ -5,6 +5,7 @@
 // and database work live in ui/QSOEntryLogic.h. Main thread only; one
 // instance at a time, opened by name through the window registry.
 
+#include "Utils/ColorFontText.h"
 #include "controls/gui/CaptionPanelQZ.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
@@ -71,6 +72,27 @@ public:
   QString FindFieldNameForEdit(TEditQZ* Edit) const;
   void RestoreValueForEdit(TEditQZ* Edit);
 
+  // ---- Binding, fonts and layout of the lines
+  // "Set field" for a Tag-1000 label or a line field; anything else does
+  // nothing.
+  void SetLogField(QWidget* Sender);
+  // Fonts, colours, captions, bindings and second fields from the view.
+  void RestoreFontAndColorComponents();
+  // Writes fonts, colours, captions and bindings of every line and label.
+  void SaveLayout();
+  // Heights of the lines, fonts with "Auto Font Height", places of labels.
+  void LayoutLines();
+  int LineCount() const { return int(FLineEditFrames.size()); }
+  TLineEditFrame* Line(int Index) const { return FLineEditFrames.at(size_t(Index)); }
+  // Prepares the popup menu for the component under the pointer (its
+  // items act on it) without showing it.
+  void PreparePopup(QWidget* Component);
+  // A popup menu item by its name ("FontMenu", "PasteMenu").
+  QAction* MenuItem(const QString& Name) const;
+  // The font and colour dialogs; false on Cancel. Tests replace them.
+  std::function<bool(TFontQZ& Font)> ChooseFont;
+  std::function<bool(TColor& Color)> ChooseColor;
+
   // ---- Call input
   void CallEditChange(QObject* Sender);
   void InfoLabelsCaption();
@@ -88,6 +110,9 @@ public:
   void SaveButtonClick(QObject* Sender);
   qint64 SaveQSO();
   void SetEditMode(bool Value);
+  // Stores the call with its name, QTH, via, state, county and locator in
+  // the internal callbook (Alt+Enter).
+  void AddCallDataToInternalCallbookButtonClick();
   bool EditMode() const { return FEditMode; }
   qint64 EditKey() const { return FEditKey; }
 
@@ -101,6 +126,10 @@ public:
   void BandChangeProc();
   void ModeChangeProc();
   void SetCWSpeedLabel();
+  // "Select band and mode" for both radios.
+  void ShowBandModeSelect();
+  QMenu* RadioMenu() const { return FRadioMenu; }
+  QMenu* FindMenu() const { return FFindMenu; }
   // The caption clock.
   void SetDateTimerTimer();
   void FormMouseWheelDown();
@@ -137,6 +166,8 @@ public:
   QLabel* BandLabel = nullptr;
   QTimer SetDateTimer;
   QWidget* FramesPanel = nullptr;
+  QWidget* CallLabelsPanel = nullptr;
+  QWidget* ButtonPanel = nullptr;
   bool IsShowDropDownCall = true;
   bool P150C = false;
   // Check items that other windows and tests set directly, by their names;
@@ -174,11 +205,37 @@ protected:
 
 private:
   void BuildLines(int Count);
+  void BuildButtonPanel(QWidget* Parent);
+  void BuildFontMenu(QMenu* Menu);
+  void BuildEditMenu();
+  void BuildFindMenu(QMenu* Menu, bool WithEQSL);
+  void BuildSpotMenu(QMenu* Menu);
+  void BuildRadioMenu();
+  void GrabFocusClick(bool On);
+  void FontClick();
+  void SetAllFontsClick();
+  void ColorClick();
+  void RestoreDefaults(const char* Suffix);
+  void VisibleSecondFieldClick();
+  void SetLineCountClick();
+  void RestoreFieldBinding(TLineEditFrame* Frame, int Side);
+  void ApplySetField(TEditQZ* Edit, QLabel* Label, const struct TSetFieldValues& Values);
+  TLineEditFrame* FrameOf(const QWidget* Widget) const;
+  std::vector<QLabel*> WindowLabels() const;
+  std::vector<QWidget*> Panels() const;
+  // Every label, field and panel whose font and colour the view keeps.
+  std::vector<QWidget*> StyledComponents() const;
+  QList<QPair<int, TEntryFieldBinding>> AllBindings() const;
+  // Filters of the status bar's rotor panel and the frequency panel; true
+  // when the event was consumed.
+  bool RotorPanelEvent(QEvent* Event);
+  bool FreqPanelEvent(QObject* Watched, QEvent* Event);
   void ApplyFieldHandlers(TEditQZ* Edit);
   void ResetEntry();
   void MoveFocus(bool Forward);
   std::vector<TEditQZ*> TabOrderList() const;
   const TEntryFieldBinding& BindingOf(const TEditQZ* Edit) const;
+  TEntryFieldBinding* MutableBindingOf(const TEditQZ* Edit);
   TEntryFieldTexts EntryFieldTexts() const;
   bool RunChecks() const;
   qint64 InsertSave();
@@ -212,7 +269,9 @@ private:
   TQSOSave& FSave;
   TQZIniFile* FViewSettings;
   std::vector<TLineEditFrame*> FLineEditFrames;
-  QVBoxLayout* FFramesLayout = nullptr;
+  QPointer<QWidget> FPopupComponent;
+  QMenu* FRadioMenu = nullptr;
+  QMenu* FFindMenu = nullptr;
   QTimer SearchInLocalBaseTimer;
   std::unique_ptr<TFindDataForCallThread> FQSOEntryDataThread;
   QMenu* FPopupMenu = nullptr;

@@ -1,0 +1,368 @@
+// The QSO entry's popup menu, "Set field", line layout, button panel,
+// frequency panel, rotor panel and internal callbook, on a shown window.
+#include "controls/gui/EditQZ.h"
+#include "controls/gui/FloatSpinEditQZ.h"
+#include "platform/SqliteDatabase.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/ui/QSOEntryFixture.h"
+#include "ui/QSOEntryCallBook.h"
+#include "ui/QSOEntryLookup.h"
+#include "ui/gui/BandModeSelectForm.h"
+#include "ui/gui/SetFieldsForm.h"
+#include "ui/gui/ValueInputForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs Act on the modal dialog of type T once its loop runs.
+template <typename T>
+void WhenModalShown(std::function<void(T&)> Act)
+{
+  QTimer::singleShot(0, [Act] {
+    auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    Act(*dialog);
+  });
+}
+
+void WhenValueInputShown(const QString& Value)
+{
+  QTimer::singleShot(0, [Value] {
+    ASSERT_NE(ValueInputForm(), nullptr);
+    ValueInputForm()->ValueEdit->setText(Value);
+    QTest::keyClick(ValueInputForm()->ValueEdit, Qt::Key_Return);
+  });
+}
+
+class QSOEntryPopupTest : public TQSOEntryFixture {
+protected:
+  void SetUp() override
+  {
+    TQSOEntryFixture::SetUp();
+    EntryRadioSource() = [this] {
+      TEntryRadioState radio;
+      radio.TxFreqHz = radio.RxFreqHz = FRxHz;
+      radio.Mode = "CW";
+      return radio;
+    };
+  }
+  void Trigger(const char* Item, QWidget* Component)
+  {
+    Form().PreparePopup(Component);
+    QAction* action = Form().MenuItem(QLatin1String(Item));
+    ASSERT_NE(action, nullptr) << Item;
+    action->trigger();
+  }
+  quint64 FRxHz = 7025000;
+};
+
+TEST_F(QSOEntryPopupTest, SetFieldRebindsALineFieldAndTheViewKeepsIt)
+{
+  TQSOEntryForm& form = Form();
+  TEditQZ* user1 = form.Line(6)->Dop1Edit;
+  QStringList offered;
+  WhenModalShown<TSetFieldsForm>([&](TSetFieldsForm& Dialog) {
+    const TSetFieldValues values = Dialog.Values();
+    offered = values.Fields;
+    EXPECT_EQ(values.Field, "User1");
+    EXPECT_TRUE(Dialog.ClearFieldCheckBox->isChecked());
+    Dialog.FieldComboBox->setCurrentText("EMail");
+    Dialog.CaptionEdit->setText("Mail");
+    Dialog.ClearFieldCheckBox->setChecked(false);
+    Dialog.OkButton->click();
+  });
+  // Ctrl with the mouse on a line field opens the dialog.
+  QTest::mouseClick(user1, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+  EXPECT_FALSE(offered.contains("Name"));
+  EXPECT_TRUE(offered.contains("EMail"));
+  EXPECT_EQ(form.FindEditForLogField(21), user1);
+  EXPECT_EQ(form.FindEditForLogField(22), nullptr);
+  EXPECT_EQ(form.Line(6)->Dop1Label->text(), "Mail");
+  EXPECT_EQ(FView->ReadInteger(QSOEntrySection, "Dop1Edit_6_FieldIdent", 0), 21);
+  EXPECT_EQ(FView->ReadInteger(QSOEntrySection, "Dop1Edit_6_ClearField", 0), 1);
+  EXPECT_EQ(FView->ReadString(QSOEntrySection, "Dop1Label_6_Caption", ""), "Mail");
+
+  // A field that keeps its text survives the next call.
+  user1->SetText("a@b.c");
+  form.CallEdit->SetText("K1ABC");
+  EXPECT_EQ(user1->Text(), "a@b.c");
+
+  // The next window reads the binding back.
+  FForm.reset();
+  EXPECT_EQ(Form().FindEditForLogField(21), Form().Line(6)->Dop1Edit);
+  EXPECT_EQ(Form().Line(6)->Dop1Label->text(), "Mail");
+}
+
+TEST_F(QSOEntryPopupTest, SetFieldOnACaptionLabelChangesOnlyTheCaption)
+{
+  TQSOEntryForm& form = Form();
+  WhenModalShown<TSetFieldsForm>([](TSetFieldsForm& Dialog) {
+    EXPECT_FALSE(Dialog.FieldComboBox->isEnabled());
+    EXPECT_FALSE(Dialog.TabOrderEdit->isEnabled());
+    Dialog.CaptionEdit->setText("Md:");
+    Dialog.OkButton->click();
+  });
+  form.SetLogField(form.ModeCaptionLabel);
+  EXPECT_EQ(form.ModeCaptionLabel->text(), "Md:");
+  EXPECT_EQ(FView->ReadString(QSOEntrySection, "ModeCaptionLabel_Caption", ""), "Md:");
+  // A line label is no target: no dialog, nothing changes.
+  form.SetLogField(form.Line(2)->Dop2Label);
+  EXPECT_EQ(form.Line(2)->Dop2Label->text(), "QTH");
+  // The popup item follows the component's Tag.
+  form.PreparePopup(form.Line(2)->Dop1Edit);
+  EXPECT_TRUE(form.MenuItem("SetLogFieldMenu")->isEnabled());
+  form.PreparePopup(form.CallEdit);
+  EXPECT_FALSE(form.MenuItem("SetLogFieldMenu")->isEnabled());
+  form.PreparePopup(form.NextCallEdit);
+  EXPECT_TRUE(form.MenuItem("SetLogFieldMenu")->isEnabled());
+}
+
+TEST_F(QSOEntryPopupTest, ColourAndFontItemsWriteTheViewAndRestoreDefaults)
+{
+  TQSOEntryForm& form = Form();
+  TEditQZ* name = form.Line(2)->Dop1Edit;
+  form.ChooseColor = [](TColor& Color) {
+    EXPECT_EQ(Color, clMoneyGreen);
+    Color = clRed;
+    return true;
+  };
+  Trigger("ColorMenu", name);
+  EXPECT_EQ(name->Color(), QColor(Qt::red));
+  EXPECT_EQ(FView->ReadColor(QSOEntrySection, "Dop1Edit_2_Color", clNone), clRed);
+
+  TFontQZ chosen = DefaultFontQZ();
+  chosen.Size = 15;
+  chosen.Style = TFontQZ::fsBold;
+  form.ChooseFont = [chosen](TFontQZ& Font) {
+    Font = chosen;
+    return true;
+  };
+  Trigger("FontMenu", name);
+  EXPECT_TRUE(name->font().bold());
+  TFontQZ stored;
+  ASSERT_TRUE(FView->ReadFont(stored, QSOEntrySection, "Dop1Edit_2", DefaultFontQZ()));
+  EXPECT_EQ(stored.Size, 15);
+
+  // "Set all fonts" reaches every line label and is saved with the layout.
+  chosen.Size = 11;
+  chosen.Style = {};
+  form.ChooseFont = [chosen](TFontQZ& Font) {
+    Font = chosen;
+    return true;
+  };
+  Trigger("SetAllFontsMenu", name);
+  EXPECT_EQ(form.Line(9)->Dop2Label->font().pointSize(), 11);
+  ASSERT_TRUE(FView->ReadFont(stored, QSOEntrySection, "Dop2Label_9", DefaultFontQZ()));
+  EXPECT_EQ(stored.Size, 11);
+
+  Trigger("RestoreDefaultColorMenu", name);
+  EXPECT_EQ(name->Color(), QColor(0xC0, 0xDC, 0xC0));
+  EXPECT_EQ(FView->ReadColor(QSOEntrySection, "Dop1Edit_2_Color", clNone), clNone);
+  Trigger("RestoreDefaultFontMenu", name);
+  EXPECT_EQ(FView->ReadString(QSOEntrySection, "Dop2Label_9", "absent"), "absent");
+  EXPECT_EQ(form.Line(9)->Dop2Label->font().pointSize(), DefaultFontQZ().Size);
+}
+
+TEST_F(QSOEntryPopupTest, AutoFontHeightSizesLinesAndFontsAndKeepsTheStoredSize)
+{
+  TQSOEntryForm& form = Form();
+  form.resize(420, 500);
+  QApplication::processEvents();
+  form.SetChecked("AutoFontHeightMenu", true);
+  const TEntryLinesLayout layout =
+      EntryLinesLayout(form.FramesPanel->height(), 10, true, true, 0, form.FramesPanel->logicalDpiY());
+  EXPECT_EQ(form.Line(1)->height(), layout.LineHeight);
+  EXPECT_EQ(form.Line(0)->height(), layout.CallLineHeight);
+  EXPECT_EQ(form.Line(3)->Dop1Edit->font().pointSize(), layout.FontSize);
+  EXPECT_EQ(form.CallLabel->font().pointSize(), layout.FontSize);
+  // Saving writes the stored size, not the shown one.
+  form.SaveLayout();
+  TFontQZ stored;
+  FView->ReadFont(stored, QSOEntrySection, "Dop1Edit_3", DefaultFontQZ());
+  EXPECT_EQ(stored.Size, DefaultFontQZ().Size);
+  form.SetChecked("AutoFontHeightMenu", false);
+  EXPECT_EQ(form.Line(3)->Dop1Edit->font().pointSize(), DefaultFontQZ().Size);
+}
+
+TEST_F(QSOEntryPopupTest, LineCountAndSecondFieldItems)
+{
+  TQSOEntryForm& form = Form();
+  Trigger("VisibleSecondFieldMenu", form.Line(2)->Dop2Edit);
+  EXPECT_EQ(form.FindEditForLogField(12), nullptr);
+  EXPECT_FALSE(form.Line(2)->Dop2Label->isVisible());
+  EXPECT_FALSE(FView->ReadBool(QSOEntrySection, "Dop2Edit_2_Visible", true));
+
+  WhenValueInputShown("4");
+  Trigger("SetCountLinesMenu", form.CallEdit);
+  EXPECT_EQ(form.LineCount(), 4);
+  EXPECT_EQ(FView->ReadInteger(QSOEntrySection, "LineEditCount", 0), 4);
+  EXPECT_EQ(form.FindEditForLogField(67), nullptr);  // line 4 is gone
+  // The rebuilt call field still drives the entry.
+  form.CallEdit->setFocus();
+  QTest::keyClicks(form.CallEdit, "DL1ABC");
+  EXPECT_FALSE(form.CountryLabel->text().isEmpty());
+  EXPECT_EQ(form.GetTextFromEditForLogField(10), "599");
+}
+
+TEST_F(QSOEntryPopupTest, PasteCopyCutDeleteOnTheFieldUnderThePopup)
+{
+  TQSOEntryForm& form = Form();
+  TEditQZ* qth = form.Line(2)->Dop2Edit;
+  qth->SetText("Berlin");
+  Trigger("CopyMenu", qth);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Berlin");
+  Trigger("CutMenu", qth);
+  EXPECT_EQ(qth->Text(), "");
+  Trigger("PasteMenu", qth);
+  EXPECT_EQ(qth->Text(), "Berlin");
+  Trigger("DeleteMenu", qth);
+  EXPECT_EQ(qth->Text(), "");
+  form.PreparePopup(form.CountryLabel);
+  EXPECT_FALSE(form.MenuItem("PasteMenu")->isEnabled());
+}
+
+TEST_F(QSOEntryPopupTest, AltEnterAndSaveStoreTheCallInTheInternalCallBook)
+{
+  int changed = 0;
+  QSOEntryHooks().CallBookChanged = [&changed] { ++changed; };
+  TQSOEntryForm& form = Form();
+  form.CallEdit->setFocus();
+  QTest::keyClicks(form.CallEdit, "DL1ABC");
+  form.SetTextForEditForLogField(11, "Hans", false, false);
+  form.SetTextForEditForLogField(12, "Berlin", false, false);
+  QTest::keyClick(form.CallEdit, Qt::Key_Return, Qt::AltModifier);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(form.CallEdit->Text(), "DL1ABC");  // nothing was saved
+
+  TSqlConnection log;
+  TSqlConnection callBook;
+  ASSERT_TRUE(callBook.Open(CallBookFileName(FDir.path()), somExisting));
+  TEntryLookupRequest request;
+  request.Call = "DL1ABC";
+  TEntryLookupResult found = FindDataForCall(request, log, &callBook);
+  EXPECT_EQ(found.Name, "Hans");
+  EXPECT_EQ(found.QTH, "Berlin");
+
+  // With the save item the QSO's data goes there too.
+  form.SetChecked("SaveToInternalCallbookWhenSaveMenu", true);
+  form.CallEdit->SetText("K1ABC");
+  form.SetTextForEditForLogField(11, "John", false, false);
+  EXPECT_GE(form.SaveQSO(), 0);
+  request.Call = "K1ABC";
+  found = FindDataForCall(request, log, &callBook);
+  EXPECT_EQ(found.Name, "John");
+  EXPECT_EQ(changed, 2);
+}
+
+TEST_F(QSOEntryPopupTest, FrequencyPanelOpensTheRadioMenuAndSelectBandAndMode)
+{
+  std::vector<std::pair<QString, quint64>> modeSet;
+  int activeRadio = 0;
+  QSOEntryHooks().SetModeName = [&](const QString& Mode, quint64 FreqHz) { modeSet.emplace_back(Mode, FreqHz); };
+  QSOEntryHooks().SetRxFreq = [](quint64) { return true; };
+  QSOEntryHooks().SetActiveRadio = [&activeRadio](int Radio) { activeRadio = Radio; };
+  TQSOEntryForm& form = Form();
+
+  WhenModalShown<TBandModeSelectForm>([](TBandModeSelectForm& Dialog) {
+    Dialog.Radio[0].FreqEdit->SetValue(7.0305);
+    Dialog.OkClick();
+  });
+  QTest::mouseClick(form.ModeLabel, Qt::LeftButton);
+  ASSERT_EQ(modeSet.size(), 1u);
+  EXPECT_EQ(modeSet[0].first, "CW");
+  EXPECT_EQ(modeSet[0].second, 7030500u);
+
+  QTest::mousePress(form.FreqLabel, Qt::LeftButton);
+  ASSERT_TRUE(form.RadioMenu()->isVisible());
+  for (QAction* action : form.RadioMenu()->actions()) {
+    if (action->text() == "Set Active Radio2") {
+      action->trigger();
+    }
+  }
+  EXPECT_EQ(activeRadio, 2);
+  form.RadioMenu()->hide();
+}
+
+TEST_F(QSOEntryPopupTest, RotorMarkTurningAndPanelClicks)
+{
+  std::vector<int> commands;
+  std::vector<int> headings;
+  QSOEntryHooks().RotorConnected = [] { return true; };
+  QSOEntryHooks().RunHotKeyCommand = [&commands](int Command) { commands.push_back(Command); };
+  QSOEntryHooks().TurnRotorToCall = [&headings](int Heading) { headings.push_back(Heading); };
+  FView->WriteBool(QSOEntrySection, "ShowBottomPanelMenu_Checked", true);
+  TQSOEntryForm& form = Form();
+  form.CallEdit->setFocus();
+  QTest::keyClicks(form.CallEdit, "K1ABC");
+  EXPECT_TRUE(form.BottomPanels[0]->text().startsWith("R:")) << form.BottomPanels[0]->text().toStdString();
+  int heading = -1;
+  ASSERT_TRUE(EntryBeamHeading("K1ABC", heading));
+  ASSERT_FALSE(headings.empty());
+  EXPECT_EQ(headings.back(), heading);
+
+  QTest::mouseClick(form.BottomPanels[0], Qt::LeftButton);
+  QTest::mouseClick(form.BottomPanels[0], Qt::RightButton);
+  EXPECT_EQ(commands, std::vector<int>({40, 41}));
+  EXPECT_FALSE(form.PopupMenu()->isVisible());
+
+  // "Spot via..." runs the spot commands.
+  commands.clear();
+  for (QAction* action : form.PopupMenu()->findChildren<QAction*>()) {
+    if (action->text() == "Spot via Telnet3" || action->text() == "Local Spot") {
+      action->trigger();
+    }
+  }
+  EXPECT_EQ(commands, std::vector<int>({83, 80}));
+}
+
+TEST_F(QSOEntryPopupTest, ButtonPanelSavesToThePrintQueueAndAddsFavourites)
+{
+  std::vector<QString> favourites;
+  QSOEntryHooks().AddFavoriteSpot = [&](const QString& Call, quint64 FreqHz, const QString& Mode, const QString& Band) {
+    favourites.push_back(Call + " " + QString::number(FreqHz) + " " + Mode + " " + Band);
+  };
+  FView->WriteBool(QSOEntrySection, "ShowButtonPanelMenu_Checked", true);
+  TQSOEntryForm& form = Form();
+  ASSERT_TRUE(form.ButtonPanel->isVisible());
+  const auto button = [&form](const char* Name) {
+    return form.ButtonPanel->findChild<QToolButton*>(QLatin1String(Name));
+  };
+  form.CallEdit->SetText("K1ABC");
+  button("FavoriteSpotsButton")->click();
+  EXPECT_EQ(favourites, std::vector<QString>({"K1ABC 7025000 CW 40M"}));
+  button("SaveAndToPrintButton")->click();
+  EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT PrintQueue FROM Log1 WHERE Call = 'K1ABC'").toString(), "Q");
+  EXPECT_EQ(form.CallEdit->Text(), "");
+}
+
+TEST_F(QSOEntryPopupTest, GrabFocusAsksTheIntervalAndTellsTheMainWindow)
+{
+  std::vector<std::pair<bool, int>> grab;
+  QSOEntryHooks().SetGrabFocus = [&grab](bool On, int Interval) { grab.emplace_back(On, Interval); };
+  TQSOEntryForm& form = Form();
+  WhenValueInputShown("500");
+  form.CheckItem("GrabFocusMenu")->trigger();
+  form.CheckItem("GrabFocusMenu")->trigger();
+  EXPECT_EQ(grab, (std::vector<std::pair<bool, int>>{{true, 500}, {false, 500}}));
+  EXPECT_EQ(FView->ReadInteger(QSOEntrySection, "GrabFocusTimeout_Value", 0), 500);
+}
+
+}  // namespace
