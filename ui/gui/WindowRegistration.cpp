@@ -1,6 +1,8 @@
 #include "ui/gui/WindowRegistration.h"
 
 #include "Utils/gui/FormState.h"
+#include "logstore/QSOSave.h"
+#include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/GridForm.h"
@@ -52,4 +54,11 @@ void RegisterProgramWindows()
   RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
   RegisterCallsQueueForm(ViewSettingsOfMainForm);
   MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;
+  // QSOs deleted in the grid get the log's after-delete handling (the
+  // statistics question and the after-save chain of the now-current QSO).
+  LogGridHooks().AfterDelete = [] {
+    if (TQSOSave* save = SaveOfMainForm()) {
+      save->LogDataSetAfterDelete();
+    }
+  };
 }
