@@ -15,17 +15,22 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <sys/resource.h>
 
 namespace {
 
 // 1,000,000 QSOs; ZELQO_BENCH_QSOS sets another number for profiling runs.
+// ZELQO_BENCH_KEEP keeps the files (ADIF, log database) after the run, so
+// the log an import made can be compared with that of another build.
 const int KQSOs = [] {
   const int count = qEnvironmentVariableIntValue("ZELQO_BENCH_QSOS");
   return count > 0 ? count : 1000000;
@@ -34,6 +39,15 @@ const int KQSOs = [] {
 QTemporaryDir& BenchFolder()
 {
   static QTemporaryDir folder;
+  static const bool keep = [] {
+    if (!qEnvironmentVariableIsSet("ZELQO_BENCH_KEEP")) {
+      return false;
+    }
+    folder.setAutoRemove(false);
+    std::fprintf(stderr, "Bench files kept in %s\n", qPrintable(folder.path()));
+    return true;
+  }();
+  (void)keep;
   return folder;
 }
 
@@ -294,6 +308,7 @@ void BM_ADIFImportIntoLog1M(benchmark::State& State)
   InitTable();
   EnsureADIFFile();
   TImportCounters counters;
+  double commitMs = 0;
   for (auto _ : State) {
     State.PauseTiming();
     std::unique_ptr<TLogDataModule> module = OpenBenchLog(true);
@@ -305,7 +320,10 @@ void BM_ADIFImportIntoLog1M(benchmark::State& State)
     ImportADIFFile(ADIFFile(), [&merge](int Percent, const char* Text, int Length) {
       return merge.AddImportedQSOToLog(Percent, Text, Length);
     });
+    QElapsedTimer commit;
+    commit.start();
     merge.Commit();
+    commitMs = double(commit.elapsed());
     counters = merge.Counters;
   }
   if (counters.AddRecords != KQSOs || counters.BadRecords != 0) {
@@ -314,6 +332,8 @@ void BM_ADIFImportIntoLog1M(benchmark::State& State)
   State.SetItemsProcessed(State.iterations() * KQSOs);
   State.counters["target_QSOs_per_s"] = 100000;
   State.counters["dupes"] = double(counters.DupeRecords);
+  // The commit alone: the indexes built and the file synced.
+  State.counters["commit_ms"] = commitMs;
   ShowPeakMemory(State);
 }
 BENCHMARK(BM_ADIFImportIntoLog1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -12,12 +12,14 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -120,6 +122,103 @@ QString SlotText(int Index)
   return slot.isEmpty() ? QString(QLatin1String("")) : DecodeText8(slot);
 }
 
+bool IsAscii(QByteArrayView Bytes)
+{
+  return std::all_of(Bytes.begin(), Bytes.end(), [](char C) { return (unsigned char)C < 0x80; });
+}
+
+// True when the slot's bytes are UTF-8 that decodes and encodes back to the
+// same bytes, so they can go to the log as they are; Units gets the length
+// of the decoded text. Deliberately narrow: every byte sequence the decoder
+// could change (invalid, overlong or surrogate sequences, and all of U+F000
+// to U+FFFF with the byte-order mark among them) is refused and takes the
+// decoding road.
+bool IsPlainUtf8(QByteArrayView Bytes, qsizetype& Units)
+{
+  const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const qsizetype size = Bytes.size();
+  const auto follows = [&](qsizetype At, unsigned char Low, unsigned char High) {
+    return At < size && p[At] >= Low && p[At] <= High;
+  };
+  Units = 0;
+  for (qsizetype i = 0; i < size;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      i += 1;
+      Units += 1;
+    } else if (c >= 0xC2 && c <= 0xDF && follows(i + 1, 0x80, 0xBF)) {
+      i += 2;
+      Units += 1;
+    } else if (((c == 0xE0 && follows(i + 1, 0xA0, 0xBF)) || (c >= 0xE1 && c <= 0xEC && follows(i + 1, 0x80, 0xBF)) ||
+                (c == 0xED && follows(i + 1, 0x80, 0x9F)) || (c == 0xEE && follows(i + 1, 0x80, 0xBF))) &&
+               follows(i + 2, 0x80, 0xBF)) {
+      i += 3;
+      Units += 1;
+    } else if (((c == 0xF0 && follows(i + 1, 0x90, 0xBF)) || (c >= 0xF1 && c <= 0xF3 && follows(i + 1, 0x80, 0xBF)) ||
+                (c == 0xF4 && follows(i + 1, 0x80, 0x8F))) &&
+               follows(i + 2, 0x80, 0xBF) && follows(i + 3, 0x80, 0xBF)) {
+      i += 4;
+      Units += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The blanks QString::trimmed takes away, as far as ASCII goes.
+bool IsAsciiSpace(char C)
+{
+  return C == ' ' || (C >= '\t' && C <= '\r');
+}
+
+// A text of the duplicate key as UTF-16 units. ASCII bytes are widened on
+// the stack; anything else is decoded.
+class TKeyText {
+public:
+  TKeyText(QByteArrayView Bytes, bool Trim)
+  {
+    if (!IsAscii(Bytes)) {
+      FText = DecodeText8(Bytes.toByteArray());
+      FView = Trim ? QStringView(FText = FText.trimmed()) : QStringView(FText);
+      return;
+    }
+    if (Trim) {
+      while (!Bytes.isEmpty() && IsAsciiSpace(Bytes.front())) {
+        Bytes = Bytes.sliced(1);
+      }
+      while (!Bytes.isEmpty() && IsAsciiSpace(Bytes.back())) {
+        Bytes.chop(1);
+      }
+    }
+    FUnits.resize(Bytes.size());
+    std::copy(Bytes.begin(), Bytes.end(), FUnits.begin());
+    FView = QStringView(FUnits.constData(), FUnits.size());
+  }
+  explicit TKeyText(const QString& Text) : FText(Text), FView(FText) {}
+  TKeyText(const TKeyText&) = delete;
+  TKeyText& operator=(const TKeyText&) = delete;
+
+  QStringView View() const { return FView; }
+
+private:
+  QVarLengthArray<char16_t, 64> FUnits;
+  QString FText;
+  QStringView FView;
+};
+
+// The reserved calls of the statistics rows, compared without case as the
+// log compares calls; an ASCII call needs no decoding for that.
+bool IsStatisticRowSlot(int Index)
+{
+  const QByteArray& call = Slot(Index);
+  if (!IsAscii(call)) {
+    return IsStatisticRowCall(DecodeText8(call));
+  }
+  return std::any_of(std::begin(StatisticRowCalls), std::end(StatisticRowCalls),
+                     [&call](const char* Name) { return call.compare(Name, Qt::CaseInsensitive) == 0; });
+}
+
 // A rejected record; the message opens its error entry.
 class EImportRejected : public std::runtime_error {
 public:
@@ -184,6 +283,13 @@ QString QuotedSlot(int Index)
 
 qint32 ReadInteger(int Index)
 {
+  // Plain digits, as nearly every file writes them, are read from the bytes.
+  const QByteArray& bytes = Slot(Index);
+  if (!bytes.isEmpty() && bytes.size() <= 9 &&
+      std::all_of(bytes.begin(), bytes.end(), [](char C) { return C >= '0' && C <= '9'; })) {
+    return std::accumulate(bytes.begin(), bytes.end(), qint32(0),
+                           [](qint32 Value, char C) { return Value * 10 + (C - '0'); });
+  }
   bool ok = false;
   const qint32 value = SlotText(Index).trimmed().toInt(&ok);
   if (!ok) {
@@ -252,7 +358,7 @@ const char* const DupeCondition =
 
 // One text of the key, folded as the NOCASE compare folds it (ASCII letters
 // only), into a running 64-bit hash.
-quint64 HashText(quint64 Hash, const QString& Text)
+quint64 HashText(quint64 Hash, QStringView Text)
 {
   for (const QChar c : Text) {
     char16_t unit = c.unicode();
@@ -272,7 +378,7 @@ quint64 MixNumber(quint64 Hash, qint64 Value)
   return Hash ^ (Hash >> 29);
 }
 
-quint64 DupeHash(const QString& Call, const QString& Band, const QString& Mode, qint64 Date, qint64 Minute)
+quint64 DupeHash(QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
 {
   quint64 hash = 0xcbf29ce484222325ULL;
   hash = HashText(hash, Call);
@@ -310,26 +416,15 @@ public:
     }
   }
 
-  // The QSO inserted with the values of Values (a NULL key field never
-  // compares equal, so such a QSO is left out, as the SQL compare leaves it).
-  void AddInserted(const TLogRecord& Values, qint64 KeyField)
+  // A QSO the import inserted, by the texts of its key.
+  void AddInserted(QStringView Call, QStringView Band, QStringView Mode, double Date, double Time, qint64 KeyField)
   {
-    const TImportFields& f = Fields();
-    for (int index : {f.Call, f.BandADIF, f.Mode, f.DateQSO, f.TimeQSO}) {
-      if (!Values[size_t(index)].isValid() || Values[size_t(index)].isNull()) {
-        return;
-      }
-    }
-    const double date = Values[size_t(f.DateQSO)].toDouble();
-    const double time = Values[size_t(f.TimeQSO)].toDouble();
-    Add(DupeHash(Values[size_t(f.Call)].toString(), Values[size_t(f.BandADIF)].toString(),
-                 Values[size_t(f.Mode)].toString(), qint64(date), qint64(std::round(time * 1440))),
-        KeyField);
+    Add(DupeHash(Call, Band, Mode, qint64(Date), qint64(std::round(Time * 1440))), KeyField);
   }
 
   // The smallest KeyField of a logged QSO that the SQL compare finds equal
   // to the key; 0 when none.
-  qint64 Find(const QString& Call, const QString& Band, const QString& Mode, qint64 Date, qint64 Minute)
+  qint64 Find(QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
   {
     const quint64 hash = DupeHash(Call, Band, Mode, Date, Minute);
     std::vector<qint64> candidates;
@@ -382,12 +477,11 @@ private:
     }
   }
 
-  bool Confirm(qint64 KeyField, const QString& Call, const QString& Band, const QString& Mode, qint64 Date,
-               qint64 Minute)
+  bool Confirm(qint64 KeyField, QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
   {
-    FConfirm.Bind(1, Call);
-    FConfirm.Bind(2, Band);
-    FConfirm.Bind(3, Mode);
+    FConfirm.Bind(1, Call.toString());
+    FConfirm.Bind(2, Band.toString());
+    FConfirm.Bind(3, Mode.toString());
     FConfirm.Bind(4, Date);
     FConfirm.Bind(5, Minute);
     FConfirm.Bind(6, KeyField);
@@ -438,13 +532,29 @@ QVariant& TImportMerge::InsertValue(int Index)
 
 // Only the fields the previous record set go back to their defaults: a
 // record sets a few of the 99, and nothing else inserts while the import's
-// transaction runs.
+// transaction runs. They, with the texts it gave, are remembered until the
+// next insert, which binds them again (a rejected record may have set some
+// since).
 void TImportMerge::ResetImportedValues()
 {
   for (int index : FSetFields) {
     FModule.InsertValues[size_t(index)] = FDefaults[size_t(index)];
+    RememberChanged(index);
+  }
+  for (const TInsertText& text : FTexts) {
+    FIsText[size_t(text.Index)] = false;
+    RememberChanged(text.Index);
   }
   FSetFields.clear();
+  FTexts.clear();
+}
+
+void TImportMerge::RememberChanged(int Index)
+{
+  if (!FIsChanged[size_t(Index)]) {
+    FIsChanged[size_t(Index)] = true;
+    FChangedSinceInsert.push_back(Index);
+  }
 }
 
 TImportMerge::~TImportMerge()
@@ -505,7 +615,7 @@ bool TImportMerge::AddImportedQSOToLog(int Percent, const char* RecordText, int 
   TRecordState state;
   try {
     // The rows that carry the log's stored statistics are never QSOs.
-    if (IsStatisticRowCall(SlotText(Fields().Call))) {
+    if (IsStatisticRowSlot(Fields().Call)) {
       throw EImportRejected(QStringLiteral("Statistics record skipped:"));
     }
     CheckImportDate(state);
@@ -604,8 +714,9 @@ bool TImportMerge::HandleDupe(const TRecordState& State)
   if (!FDupes) {
     return false;
   }
-  const qint64 key = FDupes->Find(SlotText(Fields().Call).trimmed(), State.Band, SlotText(Fields().Mode).trimmed(),
-                                  State.Date, State.Hour * 60 + State.Minute);
+  const TKeyText call(Slot(Fields().Call), true);
+  const TKeyText mode(Slot(Fields().Mode), true);
+  const qint64 key = FDupes->Find(call.View(), State.Band, mode.View(), State.Date, State.Hour * 60 + State.Minute);
   if (key != 0 && FOptions.AddInfoForDupeQSO) {
     CompleteDupe(key);
   }
@@ -651,17 +762,16 @@ void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordTe
   InsertValue(f.BandType) = State.BandType;
   InsertValue(f.BandADIFRx) = State.BandRx;
   InsertValue(f.FreqRx) = State.FreqRx;
-  InsertValue(f.ContestName) = FOptions.SetContestName.isEmpty() ? SlotText(f.ContestName) : FOptions.SetContestName;
+  SetSlotOrOption(f.ContestName, FOptions.SetContestName);
   SetOwnStationParameters();
-  InsertValue(f.StationCallsign) =
-      FOptions.SetStationCallsign.isEmpty() ? SlotText(f.StationCallsign) : FOptions.SetStationCallsign;
-  InsertValue(f.Operator) = FOptions.SetOperator.isEmpty() ? SlotText(f.Operator) : FOptions.SetOperator;
+  SetSlotOrOption(f.StationCallsign, FOptions.SetStationCallsign);
+  SetSlotOrOption(f.Operator, FOptions.SetOperator);
   const QString qslReceived = SlotText(f.QSLR).trimmed().toUpper();
   InsertValue(f.QSLR) = qslReceived == QLatin1String("Y");
   InsertValue(f.QSLRequest) = qslReceived == QLatin1String("R");
   SetCountryParameters(State);
-  InsertValue(f.State) = SlotText(f.State);
-  InsertValue(f.County) = SlotText(f.County);
+  SetSlotText(f.State);
+  SetSlotText(f.County);
   if (!Slot(f.WWLoc).isEmpty()) {
     InsertValue(f.Distance) = GetDistanceFromLocator(SlotText(f.WWLoc), State.CountryData.Lat, State.CountryData.Lon,
                                                      MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
@@ -672,12 +782,34 @@ void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordTe
   }
 }
 
+// The slot's text as the value of the text field Index. An empty slot
+// leaves the field at its default, which is that same empty text.
+void TImportMerge::SetSlotText(int Index)
+{
+  if (Slot(Index).isEmpty() && FieldTags[size_t(Index)].DataType == ftString) {
+    return;
+  }
+  if (!SetInsertText(Index)) {
+    InsertValue(Index) = SlotText(Index);
+  }
+}
+
+// The window's value when the operator gave one, else the slot's text.
+void TImportMerge::SetSlotOrOption(int Index, const QString& Option)
+{
+  if (Option.isEmpty()) {
+    SetSlotText(Index);
+  } else {
+    InsertValue(Index) = Option;
+  }
+}
+
 void TImportMerge::SetOwnStationParameters()
 {
   const TImportFields& f = Fields();
   if (!FOptions.ProfileData) {
     for (int index : {f.MyState, f.MyCounty, f.MyLocator, f.MyIOTA, f.MyWFF, f.MyRIG, f.MyPower, f.MyAnt}) {
-      InsertValue(index) = SlotText(index);
+      SetSlotText(index);
     }
     return;
   }
@@ -727,6 +859,9 @@ void TImportMerge::SetGeneralParameters(TRecordState& State, const char* RecordT
     if (IsExplicitImportField(i) || tag.FromADIFName.isEmpty() || tag.ADIFValue.isEmpty()) {
       continue;
     }
+    if (SetInsertText(i)) {
+      continue;
+    }
     try {
       InsertValue(i) = ReadGeneralValue(i);
     } catch (const EImportRejected& E) {
@@ -738,18 +873,84 @@ void TImportMerge::SetGeneralParameters(TRecordState& State, const char* RecordT
   }
 }
 
+// A text field whose slot holds plain UTF-8 within the field's size is
+// given to the insert as the slot's bytes: the value the general rule would
+// make of it, without the trip through QString and back.
+bool TImportMerge::SetInsertText(int Index)
+{
+  const TFieldTag& tag = FieldTags[size_t(Index)];
+  if (tag.DataType != ftMemo && (tag.DataType != ftString || tag.Size <= 0)) {
+    return false;
+  }
+  qsizetype units = 0;
+  if (!IsPlainUtf8(tag.ADIFValue, units) || (tag.DataType == ftString && units > tag.Size)) {
+    return false;
+  }
+  FTexts.push_back({Index, tag.ADIFValue.constData(), tag.ADIFValue.size()});
+  FIsText[size_t(Index)] = true;
+  return true;
+}
+
 void TImportMerge::InsertRecord(const TRecordState& State)
 {
   if (FOptions.HasImportWindow && Hooks.CheckForNew) {
     Hooks.CheckForNew(State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
   }
-  const qint64 key = FBulk->Insert();
-  if (FDupes) {
-    FDupes->AddInserted(FModule.InsertValues, key);
+  // What can differ from the previous insert: the fields set since then,
+  // each once.
+  for (int index : FSetFields) {
+    RememberChanged(index);
   }
+  FChanged.clear();
+  for (int index : FChangedSinceInsert) {
+    if (!FIsText[size_t(index)]) {
+      FChanged.push_back(index);
+    }
+  }
+  const qint64 key = FBulk->Insert(FChanged, FTexts);
+  for (int index : FChangedSinceInsert) {
+    FIsChanged[size_t(index)] = false;
+  }
+  FChangedSinceInsert.clear();
+  AddInsertedToDupes(key);
   ++Counters.AddRecords;
   if (Hooks.AddToCountryStatistic) {
+    ValuesForHooks();
     Hooks.AddToCountryStatistic(FModule.InsertValues);
+  }
+}
+
+// The key of the QSO just inserted, from the values it went in with (a NULL
+// key field never compares equal, so such a QSO is left out, as the SQL
+// compare leaves it).
+void TImportMerge::AddInsertedToDupes(qint64 KeyField)
+{
+  if (!FDupes) {
+    return;
+  }
+  const TImportFields& f = Fields();
+  const TLogRecord& values = FModule.InsertValues;
+  for (int index : {f.Call, f.BandADIF, f.Mode, f.DateQSO, f.TimeQSO}) {
+    if (!FIsText[size_t(index)] && (!values[size_t(index)].isValid() || values[size_t(index)].isNull())) {
+      return;
+    }
+  }
+  const auto text = [&](int Index) {
+    return FIsText[size_t(Index)] ? TKeyText(Slot(Index), false) : TKeyText(values[size_t(Index)].toString());
+  };
+  const TKeyText call = text(f.Call);
+  const TKeyText band = text(f.BandADIF);
+  const TKeyText mode = text(f.Mode);
+  FDupes->AddInserted(call.View(), band.View(), mode.View(), values[size_t(f.DateQSO)].toDouble(),
+                      values[size_t(f.TimeQSO)].toDouble(), KeyField);
+}
+
+// The texts given as bytes become values in InsertValues, as the hooks read
+// the QSO from there.
+void TImportMerge::ValuesForHooks()
+{
+  for (const TInsertText& text : FTexts) {
+    InsertValue(text.Index) = ReadGeneralValue(text.Index);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -104,6 +105,7 @@ private:
   // The insert value of a field, remembered as set by this record.
   QVariant& InsertValue(int Index);
   void ResetImportedValues();
+  void RememberChanged(int Index);
   void CheckImportDate(TRecordState& State);
   void CheckImportTime(TRecordState& State);
   void ReadBandAndFreq(TRecordState& State);
@@ -113,7 +115,12 @@ private:
   void SetOwnStationParameters();
   void SetCountryParameters(TRecordState& State);
   void SetGeneralParameters(TRecordState& State, const char* RecordText, int RecordLength);
+  bool SetInsertText(int Index);
+  void SetSlotText(int Index);
+  void SetSlotOrOption(int Index, const QString& Option);
   void InsertRecord(const TRecordState& State);
+  void AddInsertedToDupes(qint64 KeyField);
+  void ValuesForHooks();
   qint64 FindServiceQSO(double Moment);
   void CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const TCountryData* Data);
   void MarkServiceFlags(TLogRecord& QSO, QList<int>& Changed, const TCountryData* Data, double Time, qint32 Date);
@@ -124,10 +131,19 @@ private:
   std::unique_ptr<TImportDupeIndex> FDupes;
   TSqlStatement FServiceQuery;
   qint64 FLastActivity = 0;
-  // The insert values as ResetInsertParameters leaves them, and the fields
-  // the current record has set.
+  // The insert values as ResetInsertParameters leaves them, the fields the
+  // current record has set, and those set by the records before it since the
+  // last insert (each once).
   TLogRecord FDefaults;
   std::vector<int> FSetFields;
+  std::vector<int> FChangedSinceInsert;
+  std::array<bool, FieldTagCount> FIsChanged{};
+  // The text fields the current record gives as its slot's bytes: they go
+  // to the insert as they are and stand in InsertValues only when a hook
+  // reads them (ValuesForHooks).
+  std::vector<TInsertText> FTexts;
+  std::array<bool, FieldTagCount> FIsText{};
+  std::vector<int> FChanged;
 };
 
 // What the QSO entry window does with a record that arrives through it (ADIF

@@ -12,6 +12,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const QString MainSetup = QStringLiteral("MainSetup");
@@ -51,7 +54,15 @@ void BindText(TSqlStatement& Statement, int Index, const QString& Text, QByteArr
     Statement.BindNull(Index);
     return;
   }
-  Bytes = Text.toUtf8();
+  // ASCII, as most values are, is written into the field's buffer, whose
+  // memory stays from QSO to QSO.
+  const bool ascii = std::all_of(Text.cbegin(), Text.cend(), [](QChar C) { return C.unicode() < 0x80; });
+  if (ascii) {
+    Bytes.resize(Text.size());
+    std::transform(Text.cbegin(), Text.cend(), Bytes.begin(), [](QChar C) { return char(C.unicode()); });
+  } else {
+    Bytes = Text.toUtf8();
+  }
   Statement.BindText(Index, Bytes.constData(), Bytes.size(), true);
 }
 
@@ -217,6 +228,7 @@ bool TLogDataModule::SetLogName(const QString& Value)
   SelectString = LogSelectString(FLogName);
   InsertLogCommand = LogConnection.Prepare(InsertLogSQL(FLogName));
   FInsertBound = false;
+  FBoundRaw.fill(false);
   SetFieldTagParams(InsertValues);
   ResetInsertParameters();
   CreateLogDataSetFields(LogDataSet, DataSetHandlers, true);
@@ -433,16 +445,69 @@ qint64 TLogDataModule::ExecuteInsertLogCommand()
   // fields that changed since the last QSO are bound again: an import
   // changes a few fields per QSO of the 99.
   for (int i = 1; i < FieldTagCount; ++i) {
-    const QVariant& value = InsertValues[size_t(i)];
-    if (!FInsertBound || !SameValue(value, FBoundValues[size_t(i)])) {
-      BindInsertValue(InsertLogCommand, i, value, FBoundText[size_t(i)]);
-      FBoundValues[size_t(i)] = value;
-    }
+    BindChangedInsertValue(i);
   }
   FInsertBound = true;
+  FListBound = false;
   InsertLogCommand.Execute();
   InsertLogCommand.Reset();
   return LogConnection.LastInsertRowId();
+}
+
+qint64 TLogDataModule::ExecuteInsertLogCommand(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts)
+{
+  if (!InsertLogCommand.IsValid()) {
+    throw TSqlError(QStringLiteral("No active log"), 1);
+  }
+  if (!FInsertBound || !FListBound) {
+    // Nothing is known of what the bound values are: every field is
+    // compared once, then the lists are trusted.
+    for (int i = 1; i < FieldTagCount; ++i) {
+      if (std::none_of(Texts.begin(), Texts.end(), [i](const TInsertText& Text) { return Text.Index == i; })) {
+        BindChangedInsertValue(i);
+      }
+    }
+    FInsertBound = true;
+  } else {
+    for (int index : Changed) {
+      BindChangedInsertValue(index);
+    }
+  }
+  for (const TInsertText& text : Texts) {
+    BindInsertText(text);
+  }
+  InsertLogCommand.Execute();
+  InsertLogCommand.Reset();
+  FListBound = true;
+  return LogConnection.LastInsertRowId();
+}
+
+void TLogDataModule::BindChangedInsertValue(int Index)
+{
+  const QVariant& value = InsertValues[size_t(Index)];
+  if (!FInsertBound || FBoundRaw[size_t(Index)] || !SameValue(value, FBoundValues[size_t(Index)])) {
+    BindInsertValue(InsertLogCommand, Index, value, FBoundText[size_t(Index)]);
+    FBoundValues[size_t(Index)] = value;
+    FBoundRaw[size_t(Index)] = false;
+  }
+}
+
+// The bytes are copied into the field's own buffer (its memory reused from
+// QSO to QSO), since the caller's bytes may change before the next insert; an
+// unchanged text is not bound again.
+void TLogDataModule::BindInsertText(const TInsertText& Text)
+{
+  const size_t index = size_t(Text.Index);
+  QByteArray& bytes = FBoundText[index];
+  if (FBoundRaw[index] && bytes.size() == Text.Size &&
+      std::memcmp(bytes.constData(), Text.Data, size_t(Text.Size)) == 0) {
+    return;
+  }
+  bytes.resize(Text.Size);
+  std::memcpy(bytes.data(), Text.Data, size_t(Text.Size));
+  InsertLogCommand.BindText(Text.Index, bytes.constData(), bytes.size(), true);
+  FBoundRaw[index] = true;
+  FBoundValues[index] = QVariant();
 }
 
 // ---- Bulk insert --------------------------------------------------------------
@@ -458,6 +523,7 @@ constexpr int BulkCacheKiB = 65536;
 
 TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module) : FModule(Module)
 {
+  FModule.FListBound = false;
   FModule.DisableLogFunction(false);
   TSqlConnection& db = FModule.LogConnection;
   FTransaction = std::make_unique<TSqlTransaction>(db);

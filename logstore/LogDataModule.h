@@ -19,8 +19,18 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TQZIniFile;
+
+// A text field of the next insert given as UTF-8 bytes, bound as they are:
+// valid UTF-8, already cut to the field's size, and unchanged until the
+// insert has run.
+struct TInsertText {
+  int Index = 0;
+  const char* Data = nullptr;
+  qsizetype Size = 0;
+};
 
 // What the active log asks of the layers above it.
 struct TLogDataModuleHooks {
@@ -113,6 +123,10 @@ public:
   // Runs InsertLogCommand with InsertValues (text cut to each field's size)
   // and returns the new KeyField. TSqlError on failure or without a log.
   qint64 ExecuteInsertLogCommand();
+  // The same for a bulk load that knows what changed since its previous
+  // insert: only the fields in Changed can differ from the values bound then,
+  // and the fields in Texts take the given text instead of InsertValues.
+  qint64 ExecuteInsertLogCommand(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts);
 
   TSqlConnection LogConnection;
   TLogBase LogBase;
@@ -134,6 +148,9 @@ public:
   QString LogFolder() const { return FDataFolder + QStringLiteral("/Log"); }
 
 private:
+  // A bulk load trusts its lists of changes from its own first insert on.
+  friend class TLogBulkInsert;
+
   void WireLogBase();
   void LeaveDatabase();
   void PrepareBandModeTables(TSqlConnection& Connection);
@@ -144,6 +161,8 @@ private:
   void CorrectLog();
   void OpenUnfiltered();
   void AfterOpen(qint64 BookmarkKey);
+  void BindChangedInsertValue(int Index);
+  void BindInsertText(const TInsertText& Text);
 
   QString FDataFolder;
   TQZIniFile* FMainSettings;
@@ -152,12 +171,18 @@ private:
   int FRecNo = -1;
   bool FLogFunctionEnabled = true;
   std::unique_ptr<TSqlTransaction> FBulkTransaction;
-  // The values bound on InsertLogCommand (valid once FInsertBound).
+  // The values bound on InsertLogCommand (valid once FInsertBound); a field
+  // bound from a TInsertText holds its text in FBoundText only, marked in
+  // FBoundRaw.
   TLogRecord FBoundValues;
   // The UTF-8 bytes of the texts bound on InsertLogCommand, which SQLite
   // reads in place.
   std::array<QByteArray, FieldTagCount> FBoundText;
+  std::array<bool, FieldTagCount> FBoundRaw{};
   bool FInsertBound = false;
+  // The bound values were last set from a list of changes of the running
+  // bulk load; until then a list is not trusted and every field is compared.
+  bool FListBound = false;
 };
 
 // A bulk load into the active log (an import): one transaction with the
@@ -175,6 +200,13 @@ public:
 
   // Inserts Module.InsertValues; the new KeyField.
   qint64 Insert() { return FModule.ExecuteInsertLogCommand(); }
+  // Inserts Module.InsertValues where only the fields in Changed can differ
+  // from the previous insert of this load, with the fields in Texts bound
+  // from their bytes; the new KeyField.
+  qint64 Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts)
+  {
+    return FModule.ExecuteInsertLogCommand(Changed, Texts);
+  }
   void Commit();
 
 private:

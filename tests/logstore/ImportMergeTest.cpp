@@ -2,6 +2,7 @@
 
 #include "logstore/ADIFReader.h"
 #include "logstore/QSOSave.h"
+#include "platform/CodePage.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
 
@@ -211,6 +212,79 @@ TEST_F(ImportMergeTest, BadValueOfAnOtherFieldIsReportedAndTheQSOInsertedWithout
   EXPECT_THAT(FErrors.toStdString(), HasSubstr("not a valid integer value: <SFI:2> AB"));
   EXPECT_TRUE(Field(LastQSO(), "SFIindex").isNull());
   EXPECT_EQ(Field(LastQSO(), "Kindex").toInt(), 3);
+}
+
+// Texts go to the log as the decoder reads them, whether the import binds
+// the slot's bytes or a decoded value, and the statistic hook sees the QSO
+// as the log holds it.
+TEST_F(ImportMergeTest, TextsReachTheLogAndTheHookAsTheDecoderReadsThem)
+{
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  struct TCase {
+    QByteArray Name;
+    QString Stored;
+  };
+  const std::vector<TCase> cases = {
+      {"J\xC3\xBCrgen", QString::fromUtf8("J\xC3\xBCrgen")},
+      {"Ren\xE9", QString::fromUtf8("Ren\xC3\xA9")},  // Windows-1252
+      {"\xEF\xBB\xBF"
+       "Bob",
+       "Bob"},  // a leading byte-order mark goes
+      {"a\xC0\xAF"
+       "b",
+       QString::fromUtf8("a\xC3\x80\xC2\xAF"
+                         "b")},                                            // overlong: not UTF-8
+      {QByteArray(253, 'Q') + emoji.toUtf8(), QString(253, 'Q') + emoji},  // 255 units, the field's size
+      {QByteArray(300, 'x'), QString(255, 'x')},
+  };
+  auto merge = NewMerge();
+  std::vector<QString> hookNames;
+  merge->Hooks.AddToCountryStatistic = [&hookNames](const TLogRecord& Values) {
+    hookNames.push_back(Field(Values, "Name").toString());
+  };
+  int minute = 0;
+  for (const TCase& test : cases) {
+    TADIFRecord record = BaseRecord();
+    record["TIME_ON"] = QByteArray::number(1000 + minute++);
+    record["NAME"] = test.Name;
+    record["ADDRESS"] = test.Name + "\r\n" + test.Name;  // a memo is never cut
+    FillSlots(record);
+    ASSERT_TRUE(merge->AddImportedQSOToLog(0, nullptr, 0));
+  }
+  merge->Commit();
+  ASSERT_EQ(QSOCount(), int(cases.size()));
+  ASSERT_EQ(hookNames.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    TLogRecord qso;
+    ASSERT_TRUE(ReadLogRow(*FModule, qint64(i + 1), qso));
+    EXPECT_EQ(Field(qso, "Name").toString(), cases[i].Stored) << i;
+    EXPECT_EQ(hookNames[i], cases[i].Stored) << i;
+    // Only a leading byte-order mark goes; one inside stays.
+    EXPECT_EQ(Field(qso, "Address").toString(), DecodeText8(cases[i].Name + "\r\n" + cases[i].Name)) << i;
+  }
+}
+
+// A value of one record never stays for the next one, also when a record
+// between them was rejected after its values were set.
+TEST_F(ImportMergeTest, NoValueOfOneRecordStaysForTheNext)
+{
+  TADIFRecord named = BaseRecord();
+  named["NAME"] = "Bob";
+  named["NOTES"] = "note";
+  named["RST_SENT"] = "599";
+  TADIFRecord rejected = BaseRecord();
+  rejected["TIME_ON"] = "1235";
+  rejected["CQZ"] = "x";
+  rejected["QTH"] = "Town";
+  TADIFRecord plain = BaseRecord();
+  plain["TIME_ON"] = "1236";
+  const TImportCounters counters = Import({named, rejected, plain});
+  EXPECT_EQ(counters.AddRecords, 2);
+  const TLogRecord qso = LastQSO();
+  for (const char* field : {"Name", "Info", "RSTS", "QTH"}) {
+    EXPECT_TRUE(Field(qso, field).toString().isEmpty()) << field;
+  }
+  EXPECT_EQ(Field(qso, "Call").toString(), "K1ABC");
 }
 
 TEST_F(ImportMergeTest, DupesAreCountedAndOptionallyCompleted)
