@@ -1,8 +1,8 @@
 #include "logstore/ADIFReader.h"
 
 #include "Utils/FileUtils.h"
-#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "Utils/MessageBox.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/FieldTags.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
@@ -162,10 +162,15 @@ void EmptyADIFValues()
 
 void StoreValue(QByteArray& Slot, TSlotAction Action, const char* Value, qint64 Len)
 {
-  if (Action != saAppend) {
-    Slot.resize(0);
+  if (Action == saAppend) {
+    Slot.append(Value, Len);
+  } else {
+    // Written over the slot's bytes: its memory stays from record to record.
+    Slot.resize(Len);
+    if (Len > 0) {
+      std::memcpy(Slot.data(), Value, size_t(Len));
+    }
   }
-  Slot.append(Value, Len);
   if (Action == saUpper) {
     for (char& c : Slot) {
       c = AsciiUpper(c);
@@ -393,7 +398,6 @@ double ADIFToTime(const QByteArray& Text)
   const QTime time{int(parts[0]), int(parts[1]), int(parts[2])};
   return time.isValid() ? TimeToSerial(time) : -1;
 }
-
 
 bool ParseADIFText(const char* Text, qint64 Size, const TADIFRecordHandler& Handler, const TADIFErrorLog& ErrorLog,
                    TADIFReadResult* Result)

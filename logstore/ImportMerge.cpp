@@ -4,6 +4,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
 #include "logstore/ADIFReader.h"
+#include "logstore/JetDatabase.h"
 #include "logstore/QSOSave.h"
 #include "platform/CodePage.h"
 #include "refdata/CountryLookup.h"
@@ -306,7 +307,7 @@ QVariant ReadGeneralValue(int Index)
   const QString text = SlotText(Index);
   switch (tag.DataType) {
     case ftString:
-      return tag.Size > 0 ? text.left(tag.Size) : text;
+      return tag.Size > 0 ? CutTextToFieldSize(tag.Size, text) : text;
     case ftBoolean:
       return text.trimmed().toUpper() == QLatin1String("Y");
     case ftFloat:
@@ -1111,7 +1112,7 @@ TQSOEntryRecordHooks& EntryRecordHooks()
 // The slot's text cut to its field's size; upper case where asked.
 QString EntryText(int Index, bool Upper = false)
 {
-  const QString text = SlotText(Index).left(FieldTags[size_t(Index)].Size);
+  const QString text = CutTextToFieldSize(FieldTags[size_t(Index)].Size, SlotText(Index));
   return Upper ? text.toUpper() : text;
 }
 

@@ -236,6 +236,8 @@ TEST_F(ImportMergeTest, TextsReachTheLogAndTheHookAsTheDecoderReadsThem)
                          "b")},                                            // overlong: not UTF-8
       {QByteArray(253, 'Q') + emoji.toUtf8(), QString(253, 'Q') + emoji},  // 255 units, the field's size
       {QByteArray(300, 'x'), QString(255, 'x')},
+      // A character that would be split at the size is left out whole.
+      {QByteArray(254, 'Q') + emoji.toUtf8(), QString(254, 'Q')},
   };
   auto merge = NewMerge();
   std::vector<QString> hookNames;
