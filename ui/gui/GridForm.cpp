@@ -11,14 +11,14 @@
 #include "ui/FlagImages.h"
 #include "ui/GridHelpers.h"
 #include "ui/gui/DeleteQSOForm.h"
+#include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
-#include "ui/gui/LogGridItemDelegate.h"
 #include "ui/gui/GroupEditForm.h"
+#include "ui/gui/LogGridItemDelegate.h"
 #include "ui/gui/ValueInputForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -139,6 +139,9 @@ void TGridForm::BuildGrid()
   FModel = new TLogGridModel(FModule.Rows, &FlagImages(), FGrid);
   FGrid->setModel(FModel);
   FGrid->setItemDelegate(new TLogGridItemDelegate(FGrid));
+  // Our header paints the marked sort column; it comes before the header's
+  // connections below, which a new header would drop.
+  InstallGridTitleHeader(*FGrid);
   FGrid->horizontalHeader()->setSectionsMovable(true);
   FGrid->horizontalHeader()->setSortIndicatorShown(true);
   FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -278,9 +281,9 @@ QAction* TGridForm::AddCheckItem(QMenu* Menu, const QString& Name, const QString
 
 void TGridForm::AddColorItem(QMenu* Menu, const QString& Caption, const QString& Key, QColor& Color)
 {
-  Menu->addAction(Caption, this, [this, Caption, Key, &Color]() {
-    const QColor chosen = QColorDialog::getColor(Color, this, Caption);
-    if (!chosen.isValid()) {
+  Menu->addAction(Caption, this, [this, Key, &Color]() {
+    QColor chosen = Color;
+    if (!ChooseGridDialogColor(chosen, this)) {
       return;
     }
     Color = chosen;
@@ -505,6 +508,8 @@ void TGridForm::BuildServiceItems()
 void TGridForm::BuildLookAndColourItems()
 {
   TLogGridColors& colors = FModel->Colors;
+  FMenu->addAction(QStringLiteral("Grid font"), this, [this] { ChooseGridFont(*FGrid); });
+  FMenu->addAction(QStringLiteral("Grid color"), this, [this] { ChooseGridColor(*FGrid); });
   AddColorItem(FMenu, QStringLiteral("Selected QSO color"), QStringLiteral("SelectQSOColor"), colors.SelectQSOColor);
   AddCheckItem(FMenu, QStringLiteral("ZebraMenu"), QStringLiteral("Zebra"), false,
                [&colors](bool On) { colors.Zebra = On; });
@@ -592,8 +597,7 @@ void TGridForm::AfterLogOpen()
   FModel->Reload();
   const QString base = FModule.LogBase.Owner() ? QStringLiteral(", Base(Master): ") : QStringLiteral(", Base(Slave): ");
   SetCaption(QStringLiteral("Log: ") + FModule.LogName() + base + FModule.LogConnection.FileName());
-  const int column = FModel->ColumnOfField(FModule.Sort.SortField());
-  FGrid->horizontalHeader()->setSortIndicator(column, FModule.Sort.ASC ? Qt::AscendingOrder : Qt::DescendingOrder);
+  MarkSortColumn(*FGrid, FModule.Sort.SortField(), FModule.Sort.ASC, false);
   const int row = FModule.RecNo();
   if (row >= 0) {
     const QModelIndex current = FModel->index(row, std::max(FGrid->currentIndex().column(), 0));

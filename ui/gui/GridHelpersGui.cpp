@@ -170,15 +170,31 @@ void ScrollGridByScrollBar(QScrollBar& ScrollBar, QTableView& Grid, int& ScrollP
 
 namespace {
 
-TGridFontChooser& FontChooser()
-{
-  static TGridFontChooser chooser;
-  return chooser;
-}
-
 TGridColorChooser& ColorChooser()
 {
   static TGridColorChooser chooser;
+  return chooser;
+}
+
+}  // namespace
+
+bool ChooseGridDialogColor(QColor& Color, QWidget* Parent)
+{
+  if (ColorChooser()) {
+    return ColorChooser()(Color, Parent);
+  }
+  const QColor chosen = QColorDialog::getColor(Color, Parent);
+  if (chosen.isValid()) {
+    Color = chosen;
+  }
+  return chosen.isValid();
+}
+
+namespace {
+
+TGridFontChooser& FontChooser()
+{
+  static TGridFontChooser chooser;
   return chooser;
 }
 
@@ -195,23 +211,11 @@ bool ChooseFont(QFont& Font, QWidget* Parent)
   return ok;
 }
 
-bool ChooseColor(QColor& Color, QWidget* Parent)
-{
-  if (ColorChooser()) {
-    return ColorChooser()(Color, Parent);
-  }
-  const QColor chosen = QColorDialog::getColor(Color, Parent);
-  if (chosen.isValid()) {
-    Color = chosen;
-  }
-  return chosen.isValid();
-}
-
 bool ChoosePaletteColor(QTableView& Grid, QPalette::ColorRole Role)
 {
   QPalette palette = Grid.palette();
   QColor color = palette.color(Role);
-  if (!ChooseColor(color, &Grid)) {
+  if (!ChooseGridDialogColor(color, &Grid)) {
     return false;
   }
   palette.setColor(Role, color);

@@ -99,6 +99,8 @@ using TGridFontChooser = std::function<bool(QFont& Font, QWidget* Parent)>;
 using TGridColorChooser = std::function<bool(QColor& Color, QWidget* Parent)>;
 void SetGridFontChooser(TGridFontChooser Chooser);
 void SetGridColorChooser(TGridColorChooser Chooser);
+// The colour choice through the chooser above: true with Color set on OK.
+bool ChooseGridDialogColor(QColor& Color, QWidget* Parent);
 
 // The font dialog on the grid's font; on OK the font goes to the grid, its
 // titles (plain) and so to every column, widths kept, rows re-measured.
