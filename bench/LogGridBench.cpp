@@ -9,20 +9,16 @@
 // well. The log is built once per run with the bulk insert of an import.
 // Runs under the offscreen platform unless another one is set.
 
-#include "logstore/LogDataModule.h"
+#include "bench/BenchLog.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/FlagImages.h"
 #include "ui/LogGridModel.h"
 #include "ui/gui/GridForm.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -35,13 +31,13 @@
 
 namespace {
 
-constexpr int KQSOs = 1000000;
+using namespace BenchLog;
+
 // Positions sampled from top to bottom, page steps at each, and the pause
 // after each step (a key repeat of about 30 per second leaves more).
 constexpr int KSamples = 400;
 constexpr int KPageStepsPerSample = 6;
 constexpr int KPauseMs = 3;
-const QString BenchLog = QStringLiteral("Grid");
 
 // Shows the window and waits until it can be painted.
 void ShowExposed(TGridForm* Form)
@@ -53,62 +49,13 @@ void ShowExposed(TGridForm* Form)
   }
 }
 
-QString ProgramFolder()
-{
-  return QDir::cleanPath(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/../bin"));
-}
-
-QTemporaryDir& DataFolder()
-{
-  static QTemporaryDir folder;
-  return folder;
-}
-
-void FillQSO(TLogRecord& Values, int I)
-{
-  static const QString Modes[] = {"CW", "SSB", "FT8", "RTTY"};
-  const auto set = [&Values](const char* Field, const QVariant& Value) {
-    Values[size_t(GetFieldTagIndex(QLatin1String(Field)))] = Value;
-  };
-  set("Call", QStringLiteral("DL%1ABC").arg(I % 100000));
-  set("DateQSO", 40000.0 + I / 100);
-  set("TimeQSO", (I % 1440) / 1440.0);
-  set("Freq", 14.0 + (I % 50) / 1000.0);
-  set("BandADIF", QStringLiteral("20M"));
-  set("Mode", Modes[I % 4]);
-  set("RSTR", QStringLiteral("599"));
-  set("RSTS", QStringLiteral("579"));
-  set("Name", QStringLiteral("Hans"));
-  set("QTH", QStringLiteral("Berlin"));
-  set("Country", QStringLiteral("Germany"));
-  set("Continent", QStringLiteral("EU"));
-  set("Prefix", QStringLiteral("DL"));
-  set("FlagNumer", 1 + I % 500);
-  set("QSLR", I % 3 == 0);
-  set("QSLS", I % 2 == 0);
-  set("PrintQueue", I % 7 == 0 ? QStringLiteral("Q") : QString());
-  set("Info", QStringLiteral("tnx qso 73"));
-}
-
 // The module with the million-QSO log active, built on first use.
 TLogDataModule& BenchModule()
 {
   static std::unique_ptr<TLogDataModule> module = [] {
     SetBandModeFolders(ProgramFolder() + QLatin1Char('/'), DataFolder().path());
     auto result = std::make_unique<TLogDataModule>(DataFolder().path(), nullptr, nullptr);
-    OpenDefaultLog(*result, DataFolder().path() + QStringLiteral("/Log/Grid.qzd2"), QString());
-    result->CreateTable(BenchLog);
-    result->SetLogName(BenchLog);
-    {
-      TLogBulkInsert bulk(*result);
-      ResetInsertParameters();
-      for (int i = 0; i < KQSOs; ++i) {
-        FillQSO(result->InsertValues, i);
-        bulk.Insert();
-      }
-      bulk.Commit();
-    }
-    result->LogDataSetOpenAndSort(false);
+    FillBenchLog(*result, QStringLiteral("Grid"));
     LoadFlagImages(ProgramFolder());
     return result;
   }();
@@ -165,38 +112,71 @@ private:
   std::vector<double> FCpu;
 };
 
-// Lets the event loop run for Ms, timing each pass that had work to do
-// (queued hand-overs from other threads, timers, deferred paints).
-void Pause(int Ms, TSlices& Queued)
+// One pass of the event loop, timed when it had work to do (queued
+// hand-overs from other threads, timers, deferred paints).
+void ServeEvents(TSlices& Queued)
 {
-  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  QElapsedTimer pause;
-  pause.start();
-  while (pause.elapsed() < Ms) {
-    QElapsedTimer slice;
-    const double cpu = ThreadCpuMs();
-    slice.start();
-    if (dispatcher->processEvents(QEventLoop::AllEvents)) {
-      Queued.Add(double(slice.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpu);
-    }
+  QElapsedTimer slice;
+  const double cpu = ThreadCpuMs();
+  slice.start();
+  if (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) {
+    Queued.Add(double(slice.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpu);
   }
 }
 
+// Lets the event loop run for Ms.
+void Pause(int Ms, TSlices& Queued)
+{
+  QElapsedTimer pause;
+  pause.start();
+  while (pause.elapsed() < Ms) {
+    ServeEvents(Queued);
+  }
+}
+
+// Whether the rows the grid shows are read (not painted empty).
+bool ShownRowsReady(QTableView* Grid)
+{
+  const int first = Grid->rowAt(0);
+  const int last = Grid->rowAt(Grid->viewport()->height() - 1);
+  auto* model = static_cast<TLogGridModel*>(Grid->model());
+  return first < 0 || model->RowsReady(first, last < 0 ? model->rowCount() - 1 : last);
+}
+
+// Serves the event loop until the shown rows are read and painted (at most a
+// second); every pass with work is a main-thread slice. The wait in ms.
+double WaitForShownRows(QTableView* Grid, TSlices& Queued)
+{
+  QElapsedTimer wait;
+  wait.start();
+  while (!ShownRowsReady(Grid) && wait.elapsed() < 1000) {
+    ServeEvents(Queued);
+  }
+  // The arrival asked for a repaint; it is part of the wait.
+  Queued.Time([Grid] { Grid->viewport()->repaint(); });
+  return double(wait.nsecsElapsed()) / 1e6;
+}
+
+// Until the first real rows are painted: a first paint of empty rows while
+// the first page is read does not count as shown.
 void BM_GridFirstRows(benchmark::State& State)
 {
   TLogDataModule& module = BenchModule();
   int pages = 0;
+  TSlices slices;
   for (auto _ : State) {
     auto* form = new TGridForm(module, nullptr);
     ShowExposed(form);
     form->GridLog()->viewport()->repaint();
+    WaitForShownRows(form->GridLog(), slices);
     State.PauseTiming();
-    pages = form->Model()->PagesRead();
+    pages = form->Model()->PagesRead() + form->Model()->PagesReadAhead();
     delete form;
     State.ResumeTiming();
   }
   State.counters["rows"] = module.RecordCount();
   State.counters["pages_read"] = pages;
+  State.counters["longest_slice_ms"] = slices.Longest();
   State.SetLabel("make the window and paint its first rows; target < 100 ms");
 }
 BENCHMARK(BM_GridFirstRows)->Unit(benchmark::kMillisecond);
@@ -218,19 +198,25 @@ void BM_GridScrollTopToBottom(benchmark::State& State)
   ShowExposed(form);
   QTableView* grid = form->GridLog();
   QScrollBar* bar = grid->verticalScrollBar();
-  TSlices steps, jumps, pages, queued;
+  TSlices steps, jumps, pages, queued, emptyWaits;
   for (auto _ : State) {
     for (int sample = 0; sample <= KSamples; ++sample) {
       const int target = int(qint64(bar->maximum()) * sample / KSamples);
       ScrollStep(
           grid, [&] { bar->setValue(target); }, jumps, queued);
+      // How long the jump's rows show empty; a drag that stops waits that
+      // long for its rows.
+      const double wait = WaitForShownRows(grid, queued);
+      emptyWaits.Add(wait, wait);
       for (int i = 0; i < KPageStepsPerSample && bar->value() < bar->maximum(); ++i) {
         ScrollStep(
             grid, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, pages, queued);
       }
     }
   }
-  for (const TSlices* part : {&jumps, &pages}) {
+  // Every main-thread slice counts: the steps and the queued work between
+  // them (pages handed over, the repaints of rows that came).
+  for (const TSlices* part : {&jumps, &pages, &queued}) {
     steps.Add(*part);
   }
   State.counters["steps"] = steps.Count();
@@ -244,7 +230,10 @@ void BM_GridScrollTopToBottom(benchmark::State& State)
   State.counters["longest_queued_ms"] = queued.Longest();
   State.counters["pages_read_main"] = form->Model()->PagesRead();
   State.counters["pages_read_ahead"] = form->Model()->PagesReadAhead();
-  State.SetLabel("jumps over the whole log and page steps at each; target: longest step < 16 ms");
+  State.counters["pages_awaited"] = form->Model()->PagesAwaited();
+  State.counters["longest_empty_ms"] = emptyWaits.Longest();
+  State.counters["median_empty_ms"] = emptyWaits.Percentile(50);
+  State.SetLabel("jumps over the whole log and page steps at each; target: longest main-thread slice < 16 ms");
   delete form;
 }
 BENCHMARK(BM_GridScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -253,12 +242,5 @@ BENCHMARK(BM_GridScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char** argv)
 {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchLog::RunBenchmarks(argc, argv);
 }

@@ -10,8 +10,8 @@
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/ThreadHelper.h"
+#include "bench/BenchLog.h"
 #include "controls/gui/EditQZ.h"
-#include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
 #include "refdata/CountryLoader.h"
 #include "refdata/CountryLookup.h"
@@ -20,12 +20,9 @@
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/QSOEntryForm.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -35,39 +32,9 @@
 
 namespace {
 
-constexpr int KQSOs = 1000000;
-const QString BenchLog = QStringLiteral("Entry");
+using namespace BenchLog;
+
 const QString CountryFile = QStringLiteral("/usr/share/hamradio-files/cty.dat");
-
-QString ProgramFolder()
-{
-  return QDir::cleanPath(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/../bin"));
-}
-
-QTemporaryDir& DataFolder()
-{
-  static QTemporaryDir folder;
-  return folder;
-}
-
-void FillQSO(TLogRecord& Values, int I)
-{
-  static const QString Modes[] = {"CW", "SSB", "FT8", "RTTY"};
-  const auto set = [&Values](const char* Field, const QVariant& Value) {
-    Values[size_t(GetFieldTagIndex(QLatin1String(Field)))] = Value;
-  };
-  set("Call", QStringLiteral("DL%1ABC").arg(I % 100000));
-  set("DateQSO", 40000.0 + I / 100);
-  set("TimeQSO", (I % 1440) / 1440.0);
-  set("Freq", 14.0 + (I % 50) / 1000.0);
-  set("BandADIF", QStringLiteral("20M"));
-  set("Mode", Modes[I % 4]);
-  set("RSTR", QStringLiteral("599"));
-  set("RSTS", QStringLiteral("579"));
-  set("Name", QStringLiteral("Hans"));
-  set("QTH", QStringLiteral("Berlin"));
-  set("Country", QStringLiteral("Germany"));
-}
 
 // The window on the million-QSO log, built on first use.
 struct TBenchEntry {
@@ -91,19 +58,7 @@ TBenchEntry& BenchEntry()
     QDir().mkpath(DataFolder().path() + QStringLiteral("/INI"));
     result.View = std::make_unique<TQZIniFile>(DataFolder().path() + QStringLiteral("/INI/view.ini"));
     result.Module = std::make_unique<TLogDataModule>(DataFolder().path(), nullptr, result.View.get());
-    OpenDefaultLog(*result.Module, DataFolder().path() + QStringLiteral("/Log/Entry.qzd2"), QString());
-    result.Module->CreateTable(BenchLog);
-    result.Module->SetLogName(BenchLog);
-    {
-      TLogBulkInsert bulk(*result.Module);
-      ResetInsertParameters();
-      for (int i = 0; i < KQSOs; ++i) {
-        FillQSO(result.Module->InsertValues, i);
-        bulk.Insert();
-      }
-      bulk.Commit();
-    }
-    result.Module->LogDataSetOpenAndSort(false);
+    FillBenchLog(*result.Module, QStringLiteral("Entry"));
     // The radio is the saved state: 20 m CW.
     TQZIniFile* view = result.View.get();
     UseSavedRadioState([view] { return view; });
@@ -189,13 +144,5 @@ BENCHMARK(BM_EntryLookupMainThreadShare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  BenchEntry().Form.reset();
-  benchmark::Shutdown();
-  return 0;
+  return BenchLog::RunBenchmarks(argc, argv, [] { BenchEntry().Form.reset(); });
 }

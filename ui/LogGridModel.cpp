@@ -87,8 +87,8 @@ TLogGridModel::TLogGridModel(TLogRows& Rows, const TFlagImages* Flags, QObject* 
     }
   }
   FFetcher = std::make_unique<TLogGridPageFetcher>(
-      this, [this](const TLogGridPageRequest& Request, std::vector<TLogRecord>& Records, bool Read) {
-        PageArrived(Request, Records, Read);
+      this, [this](const TLogGridPageRequest& Request, std::vector<TLogRecord>& Records, TLogGridPageResult Result) {
+        PageArrived(Request, Records, Result);
       });
   FFetcher->SetGeneration(FGeneration);
 }
@@ -131,6 +131,7 @@ void TLogGridModel::DropPages()
   FPages.clear();
   FPageOrder.clear();
   FInFlight.clear();
+  FAwaited.clear();
   FLastPage = -1;
   FLastPageData = nullptr;
   ++FGeneration;
@@ -140,14 +141,20 @@ void TLogGridModel::DropPages()
 void TLogGridModel::Reload()
 {
   beginResetModel();
+  FStale.clear();
   DropPages();
   FPagesRead = 0;
   FPagesReadAhead = 0;
+  FPagesAwaited = 0;
   endResetModel();
 }
 
 void TLogGridModel::Refresh()
 {
+  FStale.clear();
+  for (auto& [page, cached] : FPages) {
+    FStale.emplace(page, std::move(cached.Page));
+  }
   DropPages();
   if (rowCount() > 0) {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -156,6 +163,7 @@ void TLogGridModel::Refresh()
 
 void TLogGridModel::StorePage(int Page, TPage&& Value) const
 {
+  FStale.erase(Page);
   auto found = FPages.find(Page);
   if (found != FPages.end()) {
     found->second.Page = std::move(Value);
@@ -175,6 +183,29 @@ void TLogGridModel::StorePage(int Page, TPage&& Value) const
   FPages.emplace(Page, TCachedPage{std::move(Value), FPageOrder.begin()});
 }
 
+TLogGridModel::TPage TLogGridModel::ReadPage(int Page, int Field) const
+{
+  WantFieldsFrom(Field);
+  TPage page;
+  page.Fields = FWanted;
+  page.Rows = ReadLogRecords(*FRows.Connection(), FRows.Table(), FRows.KeysOf(Page * PageSize, PageSize), FWanted);
+  ++FPagesRead;
+  return page;
+}
+
+// A kept page becomes the most recently used and the last one looked at;
+// moving to another page asks for the pages around it.
+const TLogGridModel::TPage& TLogGridModel::UsePage(int Page, TCachedPage& Cached) const
+{
+  FPageOrder.splice(FPageOrder.begin(), FPageOrder, Cached.Order);
+  if (Page != FLastPage) {
+    ReadAhead(Page);
+  }
+  FLastPage = Page;
+  FLastPageData = &Cached.Page;
+  return *FLastPageData;
+}
+
 const TLogGridModel::TPage& TLogGridModel::PageOf(int Page, int Field) const
 {
   if (Page == FLastPage && FLastPageData->Fields.test(size_t(Field))) {
@@ -182,30 +213,46 @@ const TLogGridModel::TPage& TLogGridModel::PageOf(int Page, int Field) const
   }
   auto found = FPages.find(Page);
   if (found == FPages.end() || !found->second.Page.Fields.test(size_t(Field))) {
-    // Not read yet (a jump), or read before the grid showed this field.
-    WantFieldsFrom(Field);
-    TPage page;
-    page.Fields = FWanted;
+    // Not read yet, or read before the grid showed this field.
     try {
-      page.Rows = ReadLogRecords(*FRows.Connection(), FRows.Table(), FRows.KeysOf(Page * PageSize, PageSize), FWanted);
+      StorePage(Page, ReadPage(Page, Field));
     } catch (const TSqlError&) {
       // The database is busy or gone: the rows show empty and are read
-      // again on the next paint.
+      // again when next asked for.
       static const TPage none;
       return none;
     }
-    ++FPagesRead;
-    StorePage(Page, std::move(page));
     found = FPages.find(Page);
-  } else {
-    FPageOrder.splice(FPageOrder.begin(), FPageOrder, found->second.Order);
   }
-  if (Page != FLastPage) {
-    ReadAhead(Page);
+  return UsePage(Page, found->second);
+}
+
+// The page for a paint: when it is not kept with Field, the fetcher is asked
+// for it ahead of everything else, and meanwhile its rows from before the
+// last Refresh show, or none (null).
+const TLogGridModel::TPage* TLogGridModel::KeptPage(int Page, int Field) const
+{
+  if (Page == FLastPage && FLastPageData->Fields.test(size_t(Field))) {
+    return FLastPageData;
   }
-  FLastPage = Page;
-  FLastPageData = &found->second.Page;
-  return *FLastPageData;
+  const auto found = FPages.find(Page);
+  if (found != FPages.end() && found->second.Page.Fields.test(size_t(Field))) {
+    return &UsePage(Page, found->second);
+  }
+  if (!FWanted.test(size_t(Field))) {
+    WantFieldsFrom(Field);
+  }
+  const bool painted = FAwaited.insert(Page).second;
+  const auto flying = FInFlight.find(Page);
+  if (flying == FInFlight.end() || !flying->second.Shown || (FWanted & ~flying->second.Fields).any()) {
+    Fetch(Page, true);
+  }
+  const auto stale = FStale.find(Page);
+  if (stale != FStale.end() && stale->second.Fields.test(size_t(Field))) {
+    return &stale->second;
+  }
+  FPagesAwaited += painted ? 1 : 0;
+  return nullptr;
 }
 
 // The grid paints a row left to right: with a field it asks for the first
@@ -233,7 +280,6 @@ void TLogGridModel::ReadAhead(int Page) const
   if (!ReadsAhead()) {
     return;
   }
-  const TLogRecordQuery query = MakeLogRecordQuery(FRows.Table(), FWanted);
   for (int distance = ReadAheadPages; distance >= 1; --distance) {
     for (const int page : {Page - distance, Page + distance}) {
       if (page < 0 || page * PageSize >= rowCount() || FInFlight.count(page) > 0) {
@@ -243,47 +289,95 @@ void TLogGridModel::ReadAhead(int Page) const
       if (found != FPages.end() && (FWanted & ~found->second.Page.Fields).none()) {
         continue;
       }
-      FInFlight.insert(page);
-      TLogGridPageRequest request;
-      request.Generation = FGeneration;
-      request.Page = page;
-      request.DatabaseFile = FRows.Connection()->FileName();
-      request.Fields = FWanted;
-      request.Query = query;
-      request.Keys = FRows.KeysOf(page * PageSize, PageSize);
-      FFetcher->Request(std::move(request));
+      Fetch(page, false);
     }
   }
 }
 
-void TLogGridModel::PageArrived(const TLogGridPageRequest& Request, std::vector<TLogRecord>& Rows, bool Read)
+void TLogGridModel::Fetch(int Page, bool Shown) const
+{
+  if (FQuery.Sql.isEmpty() || FQueryFields != FWanted) {
+    FQuery = MakeLogRecordQuery(FRows.Table(), FWanted);
+    FQueryFields = FWanted;
+  }
+  FInFlight[Page] = TInFlight{FWanted, Shown};
+  TLogGridPageRequest request;
+  request.Generation = FGeneration;
+  request.Page = Page;
+  request.DatabaseFile = FRows.Connection()->FileName();
+  request.Fields = FWanted;
+  request.Query = FQuery;
+  request.Keys = FRows.KeysOf(Page * PageSize, PageSize);
+  request.Shown = Shown;
+  FFetcher->Request(std::move(request));
+}
+
+void TLogGridModel::PageArrived(const TLogGridPageRequest& Request, std::vector<TLogRecord>& Rows,
+                                TLogGridPageResult Result)
 {
   if (Request.Generation != FGeneration) {
     return;
   }
-  FInFlight.erase(Request.Page);
-  if (!Read) {
-    return;
+  const auto flying = FInFlight.find(Request.Page);
+  if (flying != FInFlight.end() && flying->second.Shown == Request.Shown) {
+    FInFlight.erase(flying);
   }
-  ++FPagesReadAhead;
-  const auto found = FPages.find(Request.Page);
-  if (found != FPages.end() && (Request.Fields & ~found->second.Page.Fields).none()) {
-    return;
+  if (Result == prRead) {
+    ++FPagesReadAhead;
+    const auto found = FPages.find(Request.Page);
+    if (found == FPages.end() || (Request.Fields & ~found->second.Page.Fields).any()) {
+      StorePage(Request.Page, TPage{std::move(Rows), Request.Fields});
+    }
+  } else if (Result == prFailed && FAwaited.count(Request.Page) > 0) {
+    // The fetcher's connection failed: the main connection reads the page
+    // the grid shows empty.
+    try {
+      StorePage(Request.Page, ReadPage(Request.Page, FColumns.front()));
+    } catch (const TSqlError&) {
+      // Still not readable: it stays empty until it is painted again.
+      FAwaited.erase(Request.Page);
+      return;
+    }
   }
-  StorePage(Request.Page, TPage{std::move(Rows), Request.Fields});
+  // A dropped page is asked for again when it is painted again.
+  RowsArrived(Request.Page);
 }
 
-const TLogRecord* TLogGridModel::CachedRecord(int Row, int Field) const
+// Repaints the rows of a page painted empty.
+void TLogGridModel::RowsArrived(int Page)
+{
+  if (FAwaited.erase(Page) == 0) {
+    return;
+  }
+  const int first = Page * PageSize;
+  const int last = std::min(first + PageSize, rowCount()) - 1;
+  if (first <= last) {
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+  }
+}
+
+bool TLogGridModel::RowsReady(int First, int Last) const
+{
+  for (int page = std::max(First, 0) / PageSize; page <= Last / PageSize; ++page) {
+    const auto found = FPages.find(page);
+    if (found == FPages.end() || (FWanted & ~found->second.Page.Fields).any()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const TLogRecord* TLogGridModel::CachedRecord(int Row, int Field, bool Wait) const
 {
   if (!FRows.IsOpen() || Row < 0 || Row >= FRows.RecordCount()) {
     return nullptr;
   }
-  const TPage& page = PageOf(Row / PageSize, Field);
+  const TPage* page = Wait || !ReadsAhead() ? &PageOf(Row / PageSize, Field) : KeptPage(Row / PageSize, Field);
   const size_t at = size_t(Row % PageSize);
-  if (at >= page.Rows.size()) {
+  if (page == nullptr || at >= page->Rows.size()) {
     return nullptr;
   }
-  const TLogRecord& record = page.Rows[at];
+  const TLogRecord& record = page->Rows[at];
   return record[0].isValid() ? &record : nullptr;
 }
 
@@ -415,16 +509,22 @@ QVariant TLogGridModel::data(const QModelIndex& Index, int Role) const
     return {};
   }
   const int field = FieldIndexOfColumn(Index.column());
-  const TLogRecord* record = CachedRecord(Index.row(), field);
+  const TLogRecord* record = CachedRecord(Index.row(), field, true);
   return record ? CellData(*record, field, Index.row(), Role) : QVariant();
 }
 
 void TLogGridModel::multiData(const QModelIndex& Index, QModelRoleDataSpan RoleDataSpan) const
 {
+  const bool paint = std::any_of(RoleDataSpan.begin(), RoleDataSpan.end(),
+                                 [](const QModelRoleData& Role) { return Role.role() == PaintRole; });
   const int field = Index.isValid() ? FieldIndexOfColumn(Index.column()) : -1;
-  const TLogRecord* record = field >= 0 ? CachedRecord(Index.row(), field) : nullptr;
+  const TLogRecord* record = field >= 0 ? CachedRecord(Index.row(), field, !paint) : nullptr;
   for (QModelRoleData& role : RoleDataSpan) {
-    role.setData(record ? CellData(*record, field, Index.row(), role.role()) : QVariant());
+    if (role.role() == PaintRole) {
+      role.setData(record != nullptr);
+    } else {
+      role.setData(record ? CellData(*record, field, Index.row(), role.role()) : QVariant());
+    }
   }
 }
 

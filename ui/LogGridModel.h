@@ -5,14 +5,18 @@
 // in a cache of recently used pages. A page is read with only the fields the
 // grid has asked for (the painted columns and what the colours need). The
 // pages next to the shown ones are read ahead by a TLogGridPageFetcher on its
-// own thread and connection, so that scrolling finds them ready; a page that
-// is needed and not there (a jump) is read at once on the main thread. No
-// statement stays open between calls. Also decides the colours of rows and
+// own thread and connection, so that scrolling finds them ready. A paint
+// (asking with PaintRole) never waits for the database: a row whose page is
+// not there (a jump) paints empty while the fetcher reads the page first of
+// all, and repaints when it arrives. Other callers of data() and
+// RecordOfRow get the row read at once. No statement stays open between
+// calls. Also decides the colours of rows and
 // cells (QSL state, marks, print queue) and the flag picture. Main thread
 // only.
 
 #include "logstore/FieldTags.h"
 #include "logstore/LogRows.h"
+#include "ui/LogGridPageFetcher.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -24,8 +28,6 @@
 #include <vector>
 
 class TFlagImages;
-class TLogGridPageFetcher;
-struct TLogGridPageRequest;
 
 // What the grid colours, kept by the grid window (view settings GridForm).
 struct TLogGridColors {
@@ -53,6 +55,10 @@ public:
   // Columns whose fields join a page read when the grid first asks for one
   // of them (about a screen's width).
   static constexpr int WantedColumnsAhead = 16;
+  // Asked along with the roles of a cell to paint it from the kept pages
+  // only; answers false when the row is not there yet (it is on its way and
+  // repaints when it comes).
+  static constexpr int PaintRole = Qt::UserRole + 1;
 
   // Rows outlive the model; Flags may be null (no pictures).
   explicit TLogGridModel(TLogRows& Rows, const TFlagImages* Flags = nullptr, QObject* Parent = nullptr);
@@ -84,10 +90,16 @@ public:
   const TLogRecord* RecordOfRow(int Row) const;
 
   TLogGridColors Colors;
-  // Pages read on the main thread since the last Reload, and pages the
-  // fetcher handed over (for the benchmark and the tests).
+  // Pages read on the main thread since the last Reload, pages the fetcher
+  // handed over, and pages painted empty while they were on their way (for
+  // the benchmark and the tests).
   int PagesRead() const { return FPagesRead; }
   int PagesReadAhead() const { return FPagesReadAhead; }
+  int PagesAwaited() const { return FPagesAwaited; }
+  // Whether every row of First .. Last is kept (read anew since the last
+  // Reload or Refresh) with every field the grid has asked for, so that a
+  // paint shows them.
+  bool RowsReady(int First, int Last) const;
   // Whether pages are read ahead (not for a database only in memory).
   bool ReadsAhead() const;
 
@@ -102,15 +114,21 @@ private:
     TPageOrder::iterator Order;
   };
 
-  // The page of Row holding Field, read now when missing; the record of the
-  // row in it (null when the QSO is gone).
-  const TLogRecord* CachedRecord(int Row, int Field) const;
+  // The record of Row (null when the QSO is gone) from the page holding
+  // Field: read now when missing, or for a paint (Wait false) null while
+  // the page is on its way.
+  const TLogRecord* CachedRecord(int Row, int Field, bool Wait) const;
   const TPage& PageOf(int Page, int Field) const;
+  const TPage* KeptPage(int Page, int Field) const;
+  const TPage& UsePage(int Page, TCachedPage& Cached) const;
+  TPage ReadPage(int Page, int Field) const;
   void StorePage(int Page, TPage&& Value) const;
   void WantFieldsFrom(int Field) const;
   void DropPages();
   void ReadAhead(int Page) const;
-  void PageArrived(const TLogGridPageRequest& Request, std::vector<TLogRecord>& Rows, bool Read);
+  void Fetch(int Page, bool Shown) const;
+  void PageArrived(const TLogGridPageRequest& Request, std::vector<TLogRecord>& Rows, TLogGridPageResult Result);
+  void RowsArrived(int Page);
   QVariant CellData(const TLogRecord& Record, int Field, int Row, int Role) const;
   QVariant DisplayValue(const TLogRecord& Record, int FieldIndex) const;
   QVariant RowBackground(const TLogRecord& Record, int Row) const;
@@ -127,14 +145,29 @@ private:
   mutable TPageOrder FPageOrder;
   mutable int FLastPage = -1;
   mutable const TPage* FLastPageData = nullptr;
-  // Pages asked of the fetcher and not handed back yet.
-  mutable std::set<int> FInFlight;
+  // Pages asked of the fetcher and not handed back yet, with the fields
+  // asked for and whether they were asked for as shown.
+  struct TInFlight {
+    TLogFieldSet Fields;
+    bool Shown = false;
+  };
+  mutable std::unordered_map<int, TInFlight> FInFlight;
+  // Pages painted empty (or from FStale), repainted when they come.
+  mutable std::set<int> FAwaited;
+  // The pages kept before the last Refresh: a paint shows them while their
+  // new reads are on their way, so that a change in place does not blank
+  // the grid.
+  mutable std::unordered_map<int, TPage> FStale;
+  // The read query of FWanted, made again when FWanted grows.
+  mutable TLogRecordQuery FQuery;
+  mutable TLogFieldSet FQueryFields;
   // Counts Reload and Refresh; pages read before the last one are dropped.
   quint64 FGeneration = 1;
   std::unique_ptr<TLogGridPageFetcher> FFetcher;
   mutable TLogRecord FRecord;
   mutable int FPagesRead = 0;
   int FPagesReadAhead = 0;
+  mutable int FPagesAwaited = 0;
 };
 
 // The text a log value shows in the grid: dates as yyyy-MM-dd, times as

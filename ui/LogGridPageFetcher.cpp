@@ -4,6 +4,9 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+#include <iterator>
+
 TLogGridPageFetcher::TLogGridPageFetcher(QObject* Receiver, TDelivery Deliver)
     : FReceiver(Receiver), FDeliver(std::move(Deliver))
 {
@@ -25,30 +28,54 @@ void TLogGridPageFetcher::Request(TLogGridPageRequest Request)
   std::vector<TLogGridPageRequest> dropped;
   {
     std::lock_guard<std::mutex> lock(FLock);
+    const auto same = std::find_if(FWaiting.begin(), FWaiting.end(), [&Request](const TLogGridPageRequest& Waiting) {
+      return Waiting.Page == Request.Page && Waiting.Generation == Request.Generation;
+    });
+    if (same != FWaiting.end()) {
+      Request.Shown = Request.Shown || same->Shown;
+      FWaiting.erase(same);
+    }
     FWaiting.push_back(std::move(Request));
     while (FWaiting.size() > MaxWaiting) {
-      dropped.push_back(std::move(FWaiting.front()));
-      FWaiting.pop_front();
+      const auto readAhead = std::find_if(FWaiting.begin(), FWaiting.end(),
+                                          [](const TLogGridPageRequest& Waiting) { return !Waiting.Shown; });
+      const auto oldest = readAhead != FWaiting.end() ? readAhead : FWaiting.begin();
+      dropped.push_back(std::move(*oldest));
+      FWaiting.erase(oldest);
     }
   }
   FWake.notify_one();
-  // The caller learns at once that these will not come.
   for (TLogGridPageRequest& request : dropped) {
-    std::vector<TLogRecord> none;
-    FDeliver(request, none, false);
+    Deliver(std::move(request), {}, prDropped);
   }
 }
 
-void TLogGridPageFetcher::Deliver(TLogGridPageRequest Request, std::vector<TLogRecord> Rows, bool Read)
+// Queued also for a dropped request, so that the receiver never hears back
+// while it is still asking (during a paint).
+void TLogGridPageFetcher::Deliver(TLogGridPageRequest Request, std::vector<TLogRecord> Rows, TLogGridPageResult Result)
 {
   // The receiver is the context: a hand-over still queued when it is
   // destroyed is discarded with it.
   QMetaObject::invokeMethod(
       FReceiver,
-      [deliver = FDeliver, request = std::move(Request), rows = std::move(Rows), Read]() mutable {
-        deliver(request, rows, Read);
+      [deliver = FDeliver, request = std::move(Request), rows = std::move(Rows), Result]() mutable {
+        deliver(request, rows, Result);
       },
       Qt::QueuedConnection);
+}
+
+// The newest request is next to where the grid is now; a page the grid
+// shows empty goes before any read-ahead.
+TLogGridPageRequest TLogGridPageFetcher::TakeNext()
+{
+  auto next = std::find_if(FWaiting.rbegin(), FWaiting.rend(),
+                           [](const TLogGridPageRequest& Waiting) { return Waiting.Shown; });
+  if (next == FWaiting.rend()) {
+    next = FWaiting.rbegin();
+  }
+  TLogGridPageRequest request = std::move(*next);
+  FWaiting.erase(std::next(next).base());
+  return request;
 }
 
 void TLogGridPageFetcher::Run()
@@ -62,15 +89,13 @@ void TLogGridPageFetcher::Run()
       if (FStop) {
         return;
       }
-      // The newest request first: it is next to where the grid is now.
-      request = std::move(FWaiting.back());
-      FWaiting.pop_back();
+      request = TakeNext();
     }
     if (request.Generation != FGeneration) {
       continue;
     }
     std::vector<TLogRecord> rows;
-    bool read = false;
+    TLogGridPageResult result = prFailed;
     try {
       if (connection.FileName() != request.DatabaseFile) {
         QString error;
@@ -81,11 +106,11 @@ void TLogGridPageFetcher::Run()
         connection.Execute(QStringLiteral("PRAGMA query_only=1"));
       }
       rows = ReadLogRecords(connection, request.Query, request.Keys);
-      read = true;
+      result = prRead;
     } catch (const TSqlError&) {
-      // Left to the main thread, which reads the page itself when shown.
+      // Left to the main thread, which reads the page itself.
       connection.Close();
     }
-    Deliver(std::move(request), std::move(rows), read);
+    Deliver(std::move(request), std::move(rows), result);
   }
 }

@@ -2,10 +2,11 @@
 // `TLogGridPageFetcher`: reads pages of log rows on a thread of its own, over
 // a connection of its own to the log database, so that the grid model has
 // the pages next to the visible ones ready before the operator scrolls to
-// them. Pages are handed back queued to the receiver's (main) thread, never
-// after the fetcher is destroyed. A read holds its statement only while it
-// runs; the newest requests are read first and requests of an outdated
-// generation are skipped. Made and fed on the main thread.
+// them, and reads the pages the grid shows and has not got (a jump) before
+// any read-ahead. Pages are handed back queued to the receiver's (main)
+// thread, never after the fetcher is destroyed. A read holds its statement
+// only while it runs; the newest requests are read first and requests of an
+// outdated generation are skipped. Made and fed on the main thread.
 
 #include "logstore/LogRows.h"
 
@@ -28,30 +29,42 @@ struct TLogGridPageRequest {
   TLogFieldSet Fields;
   TLogRecordQuery Query;
   std::vector<qint64> Keys;
+  // Asked for because the grid shows the page (read before read-ahead).
+  bool Shown = false;
 };
+
+// How a request ended: read, dropped unread (too many waiting), or the read
+// failed.
+enum TLogGridPageResult { prRead, prDropped, prFailed };
 
 class TLogGridPageFetcher {
 public:
-  // Read is true when Rows holds the page; false when the request was
-  // dropped (too many waiting) or the read failed.
-  using TDelivery = std::function<void(const TLogGridPageRequest& Request, std::vector<TLogRecord>& Rows, bool Read)>;
-  // Most requests kept waiting; older ones are dropped first.
+  // Rows holds the page when Result is prRead.
+  using TDelivery =
+      std::function<void(const TLogGridPageRequest& Request, std::vector<TLogRecord>& Rows, TLogGridPageResult Result)>;
+  // Most requests kept waiting; older read-ahead is dropped first, then
+  // older shown pages.
   static constexpr size_t MaxWaiting = 16;
 
-  // Deliver runs on Receiver's thread for every request not skipped as
-  // outdated. Receiver must outlive the fetcher (the model owns it).
+  // Deliver runs queued on Receiver's thread for every request not skipped
+  // as outdated, also for dropped ones. Receiver must outlive the fetcher
+  // (the model owns it).
   TLogGridPageFetcher(QObject* Receiver, TDelivery Deliver);
   ~TLogGridPageFetcher();
   TLogGridPageFetcher(const TLogGridPageFetcher&) = delete;
   TLogGridPageFetcher& operator=(const TLogGridPageFetcher&) = delete;
 
+  // A request for a page already waiting replaces it.
   void Request(TLogGridPageRequest Request);
   // Requests of earlier generations are skipped unread from now on.
   void SetGeneration(quint64 Generation) { FGeneration = Generation; }
 
 private:
   void Run();
-  void Deliver(TLogGridPageRequest Request, std::vector<TLogRecord> Rows, bool Read);
+  // The next request to read (FLock held): the newest shown page, else the
+  // newest read-ahead.
+  TLogGridPageRequest TakeNext();
+  void Deliver(TLogGridPageRequest Request, std::vector<TLogRecord> Rows, TLogGridPageResult Result);
 
   QObject* FReceiver;
   TDelivery FDeliver;

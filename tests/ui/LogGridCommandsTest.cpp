@@ -5,7 +5,7 @@
 
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
-#include "tests/logstore/LogStoreFixture.h"
+#include "tests/ui/LogGridFixture.h"
 #include "ui/FlagImages.h"
 #include "ui/LogGridCommands.h"
 #include "ui/LogGridModel.h"
@@ -40,21 +40,6 @@ const TQueueQSO QueueQSOs[] = {
     {"A1AA", 45003, "Q"}, {"B1BB", 45001, "P"}, {"C1CC", 45002, "N"}, {"D1DD", 45000, "Q"}, {"E1EE", 45004, ""},
 };
 
-QAction* MenuAction(QMenu* Menu, const QString& Caption)
-{
-  for (QAction* action : Menu->actions()) {
-    if (action->text() == Caption) {
-      return action;
-    }
-    if (action->menu()) {
-      if (QAction* found = MenuAction(action->menu(), Caption)) {
-        return found;
-      }
-    }
-  }
-  return nullptr;
-}
-
 // Writes a program that records its arguments, one a line, into Record.
 QString WriteRecordingProgram(const QString& Folder, const QString& Record)
 {
@@ -81,26 +66,19 @@ QString WaitForFile(const QString& FileName)
 
 }  // namespace
 
-class GridCommandsTest : public TLogStoreTest {
+class GridCommandsTest : public TLogGridFixture {
 protected:
   void SetUp() override
   {
-    TLogStoreTest::SetUp();
-    LoadFlagImages(QStringLiteral(ZELQO_PROGRAM_DIR));
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Grid");
-    ASSERT_TRUE(FModule->SetLogName("Grid"));
-    for (const TQueueQSO& qso : QueueQSOs) {
-      ResetInsertParameters();
-      SetValue(*FModule, "Call", qso.Call);
-      SetValue(*FModule, "DateQSO", qso.Date);
+    TLogGridFixture::SetUp();
+    OpenGrid(int(std::size(QueueQSOs)), [this](int I) {
+      SetValue(*FModule, "Call", QueueQSOs[I].Call);
+      SetValue(*FModule, "DateQSO", QueueQSOs[I].Date);
       SetValue(*FModule, "TimeQSO", 0.25);
       SetValue(*FModule, "Mode", "CW");
-      SetValue(*FModule, "PrintQueue", qso.PrintQueue);
-      FModule->ExecuteInsertLogCommand();
-    }
-    FModule->LogDataSetOpenAndSort(false);
-    FForm = new TGridForm(*FModule, FView.get());
+      SetValue(*FModule, "PrintQueue", QueueQSOs[I].PrintQueue);
+    });
+    ASSERT_TRUE(FForm);
     FForm->show();
     TestMessages().Clear();
   }
@@ -109,19 +87,9 @@ protected:
     delete FForm.data();
     LogGridHooks() = TLogGridHooks();
     TestMessages().Clear();
-    TLogStoreTest::TearDown();
+    TLogGridFixture::TearDown();
   }
 
-  QMap<QString, QVariant> Stored(const char* Field, const char* Table = "Grid")
-  {
-    QMap<QString, QVariant> values;
-    TSqlStatement statement = FModule->LogConnection.Prepare(
-        QStringLiteral("SELECT Call, %1 FROM %2").arg(QLatin1String(Field), QLatin1String(Table)));
-    while (statement.Step()) {
-      values[statement.ColumnText(0)] = statement.ColumnValue(1);
-    }
-    return values;
-  }
   void Select(const QStringList& Calls)
   {
     FModule->LogConnection.Execute("UPDATE Grid SET SelectField = 0");
@@ -136,14 +104,6 @@ protected:
     ASSERT_TRUE(statement.Step());
     ASSERT_TRUE(FForm->GoToKey(statement.ColumnInt64(0)));
   }
-  void Trigger(const QString& Caption)
-  {
-    QAction* action = MenuAction(FForm->MainPopupMenu(), Caption);
-    ASSERT_NE(action, nullptr) << Caption.toStdString();
-    action->trigger();
-  }
-
-  QPointer<TGridForm> FForm;
 };
 
 TEST_F(GridCommandsTest, QSLMarksOfTheCurrentAndTheSelectedQSOsReachTheDatabase)

@@ -2,7 +2,7 @@
 // colours), search and sort, and the commands that reach the database.
 
 #include "logstore/LogDataModule.h"
-#include "tests/logstore/LogStoreFixture.h"
+#include "tests/ui/LogGridFixture.h"
 #include "ui/FlagImages.h"
 #include "ui/GridHelpers.h"
 #include "ui/LogGridCommands.h"
@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -38,35 +39,15 @@ const TGridQSO GridQSOs[] = {
     {"UA1ABC/P", 45004, 54, false, false, ""}, {"O'BRIEN", 45005, 245, false, false, "N"},
 };
 
-// Finds an action of the grid's pop-up menu by its caption, in any sub-menu.
-QAction* MenuAction(QMenu* Menu, const QString& Caption)
-{
-  for (QAction* action : Menu->actions()) {
-    if (action->text() == Caption) {
-      return action;
-    }
-    if (action->menu()) {
-      if (QAction* found = MenuAction(action->menu(), Caption)) {
-        return found;
-      }
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-class LogGridTest : public TLogStoreTest {
+class LogGridTest : public TLogGridFixture {
 protected:
   void SetUp() override
   {
-    TLogStoreTest::SetUp();
-    LoadFlagImages(QStringLiteral(ZELQO_PROGRAM_DIR));
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Grid");
-    ASSERT_TRUE(FModule->SetLogName("Grid"));
-    for (const TGridQSO& qso : GridQSOs) {
-      ResetInsertParameters();
+    TLogGridFixture::SetUp();
+    OpenGrid(int(std::size(GridQSOs)), [this](int I) {
+      const TGridQSO& qso = GridQSOs[I];
       SetValue(*FModule, "Call", qso.Call);
       SetValue(*FModule, "DateQSO", qso.Date);
       SetValue(*FModule, "TimeQSO", 0.5);
@@ -74,17 +55,10 @@ protected:
       SetValue(*FModule, "QSLR", qso.QSLR);
       SetValue(*FModule, "QSLS", qso.QSLS);
       SetValue(*FModule, "PrintQueue", qso.PrintQueue);
-      FModule->ExecuteInsertLogCommand();
-    }
-    FModule->LogDataSetOpenAndSort(false);
-    FForm = new TGridForm(*FModule, FView.get());
+    });
+    ASSERT_TRUE(FForm);
     FForm->resize(900, 400);
     FForm->show();
-  }
-  void TearDown() override
-  {
-    delete FForm.data();
-    TLogStoreTest::TearDown();
   }
 
   QStringList ShownCalls() const
@@ -102,30 +76,11 @@ protected:
     TLogGridModel* model = FForm->Model();
     return model->data(model->index(Row, model->ColumnOfField(Field)), Role);
   }
-  // Values of a field by call, read from the database.
-  QMap<QString, QVariant> Stored(const char* Field)
-  {
-    QMap<QString, QVariant> values;
-    TSqlStatement statement =
-        FModule->LogConnection.Prepare(QStringLiteral("SELECT Call, %1 FROM Grid").arg(QLatin1String(Field)));
-    while (statement.Step()) {
-      values[statement.ColumnText(0)] = statement.ColumnValue(1);
-    }
-    return values;
-  }
   void Search(const QString& Text)
   {
     FForm->SearchCallEdit()->clear();
     QTest::keyClicks(FForm->SearchCallEdit(), Text);
   }
-  void Trigger(const QString& Caption)
-  {
-    QAction* action = MenuAction(FForm->MainPopupMenu(), Caption);
-    ASSERT_NE(action, nullptr) << Caption.toStdString();
-    action->trigger();
-  }
-
-  QPointer<TGridForm> FForm;
 };
 
 TEST_F(LogGridTest, ShowsTheLogWithFlagsAndQSLCells)
@@ -499,5 +454,60 @@ TEST_F(LogGridPagingTest, TheWindowScrollsToTheEndAndSearches)
   QTest::keyClicks(form->SearchCallEdit(), "p0499");
   EXPECT_EQ(model->rowCount(), 10);
   EXPECT_EQ(model->data(model->index(9, model->ColumnOfField("Call"))).toString(), CallOf(4999));
+  delete form;
+}
+
+// A jump to rows not read yet paints them empty at once instead of reading
+// on the main thread; their page comes from the fetcher and the rows are
+// repainted with their QSOs.
+TEST_F(LogGridPagingTest, AJumpPaintsEmptyRowsUntilTheirPageComes)
+{
+  auto* form = new TGridForm(*FModule, nullptr);
+  form->resize(900, 400);
+  form->show();
+  QTableView* grid = form->GridLog();
+  TLogGridModel* model = form->Model();
+  const int call = model->ColumnOfField("Call");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  grid->viewport()->repaint();
+  // The window opens on the last QSOs.
+  ASSERT_TRUE(WaitForGridRows(*model, grid->rowAt(0), grid->rowAt(grid->viewport()->height() - 1)));
+  const int readOnMain = model->PagesRead();
+  // The text pixels of the call cell of a row: none when it paints empty.
+  const auto inkOfCall = [grid, model, call](int Row) {
+    const QImage cell = grid->viewport()->grab(grid->visualRect(model->index(Row, call))).toImage();
+    int ink = 0;
+    for (int y = 0; y < cell.height(); ++y) {
+      for (int x = 0; x < cell.width(); ++x) {
+        ink += cell.pixel(x, y) != cell.pixel(0, 0) ? 1 : 0;
+      }
+    }
+    return ink;
+  };
+
+  const int target = 1000;
+  QSignalSpy repainted(model, &QAbstractItemModel::dataChanged);
+  grid->scrollTo(model->index(target, call), QAbstractItemView::PositionAtTop);
+  grid->viewport()->repaint();
+  EXPECT_FALSE(model->RowsReady(target, target));
+  EXPECT_EQ(inkOfCall(target), 0);
+  EXPECT_EQ(model->PagesRead(), readOnMain) << "no page read on the main thread";
+  EXPECT_GE(model->PagesAwaited(), 1);
+
+  ASSERT_TRUE(WaitForGridRows(*model, target, target));
+  ASSERT_FALSE(repainted.isEmpty());
+  const auto rows = [&repainted](int At) { return repainted.at(At).at(0).value<QModelIndex>().row(); };
+  const auto covers = [&](int Row) {
+    for (int i = 0; i < repainted.size(); ++i) {
+      if (rows(i) <= Row && Row <= repainted.at(i).at(1).value<QModelIndex>().row()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(covers(target)) << "the rows that came are repainted";
+  EXPECT_GT(inkOfCall(target), 0);
+  EXPECT_EQ(model->data(model->index(target, call)).toString(), CallOf(target));
+  EXPECT_EQ(model->PagesRead(), readOnMain);
   delete form;
 }

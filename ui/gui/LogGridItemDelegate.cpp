@@ -1,5 +1,7 @@
 #include "ui/gui/LogGridItemDelegate.h"
 
+#include "ui/LogGridModel.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -8,10 +10,11 @@
 #include <array>
 
 struct TLogGridItemDelegate::TCell {
-  std::array<QModelRoleData, 7> Roles{{QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::CheckStateRole),
-                                       QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::BackgroundRole),
-                                       QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::FontRole),
-                                       QModelRoleData(Qt::TextAlignmentRole)}};
+  // The paint role asks the model for the kept rows only.
+  std::array<QModelRoleData, 8> Roles{
+      {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::DecorationRole),
+       QModelRoleData(Qt::BackgroundRole), QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::FontRole),
+       QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(TLogGridModel::PaintRole)}};
   const QVariant& Display() const { return Roles[0].data(); }
   const QVariant& CheckState() const { return Roles[1].data(); }
   const QVariant& Decoration() const { return Roles[2].data(); }
@@ -138,7 +141,11 @@ void TLogGridItemDelegate::DrawText(QPainter* Painter, const QStyleOptionViewIte
   const qreal y = Rect.top() + (Rect.height() - size.height()) / 2;
   Painter->setFont(font);
   Painter->setPen(TextColor(Option, Cell.Foreground()));
-  Painter->setClipRect(Option.rect, Qt::IntersectClip);
+  // Only a text cut at the cell's edge needs a clip (a clip per cell is a
+  // good part of a paint).
+  if (size.width() > Rect.width() || size.height() > Option.rect.height()) {
+    Painter->setClipRect(Option.rect, Qt::IntersectClip);
+  }
   Painter->drawStaticText(QPointF(x, y), text);
 }
 

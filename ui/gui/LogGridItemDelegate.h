@@ -1,7 +1,8 @@
 #pragma once
 // `TLogGridItemDelegate`, the cell painter of the log grid: background,
 // check mark, flag picture and text of a cell, read from the model with one
-// multiData call per cell. The style's own item painting lays each text out
+// multiData call per cell, with TLogGridModel::PaintRole so that a row not
+// read yet paints empty instead of waiting for the database. The style's own item painting lays each text out
 // twice per cell on every paint (measure, then draw), which made a page step
 // of the grid a visible stall; here a text is laid out once and kept
 // (QStaticText), and the check marks are pictures made once. Editing stays
