@@ -15,6 +15,7 @@
 #include "ui/gui/GridLayout.h"
 #include "ui/gui/GroupEditForm.h"
 #include "ui/gui/LogGridItemDelegate.h"
+#include "ui/gui/SelectBaseAndLogForm.h"
 #include "ui/gui/ValueInputForm.h"
 
 #include <QApplication>
@@ -826,25 +827,13 @@ int TGridForm::CopyQSOsTo(const QString& DatabaseFile, const QString& LogName, b
 
 void TGridForm::CopyQSOsToAnotherLog()
 {
-  // The target: a log database file, then one of its logs.
-  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Select Base and Log"),
-                                                    QFileInfo(FModule.LogConnection.FileName()).absolutePath(),
-                                                    QStringLiteral("Log database (*.qzd2)"));
-  if (file.isEmpty()) {
+  // The target: a log of some log database file.
+  TSelectBaseAndLogForm select(this);
+  if (select.exec() != QDialog::Accepted) {
     return;
   }
-  QStringList logs;
-  {
-    TSqlConnection target;
-    if (target.Open(file, somExisting)) {
-      logs = target.TableNames();
-    }
-  }
-  QString log;
-  if (InputString(QStringLiteral("Select Base and Log"), QStringLiteral("Log:"), logs.value(0), &logs, log) != idOK ||
-      log.isEmpty()) {
-    return;
-  }
+  const QString file = select.SelectBaseName;
+  const QString log = select.SelectLogName;
   const int answer = MSG(QStringLiteral("Only selected QSO?"), QStringLiteral("Copy QSOs to another log"),
                          mbYesNoCancel | mbIconQuestion);
   if (answer != idCancel) {
