@@ -9,21 +9,40 @@
 #include <QFont>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 // Field indexes the colouring reads; looked up once the field model is
 // filled.
 struct TGridFields {
-  int FlagNumer, SelectField, QSLR, QSLS, QSLRequest, PrintQueue, Color, Photo;
+  int FlagNumer, SelectField, QSLR, QSLS, QSLRequest, PrintQueue, Color, Photo, Call;
+  // The received flags of LoTW, eQSL, Club Log and Hamlog, in the order
+  // their bands are drawn.
+  std::array<int, 4> ServiceReceived;
+  // The received and sent flags of every QSL way (paper and services).
+  std::array<int, 5> Received, Sent;
 };
+
+int FieldOf(const char* Name)
+{
+  return GetFieldTagIndex(QLatin1String(Name));
+}
 
 TGridFields GridFields()
 {
-  return {GetFieldTagIndex(QStringLiteral("FlagNumer")),  GetFieldTagIndex(QStringLiteral("SelectField")),
-          GetFieldTagIndex(QStringLiteral("QSLR")),       GetFieldTagIndex(QStringLiteral("QSLS")),
-          GetFieldTagIndex(QStringLiteral("QSLRequest")), GetFieldTagIndex(QStringLiteral("PrintQueue")),
-          GetFieldTagIndex(QStringLiteral("Color")),      GetFieldTagIndex(QStringLiteral("Photo"))};
+  return {FieldOf("FlagNumer"),
+          FieldOf("SelectField"),
+          FieldOf("QSLR"),
+          FieldOf("QSLS"),
+          FieldOf("QSLRequest"),
+          FieldOf("PrintQueue"),
+          FieldOf("Color"),
+          FieldOf("Photo"),
+          FieldOf("Call"),
+          {FieldOf("LoTWR"), FieldOf("eQSLR"), FieldOf("ClublogR"), FieldOf("HamlogR")},
+          {FieldOf("QSLR"), FieldOf("LoTWR"), FieldOf("eQSLR"), FieldOf("ClublogR"), FieldOf("HamlogR")},
+          {FieldOf("QSLS"), FieldOf("LoTWS"), FieldOf("eQSLS"), FieldOf("ClublogS"), FieldOf("HamlogS")}};
 }
 
 bool IsTrue(const TLogRecord& Record, int Field)
@@ -82,6 +101,12 @@ TLogGridModel::TLogGridModel(TLogRows& Rows, const TFlagImages* Flags, QObject* 
   FWanted.set(0);
   for (int field : {fields.FlagNumer, fields.SelectField, fields.QSLR, fields.QSLS, fields.QSLRequest,
                     fields.PrintQueue, fields.Color}) {
+    if (field >= 0) {
+      FWanted.set(size_t(field));
+    }
+  }
+  // The call cell's bands need the services' received flags.
+  for (int field : fields.ServiceReceived) {
     if (field >= 0) {
       FWanted.set(size_t(field));
     }
@@ -452,13 +477,47 @@ QVariant TLogGridModel::CellBackground(const TLogRecord& Record, int FieldIndex,
   if (FieldIndex == fields.PrintQueue) {
     const QString state = TextOf(Record, fields.PrintQueue);
     if (state == QLatin1String("Q")) {
-      return QColor(Qt::green);
+      return QColor(0, 128, 0);
     }
     if (state == QLatin1String("P")) {
       return QColor(Qt::blue);
     }
   }
   return RowBackground(Record, Row);
+}
+
+QVariant TLogGridModel::QSLBands(const TLogRecord& Record, int FieldIndex) const
+{
+  static const TGridFields fields = GridFields();
+  if (FieldIndex != fields.Call || !Colors.QSLColor) {
+    return {};
+  }
+  const std::array<std::pair<bool, const QColor*>, 4> services{{{Colors.UseColorLoTW, &Colors.R_LoTW_Color},
+                                                                {Colors.UseColoreQSL, &Colors.R_eQSL_Color},
+                                                                {Colors.UseColorClublog, &Colors.R_Clublog_Color},
+                                                                {Colors.UseColorHamlog, &Colors.R_Hamlog_Color}}};
+  QVariantList bands;
+  for (size_t i = 0; i < services.size(); ++i) {
+    if (services[i].first && IsTrue(Record, fields.ServiceReceived[i])) {
+      bands.append(*services[i].second);
+    }
+  }
+  return bands.isEmpty() ? QVariant() : QVariant(bands);
+}
+
+QVariant TLogGridModel::QSLPicture(const TLogRecord& Record, int FieldIndex) const
+{
+  static const TGridFields fields = GridFields();
+  if (!Colors.QSLPicture || !IsTrue(Record, FieldIndex)) {
+    return {};
+  }
+  if (std::find(fields.Received.begin(), fields.Received.end(), FieldIndex) != fields.Received.end()) {
+    return int(qpReceived);
+  }
+  if (std::find(fields.Sent.begin(), fields.Sent.end(), FieldIndex) != fields.Sent.end()) {
+    return int(qpSent);
+  }
+  return {};
 }
 
 QVariant TLogGridModel::CellData(const TLogRecord& Record, int Field, int Row, int Role) const
@@ -498,6 +557,10 @@ QVariant TLogGridModel::CellData(const TLogRecord& Record, int Field, int Row, i
       return {};
     case Qt::TextAlignmentRole:
       return Field == fields.FlagNumer ? QVariant(Qt::AlignCenter) : QVariant();
+    case QSLBandsRole:
+      return QSLBands(Record, Field);
+    case QSLPictureRole:
+      return QSLPicture(Record, Field);
     default:
       return {};
   }

@@ -34,6 +34,13 @@ struct TLogGridColors {
   bool Zebra = false;
   bool QSLColor = false;
   bool OnlyPaperQSL = false;
+  // The services whose confirmation colours the call cell, and QSL flags
+  // drawn as pictures.
+  bool UseColorLoTW = false;
+  bool UseColoreQSL = false;
+  bool UseColorClublog = false;
+  bool UseColorHamlog = false;
+  bool QSLPicture = false;
   QColor ZebraColor = QColor(233, 243, 254);
   QColor RColor = QColor(166, 202, 240);
   QColor SColor = QColor(0, 128, 0);
@@ -42,7 +49,14 @@ struct TLogGridColors {
   QColor NColor = QColor(192, 192, 192);
   QColor SelectQSOColor = QColor(255, 0, 0);
   QColor FlagBackground = QColor(0, 255, 255);
+  QColor R_LoTW_Color = QColor(Qt::white);
+  QColor R_eQSL_Color = QColor(Qt::white);
+  QColor R_Clublog_Color = QColor(Qt::white);
+  QColor R_Hamlog_Color = QColor(Qt::white);
 };
+
+// The picture a QSL flag cell shows instead of its check mark.
+enum TQSLPicture { qpNone, qpReceived, qpSent };
 
 class TLogGridModel : public QAbstractTableModel {
   Q_OBJECT
@@ -59,6 +73,13 @@ public:
   // only; answers false when the row is not there yet (it is on its way and
   // repaints when it comes).
   static constexpr int PaintRole = Qt::UserRole + 1;
+  // The call cell's bands, one colour per service that confirmed the QSO
+  // (a QVariantList of QColor, top first; none when the cell is drawn as
+  // any other).
+  static constexpr int QSLBandsRole = Qt::UserRole + 2;
+  // The TQSLPicture of a QSL flag cell (none unless pictures are on and the
+  // flag is True).
+  static constexpr int QSLPictureRole = Qt::UserRole + 3;
 
   // Rows outlive the model; Flags may be null (no pictures).
   explicit TLogGridModel(TLogRows& Rows, const TFlagImages* Flags = nullptr, QObject* Parent = nullptr);
@@ -133,6 +154,8 @@ private:
   QVariant DisplayValue(const TLogRecord& Record, int FieldIndex) const;
   QVariant RowBackground(const TLogRecord& Record, int Row) const;
   QVariant CellBackground(const TLogRecord& Record, int FieldIndex, int Row) const;
+  QVariant QSLBands(const TLogRecord& Record, int FieldIndex) const;
+  QVariant QSLPicture(const TLogRecord& Record, int FieldIndex) const;
 
   TLogRows& FRows;
   const TFlagImages* FFlags;

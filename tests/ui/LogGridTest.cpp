@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,7 +95,7 @@ TEST_F(LogGridTest, ShowsTheLogWithFlagsAndQSLCells)
   EXPECT_EQ(Cell(3, "FlagNumer", Qt::DecorationRole).value<QImage>(), FlagImages().Image(291));
   EXPECT_EQ(Cell(0, "QSLR", Qt::CheckStateRole).toInt(), Qt::Checked);
   EXPECT_EQ(Cell(0, "QSLS", Qt::CheckStateRole).toInt(), Qt::Unchecked);
-  EXPECT_EQ(Cell(1, "PrintQueue", Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+  EXPECT_EQ(Cell(1, "PrintQueue", Qt::BackgroundRole).value<QColor>(), QColor(0, 128, 0));
   EXPECT_EQ(Cell(2, "PrintQueue", Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
   // The window asked for the log's QSOs page by page, not all at once.
   EXPECT_GE(FForm->Model()->PagesRead(), 1);
@@ -112,6 +114,87 @@ TEST_F(LogGridTest, QSLColoursFollowTheFlags)
   colors.Zebra = true;  // zebra rows leave out the QSL colours
   EXPECT_EQ(Cell(1, "Call", Qt::BackgroundRole).value<QColor>(), colors.ZebraColor);
   EXPECT_FALSE(Cell(2, "Call", Qt::BackgroundRole).isValid());
+}
+
+// The call cell of a QSO that LoTW and eQSL confirmed shows their colours
+// as bands, LoTW on top; the options come from the view settings, and the
+// menu items switch them and keep them there.
+TEST_F(LogGridTest, CallCellShowsTheConfirmingServicesAsBands)
+{
+  FModule->LogConnection.Execute("UPDATE Grid SET LoTWR = 1, eQSLR = 1 WHERE Call = 'UA1ABC'");
+  const QString section = "GridForm";
+  for (const char* key : {"QSLColorMenu_Checked", "UseColorLoTWMenu_Checked", "UseColoreQSLMenu_Checked"}) {
+    FView->WriteBool(section, key, true);
+  }
+  FView->WriteColor(section, "R_LoTW_Color", TColor(0x0000C0));  // $BBGGRR
+  FView->WriteColor(section, "R_eQSL_Color", TColor(0xC08000));
+  const QColor lotw(192, 0, 0);
+  const QColor eqsl(0, 128, 192);
+  delete FForm.data();
+  FForm = new TGridForm(*FModule, FView.get());
+  FForm->resize(900, 400);
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm));
+  QTableView* grid = FForm->GridLog();
+  TLogGridModel* model = FForm->Model();
+  ASSERT_TRUE(WaitForGridRows(*model, 0, model->rowCount() - 1));
+  // The most frequent colour of each half of a cell (the text and a
+  // selection frame are a few pixels only).
+  const auto halves = [grid, model](int Row, const char* Field) {
+    const QImage cell =
+        grid->viewport()->grab(grid->visualRect(model->index(Row, model->ColumnOfField(Field)))).toImage();
+    const auto mostOf = [&cell](int Top, int Bottom) {
+      QMap<QRgb, int> counts;
+      for (int y = Top; y < Bottom; ++y) {
+        for (int x = 0; x < cell.width(); ++x) {
+          ++counts[cell.pixel(x, y)];
+        }
+      }
+      return QColor(std::max_element(counts.begin(), counts.end()).key());
+    };
+    return std::make_pair(mostOf(0, cell.height() / 2), mostOf(cell.height() / 2, cell.height()));
+  };
+  EXPECT_EQ(halves(0, "Call"), std::make_pair(lotw, eqsl));
+  EXPECT_EQ(halves(2, "Call"), std::make_pair(model->Colors.RSColor, model->Colors.RSColor)) << "confirmed by none";
+
+  Trigger("Use color for eQSL Cfm");
+  EXPECT_FALSE(FView->ReadBool(section, "UseColoreQSLMenu_Checked", true));
+  EXPECT_EQ(halves(0, "Call"), std::make_pair(lotw, lotw));
+  Trigger("Color of QSL state");
+  EXPECT_FALSE(FView->ReadBool(section, "QSLColorMenu_Checked", true));
+  EXPECT_NE(halves(0, "Call").first, lotw);
+}
+
+// With pictures for the QSL status a True flag shows the received or sent
+// picture instead of its check mark; a False flag keeps the check mark.
+TEST_F(LogGridTest, QSLFlagsAsPictures)
+{
+  Trigger("Show picture for QSL status");
+  EXPECT_TRUE(FView->ReadBool("GridForm", "QSLPictureMenu_Checked", false));
+  EXPECT_EQ(Cell(0, "QSLR", TLogGridModel::QSLPictureRole).toInt(), qpReceived);
+  EXPECT_EQ(Cell(1, "QSLS", TLogGridModel::QSLPictureRole).toInt(), qpSent);
+  EXPECT_FALSE(Cell(1, "QSLR", TLogGridModel::QSLPictureRole).isValid());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm));
+  QTableView* grid = FForm->GridLog();
+  TLogGridModel* model = FForm->Model();
+  const auto has = [grid, model](int Row, const char* Field, const QColor& Colour) {
+    grid->scrollTo(model->index(Row, model->ColumnOfField(Field)));
+    const QImage cell =
+        grid->viewport()->grab(grid->visualRect(model->index(Row, model->ColumnOfField(Field)))).toImage();
+    for (int y = 0; y < cell.height(); ++y) {
+      for (int x = 0; x < cell.width(); ++x) {
+        if (cell.pixelColor(x, y) == Colour) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  const QColor envelope(255, 255, 224);
+  EXPECT_TRUE(has(1, "QSLS", envelope));
+  EXPECT_TRUE(has(2, "QSLS", envelope));
+  EXPECT_FALSE(has(0, "QSLS", envelope));
+  EXPECT_FALSE(has(0, "QSLR", envelope));
 }
 
 TEST_F(LogGridTest, SearchPanelChangesTheShownRows)

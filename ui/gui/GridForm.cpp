@@ -53,6 +53,44 @@ QColor ReadSettingColor(const TQZIniFile* Settings, const QString& Key, const QC
   return colour.isValid() ? colour : Default;
 }
 
+// The grid's check items that switch a colouring or picture option, in menu
+// order: item name (the setting is the name + "_Checked"), caption and the
+// option; all are off by default.
+struct TColorOption {
+  const char* Name;
+  const char* Caption;
+  bool TLogGridColors::*Option;
+};
+const TColorOption ColorOptions[] = {
+    {"ZebraMenu", "Zebra", &TLogGridColors::Zebra},
+    {"QSLColorMenu", "Color of QSL state", &TLogGridColors::QSLColor},
+    {"OnlyPaperQSLColorMenu", "Only Paper QSL Highlight", &TLogGridColors::OnlyPaperQSL},
+    {"UseColorLoTWMenu", "Use color for LoTW Cfm", &TLogGridColors::UseColorLoTW},
+    {"UseColoreQSLMenu", "Use color for eQSL Cfm", &TLogGridColors::UseColoreQSL},
+    {"UseColorClublogMenu", "Use color for Clublog Cfm", &TLogGridColors::UseColorClublog},
+    {"UseColorHamlogMenu", "Use color for Hamlog Cfm", &TLogGridColors::UseColorHamlog},
+    {"QSLPictureMenu", "Show picture for QSL status", &TLogGridColors::QSLPicture},
+};
+
+// The colours of "Setup color of QSL state", in menu order: caption, setting
+// and colour.
+struct TColorSetting {
+  const char* Caption;
+  const char* Key;
+  QColor TLogGridColors::*Color;
+};
+const TColorSetting QSLColorSettings[] = {
+    {"Received QSL", "RColor", &TLogGridColors::RColor},
+    {"Send QSL", "SColor", &TLogGridColors::SColor},
+    {"Received and send QSL", "RSColor", &TLogGridColors::RSColor},
+    {"QSL Requested", "SQSLRequestColor", &TLogGridColors::SQSLRequestColor},
+    {"QSL not need", "NColor", &TLogGridColors::NColor},
+    {"Received LoTW QSL", "R_LoTW_Color", &TLogGridColors::R_LoTW_Color},
+    {"Received eQSL QSL", "R_eQSL_Color", &TLogGridColors::R_eQSL_Color},
+    {"Received Clublog QSL", "R_Clublog_Color", &TLogGridColors::R_Clublog_Color},
+    {"Received Hamlog QSL", "R_Hamlog_Color", &TLogGridColors::R_Hamlog_Color},
+};
+
 // A hot-key command of the main window, when one is registered.
 void MainHotKey(int IdKey)
 {
@@ -512,19 +550,15 @@ void TGridForm::BuildLookAndColourItems()
   FMenu->addAction(QStringLiteral("Grid font"), this, [this] { ChooseGridFont(*FGrid); });
   FMenu->addAction(QStringLiteral("Grid color"), this, [this] { ChooseGridColor(*FGrid); });
   AddColorItem(FMenu, QStringLiteral("Selected QSO color"), QStringLiteral("SelectQSOColor"), colors.SelectQSOColor);
-  AddCheckItem(FMenu, QStringLiteral("ZebraMenu"), QStringLiteral("Zebra"), false,
-               [&colors](bool On) { colors.Zebra = On; });
-  AddCheckItem(FMenu, QStringLiteral("QSLColorMenu"), QStringLiteral("Color of QSL state"), false,
-               [&colors](bool On) { colors.QSLColor = On; });
-  AddCheckItem(FMenu, QStringLiteral("OnlyPaperQSLColorMenu"), QStringLiteral("Only Paper QSL Highlight"), false,
-               [&colors](bool On) { colors.OnlyPaperQSL = On; });
+  for (const TColorOption& option : ColorOptions) {
+    bool& flag = colors.*option.Option;
+    AddCheckItem(FMenu, QLatin1String(option.Name), QLatin1String(option.Caption), false,
+                 [&flag](bool On) { flag = On; });
+  }
   QMenu* qslColours = FMenu->addMenu(QStringLiteral("Setup color of QSL state"));
-  AddColorItem(qslColours, QStringLiteral("Received QSL"), QStringLiteral("RColor"), colors.RColor);
-  AddColorItem(qslColours, QStringLiteral("Send QSL"), QStringLiteral("SColor"), colors.SColor);
-  AddColorItem(qslColours, QStringLiteral("Received and send QSL"), QStringLiteral("RSColor"), colors.RSColor);
-  AddColorItem(qslColours, QStringLiteral("QSL Requested"), QStringLiteral("SQSLRequestColor"),
-               colors.SQSLRequestColor);
-  AddColorItem(qslColours, QStringLiteral("QSL not need"), QStringLiteral("NColor"), colors.NColor);
+  for (const TColorSetting& setting : QSLColorSettings) {
+    AddColorItem(qslColours, QLatin1String(setting.Caption), QLatin1String(setting.Key), colors.*setting.Color);
+  }
 }
 
 void TGridForm::AddWindowItem(QMenu* Menu, const QString& Caption, const QString& ClassName)
@@ -564,20 +598,18 @@ void TGridForm::ReadSettings()
 {
   TLogGridColors& colors = FModel->Colors;
   if (FViewSettings) {
-    colors.Zebra = FViewSettings->ReadBool(GridSection, QStringLiteral("ZebraMenu_Checked"), false);
-    colors.QSLColor = FViewSettings->ReadBool(GridSection, QStringLiteral("QSLColorMenu_Checked"), false);
-    colors.OnlyPaperQSL = FViewSettings->ReadBool(GridSection, QStringLiteral("OnlyPaperQSLColorMenu_Checked"), false);
+    for (const TColorOption& option : ColorOptions) {
+      colors.*option.Option =
+          FViewSettings->ReadBool(GridSection, QLatin1String(option.Name) + QStringLiteral("_Checked"), false);
+    }
     ShowSelectedCount = FViewSettings->ReadBool(GridSection, QStringLiteral("NumbersSelectedQSOMenu_Checked"), false);
     ShowQSLCount = FViewSettings->ReadBool(GridSection, QStringLiteral("QSLForSelectedQSOMenu_Checked"), false);
     FInfoPanel->setVisible(FViewSettings->ReadBool(GridSection, QStringLiteral("PanelMenu_Checked"), true));
     RestoreGridColumns(*FGrid, *FViewSettings, LayoutSection);
   }
-  colors.RColor = ReadSettingColor(FViewSettings, QStringLiteral("RColor"), colors.RColor);
-  colors.SColor = ReadSettingColor(FViewSettings, QStringLiteral("SColor"), colors.SColor);
-  colors.RSColor = ReadSettingColor(FViewSettings, QStringLiteral("RSColor"), colors.RSColor);
-  colors.SQSLRequestColor =
-      ReadSettingColor(FViewSettings, QStringLiteral("SQSLRequestColor"), colors.SQSLRequestColor);
-  colors.NColor = ReadSettingColor(FViewSettings, QStringLiteral("NColor"), colors.NColor);
+  for (const TColorSetting& setting : QSLColorSettings) {
+    colors.*setting.Color = ReadSettingColor(FViewSettings, QLatin1String(setting.Key), colors.*setting.Color);
+  }
   colors.SelectQSOColor = ReadSettingColor(FViewSettings, QStringLiteral("SelectQSOColor"), colors.SelectQSOColor);
 }
 

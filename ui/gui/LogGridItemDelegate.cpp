@@ -11,10 +11,11 @@
 
 struct TLogGridItemDelegate::TCell {
   // The paint role asks the model for the kept rows only.
-  std::array<QModelRoleData, 8> Roles{
+  std::array<QModelRoleData, 10> Roles{
       {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::DecorationRole),
        QModelRoleData(Qt::BackgroundRole), QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::FontRole),
-       QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(TLogGridModel::PaintRole)}};
+       QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(TLogGridModel::PaintRole),
+       QModelRoleData(TLogGridModel::QSLBandsRole), QModelRoleData(TLogGridModel::QSLPictureRole)}};
   const QVariant& Display() const { return Roles[0].data(); }
   const QVariant& CheckState() const { return Roles[1].data(); }
   const QVariant& Decoration() const { return Roles[2].data(); }
@@ -22,6 +23,8 @@ struct TLogGridItemDelegate::TCell {
   const QVariant& Foreground() const { return Roles[4].data(); }
   const QVariant& Font() const { return Roles[5].data(); }
   const QVariant& Alignment() const { return Roles[6].data(); }
+  const QVariant& QSLBands() const { return Roles[8].data(); }
+  const QVariant& QSLPicture() const { return Roles[9].data(); }
 };
 
 namespace {
@@ -64,6 +67,39 @@ QColor TextColor(const QStyleOptionViewItem& Option, const QVariant& Foreground)
   return Option.palette.color(GroupOf(Option), QPalette::Text);
 }
 
+// The space between a cell's edge and its content.
+int TextMargin(const QStyleOptionViewItem& Option)
+{
+  return StyleOf(Option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Option.widget) + 1;
+}
+
+// The picture of a received QSL: a green check mark.
+QPixmap ReceivedPicture()
+{
+  QPixmap picture(14, 14);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPolyline(QPolygonF({QPointF(2, 7.5), QPointF(5.5, 11), QPointF(12, 3)}));
+  return picture;
+}
+
+// The picture of a sent QSL: an envelope.
+QPixmap SentPicture()
+{
+  QPixmap picture(14, 14);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF body(1.5, 3.5, 11, 7);
+  painter.setPen(QPen(QColor(0, 0, 160), 1));
+  painter.setBrush(QColor(255, 255, 224));
+  painter.drawRect(body);
+  painter.drawPolyline(QPolygonF({body.topLeft(), QPointF(body.center().x(), body.center().y() + 1), body.topRight()}));
+  return picture;
+}
+
 }  // namespace
 
 void TLogGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
@@ -71,15 +107,36 @@ void TLogGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& 
   TCell cell;
   Index.multiData(QModelRoleDataSpan(cell.Roles));
   Painter->save();
-  FillBackground(Painter, Option, cell.Background());
-  const int margin = StyleOf(Option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Option.widget) + 1;
-  QRect rect = Option.rect.adjusted(margin, 0, -margin, 0);
-  if (cell.CheckState().isValid()) {
-    DrawCheck(Painter, Option, cell.CheckState().toInt() == Qt::Checked, rect);
+  const int picture = cell.QSLPicture().toInt();
+  if (cell.QSLBands().isValid()) {
+    DrawBands(Painter, Option, cell);
+  } else if (picture != qpNone) {
+    FillBackground(Painter, Option, cell.Background());
+    DrawPicture(Painter, Option, picture);
+  } else {
+    FillBackground(Painter, Option, cell.Background());
+    DrawContent(Painter, Option, cell);
   }
-  const QString text = cell.Display().toString();
-  if (cell.Decoration().userType() == QMetaType::QImage) {
-    const QImage image = cell.Decoration().value<QImage>();
+  if ((Option.state & QStyle::State_HasFocus) && Option.widget && Option.widget->hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(Option);
+    focus.backgroundColor = Option.palette.color(GroupOf(Option), QPalette::Highlight);
+    StyleOf(Option)->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, Painter, Option.widget);
+  }
+  Painter->restore();
+}
+
+// The check mark, flag picture and text of a cell, left to right.
+void TLogGridItemDelegate::DrawContent(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const
+{
+  const int margin = TextMargin(Option);
+  QRect rect = Option.rect.adjusted(margin, 0, -margin, 0);
+  if (Cell.CheckState().isValid()) {
+    DrawCheck(Painter, Option, Cell.CheckState().toInt() == Qt::Checked, rect);
+  }
+  const QString text = Cell.Display().toString();
+  if (Cell.Decoration().userType() == QMetaType::QImage) {
+    const QImage image = Cell.Decoration().value<QImage>();
     QRect place(QPoint(), image.size());
     place.moveCenter(rect.center());
     if (!text.isEmpty()) {
@@ -89,15 +146,51 @@ void TLogGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& 
     Painter->drawImage(place.topLeft(), image);
   }
   if (!text.isEmpty()) {
-    DrawText(Painter, Option, cell, rect);
+    DrawText(Painter, Option, Cell, rect);
   }
-  if ((Option.state & QStyle::State_HasFocus) && Option.widget && Option.widget->hasFocus()) {
-    QStyleOptionFocusRect focus;
-    focus.QStyleOption::operator=(Option);
-    focus.backgroundColor = Option.palette.color(GroupOf(Option), QPalette::Highlight);
-    StyleOf(Option)->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, Painter, Option.widget);
+}
+
+// The call cell over one band per confirming service, top to bottom, the
+// call written over them as on a plain cell; a selected cell keeps its bands
+// and gets a frame in the highlight colour instead.
+void TLogGridItemDelegate::DrawBands(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const
+{
+  const QVariantList bands = Cell.QSLBands().toList();
+  const QRect& cellRect = Option.rect;
+  const int count = int(bands.size());
+  for (int i = 0; i < count; ++i) {
+    const int top = cellRect.top() + cellRect.height() * i / count;
+    const int bottom = cellRect.top() + cellRect.height() * (i + 1) / count;
+    Painter->fillRect(QRect(cellRect.left(), top, cellRect.width(), bottom - top), bands[i].value<QColor>());
   }
-  Painter->restore();
+  QStyleOptionViewItem plain(Option);
+  plain.state &= ~QStyle::State_Selected;
+  const int margin = TextMargin(Option);
+  if (!Cell.Display().toString().isEmpty()) {
+    DrawText(Painter, plain, Cell, cellRect.adjusted(margin, 0, -margin, 0));
+  }
+  if (Option.state & QStyle::State_Selected) {
+    Painter->setClipping(false);
+    Painter->setPen(Option.palette.color(GroupOf(Option), QPalette::Highlight));
+    Painter->setBrush(Qt::NoBrush);
+    Painter->drawRect(cellRect.adjusted(0, 0, -1, -1));
+  }
+}
+
+// A QSL flag's picture centred at its own size, cut to the cell.
+void TLogGridItemDelegate::DrawPicture(QPainter* Painter, const QStyleOptionViewItem& Option, int Picture) const
+{
+  if (FPictures[0].isNull()) {
+    FPictures[0] = ReceivedPicture();
+    FPictures[1] = SentPicture();
+  }
+  const QPixmap& picture = FPictures[Picture == qpReceived ? 0 : 1];
+  QRect place(QPoint(), picture.deviceIndependentSize().toSize());
+  place.moveCenter(Option.rect.center());
+  if (!Option.rect.contains(place)) {
+    Painter->setClipRect(Option.rect, Qt::IntersectClip);
+  }
+  Painter->drawPixmap(place.topLeft(), picture);
 }
 
 // The check mark at the left of the cell, as the style draws it; Rect then

@@ -1,6 +1,7 @@
 #pragma once
 // `TLogGridItemDelegate`, the cell painter of the log grid: background,
-// check mark, flag picture and text of a cell, read from the model with one
+// check mark, flag picture and text of a cell, the QSL flag pictures and the
+// call over the bands of the services that confirmed the QSO, read from the model with one
 // multiData call per cell, with TLogGridModel::PaintRole so that a row not
 // read yet paints empty instead of waiting for the database. The style's own item painting lays each text out
 // twice per cell on every paint (measure, then draw), which made a page step
@@ -27,6 +28,9 @@ public:
 
 private:
   struct TCell;
+  void DrawContent(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const;
+  void DrawBands(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const;
+  void DrawPicture(QPainter* Painter, const QStyleOptionViewItem& Option, int Picture) const;
   void DrawCheck(QPainter* Painter, const QStyleOptionViewItem& Option, bool Checked, QRect& Rect) const;
   void DrawText(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell, const QRect& Rect) const;
   const QStaticText& LaidOut(const QString& Text, const QFont& Font, const QFont& GridFont, int Width) const;
@@ -45,4 +49,6 @@ private:
   // Unchecked and checked mark, for the style and size they were made for.
   mutable QPixmap FChecks[2];
   mutable QSize FCheckSize;
+  // The received and sent pictures of QSL flags, made on first use.
+  mutable QPixmap FPictures[2];
 };
