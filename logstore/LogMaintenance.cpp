@@ -197,6 +197,18 @@ TQSLStatusSettings LoadQSLStatusSettings(const TQZIniFile* Settings)
   return {ReadKinds(Settings, ReceivedKinds), ReadKinds(Settings, SentKinds)};
 }
 
+QStringList QSLStatusFieldNames()
+{
+  QStringList names;
+  for (const TQSLKind& kind : ReceivedKinds) {
+    names << QLatin1String(kind.Field);
+  }
+  for (const TQSLKind& kind : SentKinds) {
+    names << QLatin1String(kind.Field);
+  }
+  return names;
+}
+
 bool GetReseiveQSLStatus(const TQSLStatusSettings& Settings, const TLogRecord& Row)
 {
   return AnyCountingKind(Settings.Received, ReceivedKinds, Row);

@@ -55,6 +55,9 @@ TLogMaintenanceHooks& LogMaintenanceHooks();
 // gives the defaults.
 TQSLStatusSettings LoadQSLStatusSettings(const TQZIniFile* Settings);
 
+// The log fields the two checks below may read.
+QStringList QSLStatusFieldNames();
+
 // True when a counting received (sent) kind is true in Row. When no kind of
 // the group is set, every kind of it counts.
 bool GetReseiveQSLStatus(const TQSLStatusSettings& Settings, const TLogRecord& Row);

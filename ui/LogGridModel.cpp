@@ -105,9 +105,15 @@ TLogGridModel::TLogGridModel(TLogRows& Rows, const TFlagImages* Flags, QObject* 
       FWanted.set(size_t(field));
     }
   }
-  // The call cell's bands need the services' received flags.
+  // The call cell's bands need the services' received flags, the QSL
+  // colour every flag the QSL status rules may count.
   for (int field : fields.ServiceReceived) {
     if (field >= 0) {
+      FWanted.set(size_t(field));
+    }
+  }
+  for (const QString& name : QSLStatusFieldNames()) {
+    if (const int field = GetFieldTagIndex(name); field >= 0) {
       FWanted.set(size_t(field));
     }
   }
@@ -447,12 +453,12 @@ QVariant TLogGridModel::RowBackground(const TLogRecord& Record, int Row) const
   if (!Colors.QSLColor) {
     return colour;
   }
-  // The paper QSL flags decide the QSL colour.
-  const bool received = IsTrue(Record, fields.QSLR);
-  const bool sent = IsTrue(Record, fields.QSLS);
   if (TextOf(Record, fields.PrintQueue) == QLatin1String("N")) {
     return Colors.NColor;
   }
+  // Only the paper flags, or every QSL way the main settings count.
+  const bool received = Colors.OnlyPaperQSL ? IsTrue(Record, fields.QSLR) : GetReseiveQSLStatus(QSLStatus, Record);
+  const bool sent = Colors.OnlyPaperQSL ? IsTrue(Record, fields.QSLS) : GetSentQSLStatus(QSLStatus, Record);
   if (received && sent) {
     return Colors.RSColor;
   }

@@ -15,6 +15,7 @@
 // only.
 
 #include "logstore/FieldTags.h"
+#include "logstore/LogMaintenance.h"
 #include "logstore/LogRows.h"
 #include "ui/LogGridPageFetcher.h"
 
@@ -111,6 +112,9 @@ public:
   const TLogRecord* RecordOfRow(int Row) const;
 
   TLogGridColors Colors;
+  // Which QSL ways count as received and sent for the row colours when not
+  // only the paper flags do (the main settings' "QSLStatus").
+  TQSLStatusSettings QSLStatus = LoadQSLStatusSettings(nullptr);
   // Pages read on the main thread since the last Reload, pages the fetcher
   // handed over, and pages painted empty while they were on their way (for
   // the benchmark and the tests).

@@ -111,6 +111,15 @@ TEST_F(LogGridTest, QSLColoursFollowTheFlags)
   EXPECT_EQ(Cell(1, "Call", Qt::BackgroundRole).value<QColor>(), colors.SColor);
   EXPECT_EQ(Cell(2, "Call", Qt::BackgroundRole).value<QColor>(), colors.RSColor);
   EXPECT_EQ(Cell(5, "Call", Qt::BackgroundRole).value<QColor>(), colors.NColor);
+  // A LoTW confirmation colours the row only where the main settings count
+  // LoTW and not only the paper flags do.
+  FModule->LogConnection.Execute("UPDATE Grid SET LoTWR = 1 WHERE Call = 'K1UA1'");
+  FModule->LogDataSetOpenAndSort(false);
+  EXPECT_FALSE(Cell(3, "Call", Qt::BackgroundRole).isValid());
+  FForm->Model()->QSLStatus.Received[1] = true;
+  EXPECT_EQ(Cell(3, "Call", Qt::BackgroundRole).value<QColor>(), colors.RColor);
+  colors.OnlyPaperQSL = true;
+  EXPECT_FALSE(Cell(3, "Call", Qt::BackgroundRole).isValid());
   colors.Zebra = true;  // zebra rows leave out the QSL colours
   EXPECT_EQ(Cell(1, "Call", Qt::BackgroundRole).value<QColor>(), colors.ZebraColor);
   EXPECT_FALSE(Cell(2, "Call", Qt::BackgroundRole).isValid());

@@ -597,6 +597,7 @@ void TGridForm::MenuAboutToShow()
 void TGridForm::ReadSettings()
 {
   TLogGridColors& colors = FModel->Colors;
+  FModel->QSLStatus = LoadQSLStatusSettings(FModule.MainSettings());
   if (FViewSettings) {
     for (const TColorOption& option : ColorOptions) {
       colors.*option.Option =
