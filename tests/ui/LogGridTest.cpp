@@ -8,6 +8,7 @@
 #include "ui/LogGridCommands.h"
 #include "ui/LogGridModel.h"
 #include "ui/gui/GridForm.h"
+#include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
 
 #include <QAction>
@@ -101,6 +102,33 @@ TEST_F(LogGridTest, ShowsTheLogWithFlagsAndQSLCells)
   EXPECT_GE(FForm->Model()->PagesRead(), 1);
   EXPECT_TRUE(FForm->StatusText(0).endsWith("Total QSO: 6"));
   EXPECT_TRUE(FForm->windowTitle().startsWith("Log: Grid, Base("));
+}
+
+// A column's kept colour fills its cells where the row has no colour of
+// its own.
+TEST_F(LogGridTest, AColumnsKeptColourFillsItsCells)
+{
+  QTableView* grid = FForm->GridLog();
+  TLogGridModel* model = FForm->Model();
+  auto* titles = qobject_cast<TGridTitleHeader*>(grid->horizontalHeader());
+  ASSERT_NE(titles, nullptr);
+  const int column = model->ColumnOfField("Call");
+  TGridColumnLook look;
+  look.Color = QColor(10, 200, 30);
+  titles->SetColumnLook(column, look);
+  FForm->resize(900, 400);
+  FForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm));
+  ASSERT_TRUE(WaitForGridRows(*model, 0, model->rowCount() - 1));
+  const QImage cell = grid->viewport()->grab(grid->visualRect(model->index(3, column))).toImage();
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < cell.height(); ++y) {
+    for (int x = 0; x < cell.width(); ++x) {
+      ++counts[cell.pixel(x, y)];
+    }
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  EXPECT_EQ(QColor(most.key()), *look.Color);
 }
 
 TEST_F(LogGridTest, QSLColoursFollowTheFlags)

@@ -1,11 +1,15 @@
 #include "ui/gui/LogGridItemDelegate.h"
 
+#include "ui/gui/GridHelpersGui.h"
+
 #include "ui/LogGridModel.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
+#include <QTableView>
+#include <algorithm>
 
 #include <array>
 
@@ -102,10 +106,32 @@ QPixmap SentPicture()
 
 }  // namespace
 
+// The kept look of the cell's column (font, alignment, colour) where the
+// model gives none of its own; a white column colour leaves the grid's.
+void TLogGridItemDelegate::ApplyColumnLook(const QStyleOptionViewItem& Option, int Column, TCell& Cell)
+{
+  const auto* grid = qobject_cast<const QTableView*>(Option.widget);
+  if (grid == nullptr) {
+    return;
+  }
+  const TGridColumnLook look = GridColumnLook(*grid, Column);
+  if (look.Font && !Cell.Font().isValid()) {
+    Cell.Roles[5].setData(*look.Font);
+  }
+  if (look.Alignment && !Cell.Alignment().isValid()) {
+    static const int Alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    Cell.Roles[6].setData(Alignments[std::clamp(*look.Alignment, 0, 2)]);
+  }
+  if (look.Color && *look.Color != QColor(Qt::white) && !Cell.Background().isValid()) {
+    Cell.Roles[3].setData(*look.Color);
+  }
+}
+
 void TLogGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
 {
   TCell cell;
   Index.multiData(QModelRoleDataSpan(cell.Roles));
+  ApplyColumnLook(Option, Index.column(), cell);
   Painter->save();
   const int picture = cell.QSLPicture().toInt();
   if (cell.QSLBands().isValid()) {
@@ -277,10 +303,14 @@ const QStaticText& TLogGridItemDelegate::LaidOut(const QString& Text, const QFon
     FTexts[1] = TTexts();
   }
   TTexts& texts = FTexts[Font.bold() ? 1 : 0];
-  const QStaticText& whole = Kept(texts, Text, Text, Font);
+  // A column with a font of its own keeps its texts under that font's key.
+  QFont gridLike = GridFont;
+  gridLike.setBold(Font.bold());
+  const QString prefix = Font == gridLike ? QString() : Font.key() + QChar(0x1E);
+  const QStaticText& whole = Kept(texts, prefix + Text, Text, Font);
   if (whole.size().width() <= Width) {
     return whole;
   }
-  const QString key = Text + QChar(0x1F) + QString::number(Width);
+  const QString key = prefix + Text + QChar(0x1F) + QString::number(Width);
   return Kept(texts, key, QFontMetrics(Font).elidedText(Text, Qt::ElideRight, Width), Font);
 }

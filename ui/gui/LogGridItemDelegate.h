@@ -28,6 +28,7 @@ public:
 
 private:
   struct TCell;
+  static void ApplyColumnLook(const QStyleOptionViewItem& Option, int Column, TCell& Cell);
   void DrawContent(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const;
   void DrawBands(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const;
   void DrawPicture(QPainter* Painter, const QStyleOptionViewItem& Option, int Picture) const;
