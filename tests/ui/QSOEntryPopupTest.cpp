@@ -366,3 +366,19 @@ TEST_F(QSOEntryPopupTest, GrabFocusAsksTheIntervalAndTellsTheMainWindow)
 }
 
 }  // namespace
+
+// "On Click" and "On Dubble Click" exclude each other, and a click of that
+// kind on a label clears the entry.
+TEST_F(QSOEntryPopupTest, ClickOnALabelClearsTheEntryAsTheClearItemAsks)
+{
+  TQSOEntryForm& form = Form();
+  QTest::qWaitForWindowExposed(&form);
+  form.CallEdit->SetText("DL1ABC");
+  QTest::mouseClick(form.CountryLabel, Qt::LeftButton);
+  EXPECT_EQ(form.CallEdit->Text(), "DL1ABC");  // no clear item checked
+  Trigger("ClearOnDblClickMenu", form.CountryLabel);
+  Trigger("ClearOnClickMenu", form.CountryLabel);
+  EXPECT_FALSE(form.MenuItem("ClearOnDblClickMenu")->isChecked());
+  QTest::mouseClick(form.CountryLabel, Qt::LeftButton);
+  EXPECT_EQ(form.CallEdit->Text(), "");
+}

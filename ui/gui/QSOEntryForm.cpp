@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -591,6 +592,9 @@ void TQSOEntryForm::BuildPopupMenu()
   };
   QMenu* visible = FPopupMenu->addMenu(QStringLiteral("Visible fields"));
   QMenu* clear = FPopupMenu->addMenu(QStringLiteral("Mouse click - clear fields by..."));
+  // The two clear items exclude each other; neither may be checked.
+  auto* clearGroup = new QActionGroup(this);
+  clearGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   QMenu* cwMode = FPopupMenu->addMenu(QStringLiteral("CW mode..."));
   auto* cwGroup = new QActionGroup(this);
   for (const TCheckItemDef& def : CheckItemDefs) {
@@ -598,7 +602,7 @@ void TQSOEntryForm::BuildPopupMenu()
     if (name.startsWith(QLatin1String("Show")) || name.endsWith(QLatin1String("InfoMenu"))) {
       addCheck(visible, def);
     } else if (name.startsWith(QLatin1String("ClearOn"))) {
-      addCheck(clear, def);
+      clearGroup->addAction(addCheck(clear, def));
     } else if (name == QLatin1String("NormalModeMenu") || name == QLatin1String("DXpedtionModeMenu") ||
                name == QLatin1String("DXHunterModeMenu")) {
       cwGroup->addAction(addCheck(cwMode, def));
@@ -867,6 +871,22 @@ QAction* TQSOEntryForm::CheckItem(const QString& Name) const
 {
   const auto found = FCheckItems.find(Name);
   return found == FCheckItems.end() ? nullptr : found->second;
+}
+
+void TQSOEntryForm::mousePressEvent(QMouseEvent* Event)
+{
+  if (Event->button() == Qt::LeftButton && IsChecked(QStringLiteral("ClearOnClickMenu"))) {
+    ClearCall();
+  }
+  TCaptionPanelForm::mousePressEvent(Event);
+}
+
+void TQSOEntryForm::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+  if (Event->button() == Qt::LeftButton && IsChecked(QStringLiteral("ClearOnDblClickMenu"))) {
+    ClearCall();
+  }
+  TCaptionPanelForm::mouseDoubleClickEvent(Event);
 }
 
 bool TQSOEntryForm::IsChecked(const QString& Name) const

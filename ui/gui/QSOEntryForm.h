@@ -200,6 +200,10 @@ protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
+  // A click or double click on the window's panels, labels and line
+  // backgrounds clears the entry when the clear item asks for it.
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
   void changeEvent(QEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
