@@ -3,6 +3,7 @@
 
 #include "logstore/DataBaseModule.h"
 
+#include "tests/logstore/ShippedDatabases.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QDir>
@@ -17,8 +18,6 @@
 using testing::HasSubstr;
 
 namespace {
-
-const QString ShippedData = QStringLiteral(ZELQO_PROGRAM_DIR "/DATA/");
 
 qint64 Count(TSqlConnection& Db, const QString& Sql)
 {
@@ -79,11 +78,7 @@ class TDataBaseModuleTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    QDir().mkpath(DataPath());
-    ASSERT_TRUE(QFile::copy(ShippedData + "DataBase.mdb", DataPath() + "DataBase.mdb"));
-    ASSERT_TRUE(QFile::copy(ShippedData + "MasterDat.mdb", DataPath() + "MasterDat.mdb"));
-    QFile::setPermissions(DataPath() + "DataBase.mdb", QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(DataPath() + "MasterDat.mdb", QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(CopyShippedDatabases(DataPath()));
     TestMessages().Clear();
   }
   void TearDown() override { FModule.reset(); }

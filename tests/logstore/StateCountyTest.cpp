@@ -5,6 +5,7 @@
 
 #include "Utils/NeighbourServices.h"
 #include "logstore/DataBaseModule.h"
+#include "tests/logstore/ShippedDatabases.h"
 #include "tests/refdata/CountryTestData.h"
 #include "tests/support/RecordingMessageSink.h"
 
@@ -21,7 +22,6 @@ using testing::UnorderedElementsAre;
 
 namespace {
 
-const QString ShippedData = QStringLiteral(ZELQO_PROGRAM_DIR "/DATA/");
 const qint32 cToday = Day(2023, 6, 1);
 
 class StateCountyTest : public testing::Test {
@@ -29,11 +29,7 @@ protected:
   void SetUp() override
   {
     const QString data = FDir.path() + "/DATA/";
-    QDir().mkpath(data);
-    for (const QString name : {"DataBase.mdb", "MasterDat.mdb"}) {
-      ASSERT_TRUE(QFile::copy(ShippedData + name, data + name));
-      QFile::setPermissions(data + name, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    ASSERT_TRUE(CopyShippedDatabases(data));
     {
       // DL: states MO and O'B (a quote in a code), counties joined by "-".
       TSqlConnection db;

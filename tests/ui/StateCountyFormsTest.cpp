@@ -3,6 +3,7 @@
 
 #include "Utils/IniFile.h"
 #include "logstore/DataBaseModule.h"
+#include "tests/logstore/ShippedDatabases.h"
 #include "tests/refdata/CountryTestData.h"
 #include "ui/gui/AreasForm.h"
 #include "ui/gui/StateCountyListForm.h"
@@ -24,18 +25,11 @@
 
 namespace {
 
-const QString ShippedData = QStringLiteral(ZELQO_PROGRAM_DIR "/DATA/");
-
 class StateCountyFormsTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    const QString data = FDir.path() + "/DATA/";
-    QDir().mkpath(data);
-    for (const QString name : {"DataBase.mdb", "MasterDat.mdb"}) {
-      ASSERT_TRUE(QFile::copy(ShippedData + name, data + name));
-      QFile::setPermissions(data + name, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    ASSERT_TRUE(CopyShippedDatabases(FDir.path() + "/DATA/"));
     FModule = std::make_unique<TDataBaseModule>(FDir.path());
     ASSERT_EQ(FModule->Tag, 0);
     SetDataBaseModule(FModule.get());

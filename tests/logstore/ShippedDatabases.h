@@ -1,0 +1,23 @@
+#pragma once
+// The reference databases the build ships in the program folder's DATA/,
+// and a writable copy of them for a test's own data folder.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+inline const QString ShippedData = QStringLiteral(ZELQO_PROGRAM_DIR "/DATA/");
+
+// Copies DataBase.mdb and MasterDat.mdb into DataFolder (made if missing),
+// writable by the owner; false when a copy fails.
+inline bool CopyShippedDatabases(const QString& DataFolder)
+{
+  QDir().mkpath(DataFolder);
+  for (const QString name : {"DataBase.mdb", "MasterDat.mdb"}) {
+    if (!QFile::copy(ShippedData + name, DataFolder + name)) {
+      return false;
+    }
+    QFile::setPermissions(DataFolder + name, QFile::ReadOwner | QFile::WriteOwner);
+  }
+  return true;
+}
