@@ -3,12 +3,14 @@
 #include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
+#include "logstore/DataBaseModule.h"
 #include "logstore/FieldTags.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QTime>
 
@@ -39,6 +41,15 @@ bool SameTextNoCase(const char* P, qint64 Len, const char* Name)
     }
   }
   return true;
+}
+
+QByteArray AsciiUpperCopy(const QByteArray& Text)
+{
+  QByteArray upper = Text;
+  for (char& c : upper) {
+    c = AsciiUpper(c);
+  }
+  return upper;
 }
 
 bool IsStatisticRowCallBytes(const QByteArray& Call)
@@ -83,6 +94,10 @@ bool ParseTagLength(const char* P, qint64 Len, qint64& Value)
 // How a value is stored in its slot.
 enum TSlotAction : unsigned char { saReplace, saUpper, saAppend };
 
+// ADIF's COMMENT, which no log field reads by default: it has a slot of the
+// reader's own, and the record's Info takes it when the record has no NOTES.
+constexpr int CommentSlot = FieldTagCount;
+
 struct TNameHash {
   using is_transparent = void;
   size_t operator()(std::string_view Name) const { return std::hash<std::string_view>()(Name); }
@@ -107,6 +122,9 @@ public:
       }
       FIndexes.emplace(std::move(name), i);  // the first entry keeps the name
     }
+    // Only while no field reads COMMENT itself (INI/ADIF.ini may name one).
+    FIndexes.emplace("COMMENT", CommentSlot);
+    FActions[size_t(CommentSlot)] = saAppend;
   }
 
   // -1 when no entry reads that name.
@@ -144,7 +162,7 @@ private:
   }
 
   std::unordered_map<std::string, int, TNameHash, std::equal_to<>> FIndexes;
-  std::array<TSlotAction, FieldTagCount> FActions{};
+  std::array<TSlotAction, FieldTagCount + 1> FActions{};
   mutable char FBuffer[64];
 };
 
@@ -178,24 +196,123 @@ void StoreValue(QByteArray& Slot, TSlotAction Action, const char* Value, qint64 
   }
 }
 
-// The log's mode and sub-mode of the record's ADIF mode and sub-mode, in
-// place; an ADIF mode the mapping does not know stays as read.
-void ConvertModeSlots(int ModeIndex, int SubModeIndex)
-{
-  QByteArray& mode = FieldTags[size_t(ModeIndex)].ADIFValue;
-  QByteArray& subMode = FieldTags[size_t(SubModeIndex)].ADIFValue;
-  if (mode.isEmpty() && subMode.isEmpty()) {
-    return;
+// The log's mode and sub-mode of a record's ADIF mode and sub-mode. ADIF
+// enumerations ignore letter case: the mapping tables are asked with the
+// values as read and then upper-cased, and a value no mapping takes is given
+// the log's own spelling of that mode or sub-mode; one unknown everywhere
+// stays as read. Each pair is worked out once per walk and then read from a
+// map, so a record costs one hash look-up.
+class TADIFModeMatcher {
+public:
+  void Convert(QByteArray& Mode, QByteArray& SubMode)
+  {
+    if (Mode.isEmpty() && SubMode.isEmpty()) {
+      return;
+    }
+    FKey.assign(Mode.constData(), size_t(Mode.size()));
+    FKey += '\0';
+    FKey.append(SubMode.constData(), size_t(SubMode.size()));
+    auto it = FKnown.find(FKey);
+    if (it == FKnown.end()) {
+      TModePair pair = Match(Mode, SubMode);
+      // A file of endless made-up modes must not grow the map without end.
+      if (FKnown.size() >= MaxKnownPairs) {
+        Mode = pair.Mode;
+        SubMode = pair.SubMode;
+        return;
+      }
+      it = FKnown.emplace(FKey, std::move(pair)).first;
+    }
+    StoreValue(Mode, saReplace, it->second.Mode.constData(), it->second.Mode.size());
+    StoreValue(SubMode, saReplace, it->second.SubMode.constData(), it->second.SubMode.size());
   }
-  QString logMode;
-  QString logSubMode;
-  if (ADIFModeToLogMode(mode, subMode, logMode, logSubMode)) {
-    mode = EncodeText8(logMode);
-    subMode = EncodeText8(logSubMode);
-  }
-}
 
-// One walk over one text.
+private:
+  struct TModePair {
+    QByteArray Mode;
+    QByteArray SubMode;
+  };
+  static constexpr size_t MaxKnownPairs = 4096;
+
+  TModePair Match(const QByteArray& Mode, const QByteArray& SubMode)
+  {
+    QString logMode;
+    QString logSubMode;
+    if (ADIFModeToLogMode(Mode, SubMode, logMode, logSubMode)) {
+      return {EncodeText8(logMode), EncodeText8(logSubMode)};
+    }
+    const QByteArray upperMode = AsciiUpperCopy(Mode);
+    const QByteArray upperSubMode = AsciiUpperCopy(SubMode);
+    if ((upperMode != Mode || upperSubMode != SubMode) &&
+        ADIFModeToLogMode(upperMode, upperSubMode, logMode, logSubMode)) {
+      return {EncodeText8(logMode), EncodeText8(logSubMode)};
+    }
+    return {LogSpelling(LogModes(), Mode), LogSpelling(LogSubModes(), SubMode)};
+  }
+
+  static QByteArray LogSpelling(const QHash<QString, QString>& Names, const QByteArray& Value)
+  {
+    if (Value.isEmpty()) {
+      return Value;
+    }
+    const auto it = Names.constFind(DecodeText8(Value).toUpper());
+    return it == Names.constEnd() ? Value : EncodeText8(it.value());
+  }
+
+  // The names by their upper case; the first of two that differ only in
+  // case wins.
+  static QHash<QString, QString> ByUpperCase(const QStringList& Names)
+  {
+    QHash<QString, QString> names;
+    for (const QString& name : Names) {
+      const QString upper = name.toUpper();
+      if (!names.contains(upper)) {
+        names.insert(upper, name);
+      }
+    }
+    return names;
+  }
+
+  // The modes of the log's mode table.
+  const QHash<QString, QString>& LogModes()
+  {
+    if (!FLogModesRead) {
+      QStringList modes;
+      FillModeList(modes, true);
+      FLogModes = ByUpperCase(modes);
+      FLogModesRead = true;
+    }
+    return FLogModes;
+  }
+
+  // The sub-modes of the user database; none while it is not open.
+  const QHash<QString, QString>& LogSubModes()
+  {
+    if (!FLogSubModesRead) {
+      QStringList subModes;
+      if (TDataBaseModule* module = DataBaseModule()) {
+        module->GetAllSubModesNameList(subModes, true);
+      }
+      FLogSubModes = ByUpperCase(subModes);
+      FLogSubModesRead = true;
+    }
+    return FLogSubModes;
+  }
+
+  std::unordered_map<std::string, TModePair> FKnown;
+  std::string FKey;
+  QHash<QString, QString> FLogModes;
+  QHash<QString, QString> FLogSubModes;
+  bool FLogModesRead = false;
+  bool FLogSubModesRead = false;
+};
+
+// One walk over one text. Tags are read in order, values skipped by their
+// lengths, so a "<EOH>" or "<EOR>" inside a value is no tag. The header is
+// what comes before an end-of-header tag met ahead of every end-of-record
+// tag; a text without one has no header. A record that is not handed over
+// (damaged, cut off by the end of the text, refused) is counted bad and goes
+// to the error log with its byte offset and the reason.
 class TADIFWalker {
 public:
   TADIFWalker(const char* Text, qint64 Size, const TADIFRecordHandler& Handler, const TADIFErrorLog& ErrorLog)
@@ -204,56 +321,52 @@ public:
     FCallIndex = GetFieldTagIndex(QStringLiteral("Call"));
     FModeIndex = GetFieldTagIndex(QStringLiteral("Mode"));
     FSubModeIndex = GetFieldTagIndex(QStringLiteral("SubMode"));
+    FInfoIndex = GetFieldTagIndex(QStringLiteral("Info"));
   }
 
   void Run()
   {
     EmptyADIFValues();
-    FCursor = HeaderEnd();
     while (FCursor < FSize && !FStopped) {
       const char* lt = static_cast<const char*>(std::memchr(FText + FCursor, '<', size_t(FSize - FCursor)));
       if (lt == nullptr) {
         break;
       }
       const qint64 tagStart = lt - FText;
-      FCursor = tagStart + 1;
       if (FRecordStart < 0) {
         FRecordStart = tagStart;
       }
-      const char* gt = static_cast<const char*>(std::memchr(FText + FCursor, '>', size_t(FSize - FCursor)));
-      if (gt == nullptr) {
-        break;
-      }
-      const qint64 tagEnd = gt - FText;
+      // Whatever happens in the tag, the walk goes on behind its "<".
+      FCursor = tagStart + 1;
       try {
-        HandleTag(tagStart + 1, tagEnd);
+        ReadTag(tagStart + 1);
       } catch (const std::exception& E) {
-        RejectRecord(QByteArray(E.what()), tagEnd + 1);
+        Refuse(QByteArray(E.what()));
       }
     }
-    // Text behind the last end-of-record tag is never handed over.
-    EmptyADIFValues();
+    if (!FStopped) {
+      EndOfText();
+    }
+    FinishRecord();
   }
 
   TADIFReadResult Result;
 
 private:
-  // The cursor right behind "<EOH>" in any case, or the text's start.
-  qint64 HeaderEnd() const
+  QByteArray& Slot(int Index) { return Index == CommentSlot ? FComment : FieldTags[size_t(Index)].ADIFValue; }
+
+  // The tag whose name starts at NameStart: up to its ">", or, when another
+  // "<" or the end of the text comes first, a tag without its ">".
+  void ReadTag(qint64 NameStart)
   {
-    qint64 pos = 0;
-    while (pos < FSize) {
-      const char* lt = static_cast<const char*>(std::memchr(FText + pos, '<', size_t(FSize - pos)));
-      if (lt == nullptr) {
-        return 0;
-      }
-      pos = lt - FText;
-      if (FSize - pos >= 5 && SameTextNoCase(lt, 5, "<EOH>")) {
-        return pos + 5;
-      }
-      ++pos;
+    const char* gt = static_cast<const char*>(std::memchr(FText + NameStart, '>', size_t(FSize - NameStart)));
+    const qint64 end = gt != nullptr ? gt - FText : FSize;
+    const char* lt = static_cast<const char*>(std::memchr(FText + NameStart, '<', size_t(end - NameStart)));
+    if (gt != nullptr && lt == nullptr) {
+      HandleTag(NameStart, end);
+    } else {
+      BrokenTag(NameStart, lt != nullptr ? lt - FText : FSize);
     }
-    return 0;
   }
 
   // The tag runs from NameStart up to the ">" at TagEnd.
@@ -266,6 +379,9 @@ private:
     if (colon == nullptr) {
       if (tagLen >= 3 && SameTextNoCase(tag, 3, "EOR")) {
         EndOfRecord(TagEnd + 1);
+      } else if (FInHeader && SameTextNoCase(tag, tagLen, "EOH")) {
+        FinishRecord();
+        FInHeader = false;
       }
       return;  // any other bare tag is passed over
     }
@@ -278,25 +394,61 @@ private:
     if (!ParseTagLength(lengthText, lengthLen, length) || length < 1) {
       return;
     }
+    const bool pastEnd = length > FSize - FCursor;
     length = std::min(length, FSize - FCursor);
-    const int index = FSkipRecord ? -1 : FNames.Find(tag, nameLen);
+    const qint64 endTag = FindEndOfRecordTag(FCursor, FCursor + length);
+    if (endTag >= 0) {
+      // A damaged length: the value would take the end of its record and
+      // the records behind it. The record ends at that tag.
+      RejectRecord("The field <" + QByteArray(tag, tagLen) + "> runs across the end of the record", endTag + 5);
+      FCursor = endTag + 5;
+      return;
+    }
+    FCutAtEnd = FCutAtEnd || pastEnd;
+    const int index = FNames.Find(tag, nameLen);
     if (index > 0) {
-      StoreValue(FieldTags[size_t(index)].ADIFValue, FNames.Action(index), FText + FCursor, length);
+      StoreValue(Slot(index), FNames.Action(index), FText + FCursor, length);
+      FRecordHasField = true;
     }
     FCursor += length;
   }
 
-  void EndOfRecord(qint64 RecordEnd)
+  // A tag from NameStart to End with no ">": an end-of-record tag so broken
+  // still ends its record, which is refused; any other makes its record
+  // damaged. Broken tags in the header's free text go with the header.
+  void BrokenTag(qint64 NameStart, qint64 End)
   {
-    if (FSkipRecord) {
-      // The rest of a record that was rejected before its end.
-      FinishRecord();
-      FSkipRecord = false;
+    FCursor = End;
+    if (End - NameStart >= 3 && SameTextNoCase(FText + NameStart, 3, "EOR")) {
+      RejectRecord("The end-of-record tag has no \">\"", End);
       return;
     }
+    MarkDamaged("A tag has no \">\"");
+  }
+
+  // The position of an end-of-record tag whose "<" lies in From..To, or -1.
+  qint64 FindEndOfRecordTag(qint64 From, qint64 To) const
+  {
+    for (const char* p = FText + From;
+         (p = static_cast<const char*>(std::memchr(p, '<', size_t(FText + To - p)))) != nullptr; ++p) {
+      if (FText + FSize - p >= 5 && SameTextNoCase(p, 5, "<EOR>")) {
+        return p - FText;
+      }
+    }
+    return -1;
+  }
+
+  void EndOfRecord(qint64 RecordEnd)
+  {
+    if (!FDamage.isEmpty()) {
+      RejectRecord(FDamage, RecordEnd);
+      return;
+    }
+    FInHeader = false;
     // Until the handler returns, a refusal ends this record.
     FAtRecordEnd = true;
-    ConvertModeSlots(FModeIndex, FSubModeIndex);
+    CommentIntoInfo();
+    FModes.Convert(FieldTags[size_t(FModeIndex)].ADIFValue, FieldTags[size_t(FSubModeIndex)].ADIFValue);
     if (IsStatisticRowCallBytes(FieldTags[size_t(FCallIndex)].ADIFValue)) {
       throw EADIFRecordRejected("The call is the reserved name of a statistics row, not a QSO");
     }
@@ -305,36 +457,76 @@ private:
     FAtRecordEnd = false;
     if (!goOn) {
       FStopped = true;
+      Result.Stopped = true;
       return;
     }
     ++Result.Records;
     FinishRecord();
   }
 
+  // The log has no field for COMMENT: a record without NOTES keeps it as
+  // its Info.
+  void CommentIntoInfo()
+  {
+    if (!FComment.isEmpty() && FInfoIndex > 0 && FieldTags[size_t(FInfoIndex)].ADIFValue.isEmpty()) {
+      FieldTags[size_t(FInfoIndex)].ADIFValue.append(FComment);
+    }
+  }
+
+  // A record that holds a log field when the text ends has lost its end.
+  void EndOfText()
+  {
+    if (FRecordStart >= 0 && FRecordHasField) {
+      RejectRecord(FCutAtEnd ? "A field's length runs past the end of the file"
+                             : "The file ends inside the record: its <EOR> is missing",
+                   FSize);
+    }
+  }
+
+  // A refusal while the record is read: at its end it is rejected at once,
+  // before it the record is marked and rejected at its end.
+  void Refuse(const QByteArray& Reason)
+  {
+    if (FAtRecordEnd) {
+      RejectRecord(Reason, FCursor);
+    } else {
+      MarkDamaged(Reason);
+    }
+  }
+
+  // The first damage found is the one reported.
+  void MarkDamaged(const QByteArray& Reason)
+  {
+    if (FDamage.isEmpty()) {
+      FDamage = Reason;
+    }
+  }
+
   void FinishRecord()
   {
     EmptyADIFValues();
+    FComment.resize(0);
+    FDamage.clear();
     FRecordStart = -1;
+    FRecordHasField = false;
+    FCutAtEnd = false;
   }
 
-  // A record the handler or the reader refused: the error log gets the reason
-  // and the record's text up to the current tag; a record refused before its
-  // end-of-record tag has its remaining tags passed over, so no part of it is
-  // handed over as a record of its own.
+  // A record that is not handed over: the error log gets the reason, the
+  // record's byte offset and its text up to TextEnd.
   void RejectRecord(const QByteArray& Reason, qint64 TextEnd)
   {
-    const bool atRecordEnd = FAtRecordEnd;
     FAtRecordEnd = false;
+    FInHeader = false;
     ++Result.Bad;
     if (FErrorLog && FRecordStart >= 0) {
       const QByteArray rule(40, '-');
-      QByteArray text = rule + "\r\n" + Reason + "\r\n \r\n";
+      QByteArray text = rule + "\r\n" + Reason + " (record at byte " + QByteArray::number(FRecordStart) + ")\r\n \r\n";
       text.append(FText + FRecordStart, TextEnd - FRecordStart);
       text += "\r\n" + rule + "\r\n";
       FErrorLog(text);
     }
     FinishRecord();
-    FSkipRecord = !atRecordEnd;
   }
 
   const char* FText;
@@ -342,12 +534,22 @@ private:
   const TADIFRecordHandler& FHandler;
   const TADIFErrorLog& FErrorLog;
   TADIFNameTable FNames;
+  TADIFModeMatcher FModes;
+  QByteArray FComment;
+  // Why the record being read cannot be taken; empty while it is whole.
+  QByteArray FDamage;
   qint64 FCursor = 0;
   qint64 FRecordStart = -1;
   int FCallIndex = -1;
   int FModeIndex = -1;
   int FSubModeIndex = -1;
-  bool FSkipRecord = false;
+  int FInfoIndex = -1;
+  // No end-of-header or end-of-record tag yet: what is read may be a header.
+  bool FInHeader = true;
+  // The record holds a value of a log field (so it would have been a QSO).
+  bool FRecordHasField = false;
+  // A value of the record was cut by the end of the text.
+  bool FCutAtEnd = false;
   bool FAtRecordEnd = false;
   bool FStopped = false;
 };
@@ -433,6 +635,12 @@ bool ImportADIFFile(const QString& FileName, const TADIFRecordHandler& Handler, 
     done = ParseADIFText(file.Content(), file.Size(), Handler, ErrorLog, &result);
   } catch (const std::exception&) {
     MSG(QStringLiteral("Error ConvertFromADIFStr!"), QStringLiteral("Error convert from ADIF!"), mbOK | mbIconError);
+  }
+  // A file without a single record (no ADIF at all, another encoding) is
+  // said to be so, not ended as an import of nothing.
+  if (done && !result.Stopped && result.Records == 0 && result.Bad == 0) {
+    MSG(QStringLiteral("No QSO found in file\r\n") + FileName, QStringLiteral("Error convert from ADIF!"),
+        mbOK | mbIconWarning);
   }
   if (Result != nullptr) {
     *Result = result;

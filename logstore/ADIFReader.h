@@ -2,9 +2,10 @@
 // The ADIF reader: walks an ADIF text once with a byte cursor, fills the
 // `ADIFValue` slots of the log field table with one record at a time and
 // hands each complete record to a record handler, which reads the slots.
-// Knows nothing of databases: the import, the log network and the listeners
-// plug their own handler in. The slots are one global table, so reading runs
-// on the main thread only and never overlaps the writer.
+// Never writes a log: the import, the log network and the listeners plug
+// their own handler in. It reads only the mode tables (and, for a sub-mode
+// they do not map, the user database's list of sub-modes, once per walk). The slots are one global table, so reading
+// runs on the main thread only and never overlaps the writer.
 
 #include "contest/statistic/CalculatedStatisticUnit.h"  // IsStatisticRowCall
 
@@ -31,12 +32,17 @@ public:
 };
 
 // What one walk did. Records counts those handed over and accepted; Bad those
-// rejected (reserved statistic names, handler exceptions).
+// not handed over or refused: damaged (a tag without ">", a field whose
+// length runs across its record's end), cut off by the end of the text, a
+// reserved statistics name, a handler's exception. Each bad one is written
+// to the error log with its reason and byte offset.
 struct TADIFReadResult {
   qint64 Records = 0;
   qint64 Bad = 0;
   // False when the file could not be opened, mapped or was empty.
   bool FileRead = true;
+  // The handler asked to stop.
+  bool Stopped = false;
 };
 
 // Empties `ADIFValue` of entries 1..99.
@@ -52,17 +58,20 @@ int ADIFToDate(const QByteArray& Text);
 // "HHMMSS" or "HHMM" to the fraction of a day; -1 otherwise.
 double ADIFToTime(const QByteArray& Text);
 
-
-// Walks Size bytes of Text from the end of the header ("<EOH>" in any case,
-// or the start when there is none). True when the text was walked to its end
-// or the handler asked to stop. Result, when given, gets the counts.
+// Walks Size bytes of Text from the end of the header (an "<EOH>" tag in any
+// case ahead of the first "<EOR>", or the start when there is none). A
+// record's MODE and SUBMODE become the log's mode and sub-mode, compared
+// without letter case; COMMENT fills Info when the record has no NOTES. True
+// when the text was walked to its end or the handler asked to stop. Result,
+// when given, gets the counts.
 bool ParseADIFText(const char* Text, qint64 Size, const TADIFRecordHandler& Handler,
                    const TADIFErrorLog& ErrorLog = TADIFErrorLog(), TADIFReadResult* Result = nullptr);
 
 // Maps the whole file read-only and walks it. A file that cannot be opened or
 // is empty shows "Can not read file:" and its name ("Error convert from
 // ADIF!") and gives false with Result->FileRead cleared, so an import never
-// ends as if the file had held no QSO. An exception leaving the reader shows
+// ends as if the file had held no QSO; a file read whole without a single
+// record shows "No QSO found in file". An exception leaving the reader shows
 // "Error ConvertFromADIFStr!" and gives false.
 bool ImportADIFFile(const QString& FileName, const TADIFRecordHandler& Handler,
                     const TADIFErrorLog& ErrorLog = TADIFErrorLog(), TADIFReadResult* Result = nullptr);

@@ -5,6 +5,7 @@
 #include "Utils/ProgramVersion.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/LogDataSet.h"
+#include "logstore/StateCounty.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
@@ -30,6 +31,7 @@ enum TWriteRule : unsigned char {
   wrMyCounty,
   wrCountry,
   wrCounty,
+  wrZone,
   wrQSLLegend,
   wrColor,
   wrBoolean,
@@ -58,6 +60,9 @@ TWriteRule RuleOf(const TFieldTag& Tag)
   }
   if (name == QLatin1String("County")) {
     return wrCounty;
+  }
+  if (name == QLatin1String("WAZ") || name == QLatin1String("ITU")) {
+    return wrZone;
   }
   if (name == QLatin1String("QSLR_Legend") || name == QLatin1String("QSLS_Legend")) {
     return wrQSLLegend;
@@ -381,28 +386,27 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, const TRow& Row)
       return FADIFMode;
     case wrSubMode:
       return FADIFSubMode;
-    case wrMyCounty: {
-      const QString county = Row.Text(Index);
-      if (!FSettings.MyCountry.isEmpty() && !county.isEmpty()) {
-        const QString separator =
-            FSettings.MyCountySeparator.isEmpty() ? QStringLiteral(",") : FSettings.MyCountySeparator;
-        Value = EncodeText8(Row.Text(fields.MyState) + separator + county);
+    case wrMyCounty:
+      if (!FSettings.MyCountry.isEmpty()) {
+        Value = EncodeText8(JoinStateCounty(Row.Text(fields.MyState),
+                                            OwnStateCountySeparator(FSettings.MyCountySeparator), Row.Text(Index)));
       }
       break;
-    }
     case wrCountry:
       if (FADIFCode >= 1) {
         AppendNumber(Value, FADIFCode);
       }
       break;
-    case wrCounty: {
-      const QString state = Row.Text(fields.State);
-      const QString county = Row.Text(Index);
-      if (!state.isEmpty() && !county.isEmpty()) {
-        Value = EncodeText8(state + FCountySeparator + county);
+    case wrCounty:
+      Value = EncodeText8(JoinStateCounty(Row.Text(fields.State), FCountySeparator, Row.Text(Index)));
+      break;
+    case wrZone:
+      // ADIF knows no zone 0: a station without an entity (/MM, /AM) has
+      // none.
+      if (Row.Integer(Index) >= 1) {
+        AppendNumber(Value, Row.Integer(Index));
       }
       break;
-    }
     case wrQSLLegend:
       Value = QSLLegendToADIF(Row.Text(Index));
       break;

@@ -6,6 +6,7 @@
 #include "logstore/ADIFReader.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/QSOSave.h"
+#include "logstore/StateCounty.h"
 #include "platform/CodePage.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
@@ -20,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <stdexcept>
 
@@ -218,6 +220,34 @@ bool IsStatisticRowSlot(int Index)
   }
   return std::any_of(std::begin(StatisticRowCalls), std::end(StatisticRowCalls),
                      [&call](const char* Name) { return call.compare(Name, Qt::CaseInsensitive) == 0; });
+}
+
+// Calls are upper case in the log and in the country look-up; ADIF lets
+// them come in any case. ASCII is raised in place, anything else through
+// the text.
+void UpperCaseCallSlot()
+{
+  QByteArray& call = FieldTags[size_t(Fields().Call)].ADIFValue;
+  if (!IsAscii(call)) {
+    call = EncodeText8(DecodeText8(call).toUpper());
+    return;
+  }
+  if (std::any_of(call.cbegin(), call.cend(), [](char C) { return C >= 'a' && C <= 'z'; })) {
+    for (char& c : call) {
+      c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+  }
+}
+
+// The slots' state and county split by the rule of Separator (empty: the
+// entity has none); false when there is no county to split.
+bool SplitStateCountySlots(int StateIndex, int CountyIndex, const QString& Separator, QString& State, QString& County)
+{
+  if (Slot(CountyIndex).isEmpty()) {
+    return false;
+  }
+  SplitStateCountyBySeparator(Separator, SlotText(StateIndex), SlotText(CountyIndex), State, County);
+  return true;
 }
 
 // A rejected record; the message opens its error entry.
@@ -516,7 +546,11 @@ struct TImportMerge::TRecordState {
 };
 
 TImportMerge::TImportMerge(TLogDataModule& Module, const TImportOptions& Options)
-    : FModule(Module), FOptions(Options), FBulk(std::make_unique<TLogBulkInsert>(Module))
+    : FModule(Module),
+      FOptions(Options),
+      FBulk(std::make_unique<TLogBulkInsert>(Module)),
+      FSeparators(ReadStateCountySeparators()),
+      FOwnSeparator(OwnStateCountySeparator(MyData.FCountySeparator))
 {
   if (FOptions.HasImportWindow && FOptions.CheckForDoubleQSO) {
     FDupes = std::make_unique<TImportDupeIndex>(FModule.LogConnection, FModule.LogName());
@@ -619,6 +653,7 @@ bool TImportMerge::AddImportedQSOToLog(int Percent, const char* RecordText, int 
     if (IsStatisticRowSlot(Fields().Call)) {
       throw EImportRejected(QStringLiteral("Statistics record skipped:"));
     }
+    CheckImportCall();
     CheckImportDate(state);
     CheckImportTime(state);
     ReadBandAndFreq(state);
@@ -635,6 +670,17 @@ bool TImportMerge::AddImportedQSOToLog(int Percent, const char* RecordText, int 
   }
   CountImportRecord(state.BadValue ? ickImportAndBad : ickImport, Percent);
   return true;
+}
+
+// The call in upper case, as the country look-up and the log know calls;
+// a record without one is no QSO.
+void TImportMerge::CheckImportCall()
+{
+  UpperCaseCallSlot();
+  const QByteArray& call = Slot(Fields().Call);
+  if (std::all_of(call.begin(), call.end(), IsAsciiSpace)) {
+    throw EImportRejected(QStringLiteral("Call Error: the record has no call"));
+  }
 }
 
 void TImportMerge::CheckImportDate(TRecordState& State)
@@ -732,16 +778,33 @@ void TImportMerge::CompleteDupe(qint64 KeyField)
   if (!ReadLogRow(FModule, KeyField, found)) {
     return;
   }
+  // States and counties as a new QSO of the found one's entity takes them.
+  const TImportFields& f = Fields();
+  std::map<int, QString> split;
+  const auto splitInto = [&split](int StateIndex, int CountyIndex, const QString& Separator) {
+    QString state;
+    QString county;
+    if (SplitStateCountySlots(StateIndex, CountyIndex, Separator, state, county)) {
+      split[StateIndex] = state;
+      split[CountyIndex] = county;
+    }
+  };
+  splitInto(f.State, f.County, EntitySeparator(found[size_t(f.Country)].toString()));
+  splitInto(f.MyState, f.MyCounty, FOwnSeparator);
   QList<int> changed;
   for (int i = 1; i < FieldTagCount; ++i) {
     const TFieldTag& tag = FieldTags[size_t(i)];
-    if (IsKeptOnDupeCompletion(i) || tag.ADIFValue.isEmpty()) {
+    const auto splitValue = split.find(i);
+    if (IsKeptOnDupeCompletion(i) || (tag.ADIFValue.isEmpty() && splitValue == split.end())) {
       continue;
     }
     QVariant& current = found[size_t(i)];
     if ((tag.DataType == ftString || tag.DataType == ftMemo) && IsEmptyValue(current)) {
-      current = ReadGeneralValue(i);
-      changed << i;
+      const QVariant value = splitValue != split.end() ? QVariant(splitValue->second) : ReadGeneralValue(i);
+      if (!IsEmptyValue(value)) {
+        current = value;
+        changed << i;
+      }
     } else if (tag.DataType == ftBoolean && current.toInt() == 0 && SlotText(i).trimmed().toUpper() == "Y") {
       current = true;
       changed << i;
@@ -771,8 +834,7 @@ void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordTe
   InsertValue(f.QSLR) = qslReceived == QLatin1String("Y");
   InsertValue(f.QSLRequest) = qslReceived == QLatin1String("R");
   SetCountryParameters(State);
-  SetSlotText(f.State);
-  SetSlotText(f.County);
+  SetStateCounty(f.State, f.County, EntitySeparator(State.CountryData.MainPref));
   if (!Slot(f.WWLoc).isEmpty()) {
     InsertValue(f.Distance) = GetDistanceFromLocator(SlotText(f.WWLoc), State.CountryData.Lat, State.CountryData.Lon,
                                                      MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
@@ -795,6 +857,28 @@ void TImportMerge::SetSlotText(int Index)
   }
 }
 
+// A state and a county (STATE and CNTY, or MY_STATE and MY_CNTY) split by
+// the entity's rule, as the writer joins them again. Without a county the
+// state goes as the slot's bytes.
+void TImportMerge::SetStateCounty(int StateIndex, int CountyIndex, const QString& Separator)
+{
+  QString state;
+  QString county;
+  if (!SplitStateCountySlots(StateIndex, CountyIndex, Separator, state, county)) {
+    SetSlotText(StateIndex);
+    return;
+  }
+  InsertValue(StateIndex) = state;
+  InsertValue(CountyIndex) = county;
+}
+
+// Main prefixes are upper case in the country data and the log, as the
+// map's keys are.
+QString TImportMerge::EntitySeparator(const QString& MainPref) const
+{
+  return FSeparators.value(MainPref);
+}
+
 // The window's value when the operator gave one, else the slot's text.
 void TImportMerge::SetSlotOrOption(int Index, const QString& Option)
 {
@@ -809,7 +893,8 @@ void TImportMerge::SetOwnStationParameters()
 {
   const TImportFields& f = Fields();
   if (!FOptions.ProfileData) {
-    for (int index : {f.MyState, f.MyCounty, f.MyLocator, f.MyIOTA, f.MyWFF, f.MyRIG, f.MyPower, f.MyAnt}) {
+    SetStateCounty(f.MyState, f.MyCounty, FOwnSeparator);
+    for (int index : {f.MyLocator, f.MyIOTA, f.MyWFF, f.MyRIG, f.MyPower, f.MyAnt}) {
       SetSlotText(index);
     }
     return;
@@ -962,6 +1047,7 @@ bool TImportMerge::ConfirmQSOFromServiceRecord(int Percent, const char* RecordTe
   }
   const TImportFields& f = Fields();
   try {
+    UpperCaseCallSlot();
     TCountryData data;
     const TCountryData* country = nullptr;
     if (!Slot(f.Country).isEmpty() && (!FOptions.IgnoreDXCC || FOptions.CheckNewItems)) {
@@ -1061,8 +1147,16 @@ void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const
     if (!Slot(f.State).isEmpty()) {
       set(f.State, ReadGeneralValue(f.State));
     }
-    if (!Slot(f.County).isEmpty()) {
-      set(f.County, ReadGeneralValue(f.County));
+    // CNTY split by the rule of the QSO's entity; a split that finds no
+    // state leaves the QSO's own.
+    QString state;
+    QString county;
+    if (SplitStateCountySlots(f.State, f.County, EntitySeparator(QSO[size_t(f.Country)].toString()), state, county) &&
+        county != QSO[size_t(f.County)].toString()) {
+      if (!state.isEmpty()) {
+        set(f.State, CutTextToFieldSize(FieldTags[size_t(f.State)].Size, state));
+      }
+      set(f.County, CutTextToFieldSize(FieldTags[size_t(f.County)].Size, county));
     }
   }
   if (!Slot(f.IOTA).isEmpty()) {
@@ -1171,7 +1265,7 @@ bool AddADIFRecordThroughEntry(int, const char*, int)
   if (hooks.FromQSOEntryToGridForm) {
     hooks.FromQSOEntryToGridForm(values, call);
   }
-  FillEntryRecord(values, call.left(FieldTags[size_t(Fields().Call)].Size), hooks);
+  FillEntryRecord(values, CutTextToFieldSize(FieldTags[size_t(Fields().Call)].Size, call), hooks);
   try {
     hooks.PostQSO(values);
   } catch (const TSqlError& e) {

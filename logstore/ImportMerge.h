@@ -9,6 +9,7 @@
 #include "logstore/LogDataModule.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -79,8 +80,11 @@ public:
   TImportMerge& operator=(const TImportMerge&) = delete;
 
   // The record handler of the readers: false only when the walk must stop
-  // (abort); rejected records are counted bad, written to the error file with
-  // their reason, and the walk goes on.
+  // (abort); rejected records (no call among them) are counted bad, written
+  // to the error file with their reason, and the walk goes on. The call is
+  // taken in upper case; STATE and CNTY are split by the entity's state/county
+  // separator, MY_STATE and MY_CNTY by the own station's, as the writer joins
+  // them.
   bool AddImportedQSOToLog(int Percent, const char* RecordText, int RecordLength);
   // The record handler of the confirmation downloads (ImportType 4..7):
   // finds the logged QSO the record stands for (same call, band and mode,
@@ -106,6 +110,7 @@ private:
   QVariant& InsertValue(int Index);
   void ResetImportedValues();
   void RememberChanged(int Index);
+  void CheckImportCall();
   void CheckImportDate(TRecordState& State);
   void CheckImportTime(TRecordState& State);
   void ReadBandAndFreq(TRecordState& State);
@@ -113,6 +118,8 @@ private:
   void CompleteDupe(qint64 KeyField);
   void SetInsertParameters(TRecordState& State, const char* RecordText, int RecordLength);
   void SetOwnStationParameters();
+  void SetStateCounty(int StateIndex, int CountyIndex, const QString& Separator);
+  QString EntitySeparator(const QString& MainPref) const;
   void SetCountryParameters(TRecordState& State);
   void SetGeneralParameters(TRecordState& State, const char* RecordText, int RecordLength);
   bool SetInsertText(int Index);
@@ -130,6 +137,10 @@ private:
   std::unique_ptr<TLogBulkInsert> FBulk;
   std::unique_ptr<TImportDupeIndex> FDupes;
   TSqlStatement FServiceQuery;
+  // The state/county separators of the entities (read once per import) and
+  // of the own station's MY_STATE and MY_CNTY.
+  QHash<QString, QString> FSeparators;
+  QString FOwnSeparator;
   qint64 FLastActivity = 0;
   // The insert values as ResetInsertParameters leaves them, the fields the
   // current record has set, and those set by the records before it since the

@@ -8,6 +8,7 @@
 #include "Utils/ThreadHelper.h"
 #include "Utils/UTCTime.h"
 #include "logstore/ADIFWriter.h"
+#include "logstore/JetDatabase.h"
 #include "platform/DateTime.h"
 #include "refdata/Locator.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -109,11 +110,35 @@ void GetRecordCountryData(const TLogRecord& Values, TCountryData& Data)
   }
 }
 
-double DistanceTo(const TLogRecord& Values, const TCountryData& Data)
+// The distance from the station to the QSO's locator, else to its country.
+// Without a known own position nothing is computed: the QSO keeps the
+// distance it holds (-1, unknown, for a new one).
+void SetDistance(TLogRecord& Values, const TCountryData& Data)
 {
-  return GetDistanceFromLocator(Text(Values, "WWLoc"), Data.Lat, Data.Lon, MyData.HomeCoordinate.Lat,
-                                MyData.HomeCoordinate.Lon);
+  if (!MyData.HomeCoordinateKnown()) {
+    return;
+  }
+  At(Values, "Distance") = GetDistanceFromLocator(Text(Values, "WWLoc"), Data.Lat, Data.Lon, MyData.HomeCoordinate.Lat,
+                                                  MyData.HomeCoordinate.Lon);
 }
+
+// Gives a connection a busy timeout for as long as it lives, then the one
+// it had.
+class TBusyTimeoutScope {
+public:
+  TBusyTimeoutScope(TSqlConnection& Connection, int Milliseconds)
+      : FConnection(Connection), FPrevious(Connection.BusyTimeout())
+  {
+    FConnection.SetBusyTimeout(Milliseconds);
+  }
+  ~TBusyTimeoutScope() { FConnection.SetBusyTimeout(FPrevious); }
+  TBusyTimeoutScope(const TBusyTimeoutScope&) = delete;
+  TBusyTimeoutScope& operator=(const TBusyTimeoutScope&) = delete;
+
+private:
+  TSqlConnection& FConnection;
+  int FPrevious;
+};
 
 void NormaliseBandAndFreq(TLogRecord& Values)
 {
@@ -219,7 +244,8 @@ void UpdateLogRow(TLogDataModule& Module, qint64 KeyField, const TLogRecord& Val
     const TFieldTag& tag = FieldTags[size_t(Fields[i])];
     const QVariant& value = Values[size_t(Fields[i])];
     if (tag.DataType == ftString && tag.Size > 0 && value.toString().size() > tag.Size) {
-      update.Bind(i + 1, value.toString().left(tag.Size));
+      // The insert's cut: a character is never split in two.
+      update.Bind(i + 1, CutTextToFieldSize(tag.Size, value.toString()));
     } else {
       update.Bind(i + 1, value);
     }
@@ -405,7 +431,7 @@ void TQSOSave::LogDataSetBeforePost(TLogRecord& Values, bool Inserting)
   TCountryData data;
   if (!Inserting) {
     GetRecordCountryData(Values, data);
-    At(Values, "Distance") = DistanceTo(Values, data);
+    SetDistance(Values, data);
   } else {
     if (Text(Values, "Call").isEmpty()) {
       At(Values, "Call") = QStringLiteral("?????");
@@ -422,7 +448,7 @@ void TQSOSave::LogDataSetBeforePost(TLogRecord& Values, bool Inserting)
     At(Values, "WAZ") = data.WAZ;
     At(Values, "ITU") = data.ITU;
     At(Values, "Prefix") = data.Prefix;
-    At(Values, "Distance") = DistanceTo(Values, data);
+    SetDistance(Values, data);
     TCountryData callData;
     GetCountryDataForCall(Text(Values, "Call"), qint32(Number(Values, "DateQSO")), callData);
     At(Values, "FlagNumer") = callData.FlagNumer;
@@ -452,6 +478,7 @@ qint64 TQSOSave::PostQSO(TLogRecord& Values, bool Inserting)
 
 void TQSOSave::WriteQSO(TLogRecord& Values, bool Inserting)
 {
+  const TBusyTimeoutScope wait(FModule.LogConnection, FWriteBusyTimeoutMs);
   if (Inserting) {
     for (int i = 1; i < FieldTagCount; ++i) {
       FModule.InsertValues[size_t(i)] = Values[size_t(i)];

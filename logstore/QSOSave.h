@@ -133,6 +133,13 @@ enum TDataSetState { dssBrowse, dssEdit, dssInsert };
 
 class TQSOSave {
 public:
+  // How long the write of a QSO waits while another copy of the program
+  // holds the log's write lock, as an import does for its one transaction:
+  // at the import's target of 100,000 QSOs/s even a log of a million QSOs
+  // holds the lock about 10 s; 60 s leaves room for slow disks, and a lock
+  // held longer (a copy hung in a transaction) still ends in a clear error.
+  static constexpr int WriteBusyTimeoutMs = 60000;
+
   TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings, const TQSOSaveHooks& Hooks);
   // Detaches the dataset handlers when they are attached.
   ~TQSOSave();
@@ -149,9 +156,14 @@ public:
   // Normalises and completes Values before they are written.
   void LogDataSetBeforePost(TLogRecord& Values, bool Inserting);
   // Before-post, write, after-post. A new QSO (Inserting) gets its KeyField
-  // in Values; an edit updates the row of Values' KeyField. TSqlError when
+  // in Values; an edit updates the row of Values' KeyField. The write waits
+  // up to the write busy timeout for a lock held by another copy (the main
+  // thread waits; the program's own threads only read the log and never
+  // wait for the main thread while they hold a statement). TSqlError when
   // the write fails (nothing after it runs then).
   qint64 PostQSO(TLogRecord& Values, bool Inserting);
+  // WriteBusyTimeoutMs unless set.
+  void SetWriteBusyTimeout(int Milliseconds) { FWriteBusyTimeoutMs = Milliseconds; }
   // The after-save chain for the QSO just written.
   void LogDataSetAfterPost(const TLogRecord& Values);
 
@@ -203,6 +215,7 @@ private:
   TQSOSaveSettings FSettings;
   TQSOSaveHooks FHooks;
   bool FHandlersAttached = false;
+  int FWriteBusyTimeoutMs = WriteBusyTimeoutMs;
   // Set while LogDataSetOnQSLFieldChange runs: its own changes of the QSL
   // fields must not run it again.
   bool FInQSLFieldChange = false;

@@ -6,6 +6,10 @@
 
 namespace {
 
+// Every entity's separator, one row per entity and separator.
+const char* const SeparatorListSql =
+    "SELECT DISTINCT Separator, DXCC FROM SecondaryArea WHERE (LENGTH(Separator) > 0) ORDER BY DXCC";
+
 // The reference database of the program, or null when none is open.
 TSqlConnection* ReferenceConnection()
 {
@@ -109,8 +113,7 @@ void GetStateCountySeparator(const QString& MainPref, QString& Sep)
   }
   TSqlStatement& list = module->StateCountySeparatorDataSet;
   if (!list.IsValid()) {
-    list = module->DataBaseConnection.Prepare(QStringLiteral(
-        "SELECT DISTINCT Separator, DXCC FROM SecondaryArea WHERE (LENGTH(Separator) > 0) ORDER BY DXCC"));
+    list = module->DataBaseConnection.Prepare(QLatin1String(SeparatorListSql));
   }
   list.Reset();
   while (list.Step()) {
@@ -162,20 +165,58 @@ bool IsValidCountyCode(const QString& MainPref, const QString& State, const QStr
 void SplitStateCountyValue(const QString& MainPref, const QString& State, const QString& County, QString& NewState,
                            QString& NewCounty)
 {
+  QString sep;
+  if (!County.isEmpty()) {
+    GetStateCountySeparator(MainPref, sep);
+  }
+  SplitStateCountyBySeparator(sep, State, County, NewState, NewCounty);
+}
+
+void SplitStateCountyBySeparator(const QString& Sep, const QString& State, const QString& County, QString& NewState,
+                                 QString& NewCounty)
+{
   NewState = State;
   NewCounty = County;
   if (County.isEmpty()) {
     return;
   }
-  QString sep;
-  GetStateCountySeparator(MainPref, sep);
-  if (!sep.isEmpty()) {
-    SplitAt(County, sep, NewState, NewCounty);
+  if (!Sep.isEmpty()) {
+    SplitAt(County, Sep, NewState, NewCounty);
     return;
   }
   if (!State.isEmpty() && County.startsWith(State)) {
     NewCounty = County.mid(State.size());
   }
+}
+
+QHash<QString, QString> ReadStateCountySeparators()
+{
+  QHash<QString, QString> separators;
+  TSqlStatement list = PrepareWithValues(QLatin1String(SeparatorListSql), {});
+  if (!list.IsValid()) {
+    return separators;
+  }
+  while (list.Step()) {
+    const QString mainPref = list.ColumnText(1).toUpper();
+    // The first row of an entity wins, as in GetStateCountySeparator.
+    if (!separators.contains(mainPref)) {
+      separators.insert(mainPref, list.ColumnText(0));
+    }
+  }
+  return separators;
+}
+
+QString JoinStateCounty(const QString& State, const QString& Sep, const QString& County)
+{
+  if (County.isEmpty() || State.isEmpty()) {
+    return County;
+  }
+  return State + Sep + County;
+}
+
+QString OwnStateCountySeparator(const QString& CountySeparator)
+{
+  return CountySeparator.isEmpty() ? QStringLiteral(",") : CountySeparator;
 }
 
 void NormalizeStateCounty(const QString& MainPref, QString& State, QString& County)

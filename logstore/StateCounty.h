@@ -8,6 +8,7 @@
 
 #include "platform/SqliteDatabase.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,22 @@ bool IsValidCountyCode(const QString& MainPref, const QString& State, const QStr
 // separator a leading State is cut off County. An empty County leaves State.
 void SplitStateCountyValue(const QString& MainPref, const QString& State, const QString& County, QString& NewState,
                            QString& NewCounty);
+// The same with the entity's separator already known (empty: it has none).
+void SplitStateCountyBySeparator(const QString& Sep, const QString& State, const QString& County, QString& NewState,
+                                 QString& NewCounty);
+// The separators of every entity that has one, by main prefix in upper case:
+// one query for a walk over many records, which must not ask the database
+// per record. Empty when no reference database is open.
+QHash<QString, QString> ReadStateCountySeparators();
+// The combined value ADIF writes (CNTY, MY_CNTY), the reverse of the split:
+// State, Sep and County; County alone when State is empty, so a county is
+// never lost; empty without a County.
+QString JoinStateCounty(const QString& State, const QString& Sep, const QString& County);
+// The separator of the own station's MY_STATE and MY_CNTY: its entity's
+// (CountySeparator), or "," when it has none. The writer joins and the
+// import splits with it, so a record reads back as it was written.
+QString OwnStateCountySeparator(const QString& CountySeparator);
+
 // Replaces State and County by their split when MainPref is given and State
 // is empty or the pair is no valid county of the entity.
 void NormalizeStateCounty(const QString& MainPref, QString& State, QString& County);

@@ -64,6 +64,7 @@ struct TReadCase {
   QByteArray Text;
   size_t Records;
   TSlots FirstRecord;
+  qint64 Bad = 0;  // records not handed over
 };
 
 class AdifReaderCaseTest : public AdifReaderTest, public testing::WithParamInterface<TReadCase> {};
@@ -74,7 +75,8 @@ TEST_P(AdifReaderCaseTest, HandsOverTheRecordsWithTheirSlots)
   const TADIFReadResult result = Parse(c.Text);
   ASSERT_EQ(Records.size(), c.Records);
   EXPECT_EQ(result.Records, qint64(c.Records));
-  EXPECT_EQ(result.Bad, 0);
+  EXPECT_EQ(result.Bad, c.Bad);
+  EXPECT_EQ(ErrorLog.isEmpty(), c.Bad == 0) << ErrorLog.toStdString();
   if (c.Records > 0) {
     EXPECT_EQ(Records.front(), c.FirstRecord);
   }
@@ -99,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Info", "abcdef"}, {"RSTS", "579"}}},
         TReadCase{"BandAndLocatorUpperCase", "<BAND:3>20m<GRIDSQUARE:6>ko85ab<MY_GRIDSQUARE:6>ko85ab<EOR>", 1,
                   TSlots{{"BandADIF", "20M"}, {"WWLoc", "KO85AB"}, {"MyLocator", "ko85ab"}}},
-        TReadCase{"FinalRecordWithoutEORNotHandedOver", "<CALL:4>DL1A<EOR><CALL:4>DL2B", 1, DL1A},
+        TReadCase{"FinalRecordWithoutEORNotHandedOverButCountedBad", "<CALL:4>DL1A<EOR><CALL:4>DL2B", 1, DL1A, 1},
         TReadCase{"LengthCountsUTF8Bytes", "<NAME:7>J\xC3\xBCrgen<CALL:4>DL1A<EOR>", 1,
                   TSlots{{"Name", "J\xC3\xBCrgen"}, {"Call", "DL1A"}}},
         TReadCase{"ValueMayHoldAngleBrackets", "<NOTES:5><a>bc<CALL:4>DL1A<EOR>", 1,
@@ -111,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
             "OwnApplicationFields",
             "<APP_ZELQO_QSLREQUEST:1>Y<app_zelqo_color:3>255<APP_ZELQO_P150C:2>DL<APP_ZELQO_CONTESTPOINTS:1>3<EOR>", 1,
             TSlots{{"QSLRequest", "Y"}, {"Color", "255"}, {"P150C", "DL"}, {"ContestPoints", "3"}}},
-        TReadCase{"ValueRunningPastTheEndIsCut", "<CALL:4>DL1A<EOR><NOTES:99>abc<EOR>", 1, DL1A},
+        TReadCase{"ValueRunningAcrossTheEndOfRecordIsDamaged", "<CALL:4>DL1A<EOR><NOTES:99>abc<EOR>", 1, DL1A, 1},
+        TReadCase{"CommentIsInfoWithoutNotes", "<COMMENT:3>abc<CALL:4>DL1A<EOR>", 1,
+                  TSlots{{"Info", "abc"}, {"Call", "DL1A"}}},
+        TReadCase{"NotesWinOverComment", "<comment:3>abc<NOTES:3>def<EOR>", 1, TSlots{{"Info", "def"}}},
         TReadCase{"BareTagsPassedOver", "<CALL:4>DL1A<APP_LoTW_EOF><EOR><APP_LoTW_EOF>", 1, DL1A},
         TReadCase{"EmptyText", "", 0, {}}),
     [](const testing::TestParamInfo<TReadCase>& Info) { return std::string(Info.param.Name); });
@@ -153,7 +158,8 @@ TEST_F(AdifReaderTest, RejectedRecordGoesToErrorLogCountsBadAndLeaksNothing)
   EXPECT_EQ(result.Records, 2);
   EXPECT_EQ(result.Bad, 1);
   const QByteArray rule(40, '-');
-  EXPECT_EQ(ErrorLog, rule + "\r\nBad CQ zone\r\n \r\n<CALL:4>DL2B<CQZ:2>99<NOTES:4>keep<EOR>\r\n" + rule + "\r\n");
+  EXPECT_EQ(ErrorLog, rule + "\r\nBad CQ zone (record at byte 17)\r\n \r\n<CALL:4>DL2B<CQZ:2>99<NOTES:4>keep<EOR>\r\n" +
+                          rule + "\r\n");
   ASSERT_EQ(Records.size(), 3u);
   EXPECT_EQ(Records[2], (TSlots{{"Call", "DL3C"}}));
 }

@@ -1,9 +1,10 @@
 // Real ADIF files of other programs: a logging program's export and a LoTW
-// confirmation download (see testdata/adif/SOURCES.md for what each holds).
+// confirmation download (see tests/data/SOURCES.md for what each holds).
 
 #include "logstore/ADIFReader.h"
 
 #include "logstore/FieldTags.h"
+#include "tests/support/TestData.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ protected:
   TADIFReadResult Import(const char* Name)
   {
     TADIFReadResult result;
-    const QString file = QStringLiteral(ZELQO_SOURCE_DIR "/../shared/testdata/adif/") + QLatin1String(Name);
+    const QString file = TestDataFile(QStringLiteral("adif/") + QLatin1String(Name));
     EXPECT_TRUE(ImportADIFFile(
         file,
         [this](int, const char*, int) {

@@ -171,8 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "<DXCC:"},
         TRuleCase{"CountyWithoutSeparator", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Country", "XX"); },
                   "<CNTY:8>BYMunich ", ""},
-        TRuleCase{"NoCountyWithoutState", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "State", QString()); }, "",
-                  "<CNTY:"},
+        TRuleCase{"CountyAloneWithoutState", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "State", QString()); },
+                  "<CNTY:6>Munich ", ""},
+        TRuleCase{"MyCountyAloneWithoutMyState",
+                  [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "MyState", QString()); }, "<MY_CNTY:6>Pierce ",
+                  "<MY_CNTY:7>"},
+        TRuleCase{"NoZoneZero",
+                  [](TLogRecord& R, TADIFWriterSettings&) {
+                    Set(R, "WAZ", 0);
+                    Set(R, "ITU", 0);
+                  },
+                  "", "Z:"},  // neither CQZ nor ITUZ
         TRuleCase{"NoMyCountyWithoutOwnCountry", [](TLogRecord&, TADIFWriterSettings& S) { S.MyCountry.clear(); }, "",
                   "<MY_CNTY:"},
         TRuleCase{"MyCountyWithOwnSeparator",

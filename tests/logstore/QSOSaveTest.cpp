@@ -8,16 +8,11 @@
 #include "platform/DateTime.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
+#include "tests/support/UdpReceiver.h"
 
 #include <QRegularExpression>
 
 #include <gmock/gmock.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cmath>
 
@@ -30,40 +25,6 @@ QVariant& At(TLogRecord& Values, const char* Name)
 {
   return Values[size_t(GetFieldTagIndex(QLatin1String(Name)))];
 }
-
-// A UDP socket on 127.0.0.1 with a free port, for the contact datagrams.
-class TUdpReceiver {
-public:
-  TUdpReceiver()
-  {
-    FSocket = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    FPort = ntohs(address.sin_port);
-  }
-  ~TUdpReceiver() { close(FSocket); }
-  quint16 Port() const { return FPort; }
-  // One datagram, or empty after TimeoutMs.
-  QByteArray Receive(int TimeoutMs = 2000)
-  {
-    pollfd fd{FSocket, POLLIN, 0};
-    if (poll(&fd, 1, TimeoutMs) <= 0) {
-      return {};
-    }
-    QByteArray buffer(65536, '\0');
-    const ssize_t size = recv(FSocket, buffer.data(), size_t(buffer.size()), 0);
-    buffer.resize(size > 0 ? int(size) : 0);
-    return buffer;
-  }
-
-private:
-  int FSocket = -1;
-  quint16 FPort = 0;
-};
 
 class QSOSaveTest : public TLogStoreTest {
 protected:
@@ -219,17 +180,37 @@ TEST_F(QSOSaveTest, AfterSaveActionsRunInOrderForNewAndEditedQSO)
   EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(), 1);
 }
 
+// An edited text longer than its field is cut as an inserted one is: a
+// character of two UTF-16 units at the edge goes whole, never half.
+TEST_F(QSOSaveTest, EditedTextIsCutWithoutSplittingACharacter)
+{
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TLogRecord values = NewQSO("K1ABC");
+  const qint64 key = save.PostQSO(values, true);
+  TLogRecord edited = StoredRow(key);
+  At(edited, "Name") = QString(254, 'Q') + emoji;  // 256 units for a field of 255
+  At(edited, "QTH") = QString(253, 'Q') + emoji;   // 255 units: fits
+  save.PostQSO(edited, false);
+  TLogRecord stored = StoredRow(key);
+  EXPECT_EQ(At(stored, "Name").toString(), QString(254, 'Q'));
+  EXPECT_EQ(At(stored, "QTH").toString(), QString(253, 'Q') + emoji);
+}
+
 TEST_F(QSOSaveTest, CountryDataOfTheCallAndAllSpotsWhileTheContestWindowIsOpen)
 {
   FHooks.ContestWindowOpen = [] { return true; };
+  // The distance is computed from the station's own position (Paris).
+  MyData.HomeCoordinate = {48.9, 2.3};
   TQSOSave save(*FModule, FSaveSettings, FHooks);
   TLogRecord values = NewQSO("DL1ABC");
   TLogRecord stored = StoredRow(save.PostQSO(values, true));
+  MyData.HomeCoordinate = {};
   EXPECT_EQ(At(stored, "Country").toString(), "DL");
   EXPECT_EQ(At(stored, "Continent").toString(), "EU");
   EXPECT_EQ(At(stored, "WAZ").toInt(), 14);
   EXPECT_EQ(At(stored, "FlagNumer").toInt(), 230);
-  EXPECT_GE(At(stored, "Distance").toDouble(), 0);
+  EXPECT_GT(At(stored, "Distance").toDouble(), 0);
   EXPECT_TRUE(FCalls.contains("spots "));
 }
 

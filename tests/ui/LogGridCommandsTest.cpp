@@ -147,6 +147,10 @@ TEST_F(GridCommandsTest, QSLMarksOfTheCurrentAndTheSelectedQSOsReachTheDatabase)
       {"QSLR_Date", "45100", false, false, 45100.0},
       {"QSLR_Date", "", false, false, QVariant()},
       {"Freq", "14.2595", false, false, 14.2595},
+      {"Name", QString(254, 'Q'), false, true, QString(254, 'Q')},
+      // Appended text is cut to the field's 255 units as every stored text
+      // is: a character of two units at the edge is left out whole.
+      {"Name", QString::fromUtf8("\xF0\x9F\x98\x80"), true, true, QString(254, 'Q')},
   };
   for (const TCase& test : cases) {
     FForm->UpdateSelectedField(test.Field, test.Value, test.Add, test.Quote);
