@@ -498,15 +498,20 @@ bool ShellMoveFiles(const QString& Source, const QString& Dest, quint16 Flags)
   return ShellFileOperation(Source, Dest, MoveTree);
 }
 
+QString OldFileName(const QString& FileName)
+{
+  const QString name = NamePart(FileName);
+  const int dot = name.lastIndexOf(u'.');
+  const int at = dot < 0 ? FileName.size() : FileName.size() - name.size() + dot;
+  return FileName.left(at) + QStringLiteral(".old") + FileName.mid(at);
+}
+
 bool RenameToOld(const QString& FileName)
 {
   if (!QFileInfo(FileName).isFile()) {
     return true;
   }
-  const QString name = NamePart(FileName);
-  const int dot = name.lastIndexOf(u'.');
-  const int at = dot < 0 ? FileName.size() : FileName.size() - name.size() + dot;
-  const QString oldName = FileName.left(at) + QStringLiteral(".old") + FileName.mid(at);
+  const QString oldName = OldFileName(FileName);
   QFile::remove(oldName);
   return QFile::rename(FileName, oldName);
 }

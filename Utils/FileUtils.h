@@ -126,6 +126,8 @@ bool DeleteFileEx(const QString& FileName);
 bool ShellCopyFiles(const QString& Source, const QString& Dest, quint16 Flags = 0);
 bool ShellMoveFiles(const QString& Source, const QString& Dest, quint16 Flags = 0);
 
+// The ".old" name of a file: log.qzd2 gives log.old.qzd2.
+QString OldFileName(const QString& FileName);
 // log.qzd2 becomes log.old.qzd2, replacing an earlier one; nothing happens
 // (true) when the file is missing. False when the rename failed.
 bool RenameToOld(const QString& FileName);

@@ -5,12 +5,16 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProtectedData.h"
 #include "platform/CodePage.h"
+#include "platform/SqliteDatabase.h"
+#include "platform/SqliteFiles.h"
+#include "platform/StagingFolder.h"
 #include "platform/StoredPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <list>
@@ -34,11 +38,12 @@ private:
   const char* FClassName;
 };
 
-// A ZIP archive being written. Entry data handed over as buffers stays alive
-// here until the archive is closed, when libzip reads every source.
+// A ZIP archive being written in a staging folder. Entry data handed over as
+// buffers, and the copies of databases made in the staging folder, stay
+// alive until the archive is closed, when libzip reads every source.
 class TZipWriter {
 public:
-  explicit TZipWriter(const QString& FileName)
+  TZipWriter(TStagingFolder& Staging, const QString& FileName) : FStaging(Staging)
   {
     int error = 0;
     FZip = zip_open(QFile::encodeName(FileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -59,6 +64,21 @@ public:
     CheckReadable(FileName);
     zip_source_t* source = zip_source_file(FZip, QFile::encodeName(FileName).constData(), 0, 0);
     Add(EntryName, source);
+  }
+
+  // A database goes in as a checked copy made through SQLite's online
+  // backup, never as the raw file: another copy of the program may be
+  // writing it, or a crash may have left uncommitted pages behind.
+  void AddDatabase(const QString& EntryName, const QString& FileName)
+  {
+    CheckReadable(FileName);
+    const QString copy = FStaging.FilePath(QStringLiteral("database%1").arg(++FDatabaseCopies));
+    TSqlConnection source;
+    QString error;
+    if (!source.Open(FileName, somExisting, &error) || !BackupDatabaseToFile(source, copy, &error)) {
+      throw TBackupError("EDatabaseError", QStringLiteral("Cannot copy database \"%1\". %2").arg(FileName, error));
+    }
+    AddFile(EntryName, copy);
   }
 
   void AddBuffer(const QString& EntryName, const QByteArray& Data)
@@ -113,8 +133,10 @@ private:
     zip_set_file_compression(FZip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
   }
 
+  TStagingFolder& FStaging;
   zip_t* FZip = nullptr;
   std::list<QByteArray> FBuffers;
+  int FDatabaseCopies = 0;
 };
 
 // The files with extension Ext below Folder, each folder's entries by name,
@@ -170,13 +192,15 @@ QStringList LogFolderDatabases(const QString& LogFolder)
 void AddLogFolderDatabases(TZipWriter& Zip, const QString& LogFolder, const QStringList& Names)
 {
   for (const QString& name : Names) {
-    const QString file = LogFolder + QStringLiteral("/") + name;
-    if (!WaitForFileAccess(file)) {
-      MSG(QStringLiteral("Can not get exclusive use for file\r\n") + file, ZipErrorCaption, mbOK | mbIconError);
-      continue;
-    }
-    Zip.AddFile(QStringLiteral("Log/") + name, file);
+    Zip.AddDatabase(QStringLiteral("Log/") + name, LogFolder + QStringLiteral("/") + name);
   }
+}
+
+void ShowBackupError(const TBackupError& E)
+{
+  MSG(QStringLiteral("ClassName = ") + QString::fromLatin1(E.ClassName()) + QStringLiteral("\r\n") +
+          QString::fromStdString(E.what()),
+      ZipErrorCaption, mbOK | mbIconError);
 }
 
 // Fills the archive; throws TBackupError at the first failure.
@@ -188,12 +212,12 @@ void WriteArchiveEntries(TZipWriter& Zip, const QString& DataFolder, const QStri
   const QString dataBase = QDir::cleanPath(NativeStoredPath(DataBaseName, logFolder));
   if (!dataBase.startsWith(DataFolder, Qt::CaseSensitive)) {
     const QFileInfo info(dataBase);
-    Zip.AddFile(info.completeBaseName() + QStringLiteral(".qzd2"), dataBase);
+    Zip.AddDatabase(info.completeBaseName() + QStringLiteral(".qzd2"), dataBase);
     pathInfo += QStringLiteral("\r\nLog=") + IncludeTrailingSlash(info.absolutePath());
   }
   Zip.AddBuffer(QStringLiteral("PathInfo.ini"), EncodeText8(pathInfo));
   AddLogFolderDatabases(Zip, logFolder, logFiles);
-  Zip.AddFile(QStringLiteral("DATA/UserDataBase.mdb"), DataFolder + QStringLiteral("DATA/UserDataBase.mdb"));
+  Zip.AddDatabase(QStringLiteral("DATA/UserDataBase.mdb"), DataFolder + QStringLiteral("DATA/UserDataBase.mdb"));
   AddFolderToBackupZip(Zip, DataFolder, QStringLiteral("INI"), QStringLiteral("ini"));
   AddFolderToBackupZip(Zip, DataFolder, QStringLiteral("INI"), QStringLiteral("lst"));
   AddFolderToBackupZip(Zip, DataFolder, QStringLiteral("Filters"), QStringLiteral("ini"));
@@ -259,25 +283,53 @@ bool MarkNamesUtf8(const QString& FileName)
   return true;
 }
 
-// A file name beside ArchiveFileName that no file holds yet.
-QString TemporaryArchiveName(const QString& ArchiveFileName)
+// Keeps the previous archive as ".old". A hard link keeps it under its own
+// name too, until the new archive replaces it in one step; a file system
+// without hard links gets the rename.
+bool KeepPreviousAsOld(const QString& ArchiveFileName, QString& Error)
 {
-  QString name = ArchiveFileName + QStringLiteral(".part");
-  for (int i = 1; QFileInfo::exists(name); ++i) {
-    name = ArchiveFileName + QStringLiteral(".part%1").arg(i);
+  if (!QFileInfo(ArchiveFileName).isFile()) {
+    return true;
   }
-  return name;
+  const QString oldName = OldFileName(ArchiveFileName);
+  QFile::remove(oldName);
+  if (::link(QFile::encodeName(ArchiveFileName).constData(), QFile::encodeName(oldName).constData()) == 0 ||
+      QFile::rename(ArchiveFileName, oldName)) {
+    return true;
+  }
+  Error = QStringLiteral("Cannot keep the previous archive as ") + oldName;
+  return false;
 }
 
-// Puts the complete archive in place, keeping the previous one as ".old"
-// when asked.
-bool InstallArchive(const QString& TempName, const QString& ArchiveFileName, bool RenamePrevious)
+// Puts the complete archive Name of the staging folder in place, keeping the
+// previous one as ".old" when asked.
+bool InstallArchive(TStagingFolder& Staging, const QString& Name, const QString& ArchiveFileName, bool RenamePrevious,
+                    QString& Error)
 {
-  if (RenamePrevious && !RenameToOld(ArchiveFileName)) {
+  if (RenamePrevious && !KeepPreviousAsOld(ArchiveFileName, Error)) {
     return false;
   }
-  QFile::remove(ArchiveFileName);
-  return QFile::rename(TempName, ArchiveFileName);
+  return Staging.MoveIntoPlace(Name, &Error);
+}
+
+// The line's key when it is a settings line: the text before "=", trimmed.
+QByteArray SettingsKey(const QByteArray& Line)
+{
+  const int equals = Line.indexOf('=');
+  return equals > 0 ? Line.left(equals).trimmed() : QByteArray();
+}
+
+// A secret, stored plain by an older settings file or protected: every key
+// whose name ends in "Password" ("Password", "TQSLPassword", ...), and any
+// value in protected form.
+bool IsSecretLine(const QByteArray& Line)
+{
+  const QByteArray key = SettingsKey(Line);
+  if (key.isEmpty()) {
+    return false;
+  }
+  return key.toLower().endsWith("password") ||
+         IsProtectedText(QString::fromLatin1(Line.mid(Line.indexOf('=') + 1).trimmed()));
 }
 
 }  // namespace
@@ -289,8 +341,7 @@ QByteArray SettingsTextWithoutSecrets(const QByteArray& Text)
   result.reserve(Text.size());
   for (int i = 0; i < lines.size(); ++i) {
     const QByteArray& line = lines.at(i);
-    const int equals = line.indexOf('=');
-    if (equals > 0 && IsProtectedText(QString::fromLatin1(line.mid(equals + 1).trimmed()))) {
+    if (IsSecretLine(line)) {
       continue;
     }
     result += line;
@@ -329,24 +380,26 @@ bool WriteBackupZip(const QString& ArchiveFileName, const QString& DataFolder, b
   if (Progress) {
     Progress(QStringLiteral("Begin create ZIP-file: ") + ArchiveFileName);
   }
-  const QString tempName = TemporaryArchiveName(ArchiveFileName);
-  try {
-    TZipWriter zip(tempName);
-    WriteArchiveEntries(zip, dataFolder, dataBaseName);
-    if (!MarkNamesUtf8(tempName)) {
-      throw TBackupError("EZipError", QStringLiteral("Cannot mark the entry names of \"%1\".").arg(tempName));
-    }
-  } catch (const TBackupError& E) {
-    QFile::remove(tempName);
-    MSG(QStringLiteral("ClassName = ") + QString::fromLatin1(E.ClassName()) + QStringLiteral("\r\n") +
-            QString::fromStdString(E.what()),
-        ZipErrorCaption, mbOK | mbIconError);
+  TStagingFolder staging;
+  const QString name = QFileInfo(ArchiveFileName).fileName();
+  QString error;
+  if (!staging.Create(ArchiveFileName, QStringLiteral(".part"), &error)) {
+    ShowBackupError(TBackupError("EFCreateError", error));
     return false;
   }
-  if (!InstallArchive(tempName, ArchiveFileName, RenamePrevious)) {
-    QFile::remove(tempName);
-    MSG(QStringLiteral("ClassName = EFCreateError\r\nCannot create file \"%1\".").arg(ArchiveFileName), ZipErrorCaption,
-        mbOK | mbIconError);
+  try {
+    TZipWriter zip(staging, staging.FilePath(name));
+    WriteArchiveEntries(zip, dataFolder, dataBaseName);
+    if (!MarkNamesUtf8(staging.FilePath(name))) {
+      throw TBackupError("EZipError", QStringLiteral("Cannot mark the entry names of \"%1\".").arg(ArchiveFileName));
+    }
+  } catch (const TBackupError& E) {
+    ShowBackupError(E);
+    return false;
+  }
+  if (!InstallArchive(staging, name, ArchiveFileName, RenamePrevious, error)) {
+    ShowBackupError(
+        TBackupError("EFCreateError", QStringLiteral("Cannot create file \"%1\". %2").arg(ArchiveFileName, error)));
     return false;
   }
   return true;

@@ -19,6 +19,9 @@ namespace {
 
 const QString CompactCaption = QStringLiteral("Error compact Database!");
 
+// The old engine waited ten times 100 ms for the file.
+constexpr int CompactBusyTimeoutMs = 1000;
+
 void CompactMessage(const QString& Text)
 {
   MSG(Text, CompactCaption, mbOK | mbIconError);
@@ -45,42 +48,86 @@ QString CompactTempName(const QString& FileName)
 
 // A stale temporary file from an earlier run is removed; one that stays makes
 // the VACUUM INTO below fail, which keeps the original.
-void RemoveStaleTemp(const QString& Temp)
+void RemoveStaleTemp(const QString& Temp, QStringList& Messages)
 {
   if (QFileInfo::exists(Temp) && !DeleteFileEx(Temp)) {
-    CompactMessage(QStringLiteral("Can not delete file old tmp-file\r\n") + Temp);
+    Messages << QStringLiteral("Can not delete file old tmp-file\r\n") + Temp;
   }
 }
 
 // Makes the checked, compacted copy Temp of the database open on Db.
-bool MakeCompactedCopy(TSqlConnection& Db, const QString& FileName, const QString& Temp)
+bool MakeCompactedCopy(TSqlConnection& Db, const QString& FileName, const QString& Temp, QStringList& Messages)
 {
   QString error;
   if (!VacuumIntoFile(Db, Temp, &error)) {
-    CompactMessage(QStringLiteral("Can not compact database\r\n") + FileName + QStringLiteral("\r\n") + error);
+    Messages << QStringLiteral("Can not compact database\r\n") + FileName + QStringLiteral("\r\n") + error;
     return false;
   }
   if (!CheckDatabaseFile(Temp, &error)) {
-    CompactMessage(QStringLiteral("The compacted copy is damaged; the database is left as it was\r\n") + Temp +
-                   QStringLiteral("\r\n") + error);
+    Messages << QStringLiteral("The compacted copy is damaged; the database is left as it was\r\n") + Temp +
+                    QStringLiteral("\r\n") + error;
     return false;
   }
   return true;
 }
 
-// Copies the compacted copy back over the database as one transaction.
-// Busy is set when another program kept the file locked.
-bool ReplaceWithCompacted(TSqlConnection& Db, const QString& FileName, const QString& Temp, bool& Busy)
+// Copies the compacted copy back over the database as one transaction, but
+// only when nothing was committed to the file since the copy was taken at
+// data version Version. WriteLock is let go right before the copy-back takes
+// the file's lock. Busy is set when another program kept the file locked or
+// wrote to it meanwhile: the file then stays as it was.
+bool ReplaceWithCompacted(TSqlConnection& Db, const QString& FileName, const QString& Temp, quint32 Version,
+                          std::unique_ptr<TSqlTransaction>& WriteLock, bool& Busy, QStringList& Messages)
 {
   QString error;
-  if (CopyDatabaseInto(Temp, Db, &error, &Busy)) {
-    return true;
+  const TCopyIntoResult result = CopyDatabaseInto(Temp, Db, Version, &error, [&] { WriteLock.reset(); });
+  Busy = result == cirBusy || result == cirChanged;
+  if (result == cirFailed) {
+    Messages << QStringLiteral("Can not copy file \r\n") + Temp + QStringLiteral("\r\n") + QStringLiteral("to file ") +
+                    QStringLiteral("\r\n") + FileName + QStringLiteral("\r\n") + error;
   }
-  if (!Busy) {
-    CompactMessage(QStringLiteral("Can not copy file \r\n") + Temp + QStringLiteral("\r\n") +
-                   QStringLiteral("to file ") + QStringLiteral("\r\n") + FileName + QStringLiteral("\r\n") + error);
+  return result == cirCopied;
+}
+
+// Takes the file's write lock on Guard, a connection of its own, so that no
+// other connection commits while the compacted copy is taken and checked.
+// False when another program keeps the file locked.
+bool LockOutWriters(TSqlConnection& Guard, const QString& FileName, std::unique_ptr<TSqlTransaction>& Lock)
+{
+  if (!Guard.Open(FileName, somExisting)) {
+    return false;
   }
-  return false;
+  Guard.SetBusyTimeout(CompactBusyTimeoutMs);
+  try {
+    Lock = std::make_unique<TSqlTransaction>(Guard);
+  } catch (const TSqlError&) {
+    return false;
+  }
+  return true;
+}
+
+// Compacts the database open on Db through the checked copy Temp. The copy
+// is taken while no other connection can commit; it goes back only when the
+// file's data version shows that nothing was committed since, so a QSO that
+// another copy of the program saved meanwhile is never overwritten. Failures
+// come back in Messages, to be shown once the lock is let go: another copy
+// must not wait for it while a box is open.
+bool CompactThroughCopy(TSqlConnection& Db, const QString& FileName, const QString& Temp, bool& Busy,
+                        QStringList& Messages)
+{
+  TSqlConnection guard;
+  std::unique_ptr<TSqlTransaction> lock;
+  if (!LockOutWriters(guard, FileName, lock)) {
+    Busy = true;
+    return false;
+  }
+  RemoveStaleTemp(Temp, Messages);
+  if (!MakeCompactedCopy(Db, FileName, Temp, Messages)) {
+    return false;
+  }
+  // The write lock cannot pass from the guard to the copy-back; it is let go
+  // at the last moment, and the data version covers the moment between.
+  return ReplaceWithCompacted(Db, FileName, Temp, DatabaseDataVersion(Db), lock, Busy, Messages);
 }
 
 // --- Table copy ------------------------------------------------------------------
@@ -350,12 +397,14 @@ bool CompactJetDatabase(const QString& FileName, TSqlConnection* Connection, boo
   if (!db.Open(FileName, somExisting)) {
     return false;
   }
-  // The old engine waited ten times 100 ms for the file.
-  db.SetBusyTimeout(1000);
-  RemoveStaleTemp(temp);
+  db.SetBusyTimeout(CompactBusyTimeoutMs);
   bool busy = false;
-  const bool compacted = MakeCompactedCopy(db, FileName, temp) && ReplaceWithCompacted(db, FileName, temp, busy);
+  QStringList messages;
+  const bool compacted = CompactThroughCopy(db, FileName, temp, busy, messages);
   db.Close();
+  for (const QString& message : messages) {
+    CompactMessage(message);
+  }
   if (QFileInfo::exists(temp) && !DeleteFileEx(temp) && compacted) {
     CompactMessage(QStringLiteral("Can not delete file tmp-file\r\n") + temp);
   }

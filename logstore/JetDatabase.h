@@ -40,10 +40,11 @@ void CreateJetDatabase(const QString& FileName, QString& ErrorText);
 
 // Compacts the database file. Connection, when given, is closed first and,
 // with Reopen, opened again afterwards. The compacted copy is made in a
-// temporary file beside it, checked, and copied back as one transaction, so
-// the original stays as it was on any error or when the process dies. A file
-// that another program keeps locked is left alone without a message (and the
-// connection stays closed). False when nothing was compacted.
+// temporary file beside it while no other connection can commit, checked,
+// and copied back as one transaction, so the original stays as it was on any
+// error or when the process dies. A file that another program keeps locked,
+// or commits to before the copy goes back, is left alone without a message
+// (and the connection stays closed). False when nothing was compacted.
 bool CompactJetDatabase(const QString& FileName, TSqlConnection* Connection, bool Reopen);
 
 // Creates TableName with the counter key KeyField and the columns of Columns

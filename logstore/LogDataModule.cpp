@@ -556,11 +556,8 @@ void TLogBulkInsert::Commit()
 
 // ---- Start-up -------------------------------------------------------------------
 
-bool OpenDefaultLog(TLogDataModule& Module, const QString& BaseSwitch, const QString& LogSwitch, bool* ActiveLog)
+bool OpenStartupLogDatabase(TLogDataModule& Module, const QString& BaseSwitch)
 {
-  if (ActiveLog != nullptr) {
-    *ActiveLog = false;
-  }
   TQZIniFile* settings = Module.MainSettings();
   QString name = BaseSwitch;
   if (name.isEmpty() && settings != nullptr) {
@@ -581,14 +578,27 @@ bool OpenDefaultLog(TLogDataModule& Module, const QString& BaseSwitch, const QSt
     }
   }
   Module.LogBase.Open(file);
-  if (!Module.LogBase.Active()) {
+  return Module.LogBase.Active();
+}
+
+bool OpenStartupLog(TLogDataModule& Module, const QString& LogSwitch)
+{
+  QString log = LogSwitch;
+  if (log.isEmpty() && Module.MainSettings() != nullptr) {
+    log = Module.MainSettings()->ReadString(MainSetup, ActiveTableNameKey, QString());
+  }
+  return Module.SetLogName(log);
+}
+
+bool OpenDefaultLog(TLogDataModule& Module, const QString& BaseSwitch, const QString& LogSwitch, bool* ActiveLog)
+{
+  if (ActiveLog != nullptr) {
+    *ActiveLog = false;
+  }
+  if (!OpenStartupLogDatabase(Module, BaseSwitch)) {
     return false;
   }
-  QString log = LogSwitch;
-  if (log.isEmpty() && settings != nullptr) {
-    log = settings->ReadString(MainSetup, ActiveTableNameKey, QString());
-  }
-  const bool active = Module.SetLogName(log);
+  const bool active = OpenStartupLog(Module, LogSwitch);
   if (ActiveLog != nullptr) {
     *ActiveLog = active;
   }

@@ -189,7 +189,7 @@ private:
 // dataset handlers off. When the log is empty at the start its secondary
 // indexes are dropped and built once at Commit, which is several times
 // faster than keeping them up to date row by row; durability is unchanged
-// (synchronous FULL, one commit). Without Commit every row and the indexes
+// (synchronous EXTRA, one commit). Without Commit every row and the indexes
 // are rolled back as they were.
 class TLogBulkInsert {
 public:
@@ -220,13 +220,19 @@ private:
 // settings name one.
 inline constexpr const char* DefaultLogDatabaseName = "Zelqo.qzd2";
 
-// Start-up: opens the log database named by BaseSwitch (the command line's
-// Base value), else by the main settings [MainSetup] DataBaseName, else
-// DefaultLogDatabaseName, all in the data folder's Log folder when given
-// without folder; creates the Log folder and the file when missing. Then makes
-// the log named by LogSwitch (else [MainSetup] ActiveTableName) active when it
-// is a valid log name and a log of that database. False when no database
-// could be opened (shown through MSG); ActiveLog tells whether a log is
-// active (when not, the caller offers the log selection).
+// Start-up, first half: opens the log database named by BaseSwitch (the
+// command line's Base value), else by the main settings [MainSetup]
+// DataBaseName, else DefaultLogDatabaseName, all in the data folder's Log
+// folder when given without folder; creates the Log folder and the file when
+// missing. False when no database could be opened (a failed creation is shown
+// through MSG).
+bool OpenStartupLogDatabase(TLogDataModule& Module, const QString& BaseSwitch);
+// Start-up, second half: makes the log named by LogSwitch (else [MainSetup]
+// ActiveTableName) active when it is a valid log name and a log of the open
+// database. False when no log became active (the caller offers the log
+// selection).
+bool OpenStartupLog(TLogDataModule& Module, const QString& LogSwitch);
+// Both halves; false when no database could be opened, ActiveLog tells
+// whether a log is active.
 bool OpenDefaultLog(TLogDataModule& Module, const QString& BaseSwitch, const QString& LogSwitch,
                     bool* ActiveLog = nullptr);

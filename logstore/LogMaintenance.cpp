@@ -4,6 +4,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/SettingsHelpers.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
+#include "contest/statistic/QSLStatusKinds.h"
 #include "contest/statistic/StatisticLogQuery.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
@@ -15,28 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct TQSLKind {
-  const char* Setting;
-  const char* Field;
-  bool Default;
-};
-
-const TQSLKind ReceivedKinds[16] = {
-    {"PaperQSLR", "QSLR", true},     {"LoTWQSLR", "LoTWR", false},    {"eQSLR", "eQSLR", false},
-    {"ClublogR", "ClublogR", false}, {"HamlogR", "HamlogR", false},   {"QSOVerified", "QSOVerified", false},
-    {"User11QSLR", "User11", false}, {"User12QSLR", "User12", false}, {"User13QSLR", "User13", false},
-    {"User14QSLR", "User14", false}, {"User15QSLR", "User15", false}, {"User16QSLR", "User16", false},
-    {"User17QSLR", "User17", false}, {"User18QSLR", "User18", false}, {"User19QSLR", "User19", false},
-    {"User20QSLR", "User20", false},
-};
-
-const TQSLKind SentKinds[6] = {
-    {"PaperQSLS", "QSLS", true},     {"LoTWQSLS", "LoTWS", false},  {"eQSLS", "eQSLS", false},
-    {"ClublogS", "ClublogS", false}, {"HamlogS", "HamlogS", false}, {"QSLRequest", "QSLRequest", false},
-};
-
-const QString QSLStatusSection = QStringLiteral("QSLStatus");
 
 void Call(const std::function<void()>& Hook)
 {
@@ -70,22 +49,11 @@ QString Text(const TLogRecord& Row, const char* Name)
 }
 
 template <size_t N>
-std::array<bool, N> ReadKinds(const TQZIniFile* Settings, const TQSLKind (&Kinds)[N])
-{
-  std::array<bool, N> result{};
-  for (size_t i = 0; i < N; ++i) {
-    result[i] = Settings ? Settings->ReadBool(QSLStatusSection, QLatin1String(Kinds[i].Setting), Kinds[i].Default)
-                         : Kinds[i].Default;
-  }
-  return result;
-}
-
-template <size_t N>
 bool AnyCountingKind(const std::array<bool, N>& Set, const TQSLKind (&Kinds)[N], const TLogRecord& Row)
 {
   const bool none = std::find(Set.begin(), Set.end(), true) == Set.end();
   for (size_t i = 0; i < N; ++i) {
-    if ((none || Set[i]) && Row[size_t(Field(Kinds[i].Field))].toBool()) {
+    if ((none || Set[i]) && Row[size_t(Field(Kinds[i].Column))].toBool()) {
       return true;
     }
   }
@@ -194,29 +162,29 @@ TLogMaintenanceHooks& LogMaintenanceHooks()
 
 TQSLStatusSettings LoadQSLStatusSettings(const TQZIniFile* Settings)
 {
-  return {ReadKinds(Settings, ReceivedKinds), ReadKinds(Settings, SentKinds)};
+  return {ReadQSLKinds(Settings, ReceivedQSLKinds), ReadQSLKinds(Settings, SentQSLKinds)};
 }
 
 QStringList QSLStatusFieldNames()
 {
   QStringList names;
-  for (const TQSLKind& kind : ReceivedKinds) {
-    names << QLatin1String(kind.Field);
+  for (const TQSLKind& kind : ReceivedQSLKinds) {
+    names << QLatin1String(kind.Column);
   }
-  for (const TQSLKind& kind : SentKinds) {
-    names << QLatin1String(kind.Field);
+  for (const TQSLKind& kind : SentQSLKinds) {
+    names << QLatin1String(kind.Column);
   }
   return names;
 }
 
 bool GetReseiveQSLStatus(const TQSLStatusSettings& Settings, const TLogRecord& Row)
 {
-  return AnyCountingKind(Settings.Received, ReceivedKinds, Row);
+  return AnyCountingKind(Settings.Received, ReceivedQSLKinds, Row);
 }
 
 bool GetSentQSLStatus(const TQSLStatusSettings& Settings, const TLogRecord& Row)
 {
-  return AnyCountingKind(Settings.Sent, SentKinds, Row);
+  return AnyCountingKind(Settings.Sent, SentQSLKinds, Row);
 }
 
 qint64 CopyCurrentQSO(TLogDataModule& Module)

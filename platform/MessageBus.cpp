@@ -41,7 +41,9 @@ struct TDatagramHeader {
 
 enum TSendResult { srSent, srGone, srFull };
 
-// Registered messages of this process, both ways.
+// Registered messages of this process, both ways. Only this process's own
+// calls add names: a name that arrives on the bus is never registered, so
+// other processes can't fill the table.
 std::mutex NamesLock;
 std::map<QString, unsigned> IdsByName;
 std::map<unsigned, QString> NamesById;
@@ -51,6 +53,14 @@ QString NameOfMessage(unsigned Msg)
   std::lock_guard lock(NamesLock);
   auto it = NamesById.find(Msg);
   return it == NamesById.end() ? QString() : it->second;
+}
+
+// The id this process registered for Name, 0 when it registered none.
+unsigned IdOfName(const QString& Name)
+{
+  std::lock_guard lock(NamesLock);
+  auto it = IdsByName.find(Name);
+  return it == IdsByName.end() ? 0 : it->second;
 }
 
 quint32 Fnv1a(const QByteArray& Bytes)
@@ -243,7 +253,15 @@ void TEndpoint::ReadDatagrams()
 
 void TEndpoint::Deliver(const TDatagramHeader& Header, const QByteArray& Name)
 {
-  const unsigned msg = Name.isEmpty() ? Header.Msg : MessageBus::RegisterWindowMessage(QString::fromUtf8(Name));
+  // A named message that this process never registered has no window here
+  // that waits for it.
+  unsigned msg = Header.Msg;
+  if (!Name.isEmpty()) {
+    msg = IdOfName(QString::fromUtf8(Name));
+    if (msg == 0) {
+      return;
+    }
+  }
   for (const auto& [window, receiver] : FWindows) {
     if (receiver && (Header.Window == 0 || Header.Window == window)) {
       QCoreApplication::postEvent(receiver, new TBusMessageEvent(msg, Header.WParam, Header.LParam));
@@ -271,8 +289,11 @@ unsigned MessageBus::RegisterWindowMessage(const QString& Name)
   if (it != IdsByName.end()) {
     return it->second;
   }
+  if (NamesById.size() >= RegisteredMessageCount) {
+    return 0;
+  }
   unsigned offset = Fnv1a(Name.toUtf8()) % RegisteredMessageCount;
-  // Another name with the same hash: take the next free id.
+  // Another name with the same hash: take the next free id; one is free.
   while (NamesById.count(FirstRegisteredMessage + offset) != 0) {
     offset = (offset + 1) % RegisteredMessageCount;
   }

@@ -30,7 +30,9 @@ public:
 namespace MessageBus {
 
 // The id of the message Name: the same id in every process for the same name,
-// in the platform's range of registered messages (0xC000 to 0xFFFF).
+// in the platform's range of registered messages (0xC000 to 0xFFFF); 0 when
+// that range is used up. A process receives a named message only after it
+// registered the name itself.
 unsigned RegisterWindowMessage(const QString& Name);
 
 // Makes Receiver a window (main thread): messages posted to the returned

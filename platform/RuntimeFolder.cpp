@@ -36,13 +36,21 @@ bool CheckOwnFolder(const QByteArray& Path, QString* Error)
   return true;
 }
 
-// Byte-range lock on byte 0 of an open file description; Wait blocks.
-bool LockPresence(int Fd, short Type, bool Wait)
+// Every open handle holds a shared lock on this byte; an exclusive one
+// means "no other handle".
+constexpr off_t PresenceByte = 0;
+// Closing handles take turns on this byte, so that of two last handles
+// closing at once one sees the other gone, rather than each seeing the
+// other's presence and neither removing the file.
+constexpr off_t CloseTurnByte = 1;
+
+// Byte-range lock on one byte of an open file description; Wait blocks.
+bool LockByte(int Fd, off_t Byte, short Type, bool Wait)
 {
   struct flock lock {};
   lock.l_type = Type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
+  lock.l_start = Byte;
   lock.l_len = 1;
   while (fcntl(Fd, Wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) != 0) {
     if (errno != EINTR) {
@@ -50,6 +58,11 @@ bool LockPresence(int Fd, short Type, bool Wait)
     }
   }
   return true;
+}
+
+bool LockPresence(int Fd, short Type, bool Wait)
+{
+  return LockByte(Fd, PresenceByte, Type, Wait);
 }
 
 // True when the path still names the file Fd has open (a closing last
@@ -154,6 +167,8 @@ void TRuntimeObjectFile::Close(const std::function<void()>& WhenLast)
   if (FFd < 0) {
     return;
   }
+  // The turn is held until close() below drops it with the presence lock.
+  LockByte(FFd, CloseTurnByte, F_WRLCK, true);
   if (LockPresence(FFd, F_WRLCK, false)) {
     if (WhenLast) {
       WhenLast();

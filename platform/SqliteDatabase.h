@@ -110,7 +110,7 @@ private:
 enum TSqlOpenMode { somExisting, somCreate };
 
 // One connection to one database file, set up the system's way: rollback
-// journal (DELETE), synchronous FULL, foreign keys on, a busy timeout, and the
+// journal (DELETE), synchronous EXTRA, foreign keys on, a busy timeout, and the
 // SQL functions of SqliteFunctions.h.
 class TSqlConnection {
 public:
@@ -131,7 +131,10 @@ public:
   QString FileName() const { return FFileName; }
   sqlite3* Handle() const { return FDb; }
 
+  // How long a statement waits for another connection's lock before it
+  // fails with "database is locked"; Open sets DefaultBusyTimeoutMs.
   void SetBusyTimeout(int Milliseconds);
+  int BusyTimeout() const { return FBusyTimeoutMs; }
 
   // Runs one or more statements without results.
   void Execute(const QString& Sql);
@@ -155,6 +158,7 @@ private:
 
   sqlite3* FDb = nullptr;
   QString FFileName;
+  int FBusyTimeoutMs = DefaultBusyTimeoutMs;
 };
 
 // A transaction on a connection, rolled back unless committed. Outside a

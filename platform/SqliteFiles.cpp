@@ -1,18 +1,16 @@
 #include "platform/SqliteFiles.h"
 
 #include "platform/SqliteDatabase.h"
+#include "platform/StagingFolder.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/statfs.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -27,61 +25,55 @@ void SetError(QString* Error, const QString& Text)
 // How long a copy waits for a source that another connection keeps locked.
 constexpr int SourceBusyLimitMs = 10000;
 
-// Copies every page of From into To through the backup API, retrying up to
-// BusyLimitMs while the files are locked (To's own busy timeout applies as
-// well). On any failure To keeps its old content.
-int RunBackup(sqlite3* From, sqlite3* To, int BusyLimitMs)
+// A copy into a file that other connections use: the caller's own lock on
+// it, let go at the last moment, and the test that nothing changed meanwhile.
+struct TCopyGate {
+  std::function<void()> ReleaseLock;
+  std::function<bool()> MayWrite;
+};
+
+// Runs one step of Backup, retrying up to BusyLimitMs while the files are
+// locked (the destination's own busy timeout applies as well).
+int StepWithRetry(sqlite3_backup* Backup, int Pages, int BusyLimitMs)
+{
+  int waitedMs = 0;
+  for (;;) {
+    const int result = sqlite3_backup_step(Backup, Pages);
+    if ((result != SQLITE_BUSY && result != SQLITE_LOCKED) || waitedMs >= BusyLimitMs) {
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitedMs += 100;
+  }
+}
+
+// Copies every page of From into To through the backup API. With a Gate,
+// the gate's lock is let go right before To takes its file's exclusive lock,
+// and MayWrite is asked once To holds it, before a page is written; false
+// from it ends the copy with SQLITE_ABORT. On any failure To keeps its old
+// content.
+int RunBackup(sqlite3* From, sqlite3* To, int BusyLimitMs, const TCopyGate* Gate = nullptr)
 {
   sqlite3_backup* backup = sqlite3_backup_init(To, "main", From, "main");
   if (backup == nullptr) {
     return sqlite3_errcode(To);
   }
-  int waitedMs = 0;
   int result = SQLITE_OK;
-  for (;;) {
-    result = sqlite3_backup_step(backup, -1);
-    if ((result != SQLITE_BUSY && result != SQLITE_LOCKED) || waitedMs >= BusyLimitMs) {
-      break;
+  if (Gate != nullptr) {
+    if (Gate->ReleaseLock) {
+      Gate->ReleaseLock();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    waitedMs += 100;
+    // Zero pages: the step only locks the destination.
+    result = StepWithRetry(backup, 0, BusyLimitMs);
+    if (result == SQLITE_OK && !Gate->MayWrite()) {
+      result = SQLITE_ABORT;
+    }
+  }
+  if (result == SQLITE_OK) {
+    result = StepWithRetry(backup, -1, BusyLimitMs);
   }
   const int finish = sqlite3_backup_finish(backup);
   return result == SQLITE_DONE ? finish : result;
-}
-
-// Makes the rename of a finished copy durable.
-void SyncFolderOf(const QString& FileName)
-{
-  const int fd = ::open(QFile::encodeName(QFileInfo(FileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-// A new empty file beside Target for a copy that is not finished yet; removed
-// again when the copy fails.
-bool MakeTempBeside(QTemporaryFile& Temp, const QString& Target, QString* Error)
-{
-  Temp.setFileTemplate(Target + QStringLiteral(".XXXXXX.tmp"));
-  if (!Temp.open()) {
-    SetError(Error, Temp.errorString());
-    return false;
-  }
-  Temp.close();
-  return true;
-}
-
-bool ReplaceWithTemp(QTemporaryFile& Temp, const QString& Target, QString* Error)
-{
-  if (::rename(QFile::encodeName(Temp.fileName()).constData(), QFile::encodeName(Target).constData()) != 0) {
-    SetError(Error, QString::fromLocal8Bit(strerror(errno)));
-    return false;
-  }
-  Temp.setAutoRemove(false);
-  SyncFolderOf(Target);
-  return true;
 }
 
 }  // namespace
@@ -112,13 +104,14 @@ bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QStri
     SetError(Error, QStringLiteral("the database is in a transaction"));
     return false;
   }
-  QTemporaryFile temp;
-  if (!MakeTempBeside(temp, DestFile, Error)) {
+  TStagingFolder staging;
+  if (!staging.Create(DestFile, QStringLiteral(".tmp"), Error)) {
     return false;
   }
+  const QString name = QFileInfo(DestFile).fileName();
   {
     TSqlConnection dest;
-    if (!dest.Open(temp.fileName(), somCreate, Error)) {
+    if (!dest.Open(staging.FilePath(name), somCreate, Error)) {
       return false;
     }
     const int result = RunBackup(Source.Handle(), dest.Handle(), SourceBusyLimitMs);
@@ -128,7 +121,7 @@ bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QStri
     }
   }
   // Checked as it lies on disk, by a connection of its own.
-  return CheckDatabaseFile(temp.fileName(), Error) && ReplaceWithTemp(temp, DestFile, Error);
+  return CheckDatabaseFile(staging.FilePath(name), Error) && staging.MoveIntoPlace(name, Error);
 }
 
 bool VacuumIntoFile(TSqlConnection& Source, const QString& DestFile, QString* Error)
@@ -144,24 +137,32 @@ bool VacuumIntoFile(TSqlConnection& Source, const QString& DestFile, QString* Er
   return true;
 }
 
-bool CopyDatabaseInto(const QString& SourceFile, TSqlConnection& Dest, QString* Error, bool* Busy)
+quint32 DatabaseDataVersion(TSqlConnection& Connection)
 {
-  if (Busy != nullptr) {
-    *Busy = false;
-  }
+  unsigned int version = 0;
+  sqlite3_file_control(Connection.Handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  return version;
+}
+
+TCopyIntoResult CopyDatabaseInto(const QString& SourceFile, TSqlConnection& Dest, quint32 DataVersion, QString* Error,
+                                 const std::function<void()>& ReleaseLock)
+{
   TSqlConnection source;
   if (!source.Open(SourceFile, somExisting, Error)) {
-    return false;
+    return cirFailed;
   }
-  const int result = RunBackup(source.Handle(), Dest.Handle(), 0);
-  if (result != SQLITE_OK) {
-    if (Busy != nullptr) {
-      *Busy = result == SQLITE_BUSY || result == SQLITE_LOCKED;
-    }
-    SetError(Error, QString::fromUtf8(sqlite3_errstr(result)));
-    return false;
+  // Locking the file reads its change counter, so a commit of another
+  // connection since DataVersion shows in the version here.
+  const TCopyGate gate{ReleaseLock, [&] { return DatabaseDataVersion(Dest) == DataVersion; }};
+  const int result = RunBackup(source.Handle(), Dest.Handle(), 0, &gate);
+  if (result == SQLITE_OK) {
+    return cirCopied;
   }
-  return true;
+  SetError(Error, QString::fromUtf8(sqlite3_errstr(result)));
+  if (result == SQLITE_ABORT) {
+    return cirChanged;
+  }
+  return result == SQLITE_BUSY || result == SQLITE_LOCKED ? cirBusy : cirFailed;
 }
 
 QString NetworkFileSystemName(unsigned long FsType)

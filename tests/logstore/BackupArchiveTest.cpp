@@ -1,13 +1,18 @@
 #include "Utils/IniFile.h"
 #include "Utils/ProtectedData.h"
 #include "logstore/BackupArchive.h"
+#include "platform/SqliteFiles.h"
+#include "tests/platform/SqliteTestSupport.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gmock/gmock.h>
 
@@ -35,6 +40,19 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Writes the archive's entry Entry to the file Dest; false when it has none.
+bool ExtractEntry(const QString& Archive, const QString& Entry, const QString& Dest)
+{
+  QProcess python;
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral(
+                    "import sys,zipfile;open(sys.argv[3],'wb').write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+                Archive, Entry, Dest});
+  python.waitForFinished(30000);
+  return python.exitCode() == 0;
+}
+
 QStringList EntryNames(const QStringList& Entries)
 {
   QStringList names;
@@ -58,9 +76,10 @@ protected:
   void SetUp() override
   {
     FData = IncludeSlash(FDataDir.path());
-    WriteFile(FData + QStringLiteral("Log/Main.qzd2"), "log database");
     WriteFile(FData + QStringLiteral("Log/Empty.qzd2"), "");
-    WriteFile(FData + QStringLiteral("DATA/UserDataBase.mdb"), "user database");
+    MakeSampleDatabase(FData + QStringLiteral("Log/Main.qzd2"), 3000);
+    QDir().mkpath(FData + QStringLiteral("DATA"));
+    MakeSampleDatabase(FData + QStringLiteral("DATA/UserDataBase.mdb"), 1, QStringLiteral("Users"));
     WriteFile(FData + QStringLiteral("INI/CAT/Rig1.ini"), "[Rig]\r\nPort=1\r\n");
     WriteFile(FData + QStringLiteral("INI/Programs.lst"), "list");
     WriteFile(FData + QStringLiteral("Filters/Mine.ini"), "[F]\r\n");
@@ -77,10 +96,29 @@ protected:
     ini.WriteString(QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), Name);
   }
 
+  QString ArchivePath(const QString& Name) const { return FArchiveDir.filePath(Name); }
+  QStringList ArchiveFolder() const
+  {
+    return QDir(FArchiveDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  }
+  // The log Log/Main.qzd2 as the archive holds it: its rows, or -1 when it
+  // is missing or not a whole database.
+  qint64 ArchivedLogRows(const QString& Archive) const
+  {
+    const QString copy = FArchiveDir.filePath(QStringLiteral("extracted.qzd2"));
+    QFile::remove(copy);
+    const bool whole = ExtractEntry(Archive, QStringLiteral("Log/Main.qzd2"), copy) && CheckDatabaseFile(copy);
+    const qint64 rows = whole ? CountRows(copy) : -1;
+    QFile::remove(copy);
+    return rows;
+  }
+
   QTemporaryDir FDataDir;
   QTemporaryDir FArchiveDir;
   QString FData;
 };
+
+const QString LogDbPeer = QStringLiteral(ZELQO_LOGDB_PEER);
 
 }  // namespace
 
@@ -106,7 +144,7 @@ TEST_F(BackupArchive, ALogDatabaseOutsideTheDataFolderComesFirst)
 {
   QTemporaryDir elsewhere;
   const QString outside = elsewhere.filePath(QStringLiteral("Field Day.db"));
-  WriteFile(outside, "outside log");
+  MakeSampleDatabase(outside, 1);
   SetDataBaseName(outside);
   const QString archive = FArchiveDir.filePath(QStringLiteral("a.zip"));
   ASSERT_TRUE(WriteBackupZip(archive, FData, false));
@@ -126,13 +164,16 @@ TEST_F(BackupArchive, NonAsciiNamesCarryTheUtf8Flag)
               testing::Contains(QStringLiteral("INI/Views/GeneralViews/Контест/zelqo_view.ini|8|1|")));
 }
 
-TEST_F(BackupArchive, ProtectedSecretsStayOutOfTheArchive)
+TEST_F(BackupArchive, SecretsPlainOrProtectedStayOutOfTheArchive)
 {
   {
     TQZIniFile ini(FData + QStringLiteral("INI/zelqo.ini"));
     WriteProtectedString(ini, QStringLiteral("QRZCOM"), QStringLiteral("Password"), QStringLiteral("hunter2"));
     ini.WriteString(QStringLiteral("QRZCOM"), QStringLiteral("Login"), QStringLiteral("N0CALL"));
   }
+  // Plain passwords, as an older settings file keeps them.
+  WriteFile(FData + QStringLiteral("INI/Old.ini"),
+            "[LoTW]\r\nCall=N0CALL\r\nPassword=plain1\r\nTQSLPassword = plain2\r\n");
   const QString archive = FArchiveDir.filePath(QStringLiteral("a.zip"));
   ASSERT_TRUE(WriteBackupZip(archive, FData, false));
   QProcess unzip;
@@ -144,6 +185,8 @@ TEST_F(BackupArchive, ProtectedSecretsStayOutOfTheArchive)
   const QString text = QString::fromUtf8(unzip.readAllStandardOutput());
   EXPECT_THAT(text.toStdString(), HasSubstr("Login=N0CALL"));
   EXPECT_THAT(text.toStdString(), testing::Not(HasSubstr("Password")));
+  ASSERT_TRUE(ExtractEntry(archive, QStringLiteral("INI/Old.ini"), ArchivePath(QStringLiteral("old.ini"))));
+  EXPECT_EQ(FileBytes(ArchivePath(QStringLiteral("old.ini"))), QByteArray("[LoTW]\r\nCall=N0CALL\r\n"));
   // The machine's own file keeps its secret.
   TQZIniFile ini(FData + QStringLiteral("INI/zelqo.ini"));
   EXPECT_EQ(ReadProtectedString(ini, QStringLiteral("QRZCOM"), QStringLiteral("Password")), QStringLiteral("hunter2"));
@@ -179,17 +222,107 @@ TEST_F(BackupArchive, AnEmptyDataBaseNameWritesNoArchive)
   EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("Can not read info from:\r\n"));
 }
 
-TEST_F(BackupArchive, AFailedArchiveLeavesNoFileThatLooksValid)
+// Each failure ends the archive with its message; the previous archive
+// stays in place as it was, and nothing else is left beside it.
+TEST_F(BackupArchive, AFailedArchiveNamesItsCauseAndLeavesThePreviousInPlace)
 {
-  const QString archive = FArchiveDir.filePath(QStringLiteral("Main_Backup.zip"));
+  const QString archive = ArchivePath(QStringLiteral("Main_Backup.zip"));
   ASSERT_TRUE(WriteBackupZip(archive, FData, true));
-  QFile::remove(FData + QStringLiteral("DATA/UserDataBase.mdb"));
-  EXPECT_FALSE(WriteBackupZip(archive, FData, true));
-  const std::vector<TRecordedMessage> boxes = TestMessages().Messages();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes.front().Caption, QStringLiteral("Error create ZIP-file"));
-  EXPECT_THAT(boxes.front().Text.toStdString(), HasSubstr("ClassName = EFOpenError\r\n"));
-  // The previous good archive is still there under its name; nothing else.
-  EXPECT_THAT(QDir(FArchiveDir.path()).entryList(QDir::Files), ElementsAre("Main_Backup.zip"));
-  EXPECT_THAT(EntryNames(ReadArchive(archive)), testing::Contains("DATA/UserDataBase.mdb"));
+  QFile::remove(ArchivePath(QStringLiteral("Main_Backup.old.zip")));
+  const QByteArray previous = FileBytes(archive);
+  const struct {
+    QString File;
+    QByteArray Content;  // empty: removed
+    QString Expected;
+  } cases[] = {
+      {QStringLiteral("DATA/UserDataBase.mdb"), {}, QStringLiteral("ClassName = EFOpenError\r\n")},
+      {QStringLiteral("Log/Damaged.qzd2"), QByteArray(9000, 'x'),
+       QStringLiteral("ClassName = EDatabaseError\r\nCannot copy database \"") + FData +
+           QStringLiteral("Log/Damaged.qzd2\"")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File.toStdString());
+    const QByteArray kept = FileBytes(FData + c.File);
+    if (c.Content.isEmpty()) {
+      QFile::remove(FData + c.File);
+    } else {
+      WriteFile(FData + c.File, c.Content);
+    }
+    TestMessages().Clear();
+    EXPECT_FALSE(WriteBackupZip(archive, FData, true));
+    const std::vector<TRecordedMessage> boxes = TestMessages().Messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().Caption, QStringLiteral("Error create ZIP-file"));
+    EXPECT_THAT(boxes.front().Text.toStdString(), HasSubstr(c.Expected.toStdString()));
+    EXPECT_EQ(FileBytes(archive), previous);
+    EXPECT_THAT(ArchiveFolder(), ElementsAre("Main_Backup.zip"));
+    if (c.Content.isEmpty()) {
+      WriteFile(FData + c.File, kept);
+    } else {
+      QFile::remove(FData + c.File);
+    }
+  }
+}
+
+// Archives made one after the other while another copy of the program saves
+// QSOs into the log: each is whole with the log in it, or it is not made and
+// the previous one is still in place.
+TEST_F(BackupArchive, AnArchiveMadeWhileAnotherCopyWritesIsWholeOrNotMade)
+{
+  const QString archive = ArchivePath(QStringLiteral("Main_Backup.zip"));
+  TPeerProcess saver(LogDbPeer,
+                     {QStringLiteral("save-loop"), FData + QStringLiteral("Log/Main.qzd2"), QStringLiteral("600")});
+  ASSERT_FALSE(saver.WaitForLine(QStringLiteral("SAVED")).isNull());
+  int made = 0;
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < 6 && saver.Running() && timer.elapsed() < 60000; ++i) {
+    const QByteArray previous = FileBytes(archive);
+    if (WriteBackupZip(archive, FData, true)) {
+      ++made;
+      EXPECT_GE(ArchivedLogRows(archive), 3000) << "archive " << i;
+    } else {
+      EXPECT_EQ(FileBytes(archive), previous) << "archive " << i;
+    }
+  }
+  EXPECT_GT(made, 0) << TestMessages().AllText().toStdString();
+}
+
+// A copy of the program that died in the middle of a write left a hot
+// journal: the archive holds the log as it was committed.
+TEST_F(BackupArchive, AnUnfinishedWriteOfACopyThatDiedStaysOutOfTheArchive)
+{
+  const QString log = FData + QStringLiteral("Log/Main.qzd2");
+  {
+    TPeerProcess writer(LogDbPeer, {QStringLiteral("hold-write"), log});
+    ASSERT_FALSE(writer.WaitForLine(QStringLiteral("WRITTEN")).isNull());
+    writer.Kill();
+  }
+  ASSERT_TRUE(QFileInfo::exists(log + QStringLiteral("-journal")));
+  const QString archive = ArchivePath(QStringLiteral("a.zip"));
+  ASSERT_TRUE(WriteBackupZip(archive, FData, false)) << TestMessages().AllText().toStdString();
+  const QString copy = ArchivePath(QStringLiteral("log.qzd2"));
+  ASSERT_TRUE(ExtractEntry(archive, QStringLiteral("Log/Main.qzd2"), copy));
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(copy, somExisting));
+  EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM Log WHERE Note = 'uncommitted'")).toInt(), 0);
+  EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 3000);
+}
+
+// Archives killed at any moment: the previous archive stays whole, and the
+// next archive clears what the killed ones left.
+TEST_F(BackupArchive, AnArchiveKilledAtAnyMomentKeepsThePreviousAndLeavesNothingForLong)
+{
+  MakeSampleDatabase(FData + QStringLiteral("Log/Big.qzd2"), 20000);
+  const QString archive = ArchivePath(QStringLiteral("Main_Backup.zip"));
+  ASSERT_TRUE(WriteBackupZip(archive, FData, true));
+  for (int delayMs : {0, 5, 15, 30, 60, 100}) {
+    TPeerProcess peer(LogDbPeer, {QStringLiteral("archive-loop"), archive, FData});
+    ASSERT_FALSE(peer.WaitForLine(QStringLiteral("ARCHIVE 1")).isNull());
+    QThread::msleep(delayMs);
+    peer.Kill();
+    EXPECT_EQ(ArchivedLogRows(archive), 3000) << delayMs << " ms";
+  }
+  ASSERT_TRUE(WriteBackupZip(archive, FData, true));
+  EXPECT_THAT(ArchiveFolder(), testing::UnorderedElementsAre("Main_Backup.zip", "Main_Backup.old.zip"));
 }

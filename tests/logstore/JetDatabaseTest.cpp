@@ -2,18 +2,17 @@
 #include "logstore/JetDatabase.h"
 #include "platform/SqliteFiles.h"
 #include "tests/platform/SqliteTestSupport.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gmock/gmock.h>
 
-#include <csignal>
+#include <map>
 
 using testing::HasSubstr;
 
@@ -22,7 +21,8 @@ namespace {
 class JetDatabaseTest : public testing::Test {
 protected:
   QString Path(const QString& Name) const { return FDir.path() + QLatin1Char('/') + Name; }
-  QStringList Files() const { return QDir(FDir.path()).entryList(QDir::Files, QDir::Name); }
+  // Files and folders: a staging folder left behind shows here too.
+  QStringList Files() const { return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
   static QString Messages() { return TestMessages().AllText(); }
   // The text of the last box, without the program path MSG puts before it.
   static QString LastText()
@@ -238,47 +238,7 @@ TEST_F(JetDatabaseTest, CompactionFailuresLeaveTheOriginal)
 
 // --- Killed in the middle ------------------------------------------------------
 
-class TLogDbPeer {
-public:
-  explicit TLogDbPeer(const QStringList& Args)
-  {
-    FProcess.start(QStringLiteral(ZELQO_LOGDB_PEER), Args);
-    FProcess.waitForStarted(5000);
-  }
-  ~TLogDbPeer() { Kill(); }
-  // The next line of the peer that starts with Prefix; empty on time-out.
-  QString WaitForLine(const QString& Prefix, int TimeoutMs = 20000)
-  {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < TimeoutMs) {
-      while (FProcess.canReadLine()) {
-        const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
-        if (line.startsWith(Prefix)) {
-          return line;
-        }
-      }
-      FProcess.waitForReadyRead(100);
-    }
-    return QString();
-  }
-  void Send(const QByteArray& Line)
-  {
-    FProcess.write(Line + "\n");
-    FProcess.waitForBytesWritten(1000);
-  }
-  void Kill()
-  {
-    if (FProcess.state() != QProcess::NotRunning) {
-      ::kill(static_cast<pid_t>(FProcess.processId()), SIGKILL);
-      FProcess.waitForFinished(5000);
-    }
-  }
-  bool Finished(int TimeoutMs) { return FProcess.waitForFinished(TimeoutMs); }
-
-private:
-  QProcess FProcess;
-};
+const QString LogDbPeer = QStringLiteral(ZELQO_LOGDB_PEER);
 
 TEST_F(JetDatabaseTest, CompactionKilledAtAnyMomentLeavesTheOriginalWhole)
 {
@@ -290,7 +250,7 @@ TEST_F(JetDatabaseTest, CompactionKilledAtAnyMomentLeavesTheOriginalWhole)
   }
   const qint64 rows = CountRows(Path("log.qzd2"));
   for (int delayMs : {0, 15, 40, 80, 120, 180, 250, 400}) {
-    TLogDbPeer peer({"compact", Path("log.qzd2")});
+    TPeerProcess peer(LogDbPeer, {"compact", Path("log.qzd2")});
     ASSERT_FALSE(peer.WaitForLine("START").isEmpty());
     QThread::msleep(delayMs);
     peer.Kill();
@@ -299,16 +259,58 @@ TEST_F(JetDatabaseTest, CompactionKilledAtAnyMomentLeavesTheOriginalWhole)
     EXPECT_EQ(CountRows(Path("log.qzd2")), rows) << delayMs << " ms";
   }
   // Left-overs of a killed run do not stop the next one.
-  TLogDbPeer peer({"compact", Path("log.qzd2")});
+  TPeerProcess peer(LogDbPeer, {"compact", Path("log.qzd2")});
   EXPECT_FALSE(peer.WaitForLine("DONE").isEmpty());
   EXPECT_EQ(CountRows(Path("log.qzd2")), rows);
+}
+
+// Two copies of the program on one log: one saves QSOs one by one, the other
+// compacts the log over and over. Every save that was confirmed is in the
+// file, under the key it was saved with.
+TEST_F(JetDatabaseTest, CompactionBesideACopyThatSavesLosesNoQSOAndReusesNoKey)
+{
+  MakeSampleDatabase(Path("log.qzd2"), 3000);
+  {
+    TSqlConnection db;
+    ASSERT_TRUE(db.Open(Path("log.qzd2"), somExisting));
+    db.Execute("DELETE FROM Log WHERE KeyField % 2 = 0");
+  }
+  TPeerProcess saver(LogDbPeer, {"save-loop", Path("log.qzd2"), "500"});
+  TPeerProcess compactor(LogDbPeer, {"compact-loop", Path("log.qzd2"), "60"});
+  const QString compacted = compactor.WaitForLine("DONE", 180000);
+  ASSERT_FALSE(saver.WaitForLine("DONE", 180000).isNull());
+  ASSERT_FALSE(compacted.isNull());
+  EXPECT_GT(compacted.section(' ', 1).toInt(), 0);  // the run did compact
+
+  std::map<qint64, QString> saved;  // key, call
+  for (const QString& line : saver.Lines) {
+    if (line.startsWith("SAVED ")) {
+      saved[line.section(' ', 2, 2).toLongLong()] = "SAVE" + line.section(' ', 1, 1);
+    }
+  }
+  EXPECT_GT(saved.size(), 400u);
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("log.qzd2"), somExisting));
+  TSqlStatement rows = db.Prepare("SELECT KeyField, Call FROM Log WHERE Call LIKE 'SAVE%'");
+  std::map<qint64, QString> found;
+  while (rows.Step()) {
+    found[rows.ColumnInt64(0)] = rows.ColumnText(1);
+  }
+  QStringList lost;
+  for (const auto& [key, call] : saved) {
+    if (found.count(key) == 0 || found[key] != call) {
+      lost << QStringLiteral("%1 %2").arg(key).arg(call);
+    }
+  }
+  EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << saved.size() << ": " << lost.join(", ").toStdString();
+  EXPECT_EQ(found.size(), saved.size());
 }
 
 TEST_F(JetDatabaseTest, BackupCopyKilledAtAnyMomentKeepsAWholeCopy)
 {
   MakeSampleDatabase(Path("log.qzd2"), 40000);
   for (int delayMs : {0, 3, 7, 12, 19, 33, 51}) {
-    TLogDbPeer peer({"backup-loop", Path("log.qzd2")});
+    TPeerProcess peer(LogDbPeer, {"backup-loop", Path("log.qzd2")});
     ASSERT_FALSE(peer.WaitForLine("BKP 1").isEmpty());
     QThread::msleep(delayMs);
     peer.Kill();
@@ -317,6 +319,11 @@ TEST_F(JetDatabaseTest, BackupCopyKilledAtAnyMomentKeepsAWholeCopy)
     EXPECT_EQ(CountRows(Path("log.qzd2_bkp")), 40000) << delayMs << " ms";
     EXPECT_EQ(CountRows(Path("log.qzd2")), 40000) << delayMs << " ms";
   }
+  // The next copy clears what the killed ones left.
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("log.qzd2"), somExisting));
+  ASSERT_TRUE(BackupDatabaseToFile(db, Path("log.qzd2_bkp")));
+  EXPECT_EQ(Files(), QStringList({"log.qzd2", "log.qzd2_bkp"}));
 }
 
 TEST_F(JetDatabaseTest, BlobsFromAndToFiles)

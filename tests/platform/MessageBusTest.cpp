@@ -8,6 +8,10 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <set>
 #include <thread>
 
 namespace {
@@ -34,14 +38,33 @@ public:
   bool OnMainThread = false;
 };
 
-bool WaitFor(const std::function<bool()>& Condition)
+bool WaitFor(const std::function<bool()>& Condition, qint64 TimeoutMs = 5000)
 {
   QElapsedTimer timer;
   timer.start();
-  while (!Condition() && timer.elapsed() < 5000) {
+  while (!Condition() && timer.elapsed() < TimeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return Condition();
+}
+
+// A datagram as another program of this user may send it: the bus's header,
+// then the message's name.
+QByteArray RawDatagram(quint32 Window, quint32 Msg, qint64 WParam, const QByteArray& Name)
+{
+  struct {
+    quint32 Magic = 0x5A514D42;
+    quint32 Window;
+    qint64 WParam;
+    qint64 LParam = 0;
+    quint32 Msg;
+    quint32 NameLength;
+  } header;
+  header.Window = Window;
+  header.WParam = WParam;
+  header.Msg = Msg;
+  header.NameLength = static_cast<quint32>(Name.size());
+  return QByteArray(reinterpret_cast<const char*>(&header), sizeof(header)) + Name;
 }
 
 }  // namespace
@@ -103,4 +126,54 @@ TEST_F(MessageBusTest, PostToAGoneWindowFails)
 {
   EXPECT_FALSE(MessageBus::PostMessage(0, 1, 0, 0));
   EXPECT_FALSE(MessageBus::PostMessage((TWindowHandle(999999999) << 32) | 1, 1, 0, 0));
+}
+
+TEST_F(MessageBusTest, AFloodOfForeignNamesLeavesTheProgramAnswering)
+{
+  TRecordingWindow window;
+  const TWindowHandle handle = MessageBus::AllocateHandle(&window);
+  ASSERT_NE(handle, 0u);
+  const unsigned own = MessageBus::RegisterWindowMessage("test.Own");
+  constexpr int FloodNames = 20000;  // more than the 16,384 registered ids
+
+  // A blocking socket: the sender waits while the main thread drains the queue.
+  const QByteArray path = QFile::encodeName(RuntimePath()) + '/' + QByteArray::number(getpid()) + ".bus";
+  std::thread sender([&] {
+    const int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.constData());
+    for (int i = 0; i < FloodNames; ++i) {
+      const QByteArray data = RawDatagram(0, 0xC000, i, "flood." + QByteArray::number(i));
+      sendto(fd, data.constData(), data.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+    close(fd);
+    EXPECT_TRUE(MessageBus::PostMessage(handle, own, 1, 2));
+  });
+  // Generous: the sender waits for the main thread at every full queue.
+  const bool answered = WaitFor([&] { return !window.Received.empty(); }, 60000);
+  sender.join();
+  ASSERT_TRUE(answered);
+  // Only the own message came through; the foreign names took no ids.
+  EXPECT_EQ(window.Received, (std::vector<TRecordingWindow::TItem>{{own, 1, 2}}));
+  EXPECT_NE(MessageBus::RegisterWindowMessage("test.AfterTheFlood"), 0u);
+  MessageBus::DeallocateHandle(handle);
+}
+
+TEST_F(MessageBusTest, RegisteringFailsCleanlyWhenEveryIdIsTaken)
+{
+  // In a child process: the filled table would stay for the other tests.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto fill = [] {
+    std::set<unsigned> ids;
+    const unsigned first = MessageBus::RegisterWindowMessage("fill.0");
+    for (int i = 0; i < 0x4000; ++i) {
+      ids.insert(MessageBus::RegisterWindowMessage(QStringLiteral("fill.%1").arg(i)));
+    }
+    const bool allDistinct = ids.size() == 0x4000 && ids.count(0) == 0;
+    const bool full = MessageBus::RegisterWindowMessage("one.too.many") == 0;
+    const bool kept = MessageBus::RegisterWindowMessage("fill.0") == first;
+    std::_Exit(allDistinct && full && kept ? 0 : 1);
+  };
+  EXPECT_EXIT(fill(), testing::ExitedWithCode(0), "");
 }

@@ -47,7 +47,7 @@ TEST_F(SqliteDatabaseTest, CreateOpensCloseAndReopenWithTheSystemsSettings)
   TSqlConnection db;
   ASSERT_TRUE(db.Open(Path("new.qzd2"), somExisting));
   EXPECT_EQ(db.QueryValue("PRAGMA journal_mode").toString(), "delete");
-  EXPECT_EQ(db.QueryValue("PRAGMA synchronous").toInt(), 2);  // FULL
+  EXPECT_EQ(db.QueryValue("PRAGMA synchronous").toInt(), 3);  // EXTRA: the journal's deletion is synced too
   EXPECT_EQ(db.QueryValue("PRAGMA foreign_keys").toInt(), 1);
   EXPECT_GT(db.QueryValue("PRAGMA busy_timeout").toInt(), 0);
   EXPECT_EQ(db.QueryValue("SELECT Call FROM Log").toString(), "DL1ABC");

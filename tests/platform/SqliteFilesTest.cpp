@@ -11,7 +11,8 @@ namespace {
 class SqliteFilesTest : public testing::Test {
 protected:
   QString Path(const QString& Name) const { return FDir.path() + QLatin1Char('/') + Name; }
-  QStringList Files() const { return QDir(FDir.path()).entryList(QDir::Files, QDir::Name); }
+  // Files and folders: a staging folder left behind shows here too.
+  QStringList Files() const { return QDir(FDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
   QTemporaryDir FDir;
 };
 
@@ -84,7 +85,7 @@ TEST_F(SqliteFilesTest, CopyIntoReplacesContentUnderOpenConnections)
 
   TSqlConnection dest;
   ASSERT_TRUE(dest.Open(Path("big.qzd2"), somExisting));
-  ASSERT_TRUE(CopyDatabaseInto(Path("small.qzd2"), dest));
+  ASSERT_EQ(CopyDatabaseInto(Path("small.qzd2"), dest, DatabaseDataVersion(dest)), cirCopied);
   EXPECT_EQ(reader.QueryValue("SELECT count(*) FROM Log").toInt(), 7);
   EXPECT_EQ(QFile(Path("big.qzd2")).size(), QFile(Path("small.qzd2")).size());
 }
@@ -101,11 +102,31 @@ TEST_F(SqliteFilesTest, CopyIntoAFileLockedByAnotherWriterReportsBusyAndChangesN
   TSqlConnection dest;
   ASSERT_TRUE(dest.Open(Path("a.qzd2"), somExisting));
   dest.SetBusyTimeout(100);
-  bool busy = false;
-  EXPECT_FALSE(CopyDatabaseInto(Path("b.qzd2"), dest, nullptr, &busy));
-  EXPECT_TRUE(busy);
+  EXPECT_EQ(CopyDatabaseInto(Path("b.qzd2"), dest, DatabaseDataVersion(dest)), cirBusy);
   pending.Rollback();
   EXPECT_EQ(CountRows(Path("a.qzd2")), 50);
+}
+
+// The compaction's guard: what another connection committed after the
+// version was read is never overwritten.
+TEST_F(SqliteFilesTest, CopyIntoGivesUpWhenAnotherConnectionCommittedSinceTheVersion)
+{
+  MakeSampleDatabase(Path("a.qzd2"), 50);
+  MakeSampleDatabase(Path("b.qzd2"), 5);
+  TSqlConnection dest;
+  ASSERT_TRUE(dest.Open(Path("a.qzd2"), somExisting));
+  const quint32 version = DatabaseDataVersion(dest);
+  TSqlConnection other;
+  ASSERT_TRUE(other.Open(Path("a.qzd2"), somExisting));
+  other.Execute("INSERT INTO Log (Call) VALUES ('SAVED')");
+
+  QString error;
+  EXPECT_EQ(CopyDatabaseInto(Path("b.qzd2"), dest, version, &error), cirChanged);
+  EXPECT_EQ(CountRows(Path("a.qzd2")), 51);
+  // Once the caller has seen that commit, the copy goes through.
+  EXPECT_NE(DatabaseDataVersion(dest), version);
+  EXPECT_EQ(CopyDatabaseInto(Path("b.qzd2"), dest, DatabaseDataVersion(dest)), cirCopied);
+  EXPECT_EQ(CountRows(Path("a.qzd2")), 5);
 }
 
 TEST(NetworkFileSystemTest, KnownNetworkFileSystemsAndLocalFolders)

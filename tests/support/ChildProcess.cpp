@@ -1,18 +1,66 @@
 #include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The test's environment with Extra's "NAME=value" entries added or put in
+// place of the test's own value.
+std::vector<QByteArray> ChildEnvironment(const QStringList& Extra)
+{
+  std::vector<QByteArray> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const QByteArray text(*entry);
+    const QByteArray name = text.left(text.indexOf('=') + 1);
+    const bool replaced = std::any_of(Extra.begin(), Extra.end(),
+                                      [&](const QString& Pair) { return Pair.toLocal8Bit().startsWith(name); });
+    if (!replaced) {
+      entries.push_back(text);
+    }
+  }
+  for (const QString& pair : Extra) {
+    entries.push_back(pair.toLocal8Bit());
+  }
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<QByteArray>& Texts)
+{
+  std::vector<char*> pointers;
+  for (QByteArray& text : Texts) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void CloseFd(int& Fd)
+{
+  if (Fd >= 0) {
+    close(Fd);
+    Fd = -1;
+  }
+}
+
+}  // namespace
 
 TChildProcess::~TChildProcess()
 {
   Kill();
 }
 
-bool TChildProcess::Start(const QString& Program, const QStringList& Args, bool CaptureOutput)
+bool TChildProcess::Start(const QString& Program, const QStringList& Args, bool CaptureOutput,
+                          const QStringList& Environment)
 {
   // Everything the child needs is prepared before fork: between fork and
   // exec only async-signal-safe calls are allowed.
@@ -21,32 +69,41 @@ bool TChildProcess::Start(const QString& Program, const QStringList& Args, bool 
   for (const QString& arg : Args) {
     texts.push_back(arg.toLocal8Bit());
   }
-  std::vector<char*> argv;
-  for (QByteArray& text : texts) {
-    argv.push_back(text.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(texts);
+  std::vector<QByteArray> environment = ChildEnvironment(Environment);
+  std::vector<char*> envp = Pointers(environment);
 
-  int pipeEnds[2] = {-1, -1};
-  if (CaptureOutput && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+  int outputEnds[2] = {-1, -1};
+  int inputEnds[2] = {-1, -1};
+  // The input is a socket pair, so writing to a child that is gone fails
+  // with an error instead of raising SIGPIPE in the test.
+  if ((CaptureOutput && pipe2(outputEnds, O_CLOEXEC) != 0) ||
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputEnds) != 0) {
+    CloseFd(outputEnds[0]);
+    CloseFd(outputEnds[1]);
     return false;
   }
   FExitCode = -1;
+  FPending.clear();
   FPid = fork();
   if (FPid == 0) {
     if (CaptureOutput) {
-      dup2(pipeEnds[1], STDOUT_FILENO);  // the copy does not close on exec
+      dup2(outputEnds[1], STDOUT_FILENO);  // the copy does not close on exec
     }
-    execv(program.constData(), argv.data());
+    dup2(inputEnds[0], STDIN_FILENO);
+    execve(program.constData(), argv.data(), envp.data());
     _exit(127);
   }
-  if (CaptureOutput) {
-    close(pipeEnds[1]);
-    FOutput = pipeEnds[0];
+  CloseFd(outputEnds[1]);
+  CloseFd(inputEnds[0]);
+  FOutput = outputEnds[0];
+  FInput = inputEnds[1];
+  if (FOutput >= 0) {
     fcntl(FOutput, F_SETFL, fcntl(FOutput, F_GETFL) | O_NONBLOCK);
-    if (FPid < 0) {
-      CloseOutput();
-    }
+  }
+  if (FPid < 0) {
+    CloseOutput();
+    CloseInput();
   }
   return FPid > 0;
 }
@@ -70,6 +127,7 @@ void TChildProcess::Kill()
     Reaped(status);
   }
   CloseOutput();
+  CloseInput();
 }
 
 bool TChildProcess::ReadLine(QByteArray& Line)
@@ -88,6 +146,30 @@ bool TChildProcess::ReadLine(QByteArray& Line)
   return true;
 }
 
+void TChildProcess::WaitForOutput(int TimeoutMs)
+{
+  if (FOutput < 0) {
+    usleep(static_cast<useconds_t>(TimeoutMs) * 1000);
+    return;
+  }
+  pollfd output{FOutput, POLLIN, 0};
+  poll(&output, 1, TimeoutMs);
+}
+
+bool TChildProcess::Write(const QByteArray& Bytes)
+{
+  qsizetype written = 0;
+  while (FInput >= 0 && written < Bytes.size()) {
+    const ssize_t count =
+        send(FInput, Bytes.constData() + written, static_cast<size_t>(Bytes.size() - written), MSG_NOSIGNAL);
+    if (count < 0 && errno != EINTR) {
+      return false;
+    }
+    written += count > 0 ? count : 0;
+  }
+  return FInput >= 0;
+}
+
 void TChildProcess::Reaped(int Status)
 {
   FExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
@@ -96,8 +178,10 @@ void TChildProcess::Reaped(int Status)
 
 void TChildProcess::CloseOutput()
 {
-  if (FOutput >= 0) {
-    close(FOutput);
-    FOutput = -1;
-  }
+  CloseFd(FOutput);
+}
+
+void TChildProcess::CloseInput()
+{
+  CloseFd(FInput);
 }
