@@ -121,6 +121,32 @@ std::vector<TNameValueRec> ParseEntries(QStringView Text)
   return entries;
 }
 
+// True when the line Key + "=" + Value reads back as this key and value.
+bool ReadsBackAsEntry(QStringView Key, QStringView Value)
+{
+  if (Key.contains(u'=') || Key.startsWith(u';')) {
+    return false;
+  }
+  // A line that opens with "[" and closes with "]" is a section header.
+  return !(Key.startsWith(u'[') && Value.endsWith(u']'));
+}
+
+// Where an entry's name is cut into the section and the key it is saved
+// under. Section names read from a file may hold "/" themselves ("[/=]"), so
+// the first "/" is taken only when the key after it reads back whole; else
+// the first later "/" that gives such a key, which the file's own section
+// line guarantees. The reloaded entry has the same name either way.
+qsizetype SectionEndOf(QStringView Name, QStringView Value)
+{
+  const qsizetype first = Name.indexOf(u'/');
+  for (qsizetype slash = first; slash >= 0; slash = Name.indexOf(u'/', slash + 1)) {
+    if (ReadsBackAsEntry(Name.mid(slash + 1), Value)) {
+      return slash;
+    }
+  }
+  return first;
+}
+
 QString HeaderText()
 {
   const QString dashes = u';' + QString(59, u'-');
@@ -287,7 +313,7 @@ QString TQZIniFile::BuildFileText() const
   QStringView lastSection;
   for (const TNameValueRec& entry : FNameValueRec) {
     const QStringView name(entry.FName);
-    const qsizetype slash = name.indexOf(u'/');
+    const qsizetype slash = SectionEndOf(name, entry.FValue);
     const QStringView section = name.left(slash);
     if (section != lastSection) {
       text += LineEnd;
@@ -727,11 +753,14 @@ void TQZIniFile::ReadListParam(const QString& Section, const QString& Ident, boo
     }
     return;
   }
+  // A damaged file may hold any count ("L=2147483647"): nothing is reserved
+  // for it, and the list ends at the first item the file does not hold.
   const TLock lock(FLock);
-  List.reserve(List.size() + count);
   for (qint32 index = 0; index < count; ++index) {
     QString item;
-    TryReadString(Section, Ident + QString::number(index), item);
+    if (!TryReadString(Section, Ident + QString::number(index), item)) {
+      return;
+    }
     List.append(item);
   }
 }

@@ -127,7 +127,8 @@ public:
   // Form, when given, gets the caption "Write rec.: i/ Total rec.: n" after
   // each item and the event loop runs once (main thread only).
   void WriteList(const QString& Section, const QString& Ident, const QStringList& List, QObject* Form = nullptr);
-  // Default may be List itself. See ReadClearList and ReadList.
+  // Default may be List itself. The items are read up to the stored count,
+  // or up to the first one missing. See ReadClearList and ReadList.
   void ReadListParam(const QString& Section, const QString& Ident, bool Append, QStringList& List,
                      const QStringList* Default, bool UseDefaultIfEmpty) const;
   void ReadClearList(const QString& Section, const QString& Ident, QStringList& List,

@@ -155,6 +155,24 @@ bool Decrypt(const QByteArray& Key, const QByteArray& Sealed, QByteArray& Plain)
   return true;
 }
 
+// The protected form of a non-empty Plain; false with the error's text when
+// the key can't be made or used.
+bool Seal(const QString& Plain, QString& Stored, QString& Problem)
+{
+  QByteArray key;
+  QByteArray sealed;
+  if (!LoadKey(key, true)) {
+    Problem = QStringLiteral("Can not make or read the key that protects passwords:");
+    return false;
+  }
+  if (!Encrypt(key, Plain.toUtf8(), sealed)) {
+    Problem = QStringLiteral("Can not protect the password with the key");
+    return false;
+  }
+  Stored = Prefix + QString::fromLatin1(sealed.toBase64());
+  return true;
+}
+
 }  // namespace
 
 QString ProtectedDataKeyFile()
@@ -172,17 +190,13 @@ QString ProtectText(const QString& Plain)
   if (Plain.isEmpty()) {
     return QString();
   }
-  QByteArray key;
-  QByteArray sealed;
-  if (!LoadKey(key, true)) {
-    ShowKeyError(QStringLiteral("Can not make or read the key that protects passwords:"));
+  QString stored;
+  QString problem;
+  if (!Seal(Plain, stored, problem)) {
+    ShowKeyError(problem);
     return QString();
   }
-  if (!Encrypt(key, Plain.toUtf8(), sealed)) {
-    ShowKeyError(QStringLiteral("Can not protect the password with the key"));
-    return QString();
-  }
-  return Prefix + QString::fromLatin1(sealed.toBase64());
+  return stored;
 }
 
 bool UnprotectText(const QString& Stored, QString& Plain)
@@ -213,9 +227,18 @@ void WriteProtectedString(TQZIniFile& IniFile, const QString& Section, const QSt
   IniFile.WriteString(Section, Ident, stored);
 }
 
-QString ReadProtectedString(const TQZIniFile& IniFile, const QString& Section, const QString& Ident)
+QString ReadProtectedString(TQZIniFile& IniFile, const QString& Section, const QString& Ident)
 {
+  const QString stored = IniFile.ReadString(Section, Ident, QString());
   QString plain;
-  UnprotectText(IniFile.ReadString(Section, Ident, QString()), plain);
+  UnprotectText(stored, plain);
+  // A plain value of an older file is protected in the store, so the next
+  // save leaves it out of the clear. Without a usable key it stays as it
+  // is: the read still gives it, and the next write shows the key's error.
+  QString sealed;
+  QString problem;
+  if (!stored.isEmpty() && !IsProtectedText(stored) && Seal(plain, sealed, problem)) {
+    IniFile.WriteString(Section, Ident, sealed);
+  }
   return plain;
 }

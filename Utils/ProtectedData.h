@@ -22,6 +22,8 @@ QString ProtectText(const QString& Plain);
 // this user's key.
 bool UnprotectText(const QString& Stored, QString& Plain);
 
-// Section/Ident of a store through the two functions above.
+// Section/Ident of a store through the two functions above. Reading a plain
+// value gives it as it stands and puts its protected form in the store, so
+// the store's next save no longer holds the secret in the clear.
 void WriteProtectedString(TQZIniFile& IniFile, const QString& Section, const QString& Ident, const QString& Plain);
-QString ReadProtectedString(const TQZIniFile& IniFile, const QString& Section, const QString& Ident);
+QString ReadProtectedString(TQZIniFile& IniFile, const QString& Section, const QString& Ident);

@@ -40,7 +40,7 @@ bool ReadCallbookLogin(const QString& Section, QString& Login, QString& Password
 {
   Login.clear();
   Password.clear();
-  if (const TQZIniFile* store = ServiceIniFile()) {
+  if (TQZIniFile* store = ServiceIniFile()) {
     Login = store->ReadString(Section, QStringLiteral("Login"), QString()).toHtmlEscaped();
     Password = ReadProtectedString(*store, Section, QStringLiteral("Password")).toHtmlEscaped();
   }

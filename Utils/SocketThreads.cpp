@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -30,13 +31,18 @@ QString ErrorText(int ErrorId)
 class TSocketGuard {
 public:
   explicit TSocketGuard(int Fd) : FFd(Fd) {}
+  // Keeps errno: a failed call's cause is read after the guard closed.
   ~TSocketGuard()
   {
     if (FFd >= 0) {
+      const int error = errno;
       close(FFd);
+      errno = error;
     }
   }
   int Fd() const { return FFd; }
+  // Hands the socket over; the guard no longer closes it.
+  int Release() { return std::exchange(FFd, -1); }
 
 private:
   int FFd;
@@ -81,6 +87,18 @@ int ReceiveInto(int Fd, QByteArray& Packet)
   }
   Packet.resize(size < 0 ? 0 : size);
   return static_cast<int>(size);
+}
+
+// Joins the IPv4 multicast group GroupIP on every interface; false with errno.
+bool JoinGroup(int Fd, const QString& GroupIP)
+{
+  ip_mreq group{};
+  group.imr_interface.s_addr = htonl(INADDR_ANY);
+  if (inet_pton(AF_INET, GroupIP.toLatin1().constData(), &group.imr_multiaddr) != 1) {
+    errno = EINVAL;
+    return false;
+  }
+  return setsockopt(Fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof(group)) == 0;
 }
 
 void SendDatagram(int Fd, const char* Data, int Size)
@@ -246,13 +264,15 @@ TUDPServer::~TUDPServer()
   TerminateAndWait();
 }
 
+// The socket is published only once it is bound (and has joined its group),
+// so whoever sees Socket() set may send at once and nothing is lost.
 bool TUDPServer::Bind()
 {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  TSocketGuard socketGuard(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  const int fd = socketGuard.Fd();
   if (fd < 0) {
     return false;
   }
-  FSocket = fd;
   const int on = 1;
   if (FMulticast) {
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
@@ -265,15 +285,10 @@ bool TUDPServer::Bind()
   if (errno != 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
     return false;
   }
-  if (FMulticast) {
-    ip_mreq group{};
-    group.imr_interface.s_addr = htonl(INADDR_ANY);
-    if (inet_pton(AF_INET, FMulticastIP.toLatin1().constData(), &group.imr_multiaddr) != 1) {
-      errno = EINVAL;
-      return false;
-    }
-    return setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof(group)) == 0;
+  if (FMulticast && !JoinGroup(fd, FMulticastIP)) {
+    return false;
   }
+  FSocket = socketGuard.Release();
   return true;
 }
 

@@ -85,6 +85,7 @@ public:
              const QString& MulticastIP = QString());
   ~TUDPServer() override;
 
+  // The bound socket, -1 until datagrams sent to the port are received.
   int Socket() const { return FSocket.load(); }
 
   TOnRecvBuffer OnRecvBuffer, OnRecvBufferSynch;

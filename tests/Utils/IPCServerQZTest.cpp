@@ -1,18 +1,46 @@
 #include "Utils/CommandLine.h"
 #include "Utils/IPCServerQZ.h"
 #include "Utils/MessagesHook.h"
+#include "Utils/ThreadHelper.h"
+#include "platform/RuntimeFolder.h"
 #include "spotserver/IPCClientQZ.h"
-#include "tests/Utils/PeerProcess.h"
 #include "tests/platform/RuntimeFixture.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gmock/gmock.h>
 
 using testing::ElementsAre;
 
 namespace {
+
+const QString IpcPeer = QStringLiteral(ZELQO_IPC_PEER);
+
+// Texts the peer's client read, in order (up to the lines read so far).
+QStringList ReadTexts(TPeerProcess& Peer, int Count)
+{
+  QStringList texts;
+  for (int i = 0; i < Count; ++i) {
+    const QString line = Peer.WaitForLine(QStringLiteral("READ"), 10000);
+    if (line.isNull()) {
+      break;
+    }
+    texts << QString::fromUtf8(QByteArray::fromHex(line.mid(5).toLatin1()));
+  }
+  return texts;
+}
+
+// Like a crash: the peer's window socket stays behind, and is removed here
+// as the next program of the user would.
+void KillHard(TPeerProcess& Peer)
+{
+  const pid_t pid = Peer.Pid();
+  Peer.Kill();
+  QFile::remove(RuntimeFolder() + QStringLiteral("/%1.bus").arg(pid));
+}
 
 // A server end that records what arrives, and the peer program as client.
 class ChannelTest : public TRuntimeFolderTest {
@@ -47,7 +75,7 @@ protected:
     for (const QString& text : Texts) {
       args << "send:" + text;
     }
-    FPeer = std::make_unique<TPeerProcess>(args);
+    FPeer = std::make_unique<TPeerProcess>(IpcPeer, args);
     EXPECT_FALSE(FPeer->WaitForLine("READY").isNull());
     return *FPeer;
   }
@@ -72,7 +100,7 @@ TEST_F(ChannelTest, TextsWrittenBeforeTheClientArriveInOrder)
   FServer->WriteString("two");
   FServer->WriteString("three");
   TPeerProcess& peer = StartClient();
-  EXPECT_THAT(peer.ReadTexts(3), ElementsAre("one", "two", "three"));
+  EXPECT_THAT(ReadTexts(peer, 3), ElementsAre("one", "two", "three"));
   ASSERT_TRUE(WaitReceived(3));  // and the echoes come back in order
   EXPECT_THAT(Received, ElementsAre("one", "two", "three"));
   EXPECT_NE(FServer->RemoteHandle(), 0u);
@@ -82,14 +110,14 @@ TEST_F(ChannelTest, TextsBothWaysIncludingTheEmptyText)
 {
   TPeerProcess& peer = StartClient({"hello", "", "Grüße"});
   // The answer to the announcement reads an empty buffer first.
-  EXPECT_THAT(peer.ReadTexts(1), ElementsAre(""));
+  EXPECT_THAT(ReadTexts(peer, 1), ElementsAre(""));
   ASSERT_TRUE(WaitReceived(4));
   EXPECT_THAT(Received, ElementsAre("hello", "", "Grüße", ""));
   Received.clear();
   FServer->WriteString("x");
   FServer->WriteString("");
   FServer->WriteString("y");
-  EXPECT_THAT(peer.ReadTexts(3), ElementsAre("x", "", "y"));
+  EXPECT_THAT(ReadTexts(peer, 3), ElementsAre("x", "", "y"));
   ASSERT_TRUE(WaitReceived(3));
   EXPECT_THAT(Received, ElementsAre("x", "", "y"));
 }
@@ -105,17 +133,17 @@ TEST_F(ChannelTest, LongTextsAreCutAtACharacterBoundary)
       {a254 + QString::fromUtf8("é"), a254},  // a two-byte character would end at byte 256
   };
   TPeerProcess& peer = StartClient();
-  peer.ReadTexts(1);  // the announcement's answer
+  ReadTexts(peer, 1);  // the announcement's answer
   for (const TCase& c : cases) {
     FServer->WriteString(c.Sent);
   }
-  EXPECT_THAT(peer.ReadTexts(3), ElementsAre(cases[0].Arrives, cases[1].Arrives, cases[2].Arrives));
+  EXPECT_THAT(ReadTexts(peer, 3), ElementsAre(cases[0].Arrives, cases[1].Arrives, cases[2].Arrives));
 }
 
 TEST_F(ChannelTest, CloseRequestsBothWays)
 {
   TPeerProcess& peer = StartClient();
-  peer.ReadTexts(1);
+  ReadTexts(peer, 1);
   FServer->WriteString("CLOSEME");  // the peer asks the server to close
   ASSERT_TRUE(WaitUntil(10000, [&] { return CloseRequests == 1; }));
   FServer->CloseRemoteApp();
@@ -127,8 +155,8 @@ TEST_F(ChannelTest, CloseRequestsBothWays)
 TEST_F(ChannelTest, KilledClientLeavesNeitherAHangNorAHeldMutex)
 {
   TPeerProcess& peer = StartClient();
-  peer.ReadTexts(1);
-  peer.KillHard();
+  ReadTexts(peer, 1);
+  KillHard(peer);
   for (int i = 0; i < 5; ++i) {
     FServer->WriteString(QString::number(i));  // the first fills the buffer nobody empties
   }
@@ -136,10 +164,10 @@ TEST_F(ChannelTest, KilledClientLeavesNeitherAHangNorAHeldMutex)
 
   // A client killed while it holds the read buffer's mutex does not keep it.
   auto mutex = CreateGlobalMutex(FChannel + ".QzMutexRead", false);
-  TPeerProcess holder({"holdmutex", FChannel + ".QzMutexRead"});
+  TPeerProcess holder(IpcPeer, {"holdmutex", FChannel + ".QzMutexRead"});
   ASSERT_FALSE(holder.WaitForLine("HELD").isNull());
   EXPECT_EQ(mutex->Acquire(50), wrTimeout);
-  holder.KillHard();
+  KillHard(holder);
   EXPECT_EQ(mutex->Acquire(2000), wrSignaled);
   mutex->Release();
   FServer.reset();  // returns although the sender waits on a dead peer
@@ -172,9 +200,9 @@ class SingleInstanceTest : public TRuntimeFolderTest {};
 
 TEST_F(SingleInstanceTest, SecondInstanceIsRefusedAndAsksTheFirstToShowItself)
 {
-  TPeerProcess first({"instance"});
+  TPeerProcess first(IpcPeer, {"instance"});
   ASSERT_FALSE(first.WaitForLine("FIRST").isNull());
-  TPeerProcess second({"instance"});
+  TPeerProcess second(IpcPeer, {"instance"});
   EXPECT_FALSE(second.WaitForLine("SECOND").isNull());
   EXPECT_TRUE(second.WaitForExit());
   EXPECT_EQ(second.ExitCode(), 3);

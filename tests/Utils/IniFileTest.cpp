@@ -1,6 +1,7 @@
 #include "Utils/IniFile.h"
 
 #include "Utils/gui/IniFileWidgets.h"
+#include "tests/Utils/IniFileEntries.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QComboBox>
@@ -129,6 +130,43 @@ TEST_F(TIniFileTest, KeysOfTheEmptySectionFollowTheHeaderDirectly)
   EXPECT_EQ(lines[0], ";" + QByteArray(59, '-') + "\r\n");
   EXPECT_EQ(lines[2], lines[0]);
   EXPECT_EQ(lines.mid(3), (QList<QByteArray>{"Top=1\r\n", "\r\n", "[S]\r\n", "k=v\r\n"}));
+}
+
+TEST_F(TIniFileTest, SectionsWithASlashFromAFileSurviveARewrite)
+{
+  struct TCase {
+    const char* File;
+    // One entry the file holds: section, key, value.
+    const char* Section;
+    const char* Key;
+    const char* Value;
+  };
+  const TCase cases[] = {
+      // The key after the first "/" would hold "=", begin a comment or make
+      // a section line ("[b/k=]").
+      {"[/=]\r\na=1\r\n", "/=", "a", "1"},
+      {"[a/b=c]\r\nk=v\r\n", "a/b=c", "k", "v"},
+      {"[A/;b]\r\nk=1\r\n", "A/;b", "k", "1"},
+      {"[A/[b]\r\nk=]\r\n", "A/[b", "k", "]"},
+      {"[/]\r\n=\r\n", "/", "", ""},
+      // Saved as "1/Port" under [Rig], which reads back as the same entry.
+      {"[Rig]\r\nx=2\r\n[Rig/1]\r\nPort=COM1\r\n", "Rig/1", "Port", "COM1"},
+      // "!" sorts before the keys of the empty section, which then need "[]".
+      {"top=1\r\n[!]\r\na=2\r\n", "", "top", "1"},
+  };
+  const QString fileName = PathOf(QStringLiteral("slash.ini"));
+  for (const TCase& c : cases) {
+    WriteBytes(fileName, c.File);
+    TQZIniFile ini(fileName);
+    const QStringList read = IniFileEntries(ini);
+    ASSERT_TRUE(ini.SaveAnyWay());
+    ASSERT_TRUE(ini.ReloadIniFile());
+    EXPECT_EQ(IniFileEntries(ini), read) << c.File;
+    EXPECT_EQ(ini.ReadString(QString::fromLatin1(c.Section), QString::fromLatin1(c.Key), QStringLiteral("missing")),
+              QString::fromLatin1(c.Value))
+        << c.File << ReadBytes(fileName).toStdString();
+  }
+  EXPECT_EQ(TestMessages().Count(), 0u);
 }
 
 TEST_F(TIniFileTest, ReadsByByteOrderMarkAndWritesUtf8WithoutMark)
@@ -456,14 +494,28 @@ TEST_F(TIniFileTest, ReadListsWithDefaults)
   ini.ReadClearList(QStringLiteral("S"), QStringLiteral("L"), list, &defaults, true);
   EXPECT_EQ(list, defaults);
 
-  // The list may be its own default; missing items read as empty texts.
-  ini.WriteString(QStringLiteral("T"), QStringLiteral("L"), QStringLiteral("3"));
+  // The list may be its own default; an empty item is kept, and the list
+  // ends at the first item the file lacks.
+  ini.WriteString(QStringLiteral("T"), QStringLiteral("L"), QStringLiteral("4"));
+  ini.WriteString(QStringLiteral("T"), QStringLiteral("L0"), QString());
   ini.WriteString(QStringLiteral("T"), QStringLiteral("L1"), QStringLiteral("one"));
+  ini.WriteString(QStringLiteral("T"), QStringLiteral("L3"), QStringLiteral("after the gap"));
   ini.ReadList(QStringLiteral("T"), QStringLiteral("L"), list, &list, true);
-  EXPECT_EQ(list,
-            (QStringList{QStringLiteral("d1"), QStringLiteral("d2"), QString(), QStringLiteral("one"), QString()}));
+  EXPECT_EQ(list, (QStringList{QStringLiteral("d1"), QStringLiteral("d2"), QString(), QStringLiteral("one")}));
   ini.ReadClearList(QStringLiteral("None"), QStringLiteral("L"), list, &list, false);
-  EXPECT_EQ(list.size(), 5);
+  EXPECT_EQ(list.size(), 4);
+}
+
+TEST_F(TIniFileTest, ADamagedListCountReadsOnlyTheItemsThere)
+{
+  const QString file = PathOf(QStringLiteral("huge.ini"));
+  for (const char* count : {"100000000", "2147483647"}) {
+    WriteBytes(file, QByteArray("[Recent]\r\nL=") + count + "\r\nL0=first\r\nL1=second\r\n");
+    const TQZIniFile ini(file);
+    QStringList list;
+    ini.ReadClearList(QStringLiteral("Recent"), QStringLiteral("L"), list);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("first"), QStringLiteral("second")})) << count;
+  }
 }
 
 TEST_F(TIniFileTest, Sections)

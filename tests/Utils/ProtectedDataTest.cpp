@@ -99,6 +99,51 @@ TEST_F(TProtectedDataTest, CallbookLoginIsReadFromTheServiceStoreAndHtmlEncoded)
   EXPECT_TRUE(ReadCallbookLogin(QStringLiteral("QRZcom"), login, password));
   EXPECT_EQ(login, QStringLiteral("viewer"));
   EXPECT_EQ(password, QStringLiteral("plain"));
+  EXPECT_TRUE(IsProtectedText(view.ReadString(QStringLiteral("QRZcom"), QStringLiteral("Password"), QString())));
+  EXPECT_EQ(TestMessages().Count(), 0u);
+}
+
+TEST_F(TProtectedDataTest, APlainPasswordOfAnOlderFileIsSavedProtected)
+{
+  const QString fileName = FConfig.filePath(QStringLiteral("zelqo.ini"));
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[HamQTH]\r\nLogin=N0CALL\r\nPassword=old secret\r\n[QRZCOM]\r\nPassword=\r\n");
+  file.close();
+  {
+    TQZIniFile ini(fileName);
+    EXPECT_EQ(ReadProtectedString(ini, QStringLiteral("HamQTH"), QStringLiteral("Password")),
+              QStringLiteral("old secret"));
+    EXPECT_EQ(ReadProtectedString(ini, QStringLiteral("QRZCOM"), QStringLiteral("Password")), QString());
+    EXPECT_TRUE(ini.Changed());
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray saved = file.readAll();
+  file.close();
+  EXPECT_FALSE(saved.contains("old secret")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("QRZCOM]\r\nPassword=\r\n")) << saved.toStdString();
+  TQZIniFile reread(fileName);
+  EXPECT_TRUE(IsProtectedText(reread.ReadString(QStringLiteral("HamQTH"), QStringLiteral("Password"), QString())));
+  EXPECT_EQ(ReadProtectedString(reread, QStringLiteral("HamQTH"), QStringLiteral("Password")),
+            QStringLiteral("old secret"));
+  EXPECT_FALSE(reread.Changed());
+  EXPECT_EQ(TestMessages().Count(), 0u);
+}
+
+TEST_F(TProtectedDataTest, APlainPasswordStaysReadableWhenNoKeyCanBeMade)
+{
+  // The configuration folder is a plain file: no key file can be made.
+  const QString blocked = FConfig.filePath(QStringLiteral("blocked"));
+  QFile file(blocked);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  qputenv("XDG_CONFIG_HOME", blocked.toUtf8());
+  TQZIniFile ini{QString()};
+  ini.WriteString(QStringLiteral("HamQTH"), QStringLiteral("Password"), QStringLiteral("old secret"));
+  EXPECT_EQ(ReadProtectedString(ini, QStringLiteral("HamQTH"), QStringLiteral("Password")),
+            QStringLiteral("old secret"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("HamQTH"), QStringLiteral("Password"), QString()),
+            QStringLiteral("old secret"));
   EXPECT_EQ(TestMessages().Count(), 0u);
 }
 

@@ -78,15 +78,18 @@ class TFlashWindow : public QObject {
 public:
   bool event(QEvent* Event) override
   {
-    if (Event->type() == TBusMessageEvent::EventType() &&
-        static_cast<TBusMessageEvent*>(Event)->Msg ==
-            MessageBus::RegisterWindowMessage(QStringLiteral("MyMessageToFlash"))) {
+    if (Event->type() == TBusMessageEvent::EventType() && static_cast<TBusMessageEvent*>(Event)->Msg == FFlashMessage) {
       Say("FLASH");
       QCoreApplication::exit(0);
       return true;
     }
     return QObject::event(Event);
   }
+
+private:
+  // Registered before the window exists, as the main form does: a process
+  // gets only the named messages it registered itself.
+  const unsigned FFlashMessage = MessageBus::RegisterWindowMessage(QStringLiteral("MyMessageToFlash"));
 };
 
 int RunInstance()
