@@ -1,0 +1,47 @@
+#pragma once
+// `SpotSources`, the table of the spot sources 1 to 4 (telnet connections 1-3
+// and the web cluster; local spots, source 5, have no entry): each source's
+// settings prefix, which of its spots reach the general table, the suffix
+// shown behind its spotters, whether own-call spots of it go on the maps, and
+// the cluster it is connected to. The main thread writes everything but the
+// connection; the spot intake thread writes only the connection, which a small
+// lock keeps whole for the readers.
+
+#include "spots/Spot.h"
+
+#include <QString>
+
+#include <array>
+#include <mutex>
+
+class TQZIniFile;
+
+struct TSpotSourceData {
+  QString FIdent;  // "Telnet", "Telnet2", "Telnet3", "WWWCluster"
+  TGetSpotType FGetSpotType = gstAll;
+  QString FSpotSuffix;
+  bool FShowSelfSpotOnMap = false;
+
+  // Reads the source's settings from the spot-machine settings file, which
+  // it keeps for SetShowSelfSpotOnMap. Main thread.
+  void Init(int Source, TQZIniFile& SettingsFile);
+  // Stores the flag and writes it to the settings file at once.
+  void SetShowSelfSpotOnMap(bool Value);
+
+  // The cluster the telnet source is connected to; empty and 0 when not.
+  QString Host() const;
+  int Port() const;
+  void SetConnection(const QString& Host, int Port);
+
+private:
+  TQZIniFile* FSettingsFile = nullptr;
+  mutable std::mutex FConnectionLock;
+  QString FHost;
+  int FPort = 0;
+};
+
+// The settings prefix of a source number; empty outside 1..4.
+QString SpotSourceIdent(int Source);
+
+// Indexed by source number 1..4; entry 0 is not used.
+extern std::array<TSpotSourceData, 5> SpotSources;
