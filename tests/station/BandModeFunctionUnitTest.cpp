@@ -3,6 +3,7 @@
 #include "Utils/StringUtils.h"
 #include "station/bandplan/BandModeFiles.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,6 @@ using testing::HasSubstr;
 namespace {
 
 const QString ShippedProgramFolder = QStringLiteral(ZELQO_SOURCE_DIR "/data/");
-const QString AdifFolder = QStringLiteral(ZELQO_SOURCE_DIR "/../shared/testdata/adif/");
 
 // The database side in memory: the imports store rows, the reload reads them
 // back as the SQL would (visible rows; bands sorted by value and low edge).
@@ -96,26 +96,6 @@ void WriteFile(const QString& FileName, const QByteArray& Bytes)
   file.write(Bytes);
 }
 
-// The ADIF 3.1.6 tables: the data lines of a tab-separated file.
-std::vector<QStringList> ReadAdifTable(const QString& Name)
-{
-  QFile file(AdifFolder + Name);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << Name.toStdString();
-  std::vector<QStringList> rows;
-  bool header = true;
-  while (!file.atEnd()) {
-    const QString line = QString::fromUtf8(file.readLine()).chopped(1);
-    if (line.startsWith(QLatin1Char('#'))) {
-      continue;
-    }
-    if (!header) {
-      rows.push_back(line.split(QLatin1Char('\t')));
-    }
-    header = false;
-  }
-  return rows;
-}
-
 class BandModeTest : public testing::Test {
 protected:
   void SetUp() override { SetBandModeFolders(ShippedProgramFolder, DataDir.path()); }
@@ -141,7 +121,7 @@ TEST_F(BandModeTest, ShippedFilesImportAndCoverEveryAdifBand)
   QStringList bands;
   FillBandADIFList(bands, true);
   QStringList adifBands;
-  for (const QStringList& row : ReadAdifTable(QStringLiteral("ADIF_316_bands.tsv"))) {
+  for (const QStringList& row : ReadTestTable(QStringLiteral("adif/ADIF_316_bands.tsv"))) {
     adifBands.append(row[0].toUpper());
     // The middle of each ADIF band lies in the band of that name.
     const double middle = (row[1].toDouble() + row[2].toDouble()) / 2;
@@ -158,7 +138,7 @@ TEST_F(BandModeTest, ShippedModesKnowEveryAdifModeAndSubMode)
 {
   LoadShipped();
   size_t subModes = 0;
-  for (const QStringList& row : ReadAdifTable(QStringLiteral("ADIF_316_modes_submodes.tsv"))) {
+  for (const QStringList& row : ReadTestTable(QStringLiteral("adif/ADIF_316_modes_submodes.tsv"))) {
     const bool importOnly = row.size() > 3 && row[3] == QLatin1String("true");
     if (row[0] == QLatin1String("MODE") && !importOnly) {
       EXPECT_TRUE(IsKnownMode(row[1], false, true)) << row[1].toStdString();

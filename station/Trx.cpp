@@ -1,0 +1,686 @@
+#include "station/Trx.h"
+
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/ThreadHelper.h"
+#include "station/Hamlib.h"
+#include "station/Rig.h"
+#include "station/RigCommands.h"
+#include "station/TrxCommands.h"
+#include "station/TrxFreq.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+constexpr int StateTimerMs = 10;
+constexpr quint64 DefaultSavedFreq = 14000000;
+
+std::unique_ptr<TTrx>& TrxInstance()
+{
+  static std::unique_ptr<TTrx> instance;
+  return instance;
+}
+
+bool ProgramRunning()
+{
+  return AppState.load() == asRunning;
+}
+
+double MHz(quint64 Hz)
+{
+  return double(Hz) / 1000000.0;
+}
+
+// Frees a back end, telling the start-up window what is waited for.
+template <class TBackEnd>
+void CloseBackEnd(std::unique_ptr<TBackEnd>& BackEnd, const QString& Line)
+{
+  if (!BackEnd) {
+    return;
+  }
+  if (TrxHooks().AddStartupLine) {
+    TrxHooks().AddStartupLine(Line);
+  }
+  BackEnd.reset();
+}
+
+// Stores a reported state word that differs and gives Bit for it.
+template <class T>
+quint32 StoreIfChanged(T& Stored, T Reported, quint32 Bit)
+{
+  if (Stored == Reported) {
+    return 0;
+  }
+  Stored = Reported;
+  return Bit;
+}
+
+}  // namespace
+
+QString GetCATTypeName(int CATType)
+{
+  switch (CATType) {
+    case ctRovAD:
+      return QStringLiteral("RovAD");
+    case ctOmniRig:
+      return QStringLiteral("OmniRig");
+    case ctTCI:
+      return QStringLiteral("TCI");
+    case ctHamlib:
+      return QStringLiteral("Hamlib");
+    case ctFlrig:
+      return QStringLiteral("Flrig");
+    default:
+      return QStringLiteral("None");
+  }
+}
+
+TTrxHooks& TrxHooks()
+{
+  static TTrxHooks hooks;
+  return hooks;
+}
+
+void ClearTrxHooks()
+{
+  TrxHooks() = TTrxHooks();
+}
+
+// ------------------------------------------------------------------- TTrxData
+
+TTrxData::TTrxData(int ANumberRadio)
+    : FNumberRadio(ANumberRadio), FHandle(std::make_unique<QObject>()), FCATParamTimer(std::make_unique<QTimer>())
+{
+  FCWData.NumberRadio = FPTTData.NumberRadio = FNumberRadio;
+  InitCWPTTData(FCWData);
+  InitCWPTTData(FPTTData);
+  FCATParamTimer->setInterval(StateTimerMs);
+  FCATParamTimer->setTimerType(Qt::CoarseTimer);
+  QObject::connect(FCATParamTimer.get(), &QTimer::timeout, FHandle.get(), [this] { StateTimerTick(); });
+}
+
+TTrxData::~TTrxData()
+{
+  CloseRadio();
+  FCATParamTimer.reset();
+  FreeSettingsFiles();
+}
+
+QString RadioCATSection(int NumberRadio)
+{
+  return NumberRadio == 1 ? QStringLiteral("CATSetup") : QStringLiteral("CATSetup") + QString::number(NumberRadio);
+}
+
+QString TTrxData::CATSection() const
+{
+  return RadioCATSection(FNumberRadio);
+}
+
+QString TTrxData::TrxModeName() const
+{
+  return CWReverse() ? QStringLiteral("CW") : FModeName;
+}
+
+QString TTrxData::TrxDXCCMode() const
+{
+  return IsDigWinActive() ? QStringLiteral("DIGITAL") : GetModeDXCC(FModeName);
+}
+
+bool TTrxData::LSB() const
+{
+  return FModeTrx == ParamBit(pmCW_L) || FModeTrx == ParamBit(pmSSB_L) || FModeTrx == ParamBit(pmDIG_L);
+}
+
+bool TTrxData::IsDigWinActive() const
+{
+  return TrxHooks().IsDigWinActive && TrxHooks().IsDigWinActive();
+}
+
+bool TTrxData::DigitalInUse() const
+{
+  return IsDigWinActive() || (TrxHooks().ExtProgIsDigital && TrxHooks().ExtProgIsDigital());
+}
+
+bool TTrxData::Connected() const
+{
+  return CATType == ctRovAD && FRovAD && FRovAD->Connected();
+}
+
+TCATLink TTrxData::CATLink() const
+{
+  if (CATType != ctHamlib || !FHamlib) {
+    return clkNone;
+  }
+  constexpr TCATLink Links[] = {clkConnecting, clkUp, clkDown};
+  return Links[FHamlib->Link()];
+}
+
+void TTrxData::CheckWorkWithExtProg()
+{
+  const TQZIniFile* main = MainIniFile();
+  const int useRadio = main ? main->ReadInteger(QStringLiteral("ExternalPrograms"), QStringLiteral("UseRadio"), 0) : 0;
+  FWorkWithExtProg = useRadio == 0 || useRadio == FNumberRadio;
+}
+
+// ---- Opening and closing
+
+void TTrxData::OpenRadio()
+{
+  Stop();
+  ResetShownState();
+  for (int pass = 0; pass < 2; ++pass) {
+    OpenSettingsFiles();
+    if (pass == 0) {
+      const int stored = FTrxViewSetupFile->ReadInteger(CATSection(), QStringLiteral("CATType"), ctNoRadio);
+      CATType = stored < 0 || stored >= ctUnopened ? quint8(ctNoRadio) : quint8(stored);
+    } else {
+      CATType = ctNoRadio;
+    }
+    bool opened = false;
+    try {
+      opened = OpenBackEnd();
+    } catch (const std::exception& E) {
+      MSG(QString::fromLocal8Bit(E.what()),
+          QStringLiteral("Exception while open Radio") + QString::number(FNumberRadio), mbOK | mbIconError);
+    }
+    if (opened) {
+      break;
+    }
+    MSG(QStringLiteral("Radio") + QString::number(FNumberRadio) + QStringLiteral(": Can not open ") +
+            GetCATTypeName(CATType) + QStringLiteral("!"),
+        QStringLiteral("Error"));
+    CloseRadio();
+  }
+  if (ProgramRunning()) {
+    RefreshWindows();
+    if (TrxHooks().SetRadioMenu) {
+      TrxHooks().SetRadioMenu();
+    }
+  }
+  Start();
+}
+
+void TTrxData::ResetShownState()
+{
+  const TQZIniFile* view = ViewIniFile();
+  const QString section = CATSection();
+  FModeName =
+      view ? view->ReadString(section, QStringLiteral("SavedModeName"), QStringLiteral("CW")) : QStringLiteral("CW");
+  FFreqRx = FFreqTx =
+      view ? view->ReadUInt64(section, QStringLiteral("SavedFreq"), DefaultSavedFreq) : DefaultSavedFreq;
+  FBandRx = FBandTx = GetBandADIFFromFreq(MHz(FFreqRx));
+  SetFreqFlags(0, 0);
+  FModeTrx = StateUnknown;
+  FVfo = StateUnknown;
+  FRitOffset = FXitOffset = 0;
+  FRitOn = ParamBit(pmRitOff);
+  FXitOn = ParamBit(pmXitOff);
+  FSplitOn = ParamBit(pmSplitOff);
+  FTxOn = ParamBit(pmRx);
+  FTune = false;
+  UsedFREQ = ParamBit(pmFreq);
+  const QString transverterKey = QStringLiteral("TransverterFreq") + QString::number(FNumberRadio);
+  TransverterFreq = view ? quint32(view->ReadInteger(section, transverterKey, 0)) : 0;
+  FDigitalFreqOffset = view ? view->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalOffset"), 0) : 0;
+  FCarrierFreq = 0;
+  CheckWorkWithExtProg();
+}
+
+QString RadioSettingsFileName(int NumberRadio)
+{
+  const TQZIniFile* main = MainIniFile();
+  const QString radioSection = QStringLiteral("Radio") + QString::number(NumberRadio) + QStringLiteral(" Setup");
+  const bool linkToViews = main && main->ReadBool(radioSection, QStringLiteral("LinkToViews"), false);
+  return CurrentView.PathUseView(linkToViews, QString()) + QStringLiteral("zelqo_view.ini");
+}
+
+// The radio's settings file, the view's own store when it is that file.
+void TTrxData::OpenSettingsFiles()
+{
+  FreeSettingsFiles();
+  const QString fileName = RadioSettingsFileName(FNumberRadio);
+  TQZIniFile* view = ViewIniFile();
+  if (view && view->FileName() == fileName) {
+    FTrxViewSetupFile = view;
+  } else {
+    FOwnViewSetupFile = std::make_unique<TQZIniFile>(fileName);
+    FOwnViewSetupFile->SaveWhenExit = false;
+    FTrxViewSetupFile = FOwnViewSetupFile.get();
+  }
+  FNotCheckRxTX = FTrxViewSetupFile->ReadBool(CATSection(), QStringLiteral("NotCheckRxTX"), false);
+}
+
+void TTrxData::OpenCATSetupFile(const QString& BackEndName)
+{
+  const QString folder = QFileInfo(FTrxViewSetupFile->FileName()).path() + QStringLiteral("/CAT/");
+  FCATSetupFile = std::make_unique<TQZIniFile>(folder + BackEndName + QString::number(FNumberRadio) + ".ini");
+  FCATSetupFile->SaveWhenExit = false;
+}
+
+void TTrxData::FreeSettingsFiles()
+{
+  FCATSetupFile.reset();
+  FOwnViewSetupFile.reset();
+  FTrxViewSetupFile = nullptr;
+}
+
+bool TTrxData::OpenBackEnd()
+{
+  switch (CATType) {
+    case ctNoRadio:
+      return OpenNoRadio();
+    case ctRovAD:
+      return OpenRovAD();
+    case ctHamlib:
+      return OpenHamlib();
+    default:
+      return false;
+  }
+}
+
+bool TTrxData::OpenNoRadio()
+{
+  OpenCATSetupFile(QStringLiteral("NoRadio"));
+  NoRadioData = TNoRadioData();
+  NoRadioData.Freq = NoRadioData.FreqA = NoRadioData.FreqB = FFreqRx;
+  FNotCheckRxTX = true;
+  SetFreqFlags(ParamBit(pmFreq), ParamBit(pmFreq));
+  GetDataFromNoRadio();
+  return true;
+}
+
+bool TTrxData::OpenRovAD()
+{
+  OpenCATSetupFile(QStringLiteral("Rig"));
+  // The key's name says the opposite of what it does: set, the engine shows
+  // a port that cannot be opened.
+  const bool showErrors = FTrxViewSetupFile->ReadBool(CATSection(), QStringLiteral("HideCOMPortErrors"), false);
+  FRovAD = std::make_unique<TRig>(*FCATSetupFile, showErrors, FNumberRadio, CATParamsChanged);
+  if (!FRovAD->Active()) {
+    return false;
+  }
+  UsedFREQ = quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"),
+                                                ParamBit(pmFreq)));
+  SetFreqFlags(FRovAD->ReadableParams(), FRovAD->WriteableParams());
+  FRovAD->Start();
+  if ((FRovAD->ReadableParams() & ParamBit(pmTx)) == 0) {
+    FNotCheckRxTX = true;
+  }
+  return true;
+}
+
+void TTrxData::SetFreqFlags(quint32 Readable, quint32 Writeable)
+{
+  FFreq_Readable = (Readable & ParamBit(pmFreq)) != 0;
+  FFreqA_Readable = (Readable & ParamBit(pmFreqA)) != 0;
+  FFreqB_Readable = (Readable & ParamBit(pmFreqB)) != 0;
+  FFreq_Writeable = (Writeable & ParamBit(pmFreq)) != 0;
+  FFreqA_Writeable = (Writeable & ParamBit(pmFreqA)) != 0;
+  FFreqB_Writeable = (Writeable & ParamBit(pmFreqB)) != 0;
+}
+
+bool TTrxData::OpenHamlib()
+{
+  OpenCATSetupFile(QStringLiteral("Hamlib"));
+  SetFreqFlags(ParamBit(pmFreq), ParamBit(pmFreq));
+  FHamlib = std::make_unique<THamlib>(*FCATSetupFile, FNumberRadio, CATParamsChanged);
+  FShownLink = CATLink();
+  return FHamlib->Active();
+}
+
+void TTrxData::CloseRadio()
+{
+  Stop();
+  CATType = ctNoRadio;
+  CloseBackEnd(FRovAD, QStringLiteral("Waiting close Radio"));
+  CloseBackEnd(FHamlib, QStringLiteral("Waiting close Hamlib"));
+  FShownLink = clkNone;
+}
+
+// ---- State timer
+
+void TTrxData::Start()
+{
+  CATParamsChanged = true;
+  if (CATType >= ctRovAD && CATType <= ctFlrig) {
+    FCATParamTimer->start();
+  }
+}
+
+void TTrxData::Stop()
+{
+  if (FCATParamTimer) {
+    FCATParamTimer->stop();
+  }
+}
+
+void TTrxData::StateTimerTick()
+{
+  if (!CATParamsChanged.exchange(false)) {
+    return;
+  }
+  FCATParamTimer->stop();
+  ReGetDataFromCAT();
+  FCATParamTimer->start();
+}
+
+// ---- Readings
+
+void TTrxData::ReGetDataFromCAT()
+{
+  switch (CATType) {
+    case ctNoRadio:
+      GetDataFromNoRadio();
+      break;
+    case ctRovAD:
+      GetDataFromRovAD();
+      break;
+    case ctHamlib:
+      GetDataFromHamlib();
+      break;
+    default:
+      break;
+  }
+}
+
+void TTrxData::GetDataFromNoRadio()
+{
+  const TNoRadioData& d = NoRadioData;
+  LogDataChange(d.Freq, d.FreqA, d.FreqB, d.ModeTrx, d.TxOn, d.RitOn, d.XitOn, d.SplitOn, d.Vfo, d.RitOffset,
+                d.XitOffset);
+}
+
+void TTrxData::GetDataFromRovAD()
+{
+  if (!FRovAD) {
+    return;
+  }
+  const TRigData d = FRovAD->RigData();
+  LogDataChange(d.Freq, d.FreqA, d.FreqB, d.Mode, d.Tx, d.Rit, d.Xit, d.Split, d.Vfo, d.RitOffset, d.XitOffset);
+}
+
+void TTrxData::GetDataFromHamlib()
+{
+  if (!FHamlib) {
+    return;
+  }
+  const THamlibData data = FHamlib->HamlibData();
+  LogDataChange(data.Freq, data.Freq, data.Freq, data.ModeInt, data.Tx, 0, 0, ParamBit(pmSplitOff), ParamBit(pmVfoA), 0,
+                0);
+  const TCATLink link = CATLink();
+  if (link != FShownLink) {
+    FShownLink = link;
+    if (ProgramRunning() && TrxHooks().CATLinkChanged) {
+      TrxHooks().CATLinkChanged(this);
+    }
+  }
+}
+
+void TTrxData::RefreshWindows()
+{
+  if (ProgramRunning() && OnTrxDataChange) {
+    OnTrxDataChange(this, tdcAll);
+  }
+}
+
+void TTrxData::LogDataChange(quint64 inFreq, quint64 inFreqA, quint64 inFreqB, quint32 inModeTrx, quint32 inTxOn,
+                             quint32 inRitOn, quint32 inXitOn, quint32 inSplitOn, quint32 inVfo, qint32 inRitOffset,
+                             qint32 inXitOffset)
+{
+  if (CATType == ctUnopened || AppState.load() == asClosing) {
+    return;
+  }
+  quint32 changed = ReadingChanges(inTxOn, inRitOn, inXitOn, inSplitOn, inVfo, inRitOffset, inXitOffset);
+  quint64 rx = 0;
+  quint64 tx = 0;
+  ChooseFrequencies(inFreq, inFreqA, inFreqB, rx, tx);
+  changed |= StoreFrequency(rx, FFreqRx, FBandRx, tdcFreqRx, tdcBandRx);
+  changed |= StoreFrequency(tx, FFreqTx, FBandTx, tdcFreqTx, tdcBandTx);
+  if (changed & tdcFreqRx) {
+    KeepLockedFrequency();
+  }
+  changed |= ModeChanges(inModeTrx);
+  if (changed != 0 && ProgramRunning() && OnTrxDataChange) {
+    OnTrxDataChange(this, changed);
+  }
+}
+
+quint32 TTrxData::ReadingChanges(quint32 inTxOn, quint32 inRitOn, quint32 inXitOn, quint32 inSplitOn, quint32 inVfo,
+                                 qint32 inRitOffset, qint32 inXitOffset)
+{
+  quint32 changed = StoreIfChanged(FVfo, inVfo, tdcVfo) | StoreIfChanged(FRitOn, inRitOn, tdcRitOn) |
+                    StoreIfChanged(FXitOn, inXitOn, tdcXitOn) | StoreIfChanged(FSplitOn, inSplitOn, tdcSplitOn) |
+                    StoreIfChanged(FRitOffset, inRitOffset, tdcRitOffset) |
+                    StoreIfChanged(FXitOffset, inXitOffset, tdcXitOffset);
+  // Only a definite transmit word is kept; any other is reported each time.
+  if (inTxOn != FTxOn) {
+    if (inTxOn == ParamBit(pmTx) || inTxOn == ParamBit(pmRx)) {
+      FTxOn = inTxOn;
+    }
+    changed |= tdcTxOn;
+  }
+  return changed;
+}
+
+void TTrxData::ChooseFrequencies(quint64 inFreq, quint64 inFreqA, quint64 inFreqB, quint64& Rx, quint64& Tx) const
+{
+  const TReadFreqState state{UsedFREQ,        FSplitOn, FVfo,    FFreq_Readable, FFreqA_Readable,
+                             FFreqB_Readable, RitOn(),  XitOn(), FRitOffset,     FXitOffset};
+  ChooseReadFrequencies(state, inFreq, inFreqA, inFreqB, Rx, Tx);
+  const TFreqConversion conversion{TransverterFreq, FCarrierFreq, FDigitalFreqOffset, DigitalInUse(), LSB()};
+  Rx = ShownFreqFromRadio(conversion, Rx);
+  Tx = ShownFreqFromRadio(conversion, Tx);
+}
+
+quint32 TTrxData::StoreFrequency(quint64 Freq, quint64& Stored, QString& Band, quint32 FreqBit, quint32 BandBit)
+{
+  if (Freq == Stored) {
+    return 0;
+  }
+  Stored = Freq;
+  const QString band = GetBandADIFFromFreq(MHz(Freq));
+  if (band == Band) {
+    return FreqBit;
+  }
+  Band = band;
+  return FreqBit | BandBit;
+}
+
+void TTrxData::KeepLockedFrequency()
+{
+  const TFreqLock* lock = TrxHooks().FreqLock ? TrxHooks().FreqLock() : nullptr;
+  if (lock && lock->Locked && FFreqRx != lock->Freq) {
+    SetTrxFreqRx(lock->Freq);
+  }
+}
+
+quint32 TTrxData::ModeChanges(quint32 inModeTrx)
+{
+  QString name;
+  quint32 wanted = StateUnknown;
+  const bool named = ModeNameAndWanted(inModeTrx, name, wanted);
+  quint32 changed = 0;
+  if (named && name != FModeName) {
+    FModeName = name;
+    changed = tdcMode;
+  }
+  FModeTrx = inModeTrx;
+  if (wanted != StateUnknown && wanted != inModeTrx) {
+    // Commanded after this reading is finished, never inside it.
+    QMetaObject::invokeMethod(
+        FHandle.get(), [this, wanted] { SetTrxMode(wanted); }, Qt::QueuedConnection);
+  }
+  return changed;
+}
+
+// The mode name a reading shows (false: keep the name) and the radio mode
+// it asks for (StateUnknown: none).
+bool TTrxData::ModeNameAndWanted(quint32 inModeTrx, QString& Name, quint32& Wanted) const
+{
+  if (FTune) {
+    Name = QStringLiteral("TUNE");
+    return true;
+  }
+  if (IsDigWinActive()) {
+    Name = ModeNameDigitalWindow;
+    Wanted = ModeTrxDigitalWindow;
+    return true;
+  }
+  TExtProgMode bridge;
+  if (FWorkWithExtProg && TrxHooks().ExtProgMode && TrxHooks().ExtProgMode(bridge)) {
+    bool named = bridge.UseModeFromExtProg;
+    Name = bridge.Mode;
+    if (bridge.ModeTrx == ExtProgBandMapMode) {
+      BandPlanMode(Name, Wanted);
+      named = true;
+    } else if (bridge.ModeTrx != ExtProgCustomMode) {
+      Wanted = bridge.ModeTrx;
+    }
+    return named;
+  }
+  switch (FModeFrom) {
+    case mfBandMap:
+      BandPlanMode(Name, Wanted);
+      return true;
+    case mfRadio:
+      Name = ModeGroupName(inModeTrx);
+      return !Name.isEmpty();
+    default:
+      return false;
+  }
+}
+
+void TTrxData::BandPlanMode(QString& Name, quint32& Wanted) const
+{
+  const QStringList contestModes = TrxHooks().ContestModeList ? TrxHooks().ContestModeList() : QStringList();
+  GetModeDataFromFreq(Name, Wanted, contestModes.isEmpty() ? nullptr : &contestModes, MHz(FFreqRx));
+}
+
+// ---- Saved state
+
+void TTrxData::SaveData()
+{
+  TQZIniFile* view = ViewIniFile();
+  if (!view) {
+    return;
+  }
+  const QString section = CATSection();
+  view->WriteUInt64(section, QStringLiteral("SavedFreq"), FFreqRx);
+  view->WriteString(section, QStringLiteral("SavedModeName"), FModeName);
+  view->WriteInteger(section, QStringLiteral("ModeFrom"), FModeFrom);
+  view->WriteInteger(section, QStringLiteral("OnSpotClick"), OnSpotClick);
+}
+
+void TTrxData::RestoreData()
+{
+  ModeNameDigitalWindow.clear();
+  SubModeNameDigitalWindow.clear();
+  ModeTrxDigitalWindow = StateUnknown;
+  const TQZIniFile* view = ViewIniFile();
+  if (!view) {
+    return;
+  }
+  const QString section = CATSection();
+  const int modeFrom = view->ReadInteger(section, QStringLiteral("ModeFrom"), mfBandMap);
+  FModeFrom = modeFrom >= mfManual && modeFrom <= mfBandMap ? TModeFrom(modeFrom) : mfBandMap;
+  const int onSpotClick = view->ReadInteger(section, QStringLiteral("OnSpotClick"), scModeFreq);
+  OnSpotClick = onSpotClick >= scFreq && onSpotClick <= scFreqPauseMode ? TOnSpotClick(onSpotClick) : scModeFreq;
+  FDigitalFreqOffset = view->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalOffset"), 0);
+}
+
+// ---- CW and PTT port records
+
+void TTrxData::OpenCwPtt()
+{
+  InitCWPTTData(FPTTData);
+  InitCWPTTData(FCWData);
+  FPTTData.IsPTT = true;
+  FPTTData.Ident = QStringLiteral("PTT");
+  FCWData.IsPTT = false;
+  FCWData.Ident = QStringLiteral("CW");
+  OnePortCW_PTT = FTrxViewSetupFile && FTrxViewSetupFile->ReadBool(CATSection(), QStringLiteral("OnePortCWPTT"), true);
+  FPTTData.Section = OnePortCW_PTT ? QStringLiteral("CWPTTSetup") : QStringLiteral("PTTSetup");
+  FCWData.Section = OnePortCW_PTT ? QStringLiteral("CWPTTSetup") : QStringLiteral("CWSetup");
+  if (FCATSetupFile) {
+    TCWPTTBackEnd backEnd = CATType == ctRovAD ? cbeOwnEngine : cbeOther;
+    if (FHamlib && FHamlib->CWviaHamlib) {
+      backEnd = cbeHamlibCW;
+    }
+    FPTTData.PortType = ReadCWPTTPortType(*FCATSetupFile, FPTTData, backEnd);
+    FCWData.PortType = ReadCWPTTPortType(*FCATSetupFile, FCWData, backEnd);
+  }
+  SetTune(false);
+}
+
+void TTrxData::CloseCwPtt()
+{
+  InitCWPTTData(FPTTData);
+  InitCWPTTData(FCWData);
+}
+
+// ------------------------------------------------------------------------ TTrx
+
+TTrx::TTrx(TOnTrxDataChange Handler)
+{
+  for (int i = 0; i < 2; ++i) {
+    FData[i] = std::make_unique<TTrxData>(i + 1);
+    FData[i]->OnTrxDataChange = Handler;
+  }
+  FActive = FData[0].get();
+}
+
+TTrx::~TTrx() = default;
+
+TTrxData* TTrx::GetData(int Index) const
+{
+  return Index == 2 ? FData[1].get() : FData[0].get();
+}
+
+void TTrx::SetActive(TTrxData* Value)
+{
+  TTrxData* radio = Value ? Value : FData[0].get();
+  const TTrxHooks& hooks = TrxHooks();
+  if (hooks.SetDigWinActive) {
+    hooks.SetDigWinActive(false);
+  }
+  if (radio != FActive && hooks.UseExternalProgram && hooks.UseExternalProgram()) {
+    const quint32 carrier = FActive->CarrierFreq();
+    radio->SetCarrierFreq(carrier);
+    FActive->SetCarrierFreq(0);
+  }
+  FActive = radio;
+  if (hooks.SetDigWinActive) {
+    hooks.SetDigWinActive(true);
+  }
+  for (const auto& data : FData) {
+    data->RefreshWindows();
+  }
+  if (hooks.ActiveRadioChanged) {
+    hooks.ActiveRadioChanged();
+  }
+}
+
+void TTrx::ChangeActive()
+{
+  SetActive(FActive == FData[0].get() ? FData[1].get() : FData[0].get());
+}
+
+TTrx* Trx()
+{
+  return TrxInstance().get();
+}
+
+void CreateTrx(TOnTrxDataChange Handler)
+{
+  TrxInstance() = std::make_unique<TTrx>(std::move(Handler));
+}
+
+void FreeTrx()
+{
+  TrxInstance().reset();
+}

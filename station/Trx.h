@@ -1,0 +1,302 @@
+#pragma once
+// `TTrx`, the radio pair, and `TTrxData`, one radio: its back end (no radio,
+// the own serial CAT engine or Hamlib's rigctld here; the other back ends
+// are not part of this build and fail to open, leaving the radio without
+// CAT), the last known state of
+// the radio, the conversion between reported and shown frequency, the change
+// mask through which the windows learn what changed, and the saved state.
+// The commands that set the radio are TrxCommands.cpp. Everything here runs
+// on the main thread: a back-end thread only stores its readings and raises
+// the radio's atomic `CATParamsChanged` flag, which the radio's 10 ms state
+// timer takes up. Windows and programs above this layer are reached through
+// TrxHooks(); an unregistered hook means "not there".
+
+#include "station/CWPTTPort.h"
+#include "station/RigParams.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TQZIniFile;
+class THamlib;
+class TRig;
+class TTrxData;
+struct TFreqLock;
+
+// ---- Change mask (ChangedData of OnTrxDataChange)
+inline constexpr quint32 tdcFreqRx = 0x001;
+inline constexpr quint32 tdcFreqTx = 0x002;
+inline constexpr quint32 tdcRitOn = 0x004;
+inline constexpr quint32 tdcXitOn = 0x008;
+inline constexpr quint32 tdcSplitOn = 0x010;
+inline constexpr quint32 tdcVfo = 0x020;
+inline constexpr quint32 tdcRitOffset = 0x040;
+inline constexpr quint32 tdcXitOffset = 0x080;
+inline constexpr quint32 tdcTxOn = 0x100;
+inline constexpr quint32 tdcMode = 0x200;
+inline constexpr quint32 tdcBandTx = 0x400;
+inline constexpr quint32 tdcBandRx = 0x800;
+// Every window refreshes everything.
+inline constexpr quint32 tdcAll = 0xFFF;
+
+enum TModeFrom : quint8 { mfManual, mfRadio, mfBandMap };
+enum TOnSpotClick : quint8 { scFreq, scModeFreq, scFreqMode, scModePauseFreq, scFreqPauseMode };
+
+using TOnTrxDataChange = std::function<void(TTrxData* Sender, quint32 ChangedData)>;
+
+// The CAT types (`CATType`).
+enum : quint8 {
+  ctNoRadio = 0,
+  ctRovAD = 1,
+  ctOmniRig = 2,
+  ctTCI = 3,
+  ctHamlib = 4,
+  ctFlrig = 5,
+  ctUnopened = 255,
+};
+// "RovAD", "OmniRig", "TCI", "Hamlib", "Flrig"; "None" for any other type.
+QString GetCATTypeName(int CATType);
+
+// The link of a back end that keeps one (Hamlib): shown to the operator so a
+// radio that stopped answering is never mistaken for a quiet one.
+enum TCATLink : quint8 { clkNone, clkConnecting, clkUp, clkDown };
+
+// The state of a radio without CAT.
+struct TNoRadioData {
+  quint64 Freq = 0, FreqA = 0, FreqB = 0;
+  quint32 ModeTrx = StateUnknown, TxOn = ParamBit(pmRx), RitOn = ParamBit(pmRitOff), XitOn = ParamBit(pmXitOff),
+          SplitOn = ParamBit(pmSplitOff), Vfo = StateUnknown;
+  qint32 RitOffset = 0, XitOffset = 0;
+};
+
+// The outside-program bridge in use (one at most).
+struct TExtProgMode {
+  bool UseModeFromExtProg = false;
+  QString Mode;
+  quint32 ModeTrx = StateUnknown;  // ExtProgCustomMode, ExtProgBandMapMode, or a radio mode word
+};
+inline constexpr quint32 ExtProgCustomMode = 0x80000000;
+inline constexpr quint32 ExtProgBandMapMode = 0x90000000;
+
+struct TTrxHooks {
+  // The digital-mode window exists and is its active modem; switching it.
+  std::function<bool()> IsDigWinActive;
+  std::function<void(bool Active)> SetDigWinActive;
+  // The outside program in use is of the mode group "DIGITAL".
+  std::function<bool()> ExtProgIsDigital;
+  // The bridge in use in Mode; false when there is none.
+  std::function<bool(TExtProgMode& Mode)> ExtProgMode;
+  // The open contest's modes; empty without a contest.
+  std::function<QStringList()> ContestModeList;
+  // The program's frequency lock; null when there is none.
+  std::function<TFreqLock*()> FreqLock;
+  // The main form's "Use External program" item is checked.
+  std::function<bool()> UseExternalProgram;
+  // After the active radio changed: the QSO entry's radio fields, the radio
+  // spectrum window, the CW window's radio view and the radio menu.
+  std::function<void()> ActiveRadioChanged;
+  std::function<void()> SetRadioMenu;
+  std::function<void(const QString& Line)> AddStartupLine;
+  // A command to the CW keying server ("CW_ON1", ...).
+  std::function<void(const QString& Command)> SendToCWServer;
+  // A radio's CAT link changed (CATLink).
+  std::function<void(TTrxData* Radio)> CATLinkChanged;
+};
+TTrxHooks& TrxHooks();
+void ClearTrxHooks();
+
+class TTrxData {
+public:
+  explicit TTrxData(int ANumberRadio);
+  ~TTrxData();
+  TTrxData(const TTrxData&) = delete;
+  TTrxData& operator=(const TTrxData&) = delete;
+
+  // ---- Lifecycle
+  void OpenRadio();
+  void CloseRadio();
+  // The state timer pulls readings (back ends 1 to 5) / stops pulling.
+  void Start();
+  void Stop();
+  void RestoreData();
+  void SaveData();
+  void CheckWorkWithExtProg();
+
+  // ---- Readings
+  void LogDataChange(quint64 inFreq, quint64 inFreqA, quint64 inFreqB, quint32 inModeTrx, quint32 inTxOn,
+                     quint32 inRitOn, quint32 inXitOn, quint32 inSplitOn, quint32 inVfo, qint32 inRitOffset,
+                     qint32 inXitOffset);
+  void GetDataFromNoRadio();
+  void GetDataFromRovAD();
+  void GetDataFromHamlib();
+  void ReGetDataFromCAT();
+  void RefreshWindows();
+
+  // ---- CW and PTT port records
+  void OpenCwPtt();
+  void CloseCwPtt();
+  bool PTTviaCAT() const { return FPTTData.PortType == cwpttPTTviaCAT; }
+  TCWPTTPortType CWPortType() const { return FCWData.PortType; }
+  TCWPTTPortType PTTPortType() const { return FPTTData.PortType; }
+
+  // ---- Commands (TrxCommands.cpp)
+  void SetTrxFreqRx(quint64 Value) { ConvertSetFreq(Value, true); }
+  void SetTrxFreqTx(quint64 Value) { ConvertSetFreq(Value, false); }
+  void SetTrxMode(quint32 Value);
+  void SetModeName(const QString& Mode, quint64 inFreq);
+  void SetSplitOn(bool Value);
+  void SetRitOn(bool Value);
+  void SetXitOn(bool Value);
+  void SetVfo(quint32 Value);
+  void SetTxOn(bool Value);
+  void SetTune(bool Value);
+  void SendCustomCommand(const QByteArray& Command, const QByteArray& Deliver);
+  void SetSplitFreq(qint32 FreqSplit);
+  void SetCarrierFreq(quint32 Value);
+  void SetModeFrom(TModeFrom Value);
+
+  // ---- State
+  int NumberRadio() const { return FNumberRadio; }
+  // "CATSetup" for radio 1, "CATSetup2" for radio 2.
+  QString CATSection() const;
+  quint64 TrxFreqRx() const { return FFreqRx; }
+  quint64 TrxFreqTx() const { return FFreqTx; }
+  QString TrxBandRx() const { return FBandRx; }
+  QString TrxBandTx() const { return FBandTx; }
+  quint32 CarrierFreq() const { return FCarrierFreq; }
+  qint32 DigitalFreqOffset() const { return FDigitalFreqOffset; }
+  void SetDigitalFreqOffset(qint32 Value) { FDigitalFreqOffset = Value; }
+  // The shown mode name; "CW R" reads as "CW".
+  QString TrxModeName() const;
+  quint32 TrxMode() const { return FModeTrx; }
+  // "DIGITAL" while the digital-mode window is active, else the mode group.
+  QString TrxDXCCMode() const;
+  bool RitOn() const { return FRitOn == ParamBit(pmRitOn); }
+  bool XitOn() const { return FXitOn == ParamBit(pmXitOn); }
+  bool SplitOn() const { return FSplitOn == ParamBit(pmSplitOn); }
+  bool TxOn() const { return FTxOn == ParamBit(pmTx); }
+  quint32 Vfo() const { return FVfo; }
+  qint32 RitOffset() const { return FRitOffset; }
+  qint32 XitOffset() const { return FXitOffset; }
+  // True while the own serial engine's port is open; no other back end has
+  // a port of its own.
+  bool Connected() const;
+  TModeFrom ModeFrom() const { return FModeFrom; }
+  bool Tune() const { return FTune; }
+  bool LSB() const;
+  bool CWReverse() const { return FModeName == QLatin1String("CW R"); }
+  bool IsDigWinActive() const;
+  TCATLink CATLink() const;
+  TRig* RovAD() const { return FRovAD.get(); }
+  THamlib* Hamlib() const { return FHamlib.get(); }
+  TQZIniFile* CATSetupFile() const { return FCATSetupFile.get(); }
+
+  TOnTrxDataChange OnTrxDataChange;
+  QString ModeNameDigitalWindow;
+  QString SubModeNameDigitalWindow;
+  quint32 ModeTrxDigitalWindow = StateUnknown;
+  quint8 CATType = ctUnopened;
+  quint32 TransverterFreq = 0;  // kHz
+  quint32 UsedFREQ = ParamBit(pmFreq);
+  TNoRadioData NoRadioData;
+  TOnSpotClick OnSpotClick = scModeFreq;
+  // Raised by a back-end thread when it has new values.
+  std::atomic<bool> CATParamsChanged{false};
+
+private:
+  void ResetShownState();
+  bool OpenBackEnd();
+  bool OpenNoRadio();
+  bool OpenRovAD();
+  bool OpenHamlib();
+  void SetFreqFlags(quint32 Readable, quint32 Writeable);
+  void OpenSettingsFiles();
+  void OpenCATSetupFile(const QString& BackEndName);
+  void FreeSettingsFiles();
+  void StateTimerTick();
+  quint32 ReadingChanges(quint32 inTxOn, quint32 inRitOn, quint32 inXitOn, quint32 inSplitOn, quint32 inVfo,
+                         qint32 inRitOffset, qint32 inXitOffset);
+  void ChooseFrequencies(quint64 inFreq, quint64 inFreqA, quint64 inFreqB, quint64& Rx, quint64& Tx) const;
+  quint32 StoreFrequency(quint64 Freq, quint64& Stored, QString& Band, quint32 FreqBit, quint32 BandBit);
+  void KeepLockedFrequency();
+  quint32 ModeChanges(quint32 inModeTrx);
+  bool ModeNameAndWanted(quint32 inModeTrx, QString& Name, quint32& Wanted) const;
+  void BandPlanMode(QString& Name, quint32& Wanted) const;
+  bool DigitalInUse() const;
+  // TrxCommands.cpp
+  void ConvertSetFreq(quint64 Freq, bool IsRx);
+  void SetFreqOnBackEnd(quint64 RadioFreq, TRigParam Param);
+  void SetVfoOnRovAD(quint32 Value);
+  void SetStateWord(quint32 TNoRadioData::*Field, void (TRig::*Command)(quint32), quint32 Word);
+  void SetTxOnCAT(quint32 Word);
+  void SendCustomPiece(const QByteArray& Piece);
+  void SetModeAndWait(quint32 Mode);
+  void TuneOn();
+  void TuneOff();
+  int TuneType() const;
+  void ReadingWithTx(quint32 TxWord);
+
+  const int FNumberRadio;
+  std::unique_ptr<QObject> FHandle;  // context of the deferred mode command
+  TCWPTTData FCWData, FPTTData;
+  bool OnePortCW_PTT = true;
+  quint64 FFreqRx = 0, FFreqTx = 0;
+  qint32 FRitOffset = 0, FXitOffset = 0;
+  bool FFreq_Readable = false, FFreq_Writeable = false, FFreqA_Readable = false, FFreqA_Writeable = false,
+       FFreqB_Readable = false, FFreqB_Writeable = false;
+  quint32 FCarrierFreq = 0;
+  qint32 FDigitalFreqOffset = 0;
+  QString FModeName;
+  quint32 FModeTrx = StateUnknown;
+  QString FBandRx, FBandTx;
+  quint32 FRitOn = ParamBit(pmRitOff), FXitOn = ParamBit(pmXitOff), FSplitOn = ParamBit(pmSplitOff),
+          FTxOn = ParamBit(pmRx), FVfo = StateUnknown;
+  TModeFrom FModeFrom = mfBandMap;
+  bool FTune = false;
+  bool FNotCheckRxTX = false;
+  std::unique_ptr<QTimer> FCATParamTimer;
+  bool FWorkWithExtProg = false;
+  TCATLink FShownLink = clkNone;
+  std::unique_ptr<TQZIniFile> FCATSetupFile;
+  TQZIniFile* FTrxViewSetupFile = nullptr;  // the view's own store or FOwnViewSetupFile
+  std::unique_ptr<TQZIniFile> FOwnViewSetupFile;
+  std::unique_ptr<TRig> FRovAD;
+  std::unique_ptr<THamlib> FHamlib;
+};
+
+class TTrx {
+public:
+  // Both radios report their changes to Handler; radio 1 is active.
+  explicit TTrx(TOnTrxDataChange Handler);
+  ~TTrx();
+
+  // Radio 2 for Index 2, radio 1 for any other Index.
+  TTrxData* GetData(int Index) const;
+  TTrxData* Active() const { return FActive; }
+  void SetActive(TTrxData* Value);
+  void ChangeActive();
+
+private:
+  std::unique_ptr<TTrxData> FData[2];
+  TTrxData* FActive = nullptr;
+};
+
+// "CATSetup" for radio 1, "CATSetup" + the number for any other radio.
+QString RadioCATSection(int NumberRadio);
+
+// The radio settings file of a radio: zelqo_view.ini in the current view's
+// folder when the radio's settings follow the view (LinkToViews of its
+// section "Radio<n> Setup" in the main settings), else in INI/.
+QString RadioSettingsFileName(int NumberRadio);
+
+// The program's radio pair: made by the main form at start-up and freed at
+// shutdown; null outside that time. Main thread.
+TTrx* Trx();
+void CreateTrx(TOnTrxDataChange Handler);
+void FreeTrx();

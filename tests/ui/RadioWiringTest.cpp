@@ -1,0 +1,124 @@
+#include "Utils/IniFile.h"
+#include "Utils/NeighbourServices.h"
+#include "controls/gui/EditQZ.h"
+#include "station/Trx.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RigctldPeer.h"
+#include "tests/ui/MainFormFixture.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLogic.h"
+#include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/RadioHooks.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// Zelqo3 with its radio wiring and a real rigctld (the dummy rig) that
+// radio 1 reaches in network mode once Hamlib is chosen.
+class RadioWiring : public TProgramRun {
+protected:
+  void SetUp() override
+  {
+    TProgramRun::SetUp();
+    ForgetRadio();
+    RegisterRadioHooks();
+    ASSERT_TRUE(FRigctld.Listening());
+    TQZIniFile hamlib(FData + QStringLiteral("/INI/CAT/Hamlib1.ini"));
+    hamlib.WriteBool(QStringLiteral("RIGSetup"), QStringLiteral("NetworkRadio"), true);
+    hamlib.WriteString(QStringLiteral("RIGSetup"), QStringLiteral("NetAddress"), QStringLiteral("127.0.0.1"));
+    hamlib.WriteInteger(QStringLiteral("RIGSetup"), QStringLiteral("NetPort"), FRigctld.Port);
+    hamlib.WriteInteger(QStringLiteral("RIGSetup"), QStringLiteral("StatusCommandPollInterval"), 100);
+    ASSERT_TRUE(hamlib.SaveIfChanged());
+  }
+  void TearDown() override
+  {
+    TProgramRun::TearDown();
+    ForgetRadio();
+  }
+  // The radio parts of the program-wide hooks, so no other test meets them.
+  static void ForgetRadio()
+  {
+    EntryRadioSource() = nullptr;
+    QSOEntryHooks() = {};
+    ClearTrxHooks();
+    RadioServices() = {};
+  }
+
+  static void TypeIntoCall(const QString& Text)
+  {
+    TEditQZ* call = QSOEntryForm()->CallEdit;
+    call->setFocus();
+    QTest::keyClicks(call, Text);
+    QTest::keyClick(call, Qt::Key_Return);
+  }
+
+  TRigctldPeer FRigctld;
+};
+
+TEST_F(RadioWiring, HamlibChosenInTheEntrysRadioMenuFollowsAndTunesRigctld)
+{
+  Start();
+  TQSOEntryForm* entry = QSOEntryForm();
+  ASSERT_NE(entry, nullptr);
+  // A fresh data folder has no radio; the back ends this build lacks are greyed.
+  const std::pair<const char*, bool> offered[] = {{"RovAD", true}, {"OmniRig", false}, {"TCI", false},
+                                                  {"Hamlib", true}, {"Flrig", false},   {"No Radio", true}};
+  for (const auto& [backEnd, enabled] : offered) {
+    QAction* item = entry->RadioMenuItem(QLatin1String(backEnd));
+    ASSERT_NE(item, nullptr) << backEnd;
+    EXPECT_EQ(item->isEnabled(), enabled) << backEnd;
+    EXPECT_EQ(item->isChecked(), QLatin1String(backEnd) == QLatin1String("No Radio")) << backEnd;
+  }
+  EXPECT_EQ(entry->RadioMenuItem(QStringLiteral("Hamlib"))->text(), QStringLiteral("Hamlib1"));
+
+  entry->RadioMenuItem(QStringLiteral("Hamlib"))->trigger();
+  EXPECT_TRUE(entry->RadioMenuItem(QStringLiteral("Hamlib"))->isChecked());
+  EXPECT_FALSE(entry->RadioMenuItem(QStringLiteral("No Radio"))->isChecked());
+  EXPECT_EQ(entry->FreqCaptionLabel->text(), QStringLiteral("Hamlib1:"));
+
+  // The operator's knob (rigctl) moves the entry to 40 m.
+  FRigctld.Rigctl({QStringLiteral("F"), QStringLiteral("7074000")});
+  EXPECT_TRUE(WaitForCondition(5000, [entry] { return entry->BandLabel->text() == QStringLiteral("40M"); }))
+      << entry->FreqLabel->text().toStdString();
+  EXPECT_EQ(ActiveEntryRadio().RxFreqHz, 7074000u);
+
+  // A frequency typed into the call field tunes rigctld, and the entry
+  // follows the radio there.
+  TypeIntoCall(QStringLiteral("14025"));
+  EXPECT_TRUE(WaitForCondition(5000, [this] {
+    return FRigctld.Rigctl({QStringLiteral("f")}).value(0) == QStringLiteral("14025000");
+  }));
+  EXPECT_TRUE(WaitForCondition(5000, [entry] { return entry->BandLabel->text() == QStringLiteral("20M"); }));
+  EXPECT_TRUE(entry->CallEdit->Text().isEmpty());
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+
+  // The choice is kept for the next start.
+  Stop();
+  const TQZIniFile radioSettings(FData + QStringLiteral("/INI/zelqo_view.ini"));
+  EXPECT_EQ(radioSettings.ReadInteger(QStringLiteral("CATSetup"), QStringLiteral("CATType"), -1), int(ctHamlib));
+}
+
+TEST_F(RadioWiring, ABackEndThatStopsAnsweringIsMarkedOnTheRadioLabel)
+{
+  TQZIniFile radio(FData + QStringLiteral("/INI/zelqo_view.ini"));
+  radio.WriteInteger(QStringLiteral("CATSetup"), QStringLiteral("CATType"), ctHamlib);
+  ASSERT_TRUE(radio.SaveIfChanged());
+  Start();
+  TQSOEntryForm* entry = QSOEntryForm();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->RadioMenuItem(QStringLiteral("Hamlib"))->isChecked());
+  ASSERT_TRUE(WaitForCondition(5000, [] { return Trx()->Active()->CATLink() == clkUp; }));
+  EXPECT_EQ(entry->FreqCaptionLabel->text(), QStringLiteral("Hamlib1:"));
+
+  FRigctld.Kill();
+  EXPECT_TRUE(WaitForCondition(
+      10000, [entry] { return entry->FreqCaptionLabel->text() == QStringLiteral("Hamlib1 (no link):"); }));
+  ASSERT_TRUE(FRigctld.Restart());
+  EXPECT_TRUE(
+      WaitForCondition(15000, [entry] { return entry->FreqCaptionLabel->text() == QStringLiteral("Hamlib1:"); }));
+}
+
+}  // namespace

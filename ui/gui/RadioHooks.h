@@ -1,0 +1,13 @@
+#pragma once
+// The radio pair wired into Zelqo3's windows. One TMainFormRadio
+// (station/MainFormRadio.h), made at the main form's CreateTrx step and freed
+// at its FreeTrx step, serves the main form's radio steps, reports the
+// radios' changes to the QSO entry, switches the active radio and its back
+// end from the entry's radio menu, keeps that menu and the entry's radio
+// label current, and pulls the focus back to the entry after tuning when the
+// entry asks for it. The entry's own view of the radio is ui/EntryRadio.h.
+// Zelqo3 calls RegisterRadioHooks once, after the log store's hooks and
+// before the main form is made; tests that start the main form call it the
+// same way. Main thread only.
+
+void RegisterRadioHooks();
