@@ -1,11 +1,14 @@
-# The two commands of the README. Both install what is missing, configure and
-# build; `make run` then starts Zelqo3, `make test` runs every test.
+# The two commands of the README. Both install what is missing and configure;
+# `make run` then builds the programs and their data and starts Zelqo3,
+# `make test` builds everything and runs every test.
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Extra arguments for every benchmark program, e.g. BENCH_ARGS=--benchmark_filter=Open
+BENCH_ARGS ?=
 
-.PHONY: all deps configure build run test bench clean format
+.PHONY: all deps configure build programs run test bench clean format
 
 all: build
 
@@ -20,17 +23,22 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only what the program folder holds: no tests, benchmarks or fuzzers.
+programs: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zelqo_programs
+
+run: programs
 	$(BUILD_DIR)/bin/Zelqo3
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Benchmarks run on a Release build and print each figure beside its target.
+# Benchmarks run on a Release build and print each figure beside its target;
+# the summary at the end lists the targets missed.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b" || exit 1; done
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target zelqo_benchmarks
+	@bash scripts/run-benchmarks.sh $(BENCH_DIR)/bench $(BENCH_ARGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -29,6 +29,11 @@ struct TMyData {
   TGeoPosition HomeCoordinate;
   qint32 BandProfileIndex = -1;
 
+  // False while the station has no position: neither a locator nor home
+  // degrees were given (or they were wrong), which reads as 0 N 0 E. Beams
+  // and distances are not computed from that point.
+  bool HomeCoordinateKnown() const { return HomeCoordinate.Lat != 0 || HomeCoordinate.Lon != 0; }
+
   // The per-frequency profile's field while BandProfileIndex >= 0, else the
   // record's own.
   QString GetCallsign() const;

@@ -5,14 +5,13 @@
 // import) and the offscreen platform unless another one is set. Main thread
 // only; never used by the program itself.
 
+#include "bench/BenchTargets.h"
 #include "logstore/LogDataModule.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <functional>
 
@@ -78,21 +77,19 @@ inline void FillBenchLog(TLogDataModule& Module, const QString& Name)
   Module.LogDataSetOpenAndSort(false);
 }
 
-// Runs the benchmarks of the command line under a QApplication; AtEnd runs
-// before the application goes (windows to close).
+// Runs the benchmarks of the command line under a QApplication, with the
+// target report; AtEnd runs before the application goes (windows to close).
 inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& AtEnd = {})
 {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  const int result = ::RunBenchmarks(argc, argv);
   if (AtEnd) {
     AtEnd();
   }
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }
 
 }  // namespace BenchLog

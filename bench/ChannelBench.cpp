@@ -4,12 +4,11 @@
 // server) per second, and under 1 ms for one text.
 
 #include "Utils/IPCServerQZ.h"
+#include "bench/BenchTargets.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -31,7 +30,8 @@ void BM_ChannelOneText(benchmark::State& State)
     Server->WriteString(QStringLiteral("SPOT 14025.0 DL1ABC"));
     WaitForEchoes(1);
   }
-  State.SetLabel("round trip of one text; target < 1 ms");
+  State.SetLabel("round trip of one text");
+  TargetAtMostMs(State, 1);
 }
 BENCHMARK(BM_ChannelOneText)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -45,7 +45,8 @@ void BM_ChannelRoundTrips(benchmark::State& State)
     WaitForEchoes(batch);
   }
   State.SetItemsProcessed(State.iterations() * batch);
-  State.SetLabel("items/s = round trips/s; target >= 5000");
+  State.SetLabel("items/s = round trips/s");
+  TargetAtLeastPerSecond(State, 5000);
 }
 BENCHMARK(BM_ChannelRoundTrips)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -68,12 +69,10 @@ int main(int argc, char** argv)
   }
   WaitForEchoes(1);  // the client's echo of the answer to its announcement
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int result = RunBenchmarks(argc, argv);
 
   server->CloseRemoteApp();
   peer.waitForFinished(5000);
   server.reset();
-  return 0;
+  return result;
 }

@@ -2,12 +2,11 @@
 // busy cluster window does, and repainting a full window of text. Targets:
 // at least 200,000 lines per second appended; a repaint under 5 ms.
 
+#include "bench/BenchTargets.h"
 #include "controls/gui/EditQZ.h"
 
 #include <QApplication>
 #include <QImage>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -52,6 +51,7 @@ void BM_AppendClusterLines(benchmark::State& State)
     benchmark::DoNotOptimize(edit.StringListAttr().Count());
   }
   State.SetItemsProcessed(State.iterations() * AppendedLines);
+  TargetAtLeastPerSecond(State, 200000);
 }
 BENCHMARK(BM_AppendClusterLines)->Unit(benchmark::kMillisecond);
 
@@ -70,6 +70,7 @@ void BM_AppendUnboundedLines(benchmark::State& State)
     State.ResumeTiming();
   }
   State.SetItemsProcessed(State.iterations() * AppendedLines);
+  TargetAtLeastPerSecond(State, 200000);
 }
 BENCHMARK(BM_AppendUnboundedLines)->Unit(benchmark::kMillisecond);
 
@@ -87,6 +88,7 @@ void BM_RepaintFullWindow(benchmark::State& State)
     edit.render(&target);
     benchmark::DoNotOptimize(target.constBits());
   }
+  TargetAtMostMs(State, 5);
 }
 BENCHMARK(BM_RepaintFullWindow)->Unit(benchmark::kMillisecond);
 
@@ -98,8 +100,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

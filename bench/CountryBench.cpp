@@ -1,13 +1,12 @@
 // The country tables: loading the real public country file, and lookups of a
 // mix of 100,000 real calls (Debian's MASTER.SCP) with portable forms.
 
+#include "bench/BenchTargets.h"
 #include "refdata/CountryLoader.h"
 #include "refdata/CountryLookup.h"
 
 #include <QFile>
 #include <QStringList>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -59,7 +58,7 @@ void BM_LoadRealCountryFile(benchmark::State& State)
       return;
     }
   }
-  State.SetLabel("target: under 50 ms");
+  TargetAtMostMs(State, 50);
 }
 BENCHMARK(BM_LoadRealCountryFile)->Unit(benchmark::kMillisecond);
 
@@ -86,10 +85,11 @@ void BM_LookupRealCalls(benchmark::State& State)
   }
   State.SetItemsProcessed(State.iterations());
   State.counters["found"] = benchmark::Counter(double(found) / double(State.iterations()));
-  State.SetLabel("target: at least 2M lookups/s on one core");
+  State.SetLabel("one core");
+  TargetAtLeastPerSecond(State, 2e6);
 }
 BENCHMARK(BM_LookupRealCalls);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZELQO_BENCHMARK_MAIN()

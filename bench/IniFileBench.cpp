@@ -2,12 +2,11 @@
 // 100,000 look-ups, saving, and filling an empty store in scattered order.
 
 #include "Utils/IniFile.h"
+#include "bench/BenchTargets.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -106,8 +105,5 @@ BENCHMARK(BM_Write10000KeysScattered)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

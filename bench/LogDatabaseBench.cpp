@@ -2,13 +2,12 @@
 // log-shaped table in one transaction through the SQLite wrapper, and the
 // time to open that database (connection, schema, ownership lock).
 
+#include "bench/BenchTargets.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogBase.h"
 #include "platform/SqliteDatabase.h"
 
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -105,7 +104,8 @@ void BulkInsert(benchmark::State& State, bool IndexesFirst)
     }
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  State.SetLabel("items/s = QSOs/s; target >= 200000");
+  State.SetLabel("items/s = QSOs/s");
+  TargetAtLeastPerSecond(State, 200000);
 }
 
 void BM_BulkInsertMillionQSOsIndexed(benchmark::State& State)
@@ -127,7 +127,8 @@ void BM_OpenMillionQSOLog(benchmark::State& State)
     benchmark::DoNotOptimize(OpenADOConnection(db, LogFile()));
     benchmark::DoNotOptimize(db.TableNames());
   }
-  State.SetLabel("open a connection and read the tables; target < 100 ms");
+  State.SetLabel("open a connection and read the tables");
+  TargetAtMostMs(State, 100);
 }
 BENCHMARK(BM_OpenMillionQSOLog)->Unit(benchmark::kMillisecond);
 
@@ -139,10 +140,11 @@ void BM_OpenMillionQSOLogBase(benchmark::State& State)
     base.Open(QStringLiteral("Bench.qzd2"));
     benchmark::DoNotOptimize(base.Active());
   }
-  State.SetLabel("open the log database with its lock; target < 100 ms");
+  State.SetLabel("open the log database with its lock");
+  TargetAtMostMs(State, 100);
 }
 BENCHMARK(BM_OpenMillionQSOLogBase)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZELQO_BENCHMARK_MAIN()

@@ -1,13 +1,14 @@
-// The log grid on a log of 1,000,000 QSOs: the time from making the window
-// to its first painted rows, and a scroll from the top to the bottom with
-// every main-thread step timed. Walking all ~30,000 pages would take minutes,
-// so the scroll visits the whole log at a fixed stride: at each sampled
-// position the scroll bar jumps there (a drag of the thumb, nothing
-// prefetched) and then pages down a few times the way the Page Down key
-// does, with a short pause between steps as the key repeat leaves, during
-// which queued work (pages handed back by the prefetch) runs and is timed as
-// well. The log is built once per run with the bulk insert of an import.
-// Runs under the offscreen platform unless another one is set.
+// The log grid on a log of 1,000,000 QSOs: the time from opening the log
+// (the view's rows counted, the grid following) to its first painted rows,
+// the time from making the window to its first painted rows, and a scroll
+// from the top to the bottom with every main-thread step timed. Walking all
+// ~30,000 pages would take minutes, so the scroll visits the whole log at a
+// fixed stride: at each sampled position the scroll bar jumps there (a drag
+// of the thumb, nothing prefetched) and then pages down a few times the way
+// the Page Down key does, with a short pause between steps as the key repeat
+// leaves, during which queued work (pages handed back by the prefetch) runs
+// and is timed as well. The log is built once per run with the bulk insert
+// of an import. Runs under the offscreen platform unless another one is set.
 
 #include "bench/BenchLog.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThread>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -157,8 +159,41 @@ double WaitForShownRows(QTableView* Grid, TSlices& Queued)
   return double(wait.nsecsElapsed()) / 1e6;
 }
 
-// Until the first real rows are painted: a first paint of empty rows while
-// the first page is read does not count as shown.
+// Lets the view's keys that are still read in the background arrive, so
+// that every open starts alike.
+void WaitForAllKeys(const TLogRows& Rows)
+{
+  while (!Rows.AllKeysRead()) {
+    QThread::msleep(1);
+  }
+}
+
+// The morning's open with the window shown: the log is opened again and the
+// grid follows, until its first real rows are painted (a first paint of
+// empty rows while their page is read does not count as shown).
+void BM_GridOpenLog(benchmark::State& State)
+{
+  TLogDataModule& module = BenchModule();
+  auto* form = new TGridForm(module, nullptr);
+  ShowExposed(form);
+  TSlices slices;
+  for (auto _ : State) {
+    module.LogDataSetOpenAndSort(false);
+    form->GridLog()->viewport()->repaint();
+    WaitForShownRows(form->GridLog(), slices);
+    State.PauseTiming();
+    WaitForAllKeys(module.Rows);
+    State.ResumeTiming();
+  }
+  State.counters["rows"] = module.RecordCount();
+  State.counters["longest_slice_ms"] = slices.Longest();
+  State.SetLabel("open the log and paint the grid's first rows");
+  TargetAtMostMs(State, 50);
+  delete form;
+}
+BENCHMARK(BM_GridOpenLog)->Unit(benchmark::kMillisecond);
+
+// Until the first real rows of a new window are painted.
 void BM_GridFirstRows(benchmark::State& State)
 {
   TLogDataModule& module = BenchModule();
@@ -177,7 +212,8 @@ void BM_GridFirstRows(benchmark::State& State)
   State.counters["rows"] = module.RecordCount();
   State.counters["pages_read"] = pages;
   State.counters["longest_slice_ms"] = slices.Longest();
-  State.SetLabel("make the window and paint its first rows; target < 100 ms");
+  State.SetLabel("make the window and paint its first rows");
+  TargetAtMostMs(State, 100);
 }
 BENCHMARK(BM_GridFirstRows)->Unit(benchmark::kMillisecond);
 
@@ -233,7 +269,8 @@ void BM_GridScrollTopToBottom(benchmark::State& State)
   State.counters["pages_awaited"] = form->Model()->PagesAwaited();
   State.counters["longest_empty_ms"] = emptyWaits.Longest();
   State.counters["median_empty_ms"] = emptyWaits.Percentile(50);
-  State.SetLabel("jumps over the whole log and page steps at each; target: longest main-thread slice < 16 ms");
+  State.SetLabel("jumps over the whole log and page steps at each: every main-thread slice");
+  TargetCounterAtMost(State, "longest_step_ms", 16);
   delete form;
 }
 BENCHMARK(BM_GridScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,6 +4,7 @@
 // order), filters by call and by country through their indexes, and the sort
 // by date and time both ways.
 
+#include "bench/BenchTargets.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -107,7 +106,8 @@ void BM_BulkInsertMillionQSOs(benchmark::State& State)
     bulk.Commit();
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  State.SetLabel("items/s = QSOs/s, indexes built at commit; target >= 200000");
+  State.SetLabel("items/s = QSOs/s, indexes built at commit");
+  TargetAtLeastPerSecond(State, 200000);
 }
 BENCHMARK(BM_BulkInsertMillionQSOs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -116,7 +116,8 @@ void BM_OpenMillionQSOLog(benchmark::State& State)
   for (auto _ : State) {
     benchmark::DoNotOptimize(OpenBenchLog()->RecordCount());
   }
-  State.SetLabel("open the database, make the log active, read its view; target < 100 ms");
+  State.SetLabel("open the database, make the log active, read its view");
+  TargetAtMostMs(State, 100);
 }
 BENCHMARK(BM_OpenMillionQSOLog)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +136,8 @@ void Filter(benchmark::State& State, const char* Condition, const char* Param, c
 void BM_FilterByCall(benchmark::State& State)
 {
   Filter(State, "(Call=:Call)", "Call", QStringLiteral("dl4711abc"));
-  State.SetLabel("indexed; target < 10 ms");
+  State.SetLabel("indexed");
+  TargetAtMostMs(State, 10);
 }
 BENCHMARK(BM_FilterByCall)->Unit(benchmark::kMillisecond);
 
@@ -162,4 +164,4 @@ BENCHMARK(BM_SortByDateAndTime)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZELQO_BENCHMARK_MAIN()

@@ -109,7 +109,8 @@ void BM_EntryKeystrokeToCountryLabels(benchmark::State& State)
     State.ResumeTiming();
   }
   State.counters["worst_ms"] = worstMs;
-  State.SetLabel("typed character to country labels, 1M-QSO log; target < 5 ms");
+  State.SetLabel("typed character to country labels, 1M-QSO log");
+  TargetAtMostMs(State, 5);
 }
 BENCHMARK(BM_EntryKeystrokeToCountryLabels)->Unit(benchmark::kMillisecond);
 
@@ -136,7 +137,8 @@ void BM_EntryLookupMainThreadShare(benchmark::State& State)
     QCoreApplication::processEvents();
   }
   State.counters["worker_ms"] = benchmark::Counter(workerMs, benchmark::Counter::kAvgIterations);
-  State.SetLabel("start the look-up and apply its result on the main thread; target < 5 ms");
+  State.SetLabel("start the look-up and apply its result on the main thread");
+  TargetAtMostMs(State, 5);
 }
 BENCHMARK(BM_EntryLookupMainThreadShare)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,11 @@
 // Speed of the table engines: the own typed table's insert in order and key
 // search, the engine table's load and save, and filter evaluation.
 
+#include "bench/BenchTargets.h"
 #include "tables/QZTable.h"
 #include "tables/VolgaCursor.h"
 #include "tables/VolgaFilter.h"
 #include "tables/VolgaParser.h"
-
-#include <benchmark/benchmark.h>
 
 #include <random>
 
@@ -139,4 +138,4 @@ BENCHMARK(BM_FilterEvaluation)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZELQO_BENCHMARK_MAIN()

@@ -3,7 +3,16 @@
 #include "logstore/LogFilterSort.h"
 #include "platform/SqliteDatabase.h"
 
+#include <sqlite3.h>
+
+#include <QStringList>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <stdexcept>
 
 namespace {
 
@@ -62,39 +71,380 @@ private:
 
 }  // namespace
 
+// The view's key query: its FROM and condition, its order and the order
+// reversed (both ending on the key, so that every plan gives one order and
+// the view's end is read as the start of the reversed one), and the
+// condition's values. Without an order that can be reversed, From holds the
+// whole text and Order is empty.
+struct TLogKeyQuery {
+  QString From;
+  QString Order;
+  QString Reversed;
+  std::vector<TFilterParamData> Params;
+};
+
+namespace {
+
+TLogKeyQuery MakeKeyQuery(const QString& Table, const QString& WhereAndOrder, const TLogFilter& Filter)
+{
+  TLogKeyQuery query;
+  query.From = QStringLiteral(" FROM ") + QuoteSqlName(Table) + WhereAndOrder;
+  query.Params = Filter.MainFilter.Params;
+  for (const PFilterData& filter : Filter.AdditionalFilters) {
+    query.Params.insert(query.Params.end(), filter->Params.begin(), filter->Params.end());
+  }
+  // The sort's text is the last part: " ORDER BY " and terms that each end
+  // on their direction.
+  const QString orderBy = QStringLiteral(" ORDER BY ");
+  const qsizetype at = WhereAndOrder.lastIndexOf(orderBy);
+  if (at < 0) {
+    return query;
+  }
+  QStringList terms = WhereAndOrder.mid(at + orderBy.size()).split(QStringLiteral(", "));
+  QStringList reversed;
+  const QString asc = QStringLiteral(" ASC");
+  const QString desc = QStringLiteral(" DESC");
+  for (const QString& term : terms) {
+    if (term.endsWith(asc)) {
+      reversed << term.chopped(asc.size()) + desc;
+    } else if (term.endsWith(desc)) {
+      reversed << term.chopped(desc.size()) + asc;
+    } else {
+      return query;
+    }
+  }
+  // The key takes the last term's direction, so that an index that serves
+  // the order serves it with the key too.
+  const bool descending = terms.constLast().endsWith(desc);
+  terms << QStringLiteral("KeyField") + (descending ? desc : asc);
+  reversed << QStringLiteral("KeyField") + (descending ? asc : desc);
+  query.From = QStringLiteral(" FROM ") + QuoteSqlName(Table) + WhereAndOrder.left(at);
+  query.Order = orderBy + terms.join(QStringLiteral(", "));
+  query.Reversed = orderBy + reversed.join(QStringLiteral(", "));
+  return query;
+}
+
+TSqlStatement PrepareKeyQuery(TSqlConnection& Connection, const TLogKeyQuery& Query, const QString& Sql)
+{
+  TSqlStatement statement = Connection.Prepare(Sql);
+  TLogFilter values;
+  values.MainFilter.Params = Query.Params;
+  BindFilterParams(statement, values);
+  return statement;
+}
+
+int CountKeys(TSqlConnection& Connection, const TLogKeyQuery& Query)
+{
+  TSqlStatement count = PrepareKeyQuery(Connection, Query, QStringLiteral("SELECT count(*)") + Query.From);
+  return count.Step() ? int(count.ColumnInt64(0)) : 0;
+}
+
+// The keys in Order (the query's own or reversed) from row Offset on, at
+// most Limit of them (all with -1). Stops with TSqlError once Stop is set.
+std::vector<qint64> ReadKeys(TSqlConnection& Connection, const TLogKeyQuery& Query, const QString& Order,
+                             int Limit = -1, int Offset = 0, const std::atomic<bool>* Stop = nullptr)
+{
+  QString sql = QStringLiteral("SELECT KeyField") + Query.From + Order;
+  if (Limit >= 0) {
+    sql += QStringLiteral(" LIMIT :LogRowsLimit OFFSET :LogRowsOffset");
+  }
+  TSqlStatement keys = PrepareKeyQuery(Connection, Query, sql);
+  std::vector<qint64> found;
+  if (Limit >= 0) {
+    keys.Bind(QStringLiteral(":LogRowsLimit"), qint64(Limit));
+    keys.Bind(QStringLiteral(":LogRowsOffset"), qint64(Offset));
+    found.reserve(size_t(Limit));
+  }
+  while (keys.Step()) {
+    if (Stop != nullptr && *Stop) {
+      throw TSqlError(QStringLiteral("The read of the view's keys was stopped"), SQLITE_INTERRUPT);
+    }
+    found.push_back(keys.ColumnInt64(0));
+  }
+  return found;
+}
+
+// Rows 0 .. n-1 ordered by their keys, for a binary search of a key.
+std::vector<int> RowsByKey(const std::vector<qint64>& Keys)
+{
+  std::vector<int> rows(Keys.size());
+  std::iota(rows.begin(), rows.end(), 0);
+  std::sort(rows.begin(), rows.end(), [&Keys](int A, int B) { return Keys[size_t(A)] < Keys[size_t(B)]; });
+  return rows;
+}
+
+}  // namespace
+
+// The keys of one opening of a view, shared by the rows (main thread), the
+// thread that reads them and the page readers (ReadLogRows). What Open set
+// before the read started is never changed; Count, Head and Tail are set
+// before Started, Keys and RowsByKey before AllRead, and not changed after.
+class TLogKeyLoad {
+public:
+  TLogKeyQuery Query;
+  QString DatabaseFile;
+  int ReadAtOnce = 0;
+  std::function<void()> BeforeRest;
+
+  int Count = 0;
+  // The keys of the first rows, and of the last rows from the last one back.
+  std::vector<qint64> Head;
+  std::vector<qint64> Tail;
+  std::vector<qint64> Keys;
+  std::vector<int> RowsByKey;
+
+  // The count and the ends are read (or Error is set).
+  bool Started = false;
+  // The reading thread is done (AllRead, or Error set).
+  bool Finished = false;
+  QString Error;
+  std::atomic<bool> AllRead{false};
+  // The reading thread holds its read transaction, begun before the count:
+  // until it ends nobody can commit a change, so the view stays as opened.
+  std::atomic<bool> Holding{false};
+  std::atomic<bool> Stop{false};
+  std::mutex Lock;
+  std::condition_variable Changed;
+  // The reading thread's connection while it reads (for Stop).
+  TSqlConnection* Reading = nullptr;
+
+  // Keys and RowsByKey hold every key now.
+  void SetAll(std::vector<qint64> All)
+  {
+    Count = int(All.size());
+    RowsByKey = ::RowsByKey(All);
+    Keys = std::move(All);
+    AllRead = true;
+  }
+  // The view's keys read on the caller's connection, all at once.
+  void ReadAll(TSqlConnection& Connection)
+  {
+    SetAll(ReadKeys(Connection, Query, Query.Order));
+    Started = Finished = true;
+  }
+  void Publish(bool Start, bool Finish, const QString& Failure = QString())
+  {
+    {
+      std::lock_guard<std::mutex> lock(Lock);
+      Started = Started || Start;
+      Finished = Finished || Finish;
+      if (!Failure.isEmpty()) {
+        Error = Failure;
+      }
+    }
+    Changed.notify_all();
+  }
+  void WaitFor(const bool& State)
+  {
+    std::unique_lock<std::mutex> lock(Lock);
+    Changed.wait(lock, [&State]() { return State; });
+  }
+  void SetReading(TSqlConnection* Connection)
+  {
+    std::lock_guard<std::mutex> lock(Lock);
+    Reading = Connection;
+  }
+  // Ends the read at its next row, or at once when SQLite is busy with it.
+  void StopReading()
+  {
+    std::lock_guard<std::mutex> lock(Lock);
+    Stop = true;
+    if (Reading != nullptr) {
+      sqlite3_interrupt(Reading->Handle());
+    }
+  }
+};
+
+namespace {
+
+// The count and the ends, or every key of a small view, in the read
+// transaction the caller began.
+void ReadCountAndEnds(TSqlConnection& Connection, TLogKeyLoad& Load)
+{
+  const int count = CountKeys(Connection, Load.Query);
+  Load.Holding = true;
+  if (count <= Load.ReadAtOnce) {
+    Load.SetAll(ReadKeys(Connection, Load.Query, Load.Query.Order, -1, 0, &Load.Stop));
+    return;
+  }
+  Load.Count = count;
+  Load.Head = ReadKeys(Connection, Load.Query, Load.Query.Order, TLogRows::EndKeys);
+  Load.Tail = ReadKeys(Connection, Load.Query, Load.Query.Reversed, TLogRows::EndKeys);
+}
+
+// The reading thread: the count, the ends (Open waits for them), then the
+// rest of the keys, in one read transaction on a connection of its own.
+// Retired (the keys of the view before) is freed here once Open goes on:
+// freeing a million keys takes the main thread longer than a frame.
+void ReadViewKeys(const std::shared_ptr<TLogKeyLoad>& Load, std::shared_ptr<TLogKeyLoad> Retired)
+{
+  TSqlConnection connection;
+  QString failure;
+  try {
+    QString error;
+    if (!connection.Open(Load->DatabaseFile, somExisting, &error)) {
+      throw TSqlError(error, 0);
+    }
+    connection.Execute(QStringLiteral("PRAGMA query_only=1"));
+    Load->SetReading(&connection);
+    TReadTransaction transaction(connection);
+    try {
+      ReadCountAndEnds(connection, *Load);
+      Load->Publish(true, false);
+      Retired.reset();
+      if (!Load->AllRead) {
+        if (Load->BeforeRest) {
+          Load->BeforeRest();
+        }
+        std::vector<qint64> keys = ReadKeys(connection, Load->Query, Load->Query.Order, -1, 0, &Load->Stop);
+        keys.resize(size_t(Load->Count));
+        Load->SetAll(std::move(keys));
+      }
+    } catch (const TSqlError& e) {
+      failure = e.Text();
+    }
+    // Before the transaction ends: a page reader that still sees Holding
+    // reads the view as it was opened.
+    Load->Holding = false;
+  } catch (const TSqlError& e) {
+    failure = e.Text();
+  }
+  Load->SetReading(nullptr);
+  Load->Publish(true, true, failure);
+}
+
+// Whether the keys can be read on a connection of their own: a database
+// file, no change of the caller's pending (the other connection would not
+// see it), and an order that can be read from both ends.
+bool ReadsApart(const TSqlConnection& Connection, const TLogKeyQuery& Query)
+{
+  const QString file = Connection.FileName();
+  return !Query.Order.isEmpty() && !Connection.InTransaction() && !file.isEmpty() &&
+         file != QLatin1String(":memory:");
+}
+
+}  // namespace
+
 QString LogSelectString(const QString& Table)
 {
   QString select = FieldTagsSelectTemplate;
   return select.replace(QStringLiteral("%LOGNAME%"), QuoteSqlName(Table));
 }
 
+TLogRows::~TLogRows()
+{
+  Close();
+  FRetired.reset();
+}
+
 void TLogRows::Open(TSqlConnection& Connection, const QString& Table, const QString& WhereAndOrder,
                     const TLogFilter& Filter)
 {
   Close();
-  TSqlStatement keys =
-      Connection.Prepare(QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(Table) + WhereAndOrder);
-  BindFilterParams(keys, Filter);
-  std::vector<qint64> found;
-  while (keys.Step()) {
-    found.push_back(keys.ColumnInt64(0));
+  auto load = std::make_shared<TLogKeyLoad>();
+  load->Query = MakeKeyQuery(Table, WhereAndOrder, Filter);
+  load->DatabaseFile = Connection.FileName();
+  load->ReadAtOnce = ReadAtOnce;
+  load->BeforeRest = BeforeRestOfKeys;
+  if (ReadsApart(Connection, load->Query)) {
+    FReader = std::thread(ReadViewKeys, load, std::move(FRetired));
+    load->WaitFor(load->Started);
+    if (!load->Error.isEmpty()) {
+      // The other connection could not read (the file is busy or cannot be
+      // opened twice): this one reads as it always could.
+      FReader.join();
+      load->Error.clear();
+      load->ReadAll(Connection);
+    }
+  } else {
+    load->ReadAll(Connection);
   }
-  FKeys = std::move(found);
+  FRetired.reset();
+  FLoad = std::move(load);
+  FCount = FLoad->Count;
   FTable = Table;
   FConnection = &Connection;
 }
 
 void TLogRows::Close()
 {
+  if (FLoad) {
+    FLoad->StopReading();
+  }
+  if (FReader.joinable()) {
+    FReader.join();
+  }
+  // Kept for the next Open's reading thread to free.
+  if (FLoad) {
+    FRetired = std::move(FLoad);
+  }
   FConnection = nullptr;
   FTable.clear();
-  FKeys.clear();
+  FCount = 0;
+}
+
+bool TLogRows::AllKeysRead() const
+{
+  return !FLoad || FLoad->AllRead;
+}
+
+// The reading thread is waited for; when it failed, the keys are read here,
+// and rows whose key cannot be read show as QSOs that are gone (key 0, which
+// no QSO has).
+const TLogKeyLoad& TLogRows::AllKeys() const
+{
+  TLogKeyLoad& load = *FLoad;
+  if (load.AllRead) {
+    return load;
+  }
+  load.WaitFor(load.Finished);
+  if (load.AllRead) {
+    return load;
+  }
+  std::vector<qint64> keys;
+  try {
+    keys = ReadKeys(*FConnection, load.Query, load.Query.Order);
+  } catch (const TSqlError&) {
+    keys.clear();
+  }
+  keys.resize(size_t(FCount));
+  load.SetAll(std::move(keys));
+  return load;
+}
+
+const qint64* TLogRows::KnownKey(int Row) const
+{
+  if (FLoad->AllRead) {
+    return &FLoad->Keys[size_t(Row)];
+  }
+  const size_t fromEnd = size_t(FCount - 1 - Row);
+  if (size_t(Row) < FLoad->Head.size()) {
+    return &FLoad->Head[size_t(Row)];
+  }
+  if (fromEnd < FLoad->Tail.size()) {
+    return &FLoad->Tail[fromEnd];
+  }
+  return nullptr;
+}
+
+qint64 TLogRows::KeyAt(int Row) const
+{
+  if (!FLoad || Row < 0 || Row >= FCount) {
+    throw std::out_of_range("TLogRows::KeyAt");
+  }
+  const qint64* known = KnownKey(Row);
+  return known != nullptr ? *known : AllKeys().Keys[size_t(Row)];
 }
 
 int TLogRows::IndexOfKey(qint64 Key) const
 {
-  const auto it = std::find(FKeys.begin(), FKeys.end(), Key);
-  return it == FKeys.end() ? -1 : int(it - FKeys.begin());
+  if (!FLoad) {
+    return -1;
+  }
+  const TLogKeyLoad& all = AllKeys();
+  const auto found = std::lower_bound(all.RowsByKey.begin(), all.RowsByKey.end(), Key,
+                                      [&all](int Row, qint64 Value) { return all.Keys[size_t(Row)] < Value; });
+  return found != all.RowsByKey.end() && all.Keys[size_t(*found)] == Key ? *found : -1;
 }
 
 bool TLogRows::FetchRecord(qint64 Key, TLogRecord& Record)
@@ -125,11 +475,41 @@ std::vector<TLogRecord> TLogRows::FetchRows(int First, int Count)
   return rows;
 }
 
+void TLogRows::Clip(int& First, int& Count) const
+{
+  const int begin = std::clamp(First, 0, FCount);
+  Count = std::clamp(First + std::max(Count, 0), begin, FCount) - begin;
+  First = begin;
+}
+
 std::vector<qint64> TLogRows::KeysOf(int First, int Count) const
 {
-  const int begin = std::clamp(First, 0, RecordCount());
-  const int end = std::clamp(First + std::max(Count, 0), begin, RecordCount());
-  return std::vector<qint64>(FKeys.begin() + begin, FKeys.begin() + end);
+  std::vector<qint64> keys;
+  if (!KnownKeysOf(First, Count, keys)) {
+    Clip(First, Count);
+    const std::vector<qint64>& all = AllKeys().Keys;
+    keys.assign(all.begin() + First, all.begin() + First + Count);
+  }
+  return keys;
+}
+
+bool TLogRows::KnownKeysOf(int First, int Count, std::vector<qint64>& Keys) const
+{
+  Keys.clear();
+  if (!FLoad) {
+    return true;
+  }
+  Clip(First, Count);
+  Keys.reserve(size_t(Count));
+  for (int row = First; row < First + Count; ++row) {
+    const qint64* key = KnownKey(row);
+    if (key == nullptr) {
+      Keys.clear();
+      return false;
+    }
+    Keys.push_back(*key);
+  }
+  return true;
 }
 
 TLogRecordQuery MakeLogRecordQuery(const QString& Table, const TLogFieldSet& Fields)
@@ -175,4 +555,27 @@ std::vector<TLogRecord> ReadLogRecords(TSqlConnection& Connection, const QString
                                        const std::vector<qint64>& Keys, const TLogFieldSet& Fields)
 {
   return ReadLogRecords(Connection, MakeLogRecordQuery(Table, Fields), Keys);
+}
+
+// The page reader's own read transaction begins before it looks at Load: if
+// the reading thread still holds its transaction then, no change has been
+// committed since the view was opened, so the keys read by their place are
+// the ones Load will have.
+std::vector<TLogRecord> ReadLogRows(TSqlConnection& Connection, const TLogRecordQuery& Query, const TLogKeyLoad& Load,
+                                    int First, int Count)
+{
+  TReadTransaction transaction(Connection);
+  Connection.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  const bool holding = Load.Holding;
+  const int begin = std::clamp(First, 0, Load.Count);
+  const int end = std::clamp(First + std::max(Count, 0), begin, Load.Count);
+  std::vector<qint64> keys;
+  if (Load.AllRead) {
+    keys.assign(Load.Keys.begin() + begin, Load.Keys.begin() + end);
+  } else if (holding) {
+    keys = ReadKeys(Connection, Load.Query, Load.Query.Order, end - begin, begin);
+  } else {
+    throw TSqlError(QStringLiteral("The view was closed before its keys were read"), SQLITE_ABORT);
+  }
+  return ReadLogRecords(Connection, Query, keys);
 }

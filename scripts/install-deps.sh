@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Zelqo builds, tests and runs with. Only what is
-# missing is installed, so a second run costs one dpkg query per package.
+# missing is installed, so a second run costs one dpkg query.
 set -euo pipefail
 
 PACKAGES=(
@@ -18,9 +18,17 @@ PACKAGES=(
   libxml2-utils python3-openpyxl
 )
 
+# One query for every package; those it does not report installed are missing.
+declare -A installed=()
+while read -r package status; do
+  if [ "$status" = "installed" ]; then
+    installed[$package]=1
+  fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null)
+
 missing=()
 for package in "${PACKAGES[@]}"; do
-  if ! dpkg -s "$package" >/dev/null 2>&1; then
+  if [ -z "${installed[$package]:-}" ]; then
     missing+=("$package")
   fi
 done

@@ -75,19 +75,22 @@ void FreeRecordBuffer(std::uint8_t*& Buf, const std::vector<TSlotDesc>& Slots)
   Buf = nullptr;
 }
 
+void CopySlot(std::uint8_t* Dest, const std::uint8_t* Source, const TSlotDesc& Desc)
+{
+  if (Desc.Type == vftString) {
+    const char* Text = SlotText(Source);
+    SetSlotText(Dest, Text, Text ? int(std::strlen(Text)) : 0);
+  } else if (IsBlobType(Desc.Type)) {
+    SetSlotBlob(Dest, reinterpret_cast<const char*>(SlotBlobData(Source)), SlotBlobLength(Source));
+  } else {
+    std::memcpy(Dest, Source, size_t(Desc.DataSize));
+  }
+}
+
 void CopyRecordSlots(std::uint8_t* Dest, const std::uint8_t* Source, const std::vector<TSlotDesc>& Slots)
 {
   for (const TSlotDesc& Desc : Slots) {
-    std::uint8_t* To = Dest + Desc.Offset;
-    const std::uint8_t* From = Source + Desc.Offset;
-    if (Desc.Type == vftString) {
-      const char* Text = SlotText(From);
-      SetSlotText(To, Text, Text ? int(std::strlen(Text)) : 0);
-    } else if (IsBlobType(Desc.Type)) {
-      SetSlotBlob(To, reinterpret_cast<const char*>(SlotBlobData(From)), SlotBlobLength(From));
-    } else {
-      std::memcpy(To, From, size_t(Desc.DataSize));
-    }
+    CopySlot(Dest + Desc.Offset, Source + Desc.Offset, Desc);
   }
 }
 

@@ -46,8 +46,11 @@ std::uint8_t* NewRecordBuffer(int Size);
 void ClearRecordSlots(std::uint8_t* Buf, const std::vector<TSlotDesc>& Slots);
 // ClearRecordSlots, then frees the buffer and sets Buf to none.
 void FreeRecordBuffer(std::uint8_t*& Buf, const std::vector<TSlotDesc>& Slots);
-// Deep copy of Source into Dest, whose references are freed first. Texts of
-// length 0 and blocks of length 0 become none.
+// Deep copy of one slot of Source into the slot Dest of another buffer, whose
+// reference is freed first. Texts of length 0 and blocks of length 0 become
+// none.
+void CopySlot(std::uint8_t* Dest, const std::uint8_t* Source, const TSlotDesc& Desc);
+// CopySlot for every slot of a record.
 void CopyRecordSlots(std::uint8_t* Dest, const std::uint8_t* Source, const std::vector<TSlotDesc>& Slots);
 
 // The heap text of a vftString slot; none gives nullptr.

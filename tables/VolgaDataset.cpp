@@ -48,20 +48,6 @@ bool IsNumericType(TVolgaFieldType Type)
          Type == vftAutoInc;
 }
 
-// Copies one slot of a record into the same slot of another buffer.
-void CopySlot(std::uint8_t* Dest, const std::uint8_t* Source, const TVolgaField& Field)
-{
-  ClearSlot(Dest, Field.Slot());
-  if (Field.DataType == vftString) {
-    const char* Text = SlotText(Source);
-    SetSlotText(Dest, Text, Text ? int(std::strlen(Text)) : 0);
-  } else if (IsBlobType(Field.DataType)) {
-    SetSlotBlob(Dest, reinterpret_cast<const char*>(SlotBlobData(Source)), SlotBlobLength(Source));
-  } else {
-    std::memcpy(Dest, Source, Field.DataSize);
-  }
-}
-
 // Runs Action with the dataset's controls disabled, enabling them whatever
 // happens.
 class TControlsGuard {
@@ -1506,7 +1492,7 @@ void TVolgaDataset::CopyRecord()
         continue;
       }
       const TVolgaField& Info = *Field->Info();
-      SetFieldData(Field.get(), [&](std::uint8_t* Slot) { CopySlot(Slot, Copy + Info.Offset, Info); });
+      SetFieldData(Field.get(), [&](std::uint8_t* Slot) { CopySlot(Slot, Copy + Info.Offset, Info.Slot()); });
     }
   } catch (...) {
     FCursor->ClearData(Copy);

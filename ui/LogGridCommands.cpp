@@ -21,6 +21,8 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -229,6 +231,35 @@ void ReportMissingProgram(const QString& Program)
   MSG(QStringLiteral("Can not find file to run:\r\n") + Program, QStringLiteral("Error!"), mbOK | mbIconError);
 }
 
+// Appends Value to the field's text in every selected QSO. Each new text
+// is cut to the field's size by the cut of every stored text, which never
+// splits a character (SQL's substr would count characters, not the text's
+// units). The texts are read first and written after, in one transaction.
+int AppendToSelectedField(TLogDataModule& Module, const QString& FieldName, const QString& Value)
+{
+  TSqlConnection& connection = Module.LogConnection;
+  TSqlTransaction transaction(connection);
+  const QString field = QuoteSqlName(FieldName);
+  std::vector<std::pair<qint64, QVariant>> texts;
+  TSqlStatement rows = connection.Prepare(QStringLiteral("SELECT KeyField, ") + field + QStringLiteral(" FROM ") +
+                                          LogTable(Module) + SelectedWhere);
+  while (rows.Step()) {
+    texts.emplace_back(rows.ColumnInt64(0), StoredValue(FieldName, rows.ColumnText(1) + Value));
+  }
+  TSqlStatement update = connection.Prepare(QStringLiteral("UPDATE ") + LogTable(Module) + QStringLiteral(" SET ") +
+                                            field + QStringLiteral(" = :Value WHERE KeyField = :Key"));
+  int changed = 0;
+  for (const auto& [key, text] : texts) {
+    update.Bind(QStringLiteral(":Value"), text);
+    BindKey(update, key);
+    update.Execute();
+    changed += connection.Changes();
+    update.Reset();
+  }
+  transaction.Commit();
+  return changed;
+}
+
 }  // namespace
 
 TLogGridHooks& LogGridHooks()
@@ -255,18 +286,7 @@ int UpdateSelectedField(TLogDataModule& Module, const QString& FieldName, const 
     return SetSelectedQSOFields(Module, {{FieldName, ValueFromText(FieldName, FieldValue, QuoteStr)}});
   }
   CheckField(FieldName);
-  // Appending keeps the text within the column's size, as every stored
-  // text is.
-  const QString field = QuoteSqlName(FieldName);
-  QString joined = QStringLiteral("COALESCE(") + field + QStringLiteral(", '') || :Value");
-  const int size = GetFieldTagSize(FieldName);
-  if (size > 0) {
-    joined = QStringLiteral("substr(") + joined + QStringLiteral(", 1, ") + QString::number(size) + QStringLiteral(")");
-  }
-  return RunChange(Module,
-                   QStringLiteral("UPDATE ") + LogTable(Module) + QStringLiteral(" SET ") + field +
-                       QStringLiteral(" = ") + joined + SelectedWhere,
-                   [&FieldValue](TSqlStatement& Statement) { Statement.Bind(QStringLiteral(":Value"), FieldValue); });
+  return AppendToSelectedField(Module, FieldName, FieldValue);
 }
 
 int SetAllSelected(TLogDataModule& Module, bool Value)

@@ -214,14 +214,34 @@ void TLogGridModel::StorePage(int Page, TPage&& Value) const
   FPages.emplace(Page, TCachedPage{std::move(Value), FPageOrder.begin()});
 }
 
-TLogGridModel::TPage TLogGridModel::ReadPage(int Page, int Field) const
+TLogGridModel::TPage TLogGridModel::ReadPage(const std::vector<qint64>& Keys) const
 {
-  WantFieldsFrom(Field);
   TPage page;
   page.Fields = FWanted;
-  page.Rows = ReadLogRecords(*FRows.Connection(), FRows.Table(), FRows.KeysOf(Page * PageSize, PageSize), FWanted);
+  page.Rows = ReadLogRecords(*FRows.Connection(), FRows.Table(), Keys, FWanted);
   ++FPagesRead;
   return page;
+}
+
+void TLogGridModel::ReadRows(int First, int Last, const std::vector<int>& Columns)
+{
+  for (const int column : Columns) {
+    if (column >= 0 && column < columnCount()) {
+      FWanted.set(size_t(FieldIndexOfColumn(column)));
+    }
+  }
+  std::vector<qint64> keys;
+  for (int page = std::max(First, 0) / PageSize; page <= Last / PageSize && page * PageSize < rowCount(); ++page) {
+    if (RowsReady(page * PageSize, page * PageSize) || !FRows.KnownKeysOf(page * PageSize, PageSize, keys)) {
+      continue;
+    }
+    try {
+      StorePage(page, ReadPage(keys));
+    } catch (const TSqlError&) {
+      // Left to the paint, which asks the fetcher.
+      return;
+    }
+  }
 }
 
 // A kept page becomes the most recently used and the last one looked at;
@@ -246,7 +266,8 @@ const TLogGridModel::TPage& TLogGridModel::PageOf(int Page, int Field) const
   if (found == FPages.end() || !found->second.Page.Fields.test(size_t(Field))) {
     // Not read yet, or read before the grid showed this field.
     try {
-      StorePage(Page, ReadPage(Page, Field));
+      WantFieldsFrom(Field);
+      StorePage(Page, ReadPage(FRows.KeysOf(Page * PageSize, PageSize)));
     } catch (const TSqlError&) {
       // The database is busy or gone: the rows show empty and are read
       // again when next asked for.
@@ -338,7 +359,11 @@ void TLogGridModel::Fetch(int Page, bool Shown) const
   request.DatabaseFile = FRows.Connection()->FileName();
   request.Fields = FWanted;
   request.Query = FQuery;
-  request.Keys = FRows.KeysOf(Page * PageSize, PageSize);
+  request.First = Page * PageSize;
+  request.Count = PageSize;
+  if (!FRows.KnownKeysOf(request.First, request.Count, request.Keys)) {
+    request.KeyLoad = FRows.KeyLoad();
+  }
   request.Shown = Shown;
   FFetcher->Request(std::move(request));
 }
@@ -363,7 +388,7 @@ void TLogGridModel::PageArrived(const TLogGridPageRequest& Request, std::vector<
     // The fetcher's connection failed: the main connection reads the page
     // the grid shows empty.
     try {
-      StorePage(Request.Page, ReadPage(Request.Page, FColumns.front()));
+      StorePage(Request.Page, ReadPage(FRows.KeysOf(Request.First, Request.Count)));
     } catch (const TSqlError&) {
       // Still not readable: it stays empty until it is painted again.
       FAwaited.erase(Request.Page);

@@ -8,11 +8,11 @@
 // own thread and connection, so that scrolling finds them ready. A paint
 // (asking with PaintRole) never waits for the database: a row whose page is
 // not there (a jump) paints empty while the fetcher reads the page first of
-// all, and repaints when it arrives. Other callers of data() and
-// RecordOfRow get the row read at once. No statement stays open between
-// calls. Also decides the colours of rows and
-// cells (QSL state, marks, print queue) and the flag picture. Main thread
-// only.
+// all, also by its place in the view while the keys of a log just opened
+// are still being read, and repaints when it arrives. Other callers of
+// data() and RecordOfRow get the row read at once. No statement stays open
+// between calls. Also decides the colours of rows and cells (QSL state,
+// marks, print queue) and the flag picture. Main thread only.
 
 #include "logstore/FieldTags.h"
 #include "logstore/LogMaintenance.h"
@@ -127,6 +127,10 @@ public:
   bool RowsReady(int First, int Last) const;
   // Whether pages are read ahead (not for a database only in memory).
   bool ReadsAhead() const;
+  // Reads the pages of rows First .. Last that are not kept yet and whose
+  // keys are here, with the fields of Columns: the paint after an open then
+  // shows its rows at once instead of empty ones first.
+  void ReadRows(int First, int Last, const std::vector<int>& Columns);
 
 private:
   struct TPage {
@@ -146,7 +150,7 @@ private:
   const TPage& PageOf(int Page, int Field) const;
   const TPage* KeptPage(int Page, int Field) const;
   const TPage& UsePage(int Page, TCachedPage& Cached) const;
-  TPage ReadPage(int Page, int Field) const;
+  TPage ReadPage(const std::vector<qint64>& Keys) const;
   void StorePage(int Page, TPage&& Value) const;
   void WantFieldsFrom(int Field) const;
   void DropPages();

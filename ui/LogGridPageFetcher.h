@@ -3,10 +3,12 @@
 // a connection of its own to the log database, so that the grid model has
 // the pages next to the visible ones ready before the operator scrolls to
 // them, and reads the pages the grid shows and has not got (a jump) before
-// any read-ahead. Pages are handed back queued to the receiver's (main)
-// thread, never after the fetcher is destroyed. A read holds its statement
-// only while it runs; the newest requests are read first and requests of an
-// outdated generation are skipped. Made and fed on the main thread.
+// any read-ahead. A page whose keys are still being read (a log just opened)
+// is read by its place in the view (ReadLogRows). Pages are handed back
+// queued to the receiver's (main) thread, never after the fetcher is
+// destroyed. A read holds its statement only while it runs; the newest
+// requests are read first and requests of an outdated generation are
+// skipped. Made and fed on the main thread.
 
 #include "logstore/LogRows.h"
 
@@ -17,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,7 +31,12 @@ struct TLogGridPageRequest {
   // The fields read (Query's) and how.
   TLogFieldSet Fields;
   TLogRecordQuery Query;
+  // The page's rows; their keys, or (when they are not read yet) the read
+  // of the view's keys that places them.
+  int First = 0;
+  int Count = 0;
   std::vector<qint64> Keys;
+  std::shared_ptr<const TLogKeyLoad> KeyLoad;
   // Asked for because the grid shows the page (read before read-ahead).
   bool Shown = false;
 };

@@ -3,6 +3,7 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -16,7 +17,114 @@ bool ReadFreq(const QString& Text, double& Freq)
   return ok;
 }
 
+bool IsFormatLetter(QChar Letter)
+{
+  return QStringView(u"dMyHhms").contains(Letter);
+}
+
+// One run of a format letter in a typed text: its number and its digits.
+struct TFormatField {
+  int Value = -1;
+  qsizetype Digits = 0;
+};
+
+// The numbers of a text typed in Format, by the format letter over them;
+// false when a digit is missing or a separator differs from Format's.
+bool ReadFormatFields(const QString& Text, const QString& Format, std::map<char16_t, TFormatField>& Fields)
+{
+  if (Text.size() != Format.size()) {
+    return false;
+  }
+  qsizetype i = 0;
+  while (i < Format.size()) {
+    const QChar letter = Format.at(i);
+    if (!IsFormatLetter(letter)) {
+      if (Text.at(i) != letter) {
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    TFormatField field{0, 0};
+    for (; i < Format.size() && Format.at(i) == letter; ++i, ++field.Digits) {
+      const QChar digit = Text.at(i);
+      if (digit < u'0' || digit > u'9') {
+        return false;
+      }
+      field.Value = field.Value * 10 + digit.digitValue();
+    }
+    Fields[letter.unicode()] = field;
+  }
+  return true;
+}
+
+int FieldValue(const std::map<char16_t, TFormatField>& Fields, char16_t Letter, int Default = -1)
+{
+  const auto it = Fields.find(Letter);
+  return it == Fields.end() ? Default : it->second.Value;
+}
+
+// A two-digit year as the year nearest to ThisYear; of two as near, the
+// earlier one (a log holds past contacts).
+int NearestYear(int TwoDigits, int ThisYear)
+{
+  int year = ThisYear / 100 * 100 + TwoDigits;
+  if (year >= ThisYear + 50) {
+    year -= 100;
+  } else if (year < ThisYear - 50) {
+    year += 100;
+  }
+  return year;
+}
+
 }  // namespace
+
+QString EditMaskOf(const QString& Format)
+{
+  // Characters that mean something in a mask stand for themselves only
+  // behind a backslash.
+  static const QString MaskMeta = QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\");
+  QString mask;
+  for (const QChar c : Format) {
+    if (IsFormatLetter(c)) {
+      mask += u'9';
+    } else {
+      if (MaskMeta.contains(c)) {
+        mask += u'\\';
+      }
+      mask += c;
+    }
+  }
+  return mask + QStringLiteral(";_");
+}
+
+QDate ReadEditDate(const QString& Text, const QString& Format, const QDate& Today)
+{
+  std::map<char16_t, TFormatField> fields;
+  if (!ReadFormatFields(Text, Format, fields) || !fields.count(u'd') || !fields.count(u'M') || !fields.count(u'y')) {
+    return QDate();
+  }
+  int year = fields[u'y'].Value;
+  if (fields[u'y'].Digits <= 2) {
+    year = NearestYear(year, Today.year());
+  }
+  // QDate of a day that does not exist is invalid.
+  return QDate(year, fields[u'M'].Value, fields[u'd'].Value);
+}
+
+QTime ReadEditTime(const QString& Text, const QString& Format)
+{
+  std::map<char16_t, TFormatField> fields;
+  if (!ReadFormatFields(Text, Format, fields) || !fields.count(u'm')) {
+    return QTime();
+  }
+  const int hour = FieldValue(fields, u'H', FieldValue(fields, u'h'));
+  if (hour < 0) {
+    return QTime();
+  }
+  // QTime of 25:99 is invalid.
+  return QTime(hour, fields[u'm'].Value, FieldValue(fields, u's', 0));
+}
 
 TQSOEntryDateTimeValues InitialQSOEntryDateTime(const TQSOEntryDateTimeSource& Source, bool LastQSO,
                                                 const QDateTime& NowUTC, int BandSize)

@@ -1,9 +1,12 @@
 #pragma once
 // What the QSO entry's "Set Date/Time/Band/Mode" dialog computes: the values
-// it opens with, the band that follows a typed frequency and the entry of the
-// band frequency list to preselect. The QSO entry gathers the radio's and the
-// log's state into TQSOEntryDateTimeSource; the dialog
-// (ui/gui/SetQSOEntryDateTimeForm.h) only shows the result. Main thread.
+// it opens with, the band that follows a typed frequency, the entry of the
+// band frequency list to preselect, and the reading of typed dates and
+// times. The QSO entry gathers the radio's and the log's state into
+// TQSOEntryDateTimeSource; the dialog (ui/gui/SetQSOEntryDateTimeForm.h)
+// only shows the result. Main thread.
+
+#include "station/Trx.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -60,12 +63,23 @@ QString BandAfterFreqChange(const QString& FreqText, const QString& CurrentBand)
 // (the band plan's band value); -1 when none is.
 int BandFreqListIndex(const QStringList& FreqList, double Freq);
 
+// ---- Typed dates and times ----------------------------------------------------------
+
+// The input mask of a date or time format of digits (Qt notation: dd, MM,
+// yy or yyyy, HH, mm, ss and separators): every letter a digit to type,
+// shown as "_" until typed.
+QString EditMaskOf(const QString& Format);
+// The day a text typed in Format names; invalid when a digit is missing, a
+// separator differs or there is no such day (31.02.2026). A two-digit year
+// is the one nearest to Today's.
+QDate ReadEditDate(const QString& Text, const QString& Format, const QDate& Today);
+// The time of day a text typed in Format names; invalid as above (25:99).
+QTime ReadEditTime(const QString& Text, const QString& Format);
+
 // ---- "Select band and mode" -------------------------------------------------------
 
-// The radio's mode source (`TModeFrom`) and its spot-click behaviour
-// (`TOnSpotClick`), in the order of the window's radio groups.
-enum TModeFrom { mfManual = 0, mfRadio = 1, mfBandMap = 2 };
-enum TOnSpotClick { scFreq = 0, scModeFreq = 1, scFreqMode = 2, scModePauseFreq = 3, scFreqPauseMode = 4 };
+// The window's radio groups list the radio's mode sources (`TModeFrom`) and
+// spot-click behaviours (`TOnSpotClick`, station/Trx.h) in their order.
 
 // One radio as the window reads and sets it.
 struct TBandModeRadio {

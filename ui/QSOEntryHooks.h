@@ -15,8 +15,26 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class TQZIniFile;
+
+// The radio menu of the frequency panel as the radio layer shows it: one
+// item per back end of the active radio, named as the entry builds them
+// ("RovAD", "OmniRig", "TCI", "Hamlib", "Flrig", "No Radio"), and the text
+// of the radio label ("Freq:" while it is empty).
+struct TEntryRadioMenuItem {
+  QString BackEnd;
+  QString Caption;
+  bool Checked = false;
+  // False for a back end this build has not.
+  bool Enabled = true;
+};
+struct TEntryRadioMenu {
+  int ActiveRadio = 1;
+  QString RadioLabel;
+  std::vector<TEntryRadioMenuItem> BackEnds;
+};
 
 struct TQSOEntryHooks {
   // ---- The active radio (receive frequency in Hz). False when the radio
@@ -85,6 +103,8 @@ struct TQSOEntryHooks {
   std::function<void(int Radio, const TBandModeRadio& Values, bool SetMode)> ApplyBandModeRadio;
   // The main window's grab-focus flag and the interval of its timer (ms).
   std::function<void(bool On, int IntervalMs)> SetGrabFocus;
+  // The radio menu's state; unset: the items as built, all enabled.
+  std::function<TEntryRadioMenu()> RadioMenu;
 
   // Services of a call for the look-up thread; must be safe on any thread.
   std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;

@@ -65,6 +65,23 @@ QString SunText(double Lat, double Lon, const QDateTime& NowUTC)
   return sun.Sunrise.toString(format) + "-" + sun.Sunset.toString(format);
 }
 
+// Short and long path and distance from the station to the DX position;
+// empty while the station's own position is not known.
+QString BeamText(double Lat, double Lon)
+{
+  if (!MyData.HomeCoordinateKnown()) {
+    return QString();
+  }
+  const TGeoPosition home = MyData.HomeCoordinate;
+  const long shortPath = std::lround(GetAzimuth(home.Lat, home.Lon, Lat, Lon));
+  double longPath = shortPath + 180.0;
+  while (longPath > 360) {
+    longPath -= 360;
+  }
+  const long distance = std::lround(GetDistance(home.Lat, home.Lon, Lat, Lon));
+  return QStringLiteral("%1°/%2°, %3 km.").arg(shortPath).arg(std::lround(longPath)).arg(distance);
+}
+
 }  // namespace
 
 int DefaultEntryFieldIdent(int Line, int Side)
@@ -288,7 +305,8 @@ bool EntryBeamHeading(const QString& Call, int& Heading)
   TCountryData data;
   bool hasPrefix = false;
   bool hasLocator = false;
-  if (Call.isEmpty() || !EntryCountryData(Call, QString(), data, hasPrefix, hasLocator) || !hasPrefix) {
+  if (!MyData.HomeCoordinateKnown() || Call.isEmpty() ||
+      !EntryCountryData(Call, QString(), data, hasPrefix, hasLocator) || !hasPrefix) {
     return false;
   }
   const TGeoPosition home = MyData.HomeCoordinate;
@@ -315,24 +333,18 @@ TCallInfoTexts MakeCallInfoTexts(const QString& Call, const QString& Locator, bo
     texts.CountryLabel = "[" + data.Continent + "] " + prefix + ": " + data.Country;
     zone = QStringLiteral("WAZ:%1/ITU:%2/UTC:%3/").arg(data.WAZ).arg(data.ITU).arg(data.UTC);
   }
-  const TGeoPosition home = MyData.HomeCoordinate;
-  const double beam = GetAzimuth(home.Lat, home.Lon, data.Lat, data.Lon);
-  const long shortPath = std::lround(beam);
-  double longPath = shortPath + 180.0;
-  while (longPath > 360) {
-    longPath -= 360;
-  }
-  const long distance = std::lround(GetDistance(home.Lat, home.Lon, data.Lat, data.Lon));
-  const QString beamText = QStringLiteral("%1°/%2°, %3 km.").arg(shortPath).arg(std::lround(longPath)).arg(distance);
+  const QString beamText = BeamText(data.Lat, data.Lon);
   const QString position = FormatDegrees(data.Lat) + "°N  " + FormatDegrees(data.Lon) + "°O";
   const QString format = QLocale().timeFormat(QLocale::ShortFormat);
   const QString localTime =
       hasPrefix ? "/Time: " + NowUTC.addSecs(qint64(-data.UTC * 3600)).time().toString(format)
                 : "Time: " + NowUTC.addSecs(qint64(std::trunc(data.Lon / 15)) * 3600).time().toString(format);
   const QString sun = SunText(data.Lat, data.Lon, NowUTC);
-  texts.AzDistLatLon = "SP/LP: " + beamText + ", " + position;
+  texts.AzDistLatLon = beamText.isEmpty() ? position : "SP/LP: " + beamText + ", " + position;
   texts.WAZITUSunSet = zone + "Sun " + sun + localTime;
-  texts.Panel0 = (RotorConnected ? QStringLiteral("R:") : QString()) + beamText;
+  if (!beamText.isEmpty()) {
+    texts.Panel0 = (RotorConnected ? QStringLiteral("R:") : QString()) + beamText;
+  }
   texts.Panel1 = position;
   texts.Panel2 = sun + localTime;
   return texts;

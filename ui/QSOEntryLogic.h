@@ -140,12 +140,13 @@ struct TCallInfoTexts {
 // The information labels and status panels of a call (empty texts when
 // neither a country nor a valid locator is known). P150C shows the entity's
 // P150C code instead of its main prefix; RotorConnected puts "R:" before
-// the beam text.
+// the beam text. Without the station's own position there is no beam and
+// distance: panel 0 stays empty and the label shows only the position.
 TCallInfoTexts MakeCallInfoTexts(const QString& Call, const QString& Locator, bool P150C, bool RotorConnected,
                                  const QDateTime& NowUTC);
 
 // Round(beam heading) from the station to the call's country today; false
-// when the call's country is unknown.
+// when the call's country or the station's own position is unknown.
 bool EntryBeamHeading(const QString& Call, int& Heading);
 
 // ---- Field editors ------------------------------------------------------------
@@ -202,6 +203,7 @@ bool CheckEntryFields(const QString& Call, const QString& State, const QString& 
 // the radio state the main program saved; the radio layer registers its
 // source through EntryRadioSource.
 struct TEntryRadioState {
+  int NumberRadio = 1;
   quint64 TxFreqHz = 14000000;
   quint64 RxFreqHz = 14000000;
   QString Mode = QStringLiteral("SSB");

@@ -1,85 +1,192 @@
 #include "ui/WindowMenu.h"
 
-const std::vector<TWindowMenuRow>& WindowMenuRows()
+namespace {
+
+const QString WindowsMenu = QStringLiteral("Windows");
+constexpr TFormCreateParams Dressed = fcpTranslate | fcpCaptionPanel;
+
+TMainMenuRow Command(const QString& Menu, const QString& MenuName, const char* Caption, bool Checkable = false)
 {
-  static const std::vector<TWindowMenuRow> rows = {
-      {QStringLiteral("GridMenu"), QStringLiteral("Grid"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("QSOEntryMenu"), QStringLiteral("QSOEntry"), caFree, fcpCaptionPanel},
-      {QStringLiteral("ClockMenu"), QStringLiteral("Clock"), caFree, 0},
-      {QStringLiteral("PropagationMenu"), QStringLiteral("Propagation"), caFree, fcpTranslate},
-      {QStringLiteral("UniqueCallsMenu"), QStringLiteral("UniqueCalls"), caFree, fcpTranslate},
-      {QStringLiteral("ManagerMenu"), QStringLiteral("Manager"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("PrevQSOMenu"), QStringLiteral("PrevQSO"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("AzimuthMenu"), QStringLiteral("Azimuth"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("MapMenu"), QStringLiteral("Map"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("GlobeMenu"), QStringLiteral("Globe"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("BandmapMenu"), QStringLiteral("BandMap"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("Bandmap2Menu"), QStringLiteral("BandMap2"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("HorizontalBandmapMenu"), QStringLiteral("HorizontalBandMap"), caFree,
-       fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("HorizontalBandmap2Menu"), QStringLiteral("HorizontalBandMap2"), caFree,
-       fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ClusterMenu"), QStringLiteral("Cluster"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("CWMenu"), QStringLiteral("CW"), caHide, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("DigitalMenu"), QStringLiteral("Digital"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("VoiceMenu"), QStringLiteral("Voice"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("QSOManuallyEntryMenu"), QStringLiteral("QSOManuallyEntry"), caFree,
-       fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("FreqMenu"), QStringLiteral("Freq"), caFree, 0},
-      {QStringLiteral("LoTWUsersMenu"), QStringLiteral("DownloadServiceUsers"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("DXCalendarMenu"), QStringLiteral("DXCalendar"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ADXODXInfoMenu"), QStringLiteral("ADXODXInfo"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("NonStandardCallMenu"), QStringLiteral("NonStandardCall"), caFree,
-       fcpModal | fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("CallsQueueMenu"), QStringLiteral("CallsQueue"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("TelnetMenu"), QStringLiteral("Telnet"), caFree, fcpTranslate},
-      {QStringLiteral("MySpotsMenu"), QStringLiteral("MySpots"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("StateCountyStatisticMenu"), QStringLiteral("StateCountyStatistic"), caFree,
-       fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("RICTableMenu"), QStringLiteral("RICTable"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("QRZCallbookMenu"), QStringLiteral("QRZCallbook"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("InternalCallbookMenu"), QStringLiteral("InternalCallbook"), caFree,
-       fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("CompasMenu"), QStringLiteral("Compas"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("LocatorsBaseMenu"), QStringLiteral("LocatorsBase"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ClubsMemberMenu"), QStringLiteral("ClubsMember"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("WorkedConfirmedMenu"), QStringLiteral("WorkedConfirmed"), caFree,
-       fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("SolarIndexMapMenu"), QStringLiteral("SolarIndexMap"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("QRZCOMMenu"), QStringLiteral("QRZCOM"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("QRZRUMenu"), QStringLiteral("QRZRU"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("HamQTHMenu"), QStringLiteral("HamQTH"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("Search425Menu"), QStringLiteral("Search425"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("DXSummitMenu"), QStringLiteral("DXSummit"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("QslDirMenu"), QStringLiteral("QslDir"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ClublogMenu"), QStringLiteral("Clublog"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("eQSLSearchMenu"), QStringLiteral("eQSLSearch"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("QSLInfoDeMenu"), QStringLiteral("QSLInfoDe"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("BeaconsMenu"), QStringLiteral("Beacons"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("MasterDatMenu"), QStringLiteral("MasterDat"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("RecorderMenu"), QStringLiteral("Recorder"), caFree, 0},
-      {QStringLiteral("JTActiveCallsMenu"), QStringLiteral("JTActiveCalls"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ShowAwardMenu"), QStringLiteral("ShowAward"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("WkdCallsMenu"), QStringLiteral("WkdCalls"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("BandModeStatisticMenu"), QStringLiteral("BandModeStatistic"), caFree,
-       fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("RadioSpectrumMenu"), QStringLiteral("RadioSpectrum"), caFree, fcpTranslate},
-      {QStringLiteral("WWLocMapMenu"), QStringLiteral("WWLocMap"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("SendSpotMenu"), QStringLiteral("SendSpot"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ContestMainMenu"), QStringLiteral("ContestMain"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ContestMasterDatMenu"), QStringLiteral("ContestMasterDat"), caFree,
-       fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ContestScoreMenu"), QStringLiteral("ContestScore"), caFree, fcpTranslate | fcpCaptionPanel},
-      {QStringLiteral("ContestMultMenu"), QStringLiteral("ContestMult"), caFree, fcpTranslate | fcpCaptionPanel},
+  return {Menu, MenuName, QString::fromUtf8(Caption), QString(), caFree, 0, Checkable};
+}
+
+TMainMenuRow Window(const QString& Menu, const char* MenuName, const char* Caption, const char* WindowName,
+                    TFormCreateParams Params = Dressed, TCloseAction CloseAction = caFree)
+{
+  TMainMenuRow row = Command(Menu, QString::fromLatin1(MenuName), Caption);
+  row.WindowName = QString::fromLatin1(WindowName);
+  row.CloseAction = CloseAction;
+  row.Params = Params;
+  return row;
+}
+
+std::vector<TMainMenuRow> FileRows()
+{
+  const QString file = QStringLiteral("File");
+  return {
+      Command(file, "NewLogMenu", "New/Open log in database"),
+      Command(file, "ExitMenu", "Exit"),
   };
+}
+
+std::vector<TMainMenuRow> LogWindowRows()
+{
+  const QString& menu = WindowsMenu;
+  return {
+      Window(menu, "GridMenu", "Log window", "Grid"),
+      Window(menu, "QSOEntryMenu", "QSO entry window", "QSOEntry", fcpCaptionPanel),
+      Window(menu, "QSOManuallyEntryMenu", "QSO manually entry/edit", "QSOManuallyEntry"),
+      Window(menu, "PrevQSOMenu", "Previous QSO", "PrevQSO"),
+      Window(menu, "CallsQueueMenu", "Calls queue window", "CallsQueue"),
+      Window(menu, "ClockMenu", "Clock", "Clock", 0),
+      Command(menu, "MessagesWindowMenu", "Messages window"),
+  };
+}
+
+std::vector<TMainMenuRow> StationWindowRows()
+{
+  const QString menu = WindowsMenu + QStringLiteral("/Radio and keying");
+  return {
+      Window(menu, "FreqMenu", "Frequency window", "Freq", 0),
+      Window(menu, "CWMenu", "CW paddle", "CW", Dressed, caHide),
+      Window(menu, "VoiceMenu", "Voice keyer", "Voice"),
+      Window(menu, "DigitalMenu", "Digital modes", "Digital"),
+      Window(menu, "RadioSpectrumMenu", "Radio spectrum", "RadioSpectrum", fcpTranslate),
+      Window(menu, "JTActiveCallsMenu", "WSJT-X/JTDX active calls", "JTActiveCalls"),
+      Window(menu, "RecorderMenu", "QSO recorder", "Recorder", 0),
+  };
+}
+
+std::vector<TMainMenuRow> SpotWindowRows()
+{
+  const QString menu = WindowsMenu + QStringLiteral("/Spots and band maps");
+  return {
+      Window(menu, "ClusterMenu", "DX cluster", "Cluster"),
+      Window(menu, "TelnetMenu", "Telnet", "Telnet", fcpTranslate),
+      Window(menu, "MySpotsMenu", "My spots", "MySpots"),
+      Window(menu, "SendSpotMenu", "Send spot", "SendSpot"),
+      Window(menu, "BandmapMenu", "Band map - Radio1", "BandMap"),
+      Window(menu, "Bandmap2Menu", "Band map - Radio2", "BandMap2"),
+      Window(menu, "HorizontalBandmapMenu", "Horizontal Band map - Radio1", "HorizontalBandMap"),
+      Window(menu, "HorizontalBandmap2Menu", "Horizontal Band map - Radio2", "HorizontalBandMap2"),
+      Window(menu, "BeaconsMenu", "Beacons", "Beacons"),
+  };
+}
+
+std::vector<TMainMenuRow> MapWindowRows()
+{
+  const QString menu = WindowsMenu + QStringLiteral("/Maps");
+  return {
+      Window(menu, "AzimuthMenu", "Azimuth map", "Azimuth"),
+      Window(menu, "MapMenu", "World map", "Map"),
+      Window(menu, "GlobeMenu", "Globe", "Globe"),
+      Window(menu, "WWLocMapMenu", "Locator map", "WWLocMap"),
+      Window(menu, "SolarIndexMapMenu", "Solar index map", "SolarIndexMap"),
+      Window(menu, "PropagationMenu", "Propagation", "Propagation", fcpTranslate),
+      Window(menu, "CompasMenu", "Compass", "Compas"),
+  };
+}
+
+std::vector<TMainMenuRow> SearchWindowRows()
+{
+  const QString menu = WindowsMenu + QStringLiteral("/Callbooks and look-ups");
+  return {
+      Window(menu, "QRZCOMMenu", "QRZ.com", "QRZCOM"),
+      Window(menu, "QRZRUMenu", "QRZ.ru", "QRZRU"),
+      Window(menu, "HamQTHMenu", "HamQTH", "HamQTH"),
+      Window(menu, "QRZCallbookMenu", "QRZ callbook CD", "QRZCallbook"),
+      Window(menu, "InternalCallbookMenu", "Internal callbook", "InternalCallbook"),
+      Window(menu, "ManagerMenu", "QSL managers", "Manager"),
+      Window(menu, "QslDirMenu", "QSL direct addresses", "QslDir"),
+      Window(menu, "QSLInfoDeMenu", "QSLInfo.de", "QSLInfoDe"),
+      Window(menu, "eQSLSearchMenu", "eQSL search", "eQSLSearch"),
+      Window(menu, "ClublogMenu", "Club Log search", "Clublog"),
+      Window(menu, "Search425Menu", "425dxn search", "Search425"),
+      Window(menu, "DXSummitMenu", "DX Summit search", "DXSummit"),
+      Window(menu, "DXCalendarMenu", "425 DXN calendar", "DXCalendar"),
+      Window(menu, "ADXODXInfoMenu", "ADXO DX info", "ADXODXInfo"),
+      Window(menu, "LoTWUsersMenu", "LoTW, eQSL and HRDlog users", "DownloadServiceUsers"),
+      Window(menu, "ClubsMemberMenu", "Club members", "ClubsMember"),
+      Window(menu, "RICTableMenu", "RIC table", "RICTable"),
+      Window(menu, "LocatorsBaseMenu", "Locators base", "LocatorsBase"),
+      Window(menu, "NonStandardCallMenu", "Non-standard calls", "NonStandardCall", fcpModal | Dressed),
+      Window(menu, "MasterDatMenu", "master.dat", "MasterDat"),
+  };
+}
+
+std::vector<TMainMenuRow> StatisticWindowRows()
+{
+  const QString menu = WindowsMenu + QStringLiteral("/Statistics and awards");
+  return {
+      Window(menu, "WorkedConfirmedMenu", "Worked/Confirmed", "WorkedConfirmed"),
+      Window(menu, "ShowAwardMenu", "Award", "ShowAward"),
+      Window(menu, "StateCountyStatisticMenu", "State/County statistic", "StateCountyStatistic"),
+      Window(menu, "BandModeStatisticMenu", "Band/Mode statistic", "BandModeStatistic"),
+      Window(menu, "WkdCallsMenu", "Worked calls", "WkdCalls"),
+      Window(menu, "UniqueCallsMenu", "Unique calls", "UniqueCalls", fcpTranslate),
+  };
+}
+
+std::vector<TMainMenuRow> ContestWindowRows()
+{
+  const QString menu = WindowsMenu + QStringLiteral("/Contest");
+  return {
+      Window(menu, "ContestMainMenu", "Contest Window", "ContestMain"),
+      Window(menu, "ContestMasterDatMenu", "Contest master.dat", "ContestMasterDat"),
+      Window(menu, "ContestScoreMenu", "Score", "ContestScore"),
+      Window(menu, "ContestMultMenu", "Worked Mults", "ContestMult"),
+  };
+}
+
+// The items a view keeps that switch a behaviour of the main window, the
+// online services and the map programs.
+std::vector<TMainMenuRow> OptionRows()
+{
+  const QString menu = QStringLiteral("Options");
+  std::vector<TMainMenuRow> rows = {
+      Command(menu, "ShowButtonPanelMemu", "Show button panel", true),
+      Command(menu, "LockWindowsMenu", "Lock windows", true),
+      Command(menu, "CTYMenu", "CTY.DAT"),
+      Command(menu, "UseDXAtlasMenu", "Use DX Atlas", true),
+      Command(menu, "UseBandMasterMenu", "Use Band Master", true),
+      Command(menu, "UseHamCAPMenu", "Use Ham CAP", true),
+  };
+  const std::pair<const char*, const char*> services[] = {{"LoTW", "LoTW"}, {"eQSL", "eQSL"}, {"Clublog", "Club Log"}};
+  for (const auto& [service, caption] : services) {
+    const QString serviceMenu = menu + u'/' + QString::fromLatin1(caption);
+    const auto item = [&](const char* Kind) {
+      return QString::fromLatin1(Kind) + QLatin1String(service) + QStringLiteral("Menu");
+    };
+    rows.push_back(Command(serviceMenu, item("UploadBeforeClose"), "Upload not sent QSO before closing log", true));
+    rows.push_back(Command(serviceMenu, item("CombinedUpload"), "Use this service for combined Upload", true));
+    rows.push_back(Command(serviceMenu, item("CombinedDownload"), "Use this service for combined Download", true));
+  }
   return rows;
 }
 
-const TWindowMenuRow* FindWindowMenuRow(const QString& MenuOrWindowName)
+std::vector<TMainMenuRow> BuildMainMenuRows()
 {
-  for (const TWindowMenuRow& row : WindowMenuRows()) {
-    if (row.MenuName.compare(MenuOrWindowName, Qt::CaseInsensitive) == 0 ||
-        row.WindowName.compare(MenuOrWindowName, Qt::CaseInsensitive) == 0) {
+  std::vector<TMainMenuRow> rows;
+  for (const auto& part : {FileRows(), LogWindowRows(), StationWindowRows(), SpotWindowRows(), MapWindowRows(),
+                           SearchWindowRows(), StatisticWindowRows(), ContestWindowRows(), OptionRows()}) {
+    rows.insert(rows.end(), part.begin(), part.end());
+  }
+  return rows;
+}
+
+}  // namespace
+
+const std::vector<TMainMenuRow>& MainMenuRows()
+{
+  static const std::vector<TMainMenuRow> rows = BuildMainMenuRows();
+  return rows;
+}
+
+const TMainMenuRow* FindWindowMenuRow(const QString& MenuOrWindowName)
+{
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    if (!row.WindowName.isEmpty() && (row.MenuName.compare(MenuOrWindowName, Qt::CaseInsensitive) == 0 ||
+                                      row.WindowName.compare(MenuOrWindowName, Qt::CaseInsensitive) == 0)) {
       return &row;
     }
   }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
@@ -32,7 +33,30 @@ const char* const OnTopClickProperty = "OnTopClick";
 constexpr int OffScreenMargin = 20;
 
 QPointer<QWidget> MainForm;
-QList<QPointer<QWidget>> OpenFormList;
+
+// A window of the open-windows list with the store and properties its create
+// action was given, which a save of the still open window uses again.
+struct TOpenForm {
+  QPointer<QWidget> Form;
+  TQZIniFile* IniFile;
+  QStringList PropList;
+};
+QList<TOpenForm> OpenFormList;
+
+const TOpenForm* FindOpenForm(const QWidget* Form)
+{
+  for (const TOpenForm& open : OpenFormList) {
+    if (open.Form == Form) {
+      return &open;
+    }
+  }
+  return nullptr;
+}
+
+void RemoveOpenForm(const QWidget* Form)
+{
+  OpenFormList.removeIf([Form](const TOpenForm& Open) { return Open.Form == nullptr || Open.Form == Form; });
+}
 
 // Runs Step; a failure is shown with Text and does not stop the caller.
 template <typename TStep>
@@ -45,12 +69,12 @@ void GuardStep(const QString& Text, unsigned Flags, TStep&& Step)
   }
 }
 
-// Dialog and tool-window frames, and windows that size themselves, keep
-// their designed size: no Width or Height is kept for them.
+// Dialog frames and windows that cannot be resized keep their designed
+// size: no Width or Height is kept for them. The program's tool windows
+// (Qt::Tool) are sizeable and keep theirs.
 bool KeepsDesignedSize(const QWidget* Form)
 {
-  const Qt::WindowType type = Form->windowType();
-  if (type == Qt::Dialog || type == Qt::Tool) {
+  if (Form->windowType() == Qt::Dialog) {
     return true;
   }
   if (Form->minimumSize() == Form->maximumSize()) {
@@ -175,10 +199,11 @@ void CreateAction(QWidget* Form, TQZIniFile* IniFile, const QStringList& PropLis
       AddOnTopMenuItem(Form, OnTopClick);
     }
   });
-  OpenFormList.append(Form);
+  RemoveOpenForm(Form);
+  OpenFormList.append({Form, IniFile, PropList});
 }
 
-void DestroyAction(QWidget* Form, TQZIniFile* IniFile, const QStringList& PropList)
+void SaveState(QWidget* Form, TQZIniFile* IniFile, const QStringList& PropList)
 {
   if (IniFile != nullptr) {
     SaveFormPosition(Form, *IniFile);
@@ -186,8 +211,60 @@ void DestroyAction(QWidget* Form, TQZIniFile* IniFile, const QStringList& PropLi
       IniFile->SaveCompProp(Form, PropList);
     }
   }
-  OpenFormList.removeAll(Form);
 }
+
+void DestroyAction(QWidget* Form, TQZIniFile* IniFile, const QStringList& PropList)
+{
+  SaveState(Form, IniFile, PropList);
+  RemoveOpenForm(Form);
+}
+
+// The hooks of a window that does not call them itself, run from its events:
+// on showing RestoreFormStyleState; on every hide its state is kept (also
+// when it is destroyed while shown); a hide that follows a close marks it
+// closed in the menus. A hide by the window system (minimised) and the hide
+// and show of a style change are neither; a window hidden with the main
+// window stays open in the menus, which a view saves.
+class TFormStateKeeper : public QObject {
+public:
+  TFormStateKeeper(QWidget* Form, TQZIniFile* IniFile) : QObject(Form), FIniFile(IniFile)
+  {
+    Form->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    auto* form = static_cast<QWidget*>(Watched);
+    if (Event->spontaneous() || form->property(StyleChangingProperty).toBool()) {
+      return false;
+    }
+    switch (Event->type()) {
+      case QEvent::Show:
+        FClosing = false;
+        RestoreFormStyleState(form, FIniFile);
+        break;
+      case QEvent::Close:
+        FClosing = true;
+        break;
+      case QEvent::Hide:
+        SaveFormState(form);
+        if (FClosing) {
+          SyncFormMenuChecks(form, false);
+        }
+        FClosing = false;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+private:
+  TQZIniFile* FIniFile;
+  // A close is under way: the next hide is the window closing.
+  bool FClosing = false;
+};
 
 }  // namespace
 
@@ -222,6 +299,24 @@ void SaveRestoreFormState(QWidget* Form, TQZIniFile* IniFile, int Action, const 
             Form->objectName(),
         ErrorCaption, mbIconError);
   }
+}
+
+void KeepFormState(QWidget* Form, TQZIniFile* IniFile)
+{
+  SaveRestoreFormState(Form, IniFile, fsaCreate, {});
+  new TFormStateKeeper(Form, IniFile);
+}
+
+void SaveFormState(QWidget* Form)
+{
+  if (const TOpenForm* open = FindOpenForm(Form)) {
+    SaveState(Form, open->IniFile, open->PropList);
+  }
+}
+
+bool HasKeptPlace(const QWidget* Form, const TQZIniFile* IniFile)
+{
+  return IniFile != nullptr && !IniFile->ReadString(Form->objectName(), KeyLeft, QString()).isEmpty();
 }
 
 void SaveFormPosition(QWidget* Form, TQZIniFile& IniFile)
@@ -324,9 +419,9 @@ void SetWindowTopMost(QWidget* Form, bool TopMost)
 QList<QWidget*> OpenForms()
 {
   QList<QWidget*> forms;
-  for (const QPointer<QWidget>& form : OpenFormList) {
-    if (form != nullptr) {
-      forms.append(form);
+  for (const TOpenForm& open : OpenFormList) {
+    if (open.Form != nullptr) {
+      forms.append(open.Form);
     }
   }
   return forms;

@@ -4,7 +4,8 @@
 // stay-on-top style and listed component properties in the window's section
 // of a settings store), on showing (RestoreFormStyleState) and on closing
 // (SyncFormMenuChecks). Keeps the list of open windows and mirrors whether a
-// window is open into the main form's menu items and tool buttons.
+// window is open into the main form's menu items and tool buttons; runs the
+// hooks for a window that does not call them itself (KeepFormState).
 // Main thread only; the hooks report their failures through MSG and never
 // throw to the window.
 
@@ -56,6 +57,19 @@ void SaveRestoreFormState(QWidget* Form, TQZIniFile* IniFile, int Action, const 
                           const TOnTopClick& OnTopClick = nullptr);
 void SaveFormPosition(QWidget* Form, TQZIniFile& IniFile);
 void RestoreFormPosition(QWidget* Form, TQZIniFile& IniFile, const TOnTopClick& OnTopClick);
+
+// For a window that does not call the hooks itself (the window factory gives
+// it to each such window it opens): runs the create action now, then
+// RestoreFormStyleState whenever the window shows, its state saved (as
+// SaveFormState) whenever it hides, and SyncFormMenuChecks(false) when it
+// closes.
+void KeepFormState(QWidget* Form, TQZIniFile* IniFile);
+// Writes an open window's place, state and listed properties into the store
+// its create action was given, without closing it (the view saving the
+// windows that stay open). Nothing for a window not in OpenForms().
+void SaveFormState(QWidget* Form);
+// The store keeps a place (a Left key) for the window: false on a first run.
+bool HasKeptPlace(const QWidget* Form, const TQZIniFile* IniFile);
 
 // Called from the window's show handler: state (maximised or normal), form
 // style, the check of the stay-on-top items and SyncFormMenuChecks(true).

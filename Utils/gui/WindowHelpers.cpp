@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include <algorithm>
+
 int GetMainMenuBarHeight(QWidget* Form, QMenuBar* MainMenu)
 {
   std::vector<int> tops;
@@ -61,4 +63,25 @@ void ArrangeControlsByWeight(int TotalWidth, const std::vector<std::pair<QWidget
     QWidget* control = Items[i].first;
     control->setGeometry(places[i].Left, control->y(), places[i].Width, control->height());
   }
+}
+
+std::optional<QRect> FreePlaceForWindow(QSize Size, QSize MinimumSize, const QList<QRect>& Taken, const QRect& Area)
+{
+  QList<QPoint> corners = {Area.topLeft()};
+  for (const QRect& window : Taken) {
+    corners << QPoint(window.right() + 1, window.top()) << QPoint(window.left(), window.bottom() + 1)
+            << QPoint(Area.left(), window.bottom() + 1);
+  }
+  std::sort(corners.begin(), corners.end(),
+            [](const QPoint& A, const QPoint& B) { return A.y() != B.y() ? A.y() < B.y() : A.x() < B.x(); });
+  for (const QPoint& corner : corners) {
+    const QRect place(corner, QSize(std::min(Size.width(), Area.right() + 1 - corner.x()),
+                                    std::min(Size.height(), Area.bottom() + 1 - corner.y())));
+    const bool roomy = place.width() >= MinimumSize.width() && place.height() >= MinimumSize.height();
+    if (roomy && Area.contains(corner) &&
+        std::none_of(Taken.begin(), Taken.end(), [&](const QRect& Window) { return Window.intersects(place); })) {
+      return place;
+    }
+  }
+  return std::nullopt;
 }

@@ -1,11 +1,16 @@
 #pragma once
 // Small helpers that several windows share: the height of a menu bar, the
 // checked items of a check list, grid columns that fill the client width,
-// enabling a control tree, and laying controls out by weight. The arithmetic
-// is in Utils/LayoutHelpers.h. Main thread only.
+// enabling a control tree, laying controls out by weight, and a free place
+// for a new window. The arithmetic of the others is in Utils/LayoutHelpers.h.
+// Main thread only.
 
+#include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,3 +29,10 @@ void FitGridColWidths(QTableWidget* Grid, int GridLineWidth = 1);
 void SetControlsEnabled(QWidget* Control, bool Enabled);
 // Places the controls left to right, each as wide as its weight's share.
 void ArrangeControlsByWeight(int TotalWidth, const std::vector<std::pair<QWidget*, double>>& Items, int Gap);
+
+// Where a window of Size opens that the layout kept no place for (a first
+// start): the topmost, then leftmost, spot inside Area that touches none of
+// the Taken windows, tried at Area's corner and right of and below each taken
+// window. There the window may be narrowed or shortened to the room left, but
+// not below MinimumSize. None when no spot has room.
+std::optional<QRect> FreePlaceForWindow(QSize Size, QSize MinimumSize, const QList<QRect>& Taken, const QRect& Area);

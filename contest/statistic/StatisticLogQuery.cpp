@@ -2,31 +2,16 @@
 
 #include "Utils/IniFile.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
+#include "contest/statistic/QSLStatusKinds.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
 
 namespace {
 
-// Received kind of [QSLStatus] -> log column, in the order the log counts them.
-struct TReceivedKind {
-  const char* Setting;
-  const char* Column;
-  bool Default;
-};
-
-constexpr TReceivedKind ReceivedKinds[] = {
-    {"PaperQSLR", "QSLR", true},     {"LoTWQSLR", "LoTWR", false},    {"eQSLR", "eQSLR", false},
-    {"ClublogR", "ClublogR", false}, {"HamlogR", "HamlogR", false},   {"QSOVerified", "QSOVerified", false},
-    {"User11QSLR", "User11", false}, {"User12QSLR", "User12", false}, {"User13QSLR", "User13", false},
-    {"User14QSLR", "User14", false}, {"User15QSLR", "User15", false}, {"User16QSLR", "User16", false},
-    {"User17QSLR", "User17", false}, {"User18QSLR", "User18", false}, {"User19QSLR", "User19", false},
-    {"User20QSLR", "User20", false},
-};
-
 QStringList AllReceivedColumns()
 {
   QStringList columns;
-  for (const TReceivedKind& kind : ReceivedKinds) {
+  for (const TQSLKind& kind : ReceivedQSLKinds) {
     columns << QLatin1String(kind.Column);
   }
   return columns;
@@ -124,11 +109,11 @@ int AddDupeRows(TStatistic& Statistic, TSqlConnection& Connection, const QString
 
 QStringList ReceivedQSLColumns(const TQZIniFile& MainSettings)
 {
-  const QString section = QStringLiteral("QSLStatus");
+  const auto counted = ReadQSLKinds(&MainSettings, ReceivedQSLKinds);
   QStringList columns;
-  for (const TReceivedKind& kind : ReceivedKinds) {
-    if (MainSettings.ReadBool(section, QLatin1String(kind.Setting), kind.Default)) {
-      columns << QLatin1String(kind.Column);
+  for (size_t i = 0; i < counted.size(); ++i) {
+    if (counted[i]) {
+      columns << QLatin1String(ReceivedQSLKinds[i].Column);
     }
   }
   return columns.isEmpty() ? AllReceivedColumns() : columns;

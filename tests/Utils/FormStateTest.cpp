@@ -243,3 +243,46 @@ TEST_F(FormState, BadNumberIsReportedAndTheDefaultUsed)
   EXPECT_EQ(form.y(), 0);
   EXPECT_EQ(TestMessages().Count(), 1u);
 }
+
+// A window that calls none of the hooks itself, as the factory keeps it: a
+// sizeable tool window.
+TEST_F(FormState, AKeptWindowRestoresOnCreateAndSavesOnCloseAndOnAViewSave)
+{
+  QWidget mainForm;
+  auto* menuItem = new QAction(QStringLiteral("Log window"), &mainForm);
+  menuItem->setObjectName(QStringLiteral("GridMenu"));
+  SetApplicationMainForm(&mainForm);
+  TQZIniFile view(ViewFile);
+  const auto newGrid = [&view] {
+    auto grid = std::make_unique<QWidget>(nullptr, Qt::Tool);
+    grid->setObjectName(QStringLiteral("GridForm"));
+    grid->resize(200, 100);
+    KeepFormState(grid.get(), &view);
+    return grid;
+  };
+  {
+    std::unique_ptr<QWidget> grid = newGrid();
+    EXPECT_FALSE(HasKeptPlace(grid.get(), &view));
+    grid->show();
+    EXPECT_TRUE(menuItem->isChecked());
+    grid->setGeometry(50, 60, 420, 330);
+    // The view saves the open window, which stays open.
+    SaveFormState(grid.get());
+    EXPECT_EQ(view.ReadInteger(QStringLiteral("GridForm"), QStringLiteral("Width"), 0), 420);
+    EXPECT_TRUE(grid->isVisible());
+    // Hidden without a close (as with its owner): still open in the menu.
+    grid->move(70, 80);
+    grid->hide();
+    EXPECT_TRUE(menuItem->isChecked());
+    EXPECT_EQ(view.ReadInteger(QStringLiteral("GridForm"), QStringLiteral("Left"), 0), 70);
+    grid->show();
+    grid->move(90, 100);
+    grid->close();
+    EXPECT_FALSE(menuItem->isChecked());
+  }
+  std::unique_ptr<QWidget> again = newGrid();
+  EXPECT_TRUE(HasKeptPlace(again.get(), &view));
+  EXPECT_EQ(again->geometry(), QRect(90, 100, 420, 330));
+  SetApplicationMainForm(nullptr);
+  EXPECT_EQ(TestMessages().Count(), 0u);
+}

@@ -25,6 +25,39 @@ TEST(LayoutHelpers, GridColumnsFillTheClientWidth)
   EXPECT_TRUE(FitGridColumnSizes(100, 0, 1, 0).empty());
 }
 
+TEST(WindowHelpers, ANewWindowOpensAtTheFirstFreeSpotNarrowedNoFurtherThanItsMinimum)
+{
+  const QRect area(0, 0, 1600, 1000);
+  const QRect mainBar(0, 0, 1600, 80);
+  const QRect entry(0, 80, 420, 400);
+  struct TCase {
+    const char* Why;
+    QList<QRect> Taken;
+    QSize Size;
+    QSize Minimum;
+    std::optional<QRect> Place;
+  };
+  const TCase cases[] = {
+      {"an empty screen: its corner", {}, QSize(400, 300), QSize(100, 100), QRect(0, 0, 400, 300)},
+      {"under the main bar", {mainBar}, QSize(420, 400), QSize(100, 100), QRect(0, 80, 420, 400)},
+      {"beside the entry, narrowed to the room left",
+       {mainBar, entry},
+       QSize(1600, 500),
+       QSize(500, 200),
+       QRect(420, 80, 1180, 500)},
+      {"too wide a minimum beside: under the entry",
+       {mainBar, entry},
+       QSize(1600, 300),
+       QSize(1200, 200),
+       QRect(0, 480, 1600, 300)},
+      {"no room anywhere", {mainBar, entry}, QSize(1600, 900), QSize(1200, 600), std::nullopt},
+      {"a corner outside the screen is no spot", {QRect(0, 0, 1600, 1000)}, QSize(10, 10), QSize(1, 1), std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(FreePlaceForWindow(c.Size, c.Minimum, c.Taken, area), c.Place) << c.Why;
+  }
+}
+
 TEST(LayoutHelpers, StatusBarPanelUnderX)
 {
   const std::vector<int> widths{100, 50, 80};

@@ -7,40 +7,14 @@
 #include "station/bandplan/BandModeFiles.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "tests/logstore/LogStoreFixture.h"
+#include "tests/support/TestData.h"
 
-#include <QFile>
 #include <QSet>
-#include <QTextStream>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-const QString ADIFTables = QStringLiteral(ZELQO_SOURCE_DIR "/../shared/testdata/adif/");
-
-// The rows of one of the tables: tab-separated, "#" lines and the header
-// line skipped.
-std::vector<QStringList> ReadTable(const QString& Name)
-{
-  QFile file(ADIFTables + Name);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << Name.toStdString();
-  QTextStream stream(&file);
-  std::vector<QStringList> rows;
-  bool header = true;
-  while (!stream.atEnd()) {
-    const QString line = stream.readLine();
-    if (line.startsWith(QLatin1Char('#')) || line.trimmed().isEmpty()) {
-      continue;
-    }
-    if (header) {
-      header = false;
-      continue;
-    }
-    rows.push_back(line.split(QLatin1Char('\t')));
-  }
-  return rows;
-}
 
 struct TADIFModes {
   QSet<QString> Modes;            // modes to write
@@ -51,7 +25,7 @@ struct TADIFModes {
 TADIFModes ReadADIFModes()
 {
   TADIFModes modes;
-  for (const QStringList& row : ReadTable(QStringLiteral("ADIF_316_modes_submodes.tsv"))) {
+  for (const QStringList& row : ReadTestTable(QStringLiteral("adif/ADIF_316_modes_submodes.tsv"))) {
     if (row.size() < 4) {
       ADD_FAILURE() << row.join(' ').toStdString();
       continue;
@@ -91,7 +65,7 @@ protected:
 
 TEST_F(BandModeTablesTest, EveryADIFBandIsOursWithItsEdgesToTheKilohertz)
 {
-  const std::vector<QStringList> bands = ReadTable(QStringLiteral("ADIF_316_bands.tsv"));
+  const std::vector<QStringList> bands = ReadTestTable(QStringLiteral("adif/ADIF_316_bands.tsv"));
   ASSERT_EQ(bands.size(), 33u);
   QStringList adifNames;
   for (const QStringList& band : bands) {

@@ -5,16 +5,13 @@
 #include "platform/SqliteFiles.h"
 #include "tests/platform/RuntimeFixture.h"
 #include "tests/platform/SqliteTestSupport.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gmock/gmock.h>
-
-#include <csignal>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -22,50 +19,12 @@ using testing::HasSubstr;
 namespace {
 
 // The other copy of the program, owning the same database.
-class TOwnerPeer {
+class TOwnerPeer : public TPeerProcess {
 public:
   TOwnerPeer(const QString& FileName, const QString& LogFolder)
+      : TPeerProcess(QStringLiteral(ZELQO_LOGDB_PEER), {"own", FileName, LogFolder})
   {
-    FProcess.start(QStringLiteral(ZELQO_LOGDB_PEER), {"own", FileName, LogFolder});
-    FProcess.waitForStarted(5000);
   }
-  ~TOwnerPeer() { Kill(); }
-  QString WaitForLine(const QString& Prefix)
-  {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
-      while (FProcess.canReadLine()) {
-        const QString line = QString::fromUtf8(FProcess.readLine()).trimmed();
-        if (line.startsWith(Prefix)) {
-          return line;
-        }
-      }
-      FProcess.waitForReadyRead(100);
-    }
-    return QString();
-  }
-  QString Command(const QByteArray& Line, const QString& Answer)
-  {
-    FProcess.write(Line + "\n");
-    FProcess.waitForBytesWritten(1000);
-    return WaitForLine(Answer);
-  }
-  void Kill()
-  {
-    if (FProcess.state() != QProcess::NotRunning) {
-      ::kill(static_cast<pid_t>(FProcess.processId()), SIGKILL);
-      FProcess.waitForFinished(5000);
-    }
-  }
-  void Quit()
-  {
-    FProcess.write("quit\n");
-    FProcess.waitForFinished(5000);
-  }
-
-private:
-  QProcess FProcess;
 };
 
 class LogBaseTest : public TRuntimeFolderTest {
@@ -229,7 +188,8 @@ TEST_F(LogBaseTest, OwnershipAcrossProcessesMovesWhenTheOwnerClosesOrDies)
     EXPECT_TRUE(FBase->Owner());
     EXPECT_EQ(FCalls.last(), "BecameOwner");
     EXPECT_EQ(peer.Command("check", "OWNER"), "OWNER 0");
-    peer.Quit();
+    peer.Send("quit");
+    EXPECT_TRUE(peer.WaitForExit());
   }
 
   FBase->CloseDataBase();

@@ -1,8 +1,10 @@
-// The main of every test executable: an offscreen QApplication on the main
+// The main of every test executable: a private environment for the process
+// (tests/support/TestEnvironment.h), an offscreen QApplication on the main
 // thread (so hand-offs to the main thread and widgets work), and a recording
 // message sink that is emptied before each test.
 
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 
@@ -25,6 +27,7 @@ TRecordingMessageSink& TestMessages()
 
 int main(int argc, char** argv)
 {
+  const TTestEnvironment environment;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }

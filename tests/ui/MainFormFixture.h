@@ -1,8 +1,9 @@
 #pragma once
 // What the main form tests share: a temporary data folder, a data folder
 // holding a log database with one log, one sequence that records the hook
-// calls ("HOOK name") and the report lines ("STEP text") in their order, and
-// a check that a list of entries occurs in that order.
+// calls ("HOOK name") and the report lines ("STEP text") in their order, a
+// check that a list of entries occurs in that order, and the whole program
+// started on such a folder.
 
 #include "Utils/IniFile.h"
 #include "logstore/FieldTags.h"
@@ -10,11 +11,15 @@
 #include "logstore/LogTables.h"
 #include "tests/ui/RecordingHooks.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/WindowRegistration.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -73,4 +78,41 @@ protected:
   QTemporaryDir FDataDir;
   QString FData;
   QStringList FSequence;
+};
+
+// The real main form over a data folder holding the log LogName of LogBase,
+// with the program's own windows registered; Start makes it, Stop closes it
+// as the program's end does.
+class TProgramRun : public TRecordedRun {
+protected:
+  static inline const QString LogBase = QStringLiteral("Station.qzd2");
+  static inline const QString LogName = QStringLiteral("Main");
+
+  void SetUp() override
+  {
+    TRecordedRun::SetUp();
+    MakeLogDatabase(FData, LogBase, LogName);
+    RegisterProgramWindows();
+  }
+  void TearDown() override
+  {
+    Stop();
+    TRecordedRun::TearDown();
+  }
+  void Start()
+  {
+    FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}),
+                                        QStringLiteral(ZELQO_PROGRAM_DIR));
+    ASSERT_FALSE(FForm->StartupFailed());
+  }
+  void Stop()
+  {
+    if (FForm) {
+      FForm->close();
+      FForm->FormDestroy();
+      FForm.reset();
+    }
+  }
+
+  std::unique_ptr<TMainForm> FForm;
 };

@@ -2,6 +2,7 @@
 #include "Utils/ThreadHelper.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
@@ -160,10 +161,9 @@ TEST_F(MainForm, TheSettingsAreOnDiskBeforeTheBackupsAndTheBackupsAreWritten)
 {
   MakeLogDatabase(FData, QStringLiteral("Station.qzd2"), QStringLiteral("Main"));
   QDir().mkpath(FData + QStringLiteral("/DATA"));
-  QFile user(FData + QStringLiteral("/DATA/UserDataBase.mdb"));
-  ASSERT_TRUE(user.open(QIODevice::WriteOnly));
-  user.write("user database");
-  user.close();
+  QString error;
+  CreateJetDatabase(FData + QStringLiteral("/DATA/UserDataBase.mdb"), error);  // archived through SQLite
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   const QString backup = QStringLiteral("BackupSetup");
   for (const char* key : {"BackupToADIF", "ExitBackup", "BackupToArchive", "DeletePrevBackup"}) {
     WriteMainSetting(FData, backup, QString::fromLatin1(key), QStringLiteral("True"));

@@ -1,14 +1,18 @@
+#include "Utils/gui/FormRegistry.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "platform/DateTime.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/WindowMenu.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/SelectLogForm.h"
 #include "ui/gui/SetQSOEntryDateTimeForm.h"
+#include "ui/gui/ShowMessagesForm.h"
 #include "ui/gui/WindowRegistration.h"
 
 #include <QAction>
@@ -16,37 +20,28 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+#include <map>
 
 namespace {
 
-const QString LogBase = QStringLiteral("Station.qzd2");
-const QString LogName = QStringLiteral("Main");
-
-// The real main form over a data folder holding the log LogName, with the
-// program's own windows registered.
-class ProgramWindows : public TRecordedRun {
+// The program's windows over the log LogName, started for each test.
+class ProgramWindows : public TProgramRun {
 protected:
   void SetUp() override
   {
-    TRecordedRun::SetUp();
-    MakeLogDatabase(FData, LogBase, LogName);
-    RegisterProgramWindows();
-    FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}),
-                                        QStringLiteral(ZELQO_PROGRAM_DIR));
-    ASSERT_FALSE(FForm->StartupFailed());
-  }
-  void TearDown() override
-  {
-    if (FForm) {
-      FForm->close();
-      FForm->FormDestroy();
-      FForm.reset();
-    }
-    TRecordedRun::TearDown();
+    TProgramRun::SetUp();
+    Start();
   }
 
   // The calls in the log table, read through a connection of its own.
@@ -105,8 +100,43 @@ protected:
     }
   }
 
-  std::unique_ptr<TMainForm> FForm;
+  // The leaf items of the main menu, submenus walked, in menu order.
+  QList<QAction*> MainMenuItems() const
+  {
+    QList<QAction*> items;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& Actions) {
+      for (QAction* action : Actions) {
+        if (action->menu() != nullptr) {
+          walk(action->menu()->actions());
+        } else if (!action->isSeparator()) {
+          items << action;
+        }
+      }
+    };
+    walk(FForm->findChild<QMenuBar*>()->actions());
+    return items;
+  }
 };
+
+const TMainMenuRow* RowOfItem(const QString& MenuName)
+{
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    if (row.MenuName == MenuName) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// Runs Act on the window that shows modally next.
+void WhenModalShown(const std::function<void(QWidget&)>& Act)
+{
+  QTimer::singleShot(0, [Act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    Act(*modal);
+  });
+}
 
 }  // namespace
 
@@ -218,4 +248,160 @@ TEST_F(ProgramWindows, TheDateTimeDialogBeforeASaveSetsTheQSOsTimeOrCancelsTheSa
   EXPECT_DOUBLE_EQ(query.ColumnValue(0).toDouble(), DateToSerial(QDate(2024, 3, 5)));
   EXPECT_NEAR(query.ColumnValue(1).toDouble(), TimeToSerial(QTime(12, 34)), 1e-6);
   EXPECT_EQ(CallsInGrid(*GridForm()), QStringList{QStringLiteral("DL1ABC")});
+}
+
+TEST_F(ProgramWindows, EveryMenuItemShowsItsCaptionAndOpensItsWindowRunsItsCommandOrIsGreyed)
+{
+  QToolBar* toolBar = FForm->findChild<QToolBar*>(QStringLiteral("MainToolBar"));
+  // What each built command does, seen from outside.
+  const std::map<QString, std::function<void(QAction&)>> commands = {
+      {QStringLiteral("NewLogMenu"),
+       [](QAction& Item) {
+         bool shown = false;
+         WhenModalShown([&shown](QWidget& Window) {
+           shown = dynamic_cast<TSelectLogForm*>(&Window) != nullptr;
+           Window.close();
+         });
+         Item.trigger();
+         EXPECT_TRUE(shown);
+       }},
+      {QStringLiteral("MessagesWindowMenu"),
+       [this](QAction& Item) {
+         Item.trigger();
+         EXPECT_TRUE(FForm->MessagesForm()->isVisible());
+       }},
+      {QStringLiteral("ShowButtonPanelMemu"),
+       [this, toolBar](QAction& Item) {
+         const int height = FForm->height();
+         Item.trigger();
+         EXPECT_TRUE(toolBar->isHidden());
+         EXPECT_LT(FForm->height(), height);
+         Item.trigger();
+         EXPECT_FALSE(toolBar->isHidden());
+         EXPECT_EQ(FForm->height(), height);
+       }},
+      {QStringLiteral("ExitMenu"),
+       [this](QAction& Item) {
+         QSignalSpy closed(FForm.get(), &TMainForm::Closed);
+         Item.trigger();
+         EXPECT_EQ(closed.count(), 1);
+       }},
+  };
+  FForm->UpdateMenuItems();
+  QAction* exit = nullptr;
+  for (QAction* item : MainMenuItems()) {
+    const QString name = item->objectName();
+    SCOPED_TRACE(name.toStdString());
+    const TMainMenuRow* row = RowOfItem(name);
+    ASSERT_NE(row, nullptr) << "an item outside the menu table";
+    EXPECT_TRUE(item->text().startsWith(row->Caption)) << item->text().toStdString();
+    EXPECT_FALSE(item->text().contains(QStringLiteral("Menu")) || item->text().contains(QStringLiteral("Memu")));
+    if (!row->WindowName.isEmpty()) {
+      const bool registered = IsFormClassRegistered(QStringLiteral("T") + row->WindowName + QStringLiteral("Form"));
+      EXPECT_EQ(item->isEnabled(), registered);
+      if (!registered) {
+        continue;
+      }
+      // A click opens a closed window and closes an open one; a second click
+      // puts it back.
+      QPointer<QWidget>& form = FForm->FormVariable(row->WindowName);
+      const bool wasOpen = form != nullptr && form->isVisible();
+      for (const bool open : {!wasOpen, wasOpen}) {
+        item->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(form != nullptr && form->isVisible(), open);
+        EXPECT_EQ(item->isChecked(), open);
+      }
+    } else if (item->isEnabled()) {
+      ASSERT_TRUE(commands.count(name)) << "an enabled item that does nothing known";
+      if (name == QStringLiteral("ExitMenu")) {
+        exit = item;
+      } else {
+        commands.at(name)(*item);
+      }
+    }
+  }
+  // A menu whose items are all greyed is greyed itself.
+  for (QMenu* menu : FForm->findChild<QMenuBar*>()->findChildren<QMenu*>()) {
+    const QList<QAction*> items = menu->actions();
+    EXPECT_EQ(menu->menuAction()->isEnabled(),
+              std::any_of(items.begin(), items.end(), [](const QAction* Item) { return Item->isEnabled(); }))
+        << menu->title().toStdString();
+  }
+  ASSERT_NE(exit, nullptr);
+  commands.at(QStringLiteral("ExitMenu"))(*exit);
+}
+
+TEST_F(ProgramWindows, AWindowItemTurnsOnWhenItsWindowRegisters)
+{
+  QAction* item = FForm->findChild<QAction*>(QStringLiteral("WkdCallsMenu"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isEnabled());
+  RegisterFormClass(QStringLiteral("TWkdCallsForm"), [](QWidget* Owner) {
+    auto* form = new QWidget(Owner, Qt::Tool);
+    form->setObjectName(QStringLiteral("WkdCallsForm"));
+    return form;
+  });
+  // Opening the menu brings its items up to date.
+  QMenu* menu = FForm->WindowsMenu();
+  menu->popup(QPoint(0, 0));
+  menu->hide();
+  EXPECT_TRUE(item->isEnabled());
+  item->trigger();
+  ASSERT_NE(FForm->FormVariable(QStringLiteral("WkdCalls")), nullptr);
+  EXPECT_TRUE(FForm->FormVariable(QStringLiteral("WkdCalls"))->isVisible());
+}
+
+TEST_F(ProgramWindows, AFirstStartPlacesTheWindowsWholeOnTheScreenUnderTheMainBar)
+{
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect main = FForm->frameGeometry();
+  EXPECT_EQ(main.topLeft(), area.topLeft());
+  EXPECT_EQ(main.width(), area.width());
+  FForm->WindowMenuClick(QStringLiteral("CallsQueueMenu"));
+  FForm->findChild<QAction*>(QStringLiteral("MessagesWindowMenu"))->trigger();
+  for (QWidget* window : {static_cast<QWidget*>(QSOEntryForm()), static_cast<QWidget*>(GridForm()),
+                          static_cast<QWidget*>(CallsQueueForm()), static_cast<QWidget*>(FForm->MessagesForm())}) {
+    ASSERT_NE(window, nullptr);
+    SCOPED_TRACE(window->objectName().toStdString());
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    EXPECT_FALSE(window->frameGeometry().intersects(main));
+    // Every control shows uncut: no smaller than the layout needs.
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+    EXPECT_GE(window->height(), window->minimumSizeHint().height());
+  }
+}
+
+TEST_F(ProgramWindows, ToolWindowsComeBackWhereTheyWereMovedAndSizedAfterARestart)
+{
+  FForm->WindowMenuClick(QStringLiteral("CallsQueueMenu"));
+  const std::map<QString, QRect> places = {
+      {QStringLiteral("QSOEntry"), QRect(10, 100, 380, 330)},
+      {QStringLiteral("Grid"), QRect(400, 110, 390, 300)},
+      {QStringLiteral("CallsQueue"), QRect(120, 440, 260, 150)},
+  };
+  for (const auto& [name, place] : places) {
+    ASSERT_NE(FForm->FormVariable(name), nullptr) << name.toStdString();
+    FForm->FormVariable(name)->setGeometry(place);
+  }
+  FForm->move(30, 5);
+  Stop();
+  Start();
+  EXPECT_EQ(FForm->pos(), QPoint(30, 5));
+  for (const auto& [name, place] : places) {
+    QWidget* window = FForm->FormVariable(name);
+    ASSERT_NE(window, nullptr) << name.toStdString();
+    EXPECT_TRUE(window->isVisible()) << name.toStdString();
+    EXPECT_EQ(window->geometry(), place) << name.toStdString();
+  }
+  // A window closed before the end stays closed at the next start, and comes
+  // back at its place when opened.
+  FForm->WindowMenuClick(QStringLiteral("CallsQueueMenu"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Stop();
+  Start();
+  EXPECT_EQ(FForm->FormVariable(QStringLiteral("CallsQueue")), nullptr);
+  FForm->WindowMenuClick(QStringLiteral("CallsQueueMenu"));
+  ASSERT_NE(FForm->FormVariable(QStringLiteral("CallsQueue")), nullptr);
+  EXPECT_EQ(FForm->FormVariable(QStringLiteral("CallsQueue"))->geometry(), places.at(QStringLiteral("CallsQueue")));
 }

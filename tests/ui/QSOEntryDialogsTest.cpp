@@ -1,5 +1,6 @@
 // "Set Date/Time/Band/Mode": the values it opens with, the band that follows
-// the frequency and the band frequency list, over the shipped band plan.
+// the frequency, the band frequency list (over the shipped band plan) and
+// the refusal of impossible dates and times.
 
 #include "Utils/IniFile.h"
 #include "Utils/UTCTime.h"
@@ -7,6 +8,7 @@
 #include "logstore/LogBandModeDatabase.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "ui/QSOEntryDialogs.h"
 #include "ui/gui/BandModeSelectForm.h"
 #include "ui/gui/SetQSOEntryDateTimeForm.h"
@@ -15,14 +17,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimeEdit>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <tuple>
 #include <vector>
@@ -165,6 +167,87 @@ TEST_F(QSOEntryDialogsTest, EnterAccepts)
   form.show();
   QTest::keyClick(form.ModeEdit, Qt::Key_Return);
   EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(QSOEntryDateTimeText, TypedDatesAndTimesAreReadAsTypedOrRefused)
+{
+  const QDate today(2026, 5, 1);
+  struct TCase {
+    const char* Text;
+    const char* Format;
+    QDate Date;  // invalid: refused
+  };
+  const TCase dates[] = {
+      {"05.03.2024", "dd.MM.yyyy", QDate(2024, 3, 5)},
+      {"2024-02-29", "yyyy-MM-dd", QDate(2024, 2, 29)},  // a leap day
+      {"03-05-24", "MM-dd-yy", QDate(2024, 3, 5)},
+      {"29-02-00", "dd-MM-yy", QDate(2000, 2, 29)},  // 2000, not 1900: a leap year
+      {"01-01-76", "dd-MM-yy", QDate(1976, 1, 1)},   // the nearer century
+      {"31.02.2026", "dd.MM.yyyy", QDate()},
+      {"29.02.2025", "dd.MM.yyyy", QDate()},
+      {"00.01.2026", "dd.MM.yyyy", QDate()},
+      {"12.13.2026", "dd.MM.yyyy", QDate()},
+      {"1_.03.2026", "dd.MM.yyyy", QDate()},  // a digit not typed
+      {"05-03-2024", "dd.MM.yyyy", QDate()},  // another separator
+      {"", "dd.MM.yyyy", QDate()},
+  };
+  for (const TCase& c : dates) {
+    EXPECT_EQ(ReadEditDate(c.Text, c.Format, today), c.Date) << c.Text << " as " << c.Format;
+  }
+  EXPECT_EQ(ReadEditTime("23:59", "HH:mm"), QTime(23, 59));
+  EXPECT_EQ(ReadEditTime("00:00", "HH:mm"), QTime(0, 0));
+  for (const char* text : {"25:99", "24:00", "12:60", "1_:30", "12.30"}) {
+    EXPECT_FALSE(ReadEditTime(text, "HH:mm").isValid()) << text;
+  }
+  EXPECT_EQ(EditMaskOf("dd.MM.yyyy"), "99.99.9999;_");
+  EXPECT_EQ(EditMaskOf("HH:mm"), "99:99;_");
+}
+
+TEST_F(QSOEntryDialogsTest, AnImpossibleDateOrTimeIsRefusedByName)
+{
+  struct TCase {
+    const char* Edit;
+    const char* Typed;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"DateBeginEdit", "31.02.2026", "Begin QSO date: \"31.02.2026\" is not a valid date!"},
+      {"DateEndEdit", "29022025", "End QSO date: \"29.02.2025\" is not a valid date!"},
+      {"DateBeginEdit", "3", "Begin QSO date: \"3_.__.____\" is not a valid date!"},
+      {"TimeBeginEdit", "25:99", "Begin QSO time: \"25:99\" is not a valid time!"},
+      {"TimeEndEdit", "2400", "End QSO time: \"24:00\" is not a valid time!"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    TestMessages().Clear();
+    TSetQSOEntryDateTimeForm form(Source(), nullptr);
+    form.show();
+    auto* edit = form.findChild<QLineEdit*>(c.Edit);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->home(false);
+    QTest::keyClicks(edit, c.Typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(TestMessages().Count(), 1u);
+    EXPECT_THAT(TestMessages().Messages()[0].Text.toStdString(), testing::EndsWith(c.Message));
+    EXPECT_EQ(TestMessages().Messages()[0].Caption, "Error!");
+  }
+
+  // A possible date and time are taken as typed.
+  TestMessages().Clear();
+  TSetQSOEntryDateTimeForm form(Source(), nullptr);
+  form.show();
+  form.DateBeginEdit->setText("29.02.2024");
+  form.TimeBeginEdit->setText("23:59");
+  form.OKButton->click();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(TestMessages().Count(), 0u);
+  EXPECT_EQ(form.Values().BeginDate, QDate(2024, 2, 29));
+  EXPECT_EQ(form.Values().BeginTime, QTime(23, 59));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "controls/gui/EditQZ.h"
 #include "controls/gui/FloatSpinEditQZ.h"
 #include "platform/SqliteDatabase.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/QSOEntryCallBook.h"
@@ -23,32 +24,17 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
-
-#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Runs Act on the modal dialog of type T once its loop runs.
-template <typename T>
-void WhenModalShown(std::function<void(T&)> Act)
-{
-  QTimer::singleShot(0, [Act] {
-    auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    Act(*dialog);
-  });
-}
-
 void WhenValueInputShown(const QString& Value)
 {
-  QTimer::singleShot(0, [Value] {
-    ASSERT_NE(ValueInputForm(), nullptr);
-    ValueInputForm()->ValueEdit->setText(Value);
-    QTest::keyClick(ValueInputForm()->ValueEdit, Qt::Key_Return);
+  WhenDialogShown<TValueInputForm>(ValueInputForm, [Value](TValueInputForm& Dialog) {
+    Dialog.ValueEdit->setText(Value);
+    QTest::keyClick(Dialog.ValueEdit, Qt::Key_Return);
   });
 }
 
@@ -372,7 +358,7 @@ TEST_F(QSOEntryPopupTest, GrabFocusAsksTheIntervalAndTellsTheMainWindow)
 TEST_F(QSOEntryPopupTest, ClickOnALabelClearsTheEntryAsTheClearItemAsks)
 {
   TQSOEntryForm& form = Form();
-  QTest::qWaitForWindowExposed(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.CallEdit->SetText("DL1ABC");
   QTest::mouseClick(form.CountryLabel, Qt::LeftButton);
   EXPECT_EQ(form.CallEdit->Text(), "DL1ABC");  // no clear item checked

@@ -5,12 +5,23 @@
 #include "Utils/gui/FormRegistry.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/QSOSave.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/ui/QSOEntryFixture.h"
+#include "ui/gui/SetQSOEntryDateTimeForm.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gmock/gmock.h>
+
+#include <functional>
 
 using testing::HasSubstr;
 
@@ -40,6 +51,70 @@ protected:
     return values;
   }
   int LogCount() { return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(); }
+  // The calls of the log in the order they were saved.
+  QStringList Calls()
+  {
+    QStringList calls;
+    TSqlStatement query = FModule->LogConnection.Prepare("SELECT Call FROM Log1 ORDER BY KeyField");
+    while (query.Step()) {
+      calls << query.ColumnText(0);
+    }
+    return calls;
+  }
+  // The text of every shown line field, by log field.
+  QStringList LineTexts(TQSOEntryForm& Form)
+  {
+    QStringList fields;
+    Form.GetVisibleLogFields(fields);
+    QStringList texts{Form.CallEdit->Text()};
+    for (const QString& field : fields) {
+      texts << field + "=" + Form.GetTextFromEditForLogField(GetFieldTagIndex(field));
+    }
+    return texts;
+  }
+};
+
+// Another copy of the program in the middle of an import into the same log:
+// the sqlite3 shell holds the log's write lock (one imported row in an open
+// BEGIN IMMEDIATE) for HoldSeconds, then commits.
+class TImportingCopy {
+public:
+  bool Start(const QString& LogFile, int HoldSeconds)
+  {
+    const QString shell = QStandardPaths::findExecutable("sqlite3");
+    if (shell.isEmpty() ||
+        !FProcess.Start(shell,
+                        {"-bail", LogFile, "BEGIN IMMEDIATE;", "INSERT INTO Log1(Call) VALUES('IMPORT');",
+                         QString(".shell sleep %1").arg(HoldSeconds), "COMMIT;"},
+                        false)) {
+      return false;
+    }
+    // The journal beside the file exists from the first written row until
+    // the commit.
+    return WaitFor([&] { return QFileInfo::exists(LogFile + "-journal") || !FProcess.Running(); }) &&
+           FProcess.Running();
+  }
+  // True once the copy committed and ended.
+  bool WaitForEnd()
+  {
+    return WaitFor([&] { return !FProcess.Running(); }) && FProcess.ExitCode() == 0;
+  }
+
+private:
+  static bool WaitFor(const std::function<bool()>& Done)
+  {
+    QElapsedTimer timer;
+    timer.start();
+    while (!Done()) {
+      if (timer.elapsed() > 10000) {
+        return false;
+      }
+      QThread::msleep(10);
+    }
+    return true;
+  }
+
+  TChildProcess FProcess;
 };
 
 TEST_F(QSOEntryTest, DefaultLinesAreBoundAsTheDefaultTable)
@@ -169,6 +244,120 @@ TEST_F(QSOEntryTest, ReportStepsWithTheArrowKeys)
   EXPECT_EQ(StepReport("519", false), "519");
   EXPECT_EQ(StepReport("5N9", true), "5N9");
   EXPECT_EQ(CapitalizeNameText("j.r. smith"), "J.R. Smith");
+}
+
+TEST_F(QSOEntryTest, WithoutAnOwnPositionNoBeamOrDistanceIsShownOrStored)
+{
+  TQSOEntryForm& form = Form();
+  const int distance = GetFieldTagIndex("Distance");
+  struct TCase {
+    TGeoPosition Home;
+    bool Known;
+  };
+  // 0 N 0 E is what a station without a locator or home degrees reads as.
+  for (const TCase& c : {TCase{{52.5, 13.4}, true}, TCase{{}, false}}) {
+    SCOPED_TRACE(c.Known ? "own position known" : "own position unset");
+    MyData.HomeCoordinate = c.Home;
+    form.CallEdit->setFocus();
+    QTest::keyClicks(form.CallEdit, "K1ABC");
+    // The country and the DX position are shown either way.
+    EXPECT_THAT(form.CountryLabel->text().toStdString(), HasSubstr("K: United States"));
+    EXPECT_THAT(form.AzDistLatLonLabel->text().toStdString(), HasSubstr("°N"));
+    EXPECT_FALSE(form.BottomPanels[1]->text().isEmpty());
+    EXPECT_EQ(form.AzDistLatLonLabel->text().contains("SP/LP: "), c.Known);
+    EXPECT_EQ(form.BottomPanels[0]->text().contains(" km."), c.Known);
+    EXPECT_EQ(form.BottomPanels[0]->text().isEmpty(), !c.Known);
+    int heading = 0;
+    EXPECT_EQ(EntryBeamHeading("K1ABC", heading), c.Known);
+
+    const qint64 key = form.SaveQSO();
+    ASSERT_GE(key, 0);
+    const double stored = Row(key)[size_t(distance)].toDouble();
+    if (c.Known) {
+      EXPECT_GT(stored, 5000);
+    } else {
+      EXPECT_EQ(stored, -1);  // unknown, shown as nothing
+    }
+  }
+  // An edit made while the position is unset keeps the distance stored
+  // from a known one.
+  const qint64 first = FModule->LogConnection.QueryValue("SELECT MIN(KeyField) FROM Log1").toLongLong();
+  TLogRecord values = Row(first);
+  const double known = values[size_t(distance)].toDouble();
+  FSave->PostQSO(values, false);
+  EXPECT_EQ(Row(first)[size_t(distance)].toDouble(), known);
+}
+
+TEST_F(QSOEntryTest, AnImpossibleDateInTheDateDialogSavesNothing)
+{
+  RegisterQSOEntryForm([this] { return FModule.get(); }, [this] { return FSave.get(); },
+                       [this] { return FView.get(); });
+  std::unique_ptr<TQSOEntryForm> form(dynamic_cast<TQSOEntryForm*>(CreateFormByClassName("TQSOEntryForm", nullptr)));
+  RegisterQSOEntryForm(nullptr, nullptr, nullptr);
+  ASSERT_NE(form, nullptr);
+  form->SetDateTimeQSOMenu = true;
+  form->CallEdit->SetText("K1ABC");
+  bool refused = false;
+  QTimer::singleShot(0, [&refused] {
+    auto* dialog = dynamic_cast<TSetQSOEntryDateTimeForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->DateBeginEdit->setText("31.02.2026");
+    dialog->OKButton->click();
+    refused = dialog->isVisible();
+    dialog->reject();
+  });
+  EXPECT_EQ(form->SaveQSO(), -1);
+  EXPECT_TRUE(refused);
+  EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("Begin QSO date: \"31.02.2026\" is not a valid date!"));
+  EXPECT_EQ(LogCount(), 0);
+  EXPECT_EQ(form->CallEdit->Text(), "K1ABC");
+}
+
+TEST_F(QSOEntryTest, ASaveWaitsWhileAnotherCopyImportsIntoTheLog)
+{
+  // The import holds the lock longer than the connection's own wait: the
+  // save's write waits longer.
+  FModule->LogConnection.SetBusyTimeout(500);
+  TQSOEntryForm& form = Form();
+  form.CallEdit->SetText("K1ABC");
+  TImportingCopy import;
+  ASSERT_TRUE(import.Start(FModule->LogConnection.FileName(), 2));
+  EXPECT_GE(form.SaveQSO(), 0);
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+  // The import's row came first: the save waited for its commit.
+  EXPECT_EQ(Calls(), QStringList({"IMPORT", "K1ABC"}));
+  EXPECT_EQ(form.CallEdit->Text(), "");
+  EXPECT_TRUE(import.WaitForEnd());
+  EXPECT_EQ(FModule->LogConnection.BusyTimeout(), 500);
+}
+
+TEST_F(QSOEntryTest, ASaveThatStillFindsTheLogLockedKeepsTheQSOInTheEntry)
+{
+  FSave->SetWriteBusyTimeout(200);
+  TQSOEntryForm& form = Form();
+  form.CallEdit->SetText("K1ABC");
+  form.SetTextForEditForLogField(efName, "john", false, false);
+  form.SetTextForEditForLogField(efQTH, "boston", false, false);
+  form.SetTextForEditForLogField(efWWLoc, "FN42", false, false);
+  form.NextCallEdit->SetText("W2XYZ");
+  const QStringList typed = LineTexts(form);
+  TImportingCopy import;
+  ASSERT_TRUE(import.Start(FModule->LogConnection.FileName(), 3));
+
+  EXPECT_EQ(form.SaveQSO(), -1);
+  ASSERT_EQ(TestMessages().Count(), 1u);
+  EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("database is locked"));
+  EXPECT_EQ(LineTexts(form), typed);
+  EXPECT_EQ(form.NextCallEdit->Text(), "W2XYZ");
+  EXPECT_EQ(LogCount(), 0);
+
+  // Once the import is done the same entry saves as typed.
+  ASSERT_TRUE(import.WaitForEnd());
+  const qint64 key = form.SaveQSO();
+  ASSERT_GE(key, 0);
+  EXPECT_EQ(Calls(), QStringList({"IMPORT", "K1ABC"}));
+  EXPECT_EQ(At(Row(key), "QTH").toString(), "Boston");
+  EXPECT_EQ(At(Row(key), "WWLoc").toString(), "FN42");
 }
 
 TEST_F(QSOEntryTest, RegisteredByName)

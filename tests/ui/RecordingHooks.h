@@ -2,9 +2,13 @@
 // Recording fakes for every hook of the main form: each registered hook
 // hands its name (and its argument, after ":") to Record, so a test sees
 // the order of the steps of subsystems that are not built. Hooks that give
-// a result answer as a working subsystem would (true, an empty view name).
+// a result answer as a working subsystem would (true, an empty view name,
+// a chosen log).
 
+#include "Utils/gui/FormState.h"
+#include "logstore/LogDataModule.h"
 #include "ui/MainFormHooks.h"
+#include "ui/gui/MainForm.h"
 
 #include <QString>
 
@@ -74,7 +78,18 @@ inline void RegisterRecordingHooks(const TRecordHook& Record)
     Record(QStringLiteral("ExportLogToADIF:") + FileName);
     return true;
   };
-  plain(h.OpenLogSelection, "OpenLogSelection");
+  // The operator of a working program chooses a log: here the log "Log".
+  h.OpenLogSelection = [Record] {
+    Record(QStringLiteral("OpenLogSelection"));
+    TMainForm* form = qobject_cast<TMainForm*>(ApplicationMainForm());
+    TLogDataModule* module = form != nullptr ? form->LogDataModule() : nullptr;
+    if (module != nullptr) {
+      if (!module->LogConnection.TableExists(QStringLiteral("Log"))) {
+        module->CreateTable(QStringLiteral("Log"));
+      }
+      module->SetLogName(QStringLiteral("Log"));
+    }
+  };
   plain(h.UpdateCountryFile, "UpdateCountryFile");
   plain(h.ReadQSLStatusKinds, "ReadQSLStatusKinds");
   plain(h.LayoutButtonPanel, "LayoutButtonPanel");

@@ -9,6 +9,7 @@
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/WindowRegistration.h"
@@ -305,6 +306,41 @@ TEST_F(StartupLogSelection, AFreshDataFolderAsksForALogAndOpensIt)
   ASSERT_FALSE(FForm->StartupFailed());
   EXPECT_TRUE(shown);
   EXPECT_EQ(FForm->LogDataModule()->LogName(), "MyLog");
+}
+
+TEST_F(StartupLogSelection, ClosingTheWindowWithoutALogEndsTheStartWithAMessageAndNoCopies)
+{
+  RegisterProgramWindows();
+  // Every copy of the end is asked for: none may run without a log.
+  for (const char* key : {"BackupToADIF", "ExitBackup", "BackupToArchive"}) {
+    WriteMainSetting(FData, QStringLiteral("BackupSetup"), QLatin1String(key), QStringLiteral("1"));
+  }
+  // The title bar's close button: the window ends without a log.
+  WhenSelectLogShown([](TSelectLogForm& Form) { Form.close(); });
+  FForm = std::make_unique<TMainForm>(Arguments(), QStringLiteral(ZELQO_PROGRAM_DIR));
+  EXPECT_TRUE(FForm->StartupFailed());
+  EXPECT_TRUE(FForm->LogDataModule()->LogName().isEmpty());
+  ASSERT_EQ(TestMessages().Count(), 1u);
+  EXPECT_EQ(TestMessages().Messages().front().Caption, QStringLiteral("Zelqo will be terminated with error!"));
+  EXPECT_THAT(Texts(), ElementsAre(QString::fromLatin1(NoLogOpenedText)));
+  // Nothing ran without the log: no view, no main window, no tool window.
+  EXPECT_FALSE(FSequence.contains(QStringLiteral("STEP LoadLanguage")));
+  EXPECT_TRUE(FSequence.contains(QStringLiteral("HOOK EndCompanionProcesses")));
+  EXPECT_FALSE(FForm->isVisible());
+  EXPECT_EQ(QSOEntryForm(), nullptr);
+
+  FForm->FormDestroy();
+  EXPECT_EQ(TestMessages().Count(), 1u) << TestMessages().AllText().toStdString();
+  EXPECT_FALSE(FSequence.contains(QStringLiteral("STEP Databases compacted")));
+  EXPECT_FALSE(FSequence.contains(QStringLiteral("STEP Create ADIF file")));
+  EXPECT_TRUE(FSequence.filter(QStringLiteral("ExportLogToADIF")).isEmpty());
+  QStringList written;
+  for (const QString& folder : {FData, FData + QStringLiteral("/Log")}) {
+    written << QDir(folder).entryList({QStringLiteral("*_bkp"), QStringLiteral("*.adi"), QStringLiteral("*.zip"),
+                                       QStringLiteral("*_Backup*")},
+                                      QDir::Files);
+  }
+  EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
 }
 
 }  // namespace

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimeEdit>
@@ -141,6 +143,12 @@ TGridForm::TGridForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* 
   BuildStatusBar();
   BuildMenu();
   ReadSettings();
+  // A first start shows every column and the whole search panel (up to the
+  // screen's width); a view's kept size replaces this.
+  const int columnsWidth =
+      FGrid->horizontalHeader()->length() + 2 * FGrid->frameWidth() + FGrid->verticalScrollBar()->sizeHint().width();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  resize(std::min(std::max(columnsWidth, sizeHint().width()), screen.width()), screen.height() / 2);
   // The grid follows every reopen of the log (new QSOs, a switched log).
   QPointer<TGridForm> self(this);
   auto previous = FModule.Hooks.LogOpened;
@@ -638,10 +646,34 @@ void TGridForm::AfterLogOpen()
     FGrid->setCurrentIndex(current);
     FGrid->scrollTo(current);
   }
+  ReadShownRows();
   FSyncing = false;
   SetInfoPanel();
   ShowCountSelectedQSO();
   TotalQSOWrite();
+}
+
+// The rows and columns the grid shows now, read before the paint that shows
+// them.
+void TGridForm::ReadShownRows()
+{
+  const QWidget* viewport = FGrid->viewport();
+  const int first = FGrid->rowAt(0);
+  if (first < 0) {
+    return;
+  }
+  const int last = FGrid->rowAt(viewport->height() - 1);
+  const QHeaderView* header = FGrid->horizontalHeader();
+  std::vector<int> columns;
+  for (int x = 0; x < viewport->width();) {
+    const int column = header->logicalIndexAt(x);
+    if (column < 0) {
+      break;
+    }
+    columns.push_back(column);
+    x = std::max(x + 1, header->sectionViewportPosition(column) + header->sectionSize(column));
+  }
+  FModel->ReadRows(first, last < 0 ? FModel->rowCount() - 1 : last, columns);
 }
 
 void TGridForm::CurrentRowChanged(int Row)

@@ -123,6 +123,7 @@ private:
   void ReadSettings();
   void WriteSettings();
   void CurrentRowChanged(int Row);
+  void ReadShownRows();
   void SetInfoPanel();
   // Runs Action, shows a failure and keeps the grid's QSO; Reopen reopens
   // the log's rows afterwards (for changes that add or remove rows of the

@@ -106,6 +106,28 @@ QPixmap SentPicture()
 
 }  // namespace
 
+TLogGridItemDelegate::TLogGridItemDelegate(QTableView* Grid) : QStyledItemDelegate(Grid)
+{
+  // The view keeps the pixel of its lines between the cells; with no pen
+  // it draws nothing there.
+  Grid->setGridStyle(Qt::NoPen);
+}
+
+// The grid line below the cell and the one to its right, in the gap the
+// view leaves between cells, in the colour the view would draw them.
+void TLogGridItemDelegate::DrawGridLines(QPainter* Painter, const QStyleOptionViewItem& Option)
+{
+  const auto* grid = qobject_cast<const QTableView*>(Option.widget);
+  if (grid == nullptr || !grid->showGrid()) {
+    return;
+  }
+  const QColor colour =
+      QColor::fromRgba(QRgb(StyleOf(Option)->styleHint(QStyle::SH_Table_GridLineColor, &Option, grid)));
+  const QRect& cell = Option.rect;
+  Painter->fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width() + 1, 1), colour);
+  Painter->fillRect(QRect(cell.right() + 1, cell.top(), 1, cell.height()), colour);
+}
+
 // The kept look of the cell's column (font, alignment, colour) where the
 // model gives none of its own; a white column colour leaves the grid's.
 void TLogGridItemDelegate::ApplyColumnLook(const QStyleOptionViewItem& Option, int Column, TCell& Cell)
@@ -150,6 +172,7 @@ void TLogGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& 
     StyleOf(Option)->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, Painter, Option.widget);
   }
   Painter->restore();
+  DrawGridLines(Painter, Option);
 }
 
 // The check mark, flag picture and text of a cell, left to right.
@@ -273,22 +296,15 @@ void TLogGridItemDelegate::DrawText(QPainter* Painter, const QStyleOptionViewIte
 const QStaticText& TLogGridItemDelegate::Kept(TTexts& Texts, const QString& Key, const QString& Shown,
                                               const QFont& Font)
 {
-  auto found = Texts.Recent.constFind(Key);
-  if (found != Texts.Recent.constEnd()) {
-    return *found;
+  if (const QStaticText* kept = Texts.object(Key)) {
+    return *kept;
   }
-  if (Texts.Recent.size() >= MaxCachedTexts / 2) {
-    Texts.Older = std::move(Texts.Recent);
-    Texts.Recent.clear();
-  }
-  const auto older = Texts.Older.constFind(Key);
-  if (older != Texts.Older.constEnd()) {
-    return *Texts.Recent.insert(Key, *older);
-  }
-  QStaticText laid(Shown);
-  laid.setTextFormat(Qt::PlainText);
-  laid.prepare(QTransform(), Font);
-  return *Texts.Recent.insert(Key, laid);
+  auto* laid = new QStaticText(Shown);
+  laid->setTextFormat(Qt::PlainText);
+  laid->prepare(QTransform(), Font);
+  // The new text is the most recent: the cache drops another one for it.
+  Texts.insert(Key, laid);
+  return *laid;
 }
 
 // The laid-out text for a cell Width pixels wide: as it is when it fits,
@@ -299,8 +315,8 @@ const QStaticText& TLogGridItemDelegate::LaidOut(const QString& Text, const QFon
 {
   if (GridFont != FTextsFont) {
     FTextsFont = GridFont;
-    FTexts[0] = TTexts();
-    FTexts[1] = TTexts();
+    FTexts[0].clear();
+    FTexts[1].clear();
   }
   TTexts& texts = FTexts[Font.bold() ? 1 : 0];
   // A column with a font of its own keeps its texts under that font's key.

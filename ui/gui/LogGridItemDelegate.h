@@ -1,25 +1,33 @@
 #pragma once
 // `TLogGridItemDelegate`, the cell painter of the log grid: background,
 // check mark, flag picture and text of a cell, the QSL flag pictures and the
-// call over the bands of the services that confirmed the QSO, read from the model with one
-// multiData call per cell, with TLogGridModel::PaintRole so that a row not
-// read yet paints empty instead of waiting for the database. The style's own item painting lays each text out
-// twice per cell on every paint (measure, then draw), which made a page step
-// of the grid a visible stall; here a text is laid out once and kept
-// (QStaticText), and the check marks are pictures made once. Editing stays
-// the base class's. Main thread only.
+// call over the bands of the services that confirmed the QSO, and the grid
+// lines, read from the model with one multiData call per cell, with
+// TLogGridModel::PaintRole so that a row not read yet paints empty instead
+// of waiting for the database. The style's own item painting lays each text
+// out twice per cell on every paint (measure, then draw), which made a page
+// step of the grid a visible stall; here a text is laid out once and kept
+// (QStaticText, the least recently used dropped one at a time), and the check
+// marks are pictures made once. The view's own grid lines go through the
+// raster engine's line stroker pixel by pixel, which cost more than all the
+// texts of a page step; the cells fill them in instead. Editing stays the
+// base class's. Main thread only.
 
+#include <QCache>
 #include <QFont>
-#include <QHash>
 #include <QPixmap>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+
+class QTableView;
 
 class TLogGridItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
 public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  // Paints Grid's cells and its grid lines (the view draws none of its own
+  // from now on).
+  explicit TLogGridItemDelegate(QTableView* Grid);
 
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 
@@ -29,6 +37,7 @@ public:
 private:
   struct TCell;
   static void ApplyColumnLook(const QStyleOptionViewItem& Option, int Column, TCell& Cell);
+  static void DrawGridLines(QPainter* Painter, const QStyleOptionViewItem& Option);
   void DrawContent(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const;
   void DrawBands(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const;
   void DrawPicture(QPainter* Painter, const QStyleOptionViewItem& Option, int Picture) const;
@@ -36,16 +45,12 @@ private:
   void DrawText(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell, const QRect& Rect) const;
   const QStaticText& LaidOut(const QString& Text, const QFont& Font, const QFont& GridFont, int Width) const;
 
-  // Kept texts: the recent ones, and the ones before them that move back to
-  // the recent when used again, so that a full cache never leaves a screen
-  // to lay out anew.
-  struct TTexts {
-    QHash<QString, QStaticText> Recent;
-    QHash<QString, QStaticText> Older;
-  };
+  // Kept texts, the least recently used dropped first, so that a full cache
+  // never leaves a screen to lay out anew nor drops many texts at once.
+  using TTexts = QCache<QString, QStaticText>;
   static const QStaticText& Kept(TTexts& Texts, const QString& Key, const QString& Shown, const QFont& Font);
   // In the grid's font, plain and bold.
-  mutable TTexts FTexts[2];
+  mutable TTexts FTexts[2]{TTexts(MaxCachedTexts), TTexts(MaxCachedTexts)};
   mutable QFont FTextsFont;
   // Unchecked and checked mark, for the style and size they were made for.
   mutable QPixmap FChecks[2];

@@ -17,12 +17,14 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/LanguageLoader.h"
 #include "Utils/gui/WaitForm.h"
+#include "Utils/gui/WindowHelpers.h"
 #include "logstore/BackupArchive.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
+#include "logstore/ShutdownCopies.h"
 #include "platform/StoredPath.h"
 #include "refdata/CountryLoader.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -43,11 +45,14 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
 
 #include <sys/resource.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -119,23 +124,6 @@ QString BackupFileName(const QString& Folder, const QString& Base, const QString
   return MakeDatedFileName(prefix + QStringLiteral("_"), Ext, true) + Ext;
 }
 
-// Copies a closed database file whole: a temporary file beside Dest that
-// replaces it only when complete.
-bool CopyDatabaseFile(const QString& Source, const QString& Dest)
-{
-  const QString temp = Dest + QStringLiteral(".tmp");
-  QFile::remove(temp);
-  if (!QFile::copy(Source, temp)) {
-    return false;
-  }
-  QFile::remove(Dest);
-  if (!QFile::rename(temp, Dest)) {
-    QFile::remove(temp);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- start-up
@@ -159,7 +147,7 @@ TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder)
   qApp->installEventFilter(this);
   FFlashMessage = MessageBus::RegisterWindowMessage(QStringLiteral("MyMessageToFlash"));
   FHandle = MessageBus::AllocateHandle(this);
-  CreateWindowsMenu();
+  CreateMainMenu();
   FormCreate(Arguments);
 }
 
@@ -205,6 +193,7 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   CallHook(hooks.ReadQSLStatusKinds);
   ReadCountryStatusPriorities(*FMainIni);
   FMessagesForm = new TShowMessagesForm(FDataFolder, FMainIni.get());
+  FMessagesForm->PlaceAtFirstShow = [this](QWidget* Form) { PlaceNewForm(Form); };
   ReadTimeSetup(*FMainIni);
   for (const char* name : {"ReloadCTY_Message", "CwType_Message", "ZLQ_CW", "MMTTY"}) {
     MessageBus::RegisterWindowMessage(QString::fromLatin1(name));
@@ -347,45 +336,23 @@ void TMainForm::RegisterLogStoreServices()
 
 bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
 {
-  const QString logFolder = FDataFolder + QStringLiteral("Log");
-  QString name = GetCmdLineParamOf(Arguments, QStringLiteral("Base"));
-  if (name.isEmpty()) {
-    name = FMainIni->ReadString(MainSetup, QStringLiteral("DataBaseName"), QString());
-  }
-  if (name.isEmpty()) {
-    // A first run starts with the default log database of the Log folder.
-    name = QString::fromLatin1(DefaultLogDatabaseName);
-  }
-  const QString file = NativeStoredPath(name, logFolder);
-  if (!QFileInfo::exists(file)) {
-    QString error;
-    CreateJetDatabase(file, error);
-    if (!error.isEmpty()) {
-      MSG(error, QStringLiteral("Error create Database!"), mbOK | mbIconError);
-      TerminateWithError(QStringLiteral("Can not open log database!"));
-      return false;
-    }
-  }
   AddStartupMessage(QStringLiteral("Loading Log Database"));
-  FLogDataModule->LogBase.Open(file);
-  if (!FLogDataModule->LogBase.Active()) {
+  if (!OpenStartupLogDatabase(*FLogDataModule, GetCmdLineParamOf(Arguments, QStringLiteral("Base")))) {
     TerminateWithError(QStringLiteral("Can not open log database!"));
     return false;
   }
   CreateQSOSave();
   AddStartupMessage(QStringLiteral("Loading Log"));
-  QString log = LogNameParam(Arguments);
-  if (log.isEmpty()) {
-    log = FMainIni->ReadString(MainSetup, QStringLiteral("ActiveTableName"), QString());
-  }
-  if (log.isEmpty() || !FLogDataModule->SetLogName(log)) {
+  if (!OpenStartupLog(*FLogDataModule, LogNameParam(Arguments))) {
     CallHook(MainFormHooks().OpenLogSelection);
   }
-  // Without an open log (or when the log selection is not available) the
-  // view still applies, so the main window and its windows show.
-  if (FViewIni->FileName().isEmpty()) {
-    ChangeView(false, true);
+  // Nothing of the program works without a log: a log selection closed
+  // without one ends the start.
+  if (FLogDataModule->LogName().isEmpty()) {
+    TerminateWithError(QString::fromLatin1(NoLogOpenedText));
+    return false;
   }
+  // A view that failed to load still leaves the main window to close.
   if (isHidden()) {
     show();
   }
@@ -448,50 +415,120 @@ void TMainForm::WriteToDebugFile(const QString& Text)
   FDebugFile->flush();
 }
 
-void TMainForm::CreateWindowsMenu()
+const std::map<QString, TMainForm::TCommand>& TMainForm::Commands()
 {
-  QMenuBar* bar = menuBar();
-  QMenu* fileMenu = bar->addMenu(QStringLiteral("File"));
-  QAction* newLogMenu = fileMenu->addAction(QStringLiteral("New/Open log in database"));
-  newLogMenu->setObjectName(QStringLiteral("NewLogMenu"));
-  connect(newLogMenu, &QAction::triggered, this, [this] {
-    if (FLogDataModule) {
-      RunLogSelection(*FLogDataModule, true, this);
-    }
-  });
-  QAction* exitMenu = fileMenu->addAction(QStringLiteral("Exit"));
-  exitMenu->setObjectName(QStringLiteral("ExitMenu"));
-  connect(exitMenu, &QAction::triggered, this, &QWidget::close);
-  FWindowsMenu = bar->addMenu(QStringLiteral("Windows"));
-  FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
-  for (const TWindowMenuRow& row : WindowMenuRows()) {
-    QAction* item = FWindowsMenu->addAction(row.WindowName);
-    item->setObjectName(row.MenuName);
-    item->setCheckable(true);
-    // A view that keeps no check for the item opens its default windows.
-    item->setChecked(DefaultViewMenus().contains(row.MenuName));
-    const QString menuName = row.MenuName;
-    connect(item, &QAction::triggered, this, [this, menuName] { WindowMenuClick(menuName); });
+  static const std::map<QString, TCommand> commands = {
+      {QStringLiteral("NewLogMenu"), &TMainForm::NewLogMenuClick},
+      {QStringLiteral("ExitMenu"), &TMainForm::ExitMenuClick},
+      {QStringLiteral("MessagesWindowMenu"), &TMainForm::MessagesWindowMenuClick},
+      {QStringLiteral("ShowButtonPanelMemu"), &TMainForm::ShowButtonPanel},
+  };
+  return commands;
+}
+
+QMenu* TMainForm::MenuOfPath(const QString& Path) const
+{
+  const auto found = FMenus.find(Path);
+  return found != FMenus.end() ? found->second : nullptr;
+}
+
+// The menu of Path, made (with the menus above it) on first use; each menu
+// opens with its items brought up to date.
+QMenu* TMainForm::AddMenuPath(const QString& Path)
+{
+  if (QMenu* menu = MenuOfPath(Path)) {
+    return menu;
   }
-  // The other items a view keeps, in the options menu.
-  QMenu* options = bar->addMenu(QStringLiteral("Options"));
-  options->setObjectName(QStringLiteral("OptionsMenu"));
-  QAction* cty = options->addAction(QStringLiteral("CTY.DAT"));
-  cty->setObjectName(QStringLiteral("CTYMenu"));
-  for (const QString& path : MainFormPropList()) {
-    QString component;
-    QString property;
-    if (!SplitPropPath(path, component, property) || property != QStringLiteral("Checked") ||
-        FindPathComponent(this, component) != nullptr) {
-      continue;
-    }
-    QAction* item = options->addAction(component);
-    item->setObjectName(component);
-    item->setCheckable(true);
-  }
+  const qsizetype slash = Path.lastIndexOf(u'/');
+  QMenu* menu = slash < 0 ? menuBar()->addMenu(Path) : AddMenuPath(Path.left(slash))->addMenu(Path.mid(slash + 1));
+  menu->setObjectName(QString(Path).remove(u' ').replace(u'/', u'_') + QStringLiteral("Menu"));
+  connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateMenuItems);
+  FMenus[Path] = menu;
+  return menu;
+}
+
+void TMainForm::CreateMainMenu()
+{
   FMainToolBar = addToolBar(QStringLiteral("Main"));
   FMainToolBar->setObjectName(QStringLiteral("MainToolBar"));
-  FMainToolBar->addAction(exitMenu);
+  FMainToolBar->setMovable(false);
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    QAction* item = AddMenuPath(row.Menu)->addAction(row.Caption);
+    item->setObjectName(row.MenuName);
+    if (!row.WindowName.isEmpty()) {
+      item->setCheckable(true);
+      // A view that keeps no check for the item opens its default windows.
+      item->setChecked(DefaultViewMenus().contains(row.MenuName));
+      const QString menuName = row.MenuName;
+      connect(item, &QAction::triggered, this, [this, menuName] { WindowMenuClick(menuName); });
+      continue;
+    }
+    item->setCheckable(row.Checkable);
+    const auto command = Commands().find(row.MenuName);
+    // A command that is not built yet is greyed; a view still keeps its check.
+    item->setEnabled(command != Commands().end());
+    if (command == Commands().end()) {
+      continue;
+    }
+    const TCommand handler = command->second;
+    // A checked item acts when its check changes, also when a view sets it.
+    connect(item, row.Checkable ? &QAction::toggled : &QAction::triggered, this,
+            [this, handler] { (this->*handler)(); });
+  }
+  // The tool bar is shown by default.
+  findChild<QAction*>(QStringLiteral("ShowButtonPanelMemu"))->setChecked(true);
+  FMainToolBar->addAction(findChild<QAction*>(QStringLiteral("ExitMenu")));
+  UpdateMenuItems();
+}
+
+void TMainForm::UpdateMenuItems()
+{
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    if (row.WindowName.isEmpty()) {
+      continue;
+    }
+    if (auto* item = findChild<QAction*>(row.MenuName)) {
+      item->setEnabled(IsFormClassRegistered(QStringLiteral("T") + row.WindowName + QStringLiteral("Form")));
+    }
+  }
+  // Deeper menus first, so a menu sees whether its submenus hold anything.
+  for (auto menu = FMenus.rbegin(); menu != FMenus.rend(); ++menu) {
+    const QList<QAction*> items = menu->second->actions();
+    menu->second->menuAction()->setEnabled(
+        std::any_of(items.begin(), items.end(), [](const QAction* Item) { return Item->isEnabled(); }));
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+void TMainForm::NewLogMenuClick()
+{
+  RunLogSelection(*FLogDataModule, true, this);
+}
+
+void TMainForm::ExitMenuClick()
+{
+  close();
+}
+
+void TMainForm::MessagesWindowMenuClick()
+{
+  FMessagesForm->show();
+  FMessagesForm->raise();
+}
+
+void TMainForm::ShowButtonPanel()
+{
+  FMainToolBar->setVisible(MenuChecked(QStringLiteral("ShowButtonPanelMemu")));
+  const QMargins margins = contentsMargins();
+  int height = margins.top() + margins.bottom();
+  if (menuWidget() != nullptr) {
+    height += menuWidget()->sizeHint().height();
+  }
+  if (!FMainToolBar->isHidden()) {
+    height += FMainToolBar->sizeHint().height();
+  }
+  setFixedHeight(height);
 }
 
 // ---------------------------------------------------------------- messages
@@ -587,7 +624,10 @@ void TMainForm::FormDestroy()
   TMainFormHooks& hooks = MainFormHooks();
   CloseStartupWindow();
   ReportStep(QStringLiteral("Begin close program"));
-  const bool logOpen = FLogDataModule && FLogDataModule->LogBase.Active();
+  // A start that ended without a log (the log selection closed) leaves
+  // nothing to copy, export or compact.
+  const bool logOpen =
+      FLogDataModule && FLogDataModule->LogBase.Active() && !FLogDataModule->LogName().isEmpty();
   if (FLogDataModule) {
     FLogDataModule->DisableLogFunction(false);
   }
@@ -635,7 +675,9 @@ void TMainForm::FormDestroy()
   ReportStep(QStringLiteral("Save statistic"));
   CallHook(hooks.SaveStatisticForLog);
   CallHook(hooks.FreeStatistics);
-  CompactDatabases();
+  if (logOpen) {
+    CompactDatabases();
+  }
   CallHook(hooks.FreeDataBaseModule);
   FreeCountryTables();
   delete FMessagesForm;
@@ -717,7 +759,7 @@ void TMainForm::CompactDatabases()
 {
   if (FLogDataModule && FLogDataModule->LogBase.Active()) {
     ReportStep(QStringLiteral("Compact DataMod.LogConnection"));
-    CompactJetDatabase(FLogDataModule->LogBase.FileName(), &FLogDataModule->LogConnection, false);
+    CompactLogAtShutdown(FLogDataModule->LogBase, FLogDataModule->LogConnection);
   }
   const QList<QPair<QString, QString>> databases = {
       {QStringLiteral("Compact DataBaseModule.DataBaseConnection"), QStringLiteral("DATA/DataBase.mdb")},
@@ -739,20 +781,9 @@ void TMainForm::ExitBackupCopy(bool DeletePrevBackup)
     return;
   }
   const QString folder = FolderSetting(*FMainIni, QStringLiteral("DirDatabaseBackup"), FDataFolder);
-  if (ForceFolder(folder) == 2) {
-    MSG(QStringLiteral("Can not create directory:\r\n") + folder, QStringLiteral("Backup log base error!"),
-        mbOK | mbIconError);
-    return;
-  }
-  const QString source = FLogDataModule->LogBase.FileName();
   const QString file = BackupFileName(folder, FLogDataModule->LogBase.GetBaseName(), QStringLiteral("_Backup"),
                                       QStringLiteral(".qzd2"), DeletePrevBackup);
-  ReportStep(QStringLiteral("Begin copy Database to: ") + file);
-  if (!CopyDatabaseFile(source, file)) {
-    MSG(QStringLiteral("Cannot copy Database to file: ") + file, QStringLiteral("Error copy Database!"),
-        mbOK | mbIconError);
-  }
-  ReportStep(QStringLiteral("End copy Database to: ") + file);
+  WriteExitBackupCopy(FLogDataModule->LogBase.FileName(), file, [](const QString& Text) { ReportStep(Text); });
 }
 
 void TMainForm::BackupToArchive(bool DeletePrevBackup)
@@ -792,7 +823,7 @@ QString TMainForm::LanguageFileName() const
 
 void TMainForm::WindowMenuClick(const QString& MenuName)
 {
-  const TWindowMenuRow* row = FindWindowMenuRow(MenuName);
+  const TMainMenuRow* row = FindWindowMenuRow(MenuName);
   if (row == nullptr) {
     return;
   }
@@ -838,6 +869,9 @@ int TMainForm::CreateAndShowForm(QPointer<QWidget>& Form, const QString& Name, T
       throw std::runtime_error("Class T" + Name.toStdString() + "Form not found");
     }
     DressForm(Form, Name, Params);
+    if (!HasKeptPlace(Form, FViewIni.get())) {
+      PlaceNewForm(Form);
+    }
     if (shiftHeld) {
       Form->move(0, 0);
     }
@@ -871,6 +905,10 @@ bool TMainForm::DressForm(QWidget* Form, const QString& Name, TFormCreateParams 
       new TCaptionPanelQZ(captionForm, buttons);
     }
   }
+  // A window that keeps no state of its own has it kept for it.
+  if (!OpenForms().contains(Form)) {
+    KeepFormState(Form, FViewIni.get());
+  }
   Form->setProperty("ZelqoDressed", true);
   if ((Params & fcpTranslate) != 0) {
     LoadLanguageFile(Form, LanguageFileName(), false);
@@ -897,6 +935,50 @@ int TMainForm::ShowForm(QWidget* Form, TFormCreateParams Params)
   Form->raise();
   Form->activateWindow();
   return 0;
+}
+
+// The screen's work area of the main window.
+QRect TMainForm::WorkArea() const
+{
+  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, DefaultWidth, DefaultHeight);
+}
+
+// A first start puts the main window, a bar, along the top of the screen.
+void TMainForm::PlaceMainFormAtFirstStart()
+{
+  if (HasKeptPlace(this, FViewIni.get())) {
+    return;
+  }
+  const QRect area = WorkArea();
+  move(area.topLeft());
+  resize(area.width() - (frameGeometry().width() - width()), height());
+}
+
+// A window the view keeps no place for opens where it covers neither the
+// main window nor another window, so each shows whole; on a screen without
+// such room it may cover other tool windows, never the main window's menu.
+void TMainForm::PlaceNewForm(QWidget* Form)
+{
+  const QRect main = frameGeometry();
+  QList<QRect> taken = {main};
+  for (const auto& [name, window] : FForms) {
+    if (window != nullptr && window != Form && window->isVisible()) {
+      taken << window->frameGeometry();
+    }
+  }
+  const QSize frame = Form->frameGeometry().size() - Form->size();
+  // Never smaller than its controls need.
+  const QSize minimum = Form->minimumSizeHint().expandedTo(Form->minimumSize()) + frame;
+  const QSize size = Form->frameGeometry().size().expandedTo(minimum);
+  const QRect area = WorkArea();
+  std::optional<QRect> place = FreePlaceForWindow(size, minimum, taken, area);
+  if (!place) {
+    place = FreePlaceForWindow(size, minimum, {main}, area);
+  }
+  const QRect chosen = place.value_or(QRect(area.topLeft(), size));
+  Form->move(chosen.topLeft());
+  Form->resize(chosen.size() - frame);
 }
 
 void TMainForm::CloseWindowAndNil(const QString& Name)
@@ -973,6 +1055,8 @@ void TMainForm::RestoreView()
   RestoreFormOriginalTexts(this);
   LoadLanguageFile(this, LanguageFileName(), true);
   SaveRestoreFormState(this, FViewIni.get(), fsaCreate, MainFormPropList());
+  PlaceMainFormAtFirstStart();
+  ShowButtonPanel();
   FLogDataModule->RestoreFromViewFile();
   CreateCWForm();
   RestoreViewWindows();
@@ -1107,6 +1191,9 @@ void TMainForm::SaveViewFile()
 
 void TMainForm::SaveCurrentView()
 {
-  SaveRestoreFormState(this, FViewIni.get(), fsaDestroy, MainFormPropList());
+  // The main window and every open window write their state; all stay open.
+  for (QWidget* form : OpenForms()) {
+    SaveFormState(form);
+  }
   FLogDataModule->SaveToViewFile();
 }

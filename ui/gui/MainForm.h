@@ -28,6 +28,10 @@ class TQSOSave;
 class TQZIniFile;
 class TShowMessagesForm;
 
+// The fatal start-up error when the log selection closed without a log.
+inline constexpr const char* NoLogOpenedText =
+    "No log was opened!\r\nStart Zelqo again and choose or create a log in the \"Select log\" window.";
+
 class TMainForm : public TCaptionPanelForm {
   Q_OBJECT
 
@@ -53,6 +57,10 @@ public:
   QPointer<QWidget>& FormVariable(const QString& Name);
   // Runs the "Windows" menu handler of a menu item ("GridMenu").
   void WindowMenuClick(const QString& MenuName);
+  // Enables the window items whose window class is registered (the others
+  // stay greyed) and each menu that holds an enabled item; runs whenever a
+  // menu opens.
+  void UpdateMenuItems();
 
   // ---- Views
   bool ChangeView(bool ReopenView, bool StopExtProg);
@@ -71,7 +79,7 @@ public:
   // open.
   TQSOSave* QSOSave() const { return FQSOSave.get(); }
   TShowMessagesForm* MessagesForm() const;
-  QMenu* WindowsMenu() const { return FWindowsMenu; }
+  QMenu* WindowsMenu() const { return MenuOfPath(QStringLiteral("Windows")); }
   // Milliseconds since the last key or mouse-button press.
   qint64 IdleMilliseconds() const { return FLastActivity.elapsed(); }
   // The debug log (the Debug switch); WriteToDebugFile does nothing without.
@@ -95,7 +103,12 @@ private:
   bool ChooseAndPrepareDataFolder(const QStringList& Arguments);
   void OpenSettingsStores();
   bool LoadCountryFiles();
-  void CreateWindowsMenu();
+  void CreateMainMenu();
+  QMenu* MenuOfPath(const QString& Path) const;
+  QMenu* AddMenuPath(const QString& Path);
+  using TCommand = void (TMainForm::*)();
+  // The main form's commands by menu item; an item without one is greyed.
+  static const std::map<QString, TCommand>& Commands();
   void CreateLogDataModule();
   bool OpenLogDatabase(const QStringList& Arguments);
   void CreateQSOSave();
@@ -114,7 +127,18 @@ private:
   void ExitBackupCopy(bool DeletePrevBackup);
   void BackupToArchive(bool DeletePrevBackup);
 
+  // ---- Commands
+  void NewLogMenuClick();
+  void ExitMenuClick();
+  void MessagesWindowMenuClick();
+  // The main window is a bar: its menu, and the tool bar while "Show button
+  // panel" is checked.
+  void ShowButtonPanel();
+
   // ---- Views and windows
+  QRect WorkArea() const;
+  void PlaceMainFormAtFirstStart();
+  void PlaceNewForm(QWidget* Form);
   void RestoreViewWindows();
   void OpenCheckedWindow(const QString& MenuName);
   void CreateCWForm();
@@ -150,7 +174,8 @@ private:
   std::unique_ptr<TQSOSave> FQSOSave;
   QPointer<TShowMessagesForm> FMessagesForm;
 
-  QMenu* FWindowsMenu = nullptr;
+  // The menus of the main menu by path ("Windows/Maps").
+  std::map<QString, QMenu*> FMenus;
   QToolBar* FMainToolBar = nullptr;
   std::map<QString, QPointer<QWidget>> FForms;
 };

@@ -49,7 +49,11 @@ int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated)
           form->close();
         }
       });
-      QObject::connect(&mainForm, &TMainForm::Closed, &mainForm, &QCoreApplication::quit, Qt::QueuedConnection);
+      // The event loop ends without closing the tool windows (as quit would):
+      // the shutdown closes them itself, after the view has kept which of
+      // them are open.
+      QObject::connect(
+          &mainForm, &TMainForm::Closed, &mainForm, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
       if (OnCreated) {
         OnCreated(mainForm);
       }

@@ -52,6 +52,8 @@ QPointer<TQSOEntryForm> GQSOEntryForm;
 const QColor MoneyGreen(0xC0, 0xDC, 0xC0);
 // The call worked before on this band and mode.
 const QColor WorkedRed(255, 134, 126);
+// The radio label's text until a radio names its back end there.
+const QString FreqCaption = QStringLiteral("Freq:");
 
 // The check items of the popup menu: name, caption, default.
 struct TCheckItemDef {
@@ -398,7 +400,7 @@ void TQSOEntryForm::BuildFreqPanel(QWidget* Parent)
   auto* freqLayout = new QHBoxLayout(FreqPanel);
   freqLayout->setContentsMargins(3, 2, 3, 2);
   freqLayout->setSpacing(2);
-  FreqCaptionLabel = NewLabel("FreqCaptionLabel", QStringLiteral("Freq:"), FreqPanel);
+  FreqCaptionLabel = NewLabel("FreqCaptionLabel", FreqCaption, FreqPanel);
   FreqLabel = NewLabel("FreqLabel", QString(), FreqPanel);
   ModeCaptionLabel = NewLabel("ModeCaptionLabel", QStringLiteral("Mode:"), FreqPanel);
   ModeLabel = NewLabel("ModeLabel", QString(), FreqPanel);
@@ -509,18 +511,18 @@ void TQSOEntryForm::ShowBandModeSelect()
     }
   }
   const auto apply = [](int Radio, const TBandModeRadio& Values, bool SetMode) {
-    const TQSOEntryHooks& hooks = QSOEntryHooks();
-    if (hooks.ApplyBandModeRadio) {
-      hooks.ApplyBandModeRadio(Radio, Values, SetMode);
+    const TQSOEntryHooks& radioHooks = QSOEntryHooks();
+    if (radioHooks.ApplyBandModeRadio) {
+      radioHooks.ApplyBandModeRadio(Radio, Values, SetMode);
       return;
     }
     if (Radio != 0) {
       return;
     }
-    if (SetMode && hooks.SetModeName && !Values.Mode.isEmpty()) {
-      hooks.SetModeName(Values.Mode, Values.FreqRxHz);
-    } else if (hooks.SetRxFreq) {
-      hooks.SetRxFreq(Values.FreqRxHz);
+    if (SetMode && radioHooks.SetModeName && !Values.Mode.isEmpty()) {
+      radioHooks.SetModeName(Values.Mode, Values.FreqRxHz);
+    } else if (radioHooks.SetRxFreq) {
+      radioHooks.SetRxFreq(Values.FreqRxHz);
     }
   };
   // The window frees itself when it closes.
@@ -801,28 +803,63 @@ void TQSOEntryForm::BuildSpotMenu(QMenu* Menu)
   }
 }
 
+// Item names: "SetActiveRadio1Menu", and the back end's name without blanks
+// and "Menu" ("HamlibMenu", "NoRadioMenu").
 void TQSOEntryForm::BuildRadioMenu()
 {
   FRadioMenu = new QMenu(this);
   FRadioMenu->setObjectName(QStringLiteral("RadioMenu"));
   for (int radio = 1; radio <= 2; ++radio) {
-    connect(FRadioMenu->addAction(QStringLiteral("Set Active Radio%1").arg(radio)), &QAction::triggered, this,
-            [this, radio] {
-              if (QSOEntryHooks().SetActiveRadio) {
-                QSOEntryHooks().SetActiveRadio(radio);
-              }
-              GlobalCatProc();
-            });
+    QAction* item = FRadioMenu->addAction(QStringLiteral("Set Active Radio%1").arg(radio));
+    item->setObjectName(QStringLiteral("SetActiveRadio%1Menu").arg(radio));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, radio] {
+      if (QSOEntryHooks().SetActiveRadio) {
+        QSOEntryHooks().SetActiveRadio(radio);
+      }
+      GlobalCatProc();
+    });
   }
   FRadioMenu->addSeparator();
   for (const char* backEnd : {"RovAD", "OmniRig", "TCI", "Hamlib", "Flrig", "No Radio"}) {
     const QString name = QLatin1String(backEnd);
-    connect(FRadioMenu->addAction(name), &QAction::triggered, this, [name] {
+    QAction* item = FRadioMenu->addAction(name);
+    item->setObjectName(QString(name).remove(u' ') + QStringLiteral("Menu"));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [name] {
       if (QSOEntryHooks().SelectRadioBackEnd) {
         QSOEntryHooks().SelectRadioBackEnd(name);
       }
     });
   }
+}
+
+QAction* TQSOEntryForm::RadioMenuItem(const QString& BackEnd) const
+{
+  return FRadioMenu->findChild<QAction*>(QString(BackEnd).remove(u' ') + QStringLiteral("Menu"));
+}
+
+void TQSOEntryForm::SetRadioMenu()
+{
+  const auto& source = QSOEntryHooks().RadioMenu;
+  if (!source) {
+    return;
+  }
+  const TEntryRadioMenu menu = source();
+  for (int radio = 1; radio <= 2; ++radio) {
+    if (QAction* item = FRadioMenu->findChild<QAction*>(QStringLiteral("SetActiveRadio%1Menu").arg(radio))) {
+      item->setChecked(radio == menu.ActiveRadio);
+    }
+  }
+  for (const TEntryRadioMenuItem& backEnd : menu.BackEnds) {
+    if (QAction* item = RadioMenuItem(backEnd.BackEnd)) {
+      item->setText(backEnd.Caption);
+      item->setChecked(backEnd.Checked);
+      item->setEnabled(backEnd.Enabled);
+    }
+  }
+  FreqCaptionLabel->setText(menu.RadioLabel.isEmpty() ? FreqCaption : menu.RadioLabel);
+  LayoutLines();
 }
 
 QAction* TQSOEntryForm::MenuItem(const QString& Name) const
@@ -2265,7 +2302,8 @@ void TQSOEntryForm::SetDateTimerTimer()
     return;
   }
   const QDateTime now = NowUTC();
-  SetCaption(QStringLiteral("Radio1 (") + QLocale().toString(now.date(), QLocale::ShortFormat) + " " +
+  SetCaption(QStringLiteral("Radio") + QString::number(ActiveEntryRadio().NumberRadio) + QStringLiteral(" (") +
+             QLocale().toString(now.date(), QLocale::ShortFormat) + " " +
              QLocale().toString(now.time(), QLocale::LongFormat).section(u' ', 0, 0) + ")");
 }
 
@@ -2407,6 +2445,7 @@ void TQSOEntryForm::showEvent(QShowEvent* Event)
     MSG(warning, QStringLiteral("Warning!"), mbOK | mbIconError);
   }
   FCallChangeAttached = true;
+  SetRadioMenu();
   GlobalCatProc();
   InfoLabelsCaption();
   SetDateTimerTimer();

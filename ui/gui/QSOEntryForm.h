@@ -129,6 +129,12 @@ public:
   // "Select band and mode" for both radios.
   void ShowBandModeSelect();
   QMenu* RadioMenu() const { return FRadioMenu; }
+  // A back-end item of the radio menu ("Hamlib", "No Radio"), or null.
+  QAction* RadioMenuItem(const QString& BackEnd) const;
+  // Captions, checks and greying of the radio menu and the radio label's
+  // text as the radio layer gives them (QSOEntryHooks().RadioMenu); the
+  // lines are laid out again.
+  void SetRadioMenu();
   QMenu* FindMenu() const { return FFindMenu; }
   // The caption clock.
   void SetDateTimerTimer();

@@ -1,5 +1,6 @@
 #include "ui/gui/SetQSOEntryDateTimeForm.h"
 
+#include "Utils/MessageBox.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/FormState.h"
 #include "controls/gui/FloatSpinEditQZ.h"
@@ -10,13 +11,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,22 +40,14 @@ bool IsEnterKey(const QKeyEvent* Event)
   return Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
 }
 
-QDateEdit* NewDateEdit(QWidget* Parent, const QString& Name, const QString& Hint, const QString& Format)
-{
-  auto* edit = new QDateEdit(Parent);
-  edit->setObjectName(Name);
-  edit->setToolTip(Hint);
-  edit->setDisplayFormat(Format);
-  edit->setCalendarPopup(true);
-  return edit;
-}
+const QString TimeEditFormat = QStringLiteral("HH:mm");
 
-QTimeEdit* NewTimeEdit(QWidget* Parent, const QString& Name, const QString& Hint)
+template <typename TEdit>
+TEdit* NewDateTimeEdit(QWidget* Parent, const QString& Name, const QString& Hint, const QString& Format)
 {
-  auto* edit = new QTimeEdit(Parent);
+  auto* edit = new TEdit(Format, Parent);
   edit->setObjectName(Name);
   edit->setToolTip(Hint);
-  edit->setDisplayFormat(QStringLiteral("HH:mm"));
   return edit;
 }
 
@@ -70,6 +61,31 @@ QComboBox* NewComboBox(QComboBox* Box, const QString& Name, const QString& Hint)
 }
 
 }  // namespace
+
+TMaskedDateTimeEdit::TMaskedDateTimeEdit(const QString& Format, QWidget* Parent) : QLineEdit(Parent), FFormat(Format)
+{
+  setInputMask(EditMaskOf(Format));
+}
+
+void TMaskedDateEdit::setDate(const QDate& Date)
+{
+  setText(Date.toString(FFormat));
+}
+
+QDate TMaskedDateEdit::date() const
+{
+  return ReadEditDate(displayText(), FFormat, NowUTC().date());
+}
+
+void TMaskedTimeEdit::setTime(const QTime& Time)
+{
+  setText(Time.toString(FFormat));
+}
+
+QTime TMaskedTimeEdit::time() const
+{
+  return ReadEditTime(displayText(), FFormat);
+}
 
 TSetQSOEntryDateTimeForm::TSetQSOEntryDateTimeForm(const TQSOEntryDateTimeSource& Source, TQZIniFile* ViewSettings,
                                                    QWidget* Parent)
@@ -90,13 +106,16 @@ void TSetQSOEntryDateTimeForm::BuildControls()
 {
   auto* layout = new QFormLayout(this);
   layout->addRow(new QLabel(QStringLiteral("BeginQSO"), this));
-  DateBeginEdit =
-      NewDateEdit(this, QStringLiteral("DateBeginEdit"), QStringLiteral("Begin QSO date"), FSource.DateFormat);
-  TimeBeginEdit = NewTimeEdit(this, QStringLiteral("TimeBeginEdit"), QStringLiteral("Begin QSO time"));
+  DateBeginEdit = NewDateTimeEdit<TMaskedDateEdit>(this, QStringLiteral("DateBeginEdit"),
+                                                   QStringLiteral("Begin QSO date"), FSource.DateFormat);
+  TimeBeginEdit = NewDateTimeEdit<TMaskedTimeEdit>(this, QStringLiteral("TimeBeginEdit"),
+                                                   QStringLiteral("Begin QSO time"), TimeEditFormat);
   layout->addRow(DateBeginEdit, TimeBeginEdit);
   layout->addRow(new QLabel(QStringLiteral("EndQSO"), this));
-  DateEndEdit = NewDateEdit(this, QStringLiteral("DateEndEdit"), QStringLiteral("End QSO date"), FSource.DateFormat);
-  TimeEndEdit = NewTimeEdit(this, QStringLiteral("TimeEndEdit"), QStringLiteral("End QSO time"));
+  DateEndEdit = NewDateTimeEdit<TMaskedDateEdit>(this, QStringLiteral("DateEndEdit"), QStringLiteral("End QSO date"),
+                                                 FSource.DateFormat);
+  TimeEndEdit = NewDateTimeEdit<TMaskedTimeEdit>(this, QStringLiteral("TimeEndEdit"), QStringLiteral("End QSO time"),
+                                                 TimeEditFormat);
   layout->addRow(DateEndEdit, TimeEndEdit);
   LastQSOCheckBox = new QCheckBox(QStringLiteral("Last QSO date/time"), this);
   LastQSOCheckBox->setObjectName(QStringLiteral("LastQSOCheckBox"));
@@ -176,6 +195,21 @@ TQSOEntryDateTimeValues TSetQSOEntryDateTimeForm::Values() const
   values.Mode = ModeEdit->currentText();
   values.SubMode = SubModeEdit->currentText();
   return values;
+}
+
+void TSetQSOEntryDateTimeForm::accept()
+{
+  const std::initializer_list<TMaskedDateTimeEdit*> edits = {DateBeginEdit, TimeBeginEdit, DateEndEdit, TimeEndEdit};
+  for (TMaskedDateTimeEdit* edit : edits) {
+    if (!edit->HoldsValue()) {
+      MSG(edit->toolTip() + ": \"" + edit->displayText() + "\" is not a valid " + edit->KindName() + "!",
+          QStringLiteral("Error!"), mbOK | mbIconError);
+      edit->setFocus();
+      edit->selectAll();
+      return;
+    }
+  }
+  QDialog::accept();
 }
 
 void TSetQSOEntryDateTimeForm::showEvent(QShowEvent* Event)

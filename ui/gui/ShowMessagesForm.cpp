@@ -118,6 +118,11 @@ bool TShowMessagesForm::event(QEvent* Event)
 
 void TShowMessagesForm::showEvent(QShowEvent* Event)
 {
+  // The show event comes before the window is mapped: it opens at its place.
+  if (!FShownBefore && PlaceAtFirstShow && !HasKeptPlace(this, FIniFile.get())) {
+    PlaceAtFirstShow(this);
+  }
+  FShownBefore = true;
   QWidget::showEvent(Event);
   const int state = FIniFile->ReadInteger(Section, QStringLiteral("State"), isMaximized() ? wsMaximized : wsNormal);
   if (state == wsMaximized) {

@@ -9,6 +9,7 @@
 #include "tests/ui/RecordingHooks.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/ProgramMain.h"
+#include "ui/gui/WindowRegistration.h"
 
 #include <QTimer>
 
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
   TZelqoApplication app(argc, argv);
   SetMessageSink(std::make_shared<TPrintingSink>());
   const QString block = qEnvironmentVariable("ZELQO_PEER_BLOCK");
+  // The program's own windows; the recording hooks, registered after them,
+  // stand in for the log selection.
+  RegisterProgramWindows();
   RegisterRecordingHooks([block](const QString& Name) {
     PrintLine(QStringLiteral("HOOK ") + Name);
     if (!block.isEmpty() && Name.startsWith(block)) {

@@ -1,0 +1,211 @@
+#pragma once
+// The one way a benchmark states its target and a run reports against it.
+// Inside its function a benchmark names its target with one Target... call;
+// the target travels as a counter of the run ("target<=:time_ms",
+// "target>=:items_per_second", "target<=:<counter>"), so the table shows it
+// beside the figure. RunBenchmarks (or ZELQO_BENCHMARK_MAIN) prints, after
+// the table, each checked figure beside its target and a last line that says
+// whether every target was met. When ZELQO_BENCH_MISSED names a file, each
+// missed target is appended to it as one line, for the summary at the end
+// of `make bench`. Figures: time_ms is the wall time of one iteration;
+// items_per_second the rate SetItemsProcessed gives; any other name is a
+// counter the benchmark sets itself. Main thread; benchmarks only.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace BenchTargets {
+
+inline const std::string AtMostPrefix = "target<=:";
+inline const std::string AtLeastPrefix = "target>=:";
+inline const std::string TimeMs = "time_ms";
+inline const std::string ItemsPerSecond = "items_per_second";
+
+inline void SetTarget(benchmark::State& State, const std::string& Prefix, const std::string& Figure, double Target)
+{
+  State.counters[Prefix + Figure] = benchmark::Counter(Target, benchmark::Counter::kAvgThreads);
+}
+
+}  // namespace BenchTargets
+
+// One iteration takes at most Ms milliseconds of wall time.
+inline void TargetAtMostMs(benchmark::State& State, double Ms)
+{
+  BenchTargets::SetTarget(State, BenchTargets::AtMostPrefix, BenchTargets::TimeMs, Ms);
+}
+
+// At least PerSecond items per second (SetItemsProcessed).
+inline void TargetAtLeastPerSecond(benchmark::State& State, double PerSecond)
+{
+  BenchTargets::SetTarget(State, BenchTargets::AtLeastPrefix, BenchTargets::ItemsPerSecond, PerSecond);
+}
+
+// The benchmark's own counter Counter is at most Max, or at least Min.
+inline void TargetCounterAtMost(benchmark::State& State, const std::string& Counter, double Max)
+{
+  BenchTargets::SetTarget(State, BenchTargets::AtMostPrefix, Counter, Max);
+}
+inline void TargetCounterAtLeast(benchmark::State& State, const std::string& Counter, double Min)
+{
+  BenchTargets::SetTarget(State, BenchTargets::AtLeastPrefix, Counter, Min);
+}
+
+// The console table, then the figures against their targets.
+class TTargetReporter : public benchmark::ConsoleReporter {
+public:
+  explicit TTargetReporter(std::string Program)
+      : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None), FProgram(std::move(Program))
+  {
+  }
+
+  void ReportRuns(const std::vector<Run>& Runs) override
+  {
+    ConsoleReporter::ReportRuns(Runs);
+    // With repetitions only the median speaks for the runs.
+    bool hasMedian = false;
+    for (const Run& run : Runs) {
+      hasMedian = hasMedian || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median");
+    }
+    for (const Run& run : Runs) {
+      const bool checked = hasMedian ? run.aggregate_name == "median" : run.run_type == Run::RT_Iteration;
+      if (checked) {
+        Check(run);
+      }
+    }
+  }
+
+  void Finalize() override
+  {
+    ConsoleReporter::Finalize();
+    std::ostream& out = GetOutputStream();
+    if (!FLines.empty()) {
+      out << "\nFigures against their targets:\n";
+    }
+    for (const std::string& line : FLines) {
+      out << "  " << line << '\n';
+    }
+    out << FProgram << ": ";
+    if (FChecked == 0) {
+      out << "no targets\n";
+    } else if (FMissed.empty()) {
+      out << "all " << FChecked << " targets met\n";
+    } else {
+      out << "MISSED " << FMissed.size() << " of " << FChecked << " targets\n";
+    }
+    out.flush();
+    AppendMissedToSummary();
+  }
+
+private:
+  // Four digits, large values with k, M or G, as the table writes rates.
+  static std::string Number(double Value)
+  {
+    static const std::pair<double, const char*> Scales[] = {{1e9, "G"}, {1e6, "M"}, {1e4, "k"}};
+    const char* suffix = "";
+    for (const auto& [scale, name] : Scales) {
+      if (std::abs(Value) >= scale) {
+        Value /= scale;
+        suffix = name;
+        break;
+      }
+    }
+    std::ostringstream text;
+    text.precision(4);
+    text << Value << suffix;
+    return text.str();
+  }
+
+  static bool Figure(const Run& R, const std::string& Name, double& Value)
+  {
+    if (Name == BenchTargets::TimeMs) {
+      Value = R.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(R.time_unit);
+      return true;
+    }
+    const auto counter = R.counters.find(Name);
+    if (counter == R.counters.end()) {
+      return false;
+    }
+    Value = counter->second.value;
+    return true;
+  }
+
+  void Check(const Run& R)
+  {
+    const std::string name = R.benchmark_name();
+    if (R.error_occurred) {
+      ++FChecked;
+      Record(name + ": not measured: " + R.error_message, false);
+      return;
+    }
+    for (const auto& [counterName, counter] : R.counters) {
+      const bool atMost = counterName.rfind(BenchTargets::AtMostPrefix, 0) == 0;
+      const bool atLeast = counterName.rfind(BenchTargets::AtLeastPrefix, 0) == 0;
+      if (!atMost && !atLeast) {
+        continue;
+      }
+      ++FChecked;
+      const std::string& prefix = atMost ? BenchTargets::AtMostPrefix : BenchTargets::AtLeastPrefix;
+      const std::string figure = counterName.substr(prefix.size());
+      const std::string target = (atMost ? " <= " : " >= ") + Number(counter.value);
+      double value = 0;
+      if (!Figure(R, figure, value)) {
+        Record(name + ": " + figure + " not reported, target" + target, false);
+        continue;
+      }
+      const bool met = atMost ? value <= counter.value : value >= counter.value;
+      Record(name + ": " + figure + " " + Number(value) + ", target" + target, met);
+    }
+  }
+
+  void Record(const std::string& Line, bool Met)
+  {
+    FLines.push_back(Line + (Met ? "  met" : "  MISSED"));
+    if (!Met) {
+      FMissed.push_back(Line);
+    }
+  }
+
+  void AppendMissedToSummary() const
+  {
+    const char* file = std::getenv("ZELQO_BENCH_MISSED");
+    if (file == nullptr || *file == 0) {
+      return;
+    }
+    std::ofstream summary(file, std::ios::app);
+    for (const std::string& missed : FMissed) {
+      summary << FProgram << ": " << missed << '\n';
+    }
+  }
+
+  std::string FProgram;
+  int FChecked = 0;
+  std::vector<std::string> FLines;
+  std::vector<std::string> FMissed;
+};
+
+// Runs the benchmarks the command line selects with the target report.
+inline int RunBenchmarks(int& Argc, char** Argv)
+{
+  benchmark::Initialize(&Argc, Argv);
+  const std::string path = Argc > 0 ? Argv[0] : "benchmark";
+  TTargetReporter reporter(path.substr(path.find_last_of('/') + 1));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+// The main of a benchmark program that needs no set-up of its own.
+#define ZELQO_BENCHMARK_MAIN()        \
+  int main(int argc, char** argv)     \
+  {                                   \
+    return RunBenchmarks(argc, argv); \
+  }
