@@ -1,8 +1,8 @@
 #include "spots/SpotFiles.h"
 
 #include "Utils/CommandLine.h"
-#include "Utils/FileUtils.h"
 #include "Utils/IPCServerQZ.h"
+#include "Utils/MessageBox.h"
 
 #include <QFile>
 
@@ -65,9 +65,18 @@ TSpotFileLock::~TSpotFileLock()
   }
 }
 
+// A plain append that creates a missing file: the reader deletes the file on
+// every pass, and creating it through a synced temporary file each time cost
+// a disk flush per spot. Holding the mutex, nobody sees a partial file.
 bool AppendToSpotFileLocked(const QString& FileName, const QByteArray& Bytes)
 {
-  return WriteToFile(FileName, Bytes, true, false);
+  QFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(Bytes) != Bytes.size() || !file.flush()) {
+    MSG(QStringLiteral("Error write to file: ") + FileName + QStringLiteral("\r\n") + file.errorString(),
+        QStringLiteral("Error!"), mbOK | mbIconError);
+    return false;
+  }
+  return true;
 }
 
 std::vector<TSpot> ReadAndDeleteSpotFile(const QString& FileName)
