@@ -1,10 +1,15 @@
 // Speed of ADIF with 1,000,000 QSOs. The reader and the writer alone: writing
 // the QSOs as an ADIF file, and reading that file back into log rows. Then the
-// real roads: importing the file into an empty log database through the
-// import's record handler with the duplicate check on (one transaction), and
-// exporting the whole log to an ADIF file again. The peak resident memory of
-// the process is shown beside each figure.
+// real roads: importing a file of 10,000, 100,000 and 1,000,000 QSOs into an
+// empty log database through the import's record handler with the duplicate
+// check on (one transaction), importing 100,000 more into the log that holds
+// the million, and exporting the whole log to an ADIF file again. Targets:
+// import at least 100,000 QSOs/s into an empty log, 60,000 into the full
+// one; the cost of a QSO grows by at most 20 % from 100,000 to 1,000,000;
+// the 1,000,000-QSO import peaks below 500 MB; export at least 200,000
+// QSOs/s. The peak resident memory of each benchmark is shown beside it.
 
+#include "bench/BenchTargets.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/ADIFWriter.h"
 #include "logstore/FieldTags.h"
@@ -20,11 +25,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-
-#include <sys/resource.h>
+#include <fstream>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -51,9 +55,15 @@ QTemporaryDir& BenchFolder()
   return folder;
 }
 
+// The file of Count QSOs numbered from First.
+QString ADIFFileName(int Count, int First)
+{
+  return BenchFolder().path() + QStringLiteral("/Bench_%1_%2.adi").arg(First).arg(Count);
+}
+
 QString ADIFFile()
 {
-  return BenchFolder().path() + QStringLiteral("/Bench.adi");
+  return ADIFFileName(KQSOs, 0);
 }
 
 void InitTable()
@@ -124,8 +134,8 @@ TADIFWriterSettings BenchSettings()
   return settings;
 }
 
-// Writes Count QSOs to FileName in 4 MB blocks.
-void WriteADIFFile(const QString& FileName, int Count)
+// Writes Count QSOs, numbered from First, to FileName in 4 MB blocks.
+void WriteADIFFile(const QString& FileName, int Count, int First = 0)
 {
   QFile file(FileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -136,7 +146,7 @@ void WriteADIFFile(const QString& FileName, int Count)
   GetADIFHeader(text);
   text += "\r\n";
   std::vector<TLogRecord>& rows = SourceRows();
-  for (int i = 0; i < Count; ++i) {
+  for (int i = First; i < First + Count; ++i) {
     TLogRecord& row = rows[size_t(i) % rows.size()];
     SetMinuteOfQSO(row, i);
     writer.AppendADIFRecord(row, adifExportFile, text);
@@ -189,22 +199,50 @@ void EnsureADIFFile()
   }
 }
 
+// A file of Count QSOs numbered from First, written once per run.
+QString ADIFFileOf(int Count, int First)
+{
+  const QString name = ADIFFileName(Count, First);
+  if (!QFile::exists(name)) {
+    WriteADIFFile(name, Count, First);
+  }
+  return name;
+}
+
+// The peak resident memory is measured from here on (Linux resets the
+// process's high-water mark when asked).
+void ResetPeakMemory()
+{
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMemoryMB()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stod(line.substr(6)) / 1024.0;
+    }
+  }
+  return 0;
+}
+
 void ShowPeakMemory(benchmark::State& State)
 {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  State.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+  State.counters["peak_MB"] = PeakMemoryMB();
 }
 
 void BM_ADIFWrite1M(benchmark::State& State)
 {
   InitTable();
   SourceRows();
+  ResetPeakMemory();
   for (auto _ : State) {
     WriteADIFFile(ADIFFile(), KQSOs);
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  State.counters["target_QSOs_per_s"] = 300000;
+  TargetAtLeastPerSecond(State, 300000);
   ShowPeakMemory(State);
 }
 BENCHMARK(BM_ADIFWrite1M)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -213,6 +251,7 @@ void BM_ADIFRead1M(benchmark::State& State)
 {
   InitTable();
   EnsureADIFFile();
+  ResetPeakMemory();
   TLogRecord row;
   qint64 records = 0;
   for (auto _ : State) {
@@ -230,7 +269,7 @@ void BM_ADIFRead1M(benchmark::State& State)
     State.SkipWithError("the file did not read back whole");
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  State.counters["target_QSOs_per_s"] = 100000;
+  TargetAtLeastPerSecond(State, 100000);
   ShowPeakMemory(State);
 }
 BENCHMARK(BM_ADIFRead1M)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -240,6 +279,7 @@ void BM_ADIFParseOnly1M(benchmark::State& State)
 {
   InitTable();
   EnsureADIFFile();
+  ResetPeakMemory();
   qint64 records = 0;
   for (auto _ : State) {
     TADIFReadResult result;
@@ -301,42 +341,119 @@ std::unique_ptr<TLogDataModule> OpenBenchLog(bool Fresh)
   return module;
 }
 
-// The import window's road with "Check dupes" on: every record through the
-// record handler, one transaction for the whole file.
-void BM_ADIFImportIntoLog1M(benchmark::State& State)
+// The import window's road with "Check dupes" on: every record of File
+// through the record handler, one transaction for the whole file. The
+// counters of the import; the commit's milliseconds in CommitMs.
+TImportCounters ImportIntoLog(TLogDataModule& Module, const QString& File, double& CommitMs)
+{
+  TImportOptions options;
+  options.HasImportWindow = true;
+  options.CheckForDoubleQSO = true;
+  TImportMerge merge(Module, options);
+  ImportADIFFile(File, [&merge](int Percent, const char* Text, int Length) {
+    return merge.AddImportedQSOToLog(Percent, Text, Length);
+  });
+  QElapsedTimer commit;
+  commit.start();
+  merge.Commit();
+  CommitMs = double(commit.elapsed());
+  return merge.Counters;
+}
+
+void ShowImport(benchmark::State& State, const TImportCounters& Counters, int Count, double CommitMs)
+{
+  if (Counters.AddRecords != Count || Counters.BadRecords != 0) {
+    State.SkipWithError("the import did not take every QSO");
+  }
+  State.SetItemsProcessed(State.iterations() * Count);
+  State.counters["dupes"] = double(Counters.DupeRecords);
+  // The commit alone: the indexes built and the file synced.
+  State.counters["commit_ms"] = CommitMs;
+  ShowPeakMemory(State);
+}
+
+// Microseconds per QSO of each size imported into an empty log, for the
+// growth from 100,000 to 1,000,000.
+std::map<int, double>& MicrosecondsPerQSO()
+{
+  static std::map<int, double> figures;
+  return figures;
+}
+
+// A file of range(0) QSOs into an empty log.
+void BM_ADIFImportIntoEmptyLog(benchmark::State& State)
 {
   InitTable();
-  EnsureADIFFile();
+  const int count = int(State.range(0));
+  const QString file = ADIFFileOf(count, 0);
   TImportCounters counters;
   double commitMs = 0;
+  ResetPeakMemory();
+  QElapsedTimer clock;
+  double elapsedMs = 0;
   for (auto _ : State) {
     State.PauseTiming();
     std::unique_ptr<TLogDataModule> module = OpenBenchLog(true);
     State.ResumeTiming();
-    TImportOptions options;
-    options.HasImportWindow = true;
-    options.CheckForDoubleQSO = true;
-    TImportMerge merge(*module, options);
-    ImportADIFFile(ADIFFile(), [&merge](int Percent, const char* Text, int Length) {
-      return merge.AddImportedQSOToLog(Percent, Text, Length);
-    });
-    QElapsedTimer commit;
-    commit.start();
-    merge.Commit();
-    commitMs = double(commit.elapsed());
-    counters = merge.Counters;
+    clock.start();
+    counters = ImportIntoLog(*module, file, commitMs);
+    elapsedMs += double(clock.nsecsElapsed()) / 1e6;
   }
-  if (counters.AddRecords != KQSOs || counters.BadRecords != 0) {
-    State.SkipWithError("the import did not take every QSO");
+  ShowImport(State, counters, count, commitMs);
+  TargetAtLeastPerSecond(State, 100000);
+  const double perQSO = elapsedMs * 1000.0 / double(State.iterations()) / count;
+  State.counters["us_per_QSO"] = perQSO;
+  MicrosecondsPerQSO()[count] = perQSO;
+  const auto base = MicrosecondsPerQSO().find(100000);
+  if (count == KQSOs && base != MicrosecondsPerQSO().end()) {
+    State.counters["growth_percent"] = (perQSO / base->second - 1.0) * 100.0;
+    TargetCounterAtMost(State, "growth_percent", 20);
   }
-  State.SetItemsProcessed(State.iterations() * KQSOs);
-  State.counters["target_QSOs_per_s"] = 100000;
-  State.counters["dupes"] = double(counters.DupeRecords);
-  // The commit alone: the indexes built and the file synced.
-  State.counters["commit_ms"] = commitMs;
-  ShowPeakMemory(State);
+  if (count == KQSOs) {
+    TargetCounterAtMost(State, "peak_MB", 500);
+  }
 }
-BENCHMARK(BM_ADIFImportIntoLog1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ADIFImportIntoEmptyLog)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(KQSOs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// 100,000 new QSOs into the log the million-QSO import left, copied first
+// so that the export below reads that log as it was: the duplicate check
+// looks up a million logged QSOs and every index is kept up to date.
+void BM_ADIFImportIntoFullLog(benchmark::State& State)
+{
+  InitTable();
+  constexpr int Count = 100000;
+  if (!QFile::exists(LogDatabaseFile())) {
+    State.SkipWithError("the import into an empty log makes the log");
+    return;
+  }
+  const QString file = ADIFFileOf(Count, KQSOs);
+  const QString full = LogDatabaseFile() + QStringLiteral(".full");
+  TImportCounters counters;
+  double commitMs = 0;
+  ResetPeakMemory();
+  for (auto _ : State) {
+    State.PauseTiming();
+    QFile::remove(full);
+    QFile::copy(LogDatabaseFile(), full);
+    auto module = std::make_unique<TLogDataModule>(LogDataFolder(), nullptr, nullptr);
+    if (!OpenDefaultLog(*module, full, BenchLog)) {
+      State.SkipWithError("cannot open the copy of the log");
+      return;
+    }
+    State.ResumeTiming();
+    counters = ImportIntoLog(*module, file, commitMs);
+  }
+  ShowImport(State, counters, Count, commitMs);
+  TargetAtLeastPerSecond(State, 60000);
+  QFile::remove(full);
+}
+BENCHMARK(BM_ADIFImportIntoFullLog)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The whole log in the order of its view, walked by one query as the export
 // of the log view walks it (the select text and the current sort), written as
@@ -345,10 +462,11 @@ void BM_ADIFExportFromLog1M(benchmark::State& State)
 {
   InitTable();
   if (!QFile::exists(LogDatabaseFile())) {
-    State.SkipWithError("the import benchmark makes the log");
+    State.SkipWithError("the import into an empty log makes the log");
     return;
   }
   std::unique_ptr<TLogDataModule> module = OpenBenchLog(false);
+  ResetPeakMemory();
   qint64 written = 0;
   for (auto _ : State) {
     written = 0;
@@ -379,11 +497,11 @@ void BM_ADIFExportFromLog1M(benchmark::State& State)
     State.SkipWithError("the export did not write every QSO");
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  State.counters["target_QSOs_per_s"] = 300000;
+  TargetAtLeastPerSecond(State, 200000);
   ShowPeakMemory(State);
 }
 BENCHMARK(BM_ADIFExportFromLog1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZELQO_BENCHMARK_MAIN()

@@ -106,15 +106,21 @@ public:
   }
 
 private:
-  // Four digits, large values with k, M or G, as the table writes rates.
+  // Four digits, values from 10,000 up with k, M or G, as the table writes
+  // rates.
   static std::string Number(double Value)
   {
-    static const std::pair<double, const char*> Scales[] = {{1e9, "G"}, {1e6, "M"}, {1e4, "k"}};
+    struct TScale {
+      double From;
+      double Unit;
+      const char* Suffix;
+    };
+    static const TScale Scales[] = {{1e9, 1e9, "G"}, {1e6, 1e6, "M"}, {1e4, 1e3, "k"}};
     const char* suffix = "";
-    for (const auto& [scale, name] : Scales) {
-      if (std::abs(Value) >= scale) {
-        Value /= scale;
-        suffix = name;
+    for (const TScale& scale : Scales) {
+      if (std::abs(Value) >= scale.From) {
+        Value /= scale.Unit;
+        suffix = scale.Suffix;
         break;
       }
     }

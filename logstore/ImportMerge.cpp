@@ -458,7 +458,8 @@ public:
   qint64 Find(QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
   {
     const quint64 hash = DupeHash(Call, Band, Mode, Date, Minute);
-    std::vector<qint64> candidates;
+    // Mostly none or one: no allocation per record.
+    QVarLengthArray<qint64, 8> candidates;
     for (size_t slot = hash & FMask; FSlots.size() != 0 && FSlots[slot].KeyField != EmptySlot;
          slot = (slot + 1) & FMask) {
       if (FSlots[slot].Hash == hash) {
@@ -835,9 +836,10 @@ void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordTe
   InsertValue(f.QSLRequest) = qslReceived == QLatin1String("R");
   SetCountryParameters(State);
   SetStateCounty(f.State, f.County, EntitySeparator(State.CountryData.MainPref));
-  if (!Slot(f.WWLoc).isEmpty()) {
-    InsertValue(f.Distance) = GetDistanceFromLocator(SlotText(f.WWLoc), State.CountryData.Lat, State.CountryData.Lon,
-                                                     MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
+  // Without a known own position there is nothing to measure from: the QSO
+  // keeps the unknown distance, as one entered by hand does.
+  if (!Slot(f.WWLoc).isEmpty() && MyData.HomeCoordinateKnown()) {
+    InsertValue(f.Distance) = LocatorDistance(State.CountryData);
   }
   SetGeneralParameters(State, RecordText, RecordLength);
   if (Slot(f.Color).isEmpty()) {
@@ -877,6 +879,26 @@ void TImportMerge::SetStateCounty(int StateIndex, int CountyIndex, const QString
 QString TImportMerge::EntitySeparator(const QString& MainPref) const
 {
   return FSeparators.value(MainPref);
+}
+
+// The distance from the own position to the record's locator, else to its
+// entity's position.
+double TImportMerge::LocatorDistance(const TCountryData& Data)
+{
+  const QByteArray& locator = Slot(Fields().WWLoc);
+  auto known = FLocatorDistances.constFind(locator);
+  if (known == FLocatorDistances.constEnd()) {
+    const QString text = SlotText(Fields().WWLoc);
+    const double distance = IsValidLocator(text) ? GetDistanceFromLocator(text, 0, 0, MyData.HomeCoordinate.Lat,
+                                                                          MyData.HomeCoordinate.Lon)
+                                                 : std::numeric_limits<double>::quiet_NaN();
+    known = FLocatorDistances.insert(locator, distance);
+  }
+  if (!std::isnan(*known)) {
+    return *known;
+  }
+  return GetDistanceFromLocator(SlotText(Fields().WWLoc), Data.Lat, Data.Lon, MyData.HomeCoordinate.Lat,
+                                MyData.HomeCoordinate.Lon);
 }
 
 // The window's value when the operator gave one, else the slot's text.
@@ -1135,7 +1157,9 @@ void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const
   const QString grid = SlotText(f.WWLoc).trimmed();
   if (IsValidLocator(grid) && grid.size() > QSO[size_t(f.WWLoc)].toString().size()) {
     set(f.WWLoc, grid);
-    set(f.Distance, GetDistanceFromLocator(grid, 0, 0, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon));
+    if (MyData.HomeCoordinateKnown()) {
+      set(f.Distance, GetDistanceFromLocator(grid, 0, 0, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon));
+    }
   }
   if (!Slot(f.WAZ).isEmpty()) {
     set(f.WAZ, ReadInteger(f.WAZ));

@@ -121,6 +121,7 @@ private:
   void SetStateCounty(int StateIndex, int CountyIndex, const QString& Separator);
   QString EntitySeparator(const QString& MainPref) const;
   void SetCountryParameters(TRecordState& State);
+  double LocatorDistance(const TCountryData& Data);
   void SetGeneralParameters(TRecordState& State, const char* RecordText, int RecordLength);
   bool SetInsertText(int Index);
   void SetSlotText(int Index);
@@ -141,6 +142,10 @@ private:
   // of the own station's MY_STATE and MY_CNTY.
   QHash<QString, QString> FSeparators;
   QString FOwnSeparator;
+  // The distance from the own position to each valid locator met so far:
+  // a log holds far fewer locators than QSOs. NaN marks a text that is no
+  // locator (the distance then goes to the entity's position).
+  QHash<QByteArray, double> FLocatorDistances;
   qint64 FLastActivity = 0;
   // The insert values as ResetInsertParameters leaves them, the fields the
   // current record has set, and those set by the records before it since the

@@ -3,6 +3,7 @@
 #include "Utils/FileUtils.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "Utils/ThreadHelper.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogBandModeDatabase.h"
@@ -171,7 +172,7 @@ void TLogDataModule::WireLogBase()
     try {
       ::UpgradeBandsTable(Connection);
     } catch (const TSqlError& e) {
-      MSG(QStringLiteral("Error upgrade table Bands\r\n") + e.Text(), QStringLiteral("Error!"), mbOK | mbIconError);
+      MSG(TextWithCause(QStringLiteral("Error upgrade table Bands"), e), QStringLiteral("Error!"), mbOK | mbIconError);
     }
   };
   hooks.BecameOwner = [this] { Call(Hooks.BecameOwner); };
@@ -197,7 +198,7 @@ void TLogDataModule::PrepareBandModeTables(TSqlConnection& Connection)
   try {
     ::PrepareBandModeTables(database);
   } catch (const std::exception& e) {
-    MSG(QStringLiteral("Error load band and mode tables\r\n") + QString::fromUtf8(e.what()), QStringLiteral("Error!"),
+    MSG(TextWithCause(QStringLiteral("Error load band and mode tables"), e), QStringLiteral("Error!"),
         mbOK | mbIconError);
   }
 }
@@ -326,7 +327,8 @@ bool TLogDataModule::OpenRows()
   try {
     Rows.Open(LogConnection, FLogName, Filter.GetTotalFilterString() + Sort.GetSortString(Filter), Filter);
     return true;
-  } catch (const TSqlError&) {
+  } catch (const TSqlError& e) {
+    WriteProgramLog(QStringLiteral("Error open log: ") + FLogName + QStringLiteral(": ") + e.Text());
     Rows.Close();
     return false;
   }
@@ -351,7 +353,8 @@ void TLogDataModule::CorrectLog()
     }
     transaction.Commit();
   } catch (const TSqlError& e) {
-    MSG(e.Text(), QStringLiteral("Error correct log ") + FLogName + QLatin1Char('!'), mbOK | mbIconError);
+    MSG(TextWithCause(QStringLiteral("Error correct log ") + FLogName, e),
+        QStringLiteral("Error correct log ") + FLogName + QLatin1Char('!'), mbOK | mbIconError);
   }
 }
 
@@ -531,7 +534,7 @@ TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module) : FModule(Module)
   db.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB));
   const QString table = QuoteSqlName(FModule.LogName());
   if (db.QueryValue(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM ") + table + QLatin1Char(')')).toInt() != 0) {
-    DropLogIndexes(db, FModule.LogName());
+    DropBulkLoadIndexes(db, FModule.LogName());
     FIndexesDropped = true;
   }
 }
@@ -541,7 +544,8 @@ TLogBulkInsert::~TLogBulkInsert()
   FTransaction.reset();  // rolls back unless committed
   try {
     FModule.LogConnection.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(FPreviousCacheSize));
-  } catch (const TSqlError&) {
+  } catch (const TSqlError& e) {
+    WriteProgramLog(QStringLiteral("Can not restore the cache size: ") + e.Text());
   }
   FModule.EnableLogFunction();
 }

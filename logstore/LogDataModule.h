@@ -186,9 +186,10 @@ private:
 };
 
 // A bulk load into the active log (an import): one transaction with the
-// dataset handlers off. When the log is empty at the start its secondary
-// indexes are dropped and built once at Commit, which is several times
-// faster than keeping them up to date row by row; durability is unchanged
+// dataset handlers off. When the log is empty at the start the secondary
+// indexes whose keys come in no order are dropped and built once at Commit
+// (DropBulkLoadIndexes), which is several times faster than keeping them up
+// to date row by row; durability is unchanged
 // (synchronous EXTRA, one commit). Without Commit every row and the indexes
 // are rolled back as they were.
 class TLogBulkInsert {

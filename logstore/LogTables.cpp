@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -19,17 +20,25 @@ const QString ErrorCaption = QStringLiteral("Error!");
 struct TLogIndex {
   const char* Suffix;
   const char* Columns;
+  // The keys of a bulk load arrive in no order: the index is cheaper built
+  // once after the load than kept up to date row by row. The others (state
+  // and county, empty in most QSOs, and date with time, which a log file
+  // mostly gives in order) grow at a few places only and stay.
+  bool BuiltAfterBulkLoad;
 };
 
 // Call, Country, State and County serve the look-ups and filters; date with
 // time serves the default sort of the log view.
 constexpr TLogIndex LogIndexes[] = {
-    {"_Call_ind", "\"Call\""},
-    {"_Country_ind", "\"Country\""},
-    {"_State_ind", "\"State\""},
-    {"_County_ind", "\"County\""},
-    {"_DateTime_ind", "\"DateQSO\", \"TimeQSO\""},
+    {"_Call_ind", "\"Call\"", true},
+    {"_Country_ind", "\"Country\"", true},
+    {"_State_ind", "\"State\"", false},
+    {"_County_ind", "\"County\"", false},
+    {"_DateTime_ind", "\"DateQSO\", \"TimeQSO\"", false},
 };
+
+// SQLite sorts the keys of an index build on this many helper threads.
+constexpr int IndexBuildThreads = 4;
 
 void CheckLogName(const QString& TableName)
 {
@@ -186,8 +195,25 @@ void DropLogIndexes(TSqlConnection& Connection, const QString& TableName)
   }
 }
 
+void DropBulkLoadIndexes(TSqlConnection& Connection, const QString& TableName)
+{
+  for (const TLogIndex& index : LogIndexes) {
+    if (index.BuiltAfterBulkLoad) {
+      Connection.Execute(QStringLiteral("DROP INDEX IF EXISTS ") + QuoteSqlName(IndexName(TableName, index)));
+    }
+  }
+}
+
 void CreateLogIndexes(TSqlConnection& Connection, const QString& TableName)
 {
+  const int threads = Connection.QueryValue(QStringLiteral("PRAGMA threads")).toInt();
+  Connection.Execute(QStringLiteral("PRAGMA threads = %1").arg(IndexBuildThreads));
+  const auto restore = qScopeGuard([&Connection, threads] {
+    try {
+      Connection.Execute(QStringLiteral("PRAGMA threads = %1").arg(threads));
+    } catch (const TSqlError&) {
+    }
+  });
   for (const QString& statement : CreateLogIndexesSQL(TableName)) {
     Connection.Execute(statement);
   }

@@ -27,7 +27,10 @@ QStringList CreateLogIndexesSQL(const QString& TableName);
 QStringList LogIndexNames(const QString& TableName);
 // Drops the indexes of LogIndexNames that exist.
 void DropLogIndexes(TSqlConnection& Connection, const QString& TableName);
-// Creates the missing indexes of a log.
+// Drops the indexes a bulk load into an empty log builds afterwards (those
+// whose keys arrive in no order); CreateLogIndexes makes them again.
+void DropBulkLoadIndexes(TSqlConnection& Connection, const QString& TableName);
+// Creates the missing indexes of a log (their sorts on helper threads).
 void CreateLogIndexes(TSqlConnection& Connection, const QString& TableName);
 
 // Creates an empty log with its indexes, as one transaction. TSqlError for a

@@ -2,12 +2,19 @@
 
 #include "logstore/ADIFReader.h"
 #include "logstore/QSOSave.h"
+#include "Utils/GlobalVariable.h"
 #include "platform/CodePage.h"
+#include "refdata/CountryLookup.h"
+#include "refdata/Locator.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
 
 #include <gmock/gmock.h>
 
+#include <QScopeGuard>
+
+#include <cmath>
+#include <limits>
 #include <map>
 
 using testing::HasSubstr;
@@ -126,6 +133,52 @@ TEST_F(ImportMergeTest, RecordValuesBecomeTheQSO)
   EXPECT_EQ(Field(qso, "WAZ").toInt(), 5);
   EXPECT_EQ(Field(qso, "Continent").toString(), "SA");  // the record's CONT wins
   EXPECT_EQ(Field(qso, "Color").toInt(), 0xFFFFFF);
+}
+
+// The distance goes from the own position to the locator, else to the
+// entity's position; without a known own position none is stored, as a QSO
+// entered by hand stores none.
+TEST_F(ImportMergeTest, DistanceOnlyFromAKnownOwnPosition)
+{
+  const TMyData oldMyData = MyData;
+  const auto restore = qScopeGuard([&oldMyData] { MyData = oldMyData; });
+  TCountryData usa;
+  GetCountryDataForCall(QStringLiteral("K1ABC"), Day(2024, 3, 15), usa);
+  const TGeoPosition berlin{52.5, 13.4};
+  struct TCase {
+    const char* Name;
+    TGeoPosition Home;
+    const char* Locator;
+    double Low;
+    double High;  // NaN: no distance stored
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const double toEntity = GetDistance(berlin.Lat, berlin.Lon, usa.Lat, usa.Lon);
+  const TCase cases[] = {
+      {"home unknown, locator", {0, 0}, "FN42", 0, none},
+      {"home unknown, no locator", {0, 0}, "ZZ", 0, none},
+      {"near locator", berlin, "JO62QM", 0, 30},
+      {"far locator", berlin, "FN42", 5500, 6500},
+      {"same far locator again", berlin, "FN42", 5500, 6500},
+      {"text that is no locator: the entity", berlin, "ZZ", toEntity - 0.01, toEntity + 0.01},
+  };
+  std::vector<double> stored;
+  for (const TCase& c : cases) {
+    MyData.HomeCoordinate = c.Home;
+    TADIFRecord record = BaseRecord();
+    record["GRIDSQUARE"] = c.Locator;
+    record["TIME_ON"] = QByteArray::number(1000 + stored.size());
+    ASSERT_EQ(Import({record}).AddRecords, 1) << c.Name;
+    const QVariant distance = Field(LastQSO(), "Distance");
+    stored.push_back(distance.isNull() ? none : distance.toDouble());
+    if (std::isnan(c.High)) {
+      EXPECT_TRUE(distance.isNull()) << c.Name << " " << distance.toDouble();
+    } else {
+      EXPECT_GE(distance.toDouble(), c.Low) << c.Name;
+      EXPECT_LE(distance.toDouble(), c.High) << c.Name;
+    }
+  }
+  EXPECT_EQ(stored[3], stored[4]);
 }
 
 TEST_F(ImportMergeTest, BandWithoutFrequencyAndWindowOverrides)

@@ -138,8 +138,9 @@ TEST_F(LogTablesTest, InsertCutsLongTextAndNeverStoresANullBoolean)
   EXPECT_EQ(row.ColumnText(2), "EU");
 }
 
-// A bulk load into an empty log builds its indexes once at the end; one that
-// is not committed leaves the log and its indexes as they were.
+// A bulk load into an empty log builds the indexes of keys in no order (call
+// and country) once at the end and keeps the others; one that is not
+// committed leaves the log and its indexes as they were.
 TEST_F(LogTablesTest, BulkInsertBuildsIndexesAtCommitAndRollsBackWhole)
 {
   ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
@@ -148,7 +149,9 @@ TEST_F(LogTablesTest, BulkInsertBuildsIndexesAtCommitAndRollsBackWhole)
   {
     TLogBulkInsert bulk(*FModule);
     EXPECT_FALSE(FModule->LogFunctionEnabled());
-    EXPECT_TRUE(IndexNamesOf(FModule->LogConnection, "Log1").isEmpty());
+    QStringList kept = IndexNamesOf(FModule->LogConnection, "Log1");
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({"Log1_County_ind", "Log1_DateTime_ind", "Log1_State_ind"}));
     for (int i = 0; i < 100; ++i) {
       AddQSO(*FModule, {QStringLiteral("DL%1X").arg(i), 46000.0 + i, 0, "CW", "DL", ""});
     }
