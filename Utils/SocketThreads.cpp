@@ -89,6 +89,21 @@ int ReceiveInto(int Fd, QByteArray& Packet)
   return static_cast<int>(size);
 }
 
+// One datagram into Packet, its sender's IPv4 address into Sender; an empty
+// datagram is 0 bytes, not an end (UDP has no connection to lose).
+int ReceiveDatagram(int Fd, QByteArray& Packet, QString& Sender)
+{
+  Packet.resize(ReceiveBufferSize);
+  sockaddr_in from{};
+  socklen_t fromLength = sizeof(from);
+  const ssize_t size = recvfrom(Fd, Packet.data(), Packet.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  Packet.resize(size < 0 ? 0 : size);
+  char text[INET_ADDRSTRLEN] = {};
+  Sender = size >= 0 && inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text)) != nullptr ? QString::fromLatin1(text)
+                                                                                           : QString();
+  return static_cast<int>(size);
+}
+
 // Joins the IPv4 multicast group GroupIP on every interface; false with errno.
 bool JoinGroup(int Fd, const QString& GroupIP)
 {
@@ -303,7 +318,7 @@ void TUDPServer::Execute()
     while (!Terminated()) {
       std::this_thread::yield();
       const int ready = WaitReadable(FSocket.load(), RoundWaitMs);
-      const int size = ready > 0 ? ReceiveInto(FSocket.load(), FReadPacket) : ready;
+      const int size = ready > 0 ? ReceiveDatagram(FSocket.load(), FReadPacket, FSender) : ready;
       if (size < 0) {
         const int error = errno;
         const QString text = ErrorText(error);

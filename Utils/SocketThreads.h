@@ -87,6 +87,9 @@ public:
 
   // The bound socket, -1 until datagrams sent to the port are received.
   int Socket() const { return FSocket.load(); }
+  // The IPv4 address that sent the datagram being handled; read it only
+  // inside the receive handlers.
+  QString SenderAddress() const { return FSender; }
 
   TOnRecvBuffer OnRecvBuffer, OnRecvBufferSynch;
   TOnError OnError, OnErrorSynch;
@@ -104,6 +107,7 @@ private:
   const QString FMulticastIP;
   std::atomic<int> FSocket{-1};
   QByteArray FReadPacket;
+  QString FSender;
 };
 
 // Sends Size bytes at Data as one datagram to Host:Port. An empty Host is an

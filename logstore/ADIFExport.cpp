@@ -1,0 +1,194 @@
+#include "logstore/ADIFExport.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/ProtectedData.h"
+#include "Utils/ThreadHelper.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
+#include "platform/CodePage.h"
+
+#include <QFile>
+
+namespace {
+
+void AddPart(TFilterData& Condition, const QString& Part)
+{
+  if (!Condition.FilterStr.isEmpty()) {
+    Condition.FilterStr += QStringLiteral(" AND ");
+  }
+  Condition.FilterStr += Part;
+}
+
+// The eQSL login line, or an empty text after the message when the login or
+// the password is missing.
+QByteArray EQSLLoginLine(bool ShowMessages)
+{
+  TQZIniFile* services = ServiceIniFile();
+  const QString login =
+      services ? services->ReadString(QStringLiteral("eQSL"), QStringLiteral("Login"), QString()) : QString();
+  const QString password =
+      services ? ReadProtectedString(*services, QStringLiteral("eQSL"), QStringLiteral("Password")) : QString();
+  const QString missing = login.isEmpty()      ? QStringLiteral("eQSLLogin is empty!")
+                          : password.isEmpty() ? QStringLiteral("eQSLPassword is empty!")
+                                               : QString();
+  if (!missing.isEmpty()) {
+    if (ShowMessages) {
+      MSG(missing, QStringLiteral("Error eQSLUpload!"), mbOK | mbIconError);
+    }
+    return QByteArray();
+  }
+  const QByteArray user = EncodeText8(login);
+  const QByteArray secret = EncodeText8(password);
+  return "<EQSL_USER:" + QByteArray::number(user.size()) + ">" + user + " <EQSL_PSWD:" +
+         QByteArray::number(secret.size()) + ">" + secret + "\r\n";
+}
+
+}  // namespace
+
+TFilterData ExportCondition(const TLogDataModule& Module, const TExportChoice& Choice)
+{
+  TFilterData condition;
+  if (Choice.UseLogFilter && !Module.Filter.MainFilter.FilterStr.isEmpty()) {
+    condition = Module.Filter.MainFilter;
+  }
+  if (Choice.SelectedOnly) {
+    AddPart(condition, QStringLiteral("(SelectField = 1)"));
+  }
+  if (Choice.UseTimeStamp) {
+    AddPart(condition, QStringLiteral("(DateQSO >= :ExportBeginDateQSO) AND (DateQSO <= :ExportEndDateQSO)"));
+    condition.Params.emplace_back(QStringLiteral("ExportBeginDateQSO"), ftDate, Choice.FromDate);
+    condition.Params.emplace_back(QStringLiteral("ExportEndDateQSO"), ftDate, Choice.ToDate);
+  }
+  if (!Choice.AllOperators) {
+    if (Choice.Operators.isEmpty()) {
+      AddPart(condition, QStringLiteral("(Operator = '')"));
+    } else {
+      QStringList names;
+      for (qsizetype i = 0; i < Choice.Operators.size(); ++i) {
+        names.append(QStringLiteral(":ExportOperator") + QString::number(i));
+        condition.Params.emplace_back(names.last().mid(1), ftString, Choice.Operators[i]);
+      }
+      AddPart(condition, QStringLiteral("(Operator IN (") + names.join(u',') + QStringLiteral("))"));
+    }
+  }
+  return condition;
+}
+
+TSqlStatement TExportQuery::Prepare(TLogDataModule& Module) const
+{
+  TSqlStatement statement = Module.LogConnection.Prepare(Sql);
+  BindFilterParams(statement, Filter);
+  return statement;
+}
+
+int TExportQuery::RowCount(TLogDataModule& Module) const
+{
+  TSqlStatement count = Module.LogConnection.Prepare(QStringLiteral("SELECT COUNT(*) FROM (") + Sql + u')');
+  BindFilterParams(count, Filter);
+  return count.Step() ? static_cast<int>(count.ColumnInt64(0)) : 0;
+}
+
+namespace {
+
+TExportQuery QueryWithCondition(TLogDataModule& Module, TFilterData Condition)
+{
+  TExportQuery query;
+  query.Filter.MainFilter = std::move(Condition);
+  query.Sql = Module.SelectString + query.Filter.GetTotalFilterString() + Module.Sort.GetSortString(query.Filter);
+  return query;
+}
+
+}  // namespace
+
+TExportQuery ExportQuery(TLogDataModule& Module, const TExportChoice& Choice)
+{
+  return QueryWithCondition(Module, ExportCondition(Module, Choice));
+}
+
+TExportQuery LogViewQuery(TLogDataModule& Module, const QString& Condition)
+{
+  TFilterData condition;
+  condition.FilterStr = Condition;
+  return QueryWithCondition(Module, condition);
+}
+
+bool ExportRows(const QString& FileName, TSqlStatement& Query, int Total, const TExportPoc& RowWriter,
+                bool ShowMessages, const TExportPoc& BeforeFirst)
+{
+  const TLogMaintenanceHooks& wait = LogMaintenanceHooks();
+  const auto hideWaitForm = [&wait] {
+    if (wait.HideWaitForm) {
+      wait.HideWaitForm();
+    }
+  };
+  if (wait.StartWaitProgress) {
+    wait.StartWaitProgress(Total);
+  }
+  int done = 0;
+  bool broken = false;
+  try {
+    if (BeforeFirst) {
+      BeforeFirst(Query);
+    }
+    while (!broken && Query.Step()) {
+      RowWriter(Query);
+      ++done;
+      broken = wait.StepWaitProgress && wait.StepWaitProgress(QStringLiteral("Create ADIF file: Record convert "));
+    }
+  } catch (...) {
+    hideWaitForm();
+    throw;
+  }
+  hideWaitForm();
+  if (ShowMessages && IsAppRunning(AppState)) {
+    MSG(QStringLiteral("Total records: ") + QString::number(Total) + QStringLiteral("\r\nExport records: ") +
+            QString::number(done),
+        QStringLiteral("Export to file: ") + FileName);
+  }
+  return !broken;
+}
+
+bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExportQuery& Query, bool ShowMessages,
+                     TADIFExportType ExportType)
+{
+  QFile file(FileName);
+  // The eQSL upload file carries the password: nobody else may read it.
+  const bool ownerOnly = ExportType == adifExportEQSL;
+  const QFileDevice::Permissions ownerOnlyPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  if (!(ownerOnly ? file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnlyPermissions)
+                  : file.open(QIODevice::WriteOnly | QIODevice::Truncate))) {
+    MSG(QStringLiteral("Can not create file:\r\n") + FileName, QStringLiteral("Error create file!"),
+        mbOK | mbIconError);
+    return false;
+  }
+  if (ownerOnly) {
+    file.setPermissions(ownerOnlyPermissions);
+    const QByteArray login = EQSLLoginLine(ShowMessages);
+    if (login.isEmpty()) {
+      return false;
+    }
+    file.write(login);
+  }
+  QByteArray text;
+  GetADIFHeader(text);
+  text += "\r\n";
+  file.write(text);
+  TADIFWriter writer;
+  TSqlStatement rows = Query.Prepare(Module);
+  const bool complete = ExportRows(FileName, rows, Query.RowCount(Module), [&](const TSqlStatement& Row) {
+    text.clear();
+    if (writer.AppendADIFRecord(Row, ExportType, text)) {
+      text += "\r\n";
+      file.write(text);
+    }
+  }, ShowMessages);
+  return file.flush() && complete;
+}
+
+bool ExportLogViewToADIF(TLogDataModule& Module, const QString& FileName, const QString& Condition,
+                         bool ShowMessages, TADIFExportType ExportType)
+{
+  return ExportLogToADIF(Module, FileName, LogViewQuery(Module, Condition), ShowMessages, ExportType);
+}

@@ -1,0 +1,501 @@
+#include "logstore/ImportEngines.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "logstore/ADIFReader.h"
+#include "platform/CodePage.h"
+#include "platform/XlsxReader.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+const char* const TypeNames[] = {"ADIF", "Cabrillo", "Excel", "Text", "SynchLoTW", "SynchClublog", "SyncheQSL",
+                                 "SynchHamlog"};
+const char* const SynchSections[] = {"ConvertFromLoTW", "ConvertFromClublog", "ConvertFromeQSL", "ConvertFromHamLog"};
+const char* const CheckNewKeys[] = {"CheckNewCountry", "CheckNewBandCountry", "CheckNewModeCountry",
+                                    "CheckNewState",   "CheckNewBandState",   "CheckNewModeState",
+                                    "CheckNewCounty",  "CheckNewBandCounty",  "CheckNewModeCounty"};
+const QString ConvertFrom = QStringLiteral("ConvertFrom");
+
+// The abort is polled at most this often, so a walk of a million records
+// is not slowed by the event loop and the window still answers in time.
+constexpr qint64 PollIntervalMs = 40;
+
+void SetSlot(const char* FieldName, const QString& Value)
+{
+  SetADIFValueByFieldName(QLatin1String(FieldName), Value);
+}
+
+// The next blank-separated word of Rest, which is cut behind it and trimmed.
+QString NextWord(QString& Rest)
+{
+  const qsizetype blank = Rest.indexOf(u' ');
+  const QString word = blank < 0 ? Rest : Rest.left(blank);
+  Rest = blank < 0 ? QString() : Rest.mid(blank + 1).trimmed();
+  return word;
+}
+
+// The text of a template column in Line, or a null string when the line is
+// shorter than the column's first position.
+QString ColumnText(const TTextTemplate& Template, char Letter, const QString& Line)
+{
+  const TTextTemplate::TColumn& column = Template.Of(Letter);
+  if (column.First == 0 || Line.size() < column.First) {
+    return QString();
+  }
+  return Line.mid(column.First - 1, std::min<qsizetype>(column.Last, Line.size()) - column.First + 1);
+}
+
+int DatePart(const QString& Text, const char* What)
+{
+  bool ok = false;
+  const int value = Text.trimmed().toInt(&ok);
+  if (!ok) {
+    throw ETextImportError(std::string("'") + Text.toStdString() + "' is not a " + What);
+  }
+  return value;
+}
+
+int MonthOf(const QString& Text)
+{
+  const QString month = Text.trimmed();
+  if (!month.isEmpty() && month[0].isDigit()) {
+    return DatePart(month, "month");
+  }
+  static const QStringList names = {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"),
+                                    QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
+                                    QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"),
+                                    QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")};
+  const qsizetype index = names.indexOf(month.toUpper());
+  return index < 0 ? 1 : static_cast<int>(index) + 1;
+}
+
+int FullYear(int Year)
+{
+  return Year > 99 ? Year : Year >= 80 ? 1900 + Year : 2000 + Year;
+}
+
+// A frequency text with "." or "," as decimal sign; later signs are dropped.
+double LenientFrequency(const QString& Text)
+{
+  QString digits;
+  bool hasPoint = false;
+  for (const QChar c : Text.trimmed()) {
+    if (c == u'.' || c == u',') {
+      if (!hasPoint) {
+        digits += u'.';
+      }
+      hasPoint = true;
+    } else {
+      digits += c;
+    }
+  }
+  return digits.toDouble();
+}
+
+QString TrimRight(const QString& Text)
+{
+  qsizetype end = Text.size();
+  while (end > 0 && Text[end - 1].unicode() <= u' ') {
+    --end;
+  }
+  return Text.left(end);
+}
+
+TImportOptions MergeOptions(const TImportRunOptions& Run)
+{
+  const TImportSetup& setup = Run.Setup;
+  const bool synch = IsSynchronisation(Run.Type);
+  TImportOptions options;
+  options.HasImportWindow = true;
+  options.ImportType = Run.Type;
+  options.SetDateFrom = Run.SetDateFrom;
+  options.SetDateTo = Run.SetDateTo;
+  options.SetContestName = synch ? QString() : Run.SetContestName;
+  options.SetOperator = setup.SetOperator ? setup.Operator.trimmed() : QString();
+  options.SetStationCallsign = setup.SetStationCallsign ? setup.StationCallsign.trimmed() : QString();
+  options.CheckForDoubleQSO = !synch && setup.DoubleCheck;
+  options.AddInfoForDupeQSO = setup.AddInfoForDupeQSO;
+  options.ProfileData = !synch && setup.InsertProfile;
+  options.IgnoreDXCC = setup.IgnoreDXCC;
+  options.AddQSO = !synch || setup.AddNonExistentQSO;
+  options.CheckNewItems = std::any_of(setup.CheckNew.begin(), setup.CheckNew.end(), [](bool On) { return On; });
+  return options;
+}
+
+// Opens a line file of the Cabrillo and text engines; false after the
+// engine's message when it cannot be read.
+bool OpenLineFile(QFile& File, const QString& Caption)
+{
+  if (File.open(QIODevice::ReadOnly)) {
+    return true;
+  }
+  MSG(QStringLiteral("Error open file!\r\n") + File.fileName(), Caption, mbOK | mbIconError);
+  return false;
+}
+
+QByteArray NextLine(QFile& File)
+{
+  QByteArray line = File.readLine();
+  while (line.endsWith('\n') || line.endsWith('\r')) {
+    line.chop(1);
+  }
+  return line;
+}
+
+void ImportCabrilloLines(QFile& File, TImportMerge& Merge)
+{
+  while (!File.atEnd()) {
+    if (ParseCabrilloLine(NextLine(File)) && !Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+      return;
+    }
+  }
+}
+
+void ImportTextLines(QFile& File, TImportMerge& Merge)
+{
+  const TTextTemplate columns = ParseTextTemplate(DecodeText8(NextLine(File)));
+  for (int lineNumber = 2; !File.atEnd(); ++lineNumber) {
+    const QString line = DecodeText8(NextLine(File));
+    try {
+      ParseTextLine(columns, line);
+    } catch (const ETextImportError& E) {
+      throw ETextImportError("Line " + std::to_string(lineNumber) + ": " + E.what() + "\r\n" + line.toStdString());
+    }
+    if (!Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+      return;
+    }
+  }
+}
+
+// The slot text of a cell for Field: dates as YYYYMMDD, times as HHMM.
+QString ExcelSlotText(const TXlsxCell& Cell, const QString& Field, int Row)
+{
+  const bool date = Field == u"DateQSO";
+  const bool time = Field == u"TimeQSO";
+  if (!date && !time) {
+    return Cell.AsText();
+  }
+  if (!Cell.IsNumber) {
+    if (Cell.Text.isEmpty()) {
+      return QString();
+    }
+    throw ETextImportError("Row " + std::to_string(Row) + ": '" + Cell.Text.toStdString() + "' is not a " +
+                           (date ? "date" : "time"));
+  }
+  if (date) {
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(Cell.Number))).toString(u"yyyyMMdd");
+  }
+  const qint64 seconds = std::llround((Cell.Number - std::floor(Cell.Number)) * 86400.0) % 86400;
+  return QString::asprintf("%02lld%02lld", seconds / 3600, seconds / 60 % 60);
+}
+
+void ImportExcelRows(const TXlsxSheet& Sheet, const TExcelColumnMap& Map, TImportMerge& Merge)
+{
+  for (int row = 2; row <= Sheet.LastRow(); ++row) {
+    ClearADIFValues();
+    for (const TConvertFromExcelFields& field : Map) {
+      SetADIFValueByFieldName(field.FieldName, ExcelSlotText(Sheet.Cell(row, field.Column), field.FieldName, row));
+    }
+    if (!Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+QString ImportTypeName(TImportType Type)
+{
+  return QLatin1String(TypeNames[Type]);
+}
+
+QString ImportSetupSection(TImportType Type)
+{
+  return IsSynchronisation(Type) ? QLatin1String(SynchSections[Type - synchLoTW]) : ConvertFrom;
+}
+
+QString ImportErrorFileName(const QString& DataFolder, TImportType Type)
+{
+  if (Type == importADIF) {
+    return DataFolder + QStringLiteral("/Errors/ConvertFromADIF_BadRecords.adi");
+  }
+  if (IsSynchronisation(Type)) {
+    return DataFolder + QStringLiteral("/Downloads/NotFoundRecords_") + ImportTypeName(Type) + QStringLiteral(".adi");
+  }
+  return QString();
+}
+
+TImportSetup LoadImportSetup(const TQZIniFile* Settings, TImportType Type, const QString& OwnCall,
+                             const QString& OwnOperator)
+{
+  TImportSetup setup;
+  setup.StationCallsign = OwnCall;
+  setup.Operator = OwnOperator;
+  const bool synch = IsSynchronisation(Type);
+  setup.IgnoreDXCC = !synch;
+  setup.AddInfoForDupeQSO = !synch;
+  if (Settings == nullptr) {
+    return setup;
+  }
+  const QString section = ImportSetupSection(Type);
+  for (size_t i = 0; i < setup.CheckNew.size(); ++i) {
+    setup.CheckNew[i] = Settings->ReadBool(section, QLatin1String(CheckNewKeys[i]), false);
+  }
+  setup.IgnoreDXCC = Settings->ReadBool(section, QStringLiteral("IgnoreDXCC"), setup.IgnoreDXCC);
+  setup.AddInfoForDupeQSO = Settings->ReadBool(section, QStringLiteral("AddInfoForDupeQSO"), setup.AddInfoForDupeQSO);
+  setup.SetStationCallsign = Settings->ReadBool(ConvertFrom, QStringLiteral("SetStationCallsign"), false);
+  setup.SetOperator = Settings->ReadBool(ConvertFrom, QStringLiteral("SetOperator"), false);
+  setup.StationCallsign = Settings->ReadString(ConvertFrom, QStringLiteral("StationCallsign"), OwnCall);
+  setup.Operator = Settings->ReadString(ConvertFrom, QStringLiteral("Operator"), OwnOperator);
+  if (synch) {
+    setup.AddNonExistentQSO = Settings->ReadBool(section, QStringLiteral("AddNonExistentQSO"), false);
+  } else {
+    setup.DoubleCheck = Settings->ReadBool(section, QStringLiteral("DoubleCheck"), false);
+    setup.InsertProfile = Settings->ReadBool(section, QStringLiteral("InsertProfile"), false);
+  }
+  return setup;
+}
+
+void SaveImportSetup(TQZIniFile& Settings, TImportType Type, const TImportSetup& Setup)
+{
+  const QString section = ImportSetupSection(Type);
+  for (size_t i = 0; i < Setup.CheckNew.size(); ++i) {
+    Settings.WriteBool(section, QLatin1String(CheckNewKeys[i]), Setup.CheckNew[i]);
+  }
+  Settings.WriteBool(section, QStringLiteral("IgnoreDXCC"), Setup.IgnoreDXCC);
+  Settings.WriteBool(section, QStringLiteral("AddInfoForDupeQSO"), Setup.AddInfoForDupeQSO);
+  Settings.WriteBool(ConvertFrom, QStringLiteral("SetStationCallsign"), Setup.SetStationCallsign);
+  Settings.WriteBool(ConvertFrom, QStringLiteral("SetOperator"), Setup.SetOperator);
+  Settings.WriteString(ConvertFrom, QStringLiteral("StationCallsign"), Setup.StationCallsign);
+  Settings.WriteString(ConvertFrom, QStringLiteral("Operator"), Setup.Operator);
+  if (IsSynchronisation(Type)) {
+    Settings.WriteBool(section, QStringLiteral("AddNonExistentQSO"), Setup.AddNonExistentQSO);
+  } else {
+    Settings.WriteBool(section, QStringLiteral("DoubleCheck"), Setup.DoubleCheck);
+    Settings.WriteBool(section, QStringLiteral("InsertProfile"), Setup.InsertProfile);
+  }
+}
+
+QByteArray FreqSlotText(double MHz)
+{
+  QByteArray text = QByteArray::number(std::round(MHz * 10000.0) / 10000.0, 'f', 4);
+  while (text.endsWith('0')) {
+    text.chop(1);
+  }
+  if (text.endsWith('.')) {
+    text.chop(1);
+  }
+  return text;
+}
+
+bool ParseCabrilloLine(const QByteArray& Line)
+{
+  ClearADIFValues();
+  if (!Line.startsWith("QSO:")) {
+    return false;
+  }
+  QString rest = DecodeText8(Line.mid(4)).trimmed();
+  bool ok = false;
+  const qint64 kHz = NextWord(rest).toLongLong(&ok);
+  if (!ok) {
+    return false;
+  }
+  QString mode = NextWord(rest);
+  mode = mode == u"PH" ? QStringLiteral("SSB") : mode == u"RY" ? QStringLiteral("RTTY") : mode;
+  const QString date = NextWord(rest);
+  const QString time = NextWord(rest);
+  SetSlot("Freq", QString::fromLatin1(FreqSlotText(kHz / 1000.0)));
+  SetSlot("Mode", mode);
+  SetSlot("DateQSO", date.mid(0, 4) + date.mid(5, 2) + date.mid(8, 2));
+  SetSlot("TimeQSO", time.left(4));
+  for (const char* field : {"Operator", "RSTS", "ContestNrSend", "Call", "RSTR", "ContestNrReceive"}) {
+    SetSlot(field, NextWord(rest));
+  }
+  return true;
+}
+
+TTextTemplate ParseTextTemplate(const QString& Line)
+{
+  static const QString letters = QStringLiteral("DMYhmFfOSRCNQVsci+-");
+  TTextTemplate result;
+  for (qsizetype i = 0; i < Line.size();) {
+    const QChar letter = Line[i];
+    qsizetype end = i + 1;
+    while (end < Line.size() && Line[end] == letter) {
+      ++end;
+    }
+    if (letters.contains(letter)) {
+      result.Columns[letter.unicode()] = {static_cast<int>(i) + 1, static_cast<int>(end)};
+    }
+    i = end;
+  }
+  return result;
+}
+
+void ParseTextLine(const TTextTemplate& Template, const QString& Line)
+{
+  ClearADIFValues();
+  const QString day = ColumnText(Template, 'D', Line);
+  const QString month = ColumnText(Template, 'M', Line);
+  const QString year = ColumnText(Template, 'Y', Line);
+  const int dayValue = day.isNull() ? 1 : DatePart(day, "day");
+  const int monthValue = month.isNull() ? 1 : MonthOf(month);
+  const int yearValue = year.isNull() ? 1980 : FullYear(DatePart(year, "year"));
+  SetSlot("DateQSO", QString::asprintf("%d%02d%02d", yearValue, monthValue, dayValue));
+  SetSlot("TimeQSO", ColumnText(Template, 'h', Line) + ColumnText(Template, 'm', Line));
+  const bool kHz = Template.Of('F').First == 0 && Template.Of('f').First != 0;
+  const QString freq = ColumnText(Template, kHz ? 'f' : 'F', Line);
+  if (!freq.isNull()) {
+    SetSlot("Freq", QString::fromLatin1(FreqSlotText(LenientFrequency(freq) / (kHz ? 1000.0 : 1.0))));
+  }
+  QString mode = ColumnText(Template, 'O', Line).trimmed();
+  static const QStringList phone = {QStringLiteral("SB"), QStringLiteral("PH"), QStringLiteral("PHONE"),
+                                    QStringLiteral("USB"), QStringLiteral("LSB")};
+  SetSlot("Mode", phone.contains(mode.toUpper()) ? QStringLiteral("SSB") : mode);
+  const std::pair<char, const char*> texts[] = {{'S', "RSTS"}, {'R', "RSTR"}, {'C', "Call"},  {'N', "Name"},
+                                                {'Q', "QTH"},  {'V', "Via"},  {'s', "State"}, {'c', "County"},
+                                                {'i', "Info"}};
+  for (const auto& [letter, field] : texts) {
+    SetSlot(field, TrimRight(ColumnText(Template, letter, Line)));
+  }
+  for (const auto& [letter, field] : {std::pair{'+', "QSLR"}, std::pair{'-', "QSLS"}}) {
+    SetSlot(field, ColumnText(Template, letter, Line).left(1));
+  }
+}
+
+TExcelColumnMap ReadExcelColumnMap(const QString& FileName)
+{
+  TExcelColumnMap map;
+  QFile file(FileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return map;
+  }
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QStringList parts = DecodeText8(line.trimmed()).split(u';');
+    bool ok = false;
+    const int column = parts.size() >= 2 ? parts[1].trimmed().toInt(&ok) : 0;
+    if (ok && column > 0 && !parts[0].trimmed().isEmpty()) {
+      map.push_back({parts[0].trimmed(), column});
+    }
+  }
+  return map;
+}
+
+bool WriteExcelColumnMap(const QString& FileName, const TExcelColumnMap& Map)
+{
+  QByteArray text;
+  for (const TConvertFromExcelFields& field : Map) {
+    if (!field.FieldName.isEmpty()) {
+      text += EncodeText8(field.FieldName) + ';' + QByteArray::number(field.Column) + "\r\n";
+    }
+  }
+  QFile file(FileName);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
+                           const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap)
+{
+  TImportRunResult result;
+  QFile lines(FileName);
+  const bool lineFile = Options.Type == importCabrillo || Options.Type == importText;
+  if (lineFile && !OpenLineFile(lines, Options.Type == importCabrillo ? QStringLiteral("Error import from Cabrillo")
+                                                                      : QStringLiteral("Error import from text file"))) {
+    result.FileRead = false;
+    return result;
+  }
+  TXlsxSheet sheet;
+  QString error;
+  if (Options.Type == importExcel && !ReadFirstXlsxSheet(FileName, sheet, error)) {
+    MSG(error, QStringLiteral("Error import from Excel"), mbOK | mbIconError);
+    result.FileRead = false;
+    return result;
+  }
+  // The error file starts empty with every import of its type.
+  std::unique_ptr<QFile> errorFile;
+  if (const QString name = ImportErrorFileName(Module.DataFolder(), Options.Type); !name.isEmpty()) {
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    errorFile = std::make_unique<QFile>(name);
+    if (!errorFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      errorFile.reset();
+    }
+  }
+  TImportMerge merge(Module, MergeOptions(Options));
+  if (errorFile) {
+    merge.Hooks.ErrorLog = [&errorFile](const QByteArray& Text) { errorFile->write(Text); };
+  }
+  QElapsedTimer sincePoll;
+  sincePoll.start();
+  bool aborted = false;
+  merge.Hooks.Aborted = [&] {
+    if (!aborted && Hooks.Aborted && sincePoll.elapsed() >= PollIntervalMs) {
+      sincePoll.restart();
+      aborted = Hooks.Aborted();
+    }
+    return aborted;
+  };
+  merge.Hooks.ShowCounters = [&Hooks](int, const TImportCounters& Counters) {
+    if (Hooks.ShowCounters) {
+      Hooks.ShowCounters(Counters);
+    }
+  };
+  std::unique_ptr<TNewItemsCheck> newItems;
+  if (MergeOptions(Options).CheckNewItems) {
+    newItems = std::make_unique<TNewItemsCheck>(Module, Options.Setup.CheckNew, Options.Type);
+    merge.Hooks.CheckForNew = [&newItems](const TCountryData& Data, double Time, qint32 Date) {
+      newItems->CheckForNew(Data, Time, Date);
+    };
+  }
+  const auto handler = [&merge, &Options](int Percent, const char* Text, int Length) {
+    return IsSynchronisation(Options.Type) ? merge.ConfirmQSOFromServiceRecord(Percent, Text, Length)
+                                           : merge.AddImportedQSOToLog(Percent, Text, Length);
+  };
+  try {
+    switch (Options.Type) {
+      case importCabrillo: ImportCabrilloLines(lines, merge); break;
+      case importText: ImportTextLines(lines, merge); break;
+      case importExcel: ImportExcelRows(sheet, ExcelMap, merge); break;
+      default: {
+        TADIFReadResult read;
+        ImportADIFFile(FileName, handler, merge.Hooks.ErrorLog, &read);
+        result.FileRead = read.FileRead;
+      }
+    }
+  } catch (const ETextImportError& E) {
+    // The rows before the bad one stay imported.
+    merge.Commit();
+    MSG(QString::fromStdString(E.what()),
+        Options.Type == importExcel ? QStringLiteral("Error import from Excel")
+                                    : QStringLiteral("Error import from text file"),
+        mbOK | mbIconError);
+    result.Counters = merge.Counters;
+    result.NewItems = newItems ? newItems->Rows() : std::vector<TNewAreaRow>();
+    return result;
+  }
+  merge.Commit();
+  result.Counters = merge.Counters;
+  if (newItems) {
+    result.NewItems = newItems->Rows();
+  }
+  return result;
+}
+
+QString ImportResultText(const TImportCounters& Counters)
+{
+  return QStringLiteral("Total records : %1\r\nImport records: %2\r\nDupe records  : %3\r\nBad records   : "
+                        "%4\r\nAdd records   : %5")
+      .arg(Counters.TotalRecords)
+      .arg(Counters.ImportRecords)
+      .arg(Counters.DupeRecords)
+      .arg(Counters.BadRecords)
+      .arg(Counters.AddRecords);
+}

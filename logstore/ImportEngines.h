@@ -1,0 +1,139 @@
+#pragma once
+// The import engines behind the import window: the import types and their
+// settings, the readers of Cabrillo QSO lines, column-template text files and
+// .xlsx sheets into the `ADIFValue` slots, and the run of one import from
+// its start (counters, error file, duplicate and new-items queries) through
+// the record handler to its end (one commit, the result). Windows stay out:
+// the run reports through TImportRunHooks. Main thread only.
+
+#include "logstore/ImportMerge.h"
+#include "logstore/NewItemsCheck.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TQZIniFile;
+
+enum TImportType {
+  importADIF = 0,
+  importCabrillo = 1,
+  importExcel = 2,
+  importText = 3,
+  synchLoTW = 4,
+  synchClublog = 5,
+  syncheQSL = 6,
+  synchHamlog = 7,
+};
+inline bool IsSynchronisation(TImportType Type) { return Type >= synchLoTW; }
+
+// "ADIF", "Cabrillo", "Excel", "Text", "SynchLoTW", ... (file names).
+QString ImportTypeName(TImportType Type);
+// The settings section of a type: "ConvertFrom", "ConvertFromLoTW", ...
+QString ImportSetupSection(TImportType Type);
+// The import error file of a type in DataFolder; empty for Cabrillo, Excel
+// and text.
+QString ImportErrorFileName(const QString& DataFolder, TImportType Type);
+
+// The options of the import window as the settings keep them.
+struct TImportSetup {
+  TNewItemsBoxes CheckNew{};
+  bool DoubleCheck = false;
+  bool SetStationCallsign = false;
+  bool SetOperator = false;
+  QString StationCallsign;
+  QString Operator;
+  bool InsertProfile = false;
+  bool IgnoreDXCC = true;
+  bool AddInfoForDupeQSO = true;
+  bool AddNonExistentQSO = false;
+};
+// Reads the type's keys; OwnCall and OwnOperator are the defaults of the
+// two edits. A synchronisation never checks dupes nor inserts profile data.
+TImportSetup LoadImportSetup(const TQZIniFile* Settings, TImportType Type, const QString& OwnCall,
+                             const QString& OwnOperator);
+void SaveImportSetup(TQZIniFile& Settings, TImportType Type, const TImportSetup& Setup);
+
+// ---- Readers of one line or row into the slots
+
+// A Cabrillo "QSO:" line: frequency, mode, date, time, own call, RST and
+// exchange sent, call, RST and exchange received. False (slots empty) for
+// any other line or one whose frequency is no integer.
+bool ParseCabrilloLine(const QByteArray& Line);
+
+// The columns of a text template: for each of the letters the first and
+// last character position (from 1; 0 when not in the template).
+struct TTextTemplate {
+  struct TColumn {
+    int First = 0;
+    int Last = 0;
+  };
+  std::array<TColumn, 128> Columns{};
+  const TColumn& Of(char Letter) const { return Columns[static_cast<unsigned char>(Letter) & 0x7F]; }
+};
+TTextTemplate ParseTextTemplate(const QString& Line);
+
+// A day, month or year of a text line that is not a number.
+class ETextImportError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+// Fills the slots from one data line; ETextImportError for a bad date part.
+void ParseTextLine(const TTextTemplate& Template, const QString& Line);
+
+// A frequency in MHz as the slot holds it: rounded to 4 decimals, ".".
+QByteArray FreqSlotText(double MHz);
+
+// One mapping of the Excel column map: a log field and its 1-based column.
+struct TConvertFromExcelFields {
+  QString FieldName;
+  int Column = 0;
+};
+using TExcelColumnMap = std::vector<TConvertFromExcelFields>;
+// The map file: field name ";" column a line; lines without a column or
+// with an empty name are skipped.
+TExcelColumnMap ReadExcelColumnMap(const QString& FileName);
+bool WriteExcelColumnMap(const QString& FileName, const TExcelColumnMap& Map);
+
+// ---- One import
+
+// What the window shows and asks while an import runs.
+struct TImportRunHooks {
+  // Polled between records, at least every 100 ms: the operator's abort.
+  std::function<bool()> Aborted;
+  // The counters, at most every 500 ms.
+  std::function<void(const TImportCounters& Counters)> ShowCounters;
+};
+
+struct TImportRunOptions {
+  TImportType Type = importADIF;
+  TImportSetup Setup;
+  QString SetContestName;
+  // Day numbers of the accepted range; 0 when there is none.
+  qint32 SetDateFrom = 0;
+  qint32 SetDateTo = 0;
+};
+
+struct TImportRunResult {
+  TImportCounters Counters;
+  // False when the file could not be read (its message has been shown).
+  bool FileRead = true;
+  // The new-items findings (empty when no box was checked).
+  std::vector<TNewAreaRow> NewItems;
+};
+
+// Runs the engine of Options.Type on FileName into the active log of Module
+// as one transaction, committed at its end (also after an abort and after a
+// bad line of a text file, which is reported with its number). Messages for
+// files that cannot be read are shown here; the summary is left to the
+// caller (ImportResultText).
+TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
+                           const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap = {});
+
+// The summary of an import: "Total records : n" CR LF ... "Add records   : n".
+QString ImportResultText(const TImportCounters& Counters);

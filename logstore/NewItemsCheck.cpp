@@ -1,0 +1,156 @@
+#include "logstore/NewItemsCheck.h"
+
+#include "logstore/FieldTags.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/StateCounty.h"
+#include "platform/CodePage.h"
+#include "refdata/CountryLookup.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+const char* const AreaIdents[] = {"Country", "State", "County"};
+const char* const AreaConditions[] = {"(Country=:Country)", "(Country=:Country) AND (State=:State)",
+                                      "(Country=:Country) AND (State=:State) AND (County=:County)"};
+
+// Only the QSOs a service confirmed count for its download.
+QString ConfirmedSuffix(int ImportType)
+{
+  switch (ImportType) {
+    case 4: return QStringLiteral(" AND (LoTWR=1)");
+    case 5: return QStringLiteral(" AND (ClublogR=1)");
+    case 6: return QStringLiteral(" AND (eQSLR=1)");
+    case 7: return QStringLiteral(" AND (HamlogR=1)");
+    default: return QString();
+  }
+}
+
+QString SlotOf(const char* FieldName)
+{
+  const int index = GetFieldTagIndex(QLatin1String(FieldName));
+  return index >= 0 ? DecodeText8(FieldTags[index].ADIFValue).trimmed() : QString();
+}
+
+}  // namespace
+
+TNewItemsCheck::TNewItemsCheck(TLogDataModule& Module, const TNewItemsBoxes& Boxes, int ImportType) : FBoxes(Boxes)
+{
+  for (int area = nakCountry; area <= nakCounty; ++area) {
+    if (!FBoxes[area * 3] && !FBoxes[area * 3 + 1] && !FBoxes[area * 3 + 2]) {
+      continue;
+    }
+    FQueries[area] = Module.LogConnection.Prepare(QStringLiteral("SELECT DISTINCT BandADIF, Mode FROM ") +
+                                                  QuoteSqlName(Module.LogName()) + QStringLiteral(" WHERE ") +
+                                                  QLatin1String(AreaConditions[area]) + ConfirmedSuffix(ImportType));
+  }
+}
+
+bool TNewItemsCheck::AnyChecked() const
+{
+  return std::any_of(FBoxes.begin(), FBoxes.end(), [](bool Checked) { return Checked; });
+}
+
+void TNewItemsCheck::CheckForNew(const TCountryData& Data, double Time, qint32 Date)
+{
+  if (Data.ADIFCode == -1) {
+    return;
+  }
+  FCall = SlotOf("Call");
+  FBand = SlotOf("BandADIF");
+  FMode = SlotOf("Mode");
+  FDate = Date;
+  FTime = Time;
+  const QString state = SlotOf("State");
+  const QString county = SlotOf("County");
+  CheckArea(nakCountry, FQueries[nakCountry], Data, QString(), QString(), Data.MainPref);
+  if (state.isEmpty()) {
+    return;
+  }
+  CheckArea(nakState, FQueries[nakState], Data, state, QString(), state);
+  if (county.isEmpty()) {
+    return;
+  }
+  QString separator;
+  GetStateCountySeparator(Data.MainPref, separator);
+  CheckArea(nakCounty, FQueries[nakCounty], Data, state, county, state + separator + county);
+}
+
+void TNewItemsCheck::CheckArea(TNewAreaKind Area, TSqlStatement& Query, const TCountryData& Data, const QString& State,
+                               const QString& County, const QString& AreaName)
+{
+  if (!Query.IsValid()) {
+    return;
+  }
+  const TAnswer answer = QueryNewArea(Query, Data.MainPref, State, County);
+  if ((answer.NewOne && FBoxes[NewItemsBox(Area, nkNew)]) || (answer.NewBand && FBoxes[NewItemsBox(Area, nkBand)]) ||
+      (answer.NewMode && FBoxes[NewItemsBox(Area, nkMode)])) {
+    AddNewArea(Data.ADIFCode, QLatin1String(AreaIdents[Area]), AreaName, answer);
+  }
+}
+
+TNewItemsCheck::TAnswer TNewItemsCheck::QueryNewArea(TSqlStatement& Query, const QString& MainPref,
+                                                     const QString& State, const QString& County)
+{
+  TAnswer answer;
+  if (MainPref.isEmpty()) {
+    return answer;
+  }
+  Query.Reset();
+  Query.Bind(QStringLiteral(":Country"), MainPref);
+  if (!State.isNull()) {
+    Query.Bind(QStringLiteral(":State"), State);
+  }
+  if (!County.isNull()) {
+    Query.Bind(QStringLiteral(":County"), County);
+  }
+  answer = {true, true, true};
+  while ((answer.NewBand || answer.NewMode) && Query.Step()) {
+    answer.NewOne = false;
+    if (Query.ColumnText(0).compare(FBand, Qt::CaseInsensitive) == 0) {
+      answer.NewBand = false;
+    }
+    if (Query.ColumnText(1).compare(FMode, Qt::CaseInsensitive) == 0) {
+      answer.NewMode = false;
+    }
+  }
+  Query.Reset();
+  return answer;
+}
+
+void TNewItemsCheck::AddNewArea(qint32 ADIFCode, const QString& AreaIdent, const QString& AreaName, TAnswer Answer)
+{
+  bool found = false;
+  for (const TNewAreaRow& row : FRows) {
+    if (row.ADIFCode != ADIFCode || row.NewAreaIdent != AreaIdent || row.NewAreaName != AreaName) {
+      continue;
+    }
+    found = true;
+    if (row.Band == FBand && row.NewBand) {
+      Answer.NewBand = false;
+    }
+    if (row.Mode == FMode && row.NewMode) {
+      Answer.NewMode = false;
+    }
+  }
+  if (found) {
+    // The area is reported already: only a band or mode not reported yet adds.
+    if (!Answer.NewBand && !Answer.NewMode) {
+      return;
+    }
+    Answer.NewOne = false;
+  }
+  FRows.push_back(
+      {ADIFCode, FCall, FDate, FTime, FBand, FMode, AreaIdent, AreaName, Answer.NewOne, Answer.NewBand, Answer.NewMode});
+}
+
+std::vector<TNewAreaRow> TNewItemsCheck::ReportRows() const
+{
+  std::vector<TNewAreaRow> rows = FRows;
+  std::stable_sort(rows.begin(), rows.end(), [](const TNewAreaRow& A, const TNewAreaRow& B) {
+    return std::tie(A.NewAreaIdent, A.NewAreaName, A.NewOne, A.NewBand, A.NewMode) <
+           std::tie(B.NewAreaIdent, B.NewAreaName, B.NewOne, B.NewBand, B.NewMode);
+  });
+  return rows;
+}

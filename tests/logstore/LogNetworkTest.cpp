@@ -1,0 +1,111 @@
+// The log network on the loopback: a station listed in DATA/NetClients.txt
+// sends a new QSO and a refresh request through real UDP datagrams to a
+// receiving log; datagrams of unlisted senders and of other programs change
+// nothing.
+
+#include "Utils/SocketThreads.h"
+#include "Utils/ThreadHelper.h"
+#include "logstore/ADIFReader.h"
+#include "logstore/LogNetwork.h"
+#include "tests/logstore/LogStoreFixture.h"
+#include "tests/support/RigctldPeer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+namespace {
+
+const QByteArray NewQSO = "<CALL:5>K1ABC <QSO_DATE:8>20240315 <TIME_ON:4>1000 <BAND:3>20M <MODE:2>CW <EOR>";
+
+class LogNetworkTest : public TLogStoreTest {
+protected:
+  void SetUp() override
+  {
+    TLogStoreTest::SetUp();
+    AppState = asRunning;
+    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+    FModule->CreateTable("Main");
+    ASSERT_TRUE(FModule->SetLogName("Main"));
+    FPort = FreeUdpPort();
+  }
+  void TearDown() override
+  {
+    StopLogNetwork();
+    ClearADIFValues();
+    AppState = asCreated;
+    TLogStoreTest::TearDown();
+  }
+  void WriteClients(const QByteArray& Lines)
+  {
+    QDir().mkpath(FDir.path() + "/DATA");
+    QFile file(NetClientsFileName(FDir.path()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Lines);
+  }
+  qint64 QSOCount() { return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Main").toLongLong(); }
+  // Runs the main thread's events until the log holds Count QSOs or 10 s passed.
+  void WaitForCount(qint64 Count)
+  {
+    QDeadlineTimer deadline(10000);
+    while (QSOCount() != Count && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+
+  quint16 FPort = 0;
+};
+
+TEST_F(LogNetworkTest, StationListLines)
+{
+  WriteClients("10.0.0.5;3701;True\r\nhost.example;3702;False\r\n10.0.0.6;3703\r\n10.0.0.7;port;True\r\n");
+  const TLogNetworkClients clients = ReadNetClients(NetClientsFileName(FDir.path()));
+  EXPECT_EQ(clients, (TLogNetworkClients{{"10.0.0.5", 3701, true}, {"host.example", 3702, false}}));
+  ASSERT_TRUE(WriteNetClients(NetClientsFileName(FDir.path()), {}));
+  EXPECT_FALSE(QFile::exists(NetClientsFileName(FDir.path())));
+}
+
+// A listed station's new QSO is inserted (a second time too: no duplicate
+// check here); a refresh to a station that is no common base, a datagram of
+// an unlisted sender and one of another program change nothing. A station
+// that cannot be reached is reported and the next one still gets the QSO.
+TEST_F(LogNetworkTest, ListedStationsWriteOthersDoNot)
+{
+  WriteClients("255.255.255.255;3701;False\r\n127.0.0.1;" + QByteArray::number(FPort) + ";False\r\n");
+  FSettings->WriteBool("Network", "GetMessages", true);
+  FSettings->WriteInteger("Network", "GetPort", FPort);
+  FSettings->WriteInteger("Network", "Interface", 1);
+  StartLogNetwork(*FModule);
+  ASSERT_TRUE(LogNetworkListening());
+
+  SendLogNetworkMessage(lnmNewQSO, NewQSO);
+  WaitForCount(1);
+  EXPECT_EQ(QSOCount(), 1);
+  EXPECT_TRUE(TestMessages().AllText().contains("255.255.255.255"));
+  SendLogNetworkMessage(lnmNewQSO, NewQSO);
+  WaitForCount(2);
+  EXPECT_EQ(QSOCount(), 2);
+
+  const QByteArray datagram = LogNetworkDatagram(false, lnmNewQSO, NewQSO);
+  EXPECT_FALSE(LogNetworkReadSynch(*FModule, LogNetworkAllowedSenders(), "192.0.2.7", datagram));
+  SendUDPDatagram("127.0.0.1", FPort, "hello", 5);
+  SendUDPDatagram("127.0.0.1", FPort, "", 0);
+  EXPECT_FALSE(LogNetworkReadSynch(*FModule, LogNetworkAllowedSenders(), "127.0.0.1", "hello"));
+  // The listener still takes the listed station's QSOs after those.
+  SendLogNetworkMessage(lnmNewQSO, NewQSO);
+  WaitForCount(3);
+  EXPECT_EQ(QSOCount(), 3);
+}
+
+TEST_F(LogNetworkTest, DatagramLayout)
+{
+  const QByteArray refresh = LogNetworkDatagram(true, lnmRefresh, QByteArray());
+  EXPECT_EQ(refresh.toHex(), QByteArray("00000005") + QByteArray("Zelqo").toHex() + "00000001" + "00000002");
+  const TLogNetworkMessage message = ParseLogNetworkDatagram(LogNetworkDatagram(false, lnmNewQSO, NewQSO));
+  EXPECT_TRUE(message.Valid);
+  EXPECT_FALSE(message.Common);
+  EXPECT_EQ(message.MessageType, lnmNewQSO);
+  EXPECT_EQ(message.Text, NewQSO);
+}
+
+}  // namespace
