@@ -48,6 +48,10 @@ public:
       proc = FHandOff->Proc;
     }
     (*proc)();
+    // Qt may free this call on the worker's thread, after a reference count
+    // that a thread checker cannot see: taking the lock once more shows it
+    // that the procedure ran before the worker goes on.
+    std::lock_guard lock(HandOffLock);
   }
 
 private:
