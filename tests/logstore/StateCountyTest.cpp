@@ -70,8 +70,8 @@ TEST_F(StateCountyTest, ListsTheEntitiesWithAreasAndTheirCodes)
 {
   QStringList list{"stale"};
   FillCountriesWithAreas(list);
-  // VE and VK are not in the country fixture: each gives an empty line.
-  EXPECT_THAT(list, UnorderedElementsAre("United States", "Fed. Rep. of Germany", "", ""));
+  // KH6, KL, VE and VK are not in the country fixture: each gives an empty line.
+  EXPECT_THAT(list, UnorderedElementsAre("United States", "Fed. Rep. of Germany", "", "", "", ""));
 
   GetStateCodeList("K", list);
   EXPECT_EQ(list.size(), 51);
