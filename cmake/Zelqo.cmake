@@ -44,8 +44,9 @@ function(zelqo_test folder)
   add_executable(${target} ${sources})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zelqo_testsupport GTest::gtest GTest::gmock zelqo_warnings)
-  target_compile_definitions(${target} PRIVATE
-    ZELQO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZELQO_PROGRAM_DIR="${ZELQO_PROGRAM_DIR}")
+  # No ZELQO_PROGRAM_DIR: a test takes its program folder from
+  # TestProgramFolder(), never from the one a run of the program writes to.
+  target_compile_definitions(${target} PRIVATE ZELQO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # ThreadSanitizer: Qt, libpulse and the other system libraries are built
   # without it, so the libc calls they make are not checked (their own code
   # is not either) and tests/tsan.supp names what Qt's posting hides; a

@@ -2,6 +2,7 @@
 
 #include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/FieldTags.h"
@@ -633,8 +634,9 @@ bool ImportADIFFile(const QString& FileName, const TADIFRecordHandler& Handler, 
   bool done = false;
   try {
     done = ParseADIFText(file.Content(), file.Size(), Handler, ErrorLog, &result);
-  } catch (const std::exception&) {
-    MSG(QStringLiteral("Error ConvertFromADIFStr!"), QStringLiteral("Error convert from ADIF!"), mbOK | mbIconError);
+  } catch (const std::exception& E) {
+    MSG(TextWithCause(QStringLiteral("Error ConvertFromADIFStr!"), E), QStringLiteral("Error convert from ADIF!"),
+        mbOK | mbIconError);
   }
   // A file without a single record (no ADIF at all, another encoding) is
   // said to be so, not ended as an import of nothing.

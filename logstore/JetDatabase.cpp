@@ -2,6 +2,7 @@
 
 #include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "platform/SqliteFiles.h"
 
 #include <QFile>
@@ -100,7 +101,8 @@ bool LockOutWriters(TSqlConnection& Guard, const QString& FileName, std::unique_
   Guard.SetBusyTimeout(CompactBusyTimeoutMs);
   try {
     Lock = std::make_unique<TSqlTransaction>(Guard);
-  } catch (const TSqlError&) {
+  } catch (const TSqlError& e) {
+    WriteProgramLog(QStringLiteral("Can not lock ") + FileName + QStringLiteral(": ") + e.Text());
     return false;
   }
   return true;
@@ -441,8 +443,9 @@ void CreateTableInDatabase(const QString& FileName, const QString& TableName, co
          ExtraStatements.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
       connection->Execute(statement);
     }
-  } catch (const TSqlError&) {
-    MSG(QStringLiteral("Error CREATE TABLE: ") + TableName, QStringLiteral("Error!"), mbOK | mbIconError);
+  } catch (const TSqlError& e) {
+    MSG(TextWithCause(QStringLiteral("Error CREATE TABLE: ") + TableName, e), QStringLiteral("Error!"),
+        mbOK | mbIconError);
   }
 }
 
@@ -469,7 +472,9 @@ bool TableExistsInDatabase(const QString& FileName, const QString& TableName)
   std::unique_ptr<TSqlConnection> connection = CreateADOConnection(FileName);
   try {
     return connection && connection->TableExists(TableName);
-  } catch (const TSqlError&) {
+  } catch (const TSqlError& e) {
+    WriteProgramLog(QStringLiteral("Can not look for table ") + TableName + QStringLiteral(" in ") + FileName +
+                    QStringLiteral(": ") + e.Text());
     return false;
   }
 }
@@ -485,7 +490,8 @@ void RemoveMissingTables(const QString& FileName, QStringList& Names)
     if (connection) {
       tables = connection->TableNames();
     }
-  } catch (const TSqlError&) {
+  } catch (const TSqlError& e) {
+    WriteProgramLog(QStringLiteral("Can not list the tables of ") + FileName + QStringLiteral(": ") + e.Text());
     tables.clear();
   }
   for (qsizetype i = Names.size() - 1; i >= 0; --i) {

@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -58,14 +59,15 @@ void RemoveOpenForm(const QWidget* Form)
   OpenFormList.removeIf([Form](const TOpenForm& Open) { return Open.Form == nullptr || Open.Form == Form; });
 }
 
-// Runs Step; a failure is shown with Text and does not stop the caller.
+// Runs Step; a failure is shown and logged with Text and its cause and does
+// not stop the caller.
 template <typename TStep>
 void GuardStep(const QString& Text, unsigned Flags, TStep&& Step)
 {
   try {
     Step();
-  } catch (const std::exception&) {
-    MSG(Text, ErrorCaption, Flags);
+  } catch (const std::exception& E) {
+    MSG(TextWithCause(Text, E), ErrorCaption, Flags);
   }
 }
 
@@ -131,33 +133,35 @@ void InsertOnTopMenuItem(QWidget* Form, QMenu* Menu, const TOnTopClick& OnTopCli
   const QString formName = Form->objectName();
   QAction* item = nullptr;
   QAction* separator = nullptr;
-  const auto failed = [&](const char* Text) { MSG(QString::fromLatin1(Text) + formName, ErrorCaption, mbOK); };
+  const auto failed = [&](const char* Text, const std::exception& E) {
+    MSG(TextWithCause(QString::fromLatin1(Text) + formName, E), ErrorCaption, mbOK);
+  };
   try {
     item = new QAction(QStringLiteral("Stay on top"), Form);
     item->setObjectName(OntopMenuName);
     item->setCheckable(true);
     item->setProperty(OnTopClickProperty, QVariant::fromValue(OnTopClick));
     QObject::connect(item, &QAction::triggered, item, [item, OnTopClick] { OnTopClick(item); });
-  } catch (const std::exception&) {
-    return failed("Error Create OnTopMenu. ");
+  } catch (const std::exception& E) {
+    return failed("Error Create OnTopMenu. ", E);
   }
   try {
     const QList<QAction*> actions = Menu->actions();
     Menu->insertAction(actions.isEmpty() ? nullptr : actions.first(), item);
-  } catch (const std::exception&) {
-    return failed("Error Insert OnTopMenu. ");
+  } catch (const std::exception& E) {
+    return failed("Error Insert OnTopMenu. ", E);
   }
   try {
     separator = new QAction(Menu);
     separator->setSeparator(true);
-  } catch (const std::exception&) {
-    return failed("Error Create ---. ");
+  } catch (const std::exception& E) {
+    return failed("Error Create ---. ", E);
   }
   try {
     const QList<QAction*> actions = Menu->actions();
     Menu->insertAction(actions.size() > 1 ? actions.at(1) : nullptr, separator);
-  } catch (const std::exception&) {
-    failed("Error Insert ---. ");
+  } catch (const std::exception& E) {
+    failed("Error Insert ---. ", E);
   }
 }
 
@@ -294,10 +298,10 @@ void SaveRestoreFormState(QWidget* Form, TQZIniFile* IniFile, int Action, const 
     } else {
       DestroyAction(Form, IniFile, PropList);
     }
-  } catch (const std::exception&) {
-    MSG(QStringLiteral("Error ") + (create ? QStringLiteral("Create") : QStringLiteral("Destroy")) + u' ' +
-            Form->objectName(),
-        ErrorCaption, mbIconError);
+  } catch (const std::exception& E) {
+    const QString text = QStringLiteral("Error ") + (create ? QStringLiteral("Create") : QStringLiteral("Destroy")) +
+                         u' ' + Form->objectName();
+    MSG(TextWithCause(text, E), ErrorCaption, mbIconError);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "Utils/StringUtils.h"
 #include "platform/CodePage.h"
 #include "station/bandplan/BandModeFiles.h"
@@ -563,9 +564,9 @@ void GetModeDataFromFreq(QString& ModeName, quint32& RadioMode, const QStringLis
   RadioMode = TrxModeUnknown;
   try {
     ChooseModeForFreq(ModeName, RadioMode, AllowedModes, Freq);
-  } catch (const std::exception&) {
+  } catch (const std::exception& E) {
     // Shown after the locks are released, so the main thread can go on.
-    MSG(QStringLiteral("Error GetModeDataFromFreq!"), QStringLiteral("Error GetModeDataFromFreq!"));
+    MSG(TextWithCause(QStringLiteral("Error GetModeDataFromFreq!"), E), QStringLiteral("Error GetModeDataFromFreq!"));
   }
 }
 

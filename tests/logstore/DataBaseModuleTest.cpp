@@ -38,7 +38,7 @@ void WriteFile(const QString& FileName, const QByteArray& Bytes)
 TEST(ShippedDataBase, HoldsTheStatesAndCountiesAndTheUserTables)
 {
   TSqlConnection db;
-  ASSERT_TRUE(db.Open(ShippedData + "DataBase.mdb", somExisting));
+  ASSERT_TRUE(db.Open(ShippedData() + "DataBase.mdb", somExisting));
   for (const QString& table : UserDataBaseTables() + QStringList{"IOTA", "RIC", "PrimaryArea", "SecondaryArea"}) {
     EXPECT_TRUE(db.TableExists(table)) << table.toStdString();
   }
@@ -68,7 +68,7 @@ TEST(ShippedDataBase, HoldsTheStatesAndCountiesAndTheUserTables)
   EXPECT_EQ(db.QueryValue("SELECT Mode FROM SubModes WHERE SubMode = 'FT4'").toString(), "MFSK");
 
   TSqlConnection master;
-  ASSERT_TRUE(master.Open(ShippedData + "MasterDat.mdb", somExisting));
+  ASSERT_TRUE(master.Open(ShippedData() + "MasterDat.mdb", somExisting));
   EXPECT_EQ(master.ColumnNames("MasterDat"), (QStringList{"KeyField", "Call"}));
 }
 
@@ -148,7 +148,7 @@ TEST_F(TDataBaseModuleTest, MissingReferenceOrPartialCallDataBaseFailsTheModule)
   EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("DataBase Error!\r\nReinstall log!"));
   EXPECT_EQ(TestMessages().Messages().back().Caption, "Error!");
 
-  ASSERT_TRUE(QFile::copy(ShippedData + "DataBase.mdb", DataPath() + "DataBase.mdb"));
+  ASSERT_TRUE(QFile::copy(ShippedData() + "DataBase.mdb", DataPath() + "DataBase.mdb"));
   QFile::remove(DataPath() + "MasterDat.mdb");
   TDataBaseModule& module = Create();
   EXPECT_EQ(module.Tag, -1);

@@ -128,7 +128,7 @@ TEST_F(JetDatabaseTest, CreateTableOnceWithCounterKeyColumnsAndIndexes)
   EXPECT_EQ(db->QueryValue("SELECT count(*) FROM sqlite_master WHERE type = 'index'").toInt(), 2);
 
   CreateTableInDatabase(Path("db.qzd2"), "Bad]Name", "Id", "", "X TEXT");
-  EXPECT_EQ(LastText(), "Error CREATE TABLE: Bad]Name");
+  EXPECT_EQ(LastText(), "Error CREATE TABLE: Bad]Name\r\nInvalid table name: Bad]Name");  // with its cause
   EXPECT_EQ(TestMessages().Messages()[0].Caption, "Error!");
 }
 

@@ -5,6 +5,7 @@
 #include "CountryTestData.h"
 #include "refdata/CountryLoader.h"
 #include "refdata/CountryLookup.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ TEST_F(CountryLoader, BrokenLinesAreSkippedAndReportedInOneWarning)
 
 TEST_F(CountryLoader, StartUpLoadOfTheShippedFilesHasNoWarning)
 {
-  EXPECT_TRUE(LoadCountryDataFiles(QStringLiteral(ZELQO_PROGRAM_DIR)).isEmpty());
+  EXPECT_TRUE(LoadCountryDataFiles(TestProgramFolder()).isEmpty());
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
   const TCountryTables& tables = CountryTables();
   EXPECT_GT(tables.Countries.size(), 300u);

@@ -4,6 +4,7 @@
 
 #include "CountryTestData.h"
 #include "refdata/CountryLookup.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ protected:
   void SetUp() override
   {
     const QStringList problems =
-        LoadFreshCountryTables({{QStringLiteral(ZELQO_PROGRAM_DIR "/CountryData/cty.dat"), 0}});
+        LoadFreshCountryTables({{TestProgramFolder() + QStringLiteral("/CountryData/cty.dat"), 0}});
     ASSERT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     ASSERT_FALSE(FRealFile->Prefixes.isEmpty()) << "install the Debian package hamradio-files";
   }

@@ -64,14 +64,15 @@ QStringList CollectedLines()
 // skimmers, node frames, talk lines, SH/DX listing lines and CC11 lines.
 TEST_F(ClusterParsingTest, CollectedLinesGiveTheirSpots)
 {
+  // A row of a line that gives no spot is its start alone.
   const struct {
     const char* Start;
-    bool Matched;
-    const char* Spotter;
-    quint64 Freq;
-    const char* DXCall;
-    const char* Comment;
-    int Minute;  // of the day
+    bool Matched = false;
+    const char* Spotter = nullptr;
+    quint64 Freq = 0;
+    const char* DXCall = nullptr;
+    const char* Comment = nullptr;
+    int Minute = 0;  // of the day
   } rows[] = {
       {"DX de CT3FW:", true, "CT3FW", 21004800, "HC2AO", "599 TKS(CW)QSL READ,QRZ.COM", 21 * 60 + 32},
       // Any text before the colon is the spotter; the spot is the user's.
@@ -214,10 +215,9 @@ TEST_F(ClusterParsingTest, ModeComesFromTheCommentStartElseFromTheBandPlan)
   for (const auto& c : cases) {
     TSpot spot;
     const QStringList modes = c.ContestModes;
-    ASSERT_TRUE(ParseDXSpotLine(LiveLine(QLatin1String(c.KHz), QLatin1String(c.Comment)), spot,
-                                [&modes](TSpot& Spot, bool FromListing) {
-                                  CompleteParsedSpot(Spot, FromListing, modes);
-                                }));
+    ASSERT_TRUE(
+        ParseDXSpotLine(LiveLine(QLatin1String(c.KHz), QLatin1String(c.Comment)), spot,
+                        [&modes](TSpot& Spot, bool FromListing) { CompleteParsedSpot(Spot, FromListing, modes); }));
     EXPECT_EQ(spot.GetMode(), QLatin1String(c.Mode)) << c.KHz << " " << c.Comment;
   }
   TSpot outside;
@@ -243,7 +243,7 @@ TEST_F(ClusterParsingTest, SpotTimeIsTodayUnlessItLiesAheadOfNow)
     int Hours, Minutes;
     double Day;
   } cases[] = {
-      {0 * 60 + 20, 23, 58, day - 1}, {12 * 60, 13, 0, day},      {12 * 60, 13, 1, day - 1},
+      {0 * 60 + 20, 23, 58, day - 1}, {12 * 60, 13, 0, day},  {12 * 60, 13, 1, day - 1},
       {23 * 60 + 30, 0, 10, day},     {12 * 60, 11, 59, day},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 // files, and the shipped file.
 
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/TestEnvironment.h"
 #include "ui/FlagImages.h"
 
 #include <QFile>
@@ -162,7 +163,7 @@ TColourName DominantColour(const QImage& Image, int First, int Last)
 TEST(FlagImagesTest, ShippedFileHoldsRealFlags)
 {
   TFlagImages flags;
-  ASSERT_TRUE(flags.LoadFromFile(ZELQO_PROGRAM_DIR "/flags.dll"));
+  ASSERT_TRUE(flags.LoadFromFile(TestProgramFolder() + QStringLiteral("/flags.dll")));
   EXPECT_GE(flags.Count(), 522);
   const QImage germany = flags.Image(230);
   const QImage usa = flags.Image(291);

@@ -22,9 +22,10 @@ namespace {
 
 // View order is date order.
 const TFixtureQSO SearchQSOs[] = {
-    {"UA1ABC", 45000, 0.5, "CW"},      {"DL1XX", 45001, 0.5, "SSB"}, {"UA1ABCD", 45002, 0.5, "cw"},
-    {"ua1abc", 45003, 0.5, "FT8"},     {"UA1_X", 45004, 0.5, "CW"},  {"O'BRIEN", 45005, 0.5, "SSB"},
-    {"DL/UA1ABC/P", 45006, 0.5, "CW"},
+    {"UA1ABC", 45000, 0.5, "CW", "", ""},      {"DL1XX", 45001, 0.5, "SSB", "", ""},
+    {"UA1ABCD", 45002, 0.5, "cw", "", ""},     {"ua1abc", 45003, 0.5, "FT8", "", ""},
+    {"UA1_X", 45004, 0.5, "CW", "", ""},       {"O'BRIEN", 45005, 0.5, "SSB", "", ""},
+    {"DL/UA1ABC/P", 45006, 0.5, "CW", "", ""},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "logstore/LogDataModule.h"
 #include "tests/logstore/LogStoreFixture.h"
+#include "tests/support/TestEnvironment.h"
 #include "ui/FlagImages.h"
 #include "ui/LogGridModel.h"
 #include "ui/gui/GridForm.h"
@@ -58,7 +59,7 @@ protected:
   // i (with SetValue), and opens the grid window on the log.
   void OpenGrid(int Count, const std::function<void(int)>& SetQSO)
   {
-    LoadFlagImages(QStringLiteral(ZELQO_PROGRAM_DIR));
+    LoadFlagImages(TestProgramFolder());
     ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
     FModule->CreateTable("Grid");
     ASSERT_TRUE(FModule->SetLogName("Grid"));

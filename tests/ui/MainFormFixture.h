@@ -9,6 +9,7 @@
 #include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogTables.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/ui/RecordingHooks.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/MainForm.h"
@@ -101,8 +102,7 @@ protected:
   }
   void Start()
   {
-    FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}),
-                                        QStringLiteral(ZELQO_PROGRAM_DIR));
+    FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}), TestProgramFolder());
     ASSERT_FALSE(FForm->StartupFailed());
   }
   void Stop()

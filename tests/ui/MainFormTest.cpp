@@ -19,8 +19,6 @@ using testing::HasSubstr;
 
 namespace {
 
-const QString ProgramFolder = QStringLiteral(ZELQO_PROGRAM_DIR);
-
 // A tool window as the window units write them: its place goes into the
 // current view's settings when it is created and destroyed.
 class TFakeToolForm : public TCaptionPanelForm {
@@ -64,7 +62,7 @@ class MainForm : public TRecordedRun {
 protected:
   std::unique_ptr<TMainForm> Start(const QStringList& More = {})
   {
-    auto form = std::make_unique<TMainForm>(Arguments(More), ProgramFolder);
+    auto form = std::make_unique<TMainForm>(Arguments(More), TestProgramFolder());
     EXPECT_FALSE(form->StartupFailed());
     return form;
   }

@@ -25,7 +25,7 @@ public:
     QFile::copy(QStringLiteral(ZELQO_MAIN_PEER), FPath);
     QFile::setPermissions(FPath, QFile::permissions(QStringLiteral(ZELQO_MAIN_PEER)));
     for (const char* folder : {"CountryData", "DATA"}) {
-      QFile::link(QStringLiteral(ZELQO_PROGRAM_DIR "/") + QString::fromLatin1(folder),
+      QFile::link(TestProgramFolder() + QStringLiteral("/") + QString::fromLatin1(folder),
                   FDir.path() + QStringLiteral("/") + QString::fromLatin1(folder));
     }
   }

@@ -302,7 +302,7 @@ TEST_F(StartupLogSelection, AFreshDataFolderAsksForALogAndOpensIt)
     QTest::keyClicks(Form.NewLogNameEdit, "MyLog");
     QTest::mouseClick(Form.OpenButton, Qt::LeftButton);
   });
-  FForm = std::make_unique<TMainForm>(Arguments(), QStringLiteral(ZELQO_PROGRAM_DIR));
+  FForm = std::make_unique<TMainForm>(Arguments(), TestProgramFolder());
   ASSERT_FALSE(FForm->StartupFailed());
   EXPECT_TRUE(shown);
   EXPECT_EQ(FForm->LogDataModule()->LogName(), "MyLog");
@@ -317,7 +317,7 @@ TEST_F(StartupLogSelection, ClosingTheWindowWithoutALogEndsTheStartWithAMessageA
   }
   // The title bar's close button: the window ends without a log.
   WhenSelectLogShown([](TSelectLogForm& Form) { Form.close(); });
-  FForm = std::make_unique<TMainForm>(Arguments(), QStringLiteral(ZELQO_PROGRAM_DIR));
+  FForm = std::make_unique<TMainForm>(Arguments(), TestProgramFolder());
   EXPECT_TRUE(FForm->StartupFailed());
   EXPECT_TRUE(FForm->LogDataModule()->LogName().isEmpty());
   ASSERT_EQ(TestMessages().Count(), 1u);
