@@ -304,8 +304,8 @@ bool TTrxData::OpenRovAD()
   if (!FRovAD->Active()) {
     return false;
   }
-  UsedFREQ = quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"),
-                                                ParamBit(pmFreq)));
+  UsedFREQ =
+      quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"), ParamBit(pmFreq)));
   SetFreqFlags(FRovAD->ReadableParams(), FRovAD->WriteableParams());
   FRovAD->Start();
   if ((FRovAD->ReadableParams() & ParamBit(pmTx)) == 0) {
@@ -336,7 +336,11 @@ bool TTrxData::OpenHamlib()
 void TTrxData::CloseRadio()
 {
   Stop();
+  if (TrxHooks().CloseTestCAT) {
+    TrxHooks().CloseTestCAT();
+  }
   CATType = ctNoRadio;
+  ++FBackEndGeneration;
   CloseBackEnd(FRovAD, QStringLiteral("Waiting close Radio"));
   CloseBackEnd(FHamlib, QStringLiteral("Waiting close Hamlib"));
   FShownLink = clkNone;
@@ -448,6 +452,10 @@ void TTrxData::LogDataChange(quint64 inFreq, quint64 inFreqA, quint64 inFreqB, q
   if (changed != 0 && ProgramRunning() && OnTrxDataChange) {
     OnTrxDataChange(this, changed);
   }
+  if (changed != 0 && TrxHooks().TestCATProc) {
+    TrxHooks().TestCATProc(FNumberRadio, inModeTrx, inXitOffset, inRitOffset, inVfo, inSplitOn, inXitOn, inRitOn,
+                           inTxOn, inFreqB, inFreqA, inFreq);
+  }
 }
 
 quint32 TTrxData::ReadingChanges(quint32 inTxOn, quint32 inRitOn, quint32 inXitOn, quint32 inSplitOn, quint32 inVfo,
@@ -511,9 +519,17 @@ quint32 TTrxData::ModeChanges(quint32 inModeTrx)
   }
   FModeTrx = inModeTrx;
   if (wanted != StateUnknown && wanted != inModeTrx) {
-    // Commanded after this reading is finished, never inside it.
+    // Commanded after this reading is finished, never inside it, and only
+    // to the back end that gave the reading.
+    const quint32 generation = FBackEndGeneration;
     QMetaObject::invokeMethod(
-        FHandle.get(), [this, wanted] { SetTrxMode(wanted); }, Qt::QueuedConnection);
+        FHandle.get(),
+        [this, wanted, generation] {
+          if (generation == FBackEndGeneration) {
+            SetTrxMode(wanted);
+          }
+        },
+        Qt::QueuedConnection);
   }
   return changed;
 }

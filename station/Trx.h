@@ -107,6 +107,13 @@ struct TTrxHooks {
   std::function<void(const QString& Command)> SendToCWServer;
   // A radio's CAT link changed (CATLink).
   std::function<void(TTrxData* Radio)> CATLinkChanged;
+  // The CAT test window, while it is open: a radio's raw reported values
+  // after every change, and freeing the window when a radio closes.
+  std::function<void(int NumberRadio, quint32 inModeTrx, qint32 inXitOffset, qint32 inRitOffset, quint32 inVfo,
+                     quint32 inSplitOn, quint32 inXitOn, quint32 inRitOn, quint32 inTxOn, quint64 inFreqB,
+                     quint64 inFreqA, quint64 inFreq)>
+      TestCATProc;
+  std::function<void()> CloseTestCAT;
 };
 TTrxHooks& TrxHooks();
 void ClearTrxHooks();
@@ -244,6 +251,9 @@ private:
 
   const int FNumberRadio;
   std::unique_ptr<QObject> FHandle;  // context of the deferred mode command
+  // Counts the back ends closed; a deferred mode command asked for by a
+  // reading of a back end that has since been closed is dropped.
+  quint32 FBackEndGeneration = 0;
   TCWPTTData FCWData, FPTTData;
   bool OnePortCW_PTT = true;
   quint64 FFreqRx = 0, FFreqTx = 0;

@@ -1,7 +1,8 @@
 // The serial CAT engine against the rig fake (tests/peers) over a socat pty
 // pair, with the shipped IC-7300 file (CI-V: BCD, echo and FB) and FT-991
 // file (text): init, the status cycle and set commands seen through the
-// radio pair; set commands leaving in call order; a silent radio; numbers
+// radio pair; set commands leaving in call order; a frequency for the VFO
+// in use on a radio without a command of its own; a silent radio; numbers
 // that do not fit their field; a radio that cannot be opened; and the QSO
 // entry's radio menu switching to the engine.
 
@@ -13,6 +14,9 @@
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,7 +50,7 @@ protected:
 
   void StartFake(const QString& Rig, bool Echo)
   {
-    QStringList args = {Pair.EndB(), TestProgramFolder() + QStringLiteral("/Rigs/") + Rig + QStringLiteral(".ini")};
+    QStringList args = {Pair.EndB(), TRig::RigsFolder() + QLatin1Char('/') + Rig + QStringLiteral(".ini")};
     if (Echo) {
       args.append(QStringLiteral("echo"));
     }
@@ -153,6 +157,12 @@ TEST_P(RigFileTest, TheRadioIsFollowedAndSet)
   radio.SetSplitOn(true);
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.SplitOn() && radio.TrxFreqTx() == FakeFreqB; }));
   EXPECT_EQ(radio.TrxFreqRx(), 14074000u);
+  // A split offset: VFO B at VFO A less 1000 Hz, then split A/B.
+  radio.SetSplitFreq(-1000);
+  EXPECT_EQ(Fake->WaitForLine("SET pmFreqB", WaitMs).section(QLatin1Char(' '), 1, 2),
+            QStringLiteral("pmFreqB 14073000"));
+  EXPECT_FALSE(Fake->WaitForLine("SET pmVfoAB", WaitMs).isNull());
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TrxFreqTx() == 14073000; }));
 
   // The operator turns the knob.
   Fake->Command("freq 7074000", "OK");
@@ -196,6 +206,34 @@ TEST_F(RigEngineTest, QueuedSetCommandsLeaveInCallOrder)
   EXPECT_TRUE(engine->IsSendQueueEmpty());
 }
 
+// A radio that sets its frequency only through VFO A or VFO B: the one in
+// use, as the radio last reported it, gets the frequency.
+TEST_F(RigEngineTest, AFrequencyGoesToTheVfoInUse)
+{
+  const QString folder = DataDir.path() + QStringLiteral("/Rigs");
+  QDir().mkpath(folder);
+  QFile file(folder + QStringLiteral("/Two VFOs.ini"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      "[pmFreqA]\nCommand=(FA000000000;)\nValue=2|9|vfText|1|0\n"
+      "[pmFreqB]\nCommand=(FB000000000;)\nValue=2|9|vfText|1|0\n"
+      "[pmVfoBB]\nCommand=(FR1;FT1;)\n"
+      "[STATUS1]\nCommand=(FR;)\nReplyEnd=(;)\nValidate=(FR.;)\n"
+      "Flag1=(..0.)|pmVfoAA\nFlag2=(..1.)|pmVfoBB\n");
+  file.close();
+  TRig::SetRigsFolder(folder);
+  StartFake("Two VFOs", false);
+  WriteRigSettings("Two VFOs", Pair.EndA());
+  auto engine = StartEngine();
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return engine->RigData().Vfo == ParamBit(pmVfoAA); }));
+  engine->SetFreq(7030000);
+  EXPECT_EQ(Fake->WaitForLine("SET", WaitMs).section(QLatin1Char(' '), 1, 2), QStringLiteral("pmFreqA 7030000"));
+  engine->SetVfo(ParamBit(pmVfoBB));
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return engine->RigData().Vfo == ParamBit(pmVfoBB); }));
+  engine->SetFreq(7040000);
+  EXPECT_EQ(Fake->WaitForLine("SET pmFreq", WaitMs).section(QLatin1Char(' '), 1, 2), QStringLiteral("pmFreqB 7040000"));
+}
+
 TEST_F(RigEngineTest, ASilentRadioKeepsTheLastStateAndIsFollowedAgain)
 {
   StartFake("IC-7300", true);
@@ -213,7 +251,8 @@ TEST_F(RigEngineTest, ASilentRadioKeepsTheLastStateAndIsFollowedAgain)
   radio.SetModeName(QStringLiteral("AM"), FakeFreqA);
   EXPECT_FALSE(Fake->WaitForLine("SET pmAM", WaitMs).isNull());
   Fake->Command("silent 0", "OK");
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TrxFreqRx() == 7074000 && radio.TrxMode() == ParamBit(pmAM); }));
+  ASSERT_TRUE(
+      WaitForCondition(WaitMs, [&] { return radio.TrxFreqRx() == 7074000 && radio.TrxMode() == ParamBit(pmAM); }));
 }
 
 TEST_F(RigEngineTest, SetValuesAreSentWholeOrNotAtAll)
@@ -269,7 +308,10 @@ TEST_F(RigEngineTest, ARadioThatCannotBeOpenedIsReported)
        true,
        {"CAT: Error open com port: <Empty port name>", startError + "Error open COM-port!", fallBack}},
       {"no such rig file", "IC-9999", Pair.EndA(), false, {startError + "Error initial rig data file!", fallBack}},
-      {"a rig name leaving its folder", "../Rigs/IC-7300", Pair.EndA(), false,
+      {"a rig name leaving its folder",
+       "../Rigs/IC-7300",
+       Pair.EndA(),
+       false,
        {startError + "Error initial rig data file!", fallBack}},
   };
   for (const TOpenCase& c : cases) {
@@ -289,6 +331,8 @@ TEST_F(RigEngineTest, ARadioThatCannotBeOpenedIsReported)
 
 // What the operator does: the rig fake on one end of a pair, the other end
 // and IC-7300 in CAT/Rig1.ini, and "RovAD" picked in the QSO entry's menu.
+// The radio without CAT that opened first asked for the band plan's mode;
+// that request must not reach the engine and undo the fake's mode.
 TEST_F(RigEngineTest, TheRadioMenuSwitchesToTheEngine)
 {
   StartFake("IC-7300", true);
@@ -306,9 +350,9 @@ TEST_F(RigEngineTest, TheRadioMenuSwitchesToTheEngine)
   main.StartTrxTimers();
   Fake->Command("freq 3573000", "OK");
   Fake->Command("mode pmSSB_L", "OK");
-  EXPECT_TRUE(WaitForCondition(WaitMs, [&] {
-    return radio->TrxFreqRx() == 3573000 && radio->TrxModeName() == QStringLiteral("SSB");
-  })) << radio->TrxFreqRx() << " " << qPrintable(radio->TrxModeName()) << " " << radio->TrxMode();
+  EXPECT_TRUE(WaitForCondition(
+      WaitMs, [&] { return radio->TrxFreqRx() == 3573000 && radio->TrxModeName() == QStringLiteral("SSB"); }))
+      << radio->TrxFreqRx() << " " << qPrintable(radio->TrxModeName()) << " " << radio->TrxMode();
   EXPECT_GT(entryReports, 0);
   main.StopTrx(true);
   main.FreeTrx();
