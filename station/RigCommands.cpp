@@ -267,15 +267,23 @@ QString TRigCommands::Key(const char* Name) const
   return FIniFile->ReadString(FSection, QLatin1String(Name), QString()).trimmed();
 }
 
+bool TRigCommands::ReadCommandAndReply(TRigCommand& Command) const
+{
+  Command.CommandArray = ParseCommandBytes(Key("Command"));
+  if (Command.CommandArray.IsEmpty()) {
+    return false;
+  }
+  Command.Validate = ParseValidate(Key("Validate"));
+  Command.ReplyLength = ReplyLengthOf(Key("ReplyLength"));
+  return true;
+}
+
 void TRigCommands::ReadInitCommandFromIniFile()
 {
   TRigCommand command;
-  command.CommandArray = ParseCommandBytes(Key("Command"));
-  if (command.CommandArray.IsEmpty()) {
+  if (!ReadCommandAndReply(command)) {
     return;
   }
-  command.Validate = ParseValidate(Key("Validate"));
-  command.ReplyLength = ReplyLengthOf(Key("ReplyLength"));
   command.InUse = true;
   InitCommands.push_back(command);
 }
@@ -283,12 +291,9 @@ void TRigCommands::ReadInitCommandFromIniFile()
 void TRigCommands::ReadStatusCommandFromIniFile()
 {
   TRigCommand command;
-  command.CommandArray = ParseCommandBytes(Key("Command"));
-  if (command.CommandArray.IsEmpty()) {
+  if (!ReadCommandAndReply(command)) {
     return;
   }
-  command.Validate = ParseValidate(Key("Validate"));
-  command.ReplyLength = ReplyLengthOf(Key("ReplyLength"));
   if (command.ReplyLength == 0) {
     command.ReplyLength = command.Validate.Bits.Length();
   }

@@ -85,6 +85,9 @@ public:
 
 private:
   void ReadSections(bool CheckSetAnswer, bool NoStatusCommands);
+  // The command bytes, reply check and reply length of the current section;
+  // false when the section has no command.
+  bool ReadCommandAndReply(TRigCommand& Command) const;
   void ReadInitCommandFromIniFile();
   void ReadStatusCommandFromIniFile();
   void ReadSetCommandFromIniFile(bool CheckSetAnswer);
