@@ -13,8 +13,7 @@
 #include "logstore/QSOSave.h"
 #include "logstore/StateCounty.h"
 #include "refdata/CountryLoader.h"
-#include "tests/logstore/LogStoreFixture.h"
-#include "tests/logstore/ShippedDatabases.h"
+#include "tests/logstore/ImportFixture.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QFile>
@@ -41,18 +40,11 @@ QByteArray QSO(const QByteArray& Call, const QByteArray& Extra = QByteArray())
          " <QSO_DATE:8>20240315 <TIME_ON:4>1000 <BAND:3>20M <MODE:2>CW " + Extra + "<EOR>\r\n";
 }
 
-class AdifImportTest : public TLogStoreTest {
+class AdifImportTest : public TImportTest {
 protected:
   void SetUp() override
   {
-    TLogStoreTest::SetUp();
-    ASSERT_TRUE(CopyShippedDatabases(FDir.path() + "/DATA/"));
-    FReference = std::make_unique<TDataBaseModule>(FDir.path());
-    SetDataBaseModule(FReference.get());
-    RegisterStateCountyServices();
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0))
-        << "install the Debian package hamradio-files";
+    TImportTest::SetUp();
     FOldMyData = MyData;
     MyData.FCountry = QStringLiteral("K");
     MyData.FCountySeparator = QStringLiteral(",");
@@ -60,13 +52,7 @@ protected:
   void TearDown() override
   {
     MyData = FOldMyData;
-    ClearADIFValues();
-    FreeCountryTables();
-    ClearNeighbourServices();
-    SetDataBaseModule(nullptr);
-    FModule.reset();
-    FReference.reset();
-    TLogStoreTest::TearDown();
+    TImportTest::TearDown();
   }
 
   // Imports FileName into a new log Table as the import window does: every
@@ -137,7 +123,6 @@ protected:
     return calls;
   }
 
-  std::unique_ptr<TDataBaseModule> FReference;
   TMyData FOldMyData;
   TADIFReadResult FRead;
   QByteArray FErrors;

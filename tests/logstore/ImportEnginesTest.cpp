@@ -13,8 +13,7 @@
 #include "logstore/StateCounty.h"
 #include "Utils/ProgramSettings.h"
 #include "refdata/CountryLoader.h"
-#include "tests/logstore/LogStoreFixture.h"
-#include "tests/logstore/ShippedDatabases.h"
+#include "tests/logstore/ImportFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestData.h"
 
@@ -33,29 +32,13 @@ QByteArray Slot(const char* Field)
   return FieldTags[GetFieldTagIndex(QLatin1String(Field))].ADIFValue;
 }
 
-class ImportEnginesTest : public TLogStoreTest {
+class ImportEnginesTest : public TImportTest {
 protected:
   void SetUp() override
   {
-    TLogStoreTest::SetUp();
-    ASSERT_TRUE(CopyShippedDatabases(FDir.path() + "/DATA/"));
-    FReference = std::make_unique<TDataBaseModule>(FDir.path());
-    SetDataBaseModule(FReference.get());
-    RegisterStateCountyServices();
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+    TImportTest::SetUp();
     FModule->CreateTable("Main");
     ASSERT_TRUE(FModule->SetLogName("Main"));
-    ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0));
-  }
-  void TearDown() override
-  {
-    ClearADIFValues();
-    FreeCountryTables();
-    ClearNeighbourServices();
-    SetDataBaseModule(nullptr);
-    FModule.reset();
-    FReference.reset();
-    TLogStoreTest::TearDown();
   }
   TImportRunResult Run(TImportType Type, const QString& File, TImportRunOptions Options = {},
                        const TExcelColumnMap& Map = {})
@@ -81,7 +64,6 @@ protected:
     return values;
   }
 
-  std::unique_ptr<TDataBaseModule> FReference;
 };
 
 // A real log of another program goes in whole; the same file again is all
