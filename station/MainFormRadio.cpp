@@ -6,6 +6,7 @@
 #include "Utils/SocketThreads.h"
 #include "Utils/SystemInfo.h"
 #include "Utils/ThreadHelper.h"
+#include "station/LogCat.h"
 #include "station/RadioInfo.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
@@ -93,6 +94,7 @@ void TMainFormRadio::RestoreTrx(bool AtStartup)
     }
   }
   ForBothRadios([](TTrxData* Radio) { Radio->RestoreData(); });
+  StartLogCatAndPtt();
   SetActiveFromView();
 }
 
@@ -115,6 +117,7 @@ void TMainFormRadio::StopTrx(bool Closing)
       Radio->CloseRadio();
     }
   });
+  StopLogCatAndPtt();
 }
 
 void TMainFormRadio::StartTrxTimers()
