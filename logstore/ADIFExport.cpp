@@ -115,7 +115,7 @@ TExportQuery LogViewQuery(TLogDataModule& Module, const QString& Condition)
 }
 
 bool ExportRows(const QString& FileName, TSqlStatement& Query, int Total, const TExportPoc& RowWriter,
-                bool ShowMessages, const TExportPoc& BeforeFirst)
+                bool ShowMessages, const TExportPoc& BeforeFirst, const std::function<bool()>& Finish)
 {
   const TLogMaintenanceHooks& wait = LogMaintenanceHooks();
   const auto hideWaitForm = [&wait] {
@@ -142,6 +142,10 @@ bool ExportRows(const QString& FileName, TSqlStatement& Query, int Total, const 
     throw;
   }
   hideWaitForm();
+  if (Finish && !Finish()) {
+    MSG(QStringLiteral("Error write to file: ") + FileName, QStringLiteral("Error!"), mbOK | mbIconError);
+    return false;
+  }
   if (ShowMessages && IsAppRunning(AppState)) {
     MSG(QStringLiteral("Total records: ") + QString::number(Total) + QStringLiteral("\r\nExport records: ") +
             QString::number(done),
@@ -177,14 +181,16 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
   file.write(text);
   TADIFWriter writer;
   TSqlStatement rows = Query.Prepare(Module);
-  const bool complete = ExportRows(FileName, rows, Query.RowCount(Module), [&](const TSqlStatement& Row) {
+  const auto writeRow = [&](const TSqlStatement& Row) {
     text.clear();
     if (writer.AppendADIFRecord(Row, ExportType, text)) {
       text += "\r\n";
       file.write(text);
     }
-  }, ShowMessages);
-  return file.flush() && complete;
+  };
+  // The file is whole on disk before the totals say it is written.
+  const auto finish = [&file] { return file.flush() && file.error() == QFileDevice::NoError; };
+  return ExportRows(FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
 }
 
 bool ExportLogViewToADIF(TLogDataModule& Module, const QString& FileName, const QString& Condition,

@@ -49,10 +49,12 @@ TExportQuery LogViewQuery(TLogDataModule& Module, const QString& Condition);
 
 // Walks the rows of Query: BeforeFirst once, then RowWriter per row with a
 // step of the wait window (LogMaintenanceHooks); false when the operator
-// broke off. With ShowMessages, and while the program runs, the totals are
-// shown at the end.
+// broke off. Finish, when given, puts the written rows in place (flushes the
+// file) before anything is reported; false from it is a failed export. With
+// ShowMessages, and while the program runs, the totals are shown at the end.
 bool ExportRows(const QString& FileName, TSqlStatement& Query, int Total, const TExportPoc& RowWriter,
-                bool ShowMessages, const TExportPoc& BeforeFirst = TExportPoc());
+                bool ShowMessages, const TExportPoc& BeforeFirst = TExportPoc(),
+                const std::function<bool()>& Finish = {});
 
 // Writes the rows of Query as an ADIF file for ExportType. An eQSL upload
 // starts with the login line and is readable by its owner only. False when

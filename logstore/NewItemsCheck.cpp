@@ -145,12 +145,16 @@ void TNewItemsCheck::AddNewArea(qint32 ADIFCode, const QString& AreaIdent, const
       {ADIFCode, FCall, FDate, FTime, FBand, FMode, AreaIdent, AreaName, Answer.NewOne, Answer.NewBand, Answer.NewMode});
 }
 
+std::vector<TNewAreaRow> NewItemsReportOrder(std::vector<TNewAreaRow> Rows)
+{
+  std::stable_sort(Rows.begin(), Rows.end(), [](const TNewAreaRow& A, const TNewAreaRow& B) {
+    return std::make_tuple(A.NewAreaIdent, A.NewAreaName, !A.NewOne, !A.NewBand, !A.NewMode) <
+           std::make_tuple(B.NewAreaIdent, B.NewAreaName, !B.NewOne, !B.NewBand, !B.NewMode);
+  });
+  return Rows;
+}
+
 std::vector<TNewAreaRow> TNewItemsCheck::ReportRows() const
 {
-  std::vector<TNewAreaRow> rows = FRows;
-  std::stable_sort(rows.begin(), rows.end(), [](const TNewAreaRow& A, const TNewAreaRow& B) {
-    return std::tie(A.NewAreaIdent, A.NewAreaName, A.NewOne, A.NewBand, A.NewMode) <
-           std::tie(B.NewAreaIdent, B.NewAreaName, B.NewOne, B.NewBand, B.NewMode);
-  });
-  return rows;
+  return NewItemsReportOrder(FRows);
 }

@@ -39,6 +39,10 @@ struct TNewAreaRow {
   bool NewMode = false;
 };
 
+// Rows in the report's order: kind, name, then the three marks, a set mark
+// before a cleared one (the new area before its further bands and modes).
+std::vector<TNewAreaRow> NewItemsReportOrder(std::vector<TNewAreaRow> Rows);
+
 class TNewItemsCheck {
 public:
   // Prepares the queries of the checked areas. ImportType 4..7 counts only
@@ -52,7 +56,7 @@ public:
 
   // The findings in the order they were made.
   const std::vector<TNewAreaRow>& Rows() const { return FRows; }
-  // The report's order: kind, name, then the three marks.
+  // The report's order (NewItemsReportOrder).
   std::vector<TNewAreaRow> ReportRows() const;
 
 private:

@@ -330,6 +330,15 @@ TEST_F(ImportEnginesTest, ExportChoiceRoundTripsThroughImport)
             Column("Operator").count(QString()));
 }
 
+TEST_F(ImportEnginesTest, AnExportThatCannotBeWrittenIsAFailureNotATotal)
+{
+  ASSERT_EQ(Run(importADIF, TestDataFile("adif/farmergreg_Log4OM.adi")).Counters.AddRecords, 122);
+  TestMessages().Clear();
+  EXPECT_FALSE(ExportLogViewToADIF(*FModule, "/dev/full", QString(), true, adifExportFile));
+  EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("Error write to file: /dev/full"));
+  EXPECT_THAT(TestMessages().AllText().toStdString(), Not(HasSubstr("Export records")));
+}
+
 TEST_F(ImportEnginesTest, EQSLUploadFileIsOwnerOnly)
 {
   FSettings->WriteString("eQSL", "Login", "ME");

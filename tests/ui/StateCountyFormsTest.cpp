@@ -122,7 +122,7 @@ TEST_F(StateCountyFormsTest, AreasWindowShowsStatesAndCountiesAndKeepsTheEntity)
     TAreasForm form(&settings);
     form.show();
     EXPECT_EQ(form.CountryComboBox->currentText(), "United States");
-    EXPECT_EQ(form.CountryComboBox->count(), 3);  // VE and VK have no name in the fixture
+    EXPECT_EQ(form.CountryComboBox->count(), 5);  // with Alaska and Hawaii; VE and VK have no name in the fixture
     ASSERT_EQ(form.PrimaryAreasGrid->rowCount(), 51);
     int ma = -1;
     for (int row = 0; row < form.PrimaryAreasGrid->rowCount(); ++row) {
