@@ -14,6 +14,7 @@
 #include "spotserver/ProgramLogSink.h"
 #include "spotserver/SpotServerMainForm.h"
 #include "spotserver/gui/SpotServerTray.h"
+#include "spotserver/gui/SpotterCollectorForm.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -72,10 +73,13 @@ int main(int argc, char** argv)
     return 1;
   }
   form->OnCloseRequest = [] { QCoreApplication::quit(); };
-  const TSpotServerTray tray([] { QCoreApplication::quit(); });
+  const auto showSpotterCollector = [&form] { TSpotterCollectorForm::ShowSpotterCollector(*form); };
+  form->OnSetup = showSpotterCollector;
+  const TSpotServerTray tray(showSpotterCollector, [] { QCoreApplication::quit(); });
   SetAppState(AppState, asRunning);
   const int result = QApplication::exec();
   SetAppState(AppState, asClosing);
+  TSpotterCollectorForm::FreeSpotterCollector();
   form.reset();
   ReleaseInstanceMutex();
   return result;

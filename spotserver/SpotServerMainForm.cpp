@@ -80,6 +80,8 @@ TSpotServerMainForm::TSpotServerMainForm(const QString& ProgramPath, const QStri
     ReadTimeSetup(*FSettings);
   });
   SetBandModeFolders(FProgramFolder, FDataFolder);
+  FWebPoller = std::make_unique<TWebClusterPoller>(*FSink, *FSettings,
+                                                   [this](const QString& Answer) { SendCommandToSpotPipe(Answer); });
   SpotMachineIPCClient = std::make_unique<TIPCClientQZ>(IPCChannelName(ProgramPath));
   SpotMachineIPCClient->SetOnReadEvent(
       [this](TIPCCustomQZ*, const QString& ReadStr) { SpotMachineClientReadEvent(ReadStr); });
@@ -93,6 +95,7 @@ TSpotServerMainForm::TSpotServerMainForm(const QString& ProgramPath, const QStri
 
 TSpotServerMainForm::~TSpotServerMainForm()
 {
+  FWebPoller.reset();
   SpotMachineIPCClient.reset();
   for (std::unique_ptr<TTelnet>& telnet : FTelnets) {
     telnet.reset();
@@ -110,8 +113,9 @@ void TSpotServerMainForm::LoadCountryData()
   const QString folder = FProgramFolder + QStringLiteral("CountryData/");
   QStringList problems;
   bool loaded = LoadCountryTables(folder + QStringLiteral("cty.dat"), 0, problems);
-  for (const auto& [file, flags] : {std::pair{QStringLiteral("country_district.dat"), quint8(clfDistrict)},
-                                    std::pair{QStringLiteral("country_user.dat"), quint8(clfDistrict | clfMergeByName)}}) {
+  for (const auto& [file, flags] :
+       {std::pair{QStringLiteral("country_district.dat"), quint8(clfDistrict)},
+        std::pair{QStringLiteral("country_user.dat"), quint8(clfDistrict | clfMergeByName)}}) {
     if (QFileInfo::exists(folder + file)) {
       loaded = LoadCountryTables(folder + file, flags, problems) && loaded;
     }
@@ -179,8 +183,8 @@ void TSpotServerMainForm::SpotMachineClientReadEvent(const QString& ReadStr)
   RunCommand(ParseSpotServerCommand(ReadStr));
 }
 
-// Commands of parts not built here (SETUP, CONNECT_WWW, DISCONNECT_WWW) and
-// unknown names are ignored without an answer.
+// INITSCRIPT and unknown names are ignored without an answer: a connection
+// reads its login scripts anew at every connect.
 void TSpotServerMainForm::RunCommand(const TSpotServerCommand& Command)
 {
   const QString& name = Command.Name;
@@ -195,6 +199,14 @@ void TSpotServerMainForm::RunCommand(const TSpotServerCommand& Command)
     DisconnectTelnet(lines);
   } else if (name == QStringLiteral("TELNETCMD")) {
     TelnetCommand(lines);
+  } else if (name == QStringLiteral("CONNECT_WWW")) {
+    FWebPoller->StartWebPoll();
+  } else if (name == QStringLiteral("DISCONNECT_WWW")) {
+    FWebPoller->StopWebPoll();
+  } else if (name == QStringLiteral("SETUP")) {
+    if (OnSetup) {
+      OnSetup();
+    }
   } else if (name == QStringLiteral("RELOAD_GENERAL_SETUP_FILE")) {
     ReloadGeneralSetupFile();
   } else if (name == QStringLiteral("SET_TIMEZONEINFO")) {
@@ -246,14 +258,14 @@ void TSpotServerMainForm::SetupWWWCluster(const QStringList& Lines)
     ShowError(QStringLiteral("Wrong SETUP_WWWCLUSTER!"));
     return;
   }
+  TWWWClusterSetup& setup = FWebPoller->Setup;
   bool minutesValid = false;
   const int minutes = Lines[2].toInt(&minutesValid);
-  if (!SpotCommandBool(Lines[0], FWWWClusterSetup.Use) || !SpotCommandBool(Lines[1], FWWWClusterSetup.LoadOnce) ||
-      !minutesValid) {
+  if (!SpotCommandBool(Lines[0], setup.Use) || !SpotCommandBool(Lines[1], setup.LoadOnce) || !minutesValid) {
     ShowError(QStringLiteral("Wrong SETUP_WWWCLUSTER (Values)!"));
     return;
   }
-  FWWWClusterSetup.Minutes = minutes;
+  setup.Minutes = minutes;
 }
 
 void TSpotServerMainForm::ConnectTelnet(const QStringList& Lines)

@@ -3,9 +3,10 @@
 // no window of its own: at creation it takes the spot-file mutex, clears the
 // spot files of an earlier run and loads the country tables, then opens the
 // channel to the main program and obeys its commands (SETUP_TELNET,
-// CONNECT_TELNET, MYCALL, INIPATH, RELOAD_GENERAL_SETUP_FILE, ...). It owns
-// the three telnet connections, the four spot filters and the spot sink; at
-// its end it stops the connections and removes the spot files. Main thread;
+// CONNECT_TELNET, CONNECT_WWW, MYCALL, INIPATH, RELOAD_GENERAL_SETUP_FILE,
+// ...). It owns the three telnet connections, the web cluster poller, the
+// four spot filters and the spot sink; at its end it stops the poller and the
+// connections and removes the spot files. Main thread;
 // the telnet receive threads reach only the sink and the filters.
 //
 // Errors are shown through MSG: the program installs a sink that writes them
@@ -14,6 +15,7 @@
 #include "spotserver/SpotFilters.h"
 #include "spotserver/SpotSink.h"
 #include "spotserver/Telnet.h"
+#include "spotserver/WWWThread.h"
 
 #include "platform/NamedMutex.h"
 
@@ -29,13 +31,6 @@ class TIPCCustomQZ;
 class TQZIniFile;
 struct TSpotServerCommand;
 
-// The web poll's settings from SETUP_WWWCLUSTER.
-struct TWWWClusterSetup {
-  bool Use = false;
-  bool LoadOnce = false;
-  int Minutes = 0;
-};
-
 class TSpotServerMainForm : public QObject {
 public:
   // ProgramPath is the spot server's own program file (it names the channel
@@ -45,6 +40,8 @@ public:
 
   // Called when the main program asks the spot server to close.
   std::function<void()> OnCloseRequest;
+  // Called by SETUP: opens the Spot Collector or brings it to the front.
+  std::function<void()> OnSetup;
 
   // The command dispatcher of the channel's texts.
   void SpotMachineClientReadEvent(const QString& ReadStr);
@@ -63,8 +60,10 @@ public:
   void LoadBandsAndModesFromLog();
 
   bool ContestMode() const { return FContestMode; }
-  const TWWWClusterSetup& WWWClusterSetup() const { return FWWWClusterSetup; }
+  const TWWWClusterSetup& WWWClusterSetup() const { return FWebPoller->Setup; }
   TTelnet& Telnet(int Connection) const { return *FTelnets[size_t(Connection - 1)]; }
+  TSpotFilters& Filters() { return FFilters; }
+  QString MyCall() const { return FSink->MyCall(); }
 
 private:
   void LoadCountryData();
@@ -85,8 +84,8 @@ private:
   std::unique_ptr<TSpotSink> FSink;
   std::array<std::unique_ptr<TTelnet>, 3> FTelnets;
   std::unique_ptr<TQZIniFile> FSettings;
+  std::unique_ptr<TWebClusterPoller> FWebPoller;
   std::unique_ptr<TIPCClientQZ> SpotMachineIPCClient;
   bool FContestMode = false;
   QString FINIPath = QStringLiteral(".");
-  TWWWClusterSetup FWWWClusterSetup;
 };

@@ -4,6 +4,7 @@
 #include "Utils/SocketThreads.h"
 #include "Utils/ThreadHelper.h"
 #include "spots/ClusterParsing.h"
+#include "spots/ClusterSourceSetup.h"
 #include "spots/SpotFiles.h"
 #include "spotserver/SpotSink.h"
 
@@ -91,7 +92,7 @@ void TTelnet::Disconnect()
 // connection works on without scripts.
 void TTelnet::InitScript()
 {
-  const QString file = TelnetScriptsFile(FSink.DataFolder(), FConnectType);
+  const QString file = TelnetScriptsTableFile(FSink.DataFolder(), FConnectType);
   if (ReadTelnetScripts(file, FScripts) == trrUnreadable) {
     FScripts.clear();
     MSG(QStringLiteral("Error read script for Telnet%1").arg(FConnectType), QStringLiteral("Spot server error!"));
@@ -109,7 +110,7 @@ bool TTelnet::SendCommand(const QString& Text)
 
 void TTelnet::StartAttempt()
 {
-  switch (ReadTelnetServers(TelnetServersFile(FSink.DataFolder(), FConnectType), FServers)) {
+  switch (ReadTelnetServers(TelnetServersTableFile(FSink.DataFolder(), FConnectType), FServers)) {
     case trrMissing:
       Status(QStringLiteral("Telnet: Can not find Telnet servers list!"));
       return;

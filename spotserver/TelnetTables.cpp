@@ -1,7 +1,6 @@
 #include "spotserver/TelnetTables.h"
 
 #include "platform/CodePage.h"
-#include "spots/Spot.h"
 #include "tables/VolgaCursor.h"
 
 #include <QFile>
@@ -9,11 +8,6 @@
 #include <functional>
 
 namespace {
-
-QString DataTable(const QString& DataFolder, const QString& Name, int Connection)
-{
-  return DataFolder + QStringLiteral("DATA/") + Name + GetTelnetKeySuffix(Connection) + QStringLiteral(".qz");
-}
 
 // Loads the table and calls Row for each record with the texts of Columns.
 TTableReadResult ReadTable(const QString& FileName, const QStringList& Columns,
@@ -48,16 +42,6 @@ TTableReadResult ReadTable(const QString& FileName, const QStringList& Columns,
 }
 
 }  // namespace
-
-QString TelnetServersFile(const QString& DataFolder, int Connection)
-{
-  return DataTable(DataFolder, QStringLiteral("TelnetServers"), Connection);
-}
-
-QString TelnetScriptsFile(const QString& DataFolder, int Connection)
-{
-  return DataTable(DataFolder, QStringLiteral("TelnetScripts"), Connection);
-}
 
 TTableReadResult ReadTelnetServers(const QString& FileName, std::vector<TTelnetServer>& Servers)
 {

@@ -2,8 +2,9 @@
 // The two tables of a telnet connection that the main program's setup windows
 // write into the data folder's DATA/ folder: the cluster servers to try
 // (TelnetServers<suffix>.qz) and the login scripts (TelnetScripts<suffix>.qz),
-// the suffix being empty for connection 1 and its number for 2 and 3. Read on
-// the main thread at each connect; nothing here keeps state.
+// the suffix being empty for connection 1 and its number for 2 and 3 (their
+// names: spots/ClusterSourceSetup.h). Read on the main thread at each
+// connect; nothing here keeps state.
 
 #include <QByteArray>
 #include <QString>
@@ -23,9 +24,6 @@ struct TScript {
 };
 
 enum TTableReadResult { trrOk, trrMissing, trrUnreadable };
-
-QString TelnetServersFile(const QString& DataFolder, int Connection);
-QString TelnetScriptsFile(const QString& DataFolder, int Connection);
 
 // The rows whose Use is true, in table order.
 TTableReadResult ReadTelnetServers(const QString& FileName, std::vector<TTelnetServer>& Servers);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 
 class QWidget;
 
@@ -110,6 +111,11 @@ struct TMainFormHooks {
   std::function<void(const QString& Prompt)> OpenSettingsDialog;
   // A window lost activation (the cluster and worked/confirmed windows).
   std::function<void(QWidget* Form)> FormDeactivated;
+
+  // ---- Main menu commands served by other subsystems, by menu item name
+  // ("SpotMachineSetupMenu"); an item of the menu table without one and
+  // without a command of the main form stays greyed.
+  std::map<QString, THook> MenuCommands;
 };
 
 TMainFormHooks& MainFormHooks();

@@ -23,8 +23,20 @@ TMainMenuRow Window(const QString& Menu, const char* MenuName, const char* Capti
 std::vector<TMainMenuRow> FileRows()
 {
   const QString file = QStringLiteral("File");
+  const QString import = file + QStringLiteral("/Import");
+  const QString synch = file + QStringLiteral("/Synchronize download log (Only CFM QSO)");
   return {
       Command(file, "NewLogMenu", "New/Open log in database"),
+      Command(import, "ImportADIFMenu", "ADIF"),
+      Command(import, "ImportCabrilloMenu", "Cabrillo"),
+      Command(import, "ImportExcelMenu", "Excel"),
+      Command(import, "ImportTextMenu", "Text"),
+      Command(synch, "SynchLoTWMenu", "LoTW"),
+      Command(synch, "SynchClublogMenu", "Club Log"),
+      Command(synch, "SyncheQSLMenu", "eQSL"),
+      Command(synch, "SynchHamlogMenu", "Hamlog"),
+      Command(file + QStringLiteral("/Export"), "ExportADIFMenu", "ADIF format (*.adi)"),
+      Command(file, "NetSetupMenu", "Net setup"),
       Command(file, "ExitMenu", "Exit"),
   };
 }
@@ -54,6 +66,7 @@ std::vector<TMainMenuRow> StationWindowRows()
       Window(menu, "RadioSpectrumMenu", "Radio spectrum", "RadioSpectrum", fcpTranslate),
       Window(menu, "JTActiveCallsMenu", "WSJT-X/JTDX active calls", "JTActiveCalls"),
       Window(menu, "RecorderMenu", "QSO recorder", "Recorder", 0),
+      Window(menu, "TestCATMenu", "Test CAT window", "TestCAT", 0),
   };
 }
 
@@ -70,6 +83,7 @@ std::vector<TMainMenuRow> SpotWindowRows()
       Window(menu, "HorizontalBandmapMenu", "Horizontal Band map - Radio1", "HorizontalBandMap"),
       Window(menu, "HorizontalBandmap2Menu", "Horizontal Band map - Radio2", "HorizontalBandMap2"),
       Window(menu, "BeaconsMenu", "Beacons", "Beacons"),
+      Command(menu, "SpotMachineSetupMenu", "Spot machine setup"),
   };
 }
 

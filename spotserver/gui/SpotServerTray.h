@@ -1,7 +1,8 @@
 #pragma once
 // The spot server's only visible sign: a tray icon with the tip
-// "ClusterRelay" and a menu whose "Exit" ends the program, where the desktop
-// offers a notification area. Main thread.
+// "ClusterRelay", where the desktop offers a notification area. Its menu's
+// "Setup" and a double click open the Spot Collector; "Exit" ends the
+// program. Main thread.
 
 #include <QMenu>
 #include <QObject>
@@ -12,8 +13,8 @@
 
 class TSpotServerTray : public QObject {
 public:
-  // OnExit runs when the operator chooses "Exit".
-  explicit TSpotServerTray(std::function<void()> OnExit);
+  // OnSetup runs on "Setup" and a double click, OnExit on "Exit".
+  TSpotServerTray(std::function<void()> OnSetup, std::function<void()> OnExit);
 
 private:
   QMenu FMenu;

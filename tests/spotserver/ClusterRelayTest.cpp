@@ -8,6 +8,7 @@
 #include "spots/SpotFiles.h"
 #include "tests/spots/SpotTestSupport.h"
 #include "tests/spotserver/SpotServerTestSupport.h"
+#include "tests/spotserver/WebClusterTestSupport.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/TestData.h"
 
@@ -236,6 +237,32 @@ TEST_F(ClusterRelayTest, DroppedConnectionIsMadeAgainWithBackOff)
                              "Try connect to [" + refused + "]",     "Disconnected from server [127.0.0.1]",
                              "Can not find working server!",         "Try reconnect telnet 1 after 8 sec!"};
   EXPECT_EQ(lines, expected);
+}
+
+// CONNECT_WWW reaches the web poller, whose answers come back over the
+// channel and whose spots reach the spot file as source 4.
+TEST_F(ClusterRelayTest, WebClusterPageIsReadOnConnect)
+{
+  TWebClusterServer web;
+  ASSERT_TRUE(web.Listening);
+  web.Page(QStringLiteral("spots.html"), {WebSpotLine("DL1ABC", "14025.5", "OH2BH", "cq", "1200")});
+  TQZIniFile cluster(Data + QStringLiteral("DATA/WWWClusterSetup/Canned.ini"));
+  cluster.WriteString(QString(), QStringLiteral("Address"), web.Address(QStringLiteral("spots.html")));
+  ASSERT_TRUE(cluster.SaveAnyWay());
+  TQZIniFile settings(Data + QStringLiteral("INI/zelqo.ini"));
+  settings.WriteString(QStringLiteral("WWWClusterSetup"), QStringLiteral("ClusterName"), QStringLiteral("Canned"));
+  ASSERT_TRUE(settings.SaveAnyWay());
+  Send(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
+  Send(QStringLiteral("SETUP_WWWCLUSTER=-1\n-1\n5"));
+  Send(QStringLiteral("CONNECT_WWW"));
+
+  const std::vector<TSpot> spots = TakeRecordsUpTo(SpotsDataListFile(Data), QStringLiteral("OH2BH"));
+  ASSERT_EQ(spots.size(), 1u);
+  EXPECT_EQ(spots[0].SpotSource, ssWWWCluster);
+  EXPECT_EQ(spots[0].Freq, 14025500u);
+  ASSERT_TRUE(WaitForCondition(WaitMs, [this] { return Answers.contains("WWWSpotCount:End get spots [Canned]"); }));
+  EXPECT_EQ(Answers, QStringList({"WWWSpotCount:Begin get spots [Canned]", "WWWSpotCount:Parse spot 1 [Canned]",
+                                  "WWWSpotCount:End get spots [Canned]"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // tests/peers as a loopback node the test drives line by line. Main thread of
 // a test.
 
+#include "spots/ClusterSourceSetup.h"
 #include "spots/Spot.h"
 #include "spotserver/TelnetTables.h"
 #include "tables/VolgaCursor.h"
@@ -54,7 +55,7 @@ inline void WriteTelnetServers(const QString& DataFolder, int Connection, const 
     rows.push_back({"node", server.Address.toUtf8(), QByteArray::number(server.Port), server.Use ? "1" : "0"});
   }
   WriteTestTable(
-      TelnetServersFile(DataFolder, Connection),
+      TelnetServersTableFile(DataFolder, Connection),
       {{"Name", vftString, 20}, {"Address", vftString, 255}, {"Port", vftInteger, 0}, {"Use", vftBoolean, 0}}, rows);
 }
 
@@ -65,7 +66,7 @@ inline void WriteTelnetScripts(const QString& DataFolder, int Connection, const 
   for (const TScript& script : Scripts) {
     rows.push_back({script.Prompt, script.Answer});
   }
-  WriteTestTable(TelnetScriptsFile(DataFolder, Connection),
+  WriteTestTable(TelnetScriptsTableFile(DataFolder, Connection),
                  {{"LoginPrompt", vftString, 100}, {"LoginPromptAnswer", vftString, 100}}, rows);
 }
 

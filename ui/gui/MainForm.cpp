@@ -22,6 +22,7 @@
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
+#include "logstore/LogNetwork.h"
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
 #include "logstore/ShutdownCopies.h"
@@ -367,6 +368,8 @@ void TMainForm::CreateQSOSave()
   TQSOSaveHooks hooks;
   // Re-reading the log's rows after a save puts the new QSO into the log
   // grid (it follows every reopen) and refreshes its QSO count.
+  // Every saved QSO goes to the stations of the log network.
+  hooks.SendLogNetworkMessage = SendLogNetworkMessage;
   hooks.TotalQSOWrite = [this] {
     if (FLogDataModule) {
       FLogDataModule->LogDataSetOpenAndSort(false);
@@ -380,6 +383,7 @@ void TMainForm::CreateQSOSave()
   maintenance.StartWaitProgress = [](int Total) { StartWaitProgress(Total); };
   maintenance.StepWaitProgress = [](const QString& Text) { return StepWaitProgress(Text, true); };
   maintenance.HideWaitForm = [] { HideWaitForm(); };
+  maintenance.SendLogNetworkMessage = SendLogNetworkMessage;
 }
 
 void TMainForm::TerminateWithError(const QString& Text)
@@ -464,6 +468,11 @@ void TMainForm::CreateMainMenu()
       continue;
     }
     item->setCheckable(row.Checkable);
+    const auto hooked = MainFormHooks().MenuCommands.find(row.MenuName);
+    if (hooked != MainFormHooks().MenuCommands.end()) {
+      connect(item, &QAction::triggered, this, hooked->second);
+      continue;
+    }
     const auto command = Commands().find(row.MenuName);
     // A command that is not built yet is greyed; a view still keeps its check.
     item->setEnabled(command != Commands().end());

@@ -75,6 +75,8 @@ public:
   TQZIniFile* MainIni() const { return FMainIni.get(); }
   TQZIniFile* ViewIni() const { return FViewIni.get(); }
   TLogDataModule* LogDataModule() const { return FLogDataModule.get(); }
+  // The thread-safe copies of the spot settings; exists from start-up on.
+  TGlobalThreadSaveVariable* GlobalThreadSaveVariable() const { return FGlobalThreadSaveVariable.get(); }
   // The save of QSOs into the active log; exists while the log database is
   // open.
   TQSOSave* QSOSave() const { return FQSOSave.get(); }

@@ -2,6 +2,7 @@
 
 #include "Utils/gui/FormState.h"
 #include "logstore/QSOSave.h"
+#include "station/gui/TestCATForm.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/CallsQueueForm.h"
@@ -53,6 +54,7 @@ void RegisterProgramWindows()
   RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
   RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
   RegisterCallsQueueForm(ViewSettingsOfMainForm);
+  RegisterTestCATForm();
   MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;
   // QSOs deleted in the grid get the log's after-delete handling (the
   // statistics question and the after-save chain of the now-current QSO).

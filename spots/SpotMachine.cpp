@@ -1,0 +1,314 @@
+#include "spots/SpotMachine.h"
+
+#include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "spots/InsertToSpotThread.h"
+#include "spots/ReadSpotThread.h"
+#include "spots/SpotFiles.h"
+#include "spots/SpotSources.h"
+
+#include <QDir>
+
+namespace {
+
+const QString MainSection = QStringLiteral("SpotMachine");
+constexpr int cDefaultTuneValue = 300;
+constexpr int cWWWClusterSource = 4;
+
+}  // namespace
+
+QString TelnetSettingKey(int Connection, const char* Name)
+{
+  return QStringLiteral("Telnet") + GetTelnetKeySuffix(Connection) + u'_' + QLatin1String(Name);
+}
+
+QString SpotServerFlag(bool Value)
+{
+  return Value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+TSpotMachine::TSpotMachine(const QString& DataFolder, const QString& SpotServerPath,
+                           TGlobalThreadSaveVariable& Settings, TQZIniFile& MainIni, TSpotMachineHooks Hooks)
+    : SpotsData(GeneralSpotsCount, Settings),
+      AlarmSpotsData(AlarmSpotsCount, Settings),
+      MyCallSpotsData(MyCallSpotsCount, Settings),
+      FDataFolder(DataFolder),
+      FSettings(Settings),
+      FMainIni(MainIni),
+      FHooks(std::move(Hooks))
+{
+  DeleteSpotFiles(FDataFolder);
+  QString error;
+  FSpotFileMutex = OpenSpotFileMutex(SpotServerPath, &error);
+  CWTuneValue = quint64(MainIni.ReadInteger(MainSection, QStringLiteral("CWTuneValue"), cDefaultTuneValue));
+  PhoneTuneValue = quint64(MainIni.ReadInteger(MainSection, QStringLiteral("PhoneTuneValue"), cDefaultTuneValue));
+  DigitalTuneValue = quint64(MainIni.ReadInteger(MainSection, QStringLiteral("DigitalTuneValue"), cDefaultTuneValue));
+  FStopSpotsOnTX = MainIni.ReadBool(MainSection, QStringLiteral("StopSpotsOnTX"), false);
+  FLinkToViews = MainIni.ReadBool(MainSection, QStringLiteral("LinkToViews"), false);
+  FConnectTimer.setInterval(ConnectIntervalMs);
+  FRefreshSpotsTimer.setInterval(RefreshSpotsIntervalMs);
+  connect(&FConnectTimer, &QTimer::timeout, this, &TSpotMachine::ConnectTimerTimer);
+  connect(&FRefreshSpotsTimer, &QTimer::timeout, this, &TSpotMachine::RefreshSpotsTimerTimer);
+}
+
+TSpotMachine::~TSpotMachine()
+{
+  FConnectTimer.stop();
+  FRefreshSpotsTimer.stop();
+  FReadSpotThread.reset();
+  FLocalSpotThreads.clear();
+}
+
+void TSpotMachine::SetStopSpotsOnTX(bool Value)
+{
+  FStopSpotsOnTX = Value;
+  FMainIni.WriteBool(MainSection, QStringLiteral("StopSpotsOnTX"), Value);
+}
+
+void TSpotMachine::SetLinkToViews(bool Value)
+{
+  FLinkToViews = Value;
+  FMainIni.WriteBool(MainSection, QStringLiteral("LinkToViews"), Value);
+}
+
+TSpotXMLTarget TSpotMachine::XMLTarget() const
+{
+  const std::lock_guard lock(FXMLLock);
+  return FXMLTarget;
+}
+
+void TSpotMachine::SetXMLTarget(const TSpotXMLTarget& Target)
+{
+  const std::lock_guard lock(FXMLLock);
+  FXMLTarget = Target;
+}
+
+// ---------------------------------------------------------------- spots
+
+void TSpotMachine::InsertToSpot(const QString& Call, const QString& Mode, quint8 Source, const QString& Info,
+                                const QString& Spotter, quint64 Freq)
+{
+  ReapLocalSpotThreads();
+  if (Call.isEmpty() || !FSpotFileMutex) {
+    return;
+  }
+  const TSpot spot = MakeLocalSpot(Call, Mode, Source, Info, Spotter, Freq, FHooks.IsUserOf);
+  FLocalSpotThreads.push_back(
+      std::make_unique<TInsertToSpotThread>(*FSpotFileMutex, SpotsDataListFile(FDataFolder), spot));
+}
+
+void TSpotMachine::ReapLocalSpotThreads()
+{
+  FLocalSpotThreads.remove_if([](const std::unique_ptr<TInsertToSpotThread>& Thread) { return Thread->Finished(); });
+}
+
+void TSpotMachine::DeleteFromSpots(const QString& Call, quint64 Freq)
+{
+  if (Call.isEmpty()) {
+    return;
+  }
+  SpotsData.DeleteSpot(Call, Freq);
+  DoEvent(devRefresh);
+  DeleteFromAlarmSpots(Call, Freq);
+}
+
+void TSpotMachine::DeleteFromAlarmSpots(const QString& Call, quint64 Freq)
+{
+  if (Call.isEmpty()) {
+    return;
+  }
+  AlarmSpotsData.DeleteSpot(Call, Freq);
+  DoEvent(devRefreshAlarmSpots);
+}
+
+void TSpotMachine::DeleteBandSpots(const QString& Band)
+{
+  if (Band.isEmpty()) {
+    return;
+  }
+  SpotsData.DeleteBandSpots(Band);
+  DoEvent(devRefresh);
+}
+
+// The intake is paused while a store and its window table are emptied, so
+// it does not refill the store meanwhile.
+void TSpotMachine::PauseAndClear(TSpotsCall& Store, const std::function<void()>& ClearWindow)
+{
+  SetShowSpotOnWindows(false);
+  Store.ClearData();
+  if (ClearWindow) {
+    ClearWindow();
+  }
+  SetShowSpotOnWindows(true);
+}
+
+void TSpotMachine::ClearSpots()
+{
+  PauseAndClear(SpotsData, [this] {
+    if (FHooks.ClearClusterSpots) {
+      FHooks.ClearClusterSpots();
+    }
+    for (TThreadsafeStringList& text : TelnetTexts) {
+      text.Clear();
+    }
+  });
+  DoEvent(devRefresh);
+}
+
+void TSpotMachine::ClearAlarmSpots()
+{
+  PauseAndClear(AlarmSpotsData, FHooks.ClearClusterAlarms);
+}
+
+void TSpotMachine::RecalcColorForSpots(const QString& Country)
+{
+  if (Country.isEmpty()) {
+    RecalcColorForCountries.SetText(QStringLiteral("*"));
+  } else {
+    RecalcColorForCountries.Add(Country);
+  }
+}
+
+void TSpotMachine::DoEvent(TDoEvent Event)
+{
+  SpotEvents[size_t(Event)].SetEvent();
+}
+
+void TSpotMachine::StatusBarWrite(const QString& Text)
+{
+  if (FHooks.StatusBarWrite) {
+    FHooks.StatusBarWrite(Text);
+  }
+}
+
+// ---------------------------------------------------------------- spot server
+
+void TSpotMachine::SendCommand(const QString& Command)
+{
+  if (FHooks.SendCommand) {
+    FHooks.SendCommand(Command);
+  }
+}
+
+void TSpotMachine::SendCommandToTelnet(const QString& Text, quint8 Source)
+{
+  SendCommand(QStringLiteral("TELNETCMD=") + QString::number(Source) + u'\n' + Text);
+}
+
+void TSpotMachine::Connect(int Source)
+{
+  if (Source == cWWWClusterSource) {
+    SendCommand(QStringLiteral("CONNECT_WWW"));
+  } else {
+    SendCommand(QStringLiteral("CONNECT_TELNET=") + QString::number(Source) + u'\n' + MyData.GetCallsign());
+  }
+}
+
+void TSpotMachine::Disconnect(int Source)
+{
+  if (Source == cWWWClusterSource) {
+    SendCommand(QStringLiteral("DISCONNECT_WWW"));
+  } else {
+    SendCommand(QStringLiteral("DISCONNECT_TELNET=") + QString::number(Source));
+  }
+}
+
+QString TSpotMachine::MachineSetupFileName() const
+{
+  return CurrentView.PathUseView(FLinkToViews, QStringLiteral("SpotServer")) + QStringLiteral("SpotMachine.ini");
+}
+
+std::unique_ptr<TQZIniFile> TSpotMachine::CreateMachineSetupFile() const
+{
+  return std::make_unique<TQZIniFile>(MachineSetupFileName());
+}
+
+void TSpotMachine::InitSpotsData()
+{
+  QString iniPath;
+  if (FLinkToViews) {
+    iniPath = QDir(FDataFolder + QStringLiteral("INI")).relativeFilePath(CurrentView.FPath);
+  }
+  SendCommand(QStringLiteral("INIPATH=") + iniPath);
+  FSourcesFile = CreateMachineSetupFile();
+  TQZIniFile* file = FSourcesFile.get();
+  for (int n = 1; n <= 3; ++n) {
+    SpotSources[size_t(n)].Init(n, *file);
+    SendCommand(QStringLiteral("SETUP_TELNET=") + QString::number(n) + u'\n' +
+                SpotServerFlag(file->ReadBool(SpotMachineSection, TelnetSettingKey(n, "AutoLogin"), true)) + u'\n' +
+                file->ReadString(SpotMachineSection, TelnetSettingKey(n, "LoginSuffix"), QString()) + u'\n' +
+                SpotServerFlag(file->ReadBool(SpotMachineSection, TelnetSettingKey(n, "IsSkimmer"), false)));
+  }
+  SpotSources[cWWWClusterSource].Init(cWWWClusterSource, *file);
+  SendCommand(QStringLiteral("SETUP_WWWCLUSTER=") +
+              SpotServerFlag(file->ReadBool(SpotMachineSection, QStringLiteral("WWWCluster_Use"), false)) + u'\n' +
+              SpotServerFlag(file->ReadBool(SpotMachineSection, QStringLiteral("WWWCluster_LoadOnce"), false)) + u'\n' +
+              QString::number(file->ReadInteger(SpotMachineSection, QStringLiteral("WWWCluster_TimeInterval"), 1)));
+}
+
+void TSpotMachine::RequestToConnect()
+{
+  FConnectTimer.start();
+  FRefreshSpotsTimer.stop();
+}
+
+void TSpotMachine::CloseConnect()
+{
+  FConnectTimer.stop();
+  FRefreshSpotsTimer.stop();
+  FReadSpotThread.reset();
+  for (const int source : {cWWWClusterSource, 1, 2, 3}) {
+    Disconnect(source);
+  }
+}
+
+bool TSpotMachine::IntakeRunning() const
+{
+  return FReadSpotThread && !FReadSpotThread->Finished();
+}
+
+void TSpotMachine::ConnectTimerTimer()
+{
+  if (!FreeThreadIfFinished(FReadSpotThread)) {
+    FConnectTimer.stop();
+    return;
+  }
+  if (!IsAppRunning(AppState)) {
+    return;
+  }
+  FConnectTimer.stop();
+  const std::unique_ptr<TQZIniFile> file = CreateMachineSetupFile();
+  if (file->ReadBool(SpotMachineSection, QStringLiteral("WWWCluster_Use"), false)) {
+    Connect(cWWWClusterSource);
+  }
+  for (int n = 1; n <= 3; ++n) {
+    if (file->ReadBool(SpotMachineSection, TelnetSettingKey(n, "Use"), false)) {
+      Connect(n);
+    }
+  }
+  SetXMLTarget({BroadcastSettings.Spot_Send_N1MM, BroadcastSettings.SpotAddress_Send_N1MM,
+                BroadcastSettings.SpotPort_Send_N1MM});
+  FReadSpotThread = std::make_unique<TReadSpotThread>(*this);
+  FRefreshSpotsTimer.start();
+}
+
+void TSpotMachine::RefreshSpotsTimerTimer()
+{
+  for (TEvent& event : SpotEvents) {
+    event.SetEvent();
+  }
+}
+
+void TSpotMachine::SetShowSpotOnWindows(bool Value)
+{
+  if (!FReadSpotThread) {
+    return;
+  }
+  if (Value) {
+    FReadSpotThread->ResumeGetSpots();
+  } else {
+    FReadSpotThread->PauseGetSpots();
+  }
+}

@@ -1,0 +1,145 @@
+// The road of a spot through the real programs: ClusterRelay started by the
+// main program's spot-server link, connected by the spot machine's commands
+// to the cluster fake on a loopback port, its spot file taken in by the
+// intake into the stores, and the spot XML caught on loopback; stopping the
+// link ends ClusterRelay, and starting it again replaces the running copy.
+
+#include "ui/SpotServerLink.h"
+
+#include "Utils/RunUtils.h"
+#include "tests/spots/SpotIntakeTest.h"
+#include "tests/spotserver/SpotServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Our own copy of ClusterRelay in the test's program folder, so it finds the
+// test's country files there and names its channel after that path.
+QString ProgramFolderWithClusterRelay()
+{
+  const QString folder = TestProgramFolder() + u'/';
+  const QString copy = SpotServerExecutable(folder);
+  if (!QFile::exists(copy)) {
+    EXPECT_TRUE(QFile::copy(QStringLiteral(ZELQO_CLUSTER_RELAY), copy));
+  }
+  return folder;
+}
+
+// A live cluster line of the length ClusterRelay takes.
+QByteArray LiveLine(const QByteArray& Call, const QByteArray& KHz)
+{
+  return ("DX de G4ABC:     " + KHz + "  " + Call + "  cq").leftJustified(65, ' ') + "1758Z\\r\\n";
+}
+
+class SpotServerLinkTest : public TSpotMachineTest {
+protected:
+  void SetUp() override
+  {
+    TSpotMachineTest::SetUp();
+    LoadTestCountryTables();
+    FMainIni->WriteString(QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), QStringLiteral("spots.qzd2"));
+    ASSERT_TRUE(FMainIni->SaveAnyWay());
+    MyData.SetCallsign(QStringLiteral("DL1XYZ"));
+    FLink = std::make_unique<TSpotServerLink>(ProgramFolderWithClusterRelay());
+  }
+
+  void TearDown() override
+  {
+    FLink.reset();
+    MyData.SetCallsign(QString());
+    TSpotMachineTest::TearDown();
+  }
+
+  bool RelayRunning() const { return IsProgramRunning(FLink->SpotServerPath(), true); }
+
+  std::unique_ptr<TSpotServerLink> FLink;
+};
+
+TEST_F(SpotServerLinkTest, ClusterSpotReachesTheStoresAndTheXML)
+{
+  TClusterFakePeer cluster;
+  WriteTelnetServers(Data, 1, {{QStringLiteral("127.0.0.1"), cluster.Port, true}});
+  FLink->LoadSpotServer(Data);
+  ASSERT_TRUE(WaitForCondition(IntakeWaitMs, [this] { return FLink->Channel()->RemoteHandle() != 0; }));
+  TSpotMachineHooks hooks;
+  hooks.SendCommand = [this](const QString& Command) { FLink->SendCommandToSpotServer(Command); };
+  MakeMachine(FLink->SpotServerPath(), hooks);
+  const std::unique_ptr<TQZIniFile> setup = FMachine->CreateMachineSetupFile();
+  setup->WriteBool(QStringLiteral("SpotMachineForm"), QStringLiteral("Telnet_Use"), true);
+  ASSERT_TRUE(setup->SaveAnyWay());
+  FLink->SendCommandToSpotServer(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
+  FMachine->InitSpotsData();
+  StartIntake();
+  ASSERT_FALSE(cluster.WaitFor(QStringLiteral("CONNECTED")).isNull());
+  EXPECT_FALSE(cluster.WaitFor(QStringLiteral("LINE DL1XYZ")).isNull());
+
+  cluster.Command("SEND " + LiveLine("VP8LP", "14025.0") + LiveLine("K1ABC", "7012.5"));
+  ASSERT_TRUE(WaitForCondition(IntakeWaitMs, [this] { return FMachine->SpotsData.Count() == 2; }));
+  EXPECT_EQ(Calls(FMachine->SpotsData), QStringList({"K1ABC", "VP8LP"}));
+  // No log statistics: every country is new, which raises the alarm.
+  EXPECT_EQ(Calls(FMachine->AlarmSpotsData), QStringList({"K1ABC", "VP8LP"}));
+  const TSpot spot = FMachine->SpotsData.GetSortFreqSpotsList(1);
+  EXPECT_EQ(spot.GetBandADIF(), QStringLiteral("20M"));
+  EXPECT_NE(spot.CountryStatus & 0x2000, 0u);
+  const QByteArray first = FXML.Receive();
+  const QByteArray second = FXML.Receive();
+  EXPECT_TRUE(first.contains("<dxcall>VP8LP</dxcall>")) << first.constData();
+  EXPECT_TRUE(first.contains("<frequency>14025.00</frequency>")) << first.constData();
+  EXPECT_TRUE(second.contains("<dxcall>K1ABC</dxcall>")) << second.constData();
+  EXPECT_TRUE(WaitForCondition(
+      IntakeWaitMs, [this] { return FMachine->TelnetTexts[0].Text().contains(QStringLiteral("DX de G4ABC")); }));
+
+  // Starting again replaces the running copy; stopping ends it.
+  const quint32 first_pid = FindProcessByExeName(FLink->SpotServerPath(), true);
+  ASSERT_NE(first_pid, 0u);
+  FMachine->CloseConnect();
+  FLink->LoadSpotServer(Data);
+  const quint32 second_pid = FindProcessByExeName(FLink->SpotServerPath(), true);
+  EXPECT_NE(second_pid, 0u);
+  EXPECT_NE(second_pid, first_pid);
+  ASSERT_TRUE(WaitForCondition(IntakeWaitMs, [this] { return FLink->Channel()->RemoteHandle() != 0; }));
+  FLink->DeinitSpotServer();
+  EXPECT_TRUE(WaitForCondition(IntakeWaitMs, [this] { return !RelayRunning(); }));
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+}
+
+TEST_F(SpotServerLinkTest, SkimmerAnswersByFieldCount)
+{
+  QStringList calls;
+  TSpotServerAnswerHooks& answers = FLink->AnswerHooks();
+  bool entryEmpty = false;
+  answers.SetSkimmerSpot = [&](const QString& Call, quint64 Freq) {
+    calls << "set " + Call + ' ' + QString::number(Freq);
+  };
+  answers.InsertSpot = [&](const QString& Call, quint64) { calls << "insert " + Call; };
+  answers.QSOEntryCallEmpty = [&] { return entryEmpty; };
+  answers.PopupSkimmerMenu = [&](const QString& Call, quint64, const QPoint& At) {
+    calls << QStringLiteral("menu %1 %2,%3").arg(Call).arg(At.x()).arg(At.y());
+  };
+  answers.WWWSpotCount = [&](const QString& Text) { calls << "www [" + Text + ']'; };
+  const struct {
+    const char* Answer;
+    bool EntryEmpty;
+    QStringList Expected;
+  } cases[] = {
+      {"SKIMMER:1:K1ABC:14025300", false, {"set K1ABC 14025300", "insert K1ABC"}},
+      {"SKIMMER:2:K1ABC:14025300", false, {"set K1ABC 14025300"}},
+      {"SKIMMER:2:K1ABC:14025300", true, {"set K1ABC 14025300", "insert K1ABC"}},
+      {"SKIMMER:3:K1ABC:14025300", true, {"set K1ABC 14025300"}},
+      {"SKIMMER:10:20:K1ABC:7012500", false, {"set K1ABC 7012500", "menu K1ABC 10,20"}},
+      {"SKIMMER:K1ABC:14025300", true, {}},
+      {"SKIMMER:1:2:3:K1ABC:14025300", true, {}},
+      {"WWWSpotCount:", false, {"www []"}},
+      {"WWWSpotCount:12 spots", false, {"www [12 spots]"}},
+      {"HELLO", false, {}},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    entryEmpty = c.EntryEmpty;
+    FLink->ClusterRelayReadEvent(QString::fromLatin1(c.Answer));
+    EXPECT_EQ(calls, c.Expected) << c.Answer;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "ui/gui/SpotHooks.h"
+
+#include "Utils/MessageBox.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/gui/FormState.h"
+#include "logstore/DataBaseModule.h"
+#include "logstore/LogMaintenance.h"
+#include "spots/SpotFiles.h"
+#include "spots/gui/ScriptTableForm.h"
+#include "spots/gui/SetupWWWClusterForm.h"
+#include "spots/gui/SpotMachineForm.h"
+#include "spots/gui/TelnetAddressForm.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/SpotServerLink.h"
+#include "ui/gui/MainForm.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+const QString LocalSpotter = QStringLiteral("Local spot");
+
+// Alive from the LoadSpotServer step to the end of the program.
+std::unique_ptr<TSpotServerLink> SpotServer;
+// Alive from the CreateSpotMachine step to the FreeSpotMachine step.
+QPointer<TSpotMachineForm> MachineForm;
+
+TMainForm* RunningMainForm()
+{
+  return qobject_cast<TMainForm*>(ApplicationMainForm());
+}
+
+void SendCommandToSpotServer(const QString& Command)
+{
+  if (SpotServer) {
+    SpotServer->SendCommandToSpotServer(Command);
+  }
+}
+
+void LoadSpotServer()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr) {
+    return;
+  }
+  if (!SpotServer) {
+    SpotServer = std::make_unique<TSpotServerLink>(form->ProgramFolder());
+  }
+  SpotServer->LoadSpotServer(form->DataFolder());
+}
+
+void DeinitSpotServer()
+{
+  if (SpotServer) {
+    SpotServer->DeinitSpotServer();
+  }
+}
+
+void ReloadSpotServer()
+{
+  DeinitSpotServer();
+  PumpMessages();
+  LoadSpotServer();
+}
+
+void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)
+{
+  if (TDataBaseModule* module = DataBaseModule()) {
+    module->IsUserOf(Call, LoTW, eQSL, Hamlog);
+  }
+}
+
+TSpotMachineHooks MachineHooks()
+{
+  TSpotMachineHooks hooks;
+  hooks.SendCommand = SendCommandToSpotServer;
+  hooks.IsUserOf = IsUserOf;
+  hooks.ContestRunning = [] { return CallService(ContestServices().ContestRunning, false); };
+  hooks.RefreshGeneral = [](bool) { CallServiceProc(SpotServices().RefreshClusterTables); };
+  return hooks;
+}
+
+// The spot server's answers go to the spot machine window.
+void ConnectAnswers(TSpotMachineForm* Form)
+{
+  TSpotServerAnswerHooks& answers = SpotServer->AnswerHooks();
+  answers.WWWSpotCount = [Form](const QString& Text) { Form->Machine().StatusBarWrite(Text); };
+  answers.SetSkimmerSpot = [Form](const QString& Call, quint64 FreqHz) {
+    Form->Machine().SkimmerCall = Call;
+    Form->Machine().SkimmerFreq = FreqHz;
+  };
+  answers.PopupSkimmerMenu = [Form](const QString& Call, quint64 FreqHz, const QPoint& At) {
+    Form->PopupSkimmerMenu(Call, FreqHz, At);
+  };
+}
+
+void CreateSpotMachine()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->GlobalThreadSaveVariable() == nullptr || form->MainIni() == nullptr) {
+    return;
+  }
+  const QString serverPath = SpotServer ? SpotServer->SpotServerPath() : SpotServerExecutable(form->ProgramFolder());
+  auto machine = std::make_unique<TSpotMachine>(form->DataFolder(), serverPath, *form->GlobalThreadSaveVariable(),
+                                                *form->MainIni(), MachineHooks());
+  TSpotMachineFormHooks formHooks;
+  formHooks.ReloadSpotServer = ReloadSpotServer;
+  formHooks.OpenTelnetServers = [](int Connection, QWidget* Parent) {
+    TTelnetAddressForm::ShowTelnetAddressForm(Connection, QString(), Parent);
+  };
+  formHooks.OpenTelnetScripts = [](int Connection, QWidget* Parent) {
+    TScriptTableForm::ShowScriptTableForm(Connection, QString(), Parent);
+  };
+  formHooks.OpenWWWClusterSetup = [](QWidget* Parent) {
+    TSetupWWWClusterForm::ShowSetupWWWClusterForm(QString(), Parent);
+  };
+  MachineForm = new TSpotMachineForm(std::move(machine), std::move(formHooks), form);
+  if (SpotServer) {
+    ConnectAnswers(MachineForm);
+  }
+}
+
+void FreeSpotMachine()
+{
+  if (SpotServer) {
+    SpotServer->AnswerHooks() = {};
+  }
+  delete MachineForm.data();
+}
+
+// Runs Action with the spot machine when the window exists.
+void WithMachine(const std::function<void(TSpotMachine& Machine)>& Action)
+{
+  if (MachineForm) {
+    Action(MachineForm->Machine());
+  }
+}
+
+void RegisterMaintenanceHooks()
+{
+  TLogMaintenanceHooks& maintenance = LogMaintenanceHooks();
+  maintenance.StopSpotDisplay = [] { WithMachine([](TSpotMachine& M) { M.SetShowSpotOnWindows(false); }); };
+  maintenance.StartSpotDisplay = [] { WithMachine([](TSpotMachine& M) { M.SetShowSpotOnWindows(true); }); };
+  maintenance.RecolourAllSpots = [] { WithMachine([](TSpotMachine& M) { M.RecalcColorForSpots(QString()); }); };
+}
+
+}  // namespace
+
+TSpotMachineForm* SpotMachineForm()
+{
+  return MachineForm;
+}
+
+void RegisterSpotHooks()
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  hooks.LoadSpotServer = LoadSpotServer;
+  hooks.DeinitSpotServer = DeinitSpotServer;
+  const THook endOthers = hooks.EndCompanionProcesses;
+  hooks.EndCompanionProcesses = [endOthers] {
+    DeinitSpotServer();
+    CallHook(endOthers);
+  };
+  hooks.CreateSpotMachine = CreateSpotMachine;
+  hooks.RestoreSpots = [](bool) {
+    WithMachine([](TSpotMachine& M) {
+      M.InitSpotsData();
+      M.RequestToConnect();
+    });
+  };
+  hooks.StopSpots = [] { WithMachine([](TSpotMachine& M) { M.CloseConnect(); }); };
+  hooks.CloseSpotSources = hooks.StopSpots;
+  hooks.FreeSpotMachine = FreeSpotMachine;
+  hooks.MenuCommands[QStringLiteral("SpotMachineSetupMenu")] = [] {
+    if (MachineForm) {
+      MachineForm->exec();
+    }
+  };
+  MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
+  QSOEntryHooks().AddLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
+    WithMachine([&](TSpotMachine& M) { M.InsertToSpot(Call, Mode, ssLocalSpot, QString(), LocalSpotter, FreqHz); });
+  };
+  RegisterMaintenanceHooks();
+}

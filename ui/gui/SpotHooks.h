@@ -1,0 +1,16 @@
+#pragma once
+// The spot machine and the spot server wired into Zelqo3: the main form's
+// companion steps start ClusterRelay at start-up and stop it at shutdown
+// (ui/SpotServerLink.h), its spot steps make the spot machine window hidden,
+// connect the sources when a view is restored, close them and free the
+// window; "Spot machine setup" shows the window; the QSO entry's local spot
+// and every other unit's commands to the spot server go through here.
+// Zelqo3 calls RegisterSpotHooks once before the main form is made; tests
+// that start the main form call it the same way. Main thread only.
+
+class TSpotMachineForm;
+
+void RegisterSpotHooks();
+// The spot machine window while it exists (between the main form's
+// CreateSpotMachine and FreeSpotMachine steps), else null.
+TSpotMachineForm* SpotMachineForm();
