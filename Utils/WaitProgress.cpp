@@ -35,6 +35,11 @@ bool TWaitProgressState::UpdateDue() const
   return WaitTickCount() - LastUpdate > cWaitUpdateInterval;
 }
 
+bool TWaitProgressState::DispatchDue() const
+{
+  return WaitTickCount() - LastDispatch >= cWaitDispatchInterval;
+}
+
 int WaitPercent(qint64 Position, qint64 Total)
 {
   if (Total <= 0) {

@@ -16,16 +16,23 @@ void SetWaitClock(std::function<qint64()> Clock);
 
 // Updates closer together than this are dropped.
 constexpr qint64 cWaitUpdateInterval = 500;
+// Between shown updates a long loop still dispatches the main thread's
+// events this often, so the window repaints and "Break" answers.
+constexpr qint64 cWaitDispatchInterval = 100;
 
 // The throttle and step counter of the one wait window.
 struct TWaitProgressState {
   qint64 LastUpdate = 0;
+  qint64 LastDispatch = 0;
   int Step = 0;
   int StepTotal = 0;
 
   // True when more than cWaitUpdateInterval ms passed since LastUpdate.
   bool UpdateDue() const;
-  void Touch() { LastUpdate = WaitTickCount(); }
+  void Touch() { LastUpdate = LastDispatch = WaitTickCount(); }
+  // True when at least cWaitDispatchInterval ms passed since the last
+  // update or dispatch.
+  bool DispatchDue() const;
 };
 
 // Position / Total x 100 in floating point, truncated.

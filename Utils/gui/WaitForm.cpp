@@ -104,6 +104,21 @@ TWaitForm* UsableForm()
   return form != nullptr && !form->FLocked ? form : nullptr;
 }
 
+// Between shown updates: lets the window repaint and reports a pressed
+// "Break" at most every cWaitDispatchInterval ms.
+bool DispatchBetweenUpdates()
+{
+  TWaitProgressState& progress = Module().Progress;
+  const TWaitForm* form = Module().Form;
+  if (form == nullptr || form->FLocked || !progress.DispatchDue()) {
+    return false;
+  }
+  progress.LastDispatch = WaitTickCount();
+  DispatchPending();
+  // The window may have been freed while messages were dispatched.
+  return Module().Form != nullptr && Module().Form->BreakeRequest;
+}
+
 }  // namespace
 
 // ---- TWaitForm
@@ -324,7 +339,7 @@ bool UpdateWaitProgress(const QString& Text, bool ShowBreakButton, qint64 Positi
                         const QString& UnitText)
 {
   if (!Module().Progress.UpdateDue()) {
-    return false;
+    return DispatchBetweenUpdates();
   }
   TWaitForm* form = UsableForm();
   if (form == nullptr) {

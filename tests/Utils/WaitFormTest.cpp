@@ -56,20 +56,24 @@ protected:
   QWidget Owner;
 };
 
-TEST_F(WaitFormFixture, UpdatesWithin500MsAreDropped)
+TEST_F(WaitFormFixture, UpdatesWithin500MsAreDroppedButBreakAnswersEvery100Ms)
 {
   EXPECT_FALSE(ShowWaitForm(QStringLiteral("Loading"), true));
   EXPECT_FALSE(Owner.isEnabled());
   TWaitForm* form = WaitForm();
   ASSERT_NE(form, nullptr);
   form->BreakButton->click();
-  Now += 200;
+  Now += 50;  // nothing is dispatched within 100 ms
   EXPECT_FALSE(Update(1, 10));
+  Now += 150;  // the break answers between shown updates
+  EXPECT_TRUE(Update(1, 10));
   EXPECT_TRUE(form->ProgressPanel->isHidden());
-  Now += 300;  // exactly 500 ms after the last update: still dropped
-  EXPECT_FALSE(Update(1, 10));
+  Now += 300;  // exactly 500 ms after the last update: still not shown
+  EXPECT_TRUE(Update(1, 10));
+  EXPECT_TRUE(form->ProgressPanel->isHidden());
   Now += 1;
   EXPECT_TRUE(Update(1, 10));
+  EXPECT_FALSE(form->ProgressPanel->isHidden());
   HideWaitForm();
   EXPECT_EQ(WaitForm(), nullptr);
   EXPECT_TRUE(Owner.isEnabled());
