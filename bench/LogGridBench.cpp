@@ -176,17 +176,22 @@ void BM_GridOpenLog(benchmark::State& State)
   TLogDataModule& module = BenchModule();
   auto* form = new TGridForm(module, nullptr);
   ShowExposed(form);
-  TSlices slices;
+  TSlices slices, allKeys;
   for (auto _ : State) {
+    QElapsedTimer opened;
+    opened.start();
     module.LogDataSetOpenAndSort(false);
     form->GridLog()->viewport()->repaint();
     WaitForShownRows(form->GridLog(), slices);
     State.PauseTiming();
     WaitForAllKeys(module.Rows);
+    allKeys.Add(double(opened.nsecsElapsed()) / 1e6, 0);
     State.ResumeTiming();
   }
   State.counters["rows"] = module.RecordCount();
   State.counters["longest_slice_ms"] = slices.Longest();
+  // Until a look-up of any key (a find, a bookmark) answers without waiting.
+  State.counters["all_keys_ms"] = allKeys.Percentile(50);
   State.SetLabel("open the log and paint the grid's first rows");
   TargetAtMostMs(State, 50);
   delete form;

@@ -2,6 +2,7 @@
 // colours), search and sort, and the commands that reach the database.
 
 #include "logstore/LogDataModule.h"
+#include "tests/logstore/LogRowsHold.h"
 #include "tests/ui/LogGridFixture.h"
 #include "ui/FlagImages.h"
 #include "ui/GridHelpers.h"
@@ -629,5 +630,42 @@ TEST_F(LogGridPagingTest, AJumpPaintsEmptyRowsUntilTheirPageComes)
   EXPECT_GT(inkOfCall(target), 0);
   EXPECT_EQ(model->data(model->index(target, call)).toString(), CallOf(target));
   EXPECT_EQ(model->PagesRead(), readOnMain);
+  delete form;
+}
+
+// A log opened while the middle of its keys is still being read: the window
+// shows its last QSOs and a far jump's rows (read by their place in the view)
+// at once, and a find afterwards lands on the call.
+TEST_F(LogGridPagingTest, ALogOpenedWhileItsKeysLoadScrollsToTheEndAndFindsACall)
+{
+  TLogRowsHold hold(FModule->Rows);
+  FModule->Rows.ReadAtOnce = 100;
+  FModule->LogDataSetOpenAndSort(false);
+  ASSERT_FALSE(FModule->Rows.AllKeysRead());
+
+  auto* form = new TGridForm(*FModule, nullptr);
+  form->resize(900, 400);
+  form->show();
+  QTableView* grid = form->GridLog();
+  TLogGridModel* model = form->Model();
+  const int call = model->ColumnOfField("Call");
+  grid->scrollToBottom();
+  grid->viewport()->repaint();
+  const int last = model->rowCount() - 1;
+  ASSERT_TRUE(WaitForGridRows(*model, last, last));
+  EXPECT_EQ(model->data(model->index(last, call)).toString(), CallOf(KQSOs - 1));
+
+  const int middle = KQSOs / 2;
+  grid->scrollTo(model->index(middle, call), QAbstractItemView::PositionAtTop);
+  grid->viewport()->repaint();
+  ASSERT_TRUE(WaitForGridRows(*model, middle, middle));
+  EXPECT_EQ(model->data(model->index(middle, call)).toString(), CallOf(middle));
+  EXPECT_FALSE(FModule->Rows.AllKeysRead());
+
+  hold.Release();
+  ASSERT_TRUE(FindFirstInDataSet(*FModule, "Call", CallOf(middle + 7), false));
+  EXPECT_EQ(FModule->RecNo(), middle + 7);
+  ASSERT_TRUE(form->GoToKey(FModule->Rows.KeyAt(middle + 9)));
+  EXPECT_EQ(grid->currentIndex().row(), middle + 9);
   delete form;
 }
