@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace {
 
@@ -36,6 +37,13 @@ void CheckRecord(const char* Record, int Index)
   if (!std::isfinite(spot.DateTimeSpot) || !std::isfinite(spot.DateTimeOfGet) || !std::isfinite(spot.BandName)) {
     throw std::runtime_error("damaged spot record " + std::to_string(Index + 1) + ": a number is not finite");
   }
+}
+
+// "ClassName = " + the error's class + CR LF + its message.
+QString ErrorText(const std::exception& E)
+{
+  return QStringLiteral("ClassName = ") + QString::fromLatin1(typeid(E).name()) + QStringLiteral("\r\n") +
+         QString::fromUtf8(E.what());
 }
 
 bool IsSourceOfSettings(quint8 Source)
@@ -179,7 +187,11 @@ void TReadSpotThread::Execute()
       continue;
     }
     if (!ServeEvent()) {
-      IntakePass();
+      try {
+        IntakePass();
+      } catch (const std::exception& E) {
+        MSG(ErrorText(E), ErrorCaption, mbOK | mbIconError, false);
+      }
     }
   }
 }
@@ -286,15 +298,18 @@ bool TReadSpotThread::ReadSpotFile(const QString& FileName, bool MyCallSpots)
       MyCallSpots ? ProcessMyCallSpot(spot) : ProcessSpot(spot);
     }
   } catch (const std::exception& E) {
-    MoveAside(FileName, QString::fromUtf8(E.what()));
+    MoveAside(FileName, E);
     return true;
   }
-  QFile::remove(FileName);
+  // A pass cut short by the end of the thread leaves the file whole.
+  if (!Terminated()) {
+    QFile::remove(FileName);
+  }
   return true;
 }
 
 // Renames the file to <name>.bad (an older one is replaced) and says so once.
-void TReadSpotThread::MoveAside(const QString& FileName, const QString& Cause)
+void TReadSpotThread::MoveAside(const QString& FileName, const std::exception& Cause)
 {
   const QString aside = FileName + QStringLiteral(".bad");
   QFile::remove(aside);
@@ -303,8 +318,7 @@ void TReadSpotThread::MoveAside(const QString& FileName, const QString& Cause)
     QFile::remove(FileName);
   }
   const QString where = moved ? QStringLiteral("It was moved to ") + aside : QStringLiteral("It was deleted.");
-  MSG(QStringLiteral("ClassName = std::exception\r\n") + Cause + QStringLiteral("\r\nSpot file ") + FileName +
-          QStringLiteral(" could not be read. ") + where,
+  MSG(ErrorText(Cause) + QStringLiteral("\r\nSpot file ") + FileName + QStringLiteral(" could not be read. ") + where,
       ErrorCaption, mbOK | mbIconError, false);
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 
 class TGlobalThreadSaveVariable;
 class TSpotMachine;
@@ -76,7 +77,7 @@ private:
   void CheckForMessages(int Connection, const QString& Line);
   void CheckSolarLine(int Connection, const QString& Line, const QString& Mask, bool KFirst);
   void OnMainThread(const std::function<void()>& Proc);
-  void MoveAside(const QString& FileName, const QString& Cause);
+  void MoveAside(const QString& FileName, const std::exception& Cause);
 
   TSpotMachine& FMachine;
   std::atomic<bool> FPaused{false};
