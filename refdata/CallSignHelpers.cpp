@@ -5,6 +5,7 @@
 #include "refdata/CountryLookup.h"
 
 #include <array>
+#include <mutex>
 
 namespace {
 
@@ -49,6 +50,9 @@ QString FindIOTAReference(QStringView Text, QStringView Code)
 }
 
 struct TSelectedCalls {
+  // The list is read by the spot intake thread while the main thread may
+  // reload it: it changes and is copied only under ListLock.
+  mutable std::mutex ListLock;
   QStringList List;
   TQZIniFile* MainIni = nullptr;
   TQZIniFile* ViewIni = nullptr;
@@ -187,9 +191,13 @@ void LoadSelectedCallsList()
   const QString text =
       ini ? ini->ReadString(cSelectedSection, QStringLiteral("SelectedCallsList"), QString()) : QString();
   // As lines of a text: a last ";" ends the last line and adds none.
-  selected.List = text.split(u';');
+  QStringList list = text.split(u';');
   if (text.isEmpty() || text.endsWith(u';')) {
-    selected.List.removeLast();
+    list.removeLast();
+  }
+  {
+    std::lock_guard lock(selected.ListLock);
+    selected.List = std::move(list);
   }
   if (selected.ChangedHook) {
     selected.ChangedHook();
@@ -207,7 +215,7 @@ void SaveSelectedCallsList(const QStringList& Strings)
 
 bool IsCallInSelectedList(const QString& Call)
 {
-  for (const QString& line : SelectedCalls().List) {
+  for (const QString& line : SelectedCallsList()) {
     if (line == Call || ScanStringQZ(Call, line, std::span<const TScanValue>()) > 0) {
       return true;
     }
@@ -215,7 +223,9 @@ bool IsCallInSelectedList(const QString& Call)
   return false;
 }
 
-const QStringList& SelectedCallsList()
+QStringList SelectedCallsList()
 {
-  return SelectedCalls().List;
+  const TSelectedCalls& selected = SelectedCalls();
+  std::lock_guard lock(selected.ListLock);
+  return selected.List;
 }

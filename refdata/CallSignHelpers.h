@@ -33,7 +33,7 @@ bool ExtractIOTAReference(const QString& Text, QString& Ref);
 // Five characters with "-" as the third.
 bool IsRDAReference(const QString& Text);
 
-// ---- Selected calls (main thread) ---------------------------------------------
+// ---- Selected calls ------------------------------------------------------------
 
 // The settings stores the list lives in: the main settings file, and the
 // current view's file used when the main file's
@@ -47,6 +47,8 @@ void SetSelectedCallsChangedHook(std::function<void()> Hook);
 void LoadSelectedCallsList();
 // Writes the lines joined by ";" to the settings, then reloads the list.
 void SaveSelectedCallsList(const QStringList& Strings);
-// True when a line equals Call or matches it as a scanner mask.
+// True when a line equals Call or matches it as a scanner mask. This and
+// SelectedCallsList may be called from any thread; the rest from the main
+// thread.
 bool IsCallInSelectedList(const QString& Call);
-const QStringList& SelectedCallsList();
+QStringList SelectedCallsList();
