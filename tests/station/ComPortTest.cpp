@@ -4,7 +4,7 @@
 // closed port answers.
 
 #include "station/ComPort.h"
-#include "tests/station/PtyPair.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
 

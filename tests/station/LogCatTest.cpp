@@ -5,13 +5,11 @@
 // watch through its modem-line seam.
 
 #include "station/LogCat.h"
-#include "tests/station/PtyPair.h"
+#include "tests/support/PtyPair.h"
 #include "tests/station/RadioTestSupport.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
 
-#include <QStandardPaths>
 
 #include <sys/ioctl.h>
 
@@ -87,22 +85,9 @@ protected:
   // rigctl as a TS-870S on the far end with Command; its output lines.
   QStringList Rigctl(const QStringList& Command)
   {
-    TChildProcess rigctl;
-    const QStringList arguments = QStringList{"-m", "2010", "-r", Pair.EndB()} + Command;
-    EXPECT_TRUE(rigctl.Start(QStandardPaths::findExecutable("rigctl"), arguments, true));
-    QStringList lines;
-    QByteArray line;
-    const auto readLines = [&] {
-      while (rigctl.ReadLine(line)) {
-        lines.append(QString::fromUtf8(line));
-      }
-    };
-    EXPECT_TRUE(WaitForCondition(WaitMs, [&] {
-      readLines();
-      return !rigctl.Running();
-    }));
-    readLines();
-    EXPECT_EQ(rigctl.ExitCode(), 0) << qPrintable(lines.join('\n'));
+    int exitCode = -1;
+    const QStringList lines = RunRigctl(QStringList{"-m", "2010", "-r", Pair.EndB()} + Command, WaitMs, &exitCode);
+    EXPECT_EQ(exitCode, 0) << qPrintable(lines.join('\n'));
     return lines;
   }
 

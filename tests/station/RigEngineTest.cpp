@@ -8,7 +8,7 @@
 
 #include "station/MainFormRadio.h"
 #include "station/Rig.h"
-#include "tests/station/PtyPair.h"
+#include "tests/support/PtyPair.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/RecordingMessageSink.h"

@@ -5,7 +5,7 @@
 
 #include "station/ComPort.h"
 #include "station/RigReply.h"
-#include "tests/station/PtyPair.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <atomic>

@@ -130,23 +130,30 @@ bool TRigctldPeer::Start()
   return Listening();
 }
 
-QStringList TRigctldPeer::Rigctl(const QStringList& Command)
+QStringList RunRigctl(const QStringList& Arguments, int TimeoutMs, int* ExitCode)
 {
   TChildProcess rigctl;
-  const QStringList arguments = QStringList{"-m", "2", "-r", "127.0.0.1:" + QString::number(Port)} + Command;
-  if (!rigctl.Start(QStandardPaths::findExecutable("rigctl"), arguments, true)) {
-    return {};
-  }
   QStringList lines;
-  QByteArray line;
-  WaitForCondition(StartTimeoutMs, [&] {
-    while (rigctl.ReadLine(line)) {
-      lines.append(QString::fromUtf8(line));
-    }
-    return !rigctl.Running();
-  });
-  while (rigctl.ReadLine(line)) {
-    lines.append(QString::fromUtf8(line));
+  if (rigctl.Start(QStandardPaths::findExecutable("rigctl"), Arguments, true)) {
+    QByteArray line;
+    const auto readLines = [&] {
+      while (rigctl.ReadLine(line)) {
+        lines.append(QString::fromUtf8(line));
+      }
+    };
+    WaitForCondition(TimeoutMs, [&] {
+      readLines();
+      return !rigctl.Running();
+    });
+    readLines();
+  }
+  if (ExitCode != nullptr) {
+    *ExitCode = rigctl.ExitCode();
   }
   return lines;
+}
+
+QStringList TRigctldPeer::Rigctl(const QStringList& Command)
+{
+  return RunRigctl(QStringList{"-m", "2", "-r", "127.0.0.1:" + QString::number(Port)} + Command, StartTimeoutMs);
 }

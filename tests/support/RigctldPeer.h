@@ -23,6 +23,10 @@ quint16 FreeUdpPort();
 // gives true; its last result.
 bool WaitForCondition(int TimeoutMs, const std::function<bool()>& Condition);
 
+// Runs Hamlib's rigctl with Arguments until it ends, at most TimeoutMs; its
+// output lines, and in ExitCode its exit code (-1 when it did not end).
+QStringList RunRigctl(const QStringList& Arguments, int TimeoutMs, int* ExitCode = nullptr);
+
 class TRigctldPeer {
 public:
   // Starts rigctld -m 1 with ExtraArguments (such as -P RIG) on a free port.

@@ -2,6 +2,7 @@
 #include "Utils/NeighbourServices.h"
 #include "controls/gui/EditQZ.h"
 #include "station/Trx.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
@@ -119,6 +120,36 @@ TEST_F(RadioWiring, ABackEndThatStopsAnsweringIsMarkedOnTheRadioLabel)
   ASSERT_TRUE(FRigctld.Restart());
   EXPECT_TRUE(
       WaitForCondition(15000, [entry] { return entry->FreqCaptionLabel->text() == QStringLiteral("Hamlib1:"); }));
+}
+
+// Another program (rigctl as a Kenwood TS-870S) on the far end of the CAT
+// emulation's serial line reads and sets the QSO entry's frequency while
+// Zelqo3 has no radio of its own.
+TEST_F(RadioWiring, AnotherProgramReadsAndSetsTheEntrysFrequencyThroughTheCATEmulation)
+{
+  TPtyPair pair;
+  ASSERT_TRUE(pair.Ready());
+  TQZIniFile view(FData + QStringLiteral("/INI/zelqo_view.ini"));
+  view.WriteBool(QStringLiteral("LogCATSetup"), QStringLiteral("UseLogCAT"), true);
+  view.WriteString(QStringLiteral("LogCATSetup"), QStringLiteral("COMPort"), pair.EndA());
+  ASSERT_TRUE(view.SaveIfChanged());
+  Start();
+  TQSOEntryForm* entry = QSOEntryForm();
+  ASSERT_NE(entry, nullptr);
+  const auto rigctl = [&pair](const QStringList& Command) {
+    return RunRigctl(QStringList{QStringLiteral("-m"), QStringLiteral("2010"), QStringLiteral("-r"), pair.EndB()} +
+                         Command,
+                     10000);
+  };
+
+  rigctl({QStringLiteral("F"), QStringLiteral("7074000")});
+  EXPECT_TRUE(WaitForCondition(5000, [entry] { return entry->BandLabel->text() == QStringLiteral("40M"); }))
+      << entry->FreqLabel->text().toStdString();
+
+  TypeIntoCall(QStringLiteral("14025"));
+  EXPECT_TRUE(WaitForCondition(5000, [entry] { return entry->BandLabel->text() == QStringLiteral("20M"); }));
+  EXPECT_EQ(rigctl({QStringLiteral("f")}).value(0), QStringLiteral("14025000"));
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
 }
 
 }  // namespace

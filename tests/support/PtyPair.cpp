@@ -1,4 +1,4 @@
-#include "tests/station/PtyPair.h"
+#include "tests/support/PtyPair.h"
 
 #include "tests/support/RigctldPeer.h"
 
