@@ -281,5 +281,5 @@ QStringList LogNetworkAllowedSenders()
 
 bool LogNetworkListening()
 {
-  return Network().Server != nullptr;
+  return Network().Server != nullptr && Network().Server->Socket() >= 0;
 }

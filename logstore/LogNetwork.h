@@ -78,5 +78,6 @@ void SendLogNetworkMessage(int MessageType, const QByteArray& Text);
 // The list and the allowed senders in use (tests, the set-up window).
 TLogNetworkClients LogNetworkClients();
 QStringList LogNetworkAllowedSenders();
-// A listener is running.
+// A listener is running and bound to its port: datagrams sent from now on
+// are received.
 bool LogNetworkListening();

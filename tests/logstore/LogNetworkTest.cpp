@@ -76,7 +76,7 @@ TEST_F(LogNetworkTest, ListedStationsWriteOthersDoNot)
   FSettings->WriteInteger("Network", "GetPort", FPort);
   FSettings->WriteInteger("Network", "Interface", 1);
   StartLogNetwork(*FModule);
-  ASSERT_TRUE(LogNetworkListening());
+  ASSERT_TRUE(WaitForCondition(5000, [] { return LogNetworkListening(); }));
 
   SendLogNetworkMessage(lnmNewQSO, NewQSO);
   WaitForCount(1);
