@@ -2,6 +2,7 @@
 
 #include "Utils/GlobalVariable.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "Utils/StringUtils.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/JetDatabase.h"
@@ -387,18 +388,38 @@ const char* const DupeCondition =
     " Call = ?1 AND BandADIF = ?2 COLLATE NOCASE AND Mode = ?3 COLLATE NOCASE"
     " AND CAST(DateQSO AS INTEGER) = ?4 AND CAST(ROUND(TimeQSO * 1440) AS INTEGER) = ?5";
 
-// One text of the key, folded as the NOCASE compare folds it (ASCII letters
-// only), into a running 64-bit hash.
-quint64 HashText(quint64 Hash, QStringView Text)
+// One text of the key as UTF-16 units (or ASCII bytes, which are the same
+// units), folded as the NOCASE compare folds it (ASCII letters only), into a
+// running 64-bit hash.
+template <typename TUnit>
+quint64 HashUnits(quint64 Hash, const TUnit* Begin, const TUnit* End)
 {
-  for (const QChar c : Text) {
-    char16_t unit = c.unicode();
+  for (const TUnit* p = Begin; p != End; ++p) {
+    char16_t unit = char16_t(*p);
     if (unit >= u'a' && unit <= u'z') {
       unit = char16_t(unit - u'a' + u'A');
     }
     Hash = (Hash ^ unit) * 0x100000001b3ULL;
   }
   return (Hash ^ 0xffffU) * 0x100000001b3ULL;  // ends the text: "AB"+"C" is not "A"+"BC"
+}
+
+quint64 HashText(quint64 Hash, QStringView Text)
+{
+  return HashUnits(Hash, Text.utf16(), Text.utf16() + Text.size());
+}
+
+// A text column of a logged QSO as its key's text hashes it. ASCII, as
+// nearly every call, band and mode is, hashes from SQLite's bytes; anything
+// else is decoded as the column's text.
+quint64 HashColumn(quint64 Hash, const TSqlStatement& Row, int Column)
+{
+  const QByteArrayView bytes = Row.ColumnBytes(Column);
+  if (IsAscii(bytes)) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    return HashUnits(Hash, data, data + bytes.size());
+  }
+  return HashText(Hash, QString::fromUtf8(bytes));
 }
 
 quint64 MixNumber(quint64 Hash, qint64 Value)
@@ -409,13 +430,26 @@ quint64 MixNumber(quint64 Hash, qint64 Value)
   return Hash ^ (Hash >> 29);
 }
 
+constexpr quint64 DupeHashSeed = 0xcbf29ce484222325ULL;
+
 quint64 DupeHash(QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
 {
-  quint64 hash = 0xcbf29ce484222325ULL;
+  quint64 hash = DupeHashSeed;
   hash = HashText(hash, Call);
   hash = HashText(hash, Band);
   hash = HashText(hash, Mode);
   return MixNumber(MixNumber(hash, Date), Minute);
+}
+
+// The same hash of a logged QSO, from a row of KeyField, Call, BandADIF,
+// Mode, day and minute.
+quint64 DupeHashOfRow(const TSqlStatement& Row)
+{
+  quint64 hash = DupeHashSeed;
+  for (int column = 1; column <= 3; ++column) {
+    hash = HashColumn(hash, Row, column);
+  }
+  return MixNumber(MixNumber(hash, Row.ColumnInt64(4)), Row.ColumnInt64(5));
 }
 
 }  // namespace
@@ -429,7 +463,8 @@ quint64 DupeHash(QStringView Call, QStringView Band, QStringView Mode, qint64 Da
 // hash are never taken for duplicates.
 class TImportDupeIndex {
 public:
-  TImportDupeIndex(TSqlConnection& Connection, const QString& Table)
+  TImportDupeIndex(TSqlConnection& Connection, const QString& Table, std::function<void()> BeforeConfirm)
+      : FBeforeConfirm(std::move(BeforeConfirm))
   {
     const QString table = QuoteSqlName(Table);
     FConfirm = Connection.Prepare(QStringLiteral("SELECT 1 FROM ") + table +
@@ -441,9 +476,7 @@ public:
                            QStringLiteral(" WHERE Call IS NOT NULL AND BandADIF IS NOT NULL AND Mode IS NOT NULL"
                                           " AND DateQSO IS NOT NULL AND TimeQSO IS NOT NULL"));
     while (rows.Step()) {
-      Add(DupeHash(rows.ColumnText(1), rows.ColumnText(2), rows.ColumnText(3), rows.ColumnInt64(4),
-                   rows.ColumnInt64(5)),
-          rows.ColumnInt64(0));
+      Add(DupeHashOfRow(rows), rows.ColumnInt64(0));
     }
   }
 
@@ -511,6 +544,7 @@ private:
 
   bool Confirm(qint64 KeyField, QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
   {
+    FBeforeConfirm();
     FConfirm.Bind(1, Call.toString());
     FConfirm.Bind(2, Band.toString());
     FConfirm.Bind(3, Mode.toString());
@@ -526,6 +560,8 @@ private:
   size_t FMask = 0;
   size_t FUsed = 0;
   TSqlStatement FConfirm;
+  // Makes the QSOs inserted so far readable by the compare.
+  std::function<void()> FBeforeConfirm;
 };
 
 struct TImportMerge::TRecordState {
@@ -554,7 +590,8 @@ TImportMerge::TImportMerge(TLogDataModule& Module, const TImportOptions& Options
       FOwnSeparator(OwnStateCountySeparator(MyData.FCountySeparator))
 {
   if (FOptions.HasImportWindow && FOptions.CheckForDoubleQSO) {
-    FDupes = std::make_unique<TImportDupeIndex>(FModule.LogConnection, FModule.LogName());
+    FDupes =
+        std::make_unique<TImportDupeIndex>(FModule.LogConnection, FModule.LogName(), [this] { WritePending(); });
   }
   ResetInsertParameters();
   FDefaults = FModule.InsertValues;
@@ -604,7 +641,21 @@ void TImportMerge::Commit()
 {
   FDupes.reset();
   FServiceQuery = TSqlStatement();
+  WritePending();
   FBulk->Commit();
+}
+
+// Writes the QSOs the bulk insert still holds. One the table refuses is not
+// in the log: it counts as bad instead of imported, with the reason in the
+// error file.
+void TImportMerge::WritePending()
+{
+  FBulk->Flush([this](const TSqlError& E) {
+    --Counters.ImportRecords;
+    --Counters.AddRecords;
+    ++Counters.BadRecords;
+    WriteImportErrorRecord(TextWithCause(QStringLiteral("QSO not saved"), E), nullptr, 0);
+  });
 }
 
 void TImportMerge::CountImportRecord(int Kind, int Percent)
@@ -1002,6 +1053,8 @@ bool TImportMerge::SetInsertText(int Index)
 void TImportMerge::InsertRecord(const TRecordState& State)
 {
   if (FOptions.HasImportWindow && Hooks.CheckForNew) {
+    // The check reads the log, which must hold every QSO before this one.
+    WritePending();
     Hooks.CheckForNew(State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
   }
   // What can differ from the previous insert: the fields set since then,
@@ -1014,6 +1067,9 @@ void TImportMerge::InsertRecord(const TRecordState& State)
     if (!FIsText[size_t(index)]) {
       FChanged.push_back(index);
     }
+  }
+  if (FBulk->Pending() == TLogBulkInsert::BatchRows) {
+    WritePending();
   }
   const qint64 key = FBulk->Insert(FChanged, FTexts);
   for (int index : FChangedSinceInsert) {
@@ -1116,6 +1172,7 @@ bool TImportMerge::ConfirmQSOFromServiceRecord(int Percent, const char* RecordTe
 // within half an hour (the later one of two equally near); 0 when none.
 qint64 TImportMerge::FindServiceQSO(double Moment)
 {
+  WritePending();
   if (!FServiceQuery.IsValid()) {
     FServiceQuery = FModule.LogConnection.Prepare(
         QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(FModule.LogName()) +

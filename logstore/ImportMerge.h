@@ -127,6 +127,7 @@ private:
   void SetSlotText(int Index);
   void SetSlotOrOption(int Index, const QString& Option);
   void InsertRecord(const TRecordState& State);
+  void WritePending();
   void AddInsertedToDupes(qint64 KeyField);
   void ValuesForHooks();
   qint64 FindServiceQSO(double Moment);

@@ -49,10 +49,10 @@ QString StoredTableName(TSqlConnection& Connection, const QString& Name)
 
 // Binds a text as UTF-8 kept in Bytes: SQLite reads it from there and makes
 // no copy of its own, so Bytes must live until the next bind of the field.
-void BindText(TSqlStatement& Statement, int Index, const QString& Text, QByteArray& Bytes)
+void BindText(TSqlStatement& Statement, int Param, const QString& Text, QByteArray& Bytes)
 {
   if (Text.isNull()) {
-    Statement.BindNull(Index);
+    Statement.BindNull(Param);
     return;
   }
   // ASCII, as most values are, is written into the field's buffer, whose
@@ -64,38 +64,39 @@ void BindText(TSqlStatement& Statement, int Index, const QString& Text, QByteArr
   } else {
     Bytes = Text.toUtf8();
   }
-  Statement.BindText(Index, Bytes.constData(), Bytes.size(), true);
+  Statement.BindText(Param, Bytes.constData(), Bytes.size(), true);
 }
 
 // Binds one value of the insert as its column holds it. Over-long text is
 // cut to its field's size here, the one place where a QSO reaches its table;
 // Booleans are never null. Runs for every field of every imported QSO, so
 // values that already have their column's type go straight through.
-void BindInsertValue(TSqlStatement& Statement, int Index, const QVariant& Value, QByteArray& Bytes)
+// Param is the statement's parameter of field Index.
+void BindInsertValue(TSqlStatement& Statement, int Param, int Index, const QVariant& Value, QByteArray& Bytes)
 {
   const TFieldTag& tag = FieldTags[size_t(Index)];
   if (tag.DataType == ftBoolean) {
-    Statement.Bind(Index, Value.isValid() && !Value.isNull() && Value.toBool());
+    Statement.Bind(Param, Value.isValid() && !Value.isNull() && Value.toBool());
     return;
   }
   if (!Value.isValid() || Value.isNull()) {
-    Statement.BindNull(Index);
+    Statement.BindNull(Param);
     return;
   }
   switch (tag.DataType) {
     case ftString: {
       const QString text = Value.toString();
-      BindText(Statement, Index, text.size() > tag.Size ? CutTextToFieldSize(tag.Size, text) : text, Bytes);
+      BindText(Statement, Param, text.size() > tag.Size ? CutTextToFieldSize(tag.Size, text) : text, Bytes);
       return;
     }
     case ftMemo:
-      BindText(Statement, Index, Value.toString(), Bytes);
+      BindText(Statement, Param, Value.toString(), Bytes);
       return;
     case ftInteger:
-      Statement.Bind(Index, Value.toLongLong());
+      Statement.Bind(Param, Value.toLongLong());
       return;
     default:
-      Statement.Bind(Index, Value.typeId() == QMetaType::Double ? Value.toDouble()
+      Statement.Bind(Param, Value.typeId() == QMetaType::Double ? Value.toDouble()
                                                                 : FilterParamValue(tag.DataType, Value).toDouble());
       return;
   }
@@ -229,7 +230,6 @@ bool TLogDataModule::SetLogName(const QString& Value)
   SelectString = LogSelectString(FLogName);
   InsertLogCommand = LogConnection.Prepare(InsertLogSQL(FLogName));
   FInsertBound = false;
-  FBoundRaw.fill(false);
   SetFieldTagParams(InsertValues);
   ResetInsertParameters();
   CreateLogDataSetFields(LogDataSet, DataSetHandlers, true);
@@ -451,66 +451,18 @@ qint64 TLogDataModule::ExecuteInsertLogCommand()
     BindChangedInsertValue(i);
   }
   FInsertBound = true;
-  FListBound = false;
   InsertLogCommand.Execute();
   InsertLogCommand.Reset();
-  return LogConnection.LastInsertRowId();
-}
-
-qint64 TLogDataModule::ExecuteInsertLogCommand(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts)
-{
-  if (!InsertLogCommand.IsValid()) {
-    throw TSqlError(QStringLiteral("No active log"), 1);
-  }
-  if (!FInsertBound || !FListBound) {
-    // Nothing is known of what the bound values are: every field is
-    // compared once, then the lists are trusted.
-    for (int i = 1; i < FieldTagCount; ++i) {
-      if (std::none_of(Texts.begin(), Texts.end(), [i](const TInsertText& Text) { return Text.Index == i; })) {
-        BindChangedInsertValue(i);
-      }
-    }
-    FInsertBound = true;
-  } else {
-    for (int index : Changed) {
-      BindChangedInsertValue(index);
-    }
-  }
-  for (const TInsertText& text : Texts) {
-    BindInsertText(text);
-  }
-  InsertLogCommand.Execute();
-  InsertLogCommand.Reset();
-  FListBound = true;
   return LogConnection.LastInsertRowId();
 }
 
 void TLogDataModule::BindChangedInsertValue(int Index)
 {
   const QVariant& value = InsertValues[size_t(Index)];
-  if (!FInsertBound || FBoundRaw[size_t(Index)] || !SameValue(value, FBoundValues[size_t(Index)])) {
-    BindInsertValue(InsertLogCommand, Index, value, FBoundText[size_t(Index)]);
+  if (!FInsertBound || !SameValue(value, FBoundValues[size_t(Index)])) {
+    BindInsertValue(InsertLogCommand, Index, Index, value, FBoundText[size_t(Index)]);
     FBoundValues[size_t(Index)] = value;
-    FBoundRaw[size_t(Index)] = false;
   }
-}
-
-// The bytes are copied into the field's own buffer (its memory reused from
-// QSO to QSO), since the caller's bytes may change before the next insert; an
-// unchanged text is not bound again.
-void TLogDataModule::BindInsertText(const TInsertText& Text)
-{
-  const size_t index = size_t(Text.Index);
-  QByteArray& bytes = FBoundText[index];
-  if (FBoundRaw[index] && bytes.size() == Text.Size &&
-      std::memcmp(bytes.constData(), Text.Data, size_t(Text.Size)) == 0) {
-    return;
-  }
-  bytes.resize(Text.Size);
-  std::memcpy(bytes.data(), Text.Data, size_t(Text.Size));
-  InsertLogCommand.BindText(Text.Index, bytes.constData(), bytes.size(), true);
-  FBoundRaw[index] = true;
-  FBoundValues[index] = QVariant();
 }
 
 // ---- Bulk insert --------------------------------------------------------------
@@ -526,7 +478,6 @@ constexpr int BulkCacheKiB = 65536;
 
 TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module) : FModule(Module)
 {
-  FModule.FListBound = false;
   FModule.DisableLogFunction(false);
   TSqlConnection& db = FModule.LogConnection;
   FTransaction = std::make_unique<TSqlTransaction>(db);
@@ -537,6 +488,153 @@ TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module) : FModule(Module)
     DropBulkLoadIndexes(db, FModule.LogName());
     FIndexesDropped = true;
   }
+  FBatch = db.Prepare(BatchInsertLogSQL(FModule.LogName(), BatchRows));
+}
+
+// The KeyField SQLite would give the next QSO of the log: one above the
+// largest the table holds and, for a counter key, ever held. The batch binds
+// it itself, so the keys of a batch are known before it is written.
+qint64 TLogBulkInsert::NextKeyField()
+{
+  TSqlConnection& db = FModule.LogConnection;
+  const QString largest = QStringLiteral("(SELECT coalesce(max(KeyField), 0) FROM ") +
+                          QuoteSqlName(FModule.LogName()) + QLatin1Char(')');
+  const bool counted =
+      db.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'")).toInt() > 0;
+  if (!counted) {
+    return db.QueryValue(QStringLiteral("SELECT ") + largest).toLongLong() + 1;
+  }
+  TSqlStatement query = db.Prepare(QStringLiteral("SELECT max(") + largest +
+                                   QStringLiteral(", coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0))"));
+  query.Bind(1, FModule.LogName());
+  return (query.Step() ? query.ColumnInt64(0) : 0) + 1;
+}
+
+qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts)
+{
+  if (FPending == BatchRows) {
+    Flush();
+  }
+  if (FNextKey == 0) {
+    FNextKey = NextKeyField();
+  }
+  const qint64 number = FInserts++;
+  for (int index : Changed) {
+    if (!FIsRecent[size_t(index)]) {
+      FIsRecent[size_t(index)] = true;
+      FRecentFields.push_back(index);
+    }
+    FChangedAt[size_t(index)] = number;
+  }
+  for (const TInsertText& text : Texts) {
+    FIsText[size_t(text.Index)] = true;
+  }
+  TBatchRow& row = FRows[size_t(FPending)];
+  const int offset = FPending * FieldTagCount;
+  BindRow(row, offset, Texts);
+  row.BoundAt = number;
+  for (const TInsertText& text : Texts) {
+    FIsText[size_t(text.Index)] = false;
+  }
+  const qint64 key = FNextKey++;
+  FBatch.Bind(offset + FieldTagCount, key);
+  ++FPending;
+  return key;
+}
+
+// A row of the batch statement rebinds the fields changed by the inserts
+// since it was bound last; a row never bound, or bound longer ago than the
+// remembered lists reach, compares every field.
+void TLogBulkInsert::BindRow(TBatchRow& Row, int Offset, const std::vector<TInsertText>& Texts)
+{
+  const qint64 number = FInserts - 1;
+  if (Row.BoundAt < 0 || number - Row.BoundAt > BatchRows) {
+    for (int i = 1; i < FieldTagCount; ++i) {
+      if (!FIsText[size_t(i)]) {
+        BindRowValue(Row, Offset, i);
+      }
+    }
+  } else {
+    // Fields changed before every row's last binding are of no row's
+    // concern any more and leave the list.
+    const auto stale = [this, number](int Index) {
+      const bool old = FChangedAt[size_t(Index)] <= number - BatchRows;
+      FIsRecent[size_t(Index)] = !old;
+      return old;
+    };
+    FRecentFields.erase(std::remove_if(FRecentFields.begin(), FRecentFields.end(), stale), FRecentFields.end());
+    for (int index : FRecentFields) {
+      if (FChangedAt[size_t(index)] > Row.BoundAt && !FIsText[size_t(index)]) {
+        BindRowValue(Row, Offset, index);
+      }
+    }
+  }
+  for (const TInsertText& text : Texts) {
+    BindRowText(Row, Offset, text);
+  }
+}
+
+void TLogBulkInsert::BindRowValue(TBatchRow& Row, int Offset, int Index)
+{
+  const QVariant& value = FModule.InsertValues[size_t(Index)];
+  const size_t i = size_t(Index);
+  if (Row.BoundAt < 0 || Row.Raw[i] || !SameValue(value, Row.Values[i])) {
+    BindInsertValue(FBatch, Offset + Index, Index, value, Row.Text[i]);
+    Row.Values[i] = value;
+    Row.Raw[i] = false;
+  }
+}
+
+// The bytes are copied into the row's own buffer for the field (its memory
+// reused), since the caller's bytes change before the batch is written.
+void TLogBulkInsert::BindRowText(TBatchRow& Row, int Offset, const TInsertText& Text)
+{
+  const size_t i = size_t(Text.Index);
+  QByteArray& bytes = Row.Text[i];
+  if (Row.Raw[i] && bytes.size() == Text.Size && std::memcmp(bytes.constData(), Text.Data, size_t(Text.Size)) == 0) {
+    return;
+  }
+  bytes.resize(Text.Size);
+  std::memcpy(bytes.data(), Text.Data, size_t(Text.Size));
+  FBatch.BindText(Offset + Text.Index, bytes.constData(), bytes.size(), true);
+  Row.Raw[i] = true;
+  Row.Values[i] = QVariant();
+}
+
+void TLogBulkInsert::Flush(const std::function<void(const TSqlError& Error)>& Refused)
+{
+  const int rows = FPending;
+  const qint64 firstKey = FNextKey - rows;
+  FPending = 0;
+  for (int done = 0; done < rows;) {
+    FBatch.Bind(BatchRows * FieldTagCount + 1, qint64(rows - done));
+    FBatch.Bind(BatchRows * FieldTagCount + 2, qint64(done));
+    try {
+      FBatch.Execute();
+      FBatch.Reset();
+      return;
+    } catch (const TSqlError& E) {
+      FBatch.Reset();
+      // The rows before the refused one went in; the ones after it are
+      // tried again.
+      done += int(RowsWritten(firstKey + done, firstKey + rows)) + 1;
+      if (!Refused) {
+        throw;
+      }
+      Refused(E);
+    }
+  }
+}
+
+// The QSOs of the batch with keys from First to before Last in the table.
+qint64 TLogBulkInsert::RowsWritten(qint64 First, qint64 Last)
+{
+  TSqlStatement count = FModule.LogConnection.Prepare(QStringLiteral("SELECT count(*) FROM ") +
+                                                      QuoteSqlName(FModule.LogName()) +
+                                                      QStringLiteral(" WHERE KeyField >= ?1 AND KeyField < ?2"));
+  count.Bind(1, First);
+  count.Bind(2, Last);
+  return count.Step() ? count.ColumnInt64(0) : 0;
 }
 
 TLogBulkInsert::~TLogBulkInsert()
@@ -552,6 +650,7 @@ TLogBulkInsert::~TLogBulkInsert()
 
 void TLogBulkInsert::Commit()
 {
+  Flush();
   if (FIndexesDropped) {
     CreateLogIndexes(FModule.LogConnection, FModule.LogName());
   }

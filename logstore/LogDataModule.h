@@ -25,7 +25,7 @@ class TQZIniFile;
 
 // A text field of the next insert given as UTF-8 bytes, bound as they are:
 // valid UTF-8, already cut to the field's size, and unchanged until the
-// insert has run.
+// insert call returns (the insert keeps its own copy).
 struct TInsertText {
   int Index = 0;
   const char* Data = nullptr;
@@ -123,10 +123,6 @@ public:
   // Runs InsertLogCommand with InsertValues (text cut to each field's size)
   // and returns the new KeyField. TSqlError on failure or without a log.
   qint64 ExecuteInsertLogCommand();
-  // The same for a bulk load that knows what changed since its previous
-  // insert: only the fields in Changed can differ from the values bound then,
-  // and the fields in Texts take the given text instead of InsertValues.
-  qint64 ExecuteInsertLogCommand(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts);
 
   TSqlConnection LogConnection;
   TLogBase LogBase;
@@ -148,9 +144,6 @@ public:
   QString LogFolder() const { return FDataFolder + QStringLiteral("/Log"); }
 
 private:
-  // A bulk load trusts its lists of changes from its own first insert on.
-  friend class TLogBulkInsert;
-
   void WireLogBase();
   void LeaveDatabase();
   void PrepareBandModeTables(TSqlConnection& Connection);
@@ -162,7 +155,6 @@ private:
   void OpenUnfiltered();
   void AfterOpen(qint64 BookmarkKey);
   void BindChangedInsertValue(int Index);
-  void BindInsertText(const TInsertText& Text);
 
   QString FDataFolder;
   TQZIniFile* FMainSettings;
@@ -171,18 +163,12 @@ private:
   int FRecNo = -1;
   bool FLogFunctionEnabled = true;
   std::unique_ptr<TSqlTransaction> FBulkTransaction;
-  // The values bound on InsertLogCommand (valid once FInsertBound); a field
-  // bound from a TInsertText holds its text in FBoundText only, marked in
-  // FBoundRaw.
+  // The values bound on InsertLogCommand (valid once FInsertBound).
   TLogRecord FBoundValues;
   // The UTF-8 bytes of the texts bound on InsertLogCommand, which SQLite
   // reads in place.
   std::array<QByteArray, FieldTagCount> FBoundText;
-  std::array<bool, FieldTagCount> FBoundRaw{};
   bool FInsertBound = false;
-  // The bound values were last set from a list of changes of the running
-  // bulk load; until then a list is not trusted and every field is compared.
-  bool FListBound = false;
 };
 
 // A bulk load into the active log (an import): one transaction with the
@@ -200,21 +186,61 @@ public:
   TLogBulkInsert& operator=(const TLogBulkInsert&) = delete;
 
   // Inserts Module.InsertValues; the new KeyField.
-  qint64 Insert() { return FModule.ExecuteInsertLogCommand(); }
+  qint64 Insert()
+  {
+    Flush();
+    FNextKey = 0;
+    return FModule.ExecuteInsertLogCommand();
+  }
   // Inserts Module.InsertValues where only the fields in Changed can differ
   // from the previous insert of this load, with the fields in Texts bound
-  // from their bytes; the new KeyField.
-  qint64 Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts)
-  {
-    return FModule.ExecuteInsertLogCommand(Changed, Texts);
-  }
+  // from their bytes; the KeyField the QSO gets. The QSOs go to the table
+  // BatchRows at a time (one statement costs far more than a row): a full
+  // batch is written by the next insert, and until Flush the last ones may
+  // not be in the table yet.
+  qint64 Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts);
+  // Writes the QSOs still waiting. A QSO the table refuses is left out and
+  // its error goes to Refused, and the others go in; without Refused the
+  // error is thrown and the QSOs after the refused one are left out too.
+  void Flush(const std::function<void(const TSqlError& Error)>& Refused = nullptr);
+  // The QSOs waiting for Flush.
+  int Pending() const { return FPending; }
   void Commit();
 
+  static constexpr int BatchRows = 10;
+
 private:
+  // The values bound on one row of the batch statement, and the insert they
+  // were bound for.
+  struct TBatchRow {
+    TLogRecord Values;
+    std::array<QByteArray, FieldTagCount> Text;
+    std::array<bool, FieldTagCount> Raw{};
+    qint64 BoundAt = -1;
+  };
+  qint64 NextKeyField();
+  qint64 RowsWritten(qint64 First, qint64 Last);
+  void BindRow(TBatchRow& Row, int Offset, const std::vector<TInsertText>& Texts);
+  void BindRowValue(TBatchRow& Row, int Offset, int Index);
+  void BindRowText(TBatchRow& Row, int Offset, const TInsertText& Text);
+
   TLogDataModule& FModule;
   std::unique_ptr<TSqlTransaction> FTransaction;
   bool FIndexesDropped = false;
   int FPreviousCacheSize = 0;
+  TSqlStatement FBatch;
+  std::array<TBatchRow, BatchRows> FRows;
+  int FPending = 0;
+  // The KeyField of the next QSO; 0 when it must be read from the table.
+  qint64 FNextKey = 0;
+  // Inserts so far, the last insert whose list of changes named each field,
+  // and the fields named by one of the last BatchRows inserts: a row of the
+  // batch statement rebinds what changed since it was bound last.
+  qint64 FInserts = 0;
+  std::array<qint64, FieldTagCount> FChangedAt{};
+  std::vector<int> FRecentFields;
+  std::array<bool, FieldTagCount> FIsRecent{};
+  std::array<bool, FieldTagCount> FIsText{};
 };
 
 // The log database file start-up uses when neither the command line nor the

@@ -240,6 +240,26 @@ QString InsertLogSQL(const QString& TableName)
          QStringLiteral(") VALUES(") + params.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+QString BatchInsertLogSQL(const QString& TableName, int Rows)
+{
+  QStringList names;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    names << GetFieldTagName(i);
+  }
+  names << QStringLiteral("KeyField");
+  QStringList rows;
+  for (int row = 0; row < Rows; ++row) {
+    QStringList params;
+    for (int i = 1; i <= FieldTagCount; ++i) {
+      params << QLatin1Char('?') + QString::number(row * FieldTagCount + i);
+    }
+    rows << QLatin1Char('(') + params.join(QLatin1Char(',')) + QLatin1Char(')');
+  }
+  return QStringLiteral("INSERT OR FAIL INTO ") + QuoteSqlName(TableName) + QLatin1Char('(') +
+         names.join(QLatin1Char(',')) + QStringLiteral(") SELECT * FROM (VALUES ") + rows.join(QLatin1Char(',')) + QStringLiteral(") LIMIT ?") +
+         QString::number(Rows * FieldTagCount + 1) + QStringLiteral(" OFFSET ?") + QString::number(Rows * FieldTagCount + 2);
+}
+
 QStringList LogTableNames(TSqlConnection& Connection)
 {
   QStringList names;

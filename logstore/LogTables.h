@@ -42,6 +42,14 @@ void CreateLogTable(TSqlConnection& Connection, const QString& TableName);
 // ":" + its name.
 QString InsertLogSQL(const QString& TableName);
 
+// The INSERT of up to Rows QSOs in one statement: row R (from 0) binds field
+// I (1..99) as parameter R * 100 + I and its KeyField as R * 100 + 100;
+// parameter Rows * 100 + 1 is the number of rows that go in, in order, and
+// Rows * 100 + 2 the number of rows passed over before them. A row the table
+// refuses stops the statement and keeps the rows before it (OR FAIL): the
+// rows need no statement journal.
+QString BatchInsertLogSQL(const QString& TableName, int Rows);
+
 // The log tables of an open database (all tables but Bands, Modes and those
 // whose names IsValidLogName refuses), in creation order.
 QStringList LogTableNames(TSqlConnection& Connection);

@@ -519,6 +519,86 @@ TEST_F(ImportMergeTest, DupeCheckComparesAsTheLogDoesWithTheLoggedAndTheImported
   EXPECT_EQ(QSOCount(), 4);
 }
 
+// The QSOs of one import go to the table several at a time. Each must be
+// stored as if it had been imported on its own: the same values (also where
+// the record before it gave a field this one leaves out, or gave it as text
+// this one gives otherwise), the same KeyField, and the duplicates of QSOs
+// still on their way to the table found.
+TEST_F(ImportMergeTest, QSOsOfOneImportAreStoredAsIfImportedOneByOne)
+{
+  std::vector<TADIFRecord> records;
+  for (int i = 0; i < 27; ++i) {
+    TADIFRecord record = BaseRecord();
+    record["CALL"] = "DL" + QByteArray::number(i % 9) + "AB";
+    record["TIME_ON"] = QByteArray::number(1000 + i);
+    if (i % 2 == 0) {
+      record["NAME"] = "Name " + QByteArray::number(i);
+    }
+    if (i % 3 == 0) {
+      record["NAME"] = "J\xfcrgen";  // not UTF-8: decoded, not given as bytes
+      record["FREQ"] = "14.0" + QByteArray::number(i);
+    }
+    if (i % 4 == 1) {
+      record["CQZ"] = i % 8 == 1 ? "14" : "x";  // x: the record is rejected
+      record["QSL_RCVD"] = "Y";
+    }
+    if (i % 5 == 2) {
+      record["STATE"] = "MA";
+      record["NOTES"] = QByteArray(i * 10, 'n');
+    }
+    records.push_back(record);
+  }
+  records.push_back(records[3]);  // a duplicate of a QSO of this import
+  records.push_back({{"NAME", "no call"}});
+  TImportOptions options;
+  options.HasImportWindow = true;
+  options.CheckForDoubleQSO = true;
+  const TImportCounters together = Import(records, options);
+  FModule->CreateTable("Log2");
+  ASSERT_TRUE(FModule->SetLogName("Log2"));
+  for (const TADIFRecord& record : records) {
+    Import({record}, options);
+  }
+  EXPECT_EQ(together.AddRecords, 24);
+  EXPECT_EQ(together.DupeRecords, 1);
+  EXPECT_EQ(together.BadRecords, 4);  // three zones x and the record without a call
+  const auto rows = [this](const QString& Table) {
+    std::vector<QVariantList> all;
+    TSqlStatement query = FModule->LogConnection.Prepare("SELECT * FROM " + Table + " ORDER BY KeyField");
+    while (query.Step()) {
+      QVariantList row;
+      for (int column = 0; column < query.ColumnCount(); ++column) {
+        row << query.ColumnValue(column);
+      }
+      all.push_back(row);
+    }
+    return all;
+  };
+  EXPECT_EQ(rows("Log1"), rows("Log2"));
+  EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT seq FROM sqlite_sequence WHERE name = 'Log1'").toInt(), 24);
+}
+
+// A QSO the table refuses is counted bad and reported; the QSOs before and
+// after it go in.
+TEST_F(ImportMergeTest, AQSOTheTableRefusesIsLeftOutAndTheOthersGoIn)
+{
+  FModule->LogConnection.Execute("CREATE TRIGGER Refuse BEFORE INSERT ON Log1 WHEN NEW.Call = 'DL7AB'"
+                                 " BEGIN SELECT RAISE(FAIL, 'refused for the test'); END");
+  std::vector<TADIFRecord> records;
+  for (int i = 0; i < 25; ++i) {
+    TADIFRecord record = BaseRecord();
+    record["CALL"] = "DL" + QByteArray::number(i % 10) + "AB";
+    record["TIME_ON"] = QByteArray::number(1000 + i);
+    records.push_back(record);
+  }
+  const TImportCounters counters = Import(records);
+  EXPECT_EQ(counters.AddRecords, 23);
+  EXPECT_EQ(counters.BadRecords, 2);  // records 7 and 17
+  EXPECT_EQ(QSOCount(), 23);
+  EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT count(*) FROM Log1 WHERE Call = 'DL8AB'").toInt(), 2);
+  EXPECT_THAT(FErrors.toStdString(), HasSubstr("refused for the test"));
+}
+
 // The QSO entry window's part, as the ui registers it.
 class EntryRecordTest : public ImportMergeTest {
 protected:
