@@ -264,6 +264,8 @@ void BM_GridScrollTopToBottom(benchmark::State& State)
   State.counters["longest_step_ms"] = steps.Longest();
   State.counters["p99_step_ms"] = steps.Percentile(99);
   State.counters["median_step_ms"] = steps.Percentile(50);
+  State.counters["median_step_cpu_ms"] = steps.Percentile(50, true);
+  State.counters["median_page_cpu_ms"] = pages.Percentile(50, true);
   State.counters["longest_step_cpu_ms"] = steps.Longest(true);
   State.counters["p99_step_cpu_ms"] = steps.Percentile(99, true);
   State.counters["longest_jump_ms"] = jumps.Longest();

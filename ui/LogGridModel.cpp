@@ -63,6 +63,27 @@ QColor FromTColor(qint64 Value)
 
 constexpr qint64 TColorWhite = 0xFFFFFF;
 
+// The last decimal digit of Value.
+QChar DigitOf(int Value)
+{
+  return QChar(u'0' + Value % 10);
+}
+
+// Date as yyyy-MM-dd. The library's ISO text costs some thousand
+// instructions a cell (a date column is on every row); its own answer stays
+// for dates it writes differently (invalid, before year 0 or after 9999).
+QString IsoDateText(const QDate& Date)
+{
+  int year = 0, month = 0, day = 0;
+  Date.getDate(&year, &month, &day);
+  if (!Date.isValid() || year < 0 || year > 9999) {
+    return Date.toString(Qt::ISODate);
+  }
+  const QChar text[] = {DigitOf(year / 1000), DigitOf(year / 100), DigitOf(year / 10), DigitOf(year),     QChar(u'-'),
+                        DigitOf(month / 10),  DigitOf(month),      QChar(u'-'),        DigitOf(day / 10), DigitOf(day)};
+  return QString(text, 10);
+}
+
 }  // namespace
 
 QString LogValueText(TFieldType Type, const QVariant& Value)
@@ -72,12 +93,11 @@ QString LogValueText(TFieldType Type, const QVariant& Value)
   }
   switch (Type) {
     case ftDate:
-      // ISO dates are yyyy-MM-dd, without parsing a format per cell.
-      return SerialToDate(Value.toDouble()).toString(Qt::ISODate);
+      return IsoDateText(SerialToDate(Value.toDouble()));
     case ftTime: {
       const QTime time = SerialToDateTime(Value.toDouble()).time();
-      const QChar digits[] = {QChar(u'0' + time.hour() / 10), QChar(u'0' + time.hour() % 10), QChar(u':'),
-                              QChar(u'0' + time.minute() / 10), QChar(u'0' + time.minute() % 10)};
+      const QChar digits[] = {DigitOf(time.hour() / 10), DigitOf(time.hour()), QChar(u':'), DigitOf(time.minute() / 10),
+                              DigitOf(time.minute())};
       return QString(digits, 5);
     }
     case ftFloat:

@@ -2,6 +2,7 @@
 // colours), search and sort, and the commands that reach the database.
 
 #include "logstore/LogDataModule.h"
+#include "platform/DateTime.h"
 #include "tests/logstore/LogRowsHold.h"
 #include "tests/ui/LogGridFixture.h"
 #include "ui/FlagImages.h"
@@ -18,11 +19,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +134,65 @@ TEST_F(LogGridTest, AColumnsKeptColourFillsItsCells)
   }
   const auto most = std::max_element(counts.begin(), counts.end());
   EXPECT_EQ(QColor(most.key()), *look.Color);
+}
+
+// Dates show as yyyy-MM-dd, the same text the library's ISO form gives,
+// from the first years to the last it writes, and none for the others.
+TEST(LogValueTextTest, DatesAsIsoText)
+{
+  const struct {
+    double Serial;
+    const char* Text;
+  } cases[] = {{0, "1899-12-30"},       {45000.75, "2023-03-15"}, {-693593, "0001-01-01"},
+               {-657434, "0100-01-01"}, {2958465, "9999-12-31"},  {2958466, ""},
+               {-693960, ""},           {std::nan(""), ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LogValueText(ftDate, c.Serial), QString::fromLatin1(c.Text)) << c.Serial;
+    EXPECT_EQ(LogValueText(ftDate, c.Serial), SerialToDate(c.Serial).toString(Qt::ISODate)) << c.Serial;
+  }
+  EXPECT_EQ(LogValueText(ftDate, QVariant()), QString());
+}
+
+// The cell painter keeps no painter state from one cell to the next: a
+// bold yellow print queue cell, a call cut at a narrow column's edge or a
+// check mark before a cell leave it painted as it is on its own.
+TEST_F(LogGridTest, ACellPaintsAlikeWhateverWasPaintedBeforeIt)
+{
+  QTableView* grid = FForm->GridLog();
+  TLogGridModel* model = FForm->Model();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm));
+  ASSERT_TRUE(WaitForGridRows(*model, 0, model->rowCount() - 1));
+  const auto at = [model](int Row, const char* Field) { return model->index(Row, model->ColumnOfField(Field)); };
+  const QModelIndex cells[] = {at(1, "PrintQueue"), at(0, "Call"), at(1, "Call"), at(2, "PrintQueue"),
+                               at(3, "Call"),       at(0, "QSLR"), at(5, "Call"), at(4, "DateQSO")};
+  const QSize size(40, grid->verticalHeader()->defaultSectionSize());
+  // Each cell with the one-pixel grid lines below and to its right.
+  const QSize withLines = size + QSize(1, 1);
+  const auto paint = [grid](QPainter& Painter, const QModelIndex& Index, const QRect& Rect) {
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.widget = grid;
+    option.font = grid->font();
+    option.rect = Rect;
+    grid->itemDelegate()->paint(&Painter, option, Index);
+  };
+  QImage together(withLines.width(), withLines.height() * int(std::size(cells)), QImage::Format_ARGB32_Premultiplied);
+  together.fill(Qt::white);
+  {
+    QPainter painter(&together);
+    for (int i = 0; i < int(std::size(cells)); ++i) {
+      paint(painter, cells[i], QRect(QPoint(0, i * withLines.height()), size));
+    }
+  }
+  for (int i = 0; i < int(std::size(cells)); ++i) {
+    QImage alone(withLines, QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::white);
+    {
+      QPainter painter(&alone);
+      paint(painter, cells[i], QRect(QPoint(), size));
+    }
+    EXPECT_EQ(together.copy(QRect(QPoint(0, i * withLines.height()), withLines)), alone) << "cell " << i;
+  }
 }
 
 TEST_F(LogGridTest, QSLColoursFollowTheFlags)

@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
-
 #include <array>
+#include <optional>
 
 struct TLogGridItemDelegate::TCell {
   // The paint role asks the model for the kept rows only.
@@ -104,6 +104,37 @@ QPixmap SentPicture()
   return picture;
 }
 
+// Keeps the painter's state for a part that clips or draws through the
+// style. The plain cells go without: a saved state per cell cost more than
+// its text, and they set the font and pen they draw with.
+class TSavedState {
+public:
+  explicit TSavedState(QPainter* Painter) : FPainter(Painter) { FPainter->save(); }
+  ~TSavedState() { FPainter->restore(); }
+  TSavedState(const TSavedState&) = delete;
+  TSavedState& operator=(const TSavedState&) = delete;
+
+private:
+  QPainter* FPainter;
+};
+
+// Setting a font or pen makes a new one each time even when it is the same;
+// most cells of a row draw with the font and colour of the cell before.
+void UseFont(QPainter* Painter, const QFont& Font)
+{
+  if (Painter->font() != Font) {
+    Painter->setFont(Font);
+  }
+}
+
+void UseTextColor(QPainter* Painter, const QColor& Color)
+{
+  const QPen& pen = Painter->pen();
+  if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.color() != Color) {
+    Painter->setPen(Color);
+  }
+}
+
 }  // namespace
 
 TLogGridItemDelegate::TLogGridItemDelegate(QTableView* Grid) : QStyledItemDelegate(Grid)
@@ -113,16 +144,32 @@ TLogGridItemDelegate::TLogGridItemDelegate(QTableView* Grid) : QStyledItemDelega
   Grid->setGridStyle(Qt::NoPen);
 }
 
+// The colour the style draws Grid's lines in. The style works it out from
+// the palette on every call (a darker shade, through HSV), so it is kept for
+// the style, palette and colour group it was asked for.
+const QColor& TLogGridItemDelegate::GridLineColor(const QStyleOptionViewItem& Option, const QTableView* Grid) const
+{
+  const QStyle* style = StyleOf(Option);
+  const qint64 palette = Option.palette.cacheKey();
+  const QPalette::ColorGroup group = Option.palette.currentColorGroup();
+  if (style != FGridLineStyle || palette != FGridLinePalette || group != FGridLineGroup) {
+    FGridLineStyle = style;
+    FGridLinePalette = palette;
+    FGridLineGroup = group;
+    FGridLineColor = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &Option, Grid)));
+  }
+  return FGridLineColor;
+}
+
 // The grid line below the cell and the one to its right, in the gap the
 // view leaves between cells, in the colour the view would draw them.
-void TLogGridItemDelegate::DrawGridLines(QPainter* Painter, const QStyleOptionViewItem& Option)
+void TLogGridItemDelegate::DrawGridLines(QPainter* Painter, const QStyleOptionViewItem& Option) const
 {
   const auto* grid = qobject_cast<const QTableView*>(Option.widget);
   if (grid == nullptr || !grid->showGrid()) {
     return;
   }
-  const QColor colour =
-      QColor::fromRgba(QRgb(StyleOf(Option)->styleHint(QStyle::SH_Table_GridLineColor, &Option, grid)));
+  const QColor& colour = GridLineColor(Option, grid);
   const QRect& cell = Option.rect;
   Painter->fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width() + 1, 1), colour);
   Painter->fillRect(QRect(cell.right() + 1, cell.top(), 1, cell.height()), colour);
@@ -154,24 +201,25 @@ void TLogGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& 
   TCell cell;
   Index.multiData(QModelRoleDataSpan(cell.Roles));
   ApplyColumnLook(Option, Index.column(), cell);
-  Painter->save();
   const int picture = cell.QSLPicture().toInt();
   if (cell.QSLBands().isValid()) {
+    TSavedState saved(Painter);
     DrawBands(Painter, Option, cell);
   } else if (picture != qpNone) {
     FillBackground(Painter, Option, cell.Background());
+    TSavedState saved(Painter);
     DrawPicture(Painter, Option, picture);
   } else {
     FillBackground(Painter, Option, cell.Background());
     DrawContent(Painter, Option, cell);
   }
   if ((Option.state & QStyle::State_HasFocus) && Option.widget && Option.widget->hasFocus()) {
+    TSavedState saved(Painter);
     QStyleOptionFocusRect focus;
     focus.QStyleOption::operator=(Option);
     focus.backgroundColor = Option.palette.color(GroupOf(Option), QPalette::Highlight);
     StyleOf(Option)->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, Painter, Option.widget);
   }
-  Painter->restore();
   DrawGridLines(Painter, Option);
 }
 
@@ -281,11 +329,13 @@ void TLogGridItemDelegate::DrawText(QPainter* Painter, const QStyleOptionViewIte
     x = Rect.left() + (Rect.width() - size.width()) / 2;
   }
   const qreal y = Rect.top() + (Rect.height() - size.height()) / 2;
-  Painter->setFont(font);
-  Painter->setPen(TextColor(Option, Cell.Foreground()));
+  UseFont(Painter, font);
+  UseTextColor(Painter, TextColor(Option, Cell.Foreground()));
   // Only a text cut at the cell's edge needs a clip (a clip per cell is a
   // good part of a paint).
+  std::optional<TSavedState> clipped;
   if (size.width() > Rect.width() || size.height() > Option.rect.height()) {
+    clipped.emplace(Painter);
     Painter->setClipRect(Option.rect, Qt::IntersectClip);
   }
   Painter->drawStaticText(QPointF(x, y), text);
@@ -315,14 +365,16 @@ const QStaticText& TLogGridItemDelegate::LaidOut(const QString& Text, const QFon
 {
   if (GridFont != FTextsFont) {
     FTextsFont = GridFont;
-    FTexts[0].clear();
-    FTexts[1].clear();
+    for (int bold = 0; bold < 2; ++bold) {
+      FGridFonts[bold] = GridFont;
+      FGridFonts[bold].setBold(bold != 0);
+      FTexts[bold].clear();
+    }
   }
-  TTexts& texts = FTexts[Font.bold() ? 1 : 0];
+  const int bold = Font.bold() ? 1 : 0;
+  TTexts& texts = FTexts[bold];
   // A column with a font of its own keeps its texts under that font's key.
-  QFont gridLike = GridFont;
-  gridLike.setBold(Font.bold());
-  const QString prefix = Font == gridLike ? QString() : Font.key() + QChar(0x1E);
+  const QString prefix = Font == FGridFonts[bold] ? QString() : Font.key() + QChar(0x1E);
   const QStaticText& whole = Kept(texts, prefix + Text, Text, Font);
   if (whole.size().width() <= Width) {
     return whole;

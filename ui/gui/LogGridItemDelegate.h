@@ -10,10 +10,13 @@
 // (QStaticText, the least recently used dropped one at a time), and the check
 // marks are pictures made once. The view's own grid lines go through the
 // raster engine's line stroker pixel by pixel, which cost more than all the
-// texts of a page step; the cells fill them in instead. Editing stays the
-// base class's. Main thread only.
+// texts of a page step; the cells fill them in instead. A plain cell saves
+// no painter state and sets its font and pen only when they change (each
+// of these made new objects per cell); the lines' colour is kept. Editing
+// stays the base class's. Main thread only.
 
 #include <QCache>
+#include <QColor>
 #include <QFont>
 #include <QPixmap>
 #include <QStaticText>
@@ -37,7 +40,8 @@ public:
 private:
   struct TCell;
   static void ApplyColumnLook(const QStyleOptionViewItem& Option, int Column, TCell& Cell);
-  static void DrawGridLines(QPainter* Painter, const QStyleOptionViewItem& Option);
+  void DrawGridLines(QPainter* Painter, const QStyleOptionViewItem& Option) const;
+  const QColor& GridLineColor(const QStyleOptionViewItem& Option, const QTableView* Grid) const;
   void DrawContent(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const;
   void DrawBands(QPainter* Painter, const QStyleOptionViewItem& Option, const TCell& Cell) const;
   void DrawPicture(QPainter* Painter, const QStyleOptionViewItem& Option, int Picture) const;
@@ -51,10 +55,18 @@ private:
   static const QStaticText& Kept(TTexts& Texts, const QString& Key, const QString& Shown, const QFont& Font);
   // In the grid's font, plain and bold.
   mutable TTexts FTexts[2]{TTexts(MaxCachedTexts), TTexts(MaxCachedTexts)};
+  // The grid's font the texts are kept for, and it plain and bold.
   mutable QFont FTextsFont;
+  mutable QFont FGridFonts[2];
   // Unchecked and checked mark, for the style and size they were made for.
   mutable QPixmap FChecks[2];
   mutable QSize FCheckSize;
+  // The grid lines' colour, for the style, palette (cache key) and colour
+  // group it was worked out for.
+  mutable QColor FGridLineColor;
+  mutable const QStyle* FGridLineStyle = nullptr;
+  mutable qint64 FGridLinePalette = 0;
+  mutable QPalette::ColorGroup FGridLineGroup = QPalette::NColorGroups;
   // The received and sent pictures of QSL flags, made on first use.
   mutable QPixmap FPictures[2];
 };
