@@ -98,3 +98,20 @@ function(zelqo_program_targets out)
   endwhile()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# A small program that tests and benchmarks drive as the other process, built
+# beside the tests: zelqo_peer(<target> <source> [libraries...]).
+function(zelqo_peer target source)
+  add_executable(${target} ${source})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Core zelqo_warnings)
+endfunction()
+
+# A test or benchmark that starts a peer learns its path through a compile
+# definition and builds after it: zelqo_use_peer(<user> <definition> <peer>).
+function(zelqo_use_peer user definition peer)
+  if(TARGET ${user})
+    target_compile_definitions(${user} PRIVATE ${definition}="$<TARGET_FILE:${peer}>")
+    add_dependencies(${user} ${peer})
+  endif()
+endfunction()
