@@ -199,12 +199,8 @@ bool THamlibThread::SendQueued()
 {
   THamlib::TQueued command;
   while (!Stopping() && FHamlib.TakeCommand(command)) {
-    QList<QByteArray> reply;
-    if (!Exchange(command.Line, command.Reply, reply)) {
+    if (!SendCommand(command.Line, command.Reply)) {
       return false;
-    }
-    if (command.Line.startsWith("T ")) {
-      FPttKeyed = command.Line != "T 0";
     }
     Pause(FHamlib.SetCommandPollInterval);
   }
@@ -219,18 +215,28 @@ void THamlibThread::ReleaseOnClose()
     return;
   }
   THamlib::TQueued command;
-  QList<QByteArray> reply;
   while (FHamlib.TakeCommand(command)) {
-    if (!Exchange(command.Line, command.Reply, reply)) {
+    if (!SendCommand(command.Line, command.Reply)) {
       return;
-    }
-    if (command.Line.startsWith("T ")) {
-      FPttKeyed = command.Line != "T 0";
     }
   }
   if (FPttKeyed || FHamlib.HamlibData().Tx == ParamBit(pmTx)) {
-    Exchange(QByteArrayLiteral("T 0"), hrSet, reply);
+    SendCommand(QByteArrayLiteral("T 0"), hrSet);
   }
+}
+
+// Sends one command and waits for its reply, keeping track of whether the
+// last PTT command keyed the transmitter.
+bool THamlibThread::SendCommand(const QByteArray& Line, THamlibRequest Request)
+{
+  QList<QByteArray> reply;
+  if (!Exchange(Line, Request, reply)) {
+    return false;
+  }
+  if (Line.startsWith("T ")) {
+    FPttKeyed = Line != "T 0";
+  }
+  return true;
 }
 
 bool THamlibThread::Exchange(const QByteArray& Line, THamlibRequest Request, QList<QByteArray>& Lines)

@@ -56,6 +56,7 @@ private:
   bool PollStep();
   bool SendQueued();
   void ReleaseOnClose();
+  bool SendCommand(const QByteArray& Line, THamlibRequest Request);
   bool Exchange(const QByteArray& Line, THamlibRequest Request, QList<QByteArray>& Lines);
   bool SendLine(const QByteArray& Line, qint64 Deadline);
   bool Stopping() const;
