@@ -75,13 +75,6 @@ bool FillParsedSpot(TSpot& Spot, const QString& Spotter, double KHz, const QStri
   return true;
 }
 
-void SetIOTAFromComment(TSpot& Spot)
-{
-  QString reference;
-  ExtractIOTAReference(Spot.GetInfo(), reference);
-  Spot.SetIOTA(reference);
-}
-
 // The first mode of the mode table, in table order, whose name begins the
 // upper-cased comment; empty when none does.
 QString ModeFromComment(const QString& Comment)
@@ -122,6 +115,13 @@ void SetSpotContestModesHook(std::function<QStringList()> Hook)
   ContestModesHook = std::move(Hook);
 }
 
+void SetIOTAFromComment(TSpot& Spot)
+{
+  QString reference;
+  ExtractIOTAReference(Spot.GetInfo(), reference);
+  Spot.SetIOTA(reference);
+}
+
 bool ParseDXSpotLine(const QString& Line, TSpot& Spot)
 {
   return ParseDXSpotLine(Line, Spot, CompleteWithContestHook);
@@ -133,9 +133,9 @@ bool ParseDXSpotLine(const QString& Line, TSpot& Spot, const TCompleteSpot& Comp
   QString spotter, dxCall, comment;
   double kHz = 0;
   qint32 hours = 0, minutes = 0;
-  const bool matched = ScanStringQZ(Line, LiveLineMask, {&spotter, &kHz, &dxCall, &comment, &hours, &minutes},
-                                    soStoreStars) > 0 &&
-                       FillParsedSpot(Spot, spotter, kHz, dxCall, comment, hours, minutes);
+  const bool matched =
+      ScanStringQZ(Line, LiveLineMask, {&spotter, &kHz, &dxCall, &comment, &hours, &minutes}, soStoreStars) > 0 &&
+      FillParsedSpot(Spot, spotter, kHz, dxCall, comment, hours, minutes);
   if (!matched) {
     Spot.ClearData();
     return false;

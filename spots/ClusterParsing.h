@@ -37,6 +37,9 @@ bool ParseDXSpotLine(const QString& Line, TSpot& Spot, const TCompleteSpot& Comp
 bool ParseShowDXLine(const QString& Line, TSpot& Spot);
 bool ParseShowDXLine(const QString& Line, TSpot& Spot, const TCompleteSpot& Complete);
 
+// The IOTA reference of the spot's comment, or none.
+void SetIOTAFromComment(TSpot& Spot);
+
 // The UTC day serial of a spot time given in hours and minutes: today, or
 // yesterday when the time lies more than 0.042 day after the time of day of
 // Now (a UTC day serial; the overload without it takes the current time).

@@ -18,13 +18,12 @@
 
 namespace {
 
-constexpr quint32 cContestMultBits = 0x10 | 0x20;
 constexpr int cIdleSleepMs = 10;
 const QString ErrorCaption = QStringLiteral("Error in TReadSpotThread!");
 
-// A record the spot writers never make: a text field without its closing
-// zero byte, or a time that is not a number.
-void CheckRecord(const char* Record, int Index)
+// The spot of a record; throws for a record the spot writers never make: a
+// text field without its closing zero byte, or a time that is not a number.
+TSpot CheckedSpotFromRecord(const char* Record, int Index)
 {
   static constexpr int TextFieldEnds[] = {21, 42, 143, 164, 195, 216, 228};
   for (const int end : TextFieldEnds) {
@@ -37,6 +36,7 @@ void CheckRecord(const char* Record, int Index)
   if (!std::isfinite(spot.DateTimeSpot) || !std::isfinite(spot.DateTimeOfGet) || !std::isfinite(spot.BandName)) {
     throw std::runtime_error("damaged spot record " + std::to_string(Index + 1) + ": a number is not finite");
   }
+  return spot;
 }
 
 // "ClassName = " + the error's class + CR LF + its message.
@@ -93,7 +93,8 @@ TSpotRoute RouteSpot(const TSpot& Spot, bool ContestRunning, const TGlobalThread
 {
   TSpotRoute route;
   const quint32 status = Spot.CountryStatus;
-  route.Alarmed = ContestRunning ? (status & cContestMultBits) != 0 : GetTopCountryStatus(status) >= cfsiNewCall;
+  route.Alarmed = ContestRunning ? (status & (csContestOneMult | csContestTwoMults)) != 0
+                                 : GetTopCountryStatus(status) >= cfsiNewCall;
   const bool coloured = IsCountryStatusHighlighted(status);
   const bool dupe = (status & csDupeQSO) != 0;
   route.ToAlarmStore = route.Alarmed && (!dupe || !Settings.HideDupeAlarmSpots());
@@ -292,9 +293,7 @@ bool TReadSpotThread::ReadSpotFile(const QString& FileName, bool MyCallSpots)
     const int count = int(bytes.size() / SpotRecordSize);
     for (int i = 0; i < count && !Terminated(); ++i) {
       const char* record = bytes.constData() + qsizetype(i) * SpotRecordSize;
-      CheckRecord(record, i);
-      TSpot spot;
-      SpotFromRecord(record, spot);
+      TSpot spot = CheckedSpotFromRecord(record, i);
       MyCallSpots ? ProcessMyCallSpot(spot) : ProcessSpot(spot);
     }
   } catch (const std::exception& E) {

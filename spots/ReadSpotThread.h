@@ -51,7 +51,6 @@ public:
   // is idle.
   void PauseGetSpots();
   void ResumeGetSpots();
-  bool IsPaused() const { return FIsPaused.load(); }
 
   // One intake pass, as the loop runs it after a quiet second.
   void IntakePass();

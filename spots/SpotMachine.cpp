@@ -40,8 +40,7 @@ TSpotMachine::TSpotMachine(const QString& DataFolder, const QString& SpotServerP
       FHooks(std::move(Hooks))
 {
   DeleteSpotFiles(FDataFolder);
-  QString error;
-  FSpotFileMutex = OpenSpotFileMutex(SpotServerPath, &error);
+  FSpotFileMutex = OpenSpotFileMutex(SpotServerPath);
   CWTuneValue = quint64(MainIni.ReadInteger(MainSection, QStringLiteral("CWTuneValue"), cDefaultTuneValue));
   PhoneTuneValue = quint64(MainIni.ReadInteger(MainSection, QStringLiteral("PhoneTuneValue"), cDefaultTuneValue));
   DigitalTuneValue = quint64(MainIni.ReadInteger(MainSection, QStringLiteral("DigitalTuneValue"), cDefaultTuneValue));

@@ -27,6 +27,13 @@ enum : quint32 {
   csSelectedCall = 0x20000,
 };
 
+// The multiplier bits of a status in contest operation: one or two
+// multipliers.
+enum : quint32 {
+  csContestOneMult = 0x10,
+  csContestTwoMults = 0x20,
+};
+
 // The country statistic and the per-call (dupe) statistic of the open log;
 // null for none (every country and call then counts as never worked). The
 // objects must outlive the intake; set on the main thread while no intake

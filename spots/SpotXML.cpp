@@ -3,17 +3,13 @@
 #include "Utils/ProgramLog.h"
 #include "Utils/SocketThreads.h"
 #include "Utils/SystemInfo.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "platform/DateTime.h"
 #include "spots/SpotStatus.h"
 
 #include <QStringList>
 
 namespace {
-
-constexpr quint32 cNewCountryBit = 0x2000;
-constexpr quint32 cNewBandBit = 0x800;
-constexpr quint32 cContestOneMultBit = 0x10;
-constexpr quint32 cContestTwoMultsBit = 0x20;
 
 QString Element(const char* Name, const QString& Value)
 {
@@ -33,10 +29,10 @@ QString SpotXMLStatus(quint32 CountryStatus)
   if ((CountryStatus & csDupeQSO) != 0) {
     return QStringLiteral("dupe");
   }
-  if ((CountryStatus & (cNewCountryBit | cContestTwoMultsBit)) != 0) {
+  if ((CountryStatus & (quint32(stNewCountry) | csContestTwoMults)) != 0) {
     return QStringLiteral("double mult");
   }
-  if ((CountryStatus & (cNewBandBit | cContestOneMultBit)) != 0) {
+  if ((CountryStatus & (quint32(stNewBand) | csContestOneMult)) != 0) {
     return QStringLiteral("single mult");
   }
   return QString();
@@ -83,12 +79,12 @@ QString SkimmerStatusCommand(const TSpot& Spot, bool ContestOpen)
   if ((status & csDupeQSO) != 0) {
     word = QStringLiteral("DUPE");
   } else if (ContestOpen) {
-    if ((status & (cContestOneMultBit | cContestTwoMultsBit)) != 0) {
+    if ((status & (csContestOneMult | csContestTwoMults)) != 0) {
       word = QStringLiteral("NEWCTY");
     }
-  } else if ((status & cNewCountryBit) != 0) {
+  } else if ((status & stNewCountry) != 0) {
     word = QStringLiteral("NEWCTY");
-  } else if ((status & cNewBandBit) != 0) {
+  } else if ((status & stNewBand) != 0) {
     word = QStringLiteral("BNDCTY");
   }
   return QStringLiteral("SKIMMER/STATUS ") + Spot.GetDXCall() + u' ' + KHzText(Spot.Freq, 1) + u' ' + word;

@@ -42,9 +42,11 @@ bool ContinentAllowed(TContinentSet Allowed, const QString& Call)
 }
 
 // The allowed list, when not empty, decides alone; else the hide list drops.
-bool PassesLists(const QStringList& Allowed, const QStringList& Hidden, bool InAllowed, bool InHidden)
+// Only the deciding list is searched (In: false for an empty list).
+template <typename TIn>
+bool PassesLists(const QStringList& Allowed, const QStringList& Hidden, const TIn& In)
 {
-  return Allowed.isEmpty() ? Hidden.isEmpty() || !InHidden : InAllowed;
+  return Allowed.isEmpty() ? !In(Hidden) : In(Allowed);
 }
 
 TContinentSet ReadContinents(const TQZIniFile& IniFile, const QString& Ident)
@@ -64,10 +66,8 @@ QStringList ReadFilterList(const TQZIniFile& IniFile, const QString& Section, co
 
 TContinentSet ContinentBit(const QString& Continent)
 {
-  static const QString codes[] = {QStringLiteral("EU"), QStringLiteral("AS"), QStringLiteral("AF"),
-                                  QStringLiteral("NA"), QStringLiteral("SA"), QStringLiteral("OC")};
-  for (int i = 0; i < 6; ++i) {
-    if (Continent == codes[i]) {
+  for (size_t i = 0; i < ContinentCodes.size(); ++i) {
+    if (Continent == QLatin1String(ContinentCodes[i])) {
       return TContinentSet(1 << i);
     }
   }
@@ -137,11 +137,12 @@ bool FilterSpot(TSpotSourceFilter& Filter, const QString& DXCall, const QString&
   if (!ContinentAllowed(f.SpotterContinents, spotterCall) || !ContinentAllowed(f.DXContinents, DXCall)) {
     return false;
   }
-  return PassesLists(f.AllowedSpotter, f.HideSpotter, MatchesAny(f.AllowedSpotter, Spotter),
-                     MatchesAny(f.HideSpotter, Spotter)) &&
-         PassesLists(f.AllowedCountry, f.HideCountry, f.AllowedCountry.contains(Country),
-                     f.HideCountry.contains(Country)) &&
-         PassesLists(f.AllowedCalls, f.HideCalls, MatchesAny(f.AllowedCalls, DXCall), MatchesAny(f.HideCalls, DXCall));
+  const auto holdsSpotter = [&Spotter](const QStringList& List) { return MatchesAny(List, Spotter); };
+  const auto holdsCountry = [&Country](const QStringList& List) { return List.contains(Country); };
+  const auto holdsCall = [&DXCall](const QStringList& List) { return MatchesAny(List, DXCall); };
+  return PassesLists(f.AllowedSpotter, f.HideSpotter, holdsSpotter) &&
+         PassesLists(f.AllowedCountry, f.HideCountry, holdsCountry) &&
+         PassesLists(f.AllowedCalls, f.HideCalls, holdsCall);
 }
 
 QString SpotFilterFileName(int Source)

@@ -21,6 +21,8 @@ class TQZIniFile;
 // Continent bits as the settings files store them.
 enum TContinentBit : quint8 { cbEU = 1, cbAS = 2, cbAF = 4, cbNA = 8, cbSA = 16, cbOC = 32 };
 using TContinentSet = quint8;
+// The two-letter codes in bit order: code i has bit 1 << i.
+inline constexpr std::array<const char*, 6> ContinentCodes = {"EU", "AS", "AF", "NA", "SA", "OC"};
 
 // The continent bit of a two-letter code; 0 for AN and anything else.
 TContinentSet ContinentBit(const QString& Continent);

@@ -59,8 +59,6 @@ public:
 
   TTelnetState TelnetState() const { return FTelnetState; }
   int ConnectType() const { return FConnectType; }
-  // The delay before the next reconnect, for the tests.
-  int NextReconnectDelayMs() const { return FReconnectDelayMs; }
 
   // Set by SETUP_TELNET and CONNECT_TELNET on the main thread.
   QString ConnectCall;

@@ -6,7 +6,6 @@
 #include "online/HTTPSendThread.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
-#include "refdata/CallSignHelpers.h"
 #include "spots/ClusterSourceSetup.h"
 #include "spots/SpotFiles.h"
 #include "spotserver/SpotSink.h"
@@ -118,9 +117,7 @@ bool ParseWebSpotLine(const QString& Line, const TWebClusterColumns& Columns, TS
   Spot.DateTimeSpot = SpotTimeToDateTime(hour, minute, Now);
   Spot.SetInfo(::Columns(Line, Columns.InfoBegin, Columns.InfoEnd));
   Complete(Spot, true);
-  QString reference;
-  ExtractIOTAReference(Spot.GetInfo(), reference);
-  Spot.SetIOTA(reference);
+  SetIOTAFromComment(Spot);
   return true;
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const ContinentCodes[] = {"EU", "AS", "AF", "NA", "SA", "OC"};
-
 // Where each list of the page is stored; check lists store their checked
 // items.
 struct TListSetting {

@@ -2,9 +2,8 @@
 
 #include "Utils/gui/WaitForm.h"
 #include "online/gui/HTTPWaitWindow.h"
-#include "tests/support/PeerProcess.h"
+#include "tests/online/HttpPeer.h"
 #include "tests/support/RecordingMessageSink.h"
-#include "tests/support/RigctldPeer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -22,9 +21,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-// Debian's own Python, whatever else the PATH offers.
-const QString DebianPython = QStringLiteral("/usr/bin/python3");
-const QString PeerScript = QStringLiteral(ZELQO_SOURCE_DIR "/tests/online/http_peer.py");
 // A certificate for 127.0.0.1 that no authority signed (openssl req -x509).
 const QString SelfSignedCertificate = QStringLiteral(ZELQO_SOURCE_DIR "/tests/online/data/selfsigned.pem");
 const QByteArray Hello = "Hello, web!\r\n";
@@ -37,19 +33,6 @@ QByteArray Pattern(int Size)
   }
   return bytes;
 }
-
-// Python's http.server on a free loopback port, a child of the test.
-struct TWebServer {
-  TWebServer(const QString& Folder, const QStringList& Extra)
-      : Port(FreeTcpPort()), Process(DebianPython, QStringList{PeerScript, QString::number(Port), Folder} + Extra)
-  {
-    Listening = !Process.WaitForLine(QStringLiteral("LISTENING"), 20000).isNull();
-  }
-
-  quint16 Port;
-  TPeerProcess Process;
-  bool Listening = false;
-};
 
 // A window of the test that keeps the progress messages it receives.
 class TProgressWindow : public QObject {
@@ -114,8 +97,8 @@ protected:
     WriteFile(QStringLiteral("hello.txt"), Hello);
     WriteFile(QStringLiteral("a b.txt"), "blank in the name");
     WriteFile(QStringLiteral("binary.bin"), Pattern(256));
-    Plain = std::make_unique<TWebServer>(Folder->path(), QStringList());
-    Tls = std::make_unique<TWebServer>(Folder->path(), QStringList{SelfSignedCertificate});
+    Plain = std::make_unique<THttpPeer>(Folder->path(), QStringList());
+    Tls = std::make_unique<THttpPeer>(Folder->path(), QStringList{SelfSignedCertificate});
   }
   static void TearDownTestSuite()
   {
@@ -151,13 +134,13 @@ protected:
   }
 
   static std::unique_ptr<QTemporaryDir> Folder;
-  static std::unique_ptr<TWebServer> Plain;
-  static std::unique_ptr<TWebServer> Tls;
+  static std::unique_ptr<THttpPeer> Plain;
+  static std::unique_ptr<THttpPeer> Tls;
 };
 
 std::unique_ptr<QTemporaryDir> HTTPRequests::Folder;
-std::unique_ptr<TWebServer> HTTPRequests::Plain;
-std::unique_ptr<TWebServer> HTTPRequests::Tls;
+std::unique_ptr<THttpPeer> HTTPRequests::Plain;
+std::unique_ptr<THttpPeer> HTTPRequests::Tls;
 
 TEST_F(HTTPRequests, GetGivesTheBodyByteForByte)
 {

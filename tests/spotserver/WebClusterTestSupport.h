@@ -4,8 +4,7 @@
 // serving canned cluster pages from a folder of its own. Main thread of a
 // test.
 
-#include "tests/support/PeerProcess.h"
-#include "tests/support/RigctldPeer.h"
+#include "tests/online/HttpPeer.h"
 
 #include <QFile>
 #include <QStringList>
@@ -22,19 +21,14 @@ inline QString WebSpotLine(const QString& Spotter, const QString& KHz, const QSt
          QStringLiteral("  ");
 }
 
-// Python's http.server (tests/online/http_peer.py) on a free loopback port,
-// serving the files of a folder of its own; Page writes a cluster page there
-// whose spot list holds Lines, HTML-escaped.
+// The web server serving the files of a folder of its own; Page writes a
+// cluster page there whose spot list holds Lines, HTML-escaped.
 class TWebClusterServer {
-public:
-  TWebClusterServer()
-      : Port(FreeTcpPort()),
-        FPeer(QStringLiteral("/usr/bin/python3"),
-              {QStringLiteral(ZELQO_SOURCE_DIR "/tests/online/http_peer.py"), QString::number(Port), FSite.path()})
-  {
-    Listening = !FPeer.WaitForLine(QStringLiteral("LISTENING"), 20000).isNull();
-  }
+  // First: the server is started on the folder.
+  QTemporaryDir FSite;
+  THttpPeer FPeer{FSite.path(), {}};
 
+public:
   void Page(const QString& Name, const QStringList& Lines)
   {
     QFile page(FSite.filePath(Name));
@@ -46,10 +40,6 @@ public:
 
   QString Address(const QString& Path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(Port).arg(Path); }
 
-  const quint16 Port;
-  bool Listening = false;
-
-private:
-  QTemporaryDir FSite;
-  TPeerProcess FPeer;
+  const quint16 Port = FPeer.Port;
+  const bool Listening = FPeer.Listening;
 };
