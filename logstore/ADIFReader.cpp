@@ -44,15 +44,6 @@ bool SameTextNoCase(const char* P, qint64 Len, const char* Name)
   return true;
 }
 
-QByteArray AsciiUpperCopy(const QByteArray& Text)
-{
-  QByteArray upper = Text;
-  for (char& c : upper) {
-    c = AsciiUpper(c);
-  }
-  return upper;
-}
-
 bool IsStatisticRowCallBytes(const QByteArray& Call)
 {
   for (const char* name : StatisticRowCalls) {
@@ -242,8 +233,9 @@ private:
     if (ADIFModeToLogMode(Mode, SubMode, logMode, logSubMode)) {
       return {EncodeText8(logMode), EncodeText8(logSubMode)};
     }
-    const QByteArray upperMode = AsciiUpperCopy(Mode);
-    const QByteArray upperSubMode = AsciiUpperCopy(SubMode);
+    // QByteArray raises ASCII letters only, as ADIF's case rule asks.
+    const QByteArray upperMode = Mode.toUpper();
+    const QByteArray upperSubMode = SubMode.toUpper();
     if ((upperMode != Mode || upperSubMode != SubMode) &&
         ADIFModeToLogMode(upperMode, upperSubMode, logMode, logSubMode)) {
       return {EncodeText8(logMode), EncodeText8(logSubMode)};

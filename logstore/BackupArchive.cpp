@@ -5,7 +5,6 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProtectedData.h"
 #include "platform/CodePage.h"
-#include "platform/SqliteDatabase.h"
 #include "platform/SqliteFiles.h"
 #include "platform/StagingFolder.h"
 #include "platform/StoredPath.h"
@@ -73,9 +72,8 @@ public:
   {
     CheckReadable(FileName);
     const QString copy = FStaging.FilePath(QStringLiteral("database%1").arg(++FDatabaseCopies));
-    TSqlConnection source;
     QString error;
-    if (!source.Open(FileName, somExisting, &error) || !BackupDatabaseToFile(source, copy, &error)) {
+    if (!BackupDatabaseFileToFile(FileName, copy, &error)) {
       throw TBackupError("EDatabaseError", QStringLiteral("Cannot copy database \"%1\". %2").arg(FileName, error));
     }
     AddFile(EntryName, copy);

@@ -6,14 +6,15 @@
 #include "platform/CodePage.h"
 #include "platform/XlsxReader.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -398,8 +399,9 @@ bool WriteExcelColumnMap(const QString& FileName, const TExcelColumnMap& Map)
       text += EncodeText8(field.FieldName) + ';' + QByteArray::number(field.Column) + "\r\n";
     }
   }
-  QFile file(FileName);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+  // Replaced whole or not at all: a failed write keeps the previous map.
+  QSaveFile file(FileName);
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
 TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
@@ -429,7 +431,8 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
       errorFile.reset();
     }
   }
-  TImportMerge merge(Module, MergeOptions(Options));
+  const TImportOptions mergeOptions = MergeOptions(Options);
+  TImportMerge merge(Module, mergeOptions);
   if (errorFile) {
     merge.Hooks.ErrorLog = [&errorFile](const QByteArray& Text) { errorFile->write(Text); };
   }
@@ -449,7 +452,7 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
     }
   };
   std::unique_ptr<TNewItemsCheck> newItems;
-  if (MergeOptions(Options).CheckNewItems) {
+  if (mergeOptions.CheckNewItems) {
     newItems = std::make_unique<TNewItemsCheck>(Module, Options.Setup.CheckNew, Options.Type);
     merge.Hooks.CheckForNew = [&newItems](const TCountryData& Data, double Time, qint32 Date) {
       newItems->CheckForNew(Data, Time, Date);
@@ -459,6 +462,7 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
     return IsSynchronisation(Options.Type) ? merge.ConfirmQSOFromServiceRecord(Percent, Text, Length)
                                            : merge.AddImportedQSOToLog(Percent, Text, Length);
   };
+  std::optional<QString> badLine;
   try {
     switch (Options.Type) {
       case importCabrillo: ImportCabrilloLines(lines, merge); break;
@@ -471,17 +475,16 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
       }
     }
   } catch (const ETextImportError& E) {
-    // The rows before the bad one stay imported.
-    merge.Commit();
-    MSG(QString::fromStdString(E.what()),
+    badLine = QString::fromStdString(E.what());
+  }
+  // After a bad line the rows before it stay imported.
+  merge.Commit();
+  if (badLine) {
+    MSG(*badLine,
         Options.Type == importExcel ? QStringLiteral("Error import from Excel")
                                     : QStringLiteral("Error import from text file"),
         mbOK | mbIconError);
-    result.Counters = merge.Counters;
-    result.NewItems = newItems ? newItems->Rows() : std::vector<TNewAreaRow>();
-    return result;
   }
-  merge.Commit();
   result.Counters = merge.Counters;
   if (newItems) {
     result.NewItems = newItems->Rows();

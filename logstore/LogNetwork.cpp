@@ -11,6 +11,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
+#include <QSaveFile>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -154,8 +155,9 @@ bool WriteNetClients(const QString& FileName, const TLogNetworkClients& Clients)
     text += client.Address.toUtf8() + ';' + QByteArray::number(client.Port) + ';' +
             (client.CommonBase ? "True" : "False") + "\r\n";
   }
-  QFile file(FileName);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+  // Replaced whole or not at all: a failed write keeps the previous list.
+  QSaveFile file(FileName);
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
 QByteArray LogNetworkDatagram(bool CommonBase, int MessageType, const QByteArray& Text)

@@ -164,6 +164,14 @@ std::vector<qint64> ReadKeys(TSqlConnection& Connection, const TLogKeyQuery& Que
   return found;
 }
 
+// First and Count clipped to the rows 0 .. Rows - 1 of a view.
+void ClipToRows(int Rows, int& First, int& Count)
+{
+  const int begin = std::clamp(First, 0, Rows);
+  Count = std::clamp(First + std::max(Count, 0), begin, Rows) - begin;
+  First = begin;
+}
+
 // Rows 0 .. n-1 ordered by their keys, for a binary search of a key.
 std::vector<int> RowsByKey(const std::vector<qint64>& Keys)
 {
@@ -475,18 +483,11 @@ std::vector<TLogRecord> TLogRows::FetchRows(int First, int Count)
   return rows;
 }
 
-void TLogRows::Clip(int& First, int& Count) const
-{
-  const int begin = std::clamp(First, 0, FCount);
-  Count = std::clamp(First + std::max(Count, 0), begin, FCount) - begin;
-  First = begin;
-}
-
 std::vector<qint64> TLogRows::KeysOf(int First, int Count) const
 {
   std::vector<qint64> keys;
   if (!KnownKeysOf(First, Count, keys)) {
-    Clip(First, Count);
+    ClipToRows(FCount, First, Count);
     const std::vector<qint64>& all = AllKeys().Keys;
     keys.assign(all.begin() + First, all.begin() + First + Count);
   }
@@ -499,7 +500,7 @@ bool TLogRows::KnownKeysOf(int First, int Count, std::vector<qint64>& Keys) cons
   if (!FLoad) {
     return true;
   }
-  Clip(First, Count);
+  ClipToRows(FCount, First, Count);
   Keys.reserve(size_t(Count));
   for (int row = First; row < First + Count; ++row) {
     const qint64* key = KnownKey(row);
@@ -567,13 +568,12 @@ std::vector<TLogRecord> ReadLogRows(TSqlConnection& Connection, const TLogRecord
   TReadTransaction transaction(Connection);
   Connection.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
   const bool holding = Load.Holding;
-  const int begin = std::clamp(First, 0, Load.Count);
-  const int end = std::clamp(First + std::max(Count, 0), begin, Load.Count);
+  ClipToRows(Load.Count, First, Count);
   std::vector<qint64> keys;
   if (Load.AllRead) {
-    keys.assign(Load.Keys.begin() + begin, Load.Keys.begin() + end);
+    keys.assign(Load.Keys.begin() + First, Load.Keys.begin() + First + Count);
   } else if (holding) {
-    keys = ReadKeys(Connection, Load.Query, Load.Query.Order, end - begin, begin);
+    keys = ReadKeys(Connection, Load.Query, Load.Query.Order, Count, First);
   } else {
     throw TSqlError(QStringLiteral("The view was closed before its keys were read"), SQLITE_ABORT);
   }

@@ -92,7 +92,6 @@ private:
   const TLogKeyLoad& AllKeys() const;
   // The key of Row when it is here without waiting, else null.
   const qint64* KnownKey(int Row) const;
-  void Clip(int& First, int& Count) const;
 
   TSqlConnection* FConnection = nullptr;
   QString FTable;

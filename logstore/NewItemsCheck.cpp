@@ -47,11 +47,6 @@ TNewItemsCheck::TNewItemsCheck(TLogDataModule& Module, const TNewItemsBoxes& Box
   }
 }
 
-bool TNewItemsCheck::AnyChecked() const
-{
-  return std::any_of(FBoxes.begin(), FBoxes.end(), [](bool Checked) { return Checked; });
-}
-
 void TNewItemsCheck::CheckForNew(const TCountryData& Data, double Time, qint32 Date)
 {
   if (Data.ADIFCode == -1) {
@@ -74,7 +69,7 @@ void TNewItemsCheck::CheckForNew(const TCountryData& Data, double Time, qint32 D
   }
   QString separator;
   GetStateCountySeparator(Data.MainPref, separator);
-  CheckArea(nakCounty, FQueries[nakCounty], Data, state, county, state + separator + county);
+  CheckArea(nakCounty, FQueries[nakCounty], Data, state, county, JoinStateCounty(state, separator, county));
 }
 
 void TNewItemsCheck::CheckArea(TNewAreaKind Area, TSqlStatement& Query, const TCountryData& Data, const QString& State,
@@ -152,9 +147,4 @@ std::vector<TNewAreaRow> NewItemsReportOrder(std::vector<TNewAreaRow> Rows)
            std::make_tuple(B.NewAreaIdent, B.NewAreaName, !B.NewOne, !B.NewBand, !B.NewMode);
   });
   return Rows;
-}
-
-std::vector<TNewAreaRow> TNewItemsCheck::ReportRows() const
-{
-  return NewItemsReportOrder(FRows);
 }

@@ -49,15 +49,12 @@ public:
   // the QSOs the service confirmed (LoTW, Club Log, eQSL, Hamlog).
   TNewItemsCheck(TLogDataModule& Module, const TNewItemsBoxes& Boxes, int ImportType);
 
-  bool AnyChecked() const;
   // The check of one record whose slots are still filled (CALL, BAND, MODE,
   // STATE, CNTY) and whose country is Data.
   void CheckForNew(const TCountryData& Data, double Time, qint32 Date);
 
   // The findings in the order they were made.
   const std::vector<TNewAreaRow>& Rows() const { return FRows; }
-  // The report's order (NewItemsReportOrder).
-  std::vector<TNewAreaRow> ReportRows() const;
 
 private:
   struct TAnswer {

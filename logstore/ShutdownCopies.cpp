@@ -18,13 +18,6 @@ void Report(const TBackupProgress& Progress, const QString& Text)
   }
 }
 
-// A checked online-backup copy of the database file Source in CopyFile.
-bool CopyDatabase(const QString& Source, const QString& CopyFile, QString& Error)
-{
-  TSqlConnection connection;
-  return connection.Open(Source, somExisting, &Error) && BackupDatabaseToFile(connection, CopyFile, &Error);
-}
-
 }  // namespace
 
 bool CompactLogAtShutdown(TLogBase& Base, TSqlConnection& Connection)
@@ -46,7 +39,7 @@ bool WriteExitBackupCopy(const QString& DataBaseFile, const QString& CopyFile, c
   }
   Report(Progress, QStringLiteral("Begin copy Database to: ") + CopyFile);
   QString error;
-  const bool copied = CopyDatabase(DataBaseFile, CopyFile, error);
+  const bool copied = BackupDatabaseFileToFile(DataBaseFile, CopyFile, &error);
   if (!copied) {
     MSG(QStringLiteral("Cannot copy Database to file: ") + CopyFile + QStringLiteral("\r\n") + error,
         QStringLiteral("Error copy Database!"), mbOK | mbIconError);

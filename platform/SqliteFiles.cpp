@@ -124,6 +124,12 @@ bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QStri
   return CheckDatabaseFile(staging.FilePath(name), Error) && staging.MoveIntoPlace(name, Error);
 }
 
+bool BackupDatabaseFileToFile(const QString& SourceFile, const QString& DestFile, QString* Error)
+{
+  TSqlConnection source;
+  return source.Open(SourceFile, somExisting, Error) && BackupDatabaseToFile(source, DestFile, Error);
+}
+
 bool VacuumIntoFile(TSqlConnection& Source, const QString& DestFile, QString* Error)
 {
   try {

@@ -23,6 +23,9 @@ bool CheckDatabaseFile(const QString& FileName, QString* Error = nullptr);
 // DestFile once on disk. On any failure DestFile is left as it was and false
 // returned; also, at once, while Source itself is inside a transaction.
 bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QString* Error = nullptr);
+// The same for the database file SourceFile, read over a connection of its
+// own; false also when SourceFile cannot be opened.
+bool BackupDatabaseFileToFile(const QString& SourceFile, const QString& DestFile, QString* Error = nullptr);
 
 // VACUUM INTO a new file DestFile (which must not exist): a compacted copy.
 bool VacuumIntoFile(TSqlConnection& Source, const QString& DestFile, QString* Error = nullptr);
