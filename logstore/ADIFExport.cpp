@@ -157,9 +157,15 @@ bool ExportRows(const QString& FileName, TSqlStatement& Query, int Total, const 
 bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExportQuery& Query, bool ShowMessages,
                      TADIFExportType ExportType)
 {
-  QFile file(FileName);
-  // The eQSL upload file carries the password: nobody else may read it.
+  // The eQSL upload file carries the password: nobody else may read it. Its
+  // login is checked before the file is touched, so a missing one leaves any
+  // earlier upload file as it was.
   const bool ownerOnly = ExportType == adifExportEQSL;
+  const QByteArray login = ownerOnly ? EQSLLoginLine(ShowMessages) : QByteArray();
+  if (ownerOnly && login.isEmpty()) {
+    return false;
+  }
+  QFile file(FileName);
   const QFileDevice::Permissions ownerOnlyPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   if (!(ownerOnly ? file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnlyPermissions)
                   : file.open(QIODevice::WriteOnly | QIODevice::Truncate))) {
@@ -169,10 +175,6 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
   }
   if (ownerOnly) {
     file.setPermissions(ownerOnlyPermissions);
-    const QByteArray login = EQSLLoginLine(ShowMessages);
-    if (login.isEmpty()) {
-      return false;
-    }
     file.write(login);
   }
   QByteArray text;

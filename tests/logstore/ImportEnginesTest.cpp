@@ -18,6 +18,7 @@
 #include "tests/support/TestData.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gmock/gmock.h>
@@ -353,6 +354,16 @@ TEST_F(ImportEnginesTest, EQSLUploadFileIsOwnerOnly)
   QFile text(file);
   ASSERT_TRUE(text.open(QIODevice::ReadOnly));
   EXPECT_TRUE(text.readLine().startsWith("<EQSL_USER:2>ME <EQSL_PSWD:6>secret"));
+  text.close();
+
+  // Without a password nothing is written: the earlier upload file stays.
+  const qint64 size = QFileInfo(file).size();
+  FSettings->WriteString("eQSL", "Password", "");
+  SetMainIniFile(FSettings.get());
+  const bool again = ExportLogViewToADIF(*FModule, file, QString(), false, adifExportEQSL);
+  SetMainIniFile(nullptr);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(QFileInfo(file).size(), size);
 }
 
 }  // namespace
