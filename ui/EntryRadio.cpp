@@ -24,11 +24,16 @@ constexpr TBackEndItem BackEndItems[] = {
     {"Hamlib", ctHamlib, true}, {"Flrig", ctFlrig, false},     {"No Radio", ctNoRadio, true},
 };
 
+TTrxData* ActiveRadio()
+{
+  const TTrx* trx = Trx();
+  return trx ? trx->Active() : nullptr;
+}
+
 TEntryRadioState ActiveRadioState()
 {
   TEntryRadioState state;
-  if (const TTrx* trx = Trx()) {
-    const TTrxData* radio = trx->Active();
+  if (const TTrxData* radio = ActiveRadio()) {
     state.NumberRadio = radio->NumberRadio();
     state.RxFreqHz = radio->TrxFreqRx();
     state.TxFreqHz = radio->TrxFreqTx();
@@ -83,11 +88,11 @@ QString RadioLabel(const TTrxData& Radio, const TRadioNames& Names)
 TEntryRadioMenu RadioMenu()
 {
   TEntryRadioMenu menu;
-  const TTrx* trx = Trx();
-  if (!trx) {
+  const TTrxData* active = ActiveRadio();
+  if (!active) {
     return menu;
   }
-  const TTrxData& radio = *trx->Active();
+  const TTrxData& radio = *active;
   const TRadioNames names(radio);
   menu.ActiveRadio = radio.NumberRadio();
   menu.RadioLabel = RadioLabel(radio, names);
@@ -96,12 +101,6 @@ TEntryRadioMenu RadioMenu()
     menu.BackEnds.push_back({QString::fromLatin1(item.Item), caption, radio.CATType == item.CATType, item.Built});
   }
   return menu;
-}
-
-TTrxData* ActiveRadio()
-{
-  const TTrx* trx = Trx();
-  return trx ? trx->Active() : nullptr;
 }
 
 bool SetActiveRxFreq(quint64 FreqHz)

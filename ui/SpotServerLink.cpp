@@ -3,6 +3,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/RunUtils.h"
 #include "spots/SpotFiles.h"
+#include "ui/MainFormHooks.h"
 
 #include <QFileInfo>
 
@@ -65,9 +66,9 @@ void TSpotServerLink::DeinitSpotServer()
   if (FChannel) {
     FChannel->CloseRemoteApp();
   }
-  // The reference goes first, so a later send finds no channel.
-  std::unique_ptr<TIPCServerQZ> channel = std::move(FChannel);
-  channel.reset();
+  // reset() empties the pointer before the channel is destroyed, so a send
+  // from within its destruction finds no channel.
+  FChannel.reset();
   FSpotFileMutex.reset();
 }
 
@@ -81,9 +82,7 @@ void TSpotServerLink::SendCommandToSpotServer(const QString& Command)
 void TSpotServerLink::ClusterRelayReadEvent(const QString& ReadStr)
 {
   if (ReadStr.startsWith(WWWSpotCountPrefix)) {
-    if (FAnswerHooks.WWWSpotCount) {
-      FAnswerHooks.WWWSpotCount(ReadStr.mid(WWWSpotCountPrefix.size()));
-    }
+    CallHook(FAnswerHooks.WWWSpotCount, ReadStr.mid(WWWSpotCountPrefix.size()));
   } else if (ReadStr.startsWith(SkimmerPrefix)) {
     SkimmerAnswer(ReadStr);
   }
@@ -98,19 +97,15 @@ void TSpotServerLink::SkimmerAnswer(const QString& ReadStr)
   }
   const QString call = fields[fields.size() - 2];
   const quint64 freq = quint64(fields.last().toUInt());
-  if (FAnswerHooks.SetSkimmerSpot) {
-    FAnswerHooks.SetSkimmerSpot(call, freq);
-  }
+  CallHook(FAnswerHooks.SetSkimmerSpot, call, freq);
   if (fields.size() == 5) {
-    if (FAnswerHooks.PopupSkimmerMenu) {
-      FAnswerHooks.PopupSkimmerMenu(call, freq, QPoint(fields[1].toInt(), fields[2].toInt()));
-    }
+    CallHook(FAnswerHooks.PopupSkimmerMenu, call, freq, QPoint(fields[1].toInt(), fields[2].toInt()));
     return;
   }
   const bool insert =
       fields[1] == QStringLiteral("1") ||
       (fields[1] == QStringLiteral("2") && FAnswerHooks.QSOEntryCallEmpty && FAnswerHooks.QSOEntryCallEmpty());
-  if (insert && FAnswerHooks.InsertSpot) {
-    FAnswerHooks.InsertSpot(call, freq);
+  if (insert) {
+    CallHook(FAnswerHooks.InsertSpot, call, freq);
   }
 }

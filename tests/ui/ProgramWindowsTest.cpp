@@ -3,6 +3,7 @@
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "platform/DateTime.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/WindowMenu.h"
@@ -27,7 +28,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QToolBar>
 
 #include <functional>
@@ -128,16 +128,6 @@ const TMainMenuRow* RowOfItem(const QString& MenuName)
   return nullptr;
 }
 
-// Runs Act on the window that shows modally next.
-void WhenModalShown(const std::function<void(QWidget&)>& Act)
-{
-  QTimer::singleShot(0, [Act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    ASSERT_NE(modal, nullptr);
-    Act(*modal);
-  });
-}
-
 }  // namespace
 
 TEST_F(ProgramWindows, TheFirstViewOpensTheEntryAndTheGridWithLatinKeyFields)
@@ -220,16 +210,14 @@ TEST_F(ProgramWindows, TheDateTimeDialogBeforeASaveSetsTheQSOsTimeOrCancelsTheSa
   QSOEntryForm()->SetDateTimeQSOMenu = true;
   // Answers the dialog once it runs: Cancel first, then a chosen time.
   const auto answerDialog = [](bool Accept) {
-    QTimer::singleShot(0, [Accept] {
-      auto* dialog = dynamic_cast<TSetQSOEntryDateTimeForm*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
+    WhenModalShown<TSetQSOEntryDateTimeForm>([Accept](TSetQSOEntryDateTimeForm& Dialog) {
       if (!Accept) {
-        dialog->reject();
+        Dialog.reject();
         return;
       }
-      dialog->DateBeginEdit->setDate(QDate(2024, 3, 5));
-      dialog->TimeBeginEdit->setTime(QTime(12, 34));
-      dialog->OKButton->click();
+      Dialog.DateBeginEdit->setDate(QDate(2024, 3, 5));
+      Dialog.TimeBeginEdit->setTime(QTime(12, 34));
+      Dialog.OKButton->click();
     });
   };
 
@@ -258,8 +246,8 @@ TEST_F(ProgramWindows, EveryMenuItemShowsItsCaptionAndOpensItsWindowRunsItsComma
       {QStringLiteral("NewLogMenu"),
        [](QAction& Item) {
          bool shown = false;
-         WhenModalShown([&shown](QWidget& Window) {
-           shown = dynamic_cast<TSelectLogForm*>(&Window) != nullptr;
+         WhenModalShown<TSelectLogForm>([&shown](TSelectLogForm& Window) {
+           shown = true;
            Window.close();
          });
          Item.trigger();

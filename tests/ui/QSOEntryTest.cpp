@@ -6,10 +6,10 @@
 #include "controls/gui/EditQZ.h"
 #include "logstore/QSOSave.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/gui/SetQSOEntryDateTimeForm.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -298,13 +297,11 @@ TEST_F(QSOEntryTest, AnImpossibleDateInTheDateDialogSavesNothing)
   form->SetDateTimeQSOMenu = true;
   form->CallEdit->SetText("K1ABC");
   bool refused = false;
-  QTimer::singleShot(0, [&refused] {
-    auto* dialog = dynamic_cast<TSetQSOEntryDateTimeForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->DateBeginEdit->setText("31.02.2026");
-    dialog->OKButton->click();
-    refused = dialog->isVisible();
-    dialog->reject();
+  WhenModalShown<TSetQSOEntryDateTimeForm>([&refused](TSetQSOEntryDateTimeForm& Dialog) {
+    Dialog.DateBeginEdit->setText("31.02.2026");
+    Dialog.OKButton->click();
+    refused = Dialog.isVisible();
+    Dialog.reject();
   });
   EXPECT_EQ(form->SaveQSO(), -1);
   EXPECT_TRUE(refused);

@@ -3,6 +3,7 @@
 
 #include "controls/gui/FloatSpinEditQZ.h"
 #include "platform/MessageSink.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "ui/DropDownList.h"
 #include "ui/gui/DropDownListForm.h"
@@ -15,9 +16,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,12 @@ namespace {
 // Runs Act on the shown value input dialog once the modal loop runs.
 void WhenValueInputShown(std::function<void(TValueInputForm&)> Act)
 {
-  QTimer::singleShot(0, [Act]() {
-    ASSERT_NE(ValueInputForm(), nullptr);
-    Act(*ValueInputForm());
-  });
+  WhenDialogShown<TValueInputForm>(ValueInputForm, std::move(Act));
 }
 
 void WhenDropDownShown(std::function<void(TDropDownListForm&)> Act)
 {
-  QTimer::singleShot(0, [Act]() {
-    ASSERT_NE(DropDownListForm(), nullptr);
-    Act(*DropDownListForm());
-  });
+  WhenDialogShown<TDropDownListForm>(DropDownListForm, std::move(Act));
 }
 
 void Press(QWidget* Widget, Qt::Key Key)

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -25,6 +26,24 @@ std::unique_ptr<TMainFormRadio> MainRadio;
 QPointer<QTimer> GrabFocusTimer;
 int GrabFocusIntervalMs = 100;
 
+// Runs Action with the QSO entry when the window exists.
+template <class TAction>
+void WithEntry(TAction&& Action)
+{
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    Action(*entry);
+  }
+}
+
+// Runs Action with the main window's radios while they exist.
+template <class TAction>
+void WithRadio(TAction&& Action)
+{
+  if (MainRadio) {
+    Action(*MainRadio);
+  }
+}
+
 bool EntryChecked(const char* Item)
 {
   const TQSOEntryForm* entry = QSOEntryForm();
@@ -33,16 +52,12 @@ bool EntryChecked(const char* Item)
 
 void RefreshEntry()
 {
-  if (TQSOEntryForm* entry = QSOEntryForm()) {
-    entry->GlobalCatProc();
-  }
+  WithEntry(std::mem_fn(&TQSOEntryForm::GlobalCatProc));
 }
 
 void ShowEntryRadioMenu()
 {
-  if (TQSOEntryForm* entry = QSOEntryForm()) {
-    entry->SetRadioMenu();
-  }
+  WithEntry(std::mem_fn(&TQSOEntryForm::SetRadioMenu));
 }
 
 void FocusEntry()
@@ -74,16 +89,8 @@ TRadioFormHooks WindowHooks()
 {
   TRadioFormHooks hooks;
   hooks.EntryCatProc = [](TTrxData*, quint32) { RefreshEntry(); };
-  hooks.EntryModeChangeProc = [] {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->ModeChangeProc();
-    }
-  };
-  hooks.EntryBandChangeProc = [] {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->BandChangeProc();
-    }
-  };
+  hooks.EntryModeChangeProc = [] { WithEntry(std::mem_fn(&TQSOEntryForm::ModeChangeProc)); };
+  hooks.EntryBandChangeProc = [] { WithEntry(std::mem_fn(&TQSOEntryForm::BandChangeProc)); };
   hooks.AutoInsertCallToSpot = [] { return EntryChecked("AutoInsertCallToSpotMenu"); };
   hooks.AutoClearCallField = [] { return EntryChecked("AutoClearCallFieldMenu"); };
   hooks.ActiveCallWindowExists = [] { return QSOEntryForm() != nullptr; };
@@ -96,13 +103,6 @@ TRadioFormHooks WindowHooks()
   return hooks;
 }
 
-void WithRadio(void (TMainFormRadio::*Step)())
-{
-  if (MainRadio) {
-    (MainRadio.get()->*Step)();
-  }
-}
-
 void RegisterMainFormSteps()
 {
   TMainFormHooks& hooks = MainFormHooks();
@@ -111,45 +111,35 @@ void RegisterMainFormSteps()
     MainRadio->CreateTrx();
   };
   hooks.FreeTrx = [] {
-    WithRadio(&TMainFormRadio::FreeTrx);
+    WithRadio(std::mem_fn(&TMainFormRadio::FreeTrx));
     MainRadio.reset();
   };
   // Radios opened while a view is applied tell no window (the program is
   // not running then): the entry's menu learns their back ends here.
   hooks.RestoreTrx = [](bool AtStartup) {
-    if (MainRadio) {
-      MainRadio->RestoreTrx(AtStartup);
+    WithRadio([AtStartup](TMainFormRadio& Radio) {
+      Radio.RestoreTrx(AtStartup);
       ShowEntryRadioMenu();
-    }
+    });
   };
-  hooks.StopTrx = [](bool Closing) {
-    if (MainRadio) {
-      MainRadio->StopTrx(Closing);
-    }
-  };
-  hooks.StartTrxTimers = [] { WithRadio(&TMainFormRadio::StartTrxTimers); };
-  hooks.StopTrxTimers = [] { WithRadio(&TMainFormRadio::StopTrxTimers); };
-  hooks.RefreshTrxWindows = [] { WithRadio(&TMainFormRadio::RefreshTrxWindows); };
+  hooks.StopTrx = [](bool Closing) { WithRadio([Closing](TMainFormRadio& Radio) { Radio.StopTrx(Closing); }); };
+  hooks.StartTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StartTrxTimers)); };
+  hooks.StopTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StopTrxTimers)); };
+  hooks.RefreshTrxWindows = [] { WithRadio(std::mem_fn(&TMainFormRadio::RefreshTrxWindows)); };
 }
 
 void RegisterEntryRadioMenu()
 {
   TQSOEntryHooks& hooks = QSOEntryHooks();
-  hooks.SetActiveRadio = [](int Radio) {
-    if (MainRadio) {
-      MainRadio->SetActiveRadio(Radio);
-    }
+  hooks.SetActiveRadio = [](int Number) {
+    WithRadio([Number](TMainFormRadio& Radio) { Radio.SetActiveRadio(Number); });
   };
   hooks.SelectRadioBackEnd = [](const QString& BackEnd) {
-    if (MainRadio) {
-      MainRadio->SelectRadioBackEnd(BackEnd);
-    }
+    WithRadio([&BackEnd](TMainFormRadio& Radio) { Radio.SelectRadioBackEnd(BackEnd); });
   };
   hooks.SetGrabFocus = [](bool On, int IntervalMs) {
     GrabFocusIntervalMs = IntervalMs;
-    if (MainRadio) {
-      MainRadio->IsGrabFocusOnChangeFreq = On;
-    }
+    WithRadio([On](TMainFormRadio& Radio) { Radio.IsGrabFocusOnChangeFreq = On; });
   };
 }
 
@@ -159,11 +149,11 @@ void RegisterRadioReports()
   hooks.AddStartupLine = AddStartupMessage;
   hooks.SetRadioMenu = ShowEntryRadioMenu;
   hooks.ActiveRadioChanged = [] {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->SetDateTimerTimer();
-      entry->GlobalCatProc();
-      entry->SetRadioMenu();
-    }
+    WithEntry([](TQSOEntryForm& Entry) {
+      Entry.SetDateTimerTimer();
+      Entry.GlobalCatProc();
+      Entry.SetRadioMenu();
+    });
   };
   hooks.CATLinkChanged = [](TTrxData* Radio) {
     if (Trx() && Radio == Trx()->Active()) {
