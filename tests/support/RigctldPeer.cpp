@@ -1,12 +1,12 @@
 #include "tests/support/RigctldPeer.h"
 
+#include "tests/support/LoopbackSocket.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QStandardPaths>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <filesystem>
@@ -59,15 +59,9 @@ namespace {
 // the system, then freed).
 quint16 FreeLoopbackPort(int Type)
 {
-  const int fd = socket(AF_INET, Type, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+  quint16 port = 0;
+  close(BindLoopbackSocket(Type, port));
+  return port;
 }
 
 }  // namespace

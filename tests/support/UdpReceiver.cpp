@@ -1,21 +1,14 @@
 #include "tests/support/UdpReceiver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/support/LoopbackSocket.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 TUdpReceiver::TUdpReceiver()
 {
-  FSocket = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
-  FPort = ntohs(address.sin_port);
+  FSocket = BindLoopbackSocket(SOCK_DGRAM, FPort);
 }
 
 TUdpReceiver::~TUdpReceiver()
