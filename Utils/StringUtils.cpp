@@ -872,8 +872,8 @@ QString NumericEntity(const QString& Body)
   return QString::fromUcs4(&Point, 1);
 }
 
-// Replaces named and numeric character references; an unknown or malformed
-// reference stays as written.
+}  // namespace
+
 QString DecodeHtmlEntities(const QString& Text)
 {
   QString Result;
@@ -898,8 +898,6 @@ QString DecodeHtmlEntities(const QString& Text)
   Result += QStringView(Text).mid(I);
   return Result;
 }
-
-}  // namespace
 
 namespace {
 

@@ -148,6 +148,10 @@ QString TimeToStr24(const QTime& Time);
 
 // ---- Tags in web answers ---------------------------------------------------
 
+// Replaces named and numeric HTML character references ("&amp;", "&#233;");
+// an unknown or malformed reference stays as written.
+QString DecodeHtmlEntities(const QString& Text);
+
 // The value between "<Tag>" (or "<Tag attributes>") and "</Tag>", tag names
 // compared without case; a longer tag name that begins with Tag is passed
 // over. HtmlDecode decodes character references in the value. NextPos, when

@@ -219,6 +219,11 @@ bool TLogDataModule::SetLogName(const QString& Value)
     return false;
   }
   Call(Hooks.ResetSpots);
+  // A filter that reads its own log by name (one QSO per group) would go on
+  // reading the previous log: it stays with the log it was made for.
+  if (table != FLogName && Filter.MainFilter.FilterStr.contains(QuoteSqlName(FLogName))) {
+    Filter.ClearMainFilter();
+  }
   LeaveDatabase();
   FLogName = table;
   const QString profile =

@@ -67,6 +67,7 @@ void TLogFilter::ClearMainFilter()
 {
   MainFilter.FilterStr.clear();
   MainFilter.Params.clear();
+  MainFilter.AttachedFile.clear();
 }
 
 void TLogFilter::AddAdditionalFilters(PFilterData& Value)

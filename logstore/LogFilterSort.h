@@ -34,6 +34,10 @@ struct TFilterParamData {
 struct TFilterData {
   QString FilterStr;
   std::vector<TFilterParamData> Params;
+  // A database the condition reads besides the log (the user database of a
+  // club condition), attached as FilterDatabaseSchema on the connection that
+  // runs it; empty when none.
+  QString AttachedFile;
 
   // Params from a date period (day serials): "BeginDateQSO" and/or
   // "EndDateQSO" as ftDate. Both only when the to-date is not before the
@@ -43,6 +47,9 @@ struct TFilterData {
 };
 
 using PFilterData = std::unique_ptr<TFilterData>;
+
+// The schema name under which a filter's AttachedFile is attached.
+inline constexpr const char* FilterDatabaseSchema = "FilterDB";
 
 class TLogFilter {
 public:

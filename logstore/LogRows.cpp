@@ -81,6 +81,8 @@ struct TLogKeyQuery {
   QString Order;
   QString Reversed;
   std::vector<TFilterParamData> Params;
+  // The condition reads a database attached to the caller's connection only.
+  bool ReadsAttached = false;
 };
 
 namespace {
@@ -90,8 +92,10 @@ TLogKeyQuery MakeKeyQuery(const QString& Table, const QString& WhereAndOrder, co
   TLogKeyQuery query;
   query.From = QStringLiteral(" FROM ") + QuoteSqlName(Table) + WhereAndOrder;
   query.Params = Filter.MainFilter.Params;
+  query.ReadsAttached = !Filter.MainFilter.AttachedFile.isEmpty();
   for (const PFilterData& filter : Filter.AdditionalFilters) {
     query.Params.insert(query.Params.end(), filter->Params.begin(), filter->Params.end());
+    query.ReadsAttached = query.ReadsAttached || !filter->AttachedFile.isEmpty();
   }
   // The sort's text is the last part: " ORDER BY " and terms that each end
   // on their direction.
@@ -323,11 +327,12 @@ void ReadViewKeys(const std::shared_ptr<TLogKeyLoad>& Load, std::shared_ptr<TLog
 
 // Whether the keys can be read on a connection of their own: a database
 // file, no change of the caller's pending (the other connection would not
-// see it), and an order that can be read from both ends.
+// see it), no database attached to the caller's connection only, and an
+// order that can be read from both ends.
 bool ReadsApart(const TSqlConnection& Connection, const TLogKeyQuery& Query)
 {
   const QString file = Connection.FileName();
-  return !Query.Order.isEmpty() && !Connection.InTransaction() && !file.isEmpty() &&
+  return !Query.Order.isEmpty() && !Query.ReadsAttached && !Connection.InTransaction() && !file.isEmpty() &&
          file != QLatin1String(":memory:");
 }
 

@@ -92,11 +92,12 @@ qint32 MaskLength(const QString& Pref)
 // One load of one file into the tables.
 class TCountryFileLoader {
 public:
-  TCountryFileLoader(const QString& FileName, quint8 Flags, QStringList& Problems)
+  TCountryFileLoader(const QString& FileName, quint8 Flags, QStringList& Problems,
+                     TCountryTables& Tables = CountryTables())
       : FFileName(FileName),
         FFlags(Flags),
         FProblems(Problems),
-        FTables(CountryTables()),
+        FTables(Tables),
         FCountries(Flags & clfDeleted ? FTables.DeletedCountries : FTables.Countries),
         FPrefixes(Flags & clfDeleted ? FTables.DeletedPrefixes : FTables.Prefixes),
         FExactCalls(Flags & clfDeleted ? FTables.DeletedExactCalls : FTables.ExactCalls),
@@ -358,7 +359,10 @@ private:
                        [](const TPrefix_Record& A, const TPrefix_Record& B) { return A.Pref < B.Pref; });
     }
     FCountries.shrink_to_fit();
-    RebuildCountrySearchIndex();
+    // Only the live tables have a search index.
+    if (&FTables == &CountryTables()) {
+      RebuildCountrySearchIndex();
+    }
   }
 
   QString FFileName;
@@ -393,6 +397,23 @@ bool LoadCountryTables(const QString& FileName, quint8 Flags, QStringList& Probl
   file.close();
   TCountryFileLoader loader(FileName, Flags, Problems);
   loader.Load(text);
+  return true;
+}
+
+bool CheckCountryFile(const QString& FileName, QStringList& Problems)
+{
+  QFile file(FileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Problems.append(QStringLiteral("Can not load ") + FileName);
+    return false;
+  }
+  TCountryTables scratch;
+  TCountryFileLoader loader(FileName, 0, Problems, scratch);
+  loader.Load(DecodeTextFile(file.readAll()));
+  if (scratch.Countries.empty() || scratch.Prefixes.empty()) {
+    Problems.append(QStringLiteral("No country found in ") + FileName);
+    return false;
+  }
   return true;
 }
 

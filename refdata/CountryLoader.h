@@ -22,6 +22,10 @@ enum : quint8 {
 bool LoadCountryTables(const QString& FileName, quint8 Flags, QStringList& Problems);
 // The same, showing the problems of the load in one warning box.
 bool LoadCountryTables(const QString& FileName, quint8 Flags);
+// Reads a public country file into tables of its own, leaving the live ones
+// as they are: true when it opens and yields countries and prefixes. The
+// problems met (and the reason of a false) are appended to Problems.
+bool CheckCountryFile(const QString& FileName, QStringList& Problems);
 // Empties all six tables.
 void FreeCountryTables();
 

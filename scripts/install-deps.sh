@@ -16,6 +16,10 @@ PACKAGES=(
   python3-dbf python3-dbfread shapelib
   # Independent readers of our XML and spreadsheet exports.
   libxml2-utils python3-openpyxl
+  # A real SNTP server on loopback for the time synchronisation test.
+  chrony
+  # QSL scanning runs SANE's scanimage; the tests scan from its test backend.
+  sane-utils
 )
 
 # One query for every package; those it does not report installed are missing.

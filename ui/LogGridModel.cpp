@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
+#include "ui/DisplayFormats.h"
 #include "ui/FlagImages.h"
 #include "ui/LogGridPageFetcher.h"
 
@@ -22,6 +23,8 @@ struct TGridFields {
   std::array<int, 4> ServiceReceived;
   // The received and sent flags of every QSL way (paper and services).
   std::array<int, 5> Received, Sent;
+  // Shown in the frequency text of all windows.
+  int Freq, FreqRx;
 };
 
 int FieldOf(const char* Name)
@@ -42,7 +45,9 @@ TGridFields GridFields()
           FieldOf("Call"),
           {FieldOf("LoTWR"), FieldOf("eQSLR"), FieldOf("ClublogR"), FieldOf("HamlogR")},
           {FieldOf("QSLR"), FieldOf("LoTWR"), FieldOf("eQSLR"), FieldOf("ClublogR"), FieldOf("HamlogR")},
-          {FieldOf("QSLS"), FieldOf("LoTWS"), FieldOf("eQSLS"), FieldOf("ClublogS"), FieldOf("HamlogS")}};
+          {FieldOf("QSLS"), FieldOf("LoTWS"), FieldOf("eQSLS"), FieldOf("ClublogS"), FieldOf("HamlogS")},
+          FieldOf("Freq"),
+          FieldOf("Freq_Rx")};
 }
 
 bool IsTrue(const TLogRecord& Record, int Field)
@@ -63,27 +68,6 @@ QColor FromTColor(qint64 Value)
 
 constexpr qint64 TColorWhite = 0xFFFFFF;
 
-// The last decimal digit of Value.
-QChar DigitOf(int Value)
-{
-  return QChar(u'0' + Value % 10);
-}
-
-// Date as yyyy-MM-dd. The library's ISO text costs some thousand
-// instructions a cell (a date column is on every row); its own answer stays
-// for dates it writes differently (invalid, before year 0 or after 9999).
-QString IsoDateText(const QDate& Date)
-{
-  int year = 0, month = 0, day = 0;
-  Date.getDate(&year, &month, &day);
-  if (!Date.isValid() || year < 0 || year > 9999) {
-    return Date.toString(Qt::ISODate);
-  }
-  const QChar text[] = {DigitOf(year / 1000), DigitOf(year / 100), DigitOf(year / 10), DigitOf(year),     QChar(u'-'),
-                        DigitOf(month / 10),  DigitOf(month),      QChar(u'-'),        DigitOf(day / 10), DigitOf(day)};
-  return QString(text, 10);
-}
-
 }  // namespace
 
 QString LogValueText(TFieldType Type, const QVariant& Value)
@@ -93,13 +77,9 @@ QString LogValueText(TFieldType Type, const QVariant& Value)
   }
   switch (Type) {
     case ftDate:
-      return IsoDateText(SerialToDate(Value.toDouble()));
-    case ftTime: {
-      const QTime time = SerialToDateTime(Value.toDouble()).time();
-      const QChar digits[] = {DigitOf(time.hour() / 10), DigitOf(time.hour()), QChar(u':'), DigitOf(time.minute() / 10),
-                              DigitOf(time.minute())};
-      return QString(digits, 5);
-    }
+      return FormatDateSerial(Value.toDouble());
+    case ftTime:
+      return FormatTimeSerial(Value.toDouble());
     case ftFloat:
       return QString::number(Value.toDouble(), 'g', 12);
     case ftBoolean:
@@ -476,6 +456,9 @@ QVariant TLogGridModel::DisplayValue(const TLogRecord& Record, int FieldIndex) c
   }
   if (FieldIndex == fields.Photo) {
     return value.toString().isEmpty() ? QString() : QStringLiteral("PIC");
+  }
+  if ((FieldIndex == fields.Freq || FieldIndex == fields.FreqRx) && value.isValid() && !value.isNull()) {
+    return FromFreqToVisibleStr(value.toDouble());
   }
   return LogValueText(FieldTags[size_t(FieldIndex)].DataType, value);
 }

@@ -201,7 +201,7 @@ private:
   mutable int FPagesAwaited = 0;
 };
 
-// The text a log value shows in the grid: dates as yyyy-MM-dd, times as
-// HH:mm, floats without trailing zeros, everything else as text. Booleans
+// The text a log value shows in the grid: dates and times in the current
+// display formats (ui/DisplayFormats.h), floats without trailing zeros, everything else as text. Booleans
 // show no text (their check state does).
 QString LogValueText(TFieldType Type, const QVariant& Value);

@@ -51,6 +51,9 @@ struct TQSOEntryHooks {
   // The entry's call was changed by the operator or a program (action 1),
   // at the active radio's receive frequency.
   std::function<void(const QString& Call, quint64 FreqHz)> ActiveCallChanged;
+  // The entry's call text changed in any way (the partial-call windows
+  // search it).
+  std::function<void(const QString& Call)> CallTextChanged;
   // The entry became the window of the active call (action 0).
   std::function<void()> EntryActivated;
 

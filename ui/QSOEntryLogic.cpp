@@ -318,6 +318,8 @@ TCallInfoTexts MakeCallInfoTexts(const QString& Call, const QString& Locator, bo
                                  const QDateTime& NowUTC)
 {
   TCallInfoTexts texts;
+  texts.MapLat = MyData.HomeCoordinate.Lat;
+  texts.MapLon = MyData.HomeCoordinate.Lon;
   TCountryData data;
   bool hasPrefix = false;
   bool hasLocator = false;
@@ -327,6 +329,8 @@ TCallInfoTexts MakeCallInfoTexts(const QString& Call, const QString& Locator, bo
   if (!EntryCountryData(Call, Locator, data, hasPrefix, hasLocator)) {
     return texts;
   }
+  texts.MapLat = data.Lat;
+  texts.MapLon = data.Lon;
   QString zone;
   if (hasPrefix) {
     const QString prefix = P150C ? data.P150C : data.MainPref;

@@ -135,6 +135,10 @@ struct TCallInfoTexts {
   QString Panel0;  // beam and distance
   QString Panel1;  // position
   QString Panel2;  // sun and local time
+  // Where the maps show the call: the DX position, or the station's own
+  // when neither a country nor a locator is known.
+  double MapLat = 0;
+  double MapLon = 0;
 };
 
 // The information labels and status panels of a call (empty texts when

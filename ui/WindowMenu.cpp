@@ -1,5 +1,9 @@
 #include "ui/WindowMenu.h"
 
+#include "ui/DisplayFormats.h"
+
+#include <string>
+
 namespace {
 
 const QString WindowsMenu = QStringLiteral("Windows");
@@ -27,6 +31,9 @@ std::vector<TMainMenuRow> FileRows()
   const QString synch = file + QStringLiteral("/Synchronize download log (Only CFM QSO)");
   return {
       Command(file, "NewLogMenu", "New/Open log in database"),
+      Command(file, "NewDataBaseMenu", "New/Open database"),
+      Command(file, "LogsPopupMenu", "Quick log switch"),
+      Command(file, "ClearLogMenu", "Clear log"),
       Command(import, "ImportADIFMenu", "ADIF"),
       Command(import, "ImportCabrilloMenu", "Cabrillo"),
       Command(import, "ImportExcelMenu", "Excel"),
@@ -36,8 +43,48 @@ std::vector<TMainMenuRow> FileRows()
       Command(synch, "SyncheQSLMenu", "eQSL"),
       Command(synch, "SynchHamlogMenu", "Hamlog"),
       Command(file + QStringLiteral("/Export"), "ExportADIFMenu", "ADIF format (*.adi)"),
+      Command(file + QStringLiteral("/Export"), "ExportCabrilloMenu", "Cabrillo format (*.*)"),
+      Command(file + QStringLiteral("/Export"), "ExportEDIMenu", "EDI format (*.edi)"),
+      Command(file + QStringLiteral("/Export"), "ExportTextMenu", "Format text file (*.*)"),
+      Command(file + QStringLiteral("/Export"), "ExportExcelMenu", "Excel format (*.xlsx)"),
+      Command(file, "QSLRequestMenu", "QSL request"),
       Command(file, "NetSetupMenu", "Net setup"),
+      Window(file, "SynhMenu", "Synchronize", "Synh", fcpModal | fcpTranslate),
+      Command(file, "SynchUserDatabaseMenu", "Synchronize User and Log DataBases"),
+      Command(file, "CorrectLogDataMenu", "Correct log data"),
+      Command(file, "CreateProfileMenu", "Create/edit profile"),
+      Command(file, "ArchiveCreateMenu", "Create backup archive now"),
       Command(file, "ExitMenu", "Exit"),
+  };
+}
+
+// The connection items of both radios; their captions follow each radio's
+// settings (SetRadioMenu).
+std::vector<TMainMenuRow> RadioRows()
+{
+  std::vector<TMainMenuRow> rows;
+  for (const char* radio : {"1", "2"}) {
+    const QString menu = QStringLiteral("Radio/Radio") + QLatin1String(radio);
+    const auto name = [radio](const char* Kind) {
+      return QLatin1String(Kind) + QStringLiteral("Radio") + QLatin1String(radio) + QStringLiteral("Menu");
+    };
+    rows.push_back(Command(menu, QStringLiteral("Radio") + QLatin1String(radio) + QStringLiteral("SetupMenu"), "Setup"));
+    rows.push_back(Command(menu, name("None"), "None", true));
+    for (const char* kind : {"RovAD", "OmniRig", "TCI", "Hamlib", "Flrig"}) {
+      rows.push_back(Command(menu, name(kind), (std::string(kind) + radio).c_str(), true));
+    }
+    rows.push_back(Command(menu, QStringLiteral("Radio") + QLatin1String(radio) + QStringLiteral("OpenCloseCWPTTMenu"),
+                           "Close CW/PTT Port", true));
+  }
+  return rows;
+}
+
+std::vector<TMainMenuRow> HelpRows()
+{
+  const QString menu = QStringLiteral("Help");
+  return {
+      Window(menu, "HotKeysHelpMenu", "Hot keys help", "HotKeysHelp"),
+      Command(menu, "AboutMenu", "About"),
   };
 }
 
@@ -161,6 +208,14 @@ std::vector<TMainMenuRow> OptionRows()
       Command(menu, "ShowButtonPanelMemu", "Show button panel", true),
       Command(menu, "LockWindowsMenu", "Lock windows", true),
       Command(menu, "CTYMenu", "CTY.DAT"),
+      Command(menu, "CTYUpdateMenu", "Manually update CTY.DAT"),
+      Command(menu, "CTY_AutoUpdateMenu", "Auto update CTY.DAT at log start", true),
+      Command(menu, "GeneralSetupMenu", "General setup"),
+      Command(menu, "GPSSetupMenu", "GPS setup"),
+      Window(menu, "HotKeysSetupMenu", "Hot key's", "HotKeysSetup"),
+      Command(menu + QStringLiteral("/Digital engine"), "MMVariDigitalEngine", "MMVary", true),
+      Command(menu + QStringLiteral("/Digital engine"), "MMTTYDigitalEngine", "MMTTY", true),
+      Command(menu + QStringLiteral("/Digital engine"), "FldigiDigitalEngine", "Fldigi", true),
       Command(menu, "UseDXAtlasMenu", "Use DX Atlas", true),
       Command(menu, "UseBandMasterMenu", "Use Band Master", true),
       Command(menu, "UseHamCAPMenu", "Use Ham CAP", true),
@@ -178,11 +233,75 @@ std::vector<TMainMenuRow> OptionRows()
   return rows;
 }
 
+// The display format items (checked one per group), the log corrections,
+// printing, statistics colours and the tools of the main window.
+std::vector<TMainMenuRow> MainCommandRows()
+{
+  const QString formats = QStringLiteral("Options/Formats");
+  const std::pair<const char*, const std::vector<TFormatItem>*> groups[] = {
+      {"/Time", &TimeFormatItems()},
+      {"/Date", &DateFormatItems()},
+      {"/Date edit", &DateEditFormatItems()},
+      {"/Frequency", &FreqUnitItems()},
+      {"/Frequency/MHz decimal places", &FreqDigitItems()}};
+  std::vector<TMainMenuRow> rows;
+  for (const auto& [menu, items] : groups) {
+    for (const TFormatItem& item : *items) {
+      rows.push_back(Command(formats + QLatin1String(menu), item.MenuName, item.Caption.toUtf8().constData(), true));
+    }
+  }
+  const QString log = QStringLiteral("Log");
+  const QString print = QStringLiteral("File/Print");
+  const QString colors = QStringLiteral("Options/Statistic colors");
+  const QString tools = QStringLiteral("Tools");
+  const QString find = log + QStringLiteral("/Find data for QSOs");
+  const std::vector<TMainMenuRow> commands = {
+      Command(log + QStringLiteral("/Find RDA"), "ForAllRDAMenu", "For all stations"),
+      Command(log + QStringLiteral("/Find RDA"), "ForSelectedRDAMenu", "For selected stations"),
+      Command(print, "ShowDesignMenu", "Show QSL and log design"),
+      Command(print, "PrintLogMenu", "Log"),
+      Command(print, "PrintQSLMenu", "QSL"),
+      Command(colors, "StatWkdColorMenu", "Worked"),
+      Command(colors, "StatCfmColorMenu", "Confirmed"),
+      Command(colors, "StatSentColorMenu", "Sent"),
+      Command(colors, "StatNoneQSOColorMenu", "No QSO"),
+      Command(tools, "StartGPSMenu", "Start GPS"),
+      Command(tools, "CalculatorMenu", "Calculator"),
+      Command(tools, "CountrylistEditorMenu", "Countrylist editor"),
+      Command(tools, "SelectProfile", "Select active profile"),
+      Command(tools + QStringLiteral("/Web pages"), "OpenLoTWURLMenu", "LoTW"),
+      Command(tools + QStringLiteral("/Web pages"), "OpeneQSLURLMenu", "eQSL"),
+      Command(tools + QStringLiteral("/Web pages"), "OpenClublogURLMenu", "Club Log"),
+      Command(tools + QStringLiteral("/Web pages"), "OpenPSLReporterURLMenu", "PSK Reporter"),
+      Command(find, "FindLocalBaseMenu", "From Local Database"),
+      Command(find + QStringLiteral("/From Internet"), "FindQRZCOMMenu", "QRZ.com"),
+      Command(find + QStringLiteral("/From Internet"), "FindQRZRUMenu", "QRZ.ru"),
+      Command(find + QStringLiteral("/From Internet"), "FindHamQTHMenu", "HamQTH"),
+      Command(find + QStringLiteral("/From Internet"), "FindeQSLMenu", "eQSL"),
+  };
+  rows.insert(rows.end(), commands.begin(), commands.end());
+  return rows;
+}
+
+// The filter and sort of the log view and the view templates.
+std::vector<TMainMenuRow> FilterRows()
+{
+  const QString log = QStringLiteral("Log");
+  return {
+      Command(log, "SetFilterMenu", "Set filter", true),
+      Command(log, "ClearFilterMenu", "Clear filter"),
+      Command(log, "ExpandedSortMenu", "Expanded sort"),
+      Command(log, "AdvancentsearchMenu", "Advancend search"),
+      Command(QStringLiteral("Options"), "SelectViewMenu", "Select view"),
+  };
+}
+
 std::vector<TMainMenuRow> BuildMainMenuRows()
 {
   std::vector<TMainMenuRow> rows;
   for (const auto& part : {FileRows(), LogWindowRows(), StationWindowRows(), SpotWindowRows(), MapWindowRows(),
-                           SearchWindowRows(), StatisticWindowRows(), ContestWindowRows(), OptionRows()}) {
+                           SearchWindowRows(), StatisticWindowRows(), ContestWindowRows(), OptionRows(),
+                           RadioRows(), HelpRows(), MainCommandRows(), FilterRows()}) {
     rows.insert(rows.end(), part.begin(), part.end());
   }
   return rows;

@@ -3,8 +3,15 @@
 #include "Utils/gui/QtMessageSink.h"
 #include "ui/LogStoreHooks.h"
 #include "online/gui/HTTPWaitWindow.h"
+#include "ui/gui/ActiveCallRegistration.h"
+#include "ui/gui/FilterMenuCommands.h"
+#include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/LogExchangeHooks.h"
+#include "ui/gui/MainCommands.h"
+#include "ui/gui/MainHotKeys.h"
+#include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/ProgramMain.h"
+#include "ui/gui/ProfileMenuCommands.h"
 #include "ui/gui/RadioHooks.h"
 #include "ui/gui/SpotHooks.h"
 #include "ui/gui/WindowRegistration.h"
@@ -17,10 +24,21 @@ int main(int argc, char** argv)
   RegisterLogStoreHooks();
   RegisterRadioHooks();
   RegisterLogExchangeHooks();
+  RegisterExportMenuCommands();
   // Web requests show their progress in the wait window.
   UseWaitFormForHTTP();
   RegisterSpotHooks();
+  RegisterMainCommands();
+  // Filter, sort and view templates of the log view.
+  RegisterFilterCommands();
+  RegisterProfileCommands();
   // The tool windows built so far open by name (views, "Windows" menu).
   RegisterProgramWindows();
+  // The active call, the program timers, the clock and the solar indices.
+  RegisterActiveCallAndTimers();
+  // Hot keys, and the main menu's commands once the windows and hooks they
+  // use are known.
+  RegisterMainHotKeyHooks();
+  RegisterMainMenuCommands();
   return RunMainBlock();
 }

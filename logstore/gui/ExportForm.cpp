@@ -124,9 +124,6 @@ TExportChoice TExportForm::Choice() const
   return choice;
 }
 
-namespace {
-
-// The dialog's choice, or none when it was cancelled.
 std::optional<TExportQuery> ChooseExportQuery(TLogDataModule& Module, const QString& Caption, bool ShowUTF8,
                                               QWidget* Parent)
 {
@@ -136,8 +133,6 @@ std::optional<TExportQuery> ChooseExportQuery(TLogDataModule& Module, const QStr
   }
   return ExportQuery(Module, form.Choice());
 }
-
-}  // namespace
 
 bool ExportLogToADIFWithDialog(TLogDataModule& Module, const QString& FileName, bool ShowMessages,
                                TADIFExportType ExportType, QWidget* Parent)

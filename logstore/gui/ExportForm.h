@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -44,6 +46,11 @@ private:
 
   TLogDataModule& FModule;
 };
+
+// The dialog with Caption ("Convert to UTF8" shown with ShowUTF8); its
+// query, or none when cancelled.
+std::optional<TExportQuery> ChooseExportQuery(TLogDataModule& Module, const QString& Caption, bool ShowUTF8,
+                                              QWidget* Parent = nullptr);
 
 // Writes the chosen QSOs as an ADIF file; false when cancelled, the file
 // could not be created or the operator broke off.

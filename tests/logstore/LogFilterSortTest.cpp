@@ -94,6 +94,21 @@ protected:
   }
 };
 
+// A filter that names the log it groups goes when another log is opened; a
+// plain condition stays.
+TEST_F(LogFilterSortTest, AFilterThatNamesItsLogStaysWithIt)
+{
+  FModule->CreateTable("Other");
+  FModule->CreateTable("Third");
+  FModule->Filter.MainFilter.FilterStr = QStringLiteral("Mode = 'CW'");
+  ASSERT_TRUE(FModule->SetLogName("Other"));
+  EXPECT_EQ(FModule->Filter.MainFilter.FilterStr, QStringLiteral("Mode = 'CW'"));
+  FModule->Filter.MainFilter.FilterStr =
+      QStringLiteral("KeyField IN (SELECT MAX(KeyField) FROM ") + QuoteSqlName("Other") + QStringLiteral(" GROUP BY Call)");
+  ASSERT_TRUE(FModule->SetLogName("Third"));
+  EXPECT_TRUE(FModule->Filter.MainFilter.FilterStr.isEmpty());
+}
+
 // Filters and sorts against the fixture log: what the view holds, in order.
 TEST_F(LogFilterSortTest, ViewsOfTheFixtureLog)
 {

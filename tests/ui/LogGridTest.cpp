@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "tests/logstore/LogRowsHold.h"
 #include "tests/ui/LogGridFixture.h"
+#include "ui/DisplayFormats.h"
 #include "ui/FlagImages.h"
 #include "ui/GridHelpers.h"
 #include "ui/LogGridCommands.h"
@@ -95,8 +96,16 @@ TEST_F(LogGridTest, ShowsTheLogWithFlagsAndQSLCells)
 {
   EXPECT_EQ(GridForm(), FForm.data());
   EXPECT_EQ(ShownCalls(), QStringList({"UA1ABC", "DL/UA1ABC/P", "UA1ABCD", "K1UA1", "UA1ABC/P", "O'BRIEN"}));
-  EXPECT_EQ(Cell(0, "DateQSO", Qt::DisplayRole).toString(), "2023-03-15");
+  EXPECT_EQ(Cell(0, "DateQSO", Qt::DisplayRole).toString(), "15-03-2023");
   EXPECT_EQ(Cell(0, "TimeQSO", Qt::DisplayRole).toString(), "12:00");
+  // The format items change the columns at once.
+  const TDisplayFormats kept = DisplayFormats();
+  for (const char* item : {"yyyymmddMemu", "Format12_30_50Menu"}) {
+    ApplyFormatItem(*FSettings, DisplayFormats(), QString::fromLatin1(item));
+  }
+  EXPECT_EQ(Cell(0, "DateQSO", Qt::DisplayRole).toString(), "2023.03.15");
+  EXPECT_EQ(Cell(0, "TimeQSO", Qt::DisplayRole).toString(), "12 00 00");
+  DisplayFormats() = kept;
   EXPECT_EQ(Cell(1, "FlagNumer", Qt::DecorationRole).value<QImage>(), FlagImages().Image(230));
   EXPECT_EQ(Cell(3, "FlagNumer", Qt::DecorationRole).value<QImage>(), FlagImages().Image(291));
   EXPECT_EQ(Cell(0, "QSLR", Qt::CheckStateRole).toInt(), Qt::Checked);
@@ -136,10 +145,12 @@ TEST_F(LogGridTest, AColumnsKeptColourFillsItsCells)
   EXPECT_EQ(QColor(most.key()), *look.Color);
 }
 
-// Dates show as yyyy-MM-dd, the same text the library's ISO form gives,
-// from the first years to the last it writes, and none for the others.
+// Dates in the format yyyy-MM-dd show the same text the library's ISO form
+// gives, from the first years to the last it writes, and none for the others.
 TEST(LogValueTextTest, DatesAsIsoText)
 {
+  const TDisplayFormats kept = DisplayFormats();
+  DisplayFormats().DateFormat = QStringLiteral("yyyy-MM-dd");
   const struct {
     double Serial;
     const char* Text;
@@ -151,6 +162,7 @@ TEST(LogValueTextTest, DatesAsIsoText)
     EXPECT_EQ(LogValueText(ftDate, c.Serial), SerialToDate(c.Serial).toString(Qt::ISODate)) << c.Serial;
   }
   EXPECT_EQ(LogValueText(ftDate, QVariant()), QString());
+  DisplayFormats() = kept;
 }
 
 // The cell painter keeps no painter state from one cell to the next: a

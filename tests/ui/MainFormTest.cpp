@@ -268,11 +268,11 @@ TEST_F(MainForm, TheWindowFactoryOpensClosesHidesAndReportsByName)
 
   // A class nobody registered leaves only the report line.
   FSequence.clear();
-  form->WindowMenuClick(QStringLiteral("BeaconsMenu"));
-  EXPECT_EQ(form->FormVariable(QStringLiteral("Beacons")), nullptr);
+  form->WindowMenuClick(QStringLiteral("BandModeStatisticMenu"));
+  EXPECT_EQ(form->FormVariable(QStringLiteral("BandModeStatistic")), nullptr);
   ASSERT_EQ(FSequence.size(), 2);
-  EXPECT_EQ(FSequence.at(0), QStringLiteral("STEP Begin open Beacons"));
-  EXPECT_THAT(FSequence.at(1).toStdString(), HasSubstr("STEP Error open: Beacons\r\n"));
+  EXPECT_EQ(FSequence.at(0), QStringLiteral("STEP Begin open BandModeStatistic"));
+  EXPECT_THAT(FSequence.at(1).toStdString(), HasSubstr("STEP Error open: BandModeStatistic\r\n"));
   EXPECT_EQ(TestMessages().Count(), 0u);
   Stop(form);
 }

@@ -290,6 +290,17 @@ TEST_F(ProgramWindows, EveryMenuItemShowsItsCaptionAndOpensItsWindowRunsItsComma
       if (!registered) {
         continue;
       }
+      // A modal window shows and is answered before the click returns.
+      if (row->Params & fcpModal) {
+        bool shown = false;
+        WhenModalShown<QWidget>([&shown](QWidget& Window) {
+          shown = true;
+          Window.close();
+        });
+        item->trigger();
+        EXPECT_TRUE(shown);
+        continue;
+      }
       // A click opens a closed window and closes an open one; a second click
       // puts it back.
       QPointer<QWidget>& form = FForm->FormVariable(row->WindowName);

@@ -1,6 +1,7 @@
 #include "ui/gui/GridForm.h"
 
 #include "Utils/ColorFontText.h"
+#include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
@@ -8,13 +9,17 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "platform/DateTime.h"
+#include "refdata/MapOverlay.h"
+#include "refdata/gui/MapSelectedQSOs.h"
 #include "ui/FlagImages.h"
 #include "ui/GridHelpers.h"
 #include "ui/gui/DeleteQSOForm.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
+#include "ui/gui/GridSettingsForm.h"
 #include "ui/gui/GroupEditForm.h"
 #include "ui/gui/LogGridItemDelegate.h"
+#include "ui/gui/MyDataForQSOForm.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -378,12 +383,19 @@ void TGridForm::BuildMenu()
   }
   FMenu->addAction(QStringLiteral("Group edit"), this, &TGridForm::OpenGroupEdit);
   AddWindowItem(FMenu, QStringLiteral("My data for QSO"), QStringLiteral("TMyDataForQSOForm"));
+  FMenu->addAction(QStringLiteral("QSO color"), this, [this]() {
+    if (CurrentKey() >= 0) {
+      ShowColorQSOForm(FModule, CurrentKey(), this);
+    }
+  });
+  AddWindowItem(FMenu, QStringLiteral("Insert picture for QSO"), QStringLiteral("TPhotoForm"));
   BuildLookAndColourItems();
   BuildFileItems();
   AddWindowItem(FMenu, QStringLiteral("Send E-mail"), QStringLiteral("TSendEMailForm"));
-  AddWindowItem(FMenu, QStringLiteral("Scan QSL"), QStringLiteral("TScanQSLForm"));
+  AddWindowItem(FMenu, QStringLiteral("Scan QSL"), QStringLiteral("TTwainForm"));
   BuildQSLItems();
   BuildSelectedQSOItems();
+  BuildMapItem();
   BuildPrintQueueItems();
   FMenu->addAction(QStringLiteral("Copy QSOs to another log"), this, &TGridForm::CopyQSOsToAnotherLog);
   FMenu->addAction(QStringLiteral("Dublicate current QSO"), this,
@@ -493,6 +505,21 @@ void TGridForm::BuildSelectedQSOItems()
   AddSelectedItem(selected, QStringLiteral("Clear Print status"), {{queue, QString(QLatin1String(""))}});
 }
 
+// Checked: the selected QSOs are drawn on the maps; unchecked: no longer.
+void TGridForm::BuildMapItem()
+{
+  QAction* item = FMenu->addAction(QStringLiteral("Show selected QSOs on maps"));
+  item->setObjectName(QStringLiteral("ShowSelectedQSOsOnMapsMenu"));
+  item->setCheckable(true);
+  connect(item, &QAction::triggered, this, [this](bool Checked) {
+    if (Checked) {
+      RunCommand([this]() { AddSelectedCalls(ShowCallToCallOnMaps(), FModule); }, false);
+    } else {
+      ShowCallToCallOnMaps().ClearSelectedCalls();
+    }
+  });
+}
+
 void TGridForm::BuildPrintQueueItems()
 {
   QMenu* print = FMenu->addMenu(QStringLiteral("Print Queue..."));
@@ -555,6 +582,7 @@ void TGridForm::BuildServiceItems()
 void TGridForm::BuildLookAndColourItems()
 {
   TLogGridColors& colors = FModel->Colors;
+  FMenu->addAction(QStringLiteral("Setup columns"), this, [this] { ShowGridSettingsForm(*FGrid, QString(), FViewSettings); });
   FMenu->addAction(QStringLiteral("Grid font"), this, [this] { ChooseGridFont(*FGrid); });
   FMenu->addAction(QStringLiteral("Grid color"), this, [this] { ChooseGridColor(*FGrid); });
   AddColorItem(FMenu, QStringLiteral("Selected QSO color"), QStringLiteral("SelectQSOColor"), colors.SelectQSOColor);
@@ -684,6 +712,24 @@ void TGridForm::CurrentRowChanged(int Row)
   FModule.MoveTo(Row);
   SetInfoPanel();
   TotalQSOWrite();
+  if (isActiveWindow()) {
+    AnnounceActiveCall();
+  }
+}
+
+// The grid's QSO becomes the active call (announced once per record).
+void TGridForm::AnnounceActiveCall()
+{
+  ActiveCall().SetForm(this, acwGrid);
+  ActiveCall().SetAction(atActivate);
+}
+
+void TGridForm::changeEvent(QEvent* Event)
+{
+  TCaptionPanelForm::changeEvent(Event);
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    AnnounceActiveCall();
+  }
 }
 
 void TGridForm::SetInfoPanel()

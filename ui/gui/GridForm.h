@@ -93,6 +93,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
 
 private:
   void BuildGrid();
@@ -111,6 +112,7 @@ private:
   void BuildSelectItems();
   void BuildQSLItems();
   void BuildSelectedQSOItems();
+  void BuildMapItem();
   void BuildPrintQueueItems();
   void BuildFileItems();
   void BuildServiceItems();
@@ -123,6 +125,7 @@ private:
   void ReadSettings();
   void WriteSettings();
   void CurrentRowChanged(int Row);
+  void AnnounceActiveCall();
   void ReadShownRows();
   void SetInfoPanel();
   // Runs Action, shows a failure and keeps the grid's QSO; Reopen reopens

@@ -13,11 +13,6 @@
 
 namespace {
 
-TMainForm* RunningMainForm()
-{
-  return qobject_cast<TMainForm*>(ApplicationMainForm());
-}
-
 // Runs Command with the main form and its log module, when both exist.
 void WithLog(const std::function<void(TMainForm&, TLogDataModule&)>& Command)
 {

@@ -4,6 +4,7 @@
 #include "Utils/CountryStatus.h"
 #include "Utils/FileUtils.h"
 #include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
@@ -30,6 +31,7 @@
 #include "refdata/CountryLoader.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/DataFolder.h"
+#include "ui/DisplayFormats.h"
 #include "ui/FlagImages.h"
 #include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
@@ -54,6 +56,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -209,6 +212,7 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   CreateLogDataModule();
   AddStartupMessage(QStringLiteral("Creating statistics"));
   CallHook(hooks.CreateStatistics);
+  CallHook(hooks.ReadDisplayFormats);
   AddStartupMessage(QStringLiteral("Create Trx1/Trx2"));
   CallHook(hooks.CreateTrx);
   SaveDefaultPropValues(this, MainFormPropList());
@@ -370,6 +374,15 @@ void TMainForm::CreateQSOSave()
   // grid (it follows every reopen) and refreshes its QSO count.
   // Every saved QSO goes to the stations of the log network.
   hooks.SendLogNetworkMessage = SendLogNetworkMessage;
+  hooks.FromFreqToVisibleStr = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
+  // A frequency field emptied by the operator holds no frequency.
+  hooks.FromVisibleStrToFreq = [](const QString& Text) {
+    try {
+      return FromVisibleStrToFreq(Text);
+    } catch (const std::invalid_argument&) {
+      return 0.0;
+    }
+  };
   hooks.TotalQSOWrite = [this] {
     if (FLogDataModule) {
       FLogDataModule->LogDataSetOpenAndSort(false);
@@ -487,6 +500,8 @@ void TMainForm::CreateMainMenu()
   // The tool bar is shown by default.
   findChild<QAction*>(QStringLiteral("ShowButtonPanelMemu"))->setChecked(true);
   FMainToolBar->addAction(findChild<QAction*>(QStringLiteral("ExitMenu")));
+  // The filter button shows pressed while its item is checked (a filter is set).
+  FMainToolBar->addAction(findChild<QAction*>(QStringLiteral("SetFilterMenu")));
   UpdateMenuItems();
 }
 
@@ -1055,8 +1070,8 @@ void TMainForm::RestoreView()
       QApplication::setStyle(qtStyle);
     }
   }
-  const QString location = CurrentView.Fzelqo_view_location;
-  setWindowTitle(location.isEmpty() ? QStringLiteral("Zelqo3") : QStringLiteral("Zelqo3 [") + location + u']');
+  // Build, view, station profile and own call sign.
+  MainFormCaption().SetProfile(MyData.FProfile);
   if (FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
     CallHook(hooks.LoadExternalPrograms, true);
   }
@@ -1205,4 +1220,15 @@ void TMainForm::SaveCurrentView()
     SaveFormState(form);
   }
   FLogDataModule->SaveToViewFile();
+}
+
+TMainForm* RunningMainForm()
+{
+  return qobject_cast<TMainForm*>(ApplicationMainForm());
+}
+
+TLogDataModule* ModuleOfMainForm()
+{
+  TMainForm* form = RunningMainForm();
+  return form ? form->LogDataModule() : nullptr;
 }

@@ -181,3 +181,9 @@ private:
   QToolBar* FMainToolBar = nullptr;
   std::map<QString, QPointer<QWidget>> FForms;
 };
+
+// The running program's main form; null before its creation starts and after
+// it is gone, so nothing is made for a program that is not there.
+TMainForm* RunningMainForm();
+// The log data module of the running main form; null without one.
+TLogDataModule* ModuleOfMainForm();

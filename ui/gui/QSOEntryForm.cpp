@@ -13,6 +13,7 @@
 #include "platform/SqliteDatabase.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
+#include "refdata/gui/VirtualMapForm.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/QSOEntryHooks.h"
@@ -1630,6 +1631,9 @@ void TQSOEntryForm::CallEditChange(QObject* Sender)
     }
   }
   FPreviousCall = CallEdit->Text();
+  if (hooks.CallTextChanged) {
+    hooks.CallTextChanged(CallEdit->Text());
+  }
   if (Sender && hooks.ActiveCallChanged) {
     hooks.ActiveCallChanged(CallEdit->Text(), ActiveEntryRadio().RxFreqHz);
   }
@@ -1662,6 +1666,7 @@ void TQSOEntryForm::InfoLabelsCaption()
   BottomPanels[0]->setText(texts.Panel0);
   BottomPanels[1]->setText(texts.Panel1);
   BottomPanels[2]->setText(texts.Panel2);
+  ShowDXOnMaps(CallEdit->Text(), texts.MapLat, texts.MapLon);
 }
 
 void TQSOEntryForm::SearchInLocalBaseTimerTimer()

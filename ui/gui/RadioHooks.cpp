@@ -5,6 +5,7 @@
 #include "controls/gui/EditQZ.h"
 #include "station/MainFormRadio.h"
 #include "ui/EntryRadio.h"
+#include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/StartupReport.h"
@@ -98,6 +99,10 @@ TRadioFormHooks WindowHooks()
     CallHook(QSOEntryHooks().AddLocalSpot, Call, Mode, FreqHz);
   };
   hooks.RestartGrabFocusTimer = RestartGrabFocusTimer;
+  // A spot the radio was tuned to goes into the entry without tuning.
+  hooks.InsertSpot = [](const TSpotPick& Spot) {
+    InsertSpot(Spot.Call, Spot.Info, qint64(Spot.FreqHz), Spot.Mode, false);
+  };
   hooks.ShowWait = [](const QString& Text) { ShowWaitForm(Text, false); };
   hooks.CloseWait = [] { HideWaitForm(); };
   return hooks;
@@ -109,6 +114,9 @@ void RegisterMainFormSteps()
   hooks.CreateTrx = [] {
     MainRadio = std::make_unique<TMainFormRadio>(WindowHooks());
     MainRadio->CreateTrx();
+    SpotInsertHooks().SetBeforeInsertSpotChangeFreq = [](bool On) {
+      WithRadio([On](TMainFormRadio& Radio) { Radio.BeforeInsertSpotChangeFreq = On; });
+    };
   };
   hooks.FreeTrx = [] {
     WithRadio(std::mem_fn(&TMainFormRadio::FreeTrx));
@@ -164,6 +172,11 @@ void RegisterRadioReports()
 }
 
 }  // namespace
+
+bool SwitchRadioCATType(int Command)
+{
+  return MainRadio && MainRadio->SwitchRadioCATType(Command);
+}
 
 void RegisterRadioHooks()
 {

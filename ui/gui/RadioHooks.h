@@ -11,3 +11,7 @@
 // same way. Main thread only.
 
 void RegisterRadioHooks();
+
+// Hot-key commands 500-555: switches a radio's back end; false for other
+// numbers or while the radios do not exist.
+bool SwitchRadioCATType(int Command);

@@ -1,5 +1,6 @@
 #include "ui/gui/SpotHooks.h"
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/gui/FormState.h"
@@ -10,6 +11,7 @@
 #include "spots/gui/SetupWWWClusterForm.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "spots/gui/TelnetAddressForm.h"
+#include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/SpotServerLink.h"
@@ -27,11 +29,6 @@ const QString LocalSpotter = QStringLiteral("Local spot");
 std::unique_ptr<TSpotServerLink> SpotServer;
 // Alive from the CreateSpotMachine step to the FreeSpotMachine step.
 QPointer<TSpotMachineForm> MachineForm;
-
-TMainForm* RunningMainForm()
-{
-  return qobject_cast<TMainForm*>(ApplicationMainForm());
-}
 
 void SendCommandToSpotServer(const QString& Command)
 {
@@ -83,6 +80,12 @@ TSpotMachineHooks MachineHooks()
   return hooks;
 }
 
+// A skimmer's spot goes into the QSO entry, tuning the radio.
+void InsertSkimmerSpot(const QString& Call, quint64 FreqHz)
+{
+  InsertSpot(Call, QString(), qint64(FreqHz), QString(), true);
+}
+
 // The spot server's answers go to the spot machine window.
 void ConnectAnswers(TSpotMachineForm* Form)
 {
@@ -92,6 +95,10 @@ void ConnectAnswers(TSpotMachineForm* Form)
     Form->Machine().SkimmerCall = Call;
     Form->Machine().SkimmerFreq = FreqHz;
   };
+  // Kind 1 inserts the skimmer's spot, kind 2 only into an empty entry;
+  // tuning the radio, and only while the program runs.
+  answers.InsertSpot = InsertSkimmerSpot;
+  answers.QSOEntryCallEmpty = [] { return ActiveCall().GetQSOEntryCall().isEmpty(); };
   answers.PopupSkimmerMenu = [Form](const QString& Call, quint64 FreqHz, const QPoint& At) {
     Form->PopupSkimmerMenu(Call, FreqHz, At);
   };
@@ -108,6 +115,7 @@ void CreateSpotMachine()
                                                 *form->MainIni(), MachineHooks());
   TSpotMachineFormHooks formHooks;
   formHooks.ReloadSpotServer = ReloadSpotServer;
+  formHooks.InsertSkimmerSpot = InsertSkimmerSpot;
   formHooks.OpenTelnetServers = [](int Connection, QWidget* Parent) {
     TTelnetAddressForm::ShowTelnetAddressForm(Connection, QString(), Parent);
   };

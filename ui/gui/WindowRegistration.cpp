@@ -1,10 +1,23 @@
 #include "ui/gui/WindowRegistration.h"
 
+#include "Utils/GlobalTypes.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormState.h"
+#include "logstore/DataBaseModule.h"
+#include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
+#include "refdata/MasterDat.h"
+#include "refdata/gui/InstrumentWindows.h"
+#include "refdata/gui/InternalCallbookForm.h"
+#include "refdata/gui/MasterDatForm.h"
+#include "refdata/gui/NonStandardCallForm.h"
+#include "refdata/gui/ReferenceTableForms.h"
+#include "refdata/gui/VirtualMapForm.h"
 #include "station/gui/TestCATForm.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
+#include "ui/QSOEntryCallBook.h"
+#include "ui/QSOEntryHooks.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"
@@ -12,19 +25,6 @@
 #include "ui/gui/SelectLogForm.h"
 
 namespace {
-
-// The running program's main form; null before its creation starts and
-// after it is gone, so no window is made then.
-TMainForm* RunningMainForm()
-{
-  return qobject_cast<TMainForm*>(ApplicationMainForm());
-}
-
-TLogDataModule* ModuleOfMainForm()
-{
-  TMainForm* form = RunningMainForm();
-  return form ? form->LogDataModule() : nullptr;
-}
 
 TQSOSave* SaveOfMainForm()
 {
@@ -36,6 +36,53 @@ TQZIniFile* ViewSettingsOfMainForm()
 {
   TMainForm* form = RunningMainForm();
   return form ? form->ViewIni() : nullptr;
+}
+
+// The partial-call list and the open log, for the partial-call windows.
+TMasterDatSources MasterDatSourcesOfMainForm()
+{
+  TMasterDatSources sources{DataPath(QStringLiteral("DATA/MasterDat.mdb")), QString(), QString()};
+  if (TLogDataModule* module = ModuleOfMainForm(); module != nullptr && module->LogConnection.IsOpen()) {
+    sources.LogFile = module->LogConnection.FileName();
+    sources.LogTable = module->LogName();
+  }
+  return sources;
+}
+
+void RegisterInstrumentWindowsOfMainForm()
+{
+  TInstrumentWindowsContext context;
+  context.MainSettings = [] { return RunningMainForm() ? RunningMainForm()->MainIni() : nullptr; };
+  context.ViewSettings = ViewSettingsOfMainForm;
+  context.MasterDatSources = MasterDatSourcesOfMainForm;
+  context.PutCall = [](const QString& Call) {
+    if (ActiveCallHooks().PutCallInEntry) {
+      ActiveCallHooks().PutCallInEntry(Call);
+    }
+  };
+  RegisterInstrumentWindows(context);
+  QSOEntryHooks().CallTextChanged = MasterDatEntryCallChanged;
+  ReferenceTableHooks().ReferenceDatabaseFile = [] {
+    return DataBaseModule() ? DataBaseModule()->DataBaseFile() : QString();
+  };
+  ReferenceTableHooks().UserDatabaseFile = [] {
+    return DataBaseModule() ? DataBaseModule()->UserDataBaseFile() : QString();
+  };
+  InternalCallbookHooks().File = [] { return CallBookFileName(DataFolder()); };
+  InternalCallbookHooks().Create = CreateCallBookDatabase;
+  NonStandardCallHooks().Log = [](QString& LogTable) -> TSqlConnection* {
+    TLogDataModule* module = ModuleOfMainForm();
+    if (module == nullptr || !module->LogConnection.IsOpen()) {
+      return nullptr;
+    }
+    LogTable = module->LogName();
+    return &module->LogConnection;
+  };
+  NonStandardCallHooks().LogChanged = [] {
+    if (TLogDataModule* module = ModuleOfMainForm()) {
+      module->LogDataSetOpenAndSort(true);
+    }
+  };
 }
 
 // Start-up found no log to open: the operator chooses or creates one.
@@ -54,7 +101,9 @@ void RegisterProgramWindows()
   RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
   RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
   RegisterCallsQueueForm(ViewSettingsOfMainForm);
+  RegisterMapForms(ViewSettingsOfMainForm);
   RegisterTestCATForm();
+  RegisterInstrumentWindowsOfMainForm();
   MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;
   // QSOs deleted in the grid get the log's after-delete handling (the
   // statistics question and the after-save chain of the now-current QSO).

@@ -1,0 +1,134 @@
+#pragma once
+// `TMapPicture`: the pictures of the map windows without the windows. A
+// picture keeps the projected land (`WorldBitMap`, rebuilt on resize, zoom,
+// turning and the shadow timer) and composes the overlay of
+// ShowCallToCallOnMaps() onto a copy of it on every paint (`DrawMap`), the
+// same way in every projection; the projection lives in the derived flat
+// map, globe and azimuthal pictures. Main thread only (the overlay's spot
+// lists are copied entry by entry under their own lock).
+
+#include "refdata/MapOverlay.h"
+#include "refdata/WorldMap.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+// The check items of a map window's menu that the pictures read.
+struct TMapOptions {
+  bool DrawShadow = false;
+  bool ShowCalls = false;
+  bool ShowAzimuth = false;
+  // Azimuthal map only: the azimuth scale instead of the graticule.
+  bool DrawAzimuth = false;
+};
+
+class TMapPicture {
+public:
+  virtual ~TMapPicture() = default;
+
+  QImage WorldBitMap;
+  TMapOptions Options;
+  // The picture's size over the panel's; a rebuild may bring it back to 1.
+  double FZoom = 1;
+  // The sub-solar point of the last rebuild with "Draw shadow".
+  double Sun_Lat = 0;
+  double Sun_Lon = 0;
+  int X_Sun = 0;
+  int Y_Sun = 0;
+  bool Sun_Visible = false;
+
+  // Builds WorldBitMap for a panel of PanelSize at the UTC time UtcNow (the
+  // night side). False, and the picture kept, when a side would be below 50.
+  virtual bool Rebuild(QSize PanelSize, const QDateTime& UtcNow) = 0;
+  // The projection: false when the point cannot be seen (globe back side).
+  virtual bool Internal_LatLonToXY(double Lat, double Lon, int& Xout, int& Yout) const = 0;
+  // A station: a circle of radius 3 with the painter's pen and brush, where
+  // the point can be seen.
+  virtual void DrawPoint(QPainter& Canvas, const TCoordinate& Coord);
+  // The path from FromCoord to ToCall and the far point; Distance (km) and
+  // Azimuth are left as they are when nothing is drawn.
+  virtual void DrawCallToCallLine(QPainter& Canvas, const TCoordinate& FromCoord, const TCallMapData& ToCall,
+                                  bool ShowToCallLabel, double& Distance, double& Azimuth) = 0;
+  // Where the panel shows the picture: its top-left corner in panel pixels.
+  virtual QPoint PictureOffset(QSize PanelSize) const;
+  // Draws the finished picture onto the panel's canvas of PanelSize.
+  virtual void PasteToCanvas(QPainter& Canvas, const QImage& Picture, QSize PanelSize) const;
+  // The panel point as latitude and longitude; false outside the map.
+  virtual bool PanelToLatLon(QPoint Point, QSize PanelSize, double& Lat, double& Lon) const = 0;
+
+  // Composes the finished picture: prefixes (ShowPrefix), spot lines, the
+  // selected QSOs, the stations that spotted the own call, then the DX path
+  // from the own station; Caption gets the path's azimuth, distance and
+  // locator. Everything below the DX path is kept between paints until the
+  // land picture, the overlay's lists, the radio's frequency or ShowPrefix
+  // change, so a paint for a new DX call draws only its own path.
+  QImage DrawMap(bool ShowPrefix, QString& Caption);
+
+protected:
+  struct TPathEnds {
+    QPoint From;
+    QPoint To;
+    bool FromVisible = false;
+    bool ToVisible = false;
+  };
+  // Projects both ends of a path; false when they fall on one pixel (nothing
+  // is drawn then), otherwise the path's Distance (km) and Azimuth.
+  bool ProjectPathEnds(const TCoordinate& From, const TCoordinate& To, TPathEnds& Ends, double& Distance,
+                       double& Azimuth) const;
+  // The far point of a path and, with ShowLabel, its label ("Show calls",
+  // "Show SP/LP").
+  void DrawFarPoint(QPainter& Canvas, QPoint Point, const QString& Call, double Azimuth, bool ShowLabel);
+  // Darkens every pixel of WorldBitMap that Night marks (non-zero), except
+  // pixels of OutmapColor, by Amount in each byte.
+  void DarkenMasked(const QImage& Night, int Amount);
+  // Marks in Mask (white) the night side beyond DistanceKm from the sun.
+  virtual void FillNight(double DistanceKm, QImage& Mask) const = 0;
+  // Mask white (night) inside Ring when NightInside, else outside it.
+  static void FillNightMask(QImage& Mask, const TPolygonPoints& Ring, bool NightInside);
+  // The sun point and its glyph (where it can be seen), then both night
+  // passes: 10000 km darkened by 48 and 11500 km by 64.
+  void DrawSunAndNight(const QDateTime& UtcNow);
+  // A disc picture (globe, azimuthal map) for the panel: filled with
+  // OutmapColor, its centre and radius; false when a side is below 50.
+  bool NewDiscPicture(QSize PanelSize, int& CX, int& CY, int& R);
+  // The positions of the points every 100 km along the great circle from
+  // From on Azimuth, below Distance.
+  static std::vector<TCoordinate> PathPoints(const TCoordinate& From, double Azimuth, double Distance);
+  // The points of Polygon (arc-minutes) that move at least MinutsPerPixel
+  // from the last kept one; the first is always kept.
+  static TPolygonPoints DecimatedPolygon(const TPolygonPoints& Polygon, int MinutsPerPixel);
+  // The points D km from the sun point (SunLat, SunLon) on bearings 360 - k,
+  // k = First..360, as the maps trace the night ring.
+  static std::vector<TCoordinate> NightRing(const TCoordinate& Sun, double DistanceKm, int First);
+  // A picture of Size filled with Color (an empty one for an empty size).
+  static QImage NewPicture(QSize Size, TColor Color);
+
+private:
+  // What the kept picture was drawn from.
+  using TSpots = std::vector<TShowCallToCallOnMaps::TSpotCallsData>;
+  struct TLayerKey {
+    qint64 WorldBitMap = 0;
+    quint64 Generation = 0;
+    // Which spots are on the radio's frequency: tuning redraws the lists
+    // only when a spot comes into or leaves the tolerance.
+    std::vector<bool> OnFrequency;
+    bool ShowPrefix = false;
+    bool operator==(const TLayerKey&) const = default;
+  };
+  void DrawPrefixes(QImage& Picture);
+  void DrawListLayer(QPainter& Canvas, const TSpots& Spots, const std::vector<bool>& OnFrequency);
+  void DrawDXPath(QPainter& Canvas, QString& Caption);
+
+  QImage FListLayer;
+  std::optional<TLayerKey> FListLayerKey;
+};
+
+// The sub-solar point at UtcNow (latitude, longitude in degrees).
+TCoordinate SunPosition(const QDateTime& UtcNow);

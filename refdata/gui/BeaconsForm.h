@@ -1,0 +1,81 @@
+#pragma once
+// `TBeaconsForm` ("Beacon"): follows the NCDXF/IARU beacons, shows which one
+// sends on the chosen band now, marks it in the list of all 18 and on a
+// world map picture, and can tune the active radio to the band's beacon
+// frequency. The waterfall's audio modem is not available on this system,
+// so the spectrum tab says so. The schedule is BeaconMonitor.h's. Main
+// thread only.
+
+#include "controls/gui/CaptionPanelQZ.h"
+#include "refdata/BeaconMonitor.h"
+
+#include <QImage>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+class QFrame;
+class QLabel;
+class QTabWidget;
+class TPanelQZ;
+class TQZIniFile;
+
+// The radio the window tunes; each may be empty.
+struct TBeaconsHooks {
+  // Upper sideband with the radio as mode source, then the receive frequency.
+  std::function<void(quint64 FreqHz)> TuneRadio;
+  // The clock's minute and second (tests set their own).
+  std::function<QTime()> Now;
+};
+TBeaconsHooks& BeaconsHooks();
+
+class TBeaconsFrame : public QWidget {
+public:
+  explicit TBeaconsFrame(const QString& Call, QWidget* Parent);
+  QLabel* CallPanel;
+  std::array<QFrame*, 5> Shapes;
+  // Green for the active band's shape (1 .. 5), silver for the rest; 0: all silver.
+  void SetActiveShape(int ShapeIndex);
+};
+
+class TBeaconsForm : public TCaptionPanelForm {
+public:
+  TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  ~TBeaconsForm() override;
+
+  std::array<TBeaconsFrame*, 18> BeaconFrame;
+  std::array<QAbstractButton*, 5> BandButtons;
+  TPanelQZ* PanelQZ;
+  QTabWidget* InfoPageControl;
+  QTimer BeaconTimer;
+  QAction* UseCATMenu;
+
+  void SetActiveBand(const QString& Value);
+  void SetActiveBeacon(int Value);
+  int ActiveBeacon() const { return FActiveBeacon; }
+  QString ActiveBand() const { return FActiveBand; }
+  void TimerStep();
+  // Loads the map picture; a missing or bad file leaves the map gray.
+  void LoadMap(const QString& FileName);
+  bool HasMap() const { return FSrcMapWtoH != 0; }
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  void PaintMap(QPainter& Canvas);
+
+  TQZIniFile* FMainSettings;
+  TQZIniFile* FViewSettings;
+  std::array<TCoordinate, 18> FPositions;
+  QImage FSrcMapBmp;
+  double FSrcMapWtoH = 0;
+  int FActiveBeacon = 0;
+  QString FActiveBand;
+};
+
+// Registers "TBeaconsForm" with the settings stores its windows use.
+void RegisterBeaconsForm(std::function<TQZIniFile*()> MainSettingsOf, std::function<TQZIniFile*()> ViewSettingsOf);

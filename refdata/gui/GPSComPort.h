@@ -1,0 +1,26 @@
+#pragma once
+// The GPS receiver's serial line on the station layer's serial port: the
+// settings' list indices become the port's enumeration ordinals, the port's
+// reader thread hands arriving bytes to the main thread. Main thread only.
+
+#include "refdata/GPS.h"
+
+class TComPort;
+
+class TGPSComPort : public TGPSPort {
+public:
+  TGPSComPort();
+  ~TGPSComPort() override;
+  bool Open(const TGPSPortSettings& Settings) override;
+  void Close() override;
+  bool IsOpen() const override;
+
+private:
+  void ReadWaiting();
+
+  std::unique_ptr<TComPort> FPort;
+};
+
+// Makes TGPSComPort the port of every receiver, the system beep its error
+// sound and a played WAV of its tones the fix-loss alarm.
+void UseComPortForGPS();

@@ -1,0 +1,223 @@
+#include "Utils/IniFile.h"
+#include "Utils/gui/FormRegistry.h"
+#include "platform/SqliteDatabase.h"
+#include "refdata/GPS.h"
+#include "refdata/gui/BeaconsForm.h"
+#include "refdata/gui/CompasForm.h"
+#include "refdata/gui/GPSSettingForm.h"
+#include "refdata/gui/InstrumentWindows.h"
+#include "refdata/gui/MasterDatForm.h"
+#include "refdata/gui/ReferenceTableForms.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RigctldPeer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <memory>
+
+namespace {
+
+bool IsGreen(const QFrame* Shape)
+{
+  return Shape->palette().color(QPalette::Window) == QColor(Qt::green);
+}
+
+}  // namespace
+
+TEST(Compass, AnglesHeadingsAndCoursePointer)
+{
+  ThhAvComp compass;
+  compass.SetBearing(-10);
+  EXPECT_EQ(compass.Bearing(), 350);
+  compass.SetBearing(360);
+  EXPECT_EQ(compass.Bearing(), 360);
+  // The box shows H below 360: 360 reads as 000.
+  EXPECT_EQ(ShownHeading(360, 0, true, true), 0);
+  struct TCase {
+    double Bearing, MagVar;
+    bool IsMagnetic, ShowMagnetic;
+    double Heading;
+  };
+  const TCase cases[] = {
+      {10, 5, false, true, 15},    // true bearing shown as magnetic
+      {10, 15, true, false, 355},  // magnetic shown as true, below zero wraps
+      {10, 15, true, true, 10},
+      {10, 15, false, false, 10},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_DOUBLE_EQ(ShownHeading(c.Bearing, c.MagVar, c.IsMagnetic, c.ShowMagnetic), c.Heading);
+  }
+  // Course 200 with bearing 10: d = -170 folds to -10, behind the heading.
+  bool toFrom = true;
+  EXPECT_EQ(CoursePointerOffset(200, 10, 130, toFrom), -20);
+  EXPECT_FALSE(toFrom);
+  EXPECT_EQ(CoursePointerOffset(40, 10, 130, toFrom), 60);
+  EXPECT_TRUE(toFrom);
+  EXPECT_EQ(CoursePointerOffset(85, 10, 100, toFrom), 100);  // limited to the half width
+}
+
+TEST(Compass, WindowShowsTheFix)
+{
+  TCompasForm form;
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("No GPS Connection"));
+  TGPS receiver;
+  ASSERT_TRUE(
+      receiver.Accepted(QStringLiteral("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A")));
+  form.ShowFix(receiver);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("GPS Connected"));
+  EXPECT_EQ(form.WWLocLabel->text(), QStringLiteral("WWLoc: JN58SC"));
+  EXPECT_EQ(form.LatLabel->text(), QStringLiteral("Lat: N 48 07 02"));
+  EXPECT_DOUBLE_EQ(form.Compass->Bearing(), 84.4);
+  EXPECT_NEAR(form.Compass->MagVar(), 356.9, 1e-9);  // the receiver's 3.1 W
+  form.ShowNoConnection();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("No GPS Connection"));
+}
+
+class BeaconsWindow : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    BeaconsHooks().Now = [] { return QTime(0, 3, 0); };
+    BeaconsHooks().TuneRadio = [this](quint64 Hz) { FTuned.push_back(Hz); };
+    FMain = std::make_unique<TQZIniFile>(FDir.filePath(QStringLiteral("zelqo.ini")));
+    FView = std::make_unique<TQZIniFile>(FDir.filePath(QStringLiteral("view.ini")));
+  }
+  void TearDown() override { BeaconsHooks() = TBeaconsHooks(); }
+
+  QTemporaryDir FDir;
+  std::unique_ptr<TQZIniFile> FMain;
+  std::unique_ptr<TQZIniFile> FView;
+  std::vector<quint64> FTuned;
+};
+
+TEST_F(BeaconsWindow, MarksTheSendingBeaconAndTunesTheBand)
+{
+  FMain->WriteString(QStringLiteral("Beacons"), QStringLiteral("MapFile"), FDir.filePath(QStringLiteral("none.gif")));
+  TBeaconsForm form(FMain.get(), FView.get());
+  EXPECT_FALSE(form.HasMap());
+  EXPECT_EQ(TestMessages().Count(), 1u);
+  EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("not exists!")));
+
+  form.UseCATMenu->setChecked(true);
+  form.SetActiveBand(QStringLiteral("15M"));
+  EXPECT_EQ(form.ActiveBeacon(), 17);
+  EXPECT_TRUE(IsGreen(form.BeaconFrame[16]->Shapes[2]));
+  EXPECT_FALSE(IsGreen(form.BeaconFrame[0]->Shapes[0]));
+  EXPECT_TRUE(form.BandButtons[2]->isChecked());
+  // A band that is none of the five is 14 MHz.
+  form.SetActiveBand(QStringLiteral("40M"));
+  EXPECT_EQ(form.ActiveBeacon(), 1);
+  EXPECT_TRUE(IsGreen(form.BeaconFrame[0]->Shapes[0]));
+  EXPECT_FALSE(IsGreen(form.BeaconFrame[16]->Shapes[2]));
+  EXPECT_TRUE(form.BandButtons[0]->isChecked());
+  EXPECT_EQ(FTuned, (std::vector<quint64>{21150000, 14100000}));
+  EXPECT_EQ(FView->ReadString(QStringLiteral("BeaconForm"), QStringLiteral("ActiveBand"), QString()),
+            QStringLiteral("40M"));
+}
+
+TEST_F(BeaconsWindow, ShippedMapLoads)
+{
+  const QString map = QStringLiteral(ZELQO_SOURCE_DIR "/data/Maps/GreenMap.gif");
+  if (!QFile::exists(map)) {
+    GTEST_SKIP() << "no map picture";
+  }
+  FMain->WriteString(QStringLiteral("Beacons"), QStringLiteral("MapFile"), map);
+  TBeaconsForm form(FMain.get(), FView.get());
+  EXPECT_TRUE(form.HasMap()) << TestMessages().AllText().toStdString();
+}
+
+TEST(MasterDatWindow, ListsCallsWhileACallIsTyped)
+{
+  const QString file = TestProgramFolder() + QStringLiteral("/DATA/MasterDat.mdb");
+  {
+    TSqlConnection db;
+    ASSERT_TRUE(db.Open(file, somExisting));
+    db.Execute(QStringLiteral("DELETE FROM MasterDat; INSERT INTO MasterDat (Call) VALUES ('K1ABC'), ('W1ABD')"));
+  }
+  MasterDatHooks().Sources = [file] { return TMasterDatSources{file, QString(), QString()}; };
+  QString put;
+  MasterDatHooks().PutCall = [&put](const QString& Call) { put = Call; };
+  TMasterDatForm form(false);
+  form.show();
+  MasterDatEntryCallChanged(QStringLiteral("1A"));
+  EXPECT_TRUE(WaitForCondition(3000, [&form] { return !form.SearchInLogsTimer.isActive(); }));
+  EXPECT_TRUE(form.CallsArray.empty());
+  MasterDatEntryCallChanged(QStringLiteral("1ab"));
+  EXPECT_TRUE(WaitForCondition(5000, [&form] { return form.CallsArray.size() == 2; }));
+  EXPECT_EQ(form.CallsArray[0].S, QStringLiteral("K1ABC"));
+  MasterDatEntryCallChanged(QStringLiteral("1XY"));
+  EXPECT_TRUE(WaitForCondition(
+      5000, [&form] { return form.CallsArray.size() == 1 && form.CallsArray[0].S == QStringLiteral("Unique"); }));
+  MasterDatHooks() = TMasterDatHooks();
+}
+
+TEST(GPSSettingWindow, ChecksThePortAndSaves)
+{
+  QTemporaryDir dir;
+  TQZIniFile ini(dir.filePath(QStringLiteral("GPS.ini")));
+  auto* form = new TGPSSettingForm(ini);
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(form->BaudRateComboBox->currentText(), QStringLiteral("4800"));
+  EXPECT_EQ(form->PortComboBox->currentText(), QStringLiteral("COM1"));
+  form->PortComboBox->setCurrentText(QString());
+  form->show();
+  form->OKButtonClick();
+  EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("Please, enter a valid port name.")));
+  EXPECT_TRUE(form->isVisible());
+  form->PortComboBox->setCurrentText(QStringLiteral("ttyUSB0"));
+  form->BaudRateComboBox->setCurrentIndex(6);
+  form->OKButtonClick();
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  TQZIniFile reread(dir.filePath(QStringLiteral("GPS.ini")));
+  EXPECT_EQ(ReadGPSPortSettings(reread).PortName, QStringLiteral("ttyUSB0"));
+  EXPECT_EQ(ReadGPSPortSettings(reread).BaudRate, 6);
+  delete form;
+}
+
+// "Clear RIC table" asks first; "No" keeps every row.
+TEST(RICTableWindow, ClearAsksFirst)
+{
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("DataBase.mdb"));
+  ASSERT_TRUE(QFile::copy(TestProgramFolder() + QStringLiteral("/DATA/DataBase.mdb"), file));
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+  {
+    TSqlConnection db;
+    ASSERT_TRUE(db.Open(file, somExisting));
+    db.Execute(QStringLiteral("INSERT INTO RIC (CALL, FAM) VALUES ('UA3ABC', 'X'), ('RA9XYZ', 'Y')"));
+  }
+  ReferenceTableHooks().ReferenceDatabaseFile = [file] { return file; };
+  TRICTableForm form;
+  EXPECT_EQ(form.Rows->rowCount(), 2);
+  TestMessages().QueueAnswers({idNo});
+  form.ClearRICTable();
+  EXPECT_EQ(form.Rows->rowCount(), 2);
+  TestMessages().QueueAnswers({idYes});
+  form.ClearRICTable();
+  EXPECT_EQ(form.Rows->rowCount(), 0);
+  EXPECT_EQ(TestMessages().Count(), 2u);
+  EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Warning!"));
+  ReferenceTableHooks() = TReferenceTableHooks();
+}
+
+// Every row of the Windows menu that these windows serve finds its class.
+TEST(InstrumentWindows, MenuRowsFindTheirWindows)
+{
+  RegisterInstrumentWindows(TInstrumentWindowsContext());
+  for (const char* name : {"Compas", "Beacons", "MasterDat", "ContestMasterDat", "InternalCallbook", "RICTable",
+                           "LocatorsBase", "NonStandardCall", "GPSSetting"}) {
+    const QString className = QStringLiteral("T") + QString::fromLatin1(name) + QStringLiteral("Form");
+    ASSERT_TRUE(IsFormClassRegistered(className)) << name;
+    std::unique_ptr<QWidget> form(CreateFormByClassName(className, nullptr));
+    ASSERT_NE(form, nullptr) << name;
+    EXPECT_FALSE(form->windowTitle().isEmpty()) << name;
+  }
+}

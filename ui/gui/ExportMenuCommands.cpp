@@ -1,0 +1,178 @@
+#include "ui/gui/ExportMenuCommands.h"
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/MessageBox.h"
+#include "Utils/gui/FormState.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
+#include "logstore/QSLManagers.h"
+#include "logstore/gui/ExportCommands.h"
+#include "logstore/gui/ManagerForm.h"
+#include "platform/DateTime.h"
+#include "ui/MainFormHooks.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/SelectBaseAndLogForm.h"
+#include "ui/gui/ValueInputForm.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// Runs Command with the context of the main form's open log.
+void WithExportContext(void (*Command)(const TExportCommandContext&))
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->LogDataModule() == nullptr) {
+    return;
+  }
+  // The folder of the last export file, for the next one.
+  static QString lastFolder;
+  if (lastFolder.isEmpty()) {
+    lastFolder = form->DataFolder();
+  }
+  Command({*form->LogDataModule(), form->ProgramFolder(), form->DataFolder(), lastFolder, form->MainIni(), form});
+}
+
+void RegisterMenuItems()
+{
+  const std::pair<const char*, void (*)(const TExportCommandContext&)> items[] = {
+      {"ExportCabrilloMenu", ExportCabrilloMenuClick}, {"ExportEDIMenu", ExportEDIMenuClick},
+      {"ExportTextMenu", ExportTextMenuClick},         {"ExportExcelMenu", ExportExcelMenuClick},
+      {"QSLRequestMenu", QSLRequestMenuClick},
+  };
+  for (const auto& [item, command] : items) {
+    MainFormHooks().MenuCommands[QLatin1String(item)] = [command = command] { WithExportContext(command); };
+  }
+  ExportCommandHooks().RefreshLogView = [] {
+    TMainForm* form = RunningMainForm();
+    if (form != nullptr && form->LogDataModule() != nullptr) {
+      RefreshGridForm(*form->LogDataModule(), true);
+    }
+  };
+}
+
+// The QSO entry window when it is open and holds the active call.
+TQSOEntryForm* EntryOwningActiveCall()
+{
+  TQSOEntryForm* entry = QSOEntryForm();
+  return entry != nullptr && entry->isVisible() && ActiveCall().FormKind() == acwQSOEntry ? entry : nullptr;
+}
+
+double ManagerLookupDate()
+{
+  const TActiveCallWindow owner = ActiveCall().FormKind();
+  TMainForm* form = RunningMainForm();
+  TLogField* date = form != nullptr && form->LogDataModule() != nullptr
+                        ? form->LogDataModule()->LogDataSet.FindField(QStringLiteral("DateQSO"))
+                        : nullptr;
+  if ((owner == acwQSOEntry && EntryOwningActiveCall() != nullptr) || owner == acwContest || date == nullptr ||
+      date->Value().isNull()) {
+    return DateToSerial(QDate::currentDate());
+  }
+  return date->Value().toDouble();
+}
+
+// The manager into the QSO entry's Via line, or into the log's current QSO.
+void InsertManager(const QString& Manager)
+{
+  if (TQSOEntryForm* entry = EntryOwningActiveCall()) {
+    entry->SetTextForEditForLogField(GetFieldTagIndex(QStringLiteral("Via")), Manager, false, false);
+    return;
+  }
+  TMainForm* form = RunningMainForm();
+  TLogDataModule* module = form != nullptr ? form->LogDataModule() : nullptr;
+  TLogField* key = module != nullptr ? module->LogDataSet.FindField(QStringLiteral("KeyField")) : nullptr;
+  if (key == nullptr || key->Value().isNull()) {
+    return;
+  }
+  TSqlStatement update = module->LogConnection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(module->LogName()) +
+                                                       QStringLiteral(" SET Via = ? WHERE KeyField = ?"));
+  update.Bind(1, Manager);
+  update.Bind(2, key->Value().toLongLong());
+  update.Execute();
+  RefreshGridForm(*module, true);
+}
+
+// "Select Database and Table": any database file and any of its tables.
+bool SelectBaseAndTable(QWidget* Parent, const QString& Filter, QString& BaseName, QString& TableName)
+{
+  TSelectBaseAndLogForm form(Parent);
+  form.setWindowTitle(QStringLiteral("Select Database and Table"));
+  form.LogsGroupBox->setTitle(QStringLiteral("Tables in Database"));
+  QObject::disconnect(form.BrowseButton, &QPushButton::clicked, nullptr, nullptr);
+  QObject::connect(form.BrowseButton, &QPushButton::clicked, &form, [&form, Filter] {
+    TMainForm* main = RunningMainForm();
+    const QString file = QFileDialog::getOpenFileName(&form, QString(), main ? main->DataFolder() : QString(), Filter);
+    if (file.isEmpty()) {
+      return;
+    }
+    form.FilenameEdit->setText(file);
+    form.TablesListBox->clear();
+    const QStringList tables = DatabaseTableNames(file);
+    if (tables.isEmpty()) {
+      MSG(QStringLiteral("Error open DataBase!"), QStringLiteral("Error!"), mbOK | mbIconError);
+    }
+    form.TablesListBox->addItems(tables);
+  });
+  if (form.exec() != QDialog::Accepted) {
+    return false;
+  }
+  BaseName = form.SelectBaseName;
+  TableName = form.SelectLogName;
+  return !BaseName.isEmpty() && !TableName.isEmpty();
+}
+
+bool InputManagerValue(const QString& Prompt, const QString& Caption, QString& Text)
+{
+  QString result;
+  if (InputString(Caption, Prompt, Text, nullptr, result) != idOK) {
+    return false;
+  }
+  Text = result;
+  return true;
+}
+
+// The open "Managers" window, or null.
+TManagerForm* OpenManagerForm()
+{
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* form = dynamic_cast<TManagerForm*>(widget)) {
+      return form;
+    }
+  }
+  return nullptr;
+}
+
+void RegisterManagerWindow()
+{
+  RegisterManagerForm([]() -> TQZIniFile* {
+    TMainForm* form = RunningMainForm();
+    return form ? form->ViewIni() : nullptr;
+  });
+  TManagerFormHooks& hooks = ManagerFormHooks();
+  hooks.ActiveCall = [] { return ActiveCall().Call(); };
+  hooks.LookupDate = ManagerLookupDate;
+  hooks.InsertManager = InsertManager;
+  hooks.SelectBaseAndTable = SelectBaseAndTable;
+  hooks.InputValue = InputManagerValue;
+  ActiveCallHooks().PutCallInQSLManager = [](const QString& Call) {
+    if (TManagerForm* form = OpenManagerForm()) {
+      form->DXCallEdit->setText(Call.toUpper());
+      form->DXCallEditChange();
+    }
+  };
+}
+
+}  // namespace
+
+void RegisterExportMenuCommands()
+{
+  RegisterMenuItems();
+  RegisterManagerWindow();
+}

@@ -1,0 +1,158 @@
+#include "ui/gui/FilterMenuCommands.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/ThreadHelper.h"
+#include "Utils/gui/FormState.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogMainFilter.h"
+#include "ui/LogGridModel.h"
+#include "ui/MainFormHooks.h"
+#include "ui/gui/EditViewListForm.h"
+#include "ui/gui/ExpandedSortForm.h"
+#include "ui/gui/FindForm.h"
+#include "ui/gui/GridForm.h"
+#include "ui/gui/MainForm.h"
+
+#include <QAction>
+#include <QGuiApplication>
+
+namespace {
+
+TGridForm* OpenGridForm()
+{
+  TMainForm* form = RunningMainForm();
+  return form ? qobject_cast<TGridForm*>(form->FormVariable(QStringLiteral("Grid")).data()) : nullptr;
+}
+
+// The "Set filter" item and tool button show whether a filter is set.
+void ShowFilterState(bool Set)
+{
+  TMainForm* form = RunningMainForm();
+  if (QAction* item = form ? form->findChild<QAction*>(QStringLiteral("SetFilterMenu")) : nullptr) {
+    item->setChecked(Set);
+  }
+}
+
+void FilterButtonClick()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->LogDataModule() == nullptr) {
+    return;
+  }
+  form->CreateAndShowForm(form->FormVariable(QStringLiteral("Find")), QStringLiteral("Find"), caHide,
+                          fcpTranslate | fcpCaptionPanel);
+  ShowFilterState(!form->LogDataModule()->Filter.MainFilter.FilterStr.isEmpty());
+}
+
+void ClearFiltrButtonClick()
+{
+  ShowFilterState(false);
+  if (TLogDataModule* module = ModuleOfMainForm()) {
+    ClearLogMainFilter(*module);
+  }
+}
+
+TViewListActions MainFormViewActions()
+{
+  TViewListActions actions;
+  actions.ChangeView = [](bool Reopen) {
+    if (TMainForm* form = RunningMainForm()) {
+      form->ChangeView(Reopen, true);
+    }
+  };
+  actions.SaveCurrentView = [] {
+    if (TMainForm* form = RunningMainForm()) {
+      form->SaveCurrentView();
+    }
+  };
+  actions.ProgramRunning = [] { return AppState != asCreated && AppState != asStarting; };
+  return actions;
+}
+
+bool SelectViewTemplate()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->MainIni() == nullptr || form->ViewIni() == nullptr) {
+    return false;
+  }
+  return ShowEditViewListForm(form, *form->MainIni(), *form->ViewIni(), MainFormViewActions());
+}
+
+void SelectViewMenuClick()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr) {
+    return;
+  }
+  // With Ctrl the current view and its settings file are saved.
+  if (QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier)) {
+    form->SaveCurrentView();
+    if (form->ViewIni() != nullptr) {
+      form->ViewIni()->SaveAnyWay();
+    }
+    return;
+  }
+  SelectViewTemplate();
+}
+
+// The field names of the log grid's columns; all log fields while the grid
+// window is closed.
+QStringList SortableFields()
+{
+  QStringList fields;
+  if (TGridForm* grid = OpenGridForm()) {
+    for (int c = 0; c < grid->Model()->columnCount(); ++c) {
+      fields << GetFieldTagName(grid->Model()->FieldIndexOfColumn(c));
+    }
+    return fields;
+  }
+  for (int i = 1; i < FieldTagCount; ++i) {
+    fields << GetFieldTagName(i);
+  }
+  return fields;
+}
+
+void ExpandedSortMenuClick()
+{
+  TMainForm* form = RunningMainForm();
+  if (TLogDataModule* module = ModuleOfMainForm()) {
+    auto* dialog = new TExpandedSortForm(*module, SortableFields(), form);
+    dialog->exec();
+  }
+}
+
+void AdvancentsearchMenuClick()
+{
+  TMainForm* form = RunningMainForm();
+  TLogDataModule* module = ModuleOfMainForm();
+  if (module == nullptr) {
+    return;
+  }
+  auto* dialog = new TAdvSForm(
+      *module,
+      [module] {
+        if (TGridForm* grid = OpenGridForm(); grid != nullptr && module->RecNo() >= 0) {
+          grid->GoToKey(module->Rows.KeyAt(module->RecNo()));
+        }
+      },
+      form);
+  dialog->exec();
+}
+
+}  // namespace
+
+void RegisterFilterCommands()
+{
+  RegisterFindForm(
+      ModuleOfMainForm, [] { return RunningMainForm() ? RunningMainForm()->DataFolder() : QString(); },
+      [] { return RunningMainForm() ? RunningMainForm()->ViewIni() : nullptr; });
+  FindFormHooks().FilterSet = [] { ShowFilterState(true); };
+  FindFormHooks().ClearFilter = ClearFiltrButtonClick;
+  std::map<QString, THook>& commands = MainFormHooks().MenuCommands;
+  commands[QStringLiteral("SetFilterMenu")] = FilterButtonClick;
+  commands[QStringLiteral("ClearFilterMenu")] = ClearFiltrButtonClick;
+  commands[QStringLiteral("SelectViewMenu")] = SelectViewMenuClick;
+  commands[QStringLiteral("ExpandedSortMenu")] = ExpandedSortMenuClick;
+  commands[QStringLiteral("AdvancentsearchMenu")] = AdvancentsearchMenuClick;
+  MainFormHooks().SelectViewAtStartup = SelectViewTemplate;
+}

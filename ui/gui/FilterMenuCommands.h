@@ -1,0 +1,9 @@
+#pragma once
+// The main window's commands of the log view's filter and sort and of the
+// view templates: "Set filter" (its item and tool button checked while a
+// filter is set), "Clear filter", "Expanded sort", "Advancend search",
+// "Select view", the view list at start-up, and the filter window "Find".
+// Zelqo3 calls RegisterFilterCommands once before the main block. Main
+// thread only.
+
+void RegisterFilterCommands();

@@ -1,0 +1,636 @@
+#include "ui/gui/MainCommands.h"
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/RunUtils.h"
+#include "Utils/SettingsHelpers.h"
+#include "Utils/gui/FormState.h"
+#include "Utils/gui/WaitForm.h"
+#include "logstore/DataBaseModule.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
+#include "logstore/StationProfiles.h"
+#include "logstore/gui/ExportForm.h"
+#include "platform/SqliteDatabase.h"
+#include "platform/StoredPath.h"
+#include "refdata/GPS.h"
+#include "station/Trx.h"
+#include "ui/BatchCorrections.h"
+#include "ui/DisplayFormats.h"
+#include "ui/HotKeyCommands.h"
+#include "ui/InsertSpot.h"
+#include "ui/LogGridCommands.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/ValueInputForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+const QString ErrorCaption = QStringLiteral("Error!");
+
+// ---------------------------------------------------------------- formats
+
+std::vector<const std::vector<TFormatItem>*> FormatGroups()
+{
+  return {&TimeFormatItems(), &DateFormatItems(), &DateEditFormatItems(), &FreqUnitItems(), &FreqDigitItems()};
+}
+
+// Each format item is checked exactly when it is the current one.
+void CheckFormatItems(TMainForm& Form)
+{
+  const std::vector<QString> checked = CheckedFormatItems(DisplayFormats());
+  for (const auto* group : FormatGroups()) {
+    for (const TFormatItem& item : *group) {
+      if (auto* action = Form.findChild<QAction*>(item.MenuName)) {
+        action->setChecked(std::find(checked.begin(), checked.end(), item.MenuName) != checked.end());
+      }
+    }
+  }
+}
+
+void RepaintAllWindows()
+{
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    window->update();
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+      child->update();
+    }
+  }
+  CallHook(MainFormHooks().RefreshTrxWindows);
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->GlobalCatProc();
+  }
+}
+
+void FormatItemClick(const QString& MenuName)
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->MainIni() == nullptr) {
+    return;
+  }
+  ApplyFormatItem(*form->MainIni(), DisplayFormats(), MenuName);
+  CheckFormatItems(*form);
+  RepaintAllWindows();
+}
+
+void ReadFormats()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->MainIni() == nullptr) {
+    return;
+  }
+  DisplayFormats() = ReadDisplayFormats(*form->MainIni());
+  CheckFormatItems(*form);
+}
+
+void RegisterFormatItems()
+{
+  for (const auto* group : FormatGroups()) {
+    for (const TFormatItem& item : *group) {
+      const QString name = item.MenuName;
+      MainFormHooks().MenuCommands[name] = [name] { FormatItemClick(name); };
+    }
+  }
+  MainFormHooks().ReadDisplayFormats = ReadFormats;
+  QSOEntryHooks().FreqToVisibleStr = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
+}
+
+// ------------------------------------------------------ batch corrections
+
+enum TAskResult { arAll, arSelected, arCancel };
+
+TAskResult AskOnlySelectedQSO()
+{
+  switch (MSG(QStringLiteral("Only selected QSO?"), QStringLiteral("Recalc QSO data"), mbYesNoCancel)) {
+    case idYes:
+      return arSelected;
+    case idNo:
+      return arAll;
+    default:
+      return arCancel;
+  }
+}
+
+// The wait window's progress with its break button; false on a break.
+TBatchProgress WaitProgress(const QString& Text)
+{
+  return
+      [Text](int Done, int Total) { return !UpdateWaitProgress(Text + QString::number(Done), true, Done, Total, {}); };
+}
+
+// Runs one correction with the wait window; the log view is reopened (and
+// the statistics recomputed) also after an error, which changed nothing.
+void RunCorrection(const std::function<TBatchResult(TLogDataModule&)>& Correction, bool Statistics)
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->LogDataModule() == nullptr) {
+    return;
+  }
+  TLogDataModule& module = *form->LogDataModule();
+  ShowWaitForm(QStringLiteral("-"), true);
+  try {
+    Correction(module);
+  } catch (const TSqlError& E) {
+    HideWaitForm();
+    MSG(QStringLiteral("The correction was not made; the log is unchanged.\r\n") + E.Text(), ErrorCaption,
+        mbOK | mbIconError);
+  }
+  HideWaitForm();
+  RefreshGridForm(module, true);
+  if (Statistics) {
+    CallHook(LogGridHooks().RecalculateStatistic, QStringLiteral("CountryStatistic"));
+  }
+}
+
+// Hot key 19: the minutes to move the QSOs by; 0 when cancelled.
+int AskTimeCorrection()
+{
+  double minutes = 0;
+  InputValue(QStringLiteral("Correct Time for QSOs"), QStringLiteral("Enter correction\r\nin Minutes +/-"), 0, 0, 0, 0,
+             0, 1, minutes);
+  return int(minutes);
+}
+
+// The corrections that ask whether only the selected QSOs count.
+bool RunSelectableCorrection(int IdHotKey)
+{
+  const TAskResult ask = AskOnlySelectedQSO();
+  if (ask == arCancel) {
+    return true;
+  }
+  const bool selected = ask == arSelected;
+  const QString worked = QStringLiteral("Worked : ");
+  switch (IdHotKey) {
+    case 11:
+      RunCorrection(
+          [selected](TLogDataModule& M) {
+            return RecalcDataForCalls(M, selected, MyData.HomeCoordinate, WaitProgress(QStringLiteral("Record ")));
+          },
+          true);
+      return true;
+    case 19:
+      if (const int minutes = AskTimeCorrection(); minutes != 0) {
+        RunCorrection([&](TLogDataModule& M) { return CorrectTimeOfQSOs(M, selected, minutes, WaitProgress(worked)); },
+                      false);
+      }
+      return true;
+    case 25:
+      RunCorrection([&](TLogDataModule& M) { return CorrectFreqFromBandADIF(M, selected, WaitProgress(worked)); },
+                    true);
+      return true;
+    case 26:
+      RunCorrection([&](TLogDataModule& M) { return CorrectBandADIFFromFreq(M, selected, WaitProgress(worked)); },
+                    true);
+      return true;
+    default:
+      RunCorrection([&](TLogDataModule& M) { return CorrectStateCounty(M, selected, WaitProgress(worked)); }, true);
+      return true;
+  }
+}
+
+void FindRDA(bool OnlySelected)
+{
+  RunCorrection(
+      [OnlySelected](TLogDataModule& M) {
+        const auto getRDA = [](const QString& Call) {
+          TDataBaseModule* module = DataBaseModule();
+          return module != nullptr ? module->GetRDA(Call) : QString();
+        };
+        return InsertRDAForQSOs(M, OnlySelected, getRDA, WaitProgress(QStringLiteral("Insert RDA : ")));
+      },
+      false);
+}
+
+// ---------------------------------------------------------------- printing
+
+bool CheckQSLPrintProgram(const QString& Program)
+{
+  if (QFileInfo::exists(Program)) {
+    return true;
+  }
+  MSG(QStringLiteral("Can not find QSLPrintQZ!\r\n") + Program +
+          QStringLiteral("\r\nInstall the label program QSLPrintQZ and set its path in the label setup."),
+      QStringLiteral("Error"), mbOK | mbIconError);
+  return false;
+}
+
+TLabelSetup LabelSetupOf(const TMainForm& Form)
+{
+  return ReadLabelSetup(Form.MainIni(), Form.DataFolder());
+}
+
+void ShowDesign()
+{
+  if (TMainForm* form = RunningMainForm()) {
+    const QString program = LabelSetupOf(*form).QSLPrintQZPath;
+    if (CheckQSLPrintProgram(program)) {
+      RunProgram(program, {});
+    }
+  }
+}
+
+// Prints the QSOs through the label program with the form file of Key.
+void PrintWithForm(const char* Key, const char* DefaultForm)
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->MainIni() == nullptr || form->LogDataModule() == nullptr) {
+    return;
+  }
+  const QString formFile = NativeStoredPath(
+      form->MainIni()->ReadString(QStringLiteral("LabelSetup"), QLatin1String(Key), QLatin1String(DefaultForm)),
+      form->DataFolder());
+  if (!QFileInfo::exists(formFile)) {
+    MSG(QStringLiteral("File not found:\r\n") + formFile + QStringLiteral("\r\nGoto setup and check file name!"),
+        ErrorCaption, mbOK | mbIconError);
+    return;
+  }
+  const QString adif = PrintQueueFileName(form->DataFolder());
+  QFile::remove(adif);
+  const QString program = LabelSetupOf(*form).QSLPrintQZPath;
+  if (ExportLogToADIFWithDialog(*form->LogDataModule(), adif, false, adifExportFile, form) &&
+      CheckQSLPrintProgram(program)) {
+    StartLabelProgram(program, formFile, adif);
+  }
+}
+
+// ---------------------------------------------------------------- programs
+
+void RunCalculator()
+{
+  TMainForm* form = RunningMainForm();
+  const QString program = form != nullptr ? form->ProgramFolder() + QStringLiteral("Calculator") : QString();
+  if (form == nullptr || !QFileInfo::exists(program) || RunProgram(program, {}) == 0) {
+    MSG(QStringLiteral("Unable to open Calculator"), ErrorCaption, mbOK | mbIconError);
+  }
+}
+
+void RunCountrylistEditor()
+{
+  if (TMainForm* form = RunningMainForm()) {
+    RunProgram(form->ProgramFolder() + QStringLiteral("PrefixTableEditor"), {});
+  }
+}
+
+// ------------------------------------------------------- statistic colours
+
+struct TStatColor {
+  const char* MenuName;
+  const char* Key;
+  quint32 Default;  // $BBGGRR
+};
+constexpr TStatColor StatColors[] = {{"StatWkdColorMenu", "Stat_WkdColor", 0x8000},
+                                     {"StatCfmColorMenu", "Stat_CfmColor", 255},
+                                     {"StatSentColorMenu", "Stat_SentColor", 0x8000},
+                                     {"StatNoneQSOColorMenu", "Stat_NoneQSOColor", 0xFFFFFF}};
+
+QColor FromBGR(quint32 Value)
+{
+  return QColor(int(Value & 0xFF), int((Value >> 8) & 0xFF), int((Value >> 16) & 0xFF));
+}
+
+quint32 ToBGR(const QColor& Color)
+{
+  return quint32(Color.red()) | quint32(Color.green()) << 8 | quint32(Color.blue()) << 16;
+}
+
+void SetColorForStatistic(const TStatColor& Item)
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->ViewIni() == nullptr) {
+    return;
+  }
+  TQZIniFile& view = *form->ViewIni();
+  const QString section = QStringLiteral("StatisticForm");
+  const QColor current = FromBGR(quint32(view.ReadInteger(section, QLatin1String(Item.Key), qint32(Item.Default))));
+  const QColor chosen = QColorDialog::getColor(current, form);
+  if (!chosen.isValid()) {
+    return;
+  }
+  view.WriteInteger(section, QLatin1String(Item.Key), qint32(ToBGR(chosen)));
+  RepaintAllWindows();
+}
+
+// ---------------------------------------------------------------- GPS
+
+void StartGPSMenuClick()
+{
+  TMainForm* form = RunningMainForm();
+  QAction* item = form != nullptr ? form->findChild<QAction*>(QStringLiteral("StartGPSMenu")) : nullptr;
+  if (item == nullptr) {
+    return;
+  }
+  const TMainCommandHooks& hooks = MainCommandHooks();
+  const bool running = item->data().toBool();
+  if (running) {
+    CallHook(hooks.StopGPS);
+  } else if (!hooks.StartGPS) {
+    MSG(QStringLiteral("The GPS receiver is not available in this version."), ErrorCaption, mbOK | mbIconWarning);
+    return;
+  } else if (!hooks.StartGPS()) {
+    return;
+  }
+  item->setData(!running);
+  item->setText(running ? QStringLiteral("Start GPS") : QStringLiteral("Stop GPS"));
+}
+
+// Each valid fix that moved the station gives it the fix's locator, which
+// the QSO entry's own-locator field (log field 42) shows; a lost link is
+// reported.
+void RegisterGPSListeners()
+{
+  AddGPSFixListener([](TGPS& Receiver) {
+    const QString locator = GPSFixLocator(Receiver.LatInDeg(), Receiver.LonInDeg(), MyData.HomeCoordinate);
+    if (locator.isEmpty()) {
+      return;
+    }
+    MyData.SetLocator(locator);
+    if (TQSOEntryForm* entry = QSOEntryForm()) {
+      entry->SetTextForEditForLogField(42, MyData.GetLocator(), false, false);
+    }
+  });
+  AddGPSLinkLostListener([] { MSG(QStringLiteral("No GPS Connection"), ErrorCaption, mbOK | mbIconError, false); });
+}
+
+// ---------------------------------------------------------------- spots
+
+void RegisterSpotInsertion()
+{
+  TSpotInsertHooks& hooks = SpotInsertHooks();
+  hooks.ActiveRadio = []() -> TTrxData* { return Trx() != nullptr ? Trx()->Active() : nullptr; };
+  hooks.ShiftHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
+  hooks.UnlockFreq = [] {
+    if (TFreqLock* lock = TrxHooks().FreqLock ? TrxHooks().FreqLock() : nullptr) {
+      SetFreqLocked(*lock, false);
+    }
+  };
+  const auto viewOption = [](const char* Key) {
+    return [Key] {
+      TMainForm* form = RunningMainForm();
+      return form != nullptr && form->ViewIni() != nullptr &&
+             form->ViewIni()->ReadBool(QStringLiteral("ClusterForm"), QLatin1String(Key), false);
+    };
+  };
+  hooks.ClearSplitAfterTuning = viewOption("ClearSplitFreqSpotMenu_Checked");
+  hooks.InsertInfoFromSpot = viewOption("InsertInfoFromSpotMenu_Checked");
+  hooks.SetQSOEntryCallData = [](const QString& Call, quint64 FreqHz) {
+    ActiveCall().SetQSOEntryCallData(Call, FreqHz, true, true);
+  };
+  // The contest window is not part of this program yet.
+  hooks.EntryTakesFields = [] { return QSOEntryForm() != nullptr; };
+  hooks.SetEntryField = [](int LogField, const QString& Text) {
+    if (TQSOEntryForm* entry = QSOEntryForm()) {
+      entry->SetTextForEditForLogField(LogField, Text, false, false);
+    }
+  };
+}
+
+// ------------------------------------------------------------- look-ups
+
+// The keys of the QSOs chosen in the QSO-selection dialog; false when it
+// was cancelled.
+bool ChooseQSOKeys(TLogDataModule& Module, const QString& Caption, std::vector<qint64>& Keys)
+{
+  const std::optional<TExportQuery> query = ChooseExportQuery(Module, Caption, false, RunningMainForm());
+  if (!query) {
+    return false;
+  }
+  TSqlStatement rows = query->Prepare(Module);
+  int keyColumn = 0;
+  for (int c = 0; c < rows.ColumnCount(); ++c) {
+    if (rows.ColumnName(c).compare(QStringLiteral("KeyField"), Qt::CaseInsensitive) == 0) {
+      keyColumn = c;
+    }
+  }
+  while (rows.Step()) {
+    Keys.push_back(rows.ColumnInt64(keyColumn));
+  }
+  return true;
+}
+
+void FillChosenQSOs(const QString& Caption, const QStringList& Fields, const TCallbookLookup& Lookup, bool Replace)
+{
+  TMainForm* form = RunningMainForm();
+  std::vector<qint64> keys;
+  if (form == nullptr || form->LogDataModule() == nullptr || !ChooseQSOKeys(*form->LogDataModule(), Caption, keys)) {
+    return;
+  }
+  RunCorrection(
+      [&](TLogDataModule& M) {
+        return FillQSOsFromCallbook(M, keys, Fields, Lookup, Replace,
+                                    WaitProgress(QStringLiteral("Finding info for ")));
+      },
+      false);
+}
+
+// "From Local Database": the empty fields of the chosen QSOs from the
+// internal callbook DATA/CallBook.mdb; a callbook that cannot be opened
+// changes nothing.
+void FindLocalBaseMenuClick()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr) {
+    return;
+  }
+  const QString file = form->DataFolder() + QStringLiteral("DATA/CallBook.mdb");
+  TSqlConnection callbook;
+  QString error;
+  std::optional<TSqlStatement> query;
+  try {
+    if (callbook.Open(file, somExisting, &error)) {
+      query = callbook.Prepare(QStringLiteral("SELECT * FROM Calls WHERE Call = :Call"));
+    }
+  } catch (const TSqlError& E) {
+    error = E.Text();
+  }
+  if (!query) {
+    MSG(QStringLiteral("Can not open the internal callbook ") + file + QStringLiteral("\r\n") + error, ErrorCaption,
+        mbOK | mbIconError);
+    return;
+  }
+  FillChosenQSOs(
+      QStringLiteral("Options:"), InternalCallbookFields(),
+      [&query](const QString& Call, TCallbookFields& Fields) {
+        query->Reset();
+        query->Bind(QStringLiteral(":Call"), Call);
+        if (!query->Step()) {
+          return false;
+        }
+        for (int c = 0; c < query->ColumnCount(); ++c) {
+          Fields[query->ColumnName(c)] = query->ColumnText(c);
+        }
+        return true;
+      },
+      false);
+}
+
+struct TOnlineCallbook {
+  const char* Name;
+  const char* Section;  // of the login; empty: none needed
+};
+constexpr TOnlineCallbook OnlineCallbooks[] = {
+    {"QRZ.com", "QRZCOM"}, {"QRZ.ru", "QRZRU"}, {"HamQTH", "HamQTH"}, {"eQSL", ""}};
+
+// ------------------------------------------------------------- web pages
+
+void OpenServicePage(const char* Address)
+{
+  QDesktopServices::openUrl(QUrl(QString::fromLatin1(Address)));
+}
+
+// ------------------------------------------------------------- profiles
+
+// "Select active profile": the profile of the open log, kept by log in
+// ProfileForLog, and the station data and the view loaded for it.
+void SelectProfileClick()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->MainIni() == nullptr || form->LogDataModule() == nullptr) {
+    return;
+  }
+  const QString none = QStringLiteral("<none>");
+  const TQZIniFile* profiles = ProfileIniFile();
+  const QStringList names = QStringList{none} + (profiles != nullptr ? StationProfileNames(*profiles) : QStringList());
+  const QString current = MyData.FProfile;
+  const QString caption =
+      current.isEmpty() ? QStringLiteral("Select active profile") : QStringLiteral("Active Profile ") + current;
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(form, caption, QStringLiteral("Select active profile"), names,
+                                               std::max(0, int(names.indexOf(current))), false, &ok);
+  if (!ok) {
+    return;
+  }
+  TLogDataModule& module = *form->LogDataModule();
+  const QString key = module.LogBase.GetBaseName() + u'_' + module.LogName();
+  const QString section = QStringLiteral("ProfileForLog");
+  const QString profile = chosen == none ? QString() : chosen;
+  if (profile.isEmpty()) {
+    form->MainIni()->DeleteString(section, key);
+  } else {
+    form->MainIni()->WriteString(section, key, profile);
+  }
+  LoadMyData(MyData, profile);
+  form->ChangeView(true, false);
+}
+
+// ---------------------------------------------------------------- registry
+
+void RegisterCommands()
+{
+  auto& commands = MainFormHooks().MenuCommands;
+  commands[QStringLiteral("ForAllRDAMenu")] = [] { FindRDA(false); };
+  commands[QStringLiteral("ForSelectedRDAMenu")] = [] { FindRDA(true); };
+  commands[QStringLiteral("ShowDesignMenu")] = ShowDesign;
+  commands[QStringLiteral("PrintLogMenu")] = [] { PrintWithForm("LogForm", "Labels/Log_form.lxq"); };
+  commands[QStringLiteral("PrintQSLMenu")] = [] { PrintWithForm("QSLForm", "Labels/QSL_form.lxq"); };
+  commands[QStringLiteral("CalculatorMenu")] = RunCalculator;
+  commands[QStringLiteral("CountrylistEditorMenu")] = RunCountrylistEditor;
+  commands[QStringLiteral("StartGPSMenu")] = StartGPSMenuClick;
+  commands[QStringLiteral("SelectProfile")] = SelectProfileClick;
+  commands[QStringLiteral("FindLocalBaseMenu")] = FindLocalBaseMenuClick;
+  const char* const findItems[] = {"FindQRZCOMMenu", "FindQRZRUMenu", "FindHamQTHMenu", "FindeQSLMenu"};
+  for (int service = 0; service < 4; ++service) {
+    commands[QLatin1String(findItems[service])] = [service] { FindCallDataFromInternet(service); };
+  }
+  commands[QStringLiteral("OpenLoTWURLMenu")] = [] { OpenServicePage("https://lotw.arrl.org/lotwuser/default"); };
+  commands[QStringLiteral("OpeneQSLURLMenu")] = [] { OpenServicePage("https://www.eqsl.cc/qslcard/Index.cfm"); };
+  commands[QStringLiteral("OpenClublogURLMenu")] = [] { OpenServicePage("https://clublog.org/logsearch/"); };
+  commands[QStringLiteral("OpenPSLReporterURLMenu")] = [] { OpenServicePage("https://pskreporter.info/pskmap.html"); };
+  for (const TStatColor& item : StatColors) {
+    commands[QLatin1String(item.MenuName)] = [&item] { SetColorForStatistic(item); };
+  }
+}
+
+// The hot keys that run these commands by number: the batch corrections
+// and the four online callbooks (70-73).
+void RegisterHotKeyNumbers()
+{
+  for (const int id : {11, 16, 19, 25, 26, 27}) {
+    HotKeyCommandHooks().Commands[id] = [id] { return RunBatchCorrectionHotKey(id); };
+  }
+  for (int service = 0; service < 4; ++service) {
+    HotKeyCommandHooks().Commands[70 + service] = [service] {
+      FindCallDataFromInternet(service);
+      return true;
+    };
+  }
+}
+
+}  // namespace
+
+TMainCommandHooks& MainCommandHooks()
+{
+  static TMainCommandHooks hooks;
+  return hooks;
+}
+
+void RegisterMainCommands()
+{
+  MainCommandHooks().StartGPS = [] { return ::StartGPS(); };
+  MainCommandHooks().StopGPS = [] { ::StopGPS(); };
+  RegisterGPSListeners();
+  RegisterFormatItems();
+  RegisterCommands();
+  RegisterSpotInsertion();
+  RegisterHotKeyNumbers();
+}
+
+void FindCallDataFromInternet(int Service)
+{
+  if (Service < 0 || Service > 3) {
+    return;
+  }
+  const TOnlineCallbook& callbook = OnlineCallbooks[Service];
+  const QString name = QLatin1String(callbook.Name);
+  const QString caption = name + QStringLiteral(" Option");
+  QString login, password;
+  if (callbook.Section[0] != '\0' && !ReadCallbookLogin(QLatin1String(callbook.Section), login, password)) {
+    MSG(QStringLiteral("Error in Login or Password!"), ErrorCaption, mbOK | mbIconError);
+    return;
+  }
+  const auto& find = MainCommandHooks().FindCallDataOnline;
+  if (!find) {
+    MSG(name + QStringLiteral(" look-ups are not available in this version."), ErrorCaption, mbOK | mbIconWarning);
+    return;
+  }
+  TMainForm* form = RunningMainForm();
+  const bool replace = form != nullptr && form->MainIni() != nullptr &&
+                       form->MainIni()->ReadBool(QStringLiteral("CallBook"), QStringLiteral("ReplaceInfo"), false);
+  FillChosenQSOs(
+      caption, OnlineCallbookFields(),
+      [&find, Service](const QString& Call, TCallbookFields& Fields) { return find(Service, Call, Fields); }, replace);
+}
+
+bool RunBatchCorrectionHotKey(int IdHotKey)
+{
+  switch (IdHotKey) {
+    case 16:
+      RunCorrection([](TLogDataModule& M) { return RoundTimeToMinute(M, WaitProgress(QStringLiteral("Worked : "))); },
+                    false);
+      return true;
+    case 11:
+    case 19:
+    case 25:
+    case 26:
+    case 27:
+      return RunSelectableCorrection(IdHotKey);
+    default:
+      return false;
+  }
+}

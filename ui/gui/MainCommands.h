@@ -1,0 +1,40 @@
+#pragma once
+// The main form's everyday commands wired into Zelqo3: the date, time and
+// frequency format items (and the formats read at start-up, the QSO entry's
+// and the QSO save's frequency text), the log-wide corrections of hot keys
+// 11, 16, 19 and 25-27 and "Find RDA" with the wait window's progress and
+// break button, label printing, the calculator and the country-table
+// editor, statistics colours, "Start GPS"/"Stop GPS", the internal callbook
+// look-up, and the spot insertion of the skimmer answers, the radio-state
+// callback and the spot windows. Zelqo3 calls RegisterMainCommands once
+// before the main form is made. Main thread only.
+
+#include "ui/BatchCorrections.h"
+
+#include <QString>
+
+#include <functional>
+
+// What the commands ask of other subsystems; an empty hook reports "not
+// available" when its item is used.
+struct TMainCommandHooks {
+  // The GPS receiver: opens it with the settings of INI/GPS.ini (true when
+  // the port opened), and closes it. RegisterMainCommands sets the
+  // program's receiver (refdata/GPS.h).
+  std::function<bool()> StartGPS;
+  std::function<void()> StopGPS;
+  // An online callbook's look-up of a call (not part of this program yet) (0 QRZ.com, 1 QRZ.ru, 2 HamQTH,
+  // 3 eQSL); false when it found nothing.
+  std::function<bool(int Service, const QString& Call, TCallbookFields& Fields)> FindCallDataOnline;
+};
+TMainCommandHooks& MainCommandHooks();
+
+void RegisterMainCommands();
+
+// The corrections the hot-key dispatcher runs by number: 11, 16, 19, 25, 26
+// and 27. False for any other number (the key is not used).
+bool RunBatchCorrectionHotKey(int IdHotKey);
+
+// Fills chosen QSOs from an online callbook (0 QRZ.com, 1 QRZ.ru, 2 HamQTH,
+// 3 eQSL); hot keys 70-73 and the "From Internet" items.
+void FindCallDataFromInternet(int Service);

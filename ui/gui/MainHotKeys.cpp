@@ -1,0 +1,347 @@
+#include "ui/gui/MainHotKeys.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/ThreadHelper.h"
+#include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/FormState.h"
+#include "controls/gui/EditQZ.h"
+#include "platform/MessageBus.h"
+#include "station/Trx.h"
+#include "ui/LogGridCommands.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/gui/GridForm.h"
+#include "ui/gui/HotKeysForms.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/RadioHooks.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMoveEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+THotKeyShifts ShiftsOf(Qt::KeyboardModifiers Modifiers)
+{
+  return (Modifiers.testFlag(Qt::ControlModifier) ? hksCtrl : hksNone) |
+         (Modifiers.testFlag(Qt::AltModifier) ? hksAlt : hksNone) |
+         (Modifiers.testFlag(Qt::ShiftModifier) ? hksShift : hksNone);
+}
+
+quint16 VirtualKeyOf(const QKeyEvent& Event)
+{
+  return quint16(VirtualKeyOfKeyEvent(Event.key(), Event.nativeScanCode(),
+                                      Event.modifiers().testFlag(Qt::KeypadModifier)));
+}
+
+THotKeySender SenderOf(const QObject* Sender)
+{
+  const QWidget* widget = qobject_cast<const QWidget*>(Sender);
+  const QWidget* window = widget ? widget->window() : nullptr;
+  if (window != nullptr && window == GridForm()) {
+    return hsGrid;
+  }
+  return hsOther;
+}
+
+// Windows whose own key handling takes plain typing.
+bool KeepsTyping(const QWidget* Window)
+{
+  static const char* const classes[] = {"TQSOEntryForm", "TQSOManuallyEntryForm", "TCWForm",     "TContestMainForm",
+                                        "TManagerForm",  "TDigitalForm",          "TSendSpotForm"};
+  const char* name = Window->metaObject()->className();
+  return std::any_of(std::begin(classes), std::end(classes), [name](const char* Class) { return qstrcmp(name, Class) == 0; });
+}
+
+bool IsEditField(const QWidget* Widget)
+{
+  return qobject_cast<const QLineEdit*>(Widget) || qobject_cast<const QTextEdit*>(Widget) ||
+         qobject_cast<const QPlainTextEdit*>(Widget) || qobject_cast<const QComboBox*>(Widget) ||
+         qobject_cast<const QAbstractSpinBox*>(Widget);
+}
+
+// Plain typing outside an edit field goes into the QSO entry's call field;
+// true when the key was such typing (used up even without a call field).
+bool TypeIntoCallField(const QWidget* Window, const QKeyEvent& Event)
+{
+  if (KeepsTyping(Window) || IsEditField(QApplication::focusWidget())) {
+    return false;
+  }
+  TQSOEntryForm* entry = QSOEntryForm();
+  if (entry == nullptr || !entry->isVisible()) {
+    return true;
+  }
+  entry->raise();
+  entry->activateWindow();
+  entry->CallEdit->setFocus();
+  QKeyEvent press(QEvent::KeyPress, Event.key(), Event.modifiers(), Event.text());
+  QKeyEvent release(QEvent::KeyRelease, Event.key(), Event.modifiers(), Event.text());
+  QCoreApplication::sendEvent(entry->CallEdit, &press);
+  QCoreApplication::sendEvent(entry->CallEdit, &release);
+  return true;
+}
+
+// Shift+Esc switches the transmitter off before Esc goes on to its window.
+void SendFunctionalKeyToForm(quint16 Key, THotKeyShifts Shift)
+{
+  if (Key == hvkEscape && (Shift & hksShift) && Trx() != nullptr) {
+    Trx()->Active()->SetTxOn(false);
+  }
+}
+
+bool OpenWindowByMenu(const QString& MenuName)
+{
+  TMainForm* form = RunningMainForm();
+  const TMainMenuRow* row = FindWindowMenuRow(MenuName);
+  if (form == nullptr || row == nullptr || !IsFormClassRegistered(QStringLiteral("T") + row->WindowName + QStringLiteral("Form"))) {
+    return false;
+  }
+  // An open window is brought up; the menu item would close it.
+  QWidget* window = form->FormVariable(row->WindowName);
+  if (window != nullptr && window->isVisible() && !window->isMinimized()) {
+    window->raise();
+    window->activateWindow();
+    return true;
+  }
+  form->WindowMenuClick(MenuName);
+  return true;
+}
+
+// With the program's hot keys on (HotKeys/UseHotKeys), Pause, Print Screen,
+// Scroll Lock and the keypad's *, + and - run the text command kept for
+// them in the main settings; true when the key had one.
+bool RunKeyTextCommand(quint16 Key)
+{
+  static const std::pair<quint16, const char*> keys[] = {{19, "PAUSE"},    {44, "SNAPSHOT"}, {106, "MULTIPLY"},
+                                                         {107, "ADD"},     {109, "SUBTRACT"}, {145, "SCROLL"}};
+  const TMainForm* form = RunningMainForm();
+  const QString section = QStringLiteral("HotKeys");
+  if (form == nullptr || !form->MainIni()->ReadBool(section, QStringLiteral("UseHotKeys"), false)) {
+    return false;
+  }
+  for (const auto& [code, name] : keys) {
+    if (code == Key) {
+      const QString command = form->MainIni()->ReadString(section, QLatin1String(name), QString());
+      DoKeyCommand(command);
+      return !command.isEmpty();
+    }
+  }
+  return false;
+}
+
+// 12: the log window's search panel, the window opened first.
+bool FindQSO()
+{
+  if (GridForm() == nullptr && !OpenWindowByMenu(QStringLiteral("GridMenu"))) {
+    return false;
+  }
+  TGridForm* grid = GridForm();
+  if (grid == nullptr) {
+    return false;
+  }
+  if (grid->isMinimized()) {
+    grid->showNormal();
+  }
+  grid->ShowSearchPanel();
+  return true;
+}
+
+template <class TAction>
+bool WithTrx(TAction&& Action)
+{
+  if (Trx() == nullptr) {
+    return false;
+  }
+  Action(*Trx());
+  return true;
+}
+
+void RegisterDispatcherHooks()
+{
+  THotKeyCommandHooks& hooks = HotKeyCommandHooks();
+  hooks.WindowMenuClick = OpenWindowByMenu;
+  hooks.SwitchRadioCATType = SwitchRadioCATType;
+  hooks.GridHotKeys = [](int Id) {
+    if (TGridForm* grid = GridForm()) {
+      grid->HotKeys(Id);
+      return true;
+    }
+    return false;
+  };
+  hooks.ModeGroup = [] { return Trx() ? Trx()->Active()->TrxDXCCMode() : QString(); };
+  hooks.TxOff = [] { WithTrx([](TTrx& Radios) { Radios.Active()->SetTxOn(false); }); };
+  hooks.Commands[12] = FindQSO;
+  hooks.Commands[900] = [] { return WithTrx([](TTrx& Radios) { Radios.ChangeActive(); }); };
+  hooks.Commands[3001] = [] {
+    return WithTrx([](TTrx& Radios) { Radios.Active()->SetTxOn(!Radios.Active()->TxOn()); });
+  };
+}
+
+void RegisterWindowHooks()
+{
+  MainFormHooks().FillHotKeyList = [] {
+    RegisterMainHotKeys(HotKeysList());
+    if (TMainForm* form = RunningMainForm()) {
+      HotKeysList().LoadFromIni(HotKeysFileName(form->DataFolder()), QLatin1String(MainHotKeysSection));
+    }
+  };
+  // The entry routes its own keys and asks for the hot keys first.
+  QSOEntryHooks().MainHotKey = [](int Key, Qt::KeyboardModifiers Shift) {
+    const int id = HotKeysList().GetId(quint16(VirtualKeyOfQtKey(Key, Shift.testFlag(Qt::KeypadModifier))),
+                                       ShiftsOf(Shift));
+    return MainHotKey(hsOther, id);
+  };
+  LogGridHooks().MainHotKey = [](int IdKey) { MainHotKey(hsGrid, IdKey); };
+}
+
+// The application-wide filter of keys, main-window moves and registered
+// messages.
+class TAppMessageFilter : public QObject {
+public:
+  explicit TAppMessageFilter(QObject* Parent) : QObject(Parent)
+  {
+    FMMTTY = MessageBus::RegisterWindowMessage(QStringLiteral("MMTTY"));
+    FCwType = MessageBus::RegisterWindowMessage(QStringLiteral("CwType_Message"));
+    FZlqCw = MessageBus::RegisterWindowMessage(QStringLiteral("ZLQ_CW"));
+  }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Event->type() == QEvent::KeyPress) {
+      return KeyPress(Watched, static_cast<QKeyEvent*>(Event));
+    }
+    if (Event->type() == QEvent::Move && Watched == ApplicationMainForm()) {
+      MainFormMoved(static_cast<QWidget*>(Watched), static_cast<QMoveEvent*>(Event));
+    } else if (Event->type() == TBusMessageEvent::EventType() && Watched == ApplicationMainForm()) {
+      return BusMessage(*static_cast<TBusMessageEvent*>(Event));
+    }
+    return false;
+  }
+
+private:
+  bool KeyPress(QObject* Watched, QKeyEvent* Event)
+  {
+    // An edit field keeps its keys unless Ctrl or Alt is held.
+    if (IsEditField(QApplication::focusWidget()) &&
+        (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+      return false;
+    }
+    // A key goes first to the focused widget (or its window): handled once.
+    QWidget* widget = qobject_cast<QWidget*>(Watched);
+    if (widget == nullptr || QApplication::activeModalWidget() != nullptr ||
+        (QApplication::focusWidget() != nullptr ? widget != QApplication::focusWidget() : !widget->isWindow())) {
+      return false;
+    }
+    QWidget* window = widget->window();
+    // The QSO entry asks for the hot keys itself (its MainHotKey hook).
+    if (qobject_cast<TQSOEntryForm*>(window) != nullptr || !IsProgramWindow(window)) {
+      return false;
+    }
+    return FormKeyDown(Watched, *Event);
+  }
+
+  static bool IsProgramWindow(const QWidget* Window)
+  {
+    return Window == ApplicationMainForm() || Window->property("ZelqoDressed").toBool();
+  }
+
+  void MainFormMoved(QWidget* MainForm, QMoveEvent* Event)
+  {
+    if (FRestoring) {
+      return;
+    }
+    TMainForm* form = qobject_cast<TMainForm*>(MainForm);
+    const QAction* lock = form ? form->findChild<QAction*>(QStringLiteral("LockWindowsMenu")) : nullptr;
+    if (lock != nullptr && lock->isChecked() && Event->oldPos() != Event->pos()) {
+      // The window manager moved it; put it back.
+      FRestoring = true;
+      MainForm->move(Event->oldPos());
+      FRestoring = false;
+      return;
+    }
+    if (IsAppRunning(AppState) && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier)) {
+      const QPoint delta = Event->pos() - Event->oldPos();
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != MainForm && window->isVisible() && window->property("ZelqoDressed").toBool()) {
+          window->move(window->pos() + delta);
+        }
+      }
+    }
+  }
+
+  bool BusMessage(const TBusMessageEvent& Message)
+  {
+    const TAppMessageHooks& hooks = AppMessageHooks();
+    if (Message.Msg == FMMTTY) {
+      CallHook(hooks.MMTTY, Message.WParam, Message.LParam);
+      return false;
+    }
+    if (Message.Msg == FCwType) {
+      CallHook(hooks.CwTypeMessage, Message.WParam, Message.LParam);
+      MessageBus::BroadcastMessage(FZlqCw, Message.WParam, 1);
+      return true;
+    }
+    return false;
+  }
+
+  unsigned FMMTTY = 0;
+  unsigned FCwType = 0;
+  unsigned FZlqCw = 0;
+  bool FRestoring = false;
+};
+
+}  // namespace
+
+TAppMessageHooks& AppMessageHooks()
+{
+  static TAppMessageHooks hooks;
+  return hooks;
+}
+
+bool FormKeyDown(QObject* Sender, const QKeyEvent& Event)
+{
+  const quint16 key = VirtualKeyOf(Event);
+  const THotKeyShifts shift = ShiftsOf(Event.modifiers());
+  const int id = HotKeysList().GetId(key, shift);
+  if (shift == hksNone && RunKeyTextCommand(key)) {
+    return true;
+  }
+  switch (KeyRoute(key, shift, id)) {
+    case krFunctionKey:
+      SendFunctionalKeyToForm(key, shift);
+      return false;
+    case krHotKey:
+      return MainHotKey(SenderOf(Sender), id);
+    case krTyping: {
+      const QWidget* widget = qobject_cast<const QWidget*>(Sender);
+      return widget != nullptr && TypeIntoCallField(widget->window(), Event);
+    }
+    case krNone:
+      break;
+  }
+  return false;
+}
+
+void RegisterMainHotKeyHooks()
+{
+  RegisterDispatcherHooks();
+  RegisterWindowHooks();
+  RegisterHotKeysForms([] { return RunningMainForm() ? RunningMainForm()->DataFolder() : QString(); },
+                       [] { return RunningMainForm() ? RunningMainForm()->ProgramFolder() : QString(); },
+                       [] { return RunningMainForm() ? RunningMainForm()->ViewIni() : nullptr; });
+  static QPointer<TAppMessageFilter> filter;
+  if (filter == nullptr) {
+    filter = new TAppMessageFilter(qApp);
+    qApp->installEventFilter(filter);
+  }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The hot keys and application-wide messages wired into Zelqo3's windows:
+// the hot-key list is filled and its file loaded at the end of the main
+// form's start-up (FillHotKeyList); the dispatcher's commands reach the
+// windows that exist (window commands through the "Windows" menu, the log
+// grid's own commands, the radio back ends); the QSO entry and the log grid
+// run commands through their MainHotKey hooks; and one application-wide
+// event filter gives every other window of the program the hot keys, sends
+// plain typing outside edit fields to the QSO entry's call field, keeps the
+// main window in place while "Lock windows" is checked, drags the tool
+// windows along when the main window is moved with Ctrl held, and passes the
+// registered messages "MMTTY" and "CwType_Message" to their hooks. Zelqo3
+// calls RegisterMainHotKeyHooks before the main form is made. Main thread.
+
+#include "ui/HotKeyCommands.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+class QKeyEvent;
+class QObject;
+
+// Registered window messages of other programs, passed on by the filter;
+// unset: not handled.
+struct TAppMessageHooks {
+  // The digital window's MMTTY engine (`MessageFromMMTTY`).
+  std::function<void(qint64 WParam, qint64 LParam)> MMTTY;
+  // The DXSoft bridge (CwType, CwGet, TrueTTY); "ZLQ_CW" is broadcast after.
+  std::function<void(qint64 WParam, qint64 LParam)> CwTypeMessage;
+};
+TAppMessageHooks& AppMessageHooks();
+
+void RegisterMainHotKeyHooks();
+
+// The main form's key handler: routes one key (Qt key code and modifiers)
+// that reached it from Sender; true when the key was used up.
+bool FormKeyDown(QObject* Sender, const QKeyEvent& Event);

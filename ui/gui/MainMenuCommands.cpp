@@ -1,0 +1,429 @@
+#include "ui/gui/MainMenuCommands.h"
+
+#include "Utils/FileUtils.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/SystemInfo.h"
+#include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/FormState.h"
+#include "Utils/gui/WaitForm.h"
+#include "logstore/BackupArchive.h"
+#include "logstore/JetDatabase.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogSelection.h"
+#include "platform/SqliteDatabase.h"
+#include "platform/StoredPath.h"
+#include "station/Trx.h"
+#include "ui/CTYUpdate.h"
+#include "ui/HotKeyCommands.h"
+#include "ui/LogGridCommands.h"
+#include "ui/MainFormHooks.h"
+#include "ui/Restart.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/SelectLogForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+const QString MainSetup = QStringLiteral("MainSetup");
+const QString ReloadQuestion = QStringLiteral(
+    "For changes to take effect need reload log!\r\nДля вступления изменений в силу необходимо перезагрузить лог!");
+
+void WithForm(const std::function<void(TMainForm&)>& Command)
+{
+  if (TMainForm* form = RunningMainForm()) {
+    Command(*form);
+  }
+}
+
+void WithLog(const std::function<void(TMainForm&, TLogDataModule&)>& Command)
+{
+  WithForm([&](TMainForm& Form) {
+    if (Form.LogDataModule() != nullptr) {
+      Command(Form, *Form.LogDataModule());
+    }
+  });
+}
+
+QAction* MenuItem(TMainForm& Form, const QString& Name)
+{
+  return Form.findChild<QAction*>(Name);
+}
+
+// ---------------------------------------------------------------- database
+
+void NewDataBaseMenuClick()
+{
+  WithLog([](TMainForm& Form, TLogDataModule& Module) {
+    for (;;) {
+      const QString file = SelectOrCreateLogDatabase(Form.DataFolder(), &Form);
+      if (file.isEmpty()) {
+        return;
+      }
+      Module.LogBase.Open(file);
+      if (Module.LogBase.Active()) {
+        RunLogSelection(Module, false, &Form);
+        return;
+      }
+      if (MSG(QStringLiteral("Error open log database ") + file + QStringLiteral("\r\n") +
+                  QStringLiteral("Select OK for try again or Cancel for exit from log"),
+              QStringLiteral("Error!"), mbOKCancel | mbIconError) != idOK) {
+        Form.close();
+        return;
+      }
+    }
+  });
+}
+
+void LogsPopupMenuClick()
+{
+  WithLog([](TMainForm& Form, TLogDataModule& Module) {
+    QMenu menu(&Form);
+    menu.setObjectName(QStringLiteral("LogsPopupMenu"));
+    FillLogsPopupMenu(menu, Module);
+    menu.exec(QCursor::pos());
+  });
+}
+
+// ---------------------------------------------------------------- settings
+
+void OpenWindowModally(const QString& ClassName)
+{
+  WithForm([&](TMainForm& Form) {
+    std::unique_ptr<QWidget> window(CreateFormByClassName(ClassName, &Form));
+    if (auto* dialog = qobject_cast<QDialog*>(window.get())) {
+      dialog->exec();
+    } else if (window) {
+      window->setWindowModality(Qt::ApplicationModal);
+      window->setAttribute(Qt::WA_DeleteOnClose, false);
+      window->show();
+      while (window->isVisible()) {
+        PumpMessages();
+      }
+    }
+  });
+}
+
+// ---------------------------------------------------------------- radios
+
+struct TRadioItem {
+  int CATType;
+  const char* Key;  // the display-name key of the radio's connection section
+};
+const TRadioItem RadioItems[] = {{ctNoRadio, nullptr}, {ctRovAD, "RovADName"}, {ctOmniRig, "OmniRigName"},
+                                 {ctTCI, "TCIName"},   {ctHamlib, "HamlibName"}, {ctFlrig, "FlrigName"}};
+
+QString RadioItemName(int CATType, int NumberRadio)
+{
+  return GetCATTypeName(CATType) + QStringLiteral("Radio") + QString::number(NumberRadio) + QStringLiteral("Menu");
+}
+
+// The hot-key command of a radio item: 500 + 10 per type, + 5 for radio 2.
+int RadioItemCommand(int CATType, int NumberRadio)
+{
+  return 500 + CATType * 10 + (NumberRadio == 2 ? 5 : 0);
+}
+
+void RegisterRadioItems(std::map<QString, THook>& Commands)
+{
+  for (const TRadioItem& item : RadioItems) {
+    for (int radio = 1; radio <= 2; ++radio) {
+      Commands[RadioItemName(item.CATType, radio)] = [command = RadioItemCommand(item.CATType, radio)] {
+        MainHotKey(hsOther, command);
+        WithForm(SetRadioMenu);
+      };
+    }
+  }
+  for (int radio = 1; radio <= 2; ++radio) {
+    const QString name = QStringLiteral("Radio%1OpenCloseCWPTTMenu").arg(radio);
+    Commands[name] = [name, radio] {
+      WithForm([&](TMainForm& Form) {
+        QAction* item = MenuItem(Form, name);
+        if (Trx() == nullptr || item == nullptr) {
+          return;
+        }
+        // The item is checked while the port is closed.
+        TTrxData* data = Trx()->GetData(radio);
+        if (item->isChecked()) {
+          data->CloseCwPtt();
+        } else {
+          data->OpenCwPtt();
+        }
+      });
+    };
+  }
+}
+
+// ---------------------------------------------------------------- digital engine
+
+const std::pair<const char*, int> DigitalEngineItems[] = {
+    {"MMVariDigitalEngine", 0}, {"MMTTYDigitalEngine", 1}, {"FldigiDigitalEngine", 2}};
+
+void CheckDigitalEngineItems(TMainForm& Form)
+{
+  const int engine =
+      Form.ViewIni() ? Form.ViewIni()->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), 0) : 0;
+  for (const auto& [name, tag] : DigitalEngineItems) {
+    if (QAction* item = MenuItem(Form, QLatin1String(name))) {
+      item->setChecked(tag == engine);
+    }
+  }
+}
+
+void RegisterDigitalEngineItems(std::map<QString, THook>& Commands)
+{
+  for (const auto& [name, tag] : DigitalEngineItems) {
+    Commands[QLatin1String(name)] = [tag = tag] {
+      WithForm([tag](TMainForm& Form) {
+        if (Form.ViewIni() != nullptr) {
+          Form.ViewIni()->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), tag);
+        }
+        CheckDigitalEngineItems(Form);
+        Form.WindowMenuClick(QStringLiteral("DigitalMenu"));
+      });
+    };
+  }
+}
+
+// ---------------------------------------------------------------- country file
+
+void CTYAutoUpdateMenuClick()
+{
+  WithForm([](TMainForm& Form) {
+    if (QAction* item = MenuItem(Form, QStringLiteral("CTY_AutoUpdateMenu"))) {
+      Form.MainIni()->WriteBool(MainSetup, QStringLiteral("AutoUpdateCTY"), item->isChecked());
+    }
+  });
+}
+
+// The checks of the items whose state lives in the settings.
+void CheckSettingItems(TMainForm& Form)
+{
+  if (QAction* item = MenuItem(Form, QStringLiteral("CTY_AutoUpdateMenu"))) {
+    item->setChecked(Form.MainIni()->ReadBool(MainSetup, QStringLiteral("AutoUpdateCTY"), false));
+  }
+  CheckDigitalEngineItems(Form);
+  SetRadioMenu(Form);
+}
+
+// ---------------------------------------------------------------- registration
+
+// Registers Command under Item when the window class it opens exists.
+void RegisterWindowCommand(std::map<QString, THook>& Commands, const char* Item, const char* ClassName)
+{
+  if (IsFormClassRegistered(QLatin1String(ClassName))) {
+    Commands[QLatin1String(Item)] = [name = QString::fromLatin1(ClassName)] { OpenWindowModally(name); };
+  }
+}
+
+void RegisterStartupHooks()
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  hooks.UpdateCountryFile = [] { WithForm([](TMainForm& Form) { CTYUpdate(Form, false); }); };
+  // The menu checks that follow the settings are set once the start-up is
+  // done, when the hot keys are loaded.
+  THook fillHotKeys = hooks.FillHotKeyList;
+  hooks.FillHotKeyList = [fillHotKeys] {
+    CallHook(fillHotKeys);
+    WithForm(CheckSettingItems);
+  };
+  THook setRadioMenu = TrxHooks().SetRadioMenu;
+  TrxHooks().SetRadioMenu = [setRadioMenu] {
+    CallHook(setRadioMenu);
+    WithForm(SetRadioMenu);
+  };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- database
+
+QString SelectOrCreateLogDatabase(const QString& DataFolder, QWidget* Parent)
+{
+  if (MSG(QStringLiteral("Enter new name for create base or select base.\r\n"
+                         "----------------------------------------------\r\n"
+                         "Введите новое имя базы для создания или\r\nвыберите существующую базу."),
+          QStringLiteral("Create or select database."), mbOKCancel) != idOK) {
+    return QString();
+  }
+  const QString logFolder = QDir(DataFolder).filePath(QStringLiteral("Log"));
+  QFileDialog dialog(Parent, QStringLiteral("New DataBase"), logFolder, QStringLiteral("LogDataBase (*.qzd2)"));
+  dialog.setObjectName(QStringLiteral("NewDataBaseDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setDefaultSuffix(QStringLiteral("qzd2"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return QString();
+  }
+  QString file = dialog.selectedFiles().first();
+  if (QFileInfo(file).suffix().isEmpty()) {
+    file += QStringLiteral(".qzd2");
+  }
+  if (QFileInfo::exists(file)) {
+    return file;
+  }
+  QString error;
+  CreateJetDatabase(file, error);
+  if (!error.isEmpty()) {
+    MSG(error, QStringLiteral("Error create Database!"), mbOK | mbIconError);
+    return QString();
+  }
+  return file;
+}
+
+void FillLogsPopupMenu(QMenu& Menu, TLogDataModule& Module)
+{
+  Menu.clear();
+  if (!Module.LogConnection.IsOpen()) {
+    return;
+  }
+  for (const QString& log : SelectableLogNames(Module.LogConnection)) {
+    QAction* item = Menu.addAction(log);
+    item->setCheckable(true);
+    item->setChecked(IsActiveLog(Module, log));
+    QObject::connect(item, &QAction::triggered, &Menu, [&Module, log] { Module.SetLogName(log); });
+  }
+}
+
+bool ClearLog(TLogDataModule& Module)
+{
+  const QString caption = QStringLiteral("Warning!");
+  if (MSG(QStringLiteral("Are you sure?"), caption, mbYesNo | mbIconWarning) != idYes ||
+      MSG(QStringLiteral("All record will be delete!\r\nAre you sure?"), caption, mbYesNo | mbIconWarning) != idYes) {
+    return false;
+  }
+  if (Module.LogName().isEmpty()) {
+    return false;
+  }
+  try {
+    Module.LogConnection.Execute(QStringLiteral("DELETE FROM ") + QuoteSqlName(Module.LogName()));
+  } catch (const std::exception& error) {
+    MSG(QStringLiteral("Can not clear the log:\r\n") + QString::fromUtf8(error.what()), QStringLiteral("Error!"),
+        mbOK | mbIconError);
+    return false;
+  }
+  Module.LogDataSetOpenAndSort(false);
+  CallHook(LogGridHooks().AfterDelete);
+  return true;
+}
+
+// ---------------------------------------------------------------- country file
+
+void CTYUpdate(TMainForm& Form, bool FromMenu)
+{
+  TCTYUpdateParams params;
+  params.PageURL = Form.MainIni()->ReadString(MainSetup, QLatin1String(CTYPageKey), QLatin1String(DefaultCTYPage));
+  params.ProgramFolder = Form.ProgramFolder();
+  params.DataFolder = Form.DataFolder();
+  params.AtStartup = !FromMenu;
+  const auto showStep = [](const QString& Text) { ShowWaitForm(Text, false); };
+  const TCTYUpdateResult result = UpdateCountryFileAndReport(params, showStep, HideWaitForm);
+  if (result != cuUpdated || !FromMenu) {
+    return;
+  }
+  MSG(QStringLiteral("cty.dat file successful update"), QStringLiteral("Done!"), mbOK | mbIconInformation);
+  if (MSG(ReloadQuestion, QStringLiteral("Warning!"), mbYesNo | mbIconWarning) == idYes) {
+    RestartProgram(Form);
+  }
+}
+
+// ---------------------------------------------------------------- backup archive
+
+// The databases go in through SQLite's online backup, so the view and the
+// log connection stay open while the archive is written.
+QString ArchiveCreate(TMainForm& Form)
+{
+  const QString section = QStringLiteral("BackupSetup");
+  QString folder = ExpandEnvPlaceholders(Form.MainIni()->ReadString(section, QStringLiteral("DirDatabaseArchive"), QString()));
+  folder = folder.isEmpty() ? Form.DataFolder() : NativeStoredPath(folder, Form.DataFolder());
+  folder = QDir::cleanPath(folder);
+  if (!QDir().mkpath(folder)) {
+    MSG(QStringLiteral("Can not create directory:\r\n") + folder, QStringLiteral("Error!"), mbOK | mbIconError);
+    return QString();
+  }
+  const bool deletePrevious = Form.MainIni()->ReadBool(section, QStringLiteral("DeletePrevBackup"), false);
+  const QString logName = Form.LogDataModule() ? Form.LogDataModule()->LogName() : QString();
+  const QString archive = BackupArchiveFileName(folder, logName, deletePrevious);
+  ShowWaitForm(QStringLiteral("Create ZIP-file"), false);
+  const bool written = WriteBackupZip(archive, Form.DataFolder(), deletePrevious,
+                                      [](const QString& Text) { ShowWaitForm(Text, false); });
+  HideWaitForm();
+  return written ? archive : QString();
+}
+
+// ---------------------------------------------------------------- restart
+
+void RestartProgram(TMainForm& Form)
+{
+  // The program by its full path, so the restarter finds it from any folder.
+  QStringList arguments = QCoreApplication::arguments();
+  arguments[0] = QCoreApplication::applicationFilePath();
+  if (StartRestarter(Form.ProgramFolder(), arguments)) {
+    Form.close();
+  }
+}
+
+// ---------------------------------------------------------------- radios
+
+void SetRadioMenu(TMainForm& Form)
+{
+  for (int radio = 1; radio <= 2; ++radio) {
+    TQZIniFile settings{QString()};
+    settings.CopyFromFile(RadioSettingsFileName(radio));
+    const int current = Trx() ? Trx()->GetData(radio)->CATType : int(ctUnopened);
+    for (const TRadioItem& item : RadioItems) {
+      QAction* action = MenuItem(Form, RadioItemName(item.CATType, radio));
+      if (action == nullptr) {
+        continue;
+      }
+      if (item.Key != nullptr) {
+        action->setText(settings.ReadString(RadioCATSection(radio), QLatin1String(item.Key),
+                                            GetCATTypeName(item.CATType) + QString::number(radio)));
+      }
+      action->setChecked(item.CATType == current);
+    }
+  }
+}
+
+// "Lock windows": the main window keeps its size while the item is checked
+// (its place is kept by the application's message filter).
+void LockWindowsMenuClick()
+{
+  WithForm([](TMainForm& Form) {
+    const QAction* item = MenuItem(Form, QStringLiteral("LockWindowsMenu"));
+    if (item != nullptr && item->isChecked()) {
+      Form.setFixedWidth(Form.width());
+    } else {
+      Form.setMinimumWidth(0);
+      Form.setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+  });
+}
+
+void RegisterMainMenuCommands()
+{
+  std::map<QString, THook>& commands = MainFormHooks().MenuCommands;
+  commands[QStringLiteral("LockWindowsMenu")] = LockWindowsMenuClick;
+  commands[QStringLiteral("NewDataBaseMenu")] = NewDataBaseMenuClick;
+  commands[QStringLiteral("LogsPopupMenu")] = LogsPopupMenuClick;
+  commands[QStringLiteral("ClearLogMenu")] = [] { WithLog([](TMainForm&, TLogDataModule& Module) { ClearLog(Module); }); };
+  if (MainFormHooks().OpenSettingsDialog) {
+    commands[QStringLiteral("GeneralSetupMenu")] = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };
+  }
+  RegisterWindowCommand(commands, "GPSSetupMenu", "TGPSSettingForm");
+  RegisterWindowCommand(commands, "AboutMenu", "TAboutForm");
+  RegisterRadioItems(commands);
+  RegisterDigitalEngineItems(commands);
+  commands[QStringLiteral("CTYUpdateMenu")] = [] { WithForm([](TMainForm& Form) { CTYUpdate(Form, true); }); };
+  commands[QStringLiteral("CTY_AutoUpdateMenu")] = CTYAutoUpdateMenuClick;
+  commands[QStringLiteral("ArchiveCreateMenu")] = [] { WithForm([](TMainForm& Form) { ArchiveCreate(Form); }); };
+  RegisterStartupHooks();
+}
