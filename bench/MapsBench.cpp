@@ -26,25 +26,30 @@ TCoordinate SpreadPosition(int Index)
   return {-50.0 + (Index * 37) % 120, -180.0 + (Index * 97) % 360};
 }
 
+// The selected QSOs from the 51st path on; Shift moves every far end.
+std::vector<TShowCallToCallOnMaps::TSelectedCallsData> SelectedQSOs(int Shift)
+{
+  std::vector<TShowCallToCallOnMaps::TSelectedCallsData> selected;
+  for (int i = 50; i < cPaths; ++i) {
+    selected.push_back({SpreadPosition(i), {QStringLiteral("QSO%1").arg(i), SpreadPosition(i * 7 + 3 + Shift)}});
+  }
+  return selected;
+}
+
 void FillOverlay()
 {
   TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
   MyData.HomeCoordinate = {51.5, -0.1};
   overlay.DX = {QStringLiteral("K1ABC"), {40.7, -74}};
   overlay.ClearSpots();
-  std::vector<TShowCallToCallOnMaps::TSelectedCallsData> selected;
-  for (int i = 0; i < cPaths; ++i) {
+  for (int i = 0; i < 50; ++i) {
     const TCoordinate from = SpreadPosition(i);
     const TCoordinate to = SpreadPosition(i * 7 + 3);
-    if (i < 50) {
-      overlay.AddSpots(QStringLiteral("DX%1").arg(i), QStringLiteral("SP%1").arg(i), 14000000, QDateTime());
-      overlay.SpotCalls.SetValue(
-          i, {{QStringLiteral("DX%1").arg(i), to}, {QStringLiteral("SP%1").arg(i), from}, {}, 14000000});
-    } else {
-      selected.push_back({from, {QStringLiteral("QSO%1").arg(i), to}});
-    }
+    overlay.AddSpots(QStringLiteral("DX%1").arg(i), QStringLiteral("SP%1").arg(i), 14000000, QDateTime());
+    overlay.SpotCalls.SetValue(
+        i, {{QStringLiteral("DX%1").arg(i), to}, {QStringLiteral("SP%1").arg(i), from}, {}, 14000000});
   }
-  overlay.SetSelectedCalls(std::move(selected));
+  overlay.SetSelectedCalls(SelectedQSOs(0));
 }
 
 std::unique_ptr<TMapPicture> NewPicture(int Kind)
@@ -71,7 +76,9 @@ const char* KindName(int Kind)
 
 // Range 0: the projection; range 1: 0 for a paint after the DX station
 // changed (a keystroke: the lists' layer is kept), 1 for a paint after the
-// lists changed (everything is drawn again).
+// lists changed (everything is drawn again, the paths' shapes are kept), 2
+// for a paint after another 950 QSOs were selected (their paths are
+// projected anew).
 void BM_DrawMap(benchmark::State& State)
 {
   if (!LoadWorldMap()) {
@@ -80,7 +87,9 @@ void BM_DrawMap(benchmark::State& State)
   }
   FillOverlay();
   const int kind = int(State.range(0));
-  const bool listsChange = State.range(1) != 0;
+  const int change = int(State.range(1));
+  // Two selections that share no path, taken in turn.
+  const std::vector<TShowCallToCallOnMaps::TSelectedCallsData> selections[] = {SelectedQSOs(0), SelectedQSOs(1)};
   auto map = NewPicture(kind);
   map->Options.DrawShadow = true;
   map->Options.ShowCalls = true;
@@ -91,8 +100,10 @@ void BM_DrawMap(benchmark::State& State)
   for (auto _ : State) {
     TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
     overlay.DX.Coord = SpreadPosition(++step);
-    if (listsChange) {
+    if (change == 1) {
       overlay.ClearWhoSpotMy();
+    } else if (change == 2) {
+      overlay.SetSelectedCalls(selections[step % 2]);
     }
     QString caption;
     const QImage picture = map->DrawMap(false, caption);
@@ -100,11 +111,12 @@ void BM_DrawMap(benchmark::State& State)
     map->PasteToCanvas(canvas, picture, cPanel);
     benchmark::DoNotOptimize(caption);
   }
-  State.SetLabel(std::string(KindName(kind)) +
-                 (listsChange ? ", 1000 paths drawn again" : ", new DX, 1000 paths kept"));
+  static const char* const changes[] = {", new DX, 1000 paths kept", ", 1000 paths drawn again",
+                                        ", 950 new QSOs, 1000 paths drawn again"};
+  State.SetLabel(std::string(KindName(kind)) + changes[change]);
   TargetAtMostMs(State, 16);
 }
-BENCHMARK(BM_DrawMap)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMap)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 void BM_RebuildWithNightShading(benchmark::State& State)
 {

@@ -1,6 +1,7 @@
 #include "logstore/LogTables.h"
 
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "Utils/StringUtils.h"
 #include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
@@ -28,14 +29,20 @@ struct TLogIndex {
 };
 
 // Call, Country, State and County serve the look-ups and filters; date with
-// time serves the default sort of the log view.
+// time serves the default sort of the log view. The call index carries date
+// and time too: a call filter (or one call's QSOs) in the default order then
+// reads only the index, not a table row per QSO.
 constexpr TLogIndex LogIndexes[] = {
-    {"_Call_ind", "\"Call\"", true},
+    {"_CallDateTime_ind", "\"Call\", \"DateQSO\", \"TimeQSO\"", true},
     {"_Country_ind", "\"Country\"", true},
     {"_State_ind", "\"State\"", false},
     {"_County_ind", "\"County\"", false},
     {"_DateTime_ind", "\"DateQSO\", \"TimeQSO\"", false},
 };
+
+// Indexes of an earlier layout that one of LogIndexes serves in full (the
+// call alone); dropped wherever the log's indexes are made.
+constexpr const char* RetiredIndexSuffixes[] = {"_Call_ind"};
 
 // SQLite sorts the keys of an index build on this many helper threads.
 constexpr int IndexBuildThreads = 4;
@@ -50,6 +57,51 @@ void CheckLogName(const QString& TableName)
 QString IndexName(const QString& TableName, const TLogIndex& Index)
 {
   return TableName + QLatin1String(Index.Suffix);
+}
+
+void DropIndexes(TSqlConnection& Connection, const QStringList& Names)
+{
+  for (const QString& name : Names) {
+    Connection.Execute(QStringLiteral("DROP INDEX IF EXISTS ") + QuoteSqlName(name));
+  }
+}
+
+QStringList RetiredIndexNames(const QString& TableName)
+{
+  QStringList names;
+  for (const char* suffix : RetiredIndexSuffixes) {
+    names << TableName + QLatin1String(suffix);
+  }
+  return names;
+}
+
+bool HasRetiredIndex(TSqlConnection& Connection, const QString& TableName)
+{
+  TSqlStatement statement = Connection.Prepare(
+      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND name = ?2"));
+  statement.Bind(1, TableName);
+  for (const QString& name : RetiredIndexNames(TableName)) {
+    statement.Reset();
+    statement.Bind(2, name);
+    if (statement.Step()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The indexes of a current log that still has one of the earlier layout,
+// swapped in one transaction. A failure leaves them as they were: the log
+// works with them, only slower.
+void RenewRetiredIndexes(TSqlConnection& Connection, const QString& Table)
+{
+  try {
+    TSqlTransaction transaction(Connection);
+    CreateLogIndexes(Connection, Table);
+    transaction.Commit();
+  } catch (const TSqlError& e) {
+    WriteProgramLog(QStringLiteral("Can not renew the indexes of the log ") + Table + QStringLiteral(": ") + e.Text());
+  }
 }
 
 QString ColumnDefinition(int Index)
@@ -132,6 +184,9 @@ bool UpgradeTables(TSqlConnection& Connection, const QString& FileName)
   bool copied = false;
   for (const QString& table : LogTableNames(Connection)) {
     if (Connection.ColumnNames(table).contains(QStringLiteral("HamlogR"), Qt::CaseInsensitive)) {
+      if (HasRetiredIndex(Connection, table)) {
+        RenewRetiredIndexes(Connection, table);
+      }
       continue;
     }
     if (!copied) {
@@ -190,18 +245,18 @@ QStringList CreateLogIndexesSQL(const QString& TableName)
 
 void DropLogIndexes(TSqlConnection& Connection, const QString& TableName)
 {
-  for (const QString& name : LogIndexNames(TableName)) {
-    Connection.Execute(QStringLiteral("DROP INDEX IF EXISTS ") + QuoteSqlName(name));
-  }
+  DropIndexes(Connection, LogIndexNames(TableName) + RetiredIndexNames(TableName));
 }
 
 void DropBulkLoadIndexes(TSqlConnection& Connection, const QString& TableName)
 {
+  QStringList names;
   for (const TLogIndex& index : LogIndexes) {
     if (index.BuiltAfterBulkLoad) {
-      Connection.Execute(QStringLiteral("DROP INDEX IF EXISTS ") + QuoteSqlName(IndexName(TableName, index)));
+      names << IndexName(TableName, index);
     }
   }
+  DropIndexes(Connection, names);
 }
 
 void CreateLogIndexes(TSqlConnection& Connection, const QString& TableName)
@@ -214,6 +269,7 @@ void CreateLogIndexes(TSqlConnection& Connection, const QString& TableName)
     } catch (const TSqlError&) {
     }
   });
+  DropIndexes(Connection, RetiredIndexNames(TableName));
   for (const QString& statement : CreateLogIndexesSQL(TableName)) {
     Connection.Execute(statement);
   }

@@ -20,17 +20,19 @@ bool IsValidLogName(const QString& Name);
 // The CREATE TABLE statement of a log: the counter key KeyField, then the
 // log fields 1..99 in model order with their column types.
 QString CreateLogTableSQL(const QString& TableName);
-// The secondary indexes of a log: Call, Country, State, County, and date with
-// time for the default sort; each name begins with the table's name, so two
-// logs in one file never share an index name.
+// The secondary indexes of a log: call with date and time, Country, State,
+// County, and date with time for the default sort; each name begins with the
+// table's name, so two logs in one file never share an index name.
 QStringList CreateLogIndexesSQL(const QString& TableName);
 QStringList LogIndexNames(const QString& TableName);
-// Drops the indexes of LogIndexNames that exist.
+// Drops the indexes of LogIndexNames that exist, and those of an earlier
+// layout (the call-only index).
 void DropLogIndexes(TSqlConnection& Connection, const QString& TableName);
 // Drops the indexes a bulk load into an empty log builds afterwards (those
 // whose keys arrive in no order); CreateLogIndexes makes them again.
 void DropBulkLoadIndexes(TSqlConnection& Connection, const QString& TableName);
-// Creates the missing indexes of a log (their sorts on helper threads).
+// Creates the missing indexes of a log (their sorts on helper threads) and
+// drops those of an earlier layout that they replace.
 void CreateLogIndexes(TSqlConnection& Connection, const QString& TableName);
 
 // Creates an empty log with its indexes, as one transaction. TSqlError for a
@@ -59,7 +61,9 @@ QStringList LogTableNames(TSqlConnection& Connection);
 // ".old" copy of the file taken once per call, then compacts the file. A
 // column of another kind cannot be changed in place; it is reported ("Error
 // change type/size for field ...") and left. False when the file cannot be
-// opened or read.
+// opened or read. A current log that still has an index of an earlier layout
+// gets the indexes that replace it (a failure there is written to the
+// program log and leaves the log as it was).
 bool UpgradeLogTables(const QString& FileName);
 
 // Adds the column TrxMode to an old Bands table and fills it from each row's

@@ -113,15 +113,31 @@ QByteArray Datagram(quint32 Window, unsigned Msg, qint64 WParam, qint64 LParam)
   return QByteArray(reinterpret_cast<const char*>(&header), sizeof(header)) + name;
 }
 
-TSendResult SendTo(pid_t Pid, const QByteArray& Data, int Retries)
+// Fd, when not -1, travels with the datagram as SCM_RIGHTS.
+TSendResult SendTo(pid_t Pid, const QByteArray& Data, int Retries, int Fd = -1)
 {
   sockaddr_un address;
   if (!FillAddress(SocketPath(Pid), &address)) {
     return srGone;
   }
+  iovec io{const_cast<char*>(Data.constData()), static_cast<size_t>(Data.size())};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_name = &address;
+  message.msg_namelen = sizeof(address);
+  message.msg_iov = &io;
+  message.msg_iovlen = 1;
+  if (Fd >= 0) {
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    cmsghdr* cmsg = CMSG_FIRSTHDR(&message);
+    cmsg->cmsg_level = SOL_SOCKET;
+    cmsg->cmsg_type = SCM_RIGHTS;
+    cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(cmsg), &Fd, sizeof(int));
+  }
   for (int attempt = 0;; ++attempt) {
-    const ssize_t sent = sendto(SendSocket(), Data.constData(), Data.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    const ssize_t sent = sendmsg(SendSocket(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent == Data.size()) {
       return srSent;
     }
@@ -157,7 +173,9 @@ public:
 
 private:
   void ReadDatagrams();
-  void Deliver(const TDatagramHeader& Header, const QByteArray& Name);
+  // Fd: a descriptor that came with the datagram, else -1; closed unless a
+  // handler takes it.
+  void Deliver(const TDatagramHeader& Header, const QByteArray& Name, int Fd);
 
   int FFd = -1;
   QByteArray FPath;
@@ -170,6 +188,44 @@ private:
 // frees its windows leaves the socket to the next program's clean-up rather
 // than tearing down a socket notifier after the application object is gone.
 TEndpoint* Endpoint = nullptr;
+MessageBus::TDescriptorHandler DescriptorHandler;
+
+// The credentials and the one descriptor of a received datagram. A datagram
+// with more descriptors than one is refused and all of them closed.
+struct TAncillary {
+  bool HasCredentials = false;
+  ucred Credentials{};
+  int Fd = -1;
+  bool Refused = false;
+};
+
+TAncillary ReadAncillary(msghdr& Message)
+{
+  TAncillary result;
+  result.Refused = (Message.msg_flags & MSG_CTRUNC) != 0;
+  for (cmsghdr* cmsg = CMSG_FIRSTHDR(&Message); cmsg != nullptr; cmsg = CMSG_NXTHDR(&Message, cmsg)) {
+    if (cmsg->cmsg_level != SOL_SOCKET) {
+      continue;
+    }
+    if (cmsg->cmsg_type == SCM_CREDENTIALS) {
+      std::memcpy(&result.Credentials, CMSG_DATA(cmsg), sizeof(ucred));
+      result.HasCredentials = true;
+    } else if (cmsg->cmsg_type == SCM_RIGHTS) {
+      const size_t count = (cmsg->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (size_t i = 0; i < count; ++i) {
+        int fd = -1;
+        std::memcpy(&fd, CMSG_DATA(cmsg) + i * sizeof(int), sizeof(int));
+        if (result.Fd < 0 && count == 1) {
+          result.Fd = fd;
+        } else {
+          close(fd);
+          result.Refused = true;
+        }
+      }
+    }
+  }
+  return result;
+}
 
 bool TEndpoint::Bind(QString* Error)
 {
@@ -220,7 +276,7 @@ void TEndpoint::ReadDatagrams()
 {
   for (;;) {
     char data[sizeof(TDatagramHeader) + MaxNameLength];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int))];
     iovec io{data, sizeof(data)};
     msghdr message{};
     message.msg_iov = &io;
@@ -233,34 +289,40 @@ void TEndpoint::ReadDatagrams()
     }
     // The kernel fills in the sender's credentials: only our own user may
     // drive this program.
-    const cmsghdr* cmsg = CMSG_FIRSTHDR(&message);
-    ucred credentials{};
-    if (cmsg == nullptr || cmsg->cmsg_level != SOL_SOCKET || cmsg->cmsg_type != SCM_CREDENTIALS) {
-      continue;
-    }
-    std::memcpy(&credentials, CMSG_DATA(cmsg), sizeof(credentials));
+    const TAncillary ancillary = ReadAncillary(message);
     TDatagramHeader header;
-    if (credentials.uid != geteuid() || size < static_cast<ssize_t>(sizeof(header))) {
-      continue;
+    bool accepted = ancillary.HasCredentials && !ancillary.Refused && ancillary.Credentials.uid == geteuid() &&
+                    size >= static_cast<ssize_t>(sizeof(header));
+    if (accepted) {
+      std::memcpy(&header, data, sizeof(header));
+      accepted = header.Magic == DatagramMagic && header.NameLength <= size - sizeof(header);
     }
-    std::memcpy(&header, data, sizeof(header));
-    if (header.Magic != DatagramMagic || header.NameLength > size - sizeof(header)) {
-      continue;
+    if (accepted) {
+      Deliver(header, QByteArray(data + sizeof(header), header.NameLength), ancillary.Fd);
+    } else if (ancillary.Fd >= 0) {
+      close(ancillary.Fd);
     }
-    Deliver(header, QByteArray(data + sizeof(header), header.NameLength));
   }
 }
 
-void TEndpoint::Deliver(const TDatagramHeader& Header, const QByteArray& Name)
+void TEndpoint::Deliver(const TDatagramHeader& Header, const QByteArray& Name, int Fd)
 {
   // A named message that this process never registered has no window here
   // that waits for it.
   unsigned msg = Header.Msg;
   if (!Name.isEmpty()) {
     msg = IdOfName(QString::fromUtf8(Name));
-    if (msg == 0) {
-      return;
+  }
+  if (Fd >= 0) {
+    if (msg != 0 && DescriptorHandler) {
+      DescriptorHandler(msg, Header.WParam, Header.LParam, Fd);
+    } else {
+      close(Fd);
     }
+    return;
+  }
+  if (msg == 0) {
+    return;
   }
   for (const auto& [window, receiver] : FWindows) {
     if (receiver && (Header.Window == 0 || Header.Window == window)) {
@@ -335,6 +397,21 @@ bool MessageBus::PostMessage(TWindowHandle Handle, unsigned Msg, qint64 WParam, 
     return false;
   }
   return SendTo(static_cast<pid_t>(Handle >> 32), Datagram(window, Msg, WParam, LParam), FullQueueRetries) == srSent;
+}
+
+bool MessageBus::PostDescriptor(TWindowHandle Handle, unsigned Msg, qint64 WParam, qint64 LParam, int Fd)
+{
+  const quint32 window = Handle & 0xFFFFFFFFu;
+  if (window == 0 || Fd < 0) {
+    return false;
+  }
+  return SendTo(static_cast<pid_t>(Handle >> 32), Datagram(window, Msg, WParam, LParam), FullQueueRetries, Fd) ==
+         srSent;
+}
+
+void MessageBus::SetDescriptorHandler(TDescriptorHandler Handler)
+{
+  DescriptorHandler = std::move(Handler);
 }
 
 int MessageBus::BroadcastMessage(unsigned Msg, qint64 WParam, qint64 LParam, bool IncludeOwnProcess)

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 // A window handle: the process id in the high 32 bits, the window's number
@@ -47,5 +49,16 @@ bool PostMessage(TWindowHandle Handle, unsigned Msg, qint64 WParam, qint64 LPara
 // Posts to every window of every live process of this user (of the others
 // only, when IncludeOwnProcess is false). Returns the processes reached.
 int BroadcastMessage(unsigned Msg, qint64 WParam, qint64 LParam, bool IncludeOwnProcess = true);
+
+// Posts like PostMessage with a copy of the open descriptor Fd attached
+// (SCM_RIGHTS): the receiving process gets a descriptor of its own for the
+// same open file; the caller keeps Fd. False when the window's process is
+// gone or did not take it.
+bool PostDescriptor(TWindowHandle Handle, unsigned Msg, qint64 WParam, qint64 LParam, int Fd);
+// Where a received message with a descriptor goes (main thread); the handler
+// owns the descriptor. Without a handler, or for a message this process never
+// registered, the descriptor is closed and the message dropped.
+using TDescriptorHandler = std::function<void(unsigned Msg, qint64 WParam, qint64 LParam, int Fd)>;
+void SetDescriptorHandler(TDescriptorHandler Handler);
 
 }  // namespace MessageBus

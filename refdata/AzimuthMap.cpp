@@ -284,44 +284,53 @@ void TAzimuthPicture::AppendPathArc(QPolygon& Path, QPoint From, QPoint To) cons
   }
 }
 
-void TAzimuthPicture::DrawCallToCallLine(QPainter& Canvas, const TCoordinate& FromCoord, const TCallMapData& ToCall,
-                                         bool ShowToCallLabel, double& Distance, double& Azimuth)
+std::vector<QPolygon> TAzimuthPicture::TracePath(const TCoordinate& From, const TPathShape& Shape) const
 {
-  TPathEnds ends;
-  if (!ProjectPathEnds(FromCoord, ToCall.Coord, ends, Distance, Azimuth)) {
-    return;
+  // From the centre every great circle is a straight line, drawn as such.
+  if (Shape.Ends.From == QPoint(CX, CY)) {
+    return {};
   }
-  const QPoint from = ends.From;
-  const QPoint to = ends.To;
-  if (from == QPoint(CX, CY)) {
-    // From the centre every great circle is a straight line.
+  QPolygon path{Shape.Ends.From};
+  for (const TCoordinate& point : PathPoints(From, Shape.Azimuth, Shape.Distance)) {
+    QPoint pixel;
+    Internal_LatLonToXY(point.Lat, point.Lon, pixel.rx(), pixel.ry());
+    // A long jump passes the rim: go round along the circle instead.
+    if (std::hypot(pixel.x() - path.last().x(), pixel.y() - path.last().y()) > 20) {
+      AppendPathArc(path, path.last(), pixel);
+    }
+    path.append(pixel);
+  }
+  if (path.last() != Shape.Ends.To) {
+    path.append(Shape.Ends.To);
+  }
+  return {path};
+}
+
+void TAzimuthPicture::DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
+                                    bool ShowLabel) const
+{
+  const QPoint from = Shape.Ends.From;
+  // No traced line: the path starts at the centre.
+  if (Shape.Lines.empty()) {
     QPen pen = Canvas.pen();
     pen.setStyle(Qt::SolidLine);
     if (Options.DrawAzimuth) {
-      const double angle = (90 - Azimuth) * cDegToRad;
+      const double angle = (90 - Shape.Azimuth) * cDegToRad;
       pen.setWidth(3);
       Canvas.setPen(pen);
       Canvas.drawLine(from, QPoint(CX + int(std::cos(angle) * R), CY - int(std::sin(angle) * R)));
     } else {
       pen.setWidth(1);
       Canvas.setPen(pen);
-      Canvas.drawLine(from, to);
+      Canvas.drawLine(from, Shape.Ends.To);
     }
   } else {
-    QPolygon path{from};
-    for (const TCoordinate& point : PathPoints(FromCoord, Azimuth, Distance)) {
-      QPoint pixel;
-      Internal_LatLonToXY(point.Lat, point.Lon, pixel.rx(), pixel.ry());
-      // A long jump passes the rim: go round along the circle instead.
-      if (std::hypot(pixel.x() - path.last().x(), pixel.y() - path.last().y()) > 20) {
-        AppendPathArc(path, path.last(), pixel);
-      }
-      path.append(pixel);
-    }
-    if (path.last() != to) {
-      path.append(to);
-    }
-    Canvas.drawPolyline(path);
+    Canvas.drawPolyline(Shape.Lines.front());
   }
-  DrawFarPoint(Canvas, to, ToCall.Call, Azimuth, ShowToCallLabel);
+  DrawFarPoint(Canvas, Shape.Ends.To, Call, Shape.Azimuth, ShowLabel);
+}
+
+std::vector<double> TAzimuthPicture::ProjectionState() const
+{
+  return {Center_Lat, Center_Lon, double(CX), double(CY), double(R)};
 }

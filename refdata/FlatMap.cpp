@@ -147,32 +147,40 @@ void TFlatMapPicture::FillNight(double DistanceKm, QImage& Mask) const
   FillNightMask(Mask, ring, !inside);
 }
 
-void TFlatMapPicture::DrawCallToCallLine(QPainter& Canvas, const TCoordinate& FromCoord, const TCallMapData& ToCall,
-                                         bool ShowToCallLabel, double& Distance, double& Azimuth)
+std::vector<QPolygon> TFlatMapPicture::TracePath(const TCoordinate& From, const TPathShape& Shape) const
 {
-  TPathEnds ends;
-  if (!ProjectPathEnds(FromCoord, ToCall.Coord, ends, Distance, Azimuth)) {
-    return;
-  }
-  const QPoint from = ends.From;
-  const QPoint to = ends.To;
-  QPolygon path{from};
-  for (const TCoordinate& point : PathPoints(FromCoord, Azimuth, Distance)) {
+  std::vector<QPolygon> lines{QPolygon{Shape.Ends.From}};
+  for (const TCoordinate& point : PathPoints(From, Shape.Azimuth, Shape.Distance)) {
     QPoint pixel;
     Internal_LatLonToXY(point.Lat, point.Lon, pixel.rx(), pixel.ry());
-    // Crossing the date line: the part drawn so far ends at the edge.
-    if (std::abs(pixel.x() - path.last().x()) >= WorldBitMap.width() / 3) {
-      QPen pen = Canvas.pen();
-      pen.setColor(Qt::red);
-      Canvas.setPen(pen);
-      Canvas.drawPolyline(path);
-      path.clear();
+    // Crossing the date line: the part so far ends at the edge.
+    if (std::abs(pixel.x() - lines.back().last().x()) >= WorldBitMap.width() / 3) {
+      lines.emplace_back();
     }
-    path.append(pixel);
+    lines.back().append(pixel);
   }
-  path.append(to);
-  Canvas.drawPolyline(path);
-  DrawFarPoint(Canvas, to, ToCall.Call, Azimuth, ShowToCallLabel);
+  lines.back().append(Shape.Ends.To);
+  return lines;
+}
+
+void TFlatMapPicture::DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
+                                    bool ShowLabel) const
+{
+  // A path across the date line is drawn in red.
+  if (Shape.Lines.size() > 1) {
+    QPen pen = Canvas.pen();
+    pen.setColor(Qt::red);
+    Canvas.setPen(pen);
+  }
+  for (const QPolygon& line : Shape.Lines) {
+    Canvas.drawPolyline(line);
+  }
+  DrawFarPoint(Canvas, Shape.Ends.To, Call, Shape.Azimuth, ShowLabel);
+}
+
+std::vector<double> TFlatMapPicture::ProjectionState() const
+{
+  return {double(FKoefMap), double(FShift)};
 }
 
 void TFlatMapPicture::NormaliseShifts(int PanelHeight)

@@ -234,33 +234,42 @@ void TGlobePicture::FillNight(double DistanceKm, QImage& Mask) const
   FillNightMask(Mask, ring, nightInside);
 }
 
-void TGlobePicture::DrawCallToCallLine(QPainter& Canvas, const TCoordinate& FromCoord, const TCallMapData& ToCall,
-                                       bool ShowToCallLabel, double& Distance, double& Azimuth)
+std::vector<QPolygon> TGlobePicture::TracePath(const TCoordinate& From, const TPathShape& Shape) const
 {
-  TPathEnds ends;
-  const bool drawn = ProjectPathEnds(FromCoord, ToCall.Coord, ends, Distance, Azimuth);
-  HomeVisible = ends.FromVisible;
-  if (!drawn) {
-    return;
-  }
-  const bool toVisible = ends.ToVisible;
-  const QPoint from = ends.From;
-  const QPoint to = ends.To;
   QPolygon path;
-  if (HomeVisible) {
-    path.append(from);
+  if (Shape.Ends.FromVisible) {
+    path.append(Shape.Ends.From);
   }
-  for (const TCoordinate& point : PathPoints(FromCoord, Azimuth, Distance)) {
+  for (const TCoordinate& point : PathPoints(From, Shape.Azimuth, Shape.Distance)) {
     QPoint pixel;
     if (Internal_LatLonToXY(point.Lat, point.Lon, pixel.rx(), pixel.ry())) {
       path.append(pixel);
     }
   }
-  if (toVisible) {
-    path.append(to);
+  if (Shape.Ends.ToVisible) {
+    path.append(Shape.Ends.To);
   }
-  Canvas.drawPolyline(path);
-  if (toVisible) {
-    DrawFarPoint(Canvas, to, ToCall.Call, Azimuth, ShowToCallLabel);
+  return {path};
+}
+
+void TGlobePicture::DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
+                                  bool ShowLabel) const
+{
+  Canvas.drawPolyline(Shape.Lines.front());
+  if (Shape.Ends.ToVisible) {
+    DrawFarPoint(Canvas, Shape.Ends.To, Call, Shape.Azimuth, ShowLabel);
   }
+}
+
+void TGlobePicture::DrawCallToCallLine(QPainter& Canvas, const TCoordinate& FromCoord, const TCallMapData& ToCall,
+                                       bool ShowToCallLabel, double& Distance, double& Azimuth)
+{
+  QPoint home;
+  HomeVisible = Internal_LatLonToXY(FromCoord.Lat, FromCoord.Lon, home.rx(), home.ry());
+  TMapPicture::DrawCallToCallLine(Canvas, FromCoord, ToCall, ShowToCallLabel, Distance, Azimuth);
+}
+
+std::vector<double> TGlobePicture::ProjectionState() const
+{
+  return {double(Gradient_Alfa), double(Gradient_Beta), double(CX), double(CY), double(R)};
 }

@@ -10,7 +10,11 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -31,6 +35,37 @@ std::vector<T> CopyOf(TThreadsafeArray<T>& Items)
   copy.reserve(Items.Count());
   Items.ForDo([&copy](T& Item) { copy.push_back(Item); });
   return copy;
+}
+
+// Source's pixels into Target. Target's own pixels are written over when
+// it has Source's size and nobody shares them: a fresh picture of this size
+// would cost its page faults again on every paint.
+void CopyPicture(const QImage& Source, QImage& Target)
+{
+  if (Target.size() != Source.size() || Target.format() != Source.format() || !Target.isDetached()) {
+    Target = Source.copy();
+    return;
+  }
+  std::memcpy(Target.bits(), Source.constBits(), size_t(Source.sizeInBytes()));
+}
+
+// The most threads a picture shares its work out to.
+size_t MaxThreads()
+{
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+// Work(0) .. Work(Count - 1) at once, Work(0) on the calling thread.
+void RunOnThreads(size_t Count, const std::function<void(size_t)>& Work)
+{
+  std::vector<std::thread> workers;
+  for (size_t index = 1; index < Count; ++index) {
+    workers.emplace_back(Work, index);
+  }
+  Work(0);
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
 }
 
 }  // namespace
@@ -70,18 +105,19 @@ QImage TMapPicture::DrawMap(bool ShowPrefix, QString& Caption)
     key.OnFrequency.push_back((spot.Freq > rx ? spot.Freq - rx : rx - spot.Freq) < tolerance);
   }
   if (!FListLayerKey || !(*FListLayerKey == key)) {
-    FListLayer = WorldBitMap.copy();
+    CopyPicture(WorldBitMap, FListLayer);
     if (ShowPrefix) {
       DrawPrefixes(FListLayer);
     }
-    QPainter canvas(&FListLayer);
-    DrawListLayer(canvas, spots, key.OnFrequency);
+    DrawListLayer(spots, key.OnFrequency);
     FListLayerKey = std::move(key);
   }
-  QImage picture = FListLayer.copy();
-  QPainter canvas(&picture);
-  DrawDXPath(canvas, Caption);
-  return picture;
+  CopyPicture(FListLayer, FPicture);
+  {
+    QPainter canvas(&FPicture);
+    DrawDXPath(canvas, Caption);
+  }
+  return FPicture;
 }
 
 void TMapPicture::DrawPrefixes(QImage& Picture)
@@ -103,11 +139,22 @@ void TMapPicture::DrawPrefixes(QImage& Picture)
   DrawMapLabels(Picture, labels, 0);
 }
 
-void TMapPicture::DrawListLayer(QPainter& Canvas, const TSpots& Spots, const std::vector<bool>& OnFrequency)
+void TMapPicture::DrawListLayer(const TSpots& Spots, const std::vector<bool>& OnFrequency)
 {
   TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
-  double distance = 0;
-  double azimuth = 0;
+  std::vector<TPathKey> paths;
+  paths.reserve(Spots.size() + overlay.SelectedCalls.size());
+  for (const auto& spot : Spots) {
+    paths.push_back({spot.Spotter.Coord, spot.DX.Coord});
+  }
+  for (const auto& selected : overlay.SelectedCalls) {
+    paths.push_back({selected.MyCoord, selected.DXCall.Coord});
+  }
+  UpdatePathShapes(paths);
+  QPainter canvas(&FListLayer);
+  // A clip of the whole picture changes no pixel but lets the raster engine
+  // write the thin lines' pixels directly: three times as fast.
+  canvas.setClipRect(FListLayer.rect());
   // Spots off the radio's frequency first, the ones on it over them.
   for (const bool onFrequencyPass : {false, true}) {
     for (size_t i = 0; i < Spots.size(); ++i) {
@@ -115,24 +162,33 @@ void TMapPicture::DrawListLayer(QPainter& Canvas, const TSpots& Spots, const std
         continue;
       }
       const auto& spot = Spots[i];
-      RedPoint(Canvas);
-      DrawPoint(Canvas, spot.Spotter.Coord);
+      RedPoint(canvas);
+      DrawPoint(canvas, spot.Spotter.Coord);
       if (onFrequencyPass) {
-        SetMapCanvasStyle(Canvas, 2, cOnFrequencyPen, cRed, Qt::SolidPattern, Qt::SolidLine);
+        SetMapCanvasStyle(canvas, 2, cOnFrequencyPen, cRed, Qt::SolidPattern, Qt::SolidLine);
       } else {
-        SetMapCanvasStyle(Canvas, 1, cOffFrequencyPen, cRed, Qt::NoBrush, Qt::DotLine);
+        SetMapCanvasStyle(canvas, 1, cOffFrequencyPen, cRed, Qt::NoBrush, Qt::DotLine);
       }
-      DrawCallToCallLine(Canvas, spot.Spotter.Coord, spot.DX, false, distance, azimuth);
+      DrawListPath(canvas, paths[i], spot.DX.Call);
     }
   }
-  for (const auto& selected : overlay.SelectedCalls) {
-    RedPoint(Canvas);
-    DrawPoint(Canvas, selected.MyCoord);
-    DrawCallToCallLine(Canvas, selected.MyCoord, selected.DXCall, false, distance, azimuth);
+  for (size_t i = 0; i < overlay.SelectedCalls.size(); ++i) {
+    const auto& selected = overlay.SelectedCalls[i];
+    RedPoint(canvas);
+    DrawPoint(canvas, selected.MyCoord);
+    DrawListPath(canvas, paths[Spots.size() + i], selected.DXCall.Call);
   }
   for (const auto& spotter : CopyOf(overlay.WhoSpotMy)) {
-    SetMapCanvasStyle(Canvas, 1, MapColors.SelfSpotColor, MapColors.SelfSpotColor, Qt::SolidPattern, Qt::SolidLine);
-    DrawPoint(Canvas, spotter.CallData.Coord);
+    SetMapCanvasStyle(canvas, 1, MapColors.SelfSpotColor, MapColors.SelfSpotColor, Qt::SolidPattern, Qt::SolidLine);
+    DrawPoint(canvas, spotter.CallData.Coord);
+  }
+}
+
+void TMapPicture::DrawListPath(QPainter& Canvas, const TPathKey& Path, const QString& Call) const
+{
+  const TPathShape& shape = FPathShapes.at(Path);
+  if (shape.Drawn) {
+    DrawPathShape(Canvas, shape, Call, false);
   }
 }
 
@@ -152,20 +208,98 @@ void TMapPicture::DrawDXPath(QPainter& Canvas, QString& Caption)
             QStringLiteral(" WWLoc = ") + locator;
 }
 
-bool TMapPicture::ProjectPathEnds(const TCoordinate& From, const TCoordinate& To, TPathEnds& Ends, double& Distance,
-                                  double& Azimuth) const
+void TMapPicture::DrawCallToCallLine(QPainter& Canvas, const TCoordinate& FromCoord, const TCallMapData& ToCall,
+                                     bool ShowToCallLabel, double& Distance, double& Azimuth)
 {
-  Ends.FromVisible = Internal_LatLonToXY(From.Lat, From.Lon, Ends.From.rx(), Ends.From.ry());
-  Ends.ToVisible = Internal_LatLonToXY(To.Lat, To.Lon, Ends.To.rx(), Ends.To.ry());
-  if (Ends.From == Ends.To) {
-    return false;
+  const TPathShape shape = ProjectPath(FromCoord, ToCall.Coord);
+  if (shape.Drawn) {
+    Distance = shape.Distance;
+    Azimuth = shape.Azimuth;
+    DrawPathShape(Canvas, shape, ToCall.Call, ShowToCallLabel);
   }
-  Distance = GetDistance(From.Lat, From.Lon, To.Lat, To.Lon);
-  Azimuth = GetAzimuth(From.Lat, From.Lon, To.Lat, To.Lon);
-  return true;
 }
 
-void TMapPicture::DrawFarPoint(QPainter& Canvas, QPoint Point, const QString& Call, double Azimuth, bool ShowLabel)
+TMapPicture::TPathShape TMapPicture::ProjectPath(const TCoordinate& From, const TCoordinate& To) const
+{
+  TPathShape shape;
+  TPathEnds& ends = shape.Ends;
+  ends.FromVisible = Internal_LatLonToXY(From.Lat, From.Lon, ends.From.rx(), ends.From.ry());
+  ends.ToVisible = Internal_LatLonToXY(To.Lat, To.Lon, ends.To.rx(), ends.To.ry());
+  shape.Drawn = ends.From != ends.To;
+  if (shape.Drawn) {
+    shape.Distance = GetDistance(From.Lat, From.Lon, To.Lat, To.Lon);
+    shape.Azimuth = GetAzimuth(From.Lat, From.Lon, To.Lat, To.Lon);
+    shape.Lines = TracePath(From, shape);
+  }
+  return shape;
+}
+
+// Keys compare by their bits, so that a position that is not a number still
+// finds its own shape.
+bool TMapPicture::TPathKey::operator==(const TPathKey& Other) const
+{
+  return std::memcmp(this, &Other, sizeof(TPathKey)) == 0;
+}
+
+size_t TMapPicture::TPathKeyHash::operator()(const TPathKey& Key) const
+{
+  size_t hash = 0;
+  for (const double value : {Key.From.Lat, Key.From.Lon, Key.To.Lat, Key.To.Lon}) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    hash = hash * 1000003 ^ std::hash<quint64>()(bits);
+  }
+  return hash;
+}
+
+void TMapPicture::UpdatePathShapes(const std::vector<TPathKey>& Paths)
+{
+  std::vector<double> state = ProjectionState();
+  state.push_back(WorldBitMap.width());
+  state.push_back(WorldBitMap.height());
+  if (state != FPathShapesState) {
+    FPathShapes.clear();
+    FPathShapesState = std::move(state);
+  }
+  TPathShapes kept;
+  std::vector<TPathKey> missing;
+  for (const TPathKey& path : Paths) {
+    if (kept.count(path) != 0) {
+      continue;
+    }
+    const auto old = FPathShapes.find(path);
+    if (old != FPathShapes.end()) {
+      kept.emplace(path, std::move(old->second));
+    } else {
+      missing.push_back(path);
+      kept.emplace(path, TPathShape());
+    }
+  }
+  ProjectPaths(missing, kept);
+  FPathShapes = std::move(kept);
+}
+
+void TMapPicture::ProjectPaths(const std::vector<TPathKey>& Paths, TPathShapes& Shapes) const
+{
+  // Below this many paths a thread costs more than it saves.
+  constexpr size_t cPathsPerThread = 64;
+  const size_t threads = std::clamp<size_t>(Paths.size() / cPathsPerThread, 1, MaxThreads());
+  std::vector<TPathShape> projected(Paths.size());
+  // Each thread takes the next path left, so a thread that gets little time
+  // on a busy machine holds up no share of its own.
+  std::atomic<size_t> next{0};
+  RunOnThreads(threads, [&](size_t) {
+    for (size_t i = next++; i < Paths.size(); i = next++) {
+      projected[i] = ProjectPath(Paths[i].From, Paths[i].To);
+    }
+  });
+  for (size_t i = 0; i < Paths.size(); ++i) {
+    Shapes[Paths[i]] = std::move(projected[i]);
+  }
+}
+
+void TMapPicture::DrawFarPoint(QPainter& Canvas, QPoint Point, const QString& Call, double Azimuth,
+                               bool ShowLabel) const
 {
   SetMapCanvasStyle(Canvas, 1, cRed, cBlue, Qt::SolidPattern, Qt::SolidLine);
   Canvas.drawEllipse(Point, 3, 3);
@@ -200,7 +334,7 @@ void TMapPicture::DarkenMasked(const QImage& Night, int Amount)
   }
 }
 
-void TMapPicture::DrawPoint(QPainter& Canvas, const TCoordinate& Coord)
+void TMapPicture::DrawPoint(QPainter& Canvas, const TCoordinate& Coord) const
 {
   QPoint point;
   if (Internal_LatLonToXY(Coord.Lat, Coord.Lon, point.rx(), point.ry())) {

@@ -5,17 +5,20 @@
 // ShowCallToCallOnMaps() onto a copy of it on every paint (`DrawMap`), the
 // same way in every projection; the projection lives in the derived flat
 // map, globe and azimuthal pictures. Main thread only (the overlay's spot
-// lists are copied entry by entry under their own lock).
+// lists are copied entry by entry under their own lock; new paths are
+// projected on worker threads that only read the picture).
 
 #include "refdata/MapOverlay.h"
 #include "refdata/WorldMap.h"
 
 #include <QDateTime>
 #include <QImage>
+#include <QPolygon>
 #include <QSize>
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -51,11 +54,11 @@ public:
   virtual bool Internal_LatLonToXY(double Lat, double Lon, int& Xout, int& Yout) const = 0;
   // A station: a circle of radius 3 with the painter's pen and brush, where
   // the point can be seen.
-  virtual void DrawPoint(QPainter& Canvas, const TCoordinate& Coord);
+  virtual void DrawPoint(QPainter& Canvas, const TCoordinate& Coord) const;
   // The path from FromCoord to ToCall and the far point; Distance (km) and
   // Azimuth are left as they are when nothing is drawn.
   virtual void DrawCallToCallLine(QPainter& Canvas, const TCoordinate& FromCoord, const TCallMapData& ToCall,
-                                  bool ShowToCallLabel, double& Distance, double& Azimuth) = 0;
+                                  bool ShowToCallLabel, double& Distance, double& Azimuth);
   // Where the panel shows the picture: its top-left corner in panel pixels.
   virtual QPoint PictureOffset(QSize PanelSize) const;
   // Draws the finished picture onto the panel's canvas of PanelSize.
@@ -68,7 +71,9 @@ public:
   // from the own station; Caption gets the path's azimuth, distance and
   // locator. Everything below the DX path is kept between paints until the
   // land picture, the overlay's lists, the radio's frequency or ShowPrefix
-  // change, so a paint for a new DX call draws only its own path.
+  // change, so a paint for a new DX call draws only its own path; and the
+  // lists' projected paths are kept until the view changes, so a change of
+  // the lists projects only the paths that are new.
   QImage DrawMap(bool ShowPrefix, QString& Caption);
 
 protected:
@@ -78,13 +83,30 @@ protected:
     bool FromVisible = false;
     bool ToVisible = false;
   };
-  // Projects both ends of a path; false when they fall on one pixel (nothing
-  // is drawn then), otherwise the path's Distance (km) and Azimuth.
-  bool ProjectPathEnds(const TCoordinate& From, const TCoordinate& To, TPathEnds& Ends, double& Distance,
-                       double& Azimuth) const;
+  // A path as projected: its ends, length (km) and bearing, and the
+  // polylines the projection draws for it. Not Drawn when both ends fall on
+  // one pixel (nothing is drawn then, Distance and Azimuth stay 0).
+  struct TPathShape {
+    TPathEnds Ends;
+    bool Drawn = false;
+    double Distance = 0;
+    double Azimuth = 0;
+    std::vector<QPolygon> Lines;
+  };
+  // Projects the path From -> To. Reads the projection only, so paths may be
+  // projected on several threads at once.
+  TPathShape ProjectPath(const TCoordinate& From, const TCoordinate& To) const;
+  // The polylines of a Drawn path whose ends and bearing Shape holds.
+  virtual std::vector<QPolygon> TracePath(const TCoordinate& From, const TPathShape& Shape) const = 0;
+  // Draws a Drawn path and its far point with the painter's pen.
+  virtual void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
+                             bool ShowLabel) const = 0;
+  // What the projection of a point depends on besides the picture's size:
+  // kept path shapes are projected again when it changes.
+  virtual std::vector<double> ProjectionState() const = 0;
   // The far point of a path and, with ShowLabel, its label ("Show calls",
   // "Show SP/LP").
-  void DrawFarPoint(QPainter& Canvas, QPoint Point, const QString& Call, double Azimuth, bool ShowLabel);
+  void DrawFarPoint(QPainter& Canvas, QPoint Point, const QString& Call, double Azimuth, bool ShowLabel) const;
   // Darkens every pixel of WorldBitMap that Night marks (non-zero), except
   // pixels of OutmapColor, by Amount in each byte.
   void DarkenMasked(const QImage& Night, int Amount);
@@ -122,12 +144,34 @@ private:
     bool ShowPrefix = false;
     bool operator==(const TLayerKey&) const = default;
   };
+  struct TPathKey {
+    TCoordinate From;
+    TCoordinate To;
+    bool operator==(const TPathKey& Other) const;
+  };
+  struct TPathKeyHash {
+    size_t operator()(const TPathKey& Key) const;
+  };
+  using TPathShapes = std::unordered_map<TPathKey, TPathShape, TPathKeyHash>;
+
   void DrawPrefixes(QImage& Picture);
-  void DrawListLayer(QPainter& Canvas, const TSpots& Spots, const std::vector<bool>& OnFrequency);
+  void DrawListLayer(const TSpots& Spots, const std::vector<bool>& OnFrequency);
+  // A path of the lists from its kept shape, without a label.
+  void DrawListPath(QPainter& Canvas, const TPathKey& Path, const QString& Call) const;
   void DrawDXPath(QPainter& Canvas, QString& Caption);
+  // Keeps the shapes of Paths, and only those: shapes of the last layer are
+  // reused while the projection is the same, the others are projected (on
+  // worker threads when there are many).
+  void UpdatePathShapes(const std::vector<TPathKey>& Paths);
+  void ProjectPaths(const std::vector<TPathKey>& Paths, TPathShapes& Shapes) const;
 
   QImage FListLayer;
   std::optional<TLayerKey> FListLayerKey;
+  // The last finished picture, whose pixels the next paint reuses.
+  QImage FPicture;
+  // The shapes of the lists' paths and the projection they were made for.
+  TPathShapes FPathShapes;
+  std::vector<double> FPathShapesState;
 };
 
 // The sub-solar point at UtcNow (latitude, longitude in degrees).

@@ -20,6 +20,10 @@ PACKAGES=(
   chrony
   # QSL scanning runs SANE's scanimage; the tests scan from its test backend.
   sane-utils
+  # Radio back-end peers: a TCI server script and flrig's XML-RPC server.
+  python3-websockets flrig
+  # The log file type is registered in the shared MIME database.
+  shared-mime-info
 )
 
 # One query for every package; those it does not report installed are missing.

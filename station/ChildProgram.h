@@ -26,6 +26,8 @@ public:
   bool Running();
   // SIGTERM, then SIGKILL when it has not ended within GraceMs; reaped.
   void Stop(int GraceMs = DefaultGraceMs);
+  // Lets the program run on after this object is gone.
+  void Release() { FPid = -1; }
   pid_t Pid() const { return FPid; }
 
   static constexpr int DefaultGraceMs = 2000;

@@ -5,9 +5,12 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
+#include "station/Flrig.h"
 #include "station/Hamlib.h"
+#include "station/OmniRig.h"
 #include "station/Rig.h"
 #include "station/RigCommands.h"
+#include "station/TCI.h"
 #include "station/TrxCommands.h"
 #include "station/TrxFreq.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -278,6 +281,12 @@ bool TTrxData::OpenBackEnd()
       return OpenRovAD();
     case ctHamlib:
       return OpenHamlib();
+    case ctOmniRig:
+      return OpenOmniRig();
+    case ctTCI:
+      return OpenTCI();
+    case ctFlrig:
+      return OpenFlrig();
     default:
       return false;
   }
@@ -333,6 +342,57 @@ bool TTrxData::OpenHamlib()
   return FHamlib->Active();
 }
 
+bool TTrxData::OpenFlrig()
+{
+  OpenCATSetupFile(QStringLiteral("Flrig"));
+  FFlrig = std::make_unique<TFlrig>(*FCATSetupFile, FNumberRadio, CATParamsChanged);
+  SetFreqFlags(ParamBit(pmFreq), ParamBit(pmFreq));
+  if (!FFlrig->Active()) {
+    return false;
+  }
+  UsedFREQ =
+      quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"), ParamBit(pmFreq)));
+  return true;
+}
+
+bool TTrxData::OpenOmniRig()
+{
+  if (TrxHooks().AddStartupLine) {
+    TrxHooks().AddStartupLine(QStringLiteral("Connect to OmniRig"));
+  }
+  OpenCATSetupFile(QStringLiteral("OmniRigSetup"));
+  const bool version2 = FCATSetupFile->ReadBool(QStringLiteral("CATSetup"), QStringLiteral("Ver2"), false);
+  if (!ConnectOmniRig(FNumberRadio, version2)) {
+    return false;
+  }
+  FOmniRig = std::make_unique<TOmniRig>(FNumberRadio, version2);
+  UsedFREQ =
+      quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"), ParamBit(pmFreq)));
+  if ((FOmniRig->ReadableParams() & ParamBit(pmTx)) == 0) {
+    FNotCheckRxTX = true;
+  }
+  SetFreqFlags(FOmniRig->ReadableParams(), FOmniRig->WriteableParams());
+  return true;
+}
+
+// The radio leaves the shared server first, so its last user frees it.
+void TTrxData::CloseOmniRig()
+{
+  if (FOmniRig) {
+    ReleaseOmniRig(FNumberRadio, FOmniRig->Version2());
+  }
+  CloseBackEnd(FOmniRig, QStringLiteral("Waiting close OmniRig"));
+}
+
+bool TTrxData::OpenTCI()
+{
+  OpenCATSetupFile(QStringLiteral("TCI"));
+  constexpr quint32 All = ParamBit(pmFreq) | ParamBit(pmFreqA) | ParamBit(pmFreqB);
+  SetFreqFlags(All, All);
+  FTCI = std::make_unique<TTCI>(*FCATSetupFile, FNumberRadio, CATParamsChanged);
+  return true;
+}
+
 void TTrxData::CloseRadio()
 {
   Stop();
@@ -342,7 +402,10 @@ void TTrxData::CloseRadio()
   CATType = ctNoRadio;
   ++FBackEndGeneration;
   CloseBackEnd(FRovAD, QStringLiteral("Waiting close Radio"));
+  CloseOmniRig();
+  CloseBackEnd(FTCI, QStringLiteral("Waiting close TCI"));
   CloseBackEnd(FHamlib, QStringLiteral("Waiting close Hamlib"));
+  CloseBackEnd(FFlrig, QStringLiteral("Waiting close Flrig"));
   FShownLink = clkNone;
 }
 
@@ -387,6 +450,15 @@ void TTrxData::ReGetDataFromCAT()
     case ctHamlib:
       GetDataFromHamlib();
       break;
+    case ctOmniRig:
+      GetDataFromOmniRig();
+      break;
+    case ctTCI:
+      GetDataFromTCI();
+      break;
+    case ctFlrig:
+      GetDataFromFlrig();
+      break;
     default:
       break;
   }
@@ -423,6 +495,36 @@ void TTrxData::GetDataFromHamlib()
       TrxHooks().CATLinkChanged(this);
     }
   }
+}
+
+void TTrxData::GetDataFromFlrig()
+{
+  if (!FFlrig) {
+    return;
+  }
+  const TFlrigData d = FFlrig->FlrigData();
+  LogDataChange(d.Freq, d.FreqA, d.FreqB, d.ModeInt, d.Tx, 0, 0, ParamBit(pmSplitOff), ParamBit(pmVfoA), 0, 0);
+}
+
+void TTrxData::GetDataFromOmniRig()
+{
+  if (!FOmniRig) {
+    return;
+  }
+  const auto& p = FOmniRig->RigParams[size_t(FNumberRadio - 1)];
+  // Frequencies come as OmniRig's 32-bit values.
+  const auto hz = [](qint32 Value) { return quint64(quint32(Value)); };
+  LogDataChange(hz(p[0]), hz(p[1]), hz(p[2]), quint32(p[3]), quint32(p[4]), quint32(p[5]), quint32(p[6]),
+                quint32(p[7]), quint32(p[8]), p[9], FXitOffset);
+}
+
+void TTrxData::GetDataFromTCI()
+{
+  if (!FTCI) {
+    return;
+  }
+  const TTCIData d = FTCI->TCIData();
+  LogDataChange(d.Vfo1, d.Vfo1, d.Vfo2, d.ModeInt, d.Tx, d.Rit, d.Xit, d.Split, d.Vfo, d.RitOffset, d.XitOffset);
 }
 
 void TTrxData::RefreshWindows()

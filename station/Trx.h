@@ -1,8 +1,7 @@
 #pragma once
 // `TTrx`, the radio pair, and `TTrxData`, one radio: its back end (no radio,
-// the own serial CAT engine or Hamlib's rigctld here; the other back ends
-// are not part of this build and fail to open, leaving the radio without
-// CAT), the last known state of
+// the own serial CAT engine, an OmniRig server, a TCI server, Hamlib's
+// rigctld or flrig), the last known state of
 // the radio, the conversion between reported and shown frequency, the change
 // mask through which the windows learn what changed, and the saved state.
 // The commands that set the radio are TrxCommands.cpp. Everything here runs
@@ -24,8 +23,11 @@
 
 class QTimer;
 class TQZIniFile;
+class TFlrig;
 class THamlib;
+class TOmniRig;
 class TRig;
+class TTCI;
 class TTrxData;
 struct TFreqLock;
 
@@ -142,6 +144,9 @@ public:
   void GetDataFromNoRadio();
   void GetDataFromRovAD();
   void GetDataFromHamlib();
+  void GetDataFromFlrig();
+  void GetDataFromTCI();
+  void GetDataFromOmniRig();
   void ReGetDataFromCAT();
   void RefreshWindows();
 
@@ -202,6 +207,9 @@ public:
   TCATLink CATLink() const;
   TRig* RovAD() const { return FRovAD.get(); }
   THamlib* Hamlib() const { return FHamlib.get(); }
+  TFlrig* Flrig() const { return FFlrig.get(); }
+  TTCI* TCI() const { return FTCI.get(); }
+  TOmniRig* OmniRig() const { return FOmniRig.get(); }
   TQZIniFile* CATSetupFile() const { return FCATSetupFile.get(); }
 
   TOnTrxDataChange OnTrxDataChange;
@@ -222,6 +230,10 @@ private:
   bool OpenNoRadio();
   bool OpenRovAD();
   bool OpenHamlib();
+  bool OpenFlrig();
+  bool OpenTCI();
+  bool OpenOmniRig();
+  void CloseOmniRig();
   void SetFreqFlags(quint32 Readable, quint32 Writeable);
   void OpenSettingsFiles();
   void OpenCATSetupFile(const QString& BackEndName);
@@ -240,6 +252,7 @@ private:
   void ConvertSetFreq(quint64 Freq, bool IsRx);
   void SetFreqOnBackEnd(quint64 RadioFreq, TRigParam Param);
   void SetVfoOnRovAD(quint32 Value);
+  void SetTCISwitch(const QString& Command, bool Value);
   void SetStateWord(quint32 TNoRadioData::*Field, void (TRig::*Command)(quint32), quint32 Word);
   void SetTxOnCAT(quint32 Word);
   void SendCustomPiece(const QByteArray& Piece);
@@ -278,6 +291,9 @@ private:
   std::unique_ptr<TQZIniFile> FOwnViewSetupFile;
   std::unique_ptr<TRig> FRovAD;
   std::unique_ptr<THamlib> FHamlib;
+  std::unique_ptr<TFlrig> FFlrig;
+  std::unique_ptr<TTCI> FTCI;
+  std::unique_ptr<TOmniRig> FOmniRig;
 };
 
 class TTrx {

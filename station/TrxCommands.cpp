@@ -10,8 +10,11 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
+#include "station/Flrig.h"
 #include "station/Hamlib.h"
+#include "station/OmniRig.h"
 #include "station/Rig.h"
+#include "station/TCI.h"
 #include "station/Trx.h"
 #include "station/TrxFreq.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -32,6 +35,12 @@ quint32 TuneModeTrx = StateUnknown;
 bool KeyedByCWServer(TCWPTTPortType Type)
 {
   return Type == cwpttCOMPort || Type == cwpttLPTPort || Type == cwpttLPTVrel || Type == cwpttRadioPort;
+}
+
+// flrig's parameter element for one value (such as "<i4>1</i4>").
+QString FlrigParams(const QString& Value)
+{
+  return QStringLiteral("<params><param><value>") + Value + QStringLiteral("</value></param></params>");
 }
 
 void SendToCWServer(const QString& Command)
@@ -139,6 +148,33 @@ void TTrxData::SetFreqOnBackEnd(quint64 RadioFreq, TRigParam Param)
         FHamlib->AddCommandToHamlib(QStringLiteral("F ") + QString::number(RadioFreq));
       }
       break;
+    case ctOmniRig:
+      if (FOmniRig) {
+        // OmniRig takes 32-bit frequencies.
+        const qint32 hz = qint32(RadioFreq);
+        if (Param == pmFreqA) {
+          FOmniRig->SetFreqA(hz);
+        } else if (Param == pmFreqB) {
+          FOmniRig->SetFreqB(hz);
+        } else {
+          FOmniRig->SetFreq(hz);
+        }
+      }
+      break;
+    case ctTCI:
+      if (FTCI) {
+        FTCI->AddCommandToTCI(Param == pmFreqB ? QStringLiteral("vfo") : QStringLiteral("VFO"),
+                              (Param == pmFreqB ? QStringLiteral("1,") : QStringLiteral("0,")) +
+                                  QString::number(RadioFreq));
+      }
+      break;
+    case ctFlrig:
+      if (FFlrig) {
+        FFlrig->AddCommandToFlrig(Param == pmFreqB ? QStringLiteral("rig.set_vfoB") : QStringLiteral("rig.set_vfoA"),
+                                  FlrigParams(QStringLiteral("<double>") + QString::number(RadioFreq) +
+                                              QStringLiteral("</double>")));
+      }
+      break;
     default:
       break;
   }
@@ -169,6 +205,21 @@ void TTrxData::SetTrxMode(quint32 Value)
       }
       break;
     }
+    case ctOmniRig:
+      if (FOmniRig) {
+        FOmniRig->SetMode(Value);
+      }
+      break;
+    case ctTCI:
+      if (FTCI) {
+        FTCI->AddCommandToTCI(QStringLiteral("MODULATION"), TTCI::IntToMode(Value));
+      }
+      break;
+    case ctFlrig:
+      if (FFlrig) {
+        FFlrig->AddCommandToFlrig(QStringLiteral("rig.set_mode"), FlrigParams(FFlrig->IntToMode(Value)));
+      }
+      break;
     default:
       break;
   }
@@ -186,21 +237,32 @@ void TTrxData::SetModeName(const QString& Mode, quint64 inFreq)
 }
 
 // ---- Split, RIT, XIT, VFO: a radio without CAT and the own serial engine
-// take them; Hamlib ignores them.
+// take them, a TCI radio its three switches; Hamlib and flrig ignore them.
 
 void TTrxData::SetSplitOn(bool Value)
 {
+  SetTCISwitch(QStringLiteral("SPLIT_ENABLE"), Value);
   SetStateWord(&TNoRadioData::SplitOn, &TRig::SetSplit, Value ? ParamBit(pmSplitOn) : ParamBit(pmSplitOff));
 }
 
 void TTrxData::SetRitOn(bool Value)
 {
+  SetTCISwitch(QStringLiteral("RIT_ENABLE"), Value);
   SetStateWord(&TNoRadioData::RitOn, &TRig::SetRit, Value ? ParamBit(pmRitOn) : ParamBit(pmRitOff));
 }
 
 void TTrxData::SetXitOn(bool Value)
 {
+  SetTCISwitch(QStringLiteral("XIT_ENABLE"), Value);
   SetStateWord(&TNoRadioData::XitOn, &TRig::SetXit, Value ? ParamBit(pmXitOn) : ParamBit(pmXitOff));
+}
+
+// A TCI radio's split, RIT or XIT switch.
+void TTrxData::SetTCISwitch(const QString& Command, bool Value)
+{
+  if (CATType == ctTCI && FTCI) {
+    FTCI->AddCommandToTCI(Command, Value ? QStringLiteral("true") : QStringLiteral("false"));
+  }
 }
 
 // A split, RIT or XIT word: kept by a radio without CAT, commanded through
@@ -287,6 +349,27 @@ void TTrxData::SetTxOnCAT(quint32 Word)
         FHamlib->AddCommandToHamlib(Word == ParamBit(pmTx) ? QStringLiteral("T 1") : QStringLiteral("T 0"));
       }
       break;
+    case ctOmniRig:
+      if (FOmniRig) {
+        FOmniRig->SetTx(Word);
+      }
+      break;
+    case ctTCI:
+      if (FTCI) {
+        FTCI->AddCommandToTCI(QStringLiteral("trx"),
+                              Word == ParamBit(pmTx) ? QStringLiteral("true") : QStringLiteral("false"));
+      }
+      break;
+    case ctFlrig:
+      if (FFlrig) {
+        if (FNotCheckRxTX) {
+          ReadingWithTx(Word);
+        }
+        FFlrig->AddCommandToFlrig(QStringLiteral("rig.set_ptt"),
+                                  FlrigParams(Word == ParamBit(pmTx) ? QStringLiteral("<i4>1</i4>")
+                                                                     : QStringLiteral("<i4>0</i4>")));
+      }
+      break;
     default:
       break;
   }
@@ -299,6 +382,11 @@ void TTrxData::ReadingWithTx(quint32 TxWord)
   if (CATType == ctRovAD) {
     const TRigData d = FRovAD->RigData();
     LogDataChange(d.Freq, d.FreqA, d.FreqB, d.Mode, TxWord, d.Rit, d.Xit, d.Split, d.Vfo, d.RitOffset, d.XitOffset);
+    return;
+  }
+  if (CATType == ctFlrig) {
+    const TFlrigData d = FFlrig->FlrigData();
+    LogDataChange(d.Freq, d.FreqA, d.FreqB, d.ModeInt, TxWord, 0, 0, ParamBit(pmSplitOff), ParamBit(pmVfoA), 0, 0);
     return;
   }
   const THamlibData data = FHamlib->HamlibData();
@@ -387,6 +475,10 @@ void TTrxData::SendCustomPiece(const QByteArray& Piece)
     FRovAD->CustomCommandToCOMPort(Piece, 0, QByteArray());
   } else if (CATType == ctHamlib && FHamlib && !Piece.isEmpty()) {
     FHamlib->AddCommandToHamlib(QString::fromUtf8(Piece));
+  } else if (CATType == ctOmniRig && FOmniRig) {
+    FOmniRig->SendCustomCommand(Piece, 0, QByteArray());
+  } else if (CATType == ctTCI && FTCI && !Piece.isEmpty()) {
+    FTCI->AddCommandToTCI(QString::fromUtf8(Piece));
   }
 }
 

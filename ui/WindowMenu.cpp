@@ -268,6 +268,7 @@ std::vector<TMainMenuRow> MainCommandRows()
       Command(tools, "StartGPSMenu", "Start GPS"),
       Command(tools, "CalculatorMenu", "Calculator"),
       Command(tools, "CountrylistEditorMenu", "Countrylist editor"),
+      Command(tools, "LoadProgramOnStartMenu", "Load program on start"),
       Command(tools, "SelectProfile", "Select active profile"),
       Command(tools + QStringLiteral("/Web pages"), "OpenLoTWURLMenu", "LoTW"),
       Command(tools + QStringLiteral("/Web pages"), "OpeneQSLURLMenu", "eQSL"),

@@ -4,6 +4,7 @@
 #include "ui/LogStoreHooks.h"
 #include "online/gui/HTTPWaitWindow.h"
 #include "ui/gui/ActiveCallRegistration.h"
+#include "ui/gui/CompanionHooks.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/LogExchangeHooks.h"
@@ -13,7 +14,9 @@
 #include "ui/gui/ProgramMain.h"
 #include "ui/gui/ProfileMenuCommands.h"
 #include "ui/gui/RadioHooks.h"
+#include "ui/gui/SetupDialogCommand.h"
 #include "ui/gui/SpotHooks.h"
+#include "ui/gui/SpotStepHotKeys.h"
 #include "ui/gui/WindowRegistration.h"
 
 int main(int argc, char** argv)
@@ -28,6 +31,9 @@ int main(int argc, char** argv)
   // Web requests show their progress in the wait window.
   UseWaitFormForHTTP();
   RegisterSpotHooks();
+  // The CW keying server, the programs started with the log, the map programs.
+  RegisterCompanionHooks();
+  RegisterSpotStepHotKeys();
   RegisterMainCommands();
   // Filter, sort and view templates of the log view.
   RegisterFilterCommands();
@@ -39,6 +45,8 @@ int main(int argc, char** argv)
   // Hot keys, and the main menu's commands once the windows and hooks they
   // use are known.
   RegisterMainHotKeyHooks();
+  // The settings dialog behind the "General setup" command.
+  RegisterSetupDialog();
   RegisterMainMenuCommands();
   return RunMainBlock();
 }

@@ -77,7 +77,7 @@ TInternalCallbookForm::TInternalCallbookForm(QWidget* Parent) : TCaptionPanelFor
   layout->addLayout(buttons);
   Rows = new TSqlRowsModel(this);
   Grid = new QTableView(central);
-  Grid->setObjectName(QStringLiteral("Grid"));
+  Grid->setObjectName(QStringLiteral("InternalCallbookGrid"));
   Grid->setModel(Rows);
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -88,12 +88,19 @@ TInternalCallbookForm::TInternalCallbookForm(QWidget* Parent) : TCaptionPanelFor
 
   GridMenu = new QMenu(this);
   GridMenu->setObjectName(QStringLiteral("GridMenu"));
-  // The column set-up, the log and Access imports are not there yet.
-  GridMenu->addAction(QStringLiteral("Setup columns"))->setEnabled(false);
-  GridMenu->addAction(QStringLiteral("Add all calls from Log to internal Callbook"))->setEnabled(false);
+  const TInternalCallbookHooks& hooks = InternalCallbookHooks();
+  GridMenu->addAction(QStringLiteral("Setup columns"), this, [this] { WithGrid(InternalCallbookHooks().SetupColumns); })
+      ->setEnabled(bool(hooks.SetupColumns));
+  GridMenu
+      ->addAction(QStringLiteral("Add all calls from Log to internal Callbook"), this,
+                  [this] { FillCallbook(InternalCallbookHooks().AddCallsFromLog); })
+      ->setEnabled(bool(hooks.AddCallsFromLog));
   GridMenu->addAction(QStringLiteral("Delete all calls from internal Callbook"), this,
                       &TInternalCallbookForm::DeleteAllCalls);
-  GridMenu->addAction(QStringLiteral("Load from *.mdb file"))->setEnabled(false);
+  GridMenu
+      ->addAction(QStringLiteral("Load from *.mdb file"), this,
+                  [this] { FillCallbook(InternalCallbookHooks().LoadFromDatabaseFile); })
+      ->setEnabled(bool(hooks.LoadFromDatabaseFile));
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Grid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& Pos) { GridMenu->popup(Grid->viewport()->mapToGlobal(Pos)); });
@@ -127,6 +134,14 @@ void TInternalCallbookForm::ShowTable()
   const QString file = CallbookFile();
   if (!file.isEmpty() && callbook.Open(file, somExisting)) {
     Rows->Load(callbook, QStringLiteral("SELECT * FROM Calls ORDER BY Call"));
+  }
+  WithGrid(InternalCallbookHooks().RestoreColumns);
+}
+
+void TInternalCallbookForm::WithGrid(const std::function<void(QTableView& Grid)>& Hook)
+{
+  if (Hook) {
+    Hook(*Grid);
   }
 }
 
@@ -232,6 +247,14 @@ void TInternalCallbookForm::DeleteAllCalls()
   }
   WithCallbook([](TSqlConnection& Callbook) { Callbook.Execute(QStringLiteral("DELETE FROM Calls")); });
   ShowTable();
+}
+
+void TInternalCallbookForm::FillCallbook(const std::function<void(QWidget* Parent, TSqlConnection& Callbook)>& Fill)
+{
+  if (Fill) {
+    WithCallbook([this, &Fill](TSqlConnection& Callbook) { Fill(this, Callbook); });
+    ShowTable();
+  }
 }
 
 void RegisterInternalCallbookForm()

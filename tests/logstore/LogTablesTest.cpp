@@ -41,7 +41,7 @@ TEST_F(LogTablesTest, DefaultDatabaseTwoLogsOpenCloseReopen)
   FModule->CreateTable("Log1");
   FModule->CreateTable("Field Day");
   EXPECT_THAT(IndexNamesOf(FModule->LogConnection, "Log1"),
-              testing::ElementsAre("Log1_Call_ind", "Log1_Country_ind", "Log1_County_ind", "Log1_DateTime_ind",
+              testing::ElementsAre("Log1_CallDateTime_ind", "Log1_Country_ind", "Log1_County_ind", "Log1_DateTime_ind",
                                    "Log1_State_ind"));
   EXPECT_EQ(IndexNamesOf(FModule->LogConnection, "Field Day").size(), 5);
   EXPECT_EQ(FModule->LogConnection.ColumnNames("Log1").size(), FieldTagCount);
@@ -120,6 +120,39 @@ TEST_F(LogTablesTest, TheInsertCommandListsEveryFieldWithoutBlanks)
   EXPECT_TRUE(CreateLogTableSQL("Test").endsWith("\"User20\" INTEGER NOT NULL DEFAULT 0);"));
 }
 
+// A call filter in the default order reads the keys at both ends of its view
+// from the call index alone, not a table row per QSO; so do one call's QSOs,
+// which need no sort at all.
+TEST_F(LogTablesTest, CallFiltersInDateOrderReadOnlyTheCallIndex)
+{
+  ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+  FModule->CreateTable("Log1");
+  struct TCase {
+    const char* Condition;
+    const char* Order;
+    const char* Plan;
+  };
+  const TCase cases[] = {
+      {"(Call LIKE :Call)", "\"DateQSO\" ASC, \"TimeQSO\" ASC, KeyField ASC",
+       "SEARCH Log1 USING COVERING INDEX Log1_CallDateTime_ind (Call>? AND Call<?)\nUSE TEMP B-TREE FOR ORDER BY"},
+      {"(Call LIKE :Call)", "\"DateQSO\" DESC, \"TimeQSO\" DESC, KeyField DESC",
+       "SEARCH Log1 USING COVERING INDEX Log1_CallDateTime_ind (Call>? AND Call<?)\nUSE TEMP B-TREE FOR ORDER BY"},
+      {"Call = :Call", "\"DateQSO\" ASC, \"TimeQSO\" ASC, KeyField ASC",
+       "SEARCH Log1 USING COVERING INDEX Log1_CallDateTime_ind (Call=?)"},
+  };
+  for (const TCase& c : cases) {
+    TSqlStatement plan =
+        FModule->LogConnection.Prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT KeyField FROM \"Log1\" WHERE ") +
+                                       c.Condition + " ORDER BY " + c.Order + " LIMIT 1024");
+    plan.Bind(":Call", QStringLiteral("DL1%"));
+    QStringList steps;
+    while (plan.Step()) {
+      steps << plan.ColumnText(3);
+    }
+    EXPECT_EQ(steps.join('\n').toStdString(), c.Plan) << c.Condition << " ORDER BY " << c.Order;
+  }
+}
+
 TEST_F(LogTablesTest, InsertCutsLongTextAndNeverStoresANullBoolean)
 {
   ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
@@ -172,12 +205,18 @@ TEST_F(LogTablesTest, BulkInsertBuildsIndexesAtCommitAndRollsBackWhole)
   EXPECT_EQ(FModule->LogConnection.QueryValue("PRAGMA cache_size").toInt(), -2000);
 }
 
-// Two old logs (one with a Freq column of the wrong kind) and one that is
-// current except for a column added later; an old band table.
+// Two old logs (one with a Freq column of the wrong kind), one that is current
+// except for a column added later and one with the call index of an earlier
+// layout; an old band table.
 void MakeOldDatabase(const QString& FileName)
 {
   TSqlConnection db;
   ASSERT_TRUE(db.Open(FileName, somCreate));
+  CreateLogTable(db, "Earlier");
+  db.Execute(
+      "DROP INDEX Earlier_CallDateTime_ind;"
+      "CREATE INDEX Earlier_Call_ind ON Earlier (Call);"
+      "INSERT INTO Earlier (Call, DateQSO) VALUES ('DL1AAA', 40000)");
   db.Execute(
       "CREATE TABLE OldLog (KeyField INTEGER PRIMARY KEY AUTOINCREMENT, Call TEXT, DateQSO REAL, TimeQSO REAL, "
       "Freq TEXT);"
@@ -208,6 +247,12 @@ TEST_F(LogTablesTest, OldLogTablesGetTheNewerColumnsAfterOneOldCopy)
     EXPECT_EQ(IndexNamesOf(db, table).size(), 5);
   }
   EXPECT_EQ(db.ColumnNames("Current").size(), 3);  // has HamlogR: left alone
+  QStringList current = LogIndexNames("Earlier");
+  current.sort();
+  EXPECT_EQ(IndexNamesOf(db, "Earlier"), current);
+  EXPECT_EQ(
+      db.QueryValue("SELECT count(*) FROM Earlier INDEXED BY Earlier_CallDateTime_ind WHERE Call = 'DL1AAA'").toInt(),
+      1);
   EXPECT_EQ(db.QueryValue("SELECT Call || DateQSO || Freq FROM OldLog").toString(), "UA3AAA40000.014.2");
   EXPECT_EQ(db.QueryValue("SELECT QSLR FROM OldLog").toInt(), 0);
   const QStringList oldCopies = QDir(FDir.path() + "/Log").entryList({"Old.qzd2_*.old"});

@@ -11,6 +11,7 @@
 #include "Utils/ThreadHelper.h"
 #include "platform/MessageBus.h"
 #include "spotserver/IPCClientQZ.h"
+#include "tests/peers/PeerLifetime.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -20,26 +21,11 @@
 
 namespace {
 
-constexpr int MaxLifetimeMs = 120000;
-
 void Say(const QByteArray& Line)
 {
   std::fwrite(Line.constData(), 1, Line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
-}
-
-void WatchParent()
-{
-  const pid_t parent = getppid();
-  auto* watch = new QTimer(QCoreApplication::instance());
-  QObject::connect(watch, &QTimer::timeout, [parent] {
-    if (getppid() != parent) {
-      QCoreApplication::exit(9);
-    }
-  });
-  watch->start(200);
-  QTimer::singleShot(MaxLifetimeMs, [] { QCoreApplication::exit(8); });
 }
 
 int RunClient(const QStringList& Args)

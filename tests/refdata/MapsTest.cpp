@@ -333,6 +333,48 @@ TEST_F(MapPictures, SpotsOnTheRadiosFrequencyAreDrawnOverTheOthersUntilTheSpotsC
   MapOverlayHooks() = TMapOverlayHooks();
 }
 
+TEST_F(MapPictures, KeptPathsAreProjectedAgainWhenTheViewChanges)
+{
+  // Paths crossing the date line, over a pole and round the globe's rim.
+  ShowCallToCallOnMaps().SetSelectedCalls({{{51.5, -0.1}, {QStringLiteral("JA1XX"), {35.7, 139.7}}},
+                                           {{40.7, -74}, {QStringLiteral("VK2XX"), {-33.9, 151.2}}},
+                                           {{-23, -43}, {QStringLiteral("UA0XX"), {64, 177}}}});
+  QString caption;
+  const auto paintedAfter = [&caption](TMapPicture& Map, QSize Panel, const std::function<void()>& NewView) {
+    EXPECT_TRUE(Map.Rebuild(Panel, Equinox()));
+    Map.DrawMap(false, caption);
+    NewView();
+    EXPECT_TRUE(Map.Rebuild(Panel, Equinox()));
+    return Map.DrawMap(false, caption);
+  };
+  const auto paintedAt = [&caption](TMapPicture& Map, QSize Panel) {
+    EXPECT_TRUE(Map.Rebuild(Panel, Equinox()));
+    return Map.DrawMap(false, caption);
+  };
+  {
+    TGlobePicture turned;
+    const QImage picture = paintedAfter(turned, QSize(500, 500), [&turned] { turned.Turn(120, -40); });
+    TGlobePicture fresh;
+    fresh.Turn(120, -40);
+    EXPECT_TRUE(picture == paintedAt(fresh, QSize(500, 500))) << "the globe turned";
+  }
+  {
+    TAzimuthPicture moved;
+    const QImage picture = paintedAfter(moved, QSize(500, 500), [&moved] { moved.Center_Lat = 35; });
+    TAzimuthPicture fresh;
+    fresh.Center_Lat = 35;
+    EXPECT_TRUE(picture == paintedAt(fresh, QSize(500, 500))) << "the azimuthal map's centre moved";
+  }
+  {
+    TFlatMapPicture zoomed;
+    const QImage picture = paintedAfter(zoomed, QSize(720, 400), [&zoomed] { zoomed.FZoom = 2; });
+    TFlatMapPicture fresh;
+    fresh.FZoom = 2;
+    EXPECT_TRUE(picture == paintedAt(fresh, QSize(720, 400))) << "the flat map zoomed";
+  }
+  ShowCallToCallOnMaps().ClearSelectedCalls();
+}
+
 // ---- The overlay's selected QSOs from the log
 
 class MapSelectedQSOs : public TLogStoreTest {};

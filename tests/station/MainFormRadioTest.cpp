@@ -142,11 +142,11 @@ TEST_F(MainFormRadioTest, SwitchingTheBackEndByCommand)
 {
   EXPECT_FALSE(Radio->SwitchRadioCATType(502));
   EXPECT_FALSE(Radio->SwitchRadioCATType(560));
-  // 525: radio 2 on OmniRig, which this build cannot open.
+  // 525: radio 2 on OmniRig, which cannot open without a registered server.
   ASSERT_TRUE(Radio->SwitchRadioCATType(525));
   EXPECT_EQ(View->ReadInteger("CATSetup2", "CATType", -1), int(ctOmniRig));
   EXPECT_THAT(Log, testing::Contains(QStringLiteral("Opening CAT: OmniRig")));
-  ASSERT_EQ(TestMessages().Count(), 1u);
+  ASSERT_EQ(TestMessages().Count(), 2u);
   EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("Radio2: Can not open OmniRig!"));
   EXPECT_EQ(Trx()->GetData(2)->CATType, ctNoRadio);
   // The QSO entry's menu switches the active radio.

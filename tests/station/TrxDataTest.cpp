@@ -184,11 +184,14 @@ TEST_F(TrxDataTest, SavedStateRoundTrip)
 
 TEST_F(TrxDataTest, FailedBackEndGivesOneMessageAndARadioWithoutCAT)
 {
+  // No OmniRig server is registered here: its own message, then the radio's.
   View->WriteInteger("CATSetup", "CATType", ctOmniRig);
   TTrxData& radio = OpenRadio1(mfRadio);
-  ASSERT_EQ(TestMessages().Count(), 1u);
-  EXPECT_THAT(TestMessages().Messages()[0].Text.toStdString(), testing::EndsWith("Radio1: Can not open OmniRig!"));
-  EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Error"));
+  ASSERT_EQ(TestMessages().Count(), 2u);
+  EXPECT_THAT(TestMessages().Messages()[0].Text.toStdString(),
+              testing::EndsWith("OmniRig version 1.X is not installed!"));
+  EXPECT_THAT(TestMessages().Messages()[1].Text.toStdString(), testing::EndsWith("Radio1: Can not open OmniRig!"));
+  EXPECT_EQ(TestMessages().Messages()[1].Caption, QStringLiteral("Error"));
   EXPECT_EQ(radio.CATType, ctNoRadio);
   EXPECT_EQ(radio.TrxFreqRx(), 14025000u);
   radio.SetTrxFreqRx(7030000);

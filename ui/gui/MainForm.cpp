@@ -35,6 +35,7 @@
 #include "ui/FlagImages.h"
 #include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
 #include "ui/gui/ZagrForm.h"
@@ -381,6 +382,12 @@ void TMainForm::CreateQSOSave()
       return FromVisibleStrToFreq(Text);
     } catch (const std::invalid_argument&) {
       return 0.0;
+    }
+  };
+  // The manual editor follows the log cursor.
+  hooks.QSOEditorAfterScroll = [] {
+    if (TQSOManuallyEntryForm* editor = QSOManuallyEntryForm()) {
+      editor->LogTableAfterScroll();
     }
   };
   hooks.TotalQSOWrite = [this] {

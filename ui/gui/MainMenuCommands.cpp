@@ -21,6 +21,7 @@
 #include "ui/Restart.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/SelectLogForm.h"
+#include "ui/gui/SmallDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,6 +109,15 @@ void OpenWindowModally(const QString& ClassName)
         PumpMessages();
       }
     }
+  });
+}
+
+// The about window is made directly, with the main window's handle.
+void AboutMenuClick()
+{
+  WithForm([](TMainForm& Form) {
+    TAboutForm about(quint64(Form.winId()), &Form);
+    about.exec();
   });
 }
 
@@ -419,7 +429,7 @@ void RegisterMainMenuCommands()
     commands[QStringLiteral("GeneralSetupMenu")] = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };
   }
   RegisterWindowCommand(commands, "GPSSetupMenu", "TGPSSettingForm");
-  RegisterWindowCommand(commands, "AboutMenu", "TAboutForm");
+  commands[QStringLiteral("AboutMenu")] = AboutMenuClick;
   RegisterRadioItems(commands);
   RegisterDigitalEngineItems(commands);
   commands[QStringLiteral("CTYUpdateMenu")] = [] { WithForm([](TMainForm& Form) { CTYUpdate(Form, true); }); };

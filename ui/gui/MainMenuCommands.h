@@ -1,8 +1,9 @@
 #pragma once
 // The main menu's commands for the log database, the open log, the settings,
-// the radios, the digital engine, the country file, the backup archive and
-// the program restart, registered into MainFormHooks().MenuCommands (and the
-// country-file update at start-up into its UpdateCountryFile hook). A command
+// the radios, the digital engine, the country file, the backup archive, the
+// program restart and the about window, registered into
+// MainFormHooks().MenuCommands (and the country-file update at start-up into
+// its UpdateCountryFile hook). A command
 // whose window or subsystem is not built is not registered, so its item
 // stays greyed. Zelqo3 calls RegisterMainMenuCommands after the other
 // subsystems registered their hooks and windows. Main thread only.

@@ -4,6 +4,8 @@
 #include "Utils/gui/WaitForm.h"
 #include "controls/gui/EditQZ.h"
 #include "station/MainFormRadio.h"
+#include "station/OmniRigServer.h"
+#include "station/TCI.h"
 #include "ui/EntryRadio.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
@@ -168,6 +170,12 @@ void RegisterRadioReports()
       ShowEntryRadioMenu();
       RefreshEntry();
     }
+  };
+  // OmniRig set-ups are served by the own serial CAT engine.
+  RegisterOmniRigEngine();
+  // A spot clicked on a TCI radio's panorama: the radio is already there.
+  TCIHooks().InsertSpot = [](const QString& Call, quint64 FreqHz) {
+    InsertSpot(Call, QString(), qint64(FreqHz), QString(), false);
   };
 }
 

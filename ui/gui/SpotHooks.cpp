@@ -1,16 +1,22 @@
 #include "ui/gui/SpotHooks.h"
 
+#include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/gui/FormState.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogMaintenance.h"
+#include "spots/FavoriteSpots.h"
 #include "spots/SpotFiles.h"
+#include "spots/SpotGrids.h"
+#include "spots/gui/ClusterForm.h"
+#include "spots/gui/FavoriteSpotsModel.h"
 #include "spots/gui/ScriptTableForm.h"
 #include "spots/gui/SetupWWWClusterForm.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "spots/gui/TelnetAddressForm.h"
+#include "station/Trx.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
@@ -70,13 +76,26 @@ void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)
   }
 }
 
+void WithClusterForm(const std::function<void(TClusterForm& Form)>& Action)
+{
+  if (TClusterForm* form = TClusterForm::Instance()) {
+    Action(*form);
+  }
+}
+
 TSpotMachineHooks MachineHooks()
 {
   TSpotMachineHooks hooks;
   hooks.SendCommand = SendCommandToSpotServer;
   hooks.IsUserOf = IsUserOf;
   hooks.ContestRunning = [] { return CallService(ContestServices().ContestRunning, false); };
-  hooks.RefreshGeneral = [](bool) { CallServiceProc(SpotServices().RefreshClusterTables); };
+  hooks.RefreshGeneral = [](bool Reset) { WithClusterForm([Reset](TClusterForm& F) { F.RefreshSpotTable(Reset); }); };
+  hooks.RefreshAlarms = [](bool Reset) {
+    WithClusterForm([Reset](TClusterForm& F) { F.RefreshAlarmSpotTable(Reset); });
+  };
+  hooks.RefreshTelnetText = [](int Connection) {
+    WithClusterForm([Connection](TClusterForm& F) { F.RefreshTelnetText(Connection); });
+  };
   return hooks;
 }
 
@@ -155,6 +174,55 @@ void RegisterMaintenanceHooks()
   maintenance.RecolourAllSpots = [] { WithMachine([](TSpotMachine& M) { M.RecalcColorForSpots(QString()); }); };
 }
 
+// A spot clicked in a spot window goes into the QSO entry (and tunes), or
+// into the favourites with Ctrl held.
+void RegisterSpotGridHooks()
+{
+  TSpotGridHooks& grid = SpotGridHooks();
+  grid.InsertSpot = [](const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode,
+                       quint64 FreqHz) { InsertSpot(Call, Info, qint64(FreqHz), Mode, ChangeFreq); };
+  grid.AddFavorite = [](const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode) {
+    TMainForm* form = RunningMainForm();
+    if (!MachineForm || form == nullptr) {
+      return;
+    }
+    AppendFavoriteSpot(MachineForm->FavoriteSpotsTable(), {Call, FreqHz, Mode, Band});
+    SaveFavoriteSpots(MachineForm->FavoriteSpotsTable(), form->DataFolder());
+    WithClusterForm([](TClusterForm& F) { F.RefreshFavoriteSpots(); });
+  };
+  grid.IsUserOf = IsUserOf;
+  grid.ActiveRadioFreq = []() -> quint64 {
+    TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+    return radio != nullptr ? radio->TrxFreqRx() : 0;
+  };
+  grid.FreqSpotDelta = []() -> quint32 {
+    TMainForm* form = RunningMainForm();
+    return form != nullptr && form->GlobalThreadSaveVariable() != nullptr
+               ? form->GlobalThreadSaveVariable()->FreqSpotDelta()
+               : 0;
+  };
+  SpotServices().RefreshClusterTables = [] {
+    WithClusterForm([](TClusterForm& F) {
+      F.RefreshSpotTable(true);
+      F.RefreshAlarmSpotTable(true);
+    });
+  };
+  RegisterClusterForm([] {
+    TClusterFormContext context;
+    if (MachineForm) {
+      context.Machine = &MachineForm->Machine();
+      context.Favorites = &MachineForm->FavoriteSpotsTable();
+      context.ShowSpotMachine = [] { MachineForm->exec(); };
+    }
+    if (TMainForm* form = RunningMainForm()) {
+      context.MainIni = form->MainIni();
+      context.ViewIni = form->ViewIni();
+    }
+    context.ContestOpen = [] { return CallService(ContestServices().ContestRunning, false); };
+    return context;
+  });
+}
+
 }  // namespace
 
 TSpotMachineForm* SpotMachineForm()
@@ -192,4 +260,5 @@ void RegisterSpotHooks()
     WithMachine([&](TSpotMachine& M) { M.InsertToSpot(Call, Mode, ssLocalSpot, QString(), LocalSpotter, FreqHz); });
   };
   RegisterMaintenanceHooks();
+  RegisterSpotGridHooks();
 }

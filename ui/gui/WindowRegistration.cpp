@@ -7,21 +7,27 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
 #include "refdata/MasterDat.h"
+#include "refdata/gui/BeaconsForm.h"
 #include "refdata/gui/InstrumentWindows.h"
 #include "refdata/gui/InternalCallbookForm.h"
 #include "refdata/gui/MasterDatForm.h"
 #include "refdata/gui/NonStandardCallForm.h"
 #include "refdata/gui/ReferenceTableForms.h"
 #include "refdata/gui/VirtualMapForm.h"
+#include "station/Trx.h"
 #include "station/gui/TestCATForm.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/CallsQueueForm.h"
+#include "ui/gui/ChangeDataForCallForm.h"
 #include "ui/gui/GridForm.h"
+#include "ui/gui/InternalCallbookImports.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 
 namespace {
@@ -49,6 +55,19 @@ TMasterDatSources MasterDatSourcesOfMainForm()
   return sources;
 }
 
+// The beacon window's "Use CAT": the active radio goes to upper sideband,
+// keeping the mode the radio reports, then to the beacon's frequency.
+void TuneActiveRadioToBeacon(quint64 FreqHz)
+{
+  TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+  if (radio == nullptr) {
+    return;
+  }
+  radio->SetTrxMode(ParamBit(pmSSB_U));
+  radio->SetModeFrom(mfRadio);
+  radio->SetTrxFreqRx(FreqHz);
+}
+
 void RegisterInstrumentWindowsOfMainForm()
 {
   TInstrumentWindowsContext context;
@@ -61,6 +80,7 @@ void RegisterInstrumentWindowsOfMainForm()
     }
   };
   RegisterInstrumentWindows(context);
+  BeaconsHooks().TuneRadio = TuneActiveRadioToBeacon;
   QSOEntryHooks().CallTextChanged = MasterDatEntryCallChanged;
   ReferenceTableHooks().ReferenceDatabaseFile = [] {
     return DataBaseModule() ? DataBaseModule()->DataBaseFile() : QString();
@@ -70,6 +90,7 @@ void RegisterInstrumentWindowsOfMainForm()
   };
   InternalCallbookHooks().File = [] { return CallBookFileName(DataFolder()); };
   InternalCallbookHooks().Create = CreateCallBookDatabase;
+  RegisterInternalCallbookImports();
   NonStandardCallHooks().Log = [](QString& LogTable) -> TSqlConnection* {
     TLogDataModule* module = ModuleOfMainForm();
     if (module == nullptr || !module->LogConnection.IsOpen()) {
@@ -101,6 +122,9 @@ void RegisterProgramWindows()
   RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
   RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
   RegisterCallsQueueForm(ViewSettingsOfMainForm);
+  RegisterQSOManuallyEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
+  RegisterPrevQSOForm(ModuleOfMainForm, ViewSettingsOfMainForm);
+  RegisterChangeDataForCall(ModuleOfMainForm, ViewSettingsOfMainForm);
   RegisterMapForms(ViewSettingsOfMainForm);
   RegisterTestCATForm();
   RegisterInstrumentWindowsOfMainForm();

@@ -1,0 +1,1007 @@
+#include "spots/gui/ClusterForm.h"
+
+#include "Utils/CountryStatus.h"
+#include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/gui/FormRegistry.h"
+#include "controls/gui/EditQZ.h"
+#include "spots/SpotMachine.h"
+#include "spots/gui/FavoriteSpotsModel.h"
+#include "spots/gui/SetBandFilterForm.h"
+#include "spots/gui/SpotGridsGui.h"
+#include "tables/VolgaTable.h"
+
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TClusterForm* GClusterForm = nullptr;
+
+const QString FormSection = QStringLiteral("ClusterForm");
+const QString SetupSection = QStringLiteral("ClusterSetup");
+
+enum TPageTag { ptFavorites = 0, ptTelnet1 = 1, ptWebCluster = 4, ptText = -1 };
+
+std::vector<TSpotGridModel::TColumn> SpotColumns(bool Alarms)
+{
+  std::vector<TSpotGridModel::TColumn> columns = {
+      {QStringLiteral("DXCall"), QStringLiteral("DXCall")}, {QStringLiteral("DateTimeSpot"), QStringLiteral("Time")},
+      {QStringLiteral("Freq"), QStringLiteral("Freq")},     {QStringLiteral("SpotterCall"), QStringLiteral("Spotter")},
+      {QStringLiteral("Info"), QStringLiteral("Info")},
+  };
+  const std::vector<TSpotGridModel::TColumn> flags = {{QStringLiteral("LoTWUser"), QStringLiteral("L")},
+                                                      {QStringLiteral("eQSLUser"), QStringLiteral("E")},
+                                                      {QStringLiteral("HamlogUser"), QStringLiteral("H")}};
+  const TSpotGridModel::TColumn mode{QStringLiteral("Mode"), QStringLiteral("Mode")};
+  if (Alarms) {
+    columns.push_back(mode);
+    columns.push_back(flags[1]);
+    columns.push_back(flags[0]);
+    columns.push_back(flags[2]);
+  } else {
+    columns.insert(columns.end(), flags.begin(), flags.end());
+    columns.push_back(mode);
+  }
+  for (const char* field : {"IOTA", "Country", "BandADIF", "BandName"}) {
+    columns.push_back({QLatin1String(field), QLatin1String(field)});
+  }
+  return columns;
+}
+
+// The menu items whose ticks are kept in the view settings: name, caption,
+// default tick.
+struct TCheckItem {
+  const char* Name;
+  const char* Caption;
+  bool Default;
+};
+const TCheckItem SpotCheckItems[] = {
+    {"ShowOnlyColoredSpotsMenu", "Show only Colored spots", false},
+    {"HighlightSpotsOnFreqMenu", "Highlight spots on freq", true},
+    {"HighlightCallMenu", "Highlight callsign cell only", false},
+    {"UseGridFontForSpotsMenu", "Use table font size for highlighted spots", false},
+    {"StopDisplaySpotsMenu", "Stop display spots", false},
+    {"DoubleClickMenu", "Use double click for insert spots", false},
+    {"CallInsertOnlyMenu", "Click DXCall - insert call to QSOEntry without change freq", false},
+    {"RightClickMenu", "Right click DXCall - open browser", false},
+    {"InsertInfoFromSpotMenu", "Insert info from Spot to log", false},
+    {"ClearSplitFreqSpotMenu", "Clear split after spot click", false},
+    {"AutoChangeBandMenu", "Auto change bands spots", false},
+    {"HightlightDXCallsMenu", "Highlight DX calls in telnet text", true},
+    {"ShowHintsMenu", "Show hints", true},
+    {"FavoriteSpotBandsModesFilterMenu", "Set filter", false},
+};
+
+QToolButton* NewBandButton(const TClusterBandButton& Band, bool Favorite, QWidget* Parent)
+{
+  auto* button = new QToolButton(Parent);
+  button->setObjectName((Favorite ? QStringLiteral("FavoriteSpotButton_") : QStringLiteral("SpotButton_")) +
+                        QLatin1String(Band.Name));
+  button->setText(QLatin1String(Band.Caption));
+  button->setCheckable(true);
+  button->setAutoRaise(true);
+  return button;
+}
+
+void DrawPressed(QToolButton* Button, bool Pressed)
+{
+  QFont font = Button->font();
+  font.setBold(Pressed);
+  Button->setFont(font);
+  Button->setStyleSheet(Pressed ? QStringLiteral("color: red;") : QString());
+  Button->setChecked(Pressed);
+}
+
+QString BandNameOf(const QToolButton* Button)
+{
+  return Button->objectName().section(u'_', 1);
+}
+
+}  // namespace
+
+TClusterForm* TClusterForm::Instance()
+{
+  return GClusterForm;
+}
+
+TClusterForm::TClusterForm(TClusterFormContext Context, QWidget* Parent)
+    : TCaptionPanelForm(Parent, Qt::Tool), FContext(std::move(Context))
+{
+  setObjectName(QStringLiteral("ClusterForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  GClusterForm = this;
+  if (!FContext.OpenInBrowser) {
+    FContext.OpenInBrowser = [](const QUrl& Address) { QDesktopServices::openUrl(Address); };
+  }
+  CreateControls();
+  CreateMenus();
+  if (FContext.MainIni != nullptr) {
+    SetBandFilterForm = new TSetBandFilterForm(*FContext.MainIni, this);
+  }
+  ReadSettings();
+  RefreshSpotTable(true);
+  RefreshAlarmSpotTable(true);
+  RefreshFavoriteSpots();
+  resize(720, 420);
+}
+
+TClusterForm::~TClusterForm()
+{
+  WriteSettings();
+  if (GClusterForm == this) {
+    GClusterForm = nullptr;
+  }
+}
+
+// ---- Controls
+
+void TClusterForm::CreateControls()
+{
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  const auto addPage = [this](QWidget* Page, const QString& Name, const QString& Caption, int Tag) {
+    Page->setObjectName(Name);
+    Page->setProperty("Tag", Tag);
+    PageControl->addTab(Page, Caption);
+  };
+  addPage(CreateSpotsPage(), QStringLiteral("SpotsTabSheet"), QStringLiteral("Spots"), ptWebCluster);
+  addPage(CreateAlarmsPage(), QStringLiteral("AlarmsTabSheet"), QStringLiteral("Alarms"), ptWebCluster);
+  addPage(CreateTelnetPage(0), QStringLiteral("TelnetTabSheet"), QStringLiteral("Telnet"), ptTelnet1);
+  addPage(CreateTelnetPage(1), QStringLiteral("Telnet2TabSheet"), QStringLiteral("Telnet 2"), ptTelnet1 + 1);
+  addPage(CreateTelnetPage(2), QStringLiteral("Telnet3TabSheet"), QStringLiteral("Telnet 3"), ptTelnet1 + 2);
+  addPage(CreateFavoritesPage(), QStringLiteral("FavoriteSpots"), QStringLiteral("Favorite Spots"), ptFavorites);
+  AnnounceMemo = new TEditQZ(this);
+  AnnounceMemo->setObjectName(QStringLiteral("AnnounceMemo"));
+  addPage(AnnounceMemo, QStringLiteral("AnnounceTabSheet"), QStringLiteral("Announce"), ptText);
+  MessagesMemo = new TEditQZ(this);
+  MessagesMemo->setObjectName(QStringLiteral("MessagesMemo"));
+  addPage(MessagesMemo, QStringLiteral("MessagesTabSheet"), QStringLiteral("Messages"), ptText);
+  for (TEditQZ* memo : {AnnounceMemo, MessagesMemo}) {
+    memo->SetReadOnly(true);
+    memo->SetShowCaret(false);
+    memo->SetMaxCount(TSpotMachine::TextListCount);
+  }
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int Page) { SetCaption(Page); });
+  setCentralWidget(PageControl);
+}
+
+QTableView* TClusterForm::CreateSpotGrid(const QString& Name, QAbstractItemModel* Model)
+{
+  auto* grid = new QTableView(this);
+  grid->setObjectName(Name);
+  grid->setModel(Model);
+  grid->setItemDelegate(new TSpotGridDelegate(grid));
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setAlternatingRowColors(true);
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  grid->verticalHeader()->hide();
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+  grid->horizontalHeader()->setSectionsClickable(true);
+  grid->horizontalHeader()->setSectionsMovable(true);
+  grid->viewport()->installEventFilter(this);
+  grid->viewport()->setMouseTracking(true);
+  grid->horizontalHeader()->setDefaultSectionSize(grid->fontMetrics().horizontalAdvance(QStringLiteral("XX9XXX/PP")));
+  for (const char* flag : {"LoTWUser", "eQSLUser", "HamlogUser"}) {
+    const int column = static_cast<TSpotGridModel*>(Model)->ColumnOfField(QLatin1String(flag));
+    if (column >= 0) {
+      grid->setColumnWidth(column, grid->fontMetrics().horizontalAdvance(QStringLiteral("WW")));
+    }
+  }
+  connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this, grid](int Column) { TitleClick(grid, Column); });
+  connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& At) { PopupMenuFor(grid, At); });
+  connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, grid] { GridScrolled(grid); });
+  // A resized grid that is not paused keeps its newest end in view.
+  connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, grid] { KeepNewestInView(grid); });
+  return grid;
+}
+
+QWidget* TClusterForm::CreateBandButtons(bool Favorite)
+{
+  auto* panel = new QWidget(this);
+  panel->setObjectName(Favorite ? QStringLiteral("FavoriteButtonsPanel") : QStringLiteral("ButtonsPanel"));
+  auto* layout = new QHBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  for (const TClusterBandButton& band : ClusterBandButtons()) {
+    QToolButton* button = NewBandButton(band, Favorite, panel);
+    connect(button, &QToolButton::clicked, this, [this, button] { SpotButton_AllClick(button); });
+    if (!Favorite) {
+      button->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(button, &QWidget::customContextMenuRequested, this, [this, button] { SpotButtonRightClick(button); });
+    }
+    layout->addWidget(button);
+  }
+  layout->addStretch();
+  return panel;
+}
+
+QWidget* TClusterForm::CreateSpotsPage()
+{
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(CreateBandButtons(false));
+  ClusterTable = new TSpotTableModel(SpotColumns(false), this);
+  ClusterGrid = CreateSpotGrid(QStringLiteral("ClusterGrid"), ClusterTable);
+  ClusterGrid->setColumnHidden(ClusterTable->ColumnOfField(QStringLiteral("BandName")), true);
+  layout->addWidget(ClusterGrid, 1);
+  auto* status = new QHBoxLayout();
+  SpotsStatusPanel = new QLabel(page);
+  SpotsStatusPanel->setObjectName(QStringLiteral("SpotsStatusPanel"));
+  SpotsStatusPanel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  OnlyColoredButton = new QToolButton(page);
+  OnlyColoredButton->setObjectName(QStringLiteral("OnlyColoredButton"));
+  OnlyColoredButton->setText(QStringLiteral("Only Colored"));
+  OnlyColoredButton->setCheckable(true);
+  OnlyColoredButton->setFixedWidth(100);
+  connect(OnlyColoredButton, &QToolButton::clicked, this, [this](bool Down) {
+    Menu(QStringLiteral("ShowOnlyColoredSpotsMenu"))->setChecked(Down);
+    RefreshSpotTable(true);
+  });
+  status->addWidget(SpotsStatusPanel, 1);
+  status->addWidget(OnlyColoredButton);
+  layout->addLayout(status);
+  return page;
+}
+
+QWidget* TClusterForm::CreateAlarmsPage()
+{
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  AlarmsTable = new TSpotTableModel(SpotColumns(true), this);
+  AlarmSpotsGrid = CreateSpotGrid(QStringLiteral("AlarmSpotsGrid"), AlarmsTable);
+  AlarmSpotsGrid->setColumnHidden(AlarmsTable->ColumnOfField(QStringLiteral("BandName")), true);
+  layout->addWidget(AlarmSpotsGrid, 1);
+  AlarmsStatusPanel = new QLabel(page);
+  AlarmsStatusPanel->setObjectName(QStringLiteral("AlarmsStatusPanel"));
+  AlarmsStatusPanel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  layout->addWidget(AlarmsStatusPanel);
+  return page;
+}
+
+QWidget* TClusterForm::CreateFavoritesPage()
+{
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(CreateBandButtons(true));
+  FavoriteSpotsTable = new TFavoriteSpotsModel(this);
+  FavoriteSpotsGrid = CreateSpotGrid(QStringLiteral("FavoriteSpotsGrid"), FavoriteSpotsTable);
+  layout->addWidget(FavoriteSpotsGrid, 1);
+  return page;
+}
+
+QWidget* TClusterForm::CreateTelnetPage(int Connection)
+{
+  auto* page = new QWidget(this);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const QString suffix = GetTelnetKeySuffix(Connection + 1);
+  TEditQZ* memo = new TEditQZ(page);
+  memo->setObjectName(QStringLiteral("Telnet") + suffix + QStringLiteral("Memo"));
+  memo->SetReadOnly(true);
+  memo->SetShowCaret(false);
+  memo->SetScrollBars(ssVertical);
+  memo->OnChangeLine = [this](TEditQZ* Sender, int Index) {
+    ColourTelnetLine(Sender, Index, Checked(QStringLiteral("HightlightDXCallsMenu")), TTelnetColours());
+  };
+  memo->setMouseTracking(true);
+  memo->OnMouseMove = [this](TEditQZ* Sender, QMouseEvent* Event) {
+    const QPoint at = Event->position().toPoint();
+    ShowTelnetLineHint(Sender, at.x(), at.y(), Checked(QStringLiteral("ShowHintsMenu")));
+  };
+  memo->OnMouseDown = [](TEditQZ* Sender, QMouseEvent* Event) {
+    if (Event->button() == Qt::LeftButton) {
+      InsertSpotFromTelnetLine(Sender, Event->modifiers() & Qt::ControlModifier);
+    }
+  };
+  memo->SetMaxCount(TSpotMachine::TextListCount);
+  auto* scroll = new QPushButton(QStringLiteral("Continue scroll"), memo);
+  scroll->setObjectName(QStringLiteral("ScrollTelnet") + suffix + QStringLiteral("Button"));
+  scroll->hide();
+  connect(scroll, &QPushButton::clicked, this, [this, Connection] { ContinueScroll(Connection + 1); });
+  memo->OnFirstVisibleLineChange = [this, Connection](TEditQZ* Sender) { TelnetScrolled(Sender, Connection + 1); };
+  auto* commandLine = new QHBoxLayout();
+  auto* command = new QLineEdit(page);
+  command->setObjectName(QStringLiteral("Command") + suffix + QStringLiteral("Edit"));
+  auto* send = new QPushButton(QStringLiteral("Send"), page);
+  send->setObjectName(QStringLiteral("Send") + suffix + QStringLiteral("Button"));
+  const auto sendCommand = [this, command, Connection] {
+    // An empty line goes out too: it answers a cluster's prompt.
+    if (FContext.Machine != nullptr) {
+      FContext.Machine->SendCommandToTelnet(command->text(), quint8(Connection + 1));
+    }
+    command->clear();
+  };
+  connect(command, &QLineEdit::returnPressed, this, sendCommand);
+  connect(send, &QPushButton::clicked, this, sendCommand);
+  commandLine->addWidget(command, 1);
+  commandLine->addWidget(send);
+  ScrollTelnetButtons[size_t(Connection)] = scroll;
+  TelnetMemos[size_t(Connection)] = memo;
+  CommandEdits[size_t(Connection)] = command;
+  layout->addWidget(memo, 1);
+  layout->addLayout(commandLine);
+  return page;
+}
+
+QAction* TClusterForm::AddMenu(QMenu* Menu, const QString& Name, const QString& Caption, bool Checkable, bool Checked)
+{
+  QAction* action = Menu->addAction(Caption);
+  action->setObjectName(Name);
+  action->setCheckable(Checkable);
+  action->setChecked(Checked);
+  FMenus.insert(Name, action);
+  return action;
+}
+
+void TClusterForm::CreateMenus()
+{
+  MainPopupMenu = new QMenu(this);
+  AddMenu(MainPopupMenu, QStringLiteral("DeleteSpotMenu"), QStringLiteral("Delete spot: "));
+  AddMenu(MainPopupMenu, QStringLiteral("ClearSpotsMenu"), QStringLiteral("Clear spots table"));
+  QMenu* sortBy = MainPopupMenu->addMenu(QStringLiteral("Sort by"));
+  const std::pair<const char*, const char*> sorts[] = {{"Time spot", "DateTimeOfGet"},
+                                                       {"DX call", "DXCall"},
+                                                       {"Freq", "Freq"},
+                                                       {"Spotter call", "SpotterCall"},
+                                                       {"Info", "Info"}};
+  for (const auto& [caption, field] : sorts) {
+    QAction* item = AddMenu(sortBy, QStringLiteral("SortBy") + QLatin1String(field), QLatin1String(caption));
+    const QString sortField = QLatin1String(field);
+    connect(item, &QAction::triggered, this, [this, sortField] { RebuildSpotGrid(ClusterGrid, sortField, true); });
+  }
+  MainPopupMenu->addSeparator();
+  for (const TCheckItem& item : SpotCheckItems) {
+    AddMenu(MainPopupMenu, QLatin1String(item.Name), QLatin1String(item.Caption), true, item.Default);
+  }
+  AddMenu(MainPopupMenu, QStringLiteral("GroupByBandMenu"), QStringLiteral("Group by Band"), true)->setEnabled(false);
+  AddMenu(MainPopupMenu, QStringLiteral("ResendTCIMenu"), QStringLiteral("Resend all spots via TCI"));
+  AddMenu(MainPopupMenu, QStringLiteral("SetupSpotMachineMenu"), QStringLiteral("Setup spot machine"))
+      ->setEnabled(bool(FContext.ShowSpotMachine));
+  // The set-filter item belongs to the favourites menu.
+  MainPopupMenu->removeAction(Menu(QStringLiteral("FavoriteSpotBandsModesFilterMenu")));
+
+  AlarmsPopupMenu = new QMenu(this);
+  AddMenu(AlarmsPopupMenu, QStringLiteral("DeleteAlarmSpotMenu"), QStringLiteral("Delete spot: "));
+  AddMenu(AlarmsPopupMenu, QStringLiteral("ClearAlarmsMenu"), QStringLiteral("Clear Alarms Table"));
+  AddMenu(AlarmsPopupMenu, QStringLiteral("DeleteNotAlarmedMenu"), QStringLiteral("Delete not alarmed spots"));
+
+  FavoriteSpotsPopupMenu = new QMenu(this);
+  AddMenu(FavoriteSpotsPopupMenu, QStringLiteral("DeleteFavoriteSpotMenu"), QStringLiteral("Delete spot"));
+  AddMenu(FavoriteSpotsPopupMenu, QStringLiteral("DeleteAllFavoriteSpotsMenu"), QStringLiteral("Delete All Spots"));
+  QAction* setFilter = Menu(QStringLiteral("FavoriteSpotBandsModesFilterMenu"));
+  FavoriteSpotsPopupMenu->addAction(setFilter);
+  AddMenu(FavoriteSpotsPopupMenu, QStringLiteral("ClearFavoriteFilterMenu"), QStringLiteral("Clear filter"));
+
+  const auto onClick = [this](const char* Name, auto Slot) {
+    connect(Menu(QLatin1String(Name)), &QAction::triggered, this, Slot);
+  };
+  onClick("DeleteSpotMenu", [this] {
+    if (FContext.Machine != nullptr) {
+      FContext.Machine->DeleteFromSpots(DeleteSpot_Call, DeleteSpot_Freq);
+    }
+    SetStopScrollSpots_All(false);
+  });
+  onClick("DeleteAlarmSpotMenu", [this] {
+    if (FContext.Machine != nullptr) {
+      FContext.Machine->DeleteFromAlarmSpots(DeleteSpot_Call, DeleteSpot_Freq);
+    }
+    SetStopScrollSpots_Alarm(false);
+  });
+  onClick("ClearSpotsMenu", [this] {
+    if (FContext.Machine != nullptr) {
+      FContext.Machine->ClearSpots();
+    }
+    SetStopScrollSpots_All(false);
+  });
+  onClick("ClearAlarmsMenu", [this] {
+    if (FContext.Machine != nullptr) {
+      FContext.Machine->ClearAlarmSpots();
+    }
+    SetStopScrollSpots_Alarm(false);
+  });
+  onClick("DeleteNotAlarmedMenu", [this] { DeleteNotAlarmedSpots(); });
+  onClick("ShowOnlyColoredSpotsMenu", [this](bool On) {
+    OnlyColoredButton->setChecked(On);
+    RefreshSpotTable(true);
+  });
+  onClick("HighlightSpotsOnFreqMenu", [this](bool On) {
+    SpotGridSwitches().HighlightOnFreq = On;
+    ClusterGrid->viewport()->update();
+  });
+  onClick("HighlightCallMenu", [this](bool On) {
+    SpotGridSwitches().HighlightCallOnly = On;
+    ClusterGrid->viewport()->update();
+  });
+  onClick("UseGridFontForSpotsMenu", [this](bool On) {
+    SpotGridSwitches().UseTableFontSize = On;
+    ClusterGrid->viewport()->update();
+  });
+  onClick("StopDisplaySpotsMenu", [this](bool On) {
+    if (FContext.Machine != nullptr) {
+      FContext.Machine->SetShowSpotOnWindows(!On);
+    }
+  });
+  onClick("RightClickMenu", [this] { ToggleRightClickMenu(); });
+  for (const char* name : {"DoubleClickMenu", "InsertInfoFromSpotMenu", "ClearSplitFreqSpotMenu"}) {
+    const QString key = QLatin1String(name) + QStringLiteral("_Checked");
+    onClick(name, [this, key](bool On) {
+      if (FContext.ViewIni != nullptr) {
+        FContext.ViewIni->WriteBool(FormSection, key, On);
+      }
+    });
+  }
+  onClick("ResendTCIMenu", [this] { ResendSpotsViaTCI(); });
+  onClick("SetupSpotMachineMenu", [this] { FContext.ShowSpotMachine(); });
+  onClick("DeleteFavoriteSpotMenu", [this] {
+    const QModelIndex current = FavoriteSpotsGrid->currentIndex();
+    if (FContext.Favorites != nullptr && current.isValid()) {
+      const TFavoriteSpot& spot = FavoriteSpotsTable->Rows()[size_t(current.row())];
+      DeleteFavoriteSpot(*FContext.Favorites, spot.Call, spot.Freq);
+      RefreshFavoriteSpots();
+    }
+  });
+  onClick("DeleteAllFavoriteSpotsMenu", [this] {
+    if (FContext.Favorites != nullptr) {
+      FContext.Favorites->EmptyTable();
+      RefreshFavoriteSpots();
+    }
+  });
+  disconnect(setFilter, nullptr, this, nullptr);
+  setFilter->setCheckable(false);
+  onClick("FavoriteSpotBandsModesFilterMenu", [this] { SetFilterMenuClick(); });
+  onClick("ClearFavoriteFilterMenu", [this] { ClearFilterMenuClick(); });
+}
+
+// ---- Settings
+
+bool TClusterForm::Checked(const QString& Name) const
+{
+  const QAction* action = FMenus.value(Name);
+  return action != nullptr && action->isChecked();
+}
+
+void TClusterForm::ReadSettings()
+{
+  if (TQZIniFile* view = FContext.ViewIni) {
+    ClusterSortField = view->ReadString(FormSection, QStringLiteral("ClusterSortField"), QString());
+    FavoriteSortField = view->ReadString(FormSection, QStringLiteral("FavoriteSortField"), QString());
+    AlarmSortField = view->ReadString(FormSection, QStringLiteral("AlarmSortField"), QString());
+    ClusterSortASC = view->ReadBool(FormSection, QStringLiteral("ClusterSortASC"), true);
+    FavoriteSortASC = view->ReadBool(FormSection, QStringLiteral("FavoriteSortASC"), true);
+    AlarmSortASC = view->ReadBool(FormSection, QStringLiteral("AlarmSortASC"), true);
+    for (const TCheckItem& item : SpotCheckItems) {
+      const QString key = QLatin1String(item.Name) + QStringLiteral("_Checked");
+      Menu(QLatin1String(item.Name))->setChecked(view->ReadBool(FormSection, key, item.Default));
+    }
+    PageControl->setCurrentIndex(view->ReadInteger(FormSection, QStringLiteral("PageControl_TabIndex"), 0));
+  }
+  if (TQZIniFile* main = FContext.MainIni) {
+    ClusterTablePosition = main->ReadInteger(SetupSection, QStringLiteral("SortSpot"), 0);
+    FSpotBandFilter = main->ReadString(SetupSection, QStringLiteral("SpotBandFilter"), QString());
+    FFavoriteSpotBandFilter = main->ReadString(SetupSection, QStringLiteral("FavoriteSpotBandFilter"), QString());
+    FFavoriteSpotModeFilter = main->ReadString(SetupSection, QStringLiteral("FavoriteSpotModeFilter"), QString());
+  }
+  TSpotGridSwitches& switches = SpotGridSwitches();
+  switches.HighlightOnFreq = Checked(QStringLiteral("HighlightSpotsOnFreqMenu"));
+  switches.HighlightCallOnly = Checked(QStringLiteral("HighlightCallMenu"));
+  switches.UseTableFontSize = Checked(QStringLiteral("UseGridFontForSpotsMenu"));
+  OnlyColoredButton->setChecked(Checked(QStringLiteral("ShowOnlyColoredSpotsMenu")));
+  RestoreBandButtons();
+}
+
+void TClusterForm::WriteSettings()
+{
+  TQZIniFile* view = FContext.ViewIni;
+  if (view == nullptr) {
+    return;
+  }
+  view->WriteString(FormSection, QStringLiteral("ClusterSortField"), ClusterSortField);
+  view->WriteBool(FormSection, QStringLiteral("ClusterSortASC"), ClusterSortASC);
+  view->WriteString(FormSection, QStringLiteral("FavoriteSortField"), FavoriteSortField);
+  view->WriteBool(FormSection, QStringLiteral("FavoriteSortASC"), FavoriteSortASC);
+  view->WriteString(FormSection, QStringLiteral("AlarmSortField"), AlarmSortField);
+  view->WriteBool(FormSection, QStringLiteral("AlarmSortASC"), AlarmSortASC);
+  view->WriteInteger(FormSection, QStringLiteral("PageControl_TabIndex"), PageControl->currentIndex());
+  for (const TCheckItem& item : SpotCheckItems) {
+    view->WriteBool(FormSection, QLatin1String(item.Name) + QStringLiteral("_Checked"),
+                    Checked(QLatin1String(item.Name)));
+  }
+}
+
+void TClusterForm::RestoreBandButtons()
+{
+  const QString spots = ButtonForBandFilter(FSpotBandFilter);
+  PressBandButton(BandButton(spots.isEmpty() ? QStringLiteral("All") : spots, false), false);
+  const QString favorites = ButtonForBandFilter(FFavoriteSpotBandFilter);
+  QToolButton* all = BandButton(QStringLiteral("All"), true);
+  PressBandButton(favorites.isEmpty() ? all : BandButton(favorites, true), true);
+  all->setText(favorites.isEmpty() && !FFavoriteSpotBandFilter.isEmpty() ? QStringLiteral("All*")
+                                                                         : QStringLiteral("All"));
+}
+
+void TClusterForm::showEvent(QShowEvent* Event)
+{
+  for (int connection = 1; connection <= 3; ++connection) {
+    ContinueScroll(connection);
+  }
+  SetCaption(PageControl->currentIndex());
+  TCaptionPanelForm::showEvent(Event);
+}
+
+// ---- Tables
+
+void TClusterForm::RefreshSpotTable(bool ResetStopScrollSpots)
+{
+  if (Checked(QStringLiteral("StopDisplaySpotsMenu")) || (FStopScrollSpots_All && !ResetStopScrollSpots)) {
+    NewSpotsWaiting = true;
+    return;
+  }
+  RebuildSpotGrid(ClusterGrid, ClusterSortField, false);
+  NewSpotsWaiting = false;
+}
+
+void TClusterForm::RefreshAlarmSpotTable(bool ResetStopScrollSpots)
+{
+  if (Checked(QStringLiteral("StopDisplaySpotsMenu")) || (FStopScrollSpots_Alarm && !ResetStopScrollSpots)) {
+    return;
+  }
+  if (FContext.Machine != nullptr) {
+    const bool contest = FContext.ContestOpen && FContext.ContestOpen();
+    FContext.Machine->AlarmSpotsData.DeleteSpots(
+        [contest](PSpot Spot) { return IsNoLongerAlarm(Spot->CountryStatus, contest); });
+  }
+  RebuildSpotGrid(AlarmSpotsGrid, AlarmSortField, false);
+}
+
+void TClusterForm::RefreshFavoriteSpots()
+{
+  RebuildSpotGrid(FavoriteSpotsGrid, FavoriteSortField, false);
+}
+
+void TClusterForm::RefreshTelnetText(int Connection)
+{
+  if (FContext.Machine == nullptr || Connection < 1 || Connection > 3) {
+    return;
+  }
+  FillTextControl(TelnetMemos[size_t(Connection - 1)], FContext.Machine->TelnetTexts[size_t(Connection - 1)]);
+  FillTextControl(AnnounceMemo, FContext.Machine->AnnounceText);
+  FillTextControl(MessagesMemo, FContext.Machine->MessagesText);
+}
+
+void TClusterForm::FillTextControl(TEditQZ* Memo, const TThreadsafeStringList& Text)
+{
+  // A paused control keeps its text until the operator scrolls back.
+  if (Memo->Tags == -1) {
+    return;
+  }
+  FFillingText = true;
+  // The list's text ends with a line break, which would add an empty line.
+  QString text = Text.Text();
+  while (text.endsWith(u'\n') || text.endsWith(u'\r')) {
+    text.chop(1);
+  }
+  Memo->SetText(text);
+  for (int line = 0; line < Memo->StringListAttr().Count(); ++line) {
+    ColourTelnetLine(Memo, line, Checked(QStringLiteral("HightlightDXCallsMenu")), TTelnetColours());
+  }
+  Memo->ScrollToBottom();
+  FFillingText = false;
+}
+
+void TClusterForm::TelnetScrolled(TEditQZ* Memo, int Connection)
+{
+  if (FFillingText) {
+    return;
+  }
+  const int count = Memo->StringListAttr().Count();
+  if (count > Memo->VisibleLineCount() && Memo->FirstVisibleLine() + Memo->VisibleLineCount() < count) {
+    Memo->Tags = -1;
+    QPushButton* button = ScrollTelnetButtons[size_t(Connection - 1)];
+    button->adjustSize();
+    button->move(Memo->width() - button->width() - 24, Memo->height() - button->height() - 4);
+    button->show();
+  } else if (Memo->Tags == -1) {
+    ContinueScroll(Connection);
+  }
+}
+
+void TClusterForm::ContinueScroll(int Connection)
+{
+  TEditQZ* memo = TelnetMemos[size_t(Connection - 1)];
+  memo->Tags = 0;
+  ScrollTelnetButtons[size_t(Connection - 1)]->hide();
+  RefreshTelnetText(Connection);
+  memo->ScrollToLeft();
+}
+
+TClusterForm::TGridSort TClusterForm::SortOf(QTableView* Grid)
+{
+  if (Grid == ClusterGrid) {
+    return {&ClusterSortField, &ClusterSortASC};
+  }
+  if (Grid == AlarmSpotsGrid) {
+    return {&AlarmSortField, &AlarmSortASC};
+  }
+  return {&FavoriteSortField, &FavoriteSortASC};
+}
+
+void TClusterForm::RebuildSpotGrid(QTableView* Grid, const QString& Field, bool UserAsked)
+{
+  const TGridSort sort = SortOf(Grid);
+  if (Grid == FavoriteSpotsGrid) {
+    StepSpotSort(FavoriteSpotFields().contains(Field) ? Field : QStringLiteral("Call"), UserAsked, *sort.Field,
+                 *sort.Ascending);
+    if (FContext.Favorites != nullptr) {
+      FavoriteSpotsTable->Reload(*FContext.Favorites, FFavoriteSpotBandFilter, FFavoriteSpotModeFilter, *sort.Field,
+                                 *sort.Ascending);
+    }
+    ScrollSpotGrid(Grid, *sort.Ascending, 0);
+    return;
+  }
+  StepSpotSort(ResolveSpotSortField(SpotTableFields(), Field), UserAsked, *sort.Field, *sort.Ascending);
+  auto* model = static_cast<TSpotTableModel*>(Grid->model());
+  if (FContext.Machine != nullptr) {
+    const TGlobalThreadSaveVariable& settings = FContext.Machine->Settings();
+    TSpotTableQuery query;
+    if (Grid == ClusterGrid) {
+      query.TimeLifeSpot = settings.ClusterTimeLifeSpot();
+      query.BandFilter = FSpotBandFilter;
+      query.ShowOnlyColoredSpots = Checked(QStringLiteral("ShowOnlyColoredSpotsMenu"));
+    } else {
+      query.TimeLifeSpot = settings.AlarmTimeLifeSpot();
+    }
+    const TSpotsCall& store = Grid == ClusterGrid ? FContext.Machine->SpotsData : FContext.Machine->AlarmSpotsData;
+    model->SetRows(BuildSpotTable(store, query, *sort.Field, *sort.Ascending));
+  }
+  const int column = model->ColumnOfField(*sort.Field);
+  Grid->horizontalHeader()->setSortIndicatorShown(column >= 0);
+  Grid->horizontalHeader()->setSortIndicator(column, *sort.Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  // The rebuild itself ends the pause without asking for another refresh.
+  (Grid == ClusterGrid ? FStopScrollSpots_All : FStopScrollSpots_Alarm) = false;
+  (Grid == ClusterGrid ? SpotsStatusPanel : AlarmsStatusPanel)->clear();
+  ScrollByProgram(Grid, *sort.Ascending, ClusterTablePosition);
+}
+
+void TClusterForm::TitleClick(QTableView* Grid, int Column)
+{
+  const auto* model = static_cast<const TSpotGridModel*>(Grid->model());
+  QString field = model->ColumnField(Column);
+  if (field == QLatin1String("DateTimeSpot")) {
+    field = QStringLiteral("DateTimeOfGet");
+  }
+  RebuildSpotGrid(Grid, field, true);
+}
+
+// ---- Pausing
+
+void TClusterForm::SetPause(bool& Paused, QLabel* Panel, bool Value, const std::function<void()>& Refresh)
+{
+  if (Value == Paused) {
+    return;
+  }
+  Paused = Value;
+  Panel->setText(Value ? QStringLiteral("*** Scrolling paused! ***") : QString());
+  if (!Value && NewSpotsWaiting) {
+    Refresh();
+  }
+}
+
+void TClusterForm::SetStopScrollSpots_All(bool Value)
+{
+  SetPause(FStopScrollSpots_All, SpotsStatusPanel, Value, [this] { RefreshSpotTable(false); });
+}
+
+void TClusterForm::SetStopScrollSpots_Alarm(bool Value)
+{
+  SetPause(FStopScrollSpots_Alarm, AlarmsStatusPanel, Value, [this] { RefreshAlarmSpotTable(false); });
+}
+
+void TClusterForm::KeepNewestInView(QTableView* Grid)
+{
+  const bool paused = Grid == ClusterGrid ? FStopScrollSpots_All : Grid == AlarmSpotsGrid && FStopScrollSpots_Alarm;
+  if (!paused) {
+    const TGridSort sort = SortOf(Grid);
+    ScrollByProgram(Grid, *sort.Ascending, Grid == FavoriteSpotsGrid ? 0 : ClusterTablePosition);
+  }
+}
+
+void TClusterForm::ScrollByProgram(QTableView* Grid, bool SortAscending, int PositionMode)
+{
+  FScrollingByProgram = true;
+  ScrollSpotGrid(Grid, SortAscending, PositionMode);
+  FScrollingByProgram = false;
+}
+
+void TClusterForm::GridScrolled(QTableView* Grid)
+{
+  if (FScrollingByProgram) {
+    return;
+  }
+  if (Grid == ClusterGrid) {
+    SetStopScrollSpots_All(IsSpotGridScrolledAway(Grid, ClusterSortASC, ClusterTablePosition));
+  } else if (Grid == AlarmSpotsGrid) {
+    SetStopScrollSpots_Alarm(IsSpotGridScrolledAway(Grid, AlarmSortASC, ClusterTablePosition));
+  }
+}
+
+// ---- Band buttons and filters
+
+QToolButton* TClusterForm::BandButton(const QString& Name, bool Favorite) const
+{
+  return findChild<QToolButton*>((Favorite ? QStringLiteral("FavoriteSpotButton_") : QStringLiteral("SpotButton_")) +
+                                 Name);
+}
+
+void TClusterForm::PressBandButton(QToolButton* Button, bool Favorite)
+{
+  for (const TClusterBandButton& band : ClusterBandButtons()) {
+    DrawPressed(BandButton(QLatin1String(band.Name), Favorite), false);
+  }
+  DrawPressed(Button, true);
+}
+
+void TClusterForm::SpotButton_AllClick(QToolButton* Button)
+{
+  const bool favorite = Button->objectName().startsWith(QLatin1String("Favorite"));
+  const QString band = BandNameOf(Button);
+  if (!favorite) {
+    SetStopScrollSpots_All(false);
+  }
+  PressBandButton(Button, favorite);
+  if (!favorite) {
+    FSpotBandFilter = BandFilterForButton(band);
+  } else if (band != QLatin1String("All")) {
+    FFavoriteSpotBandFilter = BandFilterForButton(band);
+  } else if (Checked(QStringLiteral("FavoriteSpotBandsModesFilterMenu")) && SetBandFilterForm != nullptr) {
+    FavoriteFiltersFromTicks(SetBandFilterForm->TickedItems(), FFavoriteSpotBandFilter, FFavoriteSpotModeFilter);
+    Button->setText(QStringLiteral("All*"));
+  } else {
+    FFavoriteSpotBandFilter.clear();
+    Button->setText(QStringLiteral("All"));
+  }
+  WriteFavoriteFilters();
+  if (favorite) {
+    RefreshFavoriteSpots();
+  } else {
+    RefreshSpotTable(true);
+  }
+  SetCaption(PageControl->currentIndex());
+}
+
+void TClusterForm::SpotButtonRightClick(QToolButton* Button)
+{
+  TSpotMachine* machine = FContext.Machine;
+  if (machine == nullptr) {
+    return;
+  }
+  const QString band = BandNameOf(Button);
+  if (band == QLatin1String("All")) {
+    machine->ClearSpots();
+  } else if (band == QLatin1String("VHF")) {
+    for (const QString& vhf : VHFBandList().split(u'#', Qt::SkipEmptyParts)) {
+      machine->DeleteBandSpots(vhf);
+    }
+  } else {
+    machine->DeleteBandSpots(band);
+  }
+}
+
+void TClusterForm::WriteFavoriteFilters()
+{
+  if (TQZIniFile* main = FContext.MainIni) {
+    main->WriteString(SetupSection, QStringLiteral("SpotBandFilter"), FSpotBandFilter);
+    main->WriteString(SetupSection, QStringLiteral("FavoriteSpotBandFilter"), FFavoriteSpotBandFilter);
+    main->WriteString(SetupSection, QStringLiteral("FavoriteSpotModeFilter"), FFavoriteSpotModeFilter);
+  }
+}
+
+void TClusterForm::SetFilterMenuClick()
+{
+  if (SetBandFilterForm == nullptr || SetBandFilterForm->exec() != QDialog::Accepted) {
+    return;
+  }
+  QAction* item = Menu(QStringLiteral("FavoriteSpotBandsModesFilterMenu"));
+  item->setCheckable(true);
+  item->setChecked(true);
+  SpotButton_AllClick(BandButton(QStringLiteral("All"), true));
+}
+
+void TClusterForm::ClearFilterMenuClick()
+{
+  QAction* item = Menu(QStringLiteral("FavoriteSpotBandsModesFilterMenu"));
+  if (!item->isChecked()) {
+    return;
+  }
+  item->setChecked(false);
+  FFavoriteSpotBandFilter.clear();
+  FFavoriteSpotModeFilter.clear();
+  SpotButton_AllClick(BandButton(QStringLiteral("All"), true));
+}
+
+void TClusterForm::SetCaption(int ActivePage)
+{
+  QWidget* page = PageControl->widget(ActivePage);
+  if (page == nullptr) {
+    return;
+  }
+  QString caption = PageControl->tabText(ActivePage);
+  const int tag = page->property("Tag").toInt();
+  if (page->objectName() == QLatin1String("SpotsTabSheet")) {
+    caption += BandFilterCaption(FSpotBandFilter);
+  } else if (tag == ptFavorites) {
+    caption += BandFilterCaption(FFavoriteSpotBandFilter);
+  }
+  SetCaption(caption);
+}
+
+void TClusterForm::GlobalCatProc()
+{
+  ClusterGrid->viewport()->update();
+  AlarmSpotsGrid->viewport()->update();
+}
+
+// ---- Mouse and menus
+
+bool TClusterForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+  if (Event->type() == QEvent::MouseMove) {
+    for (QTableView* grid : {ClusterGrid, AlarmSpotsGrid}) {
+      if (Watched == grid->viewport()) {
+        ShowSpotGridHint(grid, static_cast<QMouseEvent*>(Event)->position().toPoint(),
+                         Checked(QStringLiteral("ShowHintsMenu")));
+      }
+    }
+  }
+  const bool press = Event->type() == QEvent::MouseButtonPress;
+  const bool doubleClick = Event->type() == QEvent::MouseButtonDblClick;
+  if (press || doubleClick) {
+    for (QTableView* grid : {ClusterGrid, AlarmSpotsGrid, FavoriteSpotsGrid}) {
+      if (Watched == grid->viewport()) {
+        GridMouseDown(grid, static_cast<QMouseEvent*>(Event), doubleClick);
+      }
+    }
+  }
+  return TCaptionPanelForm::eventFilter(Watched, Event);
+}
+
+void TClusterForm::GridMouseDown(QTableView* Grid, QMouseEvent* Event, bool DoubleClick)
+{
+  const QModelIndex index = Grid->indexAt(Event->position().toPoint());
+  if (Event->button() == Qt::LeftButton) {
+    SpotGridClick(Grid, index, Event->modifiers(), !Checked(QStringLiteral("CallInsertOnlyMenu")),
+                  Checked(QStringLiteral("DoubleClickMenu")), DoubleClick,
+                  [this, Grid](int Row) { DeleteGridRow(Grid, Row); });
+  } else if (Event->button() == Qt::RightButton) {
+    FSkipPopupMenu = Checked(QStringLiteral("RightClickMenu")) && OpenCallInBrowser(Grid, index);
+  }
+}
+
+bool TClusterForm::OpenCallInBrowser(QTableView* Grid, const QModelIndex& Index)
+{
+  const auto* model = static_cast<const TSpotGridModel*>(Grid->model());
+  const QString address =
+      FContext.ViewIni != nullptr
+          ? FContext.ViewIni->ReadString(FormSection, QStringLiteral("RightClickAddress"), DefaultRightClickAddress)
+          : DefaultRightClickAddress;
+  if (address.isEmpty() || model->rowCount() == 0 || !Index.isValid() ||
+      model->ColumnField(Index.column()) != QLatin1String("DXCall")) {
+    return false;
+  }
+  const QString call = model->FieldValue(Index.row(), QStringLiteral("DXCall")).toString();
+  const QUrl url = RightClickAddress(address, call);
+  if (call.isEmpty() || url.isEmpty()) {
+    return false;
+  }
+  FContext.OpenInBrowser(url);
+  return true;
+}
+
+void TClusterForm::ToggleRightClickMenu()
+{
+  QAction* item = Menu(QStringLiteral("RightClickMenu"));
+  if (item->isChecked() && FContext.ViewIni != nullptr) {
+    bool ok = false;
+    const QString current =
+        FContext.ViewIni->ReadString(FormSection, QStringLiteral("RightClickAddress"), DefaultRightClickAddress);
+    const QString address = QInputDialog::getText(this, QStringLiteral("Input site address"), QStringLiteral("Address"),
+                                                  QLineEdit::Normal, current, &ok);
+    if (ok) {
+      FContext.ViewIni->WriteString(FormSection, QStringLiteral("RightClickAddress"), address);
+    }
+  }
+  if (FContext.ViewIni != nullptr) {
+    FContext.ViewIni->WriteBool(FormSection, QStringLiteral("RightClickMenu_Checked"), item->isChecked());
+  }
+}
+
+void TClusterForm::PopupMenuFor(QTableView* Grid, const QPoint& At)
+{
+  if (FSkipPopupMenu) {
+    FSkipPopupMenu = false;
+    return;
+  }
+  QMenu* menu = Grid == ClusterGrid ? MainPopupMenu : Grid == AlarmSpotsGrid ? AlarmsPopupMenu : FavoriteSpotsPopupMenu;
+  if (Grid != FavoriteSpotsGrid) {
+    const QModelIndex current = Grid->indexAt(At);
+    const auto* model = static_cast<const TSpotTableModel*>(Grid->model());
+    DeleteSpot_Call = model->FieldValue(current.row(), QStringLiteral("DXCall")).toString();
+    DeleteSpot_Freq = model->FieldValue(current.row(), QStringLiteral("Freq")).toULongLong();
+    const QString caption = QStringLiteral("Delete spot: ") + DeleteSpot_Call + QStringLiteral(" on ") +
+                            QString::number(DeleteSpot_Freq / 1000.0, 'f', 1);
+    Menu(Grid == ClusterGrid ? QStringLiteral("DeleteSpotMenu") : QStringLiteral("DeleteAlarmSpotMenu"))
+        ->setText(caption);
+  }
+  Menu(QStringLiteral("ResendTCIMenu"))->setVisible(FContext.RadioOnTCI && FContext.RadioOnTCI());
+  menu->popup(Grid->viewport()->mapToGlobal(At));
+}
+
+void TClusterForm::DeleteGridRow(QTableView* Grid, int Row)
+{
+  if (FContext.Machine == nullptr) {
+    return;
+  }
+  const auto* model = static_cast<const TSpotTableModel*>(Grid->model());
+  const QString call = model->FieldValue(Row, QStringLiteral("DXCall")).toString();
+  const quint64 freq = model->FieldValue(Row, QStringLiteral("Freq")).toULongLong();
+  if (Grid == ClusterGrid) {
+    FContext.Machine->DeleteFromSpots(call, freq);
+    SetStopScrollSpots_All(false);
+  } else if (Grid == AlarmSpotsGrid) {
+    FContext.Machine->DeleteFromAlarmSpots(call, freq);
+    SetStopScrollSpots_Alarm(false);
+  }
+}
+
+void TClusterForm::DeleteNotAlarmedSpots()
+{
+  if (FContext.Machine == nullptr) {
+    return;
+  }
+  const bool hideDupes = FContext.Machine->Settings().HideDupeAlarmSpots();
+  FContext.Machine->AlarmSpotsData.DeleteSpots([hideDupes](PSpot Spot) {
+    return GetTopCountryStatus(Spot->CountryStatus) < 6 || (hideDupes && (Spot->CountryStatus & 0x4000) != 0);
+  });
+  FContext.Machine->DoEvent(devRefreshAlarmSpots);
+}
+
+void TClusterForm::ResendSpotsViaTCI()
+{
+  if (!FContext.RadioOnTCI || !FContext.RadioOnTCI() || !FContext.AddCommandToTCI || !FContext.SendTCISpot) {
+    return;
+  }
+  FContext.AddCommandToTCI(QStringLiteral("SPOT_CLEAR"));
+  const TTCISpotColours colours = FContext.TCIColours ? FContext.TCIColours() : TTCISpotColours();
+  for (const TSpotTableRow& row : ClusterTable->Rows()) {
+    FContext.SendTCISpot(TCISpotArguments(row, colours));
+  }
+}
+
+void RegisterClusterForm(std::function<TClusterFormContext()> ContextOf)
+{
+  RegisterFormClass(QStringLiteral("TClusterForm"), [ContextOf](QWidget* Owner) -> QWidget* {
+    if (TClusterForm* open = TClusterForm::Instance()) {
+      return open;
+    }
+    return new TClusterForm(ContextOf(), Owner);
+  });
+}

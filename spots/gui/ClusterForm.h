@@ -1,0 +1,174 @@
+#pragma once
+// `TClusterForm`, the operator's main view of DX-cluster spots: the general
+// and alarm spot tables rebuilt from the spot machine's stores, the favourite
+// spots, the text of the three telnet connections with their command lines,
+// and the announcements and talk messages. Band buttons filter, scrolling
+// away from the newest spots pauses the table until the operator scrolls
+// back, a click puts a spot into the QSO entry (spots/gui/SpotGridsGui.h).
+// At most one instance; the spot machine and the main form reach it through
+// Instance(). Main thread.
+
+#include "controls/gui/CaptionPanelQZ.h"
+#include "spots/ClusterTables.h"
+
+#include <QHash>
+#include <QUrl>
+
+#include <array>
+#include <functional>
+
+class QAbstractItemModel;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TThreadsafeStringList;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class TEditQZ;
+class TQZIniFile;
+class TSetBandFilterForm;
+class TSpotMachine;
+class TSpotTableModel;
+class TVolgaTable;
+class TFavoriteSpotsModel;
+
+// What the window works on and the services of other subsystems it calls;
+// an empty hook is a feature that is not there (its item is greyed).
+struct TClusterFormContext {
+  TSpotMachine* Machine = nullptr;
+  TVolgaTable* Favorites = nullptr;
+  TQZIniFile* MainIni = nullptr;
+  TQZIniFile* ViewIni = nullptr;
+  std::function<bool()> ContestOpen;
+  std::function<void(const QUrl& Address)> OpenInBrowser;
+  // The active radio is on TCI with its client active and spots switched on.
+  std::function<bool()> RadioOnTCI;
+  std::function<TTCISpotColours()> TCIColours;
+  std::function<void(const QString& Command)> AddCommandToTCI;
+  std::function<void(const QString& Arguments)> SendTCISpot;
+  // The spot machine's setup window, modal.
+  std::function<void()> ShowSpotMachine;
+};
+
+class TClusterForm : public TCaptionPanelForm {
+public:
+  explicit TClusterForm(TClusterFormContext Context, QWidget* Parent = nullptr);
+  ~TClusterForm() override;
+  static TClusterForm* Instance();
+
+  void RefreshSpotTable(bool ResetStopScrollSpots);
+  void RefreshAlarmSpotTable(bool ResetStopScrollSpots);
+  void RefreshFavoriteSpots();
+  void RefreshTelnetText(int Connection);
+  // "Continue scroll" of telnet page Connection (1-3).
+  void ContinueScroll(int Connection);
+  using TCaptionPanelForm::SetCaption;
+  void SetCaption(int ActivePage);
+  // The active radio changed: the frame of the spots on its frequency moves.
+  void GlobalCatProc();
+
+  bool StopScrollSpots_All() const { return FStopScrollSpots_All; }
+  void SetStopScrollSpots_All(bool Value);
+  bool StopScrollSpots_Alarm() const { return FStopScrollSpots_Alarm; }
+  void SetStopScrollSpots_Alarm(bool Value);
+  bool NewSpotsWaiting = false;
+
+  // A band button of the spots page (Favorite: of the favourites page).
+  QToolButton* BandButton(const QString& Name, bool Favorite) const;
+  void SpotButton_AllClick(QToolButton* Button);
+  void SpotButtonRightClick(QToolButton* Button);
+  void SetFilterMenuClick();
+  void ClearFilterMenuClick();
+  // A title click of a spot or favourites grid.
+  void TitleClick(QTableView* Grid, int Column);
+  void ResendSpotsViaTCI();
+  QAction* Menu(const QString& Name) const { return FMenus.value(Name); }
+
+  QTabWidget* PageControl = nullptr;
+  QTableView* ClusterGrid = nullptr;
+  QTableView* AlarmSpotsGrid = nullptr;
+  QTableView* FavoriteSpotsGrid = nullptr;
+  TSpotTableModel* ClusterTable = nullptr;
+  TSpotTableModel* AlarmsTable = nullptr;
+  TFavoriteSpotsModel* FavoriteSpotsTable = nullptr;
+  QLabel* SpotsStatusPanel = nullptr;
+  QLabel* AlarmsStatusPanel = nullptr;
+  QToolButton* OnlyColoredButton = nullptr;
+  std::array<TEditQZ*, 3> TelnetMemos{};
+  std::array<QLineEdit*, 3> CommandEdits{};
+  std::array<QPushButton*, 3> ScrollTelnetButtons{};
+  TEditQZ* AnnounceMemo = nullptr;
+  TEditQZ* MessagesMemo = nullptr;
+  TSetBandFilterForm* SetBandFilterForm = nullptr;
+  QMenu* MainPopupMenu = nullptr;
+  QMenu* AlarmsPopupMenu = nullptr;
+  QMenu* FavoriteSpotsPopupMenu = nullptr;
+
+  QString ClusterSortField;
+  bool ClusterSortASC = true;
+  QString AlarmSortField;
+  bool AlarmSortASC = true;
+  QString FavoriteSortField;
+  bool FavoriteSortASC = true;
+  int ClusterTablePosition = 0;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  struct TGridSort {
+    QString* Field;
+    bool* Ascending;
+  };
+
+  void CreateControls();
+  QWidget* CreateSpotsPage();
+  QWidget* CreateAlarmsPage();
+  QWidget* CreateFavoritesPage();
+  QWidget* CreateTelnetPage(int Connection);
+  QWidget* CreateBandButtons(bool Favorite);
+  QTableView* CreateSpotGrid(const QString& Name, QAbstractItemModel* Model);
+  void CreateMenus();
+  QAction* AddMenu(QMenu* Menu, const QString& Name, const QString& Caption, bool Checkable = false,
+                   bool Checked = false);
+  void FillTextControl(TEditQZ* Memo, const TThreadsafeStringList& Text);
+  void TelnetScrolled(TEditQZ* Memo, int Connection);
+  void ReadSettings();
+  void WriteSettings();
+  void RestoreBandButtons();
+  void PressBandButton(QToolButton* Button, bool Favorite);
+  void RebuildSpotGrid(QTableView* Grid, const QString& Field, bool UserAsked);
+  void SetPause(bool& Paused, QLabel* Panel, bool Value, const std::function<void()>& Refresh);
+  void GridScrolled(QTableView* Grid);
+  void KeepNewestInView(QTableView* Grid);
+  // Scrolls to the newest end without taking it for the operator's scrolling.
+  void ScrollByProgram(QTableView* Grid, bool SortAscending, int PositionMode);
+  void GridMouseDown(QTableView* Grid, QMouseEvent* Event, bool DoubleClick);
+  bool OpenCallInBrowser(QTableView* Grid, const QModelIndex& Index);
+  void DeleteGridRow(QTableView* Grid, int Row);
+  void DeleteNotAlarmedSpots();
+  void PopupMenuFor(QTableView* Grid, const QPoint& At);
+  void ToggleRightClickMenu();
+  void WriteFavoriteFilters();
+  bool Checked(const QString& Name) const;
+  TGridSort SortOf(QTableView* Grid);
+
+  TClusterFormContext FContext;
+  QHash<QString, QAction*> FMenus;
+  bool FStopScrollSpots_All = false;
+  bool FStopScrollSpots_Alarm = false;
+  bool FSkipPopupMenu = false;
+  bool FScrollingByProgram = false;
+  bool FFillingText = false;
+  QString FSpotBandFilter;
+  QString FFavoriteSpotBandFilter;
+  QString FFavoriteSpotModeFilter;
+  QString DeleteSpot_Call;
+  quint64 DeleteSpot_Freq = 0;
+};
+
+void RegisterClusterForm(std::function<TClusterFormContext()> ContextOf);

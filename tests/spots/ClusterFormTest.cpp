@@ -1,0 +1,335 @@
+// The cluster window over a spot machine with fixture stores, offscreen:
+// band filters and captions, the favourites filter of the band filter
+// dialog, pausing while scrolled away, sorting, alarm purging, the TCI
+// resend, clicks and the right-click address.
+
+#include "Utils/gui/FormRegistry.h"
+#include "controls/gui/EditQZ.h"
+#include "spots/FavoriteSpots.h"
+#include "spots/gui/ClusterForm.h"
+#include "spots/gui/FavoriteSpotsModel.h"
+#include "spots/gui/SetBandFilterForm.h"
+#include "spots/gui/SpotGridsGui.h"
+#include "tables/VolgaTable.h"
+#include "tests/spots/SpotIntakeTest.h"
+#include "tests/support/ModalDialogs.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+TSpot BandSpot(const char* Call, quint64 Freq, const char* Band, double AgeSeconds = 0)
+{
+  TSpot spot = IntakeSpot(Call, Freq, ssTelnet1);
+  spot.SetBandADIF(QLatin1String(Band));
+  spot.DateTimeOfGet -= AgeSeconds / 86400.0;
+  return spot;
+}
+
+void Press(QWidget* Widget, Qt::MouseButton Button, const QPoint& At)
+{
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(At), Widget->mapToGlobal(QPointF(At)), Button, Button,
+                    Qt::NoModifier);
+  QApplication::sendEvent(Widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(At), Widget->mapToGlobal(QPointF(At)), Button, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(Widget, &release);
+}
+
+class ClusterFormTest : public TSpotMachineTest {
+protected:
+  void SetUp() override
+  {
+    TSpotMachineTest::SetUp();
+    MakeMachine(Data + QStringLiteral("ClusterRelay"));
+    FView = std::make_unique<TQZIniFile>(Data + QStringLiteral("INI/view.ini"));
+    OpenEmptyFavoriteSpots(FFavorites);
+    SpotGridHooks().InsertSpot = [this](const QString& Call, const QString&, bool ChangeFreq, const QString&, quint64) {
+      Inserted << (Call + (ChangeFreq ? "+tune" : ""));
+    };
+  }
+  void TearDown() override
+  {
+    FForm.reset();
+    SpotGridHooks() = {};
+    TSpotMachineTest::TearDown();
+  }
+
+  void AddSpots(const std::vector<TSpot>& Spots)
+  {
+    for (TSpot spot : Spots) {
+      FMachine->SpotsData.Append(spot, false);
+    }
+  }
+
+  TClusterForm& Form()
+  {
+    if (!FForm) {
+      TClusterFormContext context;
+      context.Machine = FMachine.get();
+      context.Favorites = &FFavorites;
+      context.MainIni = FMainIni.get();
+      context.ViewIni = FView.get();
+      context.OpenInBrowser = [this](const QUrl& Address) { Opened << Address.toString(QUrl::FullyEncoded); };
+      context.RadioOnTCI = [this] { return OnTCI; };
+      context.AddCommandToTCI = [this](const QString& Command) { TCI << Command; };
+      context.SendTCISpot = [this](const QString& Arguments) { TCI << QStringLiteral("SPOT:") + Arguments; };
+      FForm = std::make_unique<TClusterForm>(context);
+      FForm->show();
+    }
+    return *FForm;
+  }
+
+  QStringList GridCalls(QTableView* Grid)
+  {
+    const auto* model = static_cast<const TSpotGridModel*>(Grid->model());
+    const QString field = model->HasField(QStringLiteral("DXCall")) ? QStringLiteral("DXCall") : QStringLiteral("Call");
+    QStringList calls;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      calls << model->FieldValue(row, field).toString();
+    }
+    return calls;
+  }
+
+  void ClickBand(const char* Name, bool Favorite = false) { Form().BandButton(QLatin1String(Name), Favorite)->click(); }
+
+  QPoint CellCentre(QTableView* Grid, int Row, const char* Field)
+  {
+    const auto* model = static_cast<const TSpotGridModel*>(Grid->model());
+    return Grid->visualRect(model->index(Row, model->ColumnOfField(QLatin1String(Field)))).center();
+  }
+
+  std::unique_ptr<TQZIniFile> FView;
+  TVolgaTable FFavorites;
+  std::unique_ptr<TClusterForm> FForm;
+  QStringList Inserted;
+  QStringList Opened;
+  QStringList TCI;
+  bool OnTCI = true;
+};
+
+}  // namespace
+
+TEST_F(ClusterFormTest, BandButtonsFilterAndAreRestored)
+{
+  AddSpots({BandSpot("K1AA", 14025000, "20M"), BandSpot("K2BB", 7010000, "40M"), BandSpot("K3CC", 144300000, "2M")});
+  EXPECT_EQ(GridCalls(Form().ClusterGrid).size(), 3);
+
+  ClickBand("20M");
+  EXPECT_EQ(GridCalls(Form().ClusterGrid), QStringList{QStringLiteral("K1AA")});
+  EXPECT_EQ(Form().windowTitle(), QStringLiteral("Spots(20M)"));
+  ClickBand("VHF");
+  EXPECT_EQ(GridCalls(Form().ClusterGrid), QStringList{QStringLiteral("K3CC")});
+  EXPECT_EQ(Form().windowTitle(), QStringLiteral("Spots(filter on)"));
+
+  // A restart restores the pressed button and its filter.
+  FForm.reset();
+  EXPECT_TRUE(Form().BandButton(QStringLiteral("VHF"), false)->isChecked());
+  EXPECT_FALSE(Form().BandButton(QStringLiteral("All"), false)->isChecked());
+  EXPECT_EQ(GridCalls(Form().ClusterGrid), QStringList{QStringLiteral("K3CC")});
+  ClickBand("All");
+  EXPECT_EQ(GridCalls(Form().ClusterGrid).size(), 3);
+  EXPECT_EQ(Form().windowTitle(), QStringLiteral("Spots"));
+}
+
+TEST_F(ClusterFormTest, FavouritesFilterComesFromTheBandFilterDialog)
+{
+  const TFavoriteSpot favourites[] = {{"F1CW", 14025000, "CW", "20M"},
+                                      {"F2SSB", 14250000, "SSB", "20M"},
+                                      {"F3CW", 7010000, "CW", "40M"},
+                                      {"F4NONE", 1000, "CW", ""}};
+  for (const TFavoriteSpot& spot : favourites) {
+    AppendFavoriteSpot(FFavorites, spot);
+  }
+  EXPECT_EQ(GridCalls(Form().FavoriteSpotsGrid).size(), 4);
+
+  const auto tick = [](TSetBandFilterForm& Dialog, const QStringList& Items) {
+    for (const QString& text : Items) {
+      const QList<QListWidgetItem*> found = Dialog.BandBox->findItems(text, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << text.toStdString();
+      found[0]->setCheckState(Qt::Checked);
+    }
+  };
+  // Ticks made and cancelled change nothing now, but are there next time.
+  WhenModalShown<TSetBandFilterForm>([&](TSetBandFilterForm& D) {
+    tick(D, {QStringLiteral("40M")});
+    D.reject();
+  });
+  Form().SetFilterMenuClick();
+  EXPECT_EQ(GridCalls(Form().FavoriteSpotsGrid).size(), 4);
+  WhenModalShown<TSetBandFilterForm>([&](TSetBandFilterForm& D) {
+    EXPECT_EQ(D.TickedItems(), QStringList{QStringLiteral("40M")});
+    tick(D, {QStringLiteral("20M"), QStringLiteral("CW")});
+    D.accept();
+  });
+  Form().SetFilterMenuClick();
+  EXPECT_EQ(GridCalls(Form().FavoriteSpotsGrid), QStringList({QStringLiteral("F1CW"), QStringLiteral("F3CW")}));
+  EXPECT_EQ(Form().BandButton(QStringLiteral("All"), true)->text(), QStringLiteral("All*"));
+  Form().PageControl->setCurrentIndex(5);
+  EXPECT_EQ(Form().windowTitle(), QStringLiteral("Favorite Spots(filter on)"));
+
+  Form().ClearFilterMenuClick();
+  EXPECT_EQ(GridCalls(Form().FavoriteSpotsGrid).size(), 4);
+  EXPECT_EQ(Form().BandButton(QStringLiteral("All"), true)->text(), QStringLiteral("All"));
+}
+
+TEST_F(ClusterFormTest, ScrollingAwayPausesAndScrollingBackAppliesWaitingSpots)
+{
+  std::vector<TSpot> spots;
+  for (int i = 0; i < 60; ++i) {
+    spots.push_back(BandSpot(qPrintable(QStringLiteral("K%1AA").arg(i)), 14000000 + quint64(i) * 1000, "20M", 60 - i));
+  }
+  AddSpots(spots);
+  Form().resize(600, 250);
+  QApplication::processEvents();
+  QScrollBar* bar = Form().ClusterGrid->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  // Ascending time: the newest spots are at the bottom, where the grid stands.
+  EXPECT_EQ(bar->value(), bar->maximum());
+  bar->setValue(0);
+  EXPECT_TRUE(Form().StopScrollSpots_All());
+  EXPECT_EQ(Form().SpotsStatusPanel->text(), QStringLiteral("*** Scrolling paused! ***"));
+
+  AddSpots({BandSpot("K9NEW", 21000000, "15M")});
+  Form().RefreshSpotTable(false);
+  EXPECT_EQ(GridCalls(Form().ClusterGrid).size(), 60);
+  EXPECT_TRUE(Form().NewSpotsWaiting);
+
+  bar->setValue(bar->maximum());
+  EXPECT_FALSE(Form().StopScrollSpots_All());
+  EXPECT_TRUE(Form().SpotsStatusPanel->text().isEmpty());
+  EXPECT_EQ(GridCalls(Form().ClusterGrid).size(), 61);
+  EXPECT_EQ(GridCalls(Form().ClusterGrid).last(), QStringLiteral("K9NEW"));
+}
+
+TEST_F(ClusterFormTest, TitleClickFlipsOrKeepsTheDirection)
+{
+  AddSpots({BandSpot("K1AA", 14025000, "20M"), BandSpot("K2BB", 7010000, "40M")});
+  QHeaderView* header = Form().ClusterGrid->horizontalHeader();
+  const int freq = static_cast<TSpotGridModel*>(Form().ClusterGrid->model())->ColumnOfField(QStringLiteral("Freq"));
+  emit header->sectionClicked(freq);
+  EXPECT_EQ(Form().ClusterSortField, QStringLiteral("Freq"));
+  EXPECT_TRUE(Form().ClusterSortASC);  // another field keeps the direction
+  EXPECT_EQ(GridCalls(Form().ClusterGrid), QStringList({QStringLiteral("K2BB"), QStringLiteral("K1AA")}));
+  emit header->sectionClicked(freq);
+  EXPECT_FALSE(Form().ClusterSortASC);
+  EXPECT_EQ(GridCalls(Form().ClusterGrid), QStringList({QStringLiteral("K1AA"), QStringLiteral("K2BB")}));
+  Form().RefreshSpotTable(true);  // a refresh keeps it
+  EXPECT_FALSE(Form().ClusterSortASC);
+}
+
+TEST_F(ClusterFormTest, AlarmRefreshPurgesSpotsNoLongerAlarmed)
+{
+  TSpot newCountry = BandSpot("K1NEW", 14025000, "20M");
+  newCountry.CountryStatus = 0x2000;
+  TSpot notNeeded = BandSpot("K2OLD", 14030000, "20M");
+  notNeeded.CountryStatus = 0x1;
+  FMachine->AlarmSpotsData.Append(newCountry, false);
+  FMachine->AlarmSpotsData.Append(notNeeded, false);
+  Form();
+  EXPECT_EQ(GridCalls(Form().AlarmSpotsGrid), QStringList{QStringLiteral("K1NEW")});
+  EXPECT_EQ(FMachine->AlarmSpotsData.Count(), 1);
+}
+
+TEST_F(ClusterFormTest, TCIResendClearsFirstAndGreysDupes)
+{
+  TSpot dupe = BandSpot("K1DUP", 14025000, "20M");
+  dupe.CountryStatus = 0x4000 | 0x2000;
+  AddSpots({dupe});
+  OnTCI = false;
+  Form().ResendSpotsViaTCI();
+  EXPECT_TRUE(TCI.isEmpty());
+  OnTCI = true;
+  Form().ResendSpotsViaTCI();
+  ASSERT_EQ(TCI.size(), 2);
+  EXPECT_EQ(TCI[0], QStringLiteral("SPOT_CLEAR"));
+  EXPECT_EQ(TCI[1], QStringLiteral("SPOT:K1DUP,CW,14025000,") + QString::number(0xC0C0C0) + QStringLiteral(",cq"));
+}
+
+TEST_F(ClusterFormTest, ClicksInsertAndRightClickOpensTheEncodedAddress)
+{
+  AddSpots({BandSpot("K1ABC/P", 14025000, "20M")});
+  Form().Menu(QStringLiteral("CallInsertOnlyMenu"))->setChecked(true);
+  QWidget* viewport = Form().ClusterGrid->viewport();
+  Press(viewport, Qt::LeftButton, CellCentre(Form().ClusterGrid, 0, "DXCall"));
+  Press(viewport, Qt::LeftButton, CellCentre(Form().ClusterGrid, 0, "Freq"));
+  EXPECT_EQ(Inserted, QStringList({QStringLiteral("K1ABC/P"), QStringLiteral("K1ABC/P+tune")}));
+
+  Form().Menu(QStringLiteral("RightClickMenu"))->setChecked(true);
+  Press(viewport, Qt::RightButton, CellCentre(Form().ClusterGrid, 0, "Freq"));
+  EXPECT_TRUE(Opened.isEmpty());
+  Press(viewport, Qt::RightButton, CellCentre(Form().ClusterGrid, 0, "DXCall"));
+  EXPECT_EQ(Opened, QStringList{QStringLiteral("https://www.qrz.com/db/K1ABC%2FP")});
+}
+
+TEST_F(ClusterFormTest, TelnetPagesShowTheTextAndSendTypedCommands)
+{
+  QStringList sent;
+  FMachine->Hooks().SendCommand = [&sent](const QString& Command) { sent << Command; };
+  FMachine->TelnetTexts[1].Add(
+      QStringLiteral("DX de G4ABC:      3505.5  OH2BH/P                                     1758Z"));
+  Form().RefreshTelnetText(2);
+  TEditQZ* memo = Form().TelnetMemos[1];
+  EXPECT_TRUE(memo->GetStrings(0).startsWith(QLatin1String("DX de G4ABC:")));
+  memo->SetCaretXY({0, 0});
+  InsertSpotFromTelnetLine(memo, false);
+  EXPECT_EQ(Inserted, QStringList{QStringLiteral("OH2BH/P+tune")});
+
+  QLineEdit* command = Form().CommandEdits[1];
+  command->setText(QStringLiteral("SH/DX 5"));
+  emit command->returnPressed();
+  EXPECT_EQ(sent, QStringList{QStringLiteral("TELNETCMD=2\nSH/DX 5")});
+  EXPECT_TRUE(command->text().isEmpty());
+}
+
+TEST_F(ClusterFormTest, WindowMenuOpensOneWindowByClassName)
+{
+  RegisterClusterForm([this] {
+    TClusterFormContext context;
+    context.Machine = FMachine.get();
+    context.MainIni = FMainIni.get();
+    context.ViewIni = FView.get();
+    return context;
+  });
+  std::unique_ptr<QWidget> window(CreateFormByClassName(QStringLiteral("TClusterForm"), nullptr));
+  ASSERT_NE(dynamic_cast<TClusterForm*>(window.get()), nullptr);
+  EXPECT_EQ(TClusterForm::Instance(), window.get());
+  EXPECT_EQ(CreateFormByClassName(QStringLiteral("TClusterForm"), nullptr), window.get());
+  window.reset();
+  EXPECT_EQ(TClusterForm::Instance(), nullptr);
+}
+
+TEST_F(ClusterFormTest, ScrollingUpATelnetPageFreezesItUntilContinued)
+{
+  for (int i = 0; i < 40; ++i) {
+    FMachine->TelnetTexts[0].Add(QStringLiteral("line %1").arg(i));
+  }
+  Form().resize(600, 250);
+  Form().PageControl->setCurrentIndex(2);
+  QApplication::processEvents();
+  Form().RefreshTelnetText(1);
+  TEditQZ* memo = Form().TelnetMemos[0];
+  QPushButton* button = Form().ScrollTelnetButtons[0];
+  ASSERT_LT(memo->VisibleLineCount(), 40);
+  EXPECT_FALSE(button->isVisible());
+
+  memo->SetFirstVisibleLine(0);
+  EXPECT_EQ(memo->Tags, -1);
+  EXPECT_TRUE(button->isVisible());
+  FMachine->TelnetTexts[0].Add(QStringLiteral("line new"));
+  Form().RefreshTelnetText(1);
+  EXPECT_EQ(memo->StringListAttr().Count(), 40);
+
+  button->click();
+  EXPECT_EQ(memo->Tags, 0);
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_EQ(memo->GetStrings(memo->StringListAttr().Count() - 1), QStringLiteral("line new"));
+}

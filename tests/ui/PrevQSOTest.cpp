@@ -1,0 +1,144 @@
+// The previous-QSO window on two fixture logs while a call is typed: short
+// calls, fast typing, the "From begin call" mask and the frames' items.
+
+#include "Utils/ThreadHelper.h"
+#include "tests/logstore/LogStoreFixture.h"
+#include "ui/gui/PrevQSOForm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+class PrevQSOTest : public TLogStoreTest {
+protected:
+  void SetUp() override
+  {
+    TLogStoreTest::SetUp();
+    FAppState = AppState.load();
+    AppState = asRunning;
+    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
+    for (const char* log : {"Log2", "Log1"}) {
+      FModule->CreateTable(log);
+      ASSERT_TRUE(FModule->SetLogName(log));
+    }
+    for (const char* call : {"UA1ABC", "UA1XYZ", "DL1AA", "UA1ABC"}) {
+      AddQSO(*FModule, {call, 45000, 0.5, "CW", "UA", {}});
+    }
+    ASSERT_TRUE(FModule->SetLogName("Log2"));
+    AddQSO(*FModule, {"UA1ABC", 44000, 0.25, "SSB", "UA", {}});
+    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    PrevQSOHooks() = {};
+    PrevQSOHooks().LogsForSearch = [] { return QStringList{"Log1", "Log2"}; };
+    PrevQSOHooks().ActiveCall = [this] { return FCall; };
+    FForm = new TPrevQSOForm(*FModule, FView.get());
+    FForm->show();
+    ASSERT_EQ(FForm->PrevQSOFrame.size(), 2u);
+  }
+  void TearDown() override
+  {
+    delete FForm.data();
+    PrevQSOHooks() = {};
+    AppState = FAppState;
+    TLogStoreTest::TearDown();
+  }
+  void TypeCall(const QString& Call)
+  {
+    FCall = Call;
+    FForm->StartPrevQSOSearch();
+  }
+  // Serves the event loop until every frame shows a result for Call.
+  bool WaitForResults(const QString& Call)
+  {
+    return QTest::qWaitFor([&] {
+      for (const TPrevQSOFrame* frame : FForm->PrevQSOFrame) {
+        if (!frame->Model.IsOpen() || frame->Model.Result().Call != Call) {
+          return false;
+        }
+      }
+      return true;
+    });
+  }
+  QStringList Calls(const TPrevQSOFrame& Frame)
+  {
+    QStringList calls;
+    for (int row = 0; row < Frame.Model.rowCount(); ++row) {
+      calls << Frame.Model.FieldValue(row, "Call").toString();
+    }
+    return calls;
+  }
+
+  QString FCall;
+  QPointer<TPrevQSOForm> FForm;
+  TAppState FAppState = asCreated;
+};
+
+TEST_F(PrevQSOTest, OneOrTwoCharactersEmptyEveryFrameAndStartNoQuery)
+{
+  TypeCall("UA1ABC");
+  ASSERT_TRUE(WaitForResults("UA1ABC"));
+  for (const char* call : {"U", "UA"}) {
+    TypeCall(call);
+    for (const TPrevQSOFrame* frame : FForm->PrevQSOFrame) {
+      EXPECT_FALSE(frame->Model.IsOpen()) << call;
+      EXPECT_FALSE(frame->Search.SearchTimer.isActive()) << call;
+      EXPECT_FALSE(frame->Search.Running()) << call;
+    }
+  }
+  QTest::qWait(300);
+  for (const TPrevQSOFrame* frame : FForm->PrevQSOFrame) {
+    EXPECT_FALSE(frame->Model.IsOpen());
+    EXPECT_EQ(frame->PrevQSONamePanel->text(), "Log " + frame->LogName());
+  }
+}
+
+TEST_F(PrevQSOTest, FastTypingShowsTheLastCall)
+{
+  for (const char* call : {"UA1", "UA1A", "UA1AB", "UA1ABC"}) {
+    TypeCall(call);
+    QTest::qWait(30);
+  }
+  ASSERT_TRUE(WaitForResults("UA1ABC"));
+  EXPECT_EQ(Calls(*FForm->PrevQSOFrame[0]), QStringList({"UA1ABC", "UA1ABC"}));
+  EXPECT_EQ(Calls(*FForm->PrevQSOFrame[1]), QStringList({"UA1ABC"}));
+  EXPECT_EQ(FForm->PrevQSOFrame[0]->PrevQSONamePanel->text(), "Log Log1 - QSOs (2 QSOs)");
+  EXPECT_EQ(FForm->PrevQSOFrame[1]->PrevQSONamePanel->text(), "Log Log2 - QSOs (1 QSOs)");
+}
+
+TEST_F(PrevQSOTest, FromBeginCallListsEveryCallThatBeginsWithTheText)
+{
+  TypeCall("UA1");
+  ASSERT_TRUE(WaitForResults("UA1"));
+  QStringList calls = Calls(*FForm->PrevQSOFrame[0]);
+  calls.sort();
+  EXPECT_EQ(calls, QStringList({"UA1ABC", "UA1ABC", "UA1XYZ"}));
+}
+
+TEST_F(PrevQSOTest, OnlyTheFrameOfTheActiveLogHasUseFilter)
+{
+  EXPECT_TRUE(FForm->PrevQSOFrame[0]->UseFilterMenu->isVisible());
+  EXPECT_FALSE(FForm->PrevQSOFrame[1]->UseFilterMenu->isVisible());
+  EXPECT_FALSE(FForm->PrevQSOFrame[1]->UseFilterMenu->isChecked());
+}
+
+// A search thread that ends after its frame asked it to stops delivering:
+// the result of the old call never replaces the new one.
+TEST_F(PrevQSOTest, ATerminatedQueryDeliversNothing)
+{
+  TPrevQSOResult delivered;
+  bool called = false;
+  QObject receiver;
+  {
+    TLogDataThread thread(&receiver, FModule->LogConnection.FileName(), {"SELECT Call FROM Log1", {}}, "UA1",
+                          [&](TPrevQSOResult& Result) {
+                            called = true;
+                            delivered = Result;
+                          });
+    thread.Terminate();
+  }
+  QTest::qWait(50);
+  EXPECT_FALSE(called);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The manual QSO editor on a real log: insert with carry-over, the frequency
+// and band pairs, the print-queue marks and closing with a pending edit.
+
+#include "platform/DateTime.h"
+#include "tests/ui/QSOEntryFixture.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class QSOManualEntryTest : public TQSOEntryFixture {
+protected:
+  TQSOManuallyEntryForm& Editor()
+  {
+    if (!FEditor) {
+      FEditor = new TQSOManuallyEntryForm(*FModule, *FSave, FView.get());
+      FEditor->show();
+    }
+    return *FEditor;
+  }
+  void TearDown() override
+  {
+    delete FEditor.data();
+    TQSOEntryFixture::TearDown();
+  }
+  QVariant Stored(qint64 Key, const char* Field)
+  {
+    TLogRecord values;
+    EXPECT_TRUE(ReadLogRow(*FModule, Key, values));
+    return values[size_t(GetFieldTagIndex(QLatin1String(Field)))];
+  }
+  qint64 QSOCount() { return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toLongLong(); }
+  void Type(const QString& Field, const QString& Text)
+  {
+    QWidget* edit = Editor().FieldEditor(Field);
+    edit->setFocus();
+    QTest::keyClicks(edit, Text);
+  }
+
+  QPointer<TQSOManuallyEntryForm> FEditor;
+};
+
+TEST_F(QSOManualEntryTest, InsertPostsAndOpensANewQSOWithTheSameDateTimeFrequenciesAndMode)
+{
+  TQSOManuallyEntryForm& form = Editor();
+  form.Editor.Append();
+  form.Editor.SetFieldValue("DateQSO", 45000.0);
+  form.Editor.SetFieldValue("TimeQSO", 0.5);
+  // A mode chosen on a new QSO moves the frequency to the segment's edge:
+  // the frequency comes after it.
+  form.Editor.SetFieldValue("Mode", "CW");
+  form.Editor.SetFieldValue("Freq", 7.0123);
+  Type("Call", "ua1abc");
+  Type("Name", "Ivan");
+  QTest::keyClick(form.FieldEditor("Name"), Qt::Key_Return, Qt::ControlModifier);
+
+  ASSERT_EQ(QSOCount(), 1);
+  const qint64 key = FModule->LogConnection.QueryValue("SELECT KeyField FROM Log1").toLongLong();
+  EXPECT_EQ(Stored(key, "Call").toString(), "UA1ABC");
+  EXPECT_EQ(Stored(key, "Name").toString(), "Ivan");
+  // The new record carries the previous one's date, time, frequencies and
+  // mode, the bands of those frequencies and the mode's reports.
+  EXPECT_EQ(form.Editor.State(), dssInsert);
+  EXPECT_EQ(form.Editor.FieldText("Call"), "");
+  const TLogDataSet& record = FModule->LogDataSet;
+  EXPECT_DOUBLE_EQ(record.FindField("DateQSO")->Value().toDouble(), 45000.0);
+  EXPECT_DOUBLE_EQ(record.FindField("TimeQSO")->Value().toDouble(), 0.5);
+  EXPECT_DOUBLE_EQ(record.FindField("Freq")->Value().toDouble(), 7.0123);
+  EXPECT_DOUBLE_EQ(record.FindField("Freq_Rx")->Value().toDouble(), 7.0123);
+  EXPECT_EQ(record.FindField("Mode")->Value().toString(), "CW");
+  EXPECT_EQ(record.FindField("BandADIF")->Value().toString(), "40M");
+  EXPECT_EQ(record.FindField("BandADIF_Rx")->Value().toString(), "40M");
+  EXPECT_EQ(record.FindField("RSTS")->Value().toString(), GetDefaultReport("CW"));
+  EXPECT_EQ(record.FindField("RSTR")->Value().toString(), GetDefaultReport("CW"));
+}
+
+TEST_F(QSOManualEntryTest, InsertWithAnEmptyCallCreatesNothing)
+{
+  TQSOManuallyEntryForm& form = Editor();
+  form.Editor.Append();
+  Type("Name", "Ivan");
+  form.InsertClick();
+  EXPECT_EQ(QSOCount(), 0);
+  EXPECT_EQ(form.Editor.State(), dssInsert);
+  EXPECT_EQ(form.Editor.FieldText("Name"), "Ivan");
+}
+
+TEST_F(QSOManualEntryTest, AFrequencyOfAnotherBandMovesTheBandAndWithAutoRXTheReceivePair)
+{
+  struct TCase {
+    bool AutoRX;
+    const char* BandRX;  // the receive band afterwards
+  };
+  for (const TCase& c : {TCase{true, "40M"}, TCase{false, "20M"}}) {
+    TQSOManuallyEntryForm& form = Editor();
+    form.AutoSetFreqBandRXMenu->setChecked(c.AutoRX);
+    form.Editor.Append();
+    form.Editor.SetFieldValue("Freq", 14.025);
+    form.Editor.SetFieldValue("Freq_Rx", 14.025);
+    form.Editor.SetFieldValue("Freq", 7.025);
+    EXPECT_EQ(form.Editor.FieldText("BandADIF"), "40M") << c.AutoRX;
+    EXPECT_EQ(form.Editor.FieldText("BandADIF_Rx"), c.BandRX) << c.AutoRX;
+    form.Editor.Cancel();
+  }
+}
+
+TEST_F(QSOManualEntryTest, APrintedQSOShowsQSLPrintedAndCanBeCleared)
+{
+  ResetInsertParameters();
+  SetValue(*FModule, "Call", "DL1AA");
+  SetValue(*FModule, "PrintQueue", "P");
+  const qint64 key = FModule->ExecuteInsertLogCommand();
+  FModule->LogDataSetOpenAndSort(false);
+  TQSOManuallyEntryForm& form = Editor();
+  EXPECT_EQ(form.SetPrintQueueComboBox->currentText(), "QSL printed");
+
+  form.Editor.ChoosePrintQueue(pqcClear);
+  form.SaveClick();
+  EXPECT_EQ(Stored(key, "PrintQueue").toString(), "");
+  EXPECT_EQ(form.SetPrintQueueComboBox->currentIndex(), -1);
+}
+
+TEST_F(QSOManualEntryTest, ClosingCancelsAPendingEdit)
+{
+  ResetInsertParameters();
+  SetValue(*FModule, "Call", "DL1AA");
+  SetValue(*FModule, "Name", "Hans");
+  const qint64 key = FModule->ExecuteInsertLogCommand();
+  FModule->LogDataSetOpenAndSort(false);
+  Type("Name", "x");
+  ASSERT_EQ(Editor().Editor.State(), dssEdit);
+  Editor().close();
+  EXPECT_EQ(Stored(key, "Name").toString(), "Hans");
+  EXPECT_EQ(FModule->LogDataSet.FindField("Name")->Value().toString(), "Hans");
+}
+
+}  // namespace

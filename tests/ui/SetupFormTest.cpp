@@ -1,0 +1,464 @@
+// The settings dialog on a real settings file under the offscreen platform:
+// every key of the table loads its default, OK writes what changed, Cancel
+// and loading alone write nothing but what the colour page stores at once;
+// the backup-folder guard, the bad-number messages, the ADIF mapping and
+// the change flags, and the whole command through the main form.
+
+#include "Utils/CountryStatus.h"
+#include "Utils/GlobalTypes.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/NeighbourServices.h"
+#include "logstore/FieldTags.h"
+#include "refdata/CountryLoader.h"
+#include "tests/support/ModalDialogs.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/ui/MainFormFixture.h"
+#include "ui/DisplayFormats.h"
+#include "ui/FileTypeRegistration.h"
+#include "ui/MainFormHooks.h"
+#include "ui/SetupSettings.h"
+#include "ui/gui/SetupColorPage.h"
+#include "ui/gui/SetupDialogCommand.h"
+#include "ui/gui/SetupForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SetupFormTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FData = FDir.path() + u'/';
+    QDir().mkpath(FData + QStringLiteral("INI"));
+    FIni = std::make_unique<TQZIniFile>(FData + QStringLiteral("INI/zelqo.ini"));
+    FIni->SaveWhenExit = false;
+    InitFieldTags(FData);
+    FSavedFormats = DisplayFormats();
+    TestMessages().Clear();
+  }
+  void TearDown() override
+  {
+    DisplayFormats() = FSavedFormats;
+    ReadCountryStatusPriorities(TQZIniFile(QString()));
+  }
+
+  std::unique_ptr<TSetupForm> NewForm(const QString& LogFile = QString())
+  {
+    TSetupContext context;
+    context.MainIni = FIni.get();
+    context.DataFolder = FData;
+    context.ProgramFolder = TestProgramFolder() + u'/';
+    context.LogFileName = LogFile;
+    auto form = std::make_unique<TSetupForm>(context);
+    form->show();
+    return form;
+  }
+  static void Click(TSetupForm& Form, const char* Button)
+  {
+    Form.findChild<QPushButton*>(QLatin1String(Button))->click();
+  }
+
+  // Every entry of the store but the remembered page.
+  QStringList Dump() const
+  {
+    QStringList sections;
+    FIni->GetSectionList(sections);
+    QStringList entries;
+    for (const QString& section : sections) {
+      if (section != QLatin1String("Setup")) {
+        QStringList lines;
+        FIni->ReadSection(section, lines);
+        for (const QString& line : lines) {
+          entries << section + u'/' + line;
+        }
+      }
+    }
+    return entries;
+  }
+
+  QTemporaryDir FDir;
+  QString FData;
+  std::unique_ptr<TQZIniFile> FIni;
+  TDisplayFormats FSavedFormats;
+};
+
+QVariant ShownValue(TSetupForm& Form, const TSetupKey& Key)
+{
+  QWidget* control = Form.findChild<QWidget*>(QLatin1String(Key.Control));
+  if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    return check->isChecked();
+  }
+  if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+    return spin->value();
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    return Key.Type == sktIndex ? QVariant(combo->currentIndex()) : QVariant(combo->currentText());
+  }
+  return qobject_cast<QLineEdit*>(control)->text();
+}
+
+// Puts a value other than the default into the key's control; gives the
+// value the store must then hold.
+QVariant ChangeValue(TSetupForm& Form, const TSetupKey& Key)
+{
+  QWidget* control = Form.findChild<QWidget*>(QLatin1String(Key.Control));
+  if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    check->setChecked(!check->isChecked());
+    return check->isChecked();
+  }
+  if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+    spin->setValue(spin->value() == spin->maximum() ? spin->minimum() : spin->maximum());
+    return spin->value();
+  }
+  // The process priority is applied to this test process on OK, and a
+  // lowered priority cannot be raised again: it stays as it is shown.
+  if (QLatin1String(Key.Key) == QLatin1String("SetPriorityClass")) {
+    return ShownValue(Form, Key);
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (combo->isEditable() && Key.Type != sktIndex) {
+      combo->setCurrentText(QStringLiteral("ZX"));
+      return QStringLiteral("ZX");
+    }
+    combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+    return Key.Type == sktIndex ? QVariant(combo->currentIndex()) : QVariant(combo->currentText());
+  }
+  auto* edit = qobject_cast<QLineEdit*>(control);
+  const QString text = Key.Type == sktChar    ? QStringLiteral(",")
+                       : Key.Type == sktFloat ? QStringLiteral("2.5")
+                                              : QStringLiteral("ZX");
+  edit->setText(text);
+  return Key.Type == sktFloat ? QVariant(QStringLiteral("2.5")) : QVariant(text);
+}
+
+TEST_F(SetupFormTest, EveryKeyShowsItsDefaultAndShowingOrCancelWritesNothing)
+{
+  FIni->WriteString(QStringLiteral("MainSetup"), QStringLiteral("Unrelated"), QStringLiteral("1"));
+  const QStringList before = Dump();
+  auto form = NewForm();
+  for (const TSetupKey& key : SetupKeys()) {
+    QVariant expected = SetupKeyDefault(key, FData);
+    if (key.Type == sktFloat) {
+      expected = QStringLiteral("0");
+    }
+    // The priority box shows the class the process runs with.
+    if (QLatin1String(key.Key) == QLatin1String("SetPriorityClass")) {
+      expected = CurrentPriorityClass();
+    }
+    EXPECT_EQ(ShownValue(*form, key), expected) << key.Section << "/" << key.Key;
+  }
+  EXPECT_EQ(Dump(), before);
+  Click(*form, "CancelButton");
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(SetupChanges(), 0u);
+}
+
+TEST_F(SetupFormTest, OKWritesEveryChangedKeyAndCancelWritesNoneOfThem)
+{
+  const QStringList before = Dump();
+  std::map<QString, QVariant> expected;
+  for (const bool ok : {false, true}) {
+    auto form = NewForm();
+    for (const TSetupKey& key : SetupKeys()) {
+      expected[QLatin1String(key.Key)] = ChangeValue(*form, key);
+    }
+    // "Check for new Prereleases" checks the releases box again.
+    expected[QStringLiteral("CheckNewVersion")] = true;
+    Click(*form, ok ? "OKButton" : "CancelButton");
+    if (!ok) {
+      EXPECT_EQ(Dump(), before);
+    }
+  }
+  for (const TSetupKey& key : SetupKeys()) {
+    QVariant stored = ReadSetupKey(*FIni, key, FData);
+    if (key.Type == sktFloat) {
+      stored = QString::number(stored.toString().replace(u',', u'.').toDouble());
+    }
+    EXPECT_EQ(stored, expected[QLatin1String(key.Key)]) << key.Section << "/" << key.Key;
+  }
+  // The language, the separate-view and the wheel-hook switches changed.
+  EXPECT_EQ(SetupChanges() & (scRestart | scReloadView), unsigned(scRestart | scReloadView));
+  EXPECT_EQ(DisplayFormats().DecimalSeparator, u',');
+}
+
+TEST_F(SetupFormTest, TheCallShownPicksItsCountryOnlyAfterLoading)
+{
+  LoadCountryDataFiles(TestProgramFolder() + u'/');
+  FIni->WriteString(QStringLiteral("MainSetup"), QStringLiteral("Call"), QStringLiteral("DL1ABC"));
+  auto form = NewForm();
+  auto* country = form->findChild<QComboBox*>(QStringLiteral("CountryComboBox"));
+  EXPECT_EQ(country->currentText(), QStringLiteral("DL"));
+  form->findChild<QLineEdit*>(QStringLiteral("CallEdit"))->setText(QStringLiteral("K1ABC"));
+  EXPECT_EQ(country->currentText(), QStringLiteral("K"));
+}
+
+TEST_F(SetupFormTest, LocatorAndCoordinatesFollowEachOther)
+{
+  auto form = NewForm();
+  auto* locator = form->findChild<QLineEdit*>(QStringLiteral("LocatorEdit"));
+  auto edit = [&form](const char* Name) { return form->findChild<QLineEdit*>(QLatin1String(Name)); };
+  locator->setText(QStringLiteral("JO01"));
+  emit locator->textEdited(locator->text());
+  // The centre of the square as the system completes it (JO01MM55MM).
+  EXPECT_EQ(edit("LatitudeGrEdit")->text(), QStringLiteral("51"));
+  EXPECT_EQ(edit("LatitudeMinEdit")->text(), QStringLiteral("31"));
+  EXPECT_EQ(edit("LongitudeGrEdit")->text(), QStringLiteral("1"));
+  edit("LatitudeMinEdit")->setText(QStringLiteral("10"));
+  EXPECT_EQ(locator->text().size(), 6);
+  EXPECT_TRUE(locator->text().startsWith(QStringLiteral("JO01")));
+  const QString kept = locator->text();
+  edit("LatitudeGrEdit")->setText(QStringLiteral("91"));
+  EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("WrongLabel"))->isHidden());
+  EXPECT_EQ(locator->text(), kept);
+  locator->setText(QStringLiteral("ZZ99"));
+  emit locator->textEdited(locator->text());
+  EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("WrongLocatorLabel"))->isHidden());
+}
+
+TEST_F(SetupFormTest, TheRememberedPageIsUsedOnlyWhenAsked)
+{
+  FIni->WriteInteger(QStringLiteral("Setup"), QStringLiteral("ActivePageIndex"), 8);
+  auto form = NewForm();
+  EXPECT_EQ(form->PageControl()->currentWidget()->objectName(), QStringLiteral("BackupTabSheet"));
+  form->PageControl()->setCurrentIndex(2);
+  Click(*form, "CancelButton");
+  EXPECT_EQ(FIni->ReadInteger(QStringLiteral("Setup"), QStringLiteral("ActivePageIndex"), -1), 2);
+
+  TSetupContext context;
+  context.MainIni = FIni.get();
+  context.DataFolder = FData;
+  TSetupForm chosen(context);
+  chosen.RestoreSaveActivePage = false;
+  chosen.SelectPage(QStringLiteral("ColorSetupTabSheet"));
+  chosen.show();
+  EXPECT_EQ(chosen.PageControl()->currentWidget()->objectName(), QStringLiteral("ColorSetupTabSheet"));
+  Click(chosen, "OKButton");
+  EXPECT_EQ(FIni->ReadInteger(QStringLiteral("Setup"), QStringLiteral("ActivePageIndex"), -1), 2);
+}
+
+TEST_F(SetupFormTest, MakeArchiveNowStoresOnlyTheArchiveFolder)
+{
+  TSetupContext context;
+  context.MainIni = FIni.get();
+  context.DataFolder = FData;
+  int archives = 0;
+  context.MakeArchive = [&archives] {
+    ++archives;
+    return QStringLiteral("backup.zip");
+  };
+  TSetupForm form(context);
+  form.show();
+  form.findChild<QLineEdit*>(QStringLiteral("CallEdit"))->setText(QStringLiteral("ZX9ZZ"));
+  form.findChild<QLineEdit*>(QStringLiteral("DirDatabaseArchiveEdit"))->setText(QStringLiteral("/archives"));
+  Click(form, "MakeArchiveNowButton");
+  EXPECT_EQ(archives, 1);
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_EQ(FIni->ReadString(QStringLiteral("BackupSetup"), QStringLiteral("DirDatabaseArchive"), QString()),
+            QStringLiteral("/archives"));
+  EXPECT_FALSE(FIni->SectionExists(QStringLiteral("MainSetup")));
+}
+
+TEST_F(SetupFormTest, ABackupIntoTheLogsOwnFolderIsRefused)
+{
+  const QString logFolder = FData + QStringLiteral("Log");
+  auto form = NewForm(logFolder + QStringLiteral("/Station.qzd2"));
+  form->findChild<QCheckBox*>(QStringLiteral("UseBackupIntervalCheckBox"))->setChecked(true);
+  form->findChild<QLineEdit*>(QStringLiteral("DirDatabaseBackupEdit"))->setText(logFolder + u'/');
+  Click(*form, "OKButton");
+  ASSERT_EQ(TestMessages().Count(), 1u);
+  EXPECT_EQ(TestMessages().Messages()[0].Text, MessageBoxText(QStringLiteral("I can't copy the database to itself")));
+  EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Error Backup!"));
+  EXPECT_FALSE(FIni->ReadBool(QStringLiteral("BackupSetup"), QStringLiteral("UseBackupInterval"), true));
+  EXPECT_FALSE(FIni->ReadBool(QStringLiteral("BackupSetup"), QStringLiteral("ExitBackup"), true));
+  // Saving went on.
+  EXPECT_TRUE(FIni->SectionExists(QStringLiteral("MainSetup")));
+}
+
+TEST_F(SetupFormTest, BadNumbersAreReportedAndHandledAsDocumented)
+{
+  struct TCase {
+    const char* Control;
+    QString Text;
+    QString Message;
+    const char* Key;
+    QString Stored;
+  };
+  const TCase cases[] = {
+      {"UTCEdit", QStringLiteral("abc"), QStringLiteral("Wrong different from UTC value!"), "UTC", QStringLiteral("0")},
+      // A refused decimal separator keeps the old one.
+      {"DecimalSeparatorEdit", QString(), QStringLiteral("Wrong decimal separator!"), "DecimalSeparator",
+       QStringLiteral(";")},
+      // An empty thousand separator is stored empty: no grouping.
+      {"ThousandSeparatorEdit", QString(), QString(), "ThousandSeparator", QStringLiteral("")},
+  };
+  FIni->WriteString(QStringLiteral("MainSetup"), QStringLiteral("DecimalSeparator"), QStringLiteral(";"));
+  for (const TCase& c : cases) {
+    TestMessages().Clear();
+    auto form = NewForm();
+    form->findChild<QLineEdit*>(QLatin1String(c.Control))->setText(c.Text);
+    Click(*form, "OKButton");
+    EXPECT_EQ(TestMessages().Count(), c.Message.isEmpty() ? 0u : 1u) << c.Control;
+    EXPECT_TRUE(TestMessages().AllText().contains(c.Message)) << c.Control;
+    const QString section = QLatin1String(c.Control) == QLatin1String("UTCEdit") ? QStringLiteral("TimeSetup")
+                                                                                 : QStringLiteral("MainSetup");
+    EXPECT_EQ(FIni->ReadString(section, QLatin1String(c.Key), QStringLiteral("<missing>")), c.Stored) << c.Control;
+  }
+  EXPECT_TRUE(DisplayFormats().ThousandSeparator.isNull());
+}
+
+TEST_F(SetupFormTest, TheADIFMappingIsStoredUpperCaseAndReadIntoTheFieldModel)
+{
+  const int call = GetFieldTagIndex(QStringLiteral("Call"));
+  ASSERT_GT(call, 0);
+  ASSERT_TRUE(FieldTags[size_t(call)].ADIFVisible);
+  const QString file = ADIFMappingFileName(FData);
+  for (const bool ok : {false, true}) {
+    auto form = NewForm();
+    auto* grid = form->findChild<QTableWidget*>(QStringLiteral("ADIFGrid"));
+    const QList<QTableWidgetItem*> rows = grid->findItems(QStringLiteral("Call"), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    grid->item(rows[0]->row(), 2)->setText(QStringLiteral("my_call"));
+    Click(*form, ok ? "OKButton" : "CancelButton");
+    EXPECT_EQ(QFile::exists(file), ok);
+  }
+  TQZIniFile stored(file);
+  EXPECT_EQ(stored.ReadString(QStringLiteral("Call"), QStringLiteral("ToADIFName"), QString()),
+            QStringLiteral("MY_CALL"));
+  EXPECT_EQ(FieldTags[size_t(call)].ToADIFName, QByteArray("MY_CALL"));
+  // Fields the grid does not show keep what the file holds.
+  EXPECT_FALSE(stored.SectionExists(FieldTags[0].FieldName));
+}
+
+TEST_F(SetupFormTest, AMappingFileWithoutASectionShowsTheFieldModel)
+{
+  const TADIFMapping rows = LoadADIFMapping(FData + QStringLiteral("missing.ini"));
+  ASSERT_FALSE(rows.empty());
+  for (const TADIFMappingRow& row : rows) {
+    const TFieldTag& tag = FieldTags[size_t(row.FieldIndex)];
+    EXPECT_TRUE(tag.ADIFVisible);
+    EXPECT_EQ(row.ToADIF, QString::fromLatin1(tag.ToADIFName));
+    EXPECT_EQ(row.ExportToFile, tag.ExportToADIFFile);
+  }
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const TADIFMappingRow& A, const TADIFMappingRow& B) {
+    return A.FieldName < B.FieldName;
+  }));
+}
+
+TEST_F(SetupFormTest, TheColourPageStoresAtOnceEvenWhenCancelled)
+{
+  auto form = NewForm();
+  auto* page = form->findChild<TSetupColorPage*>();
+  TSetupForCountryStatusFrame* frame = page->Frame(cfsiNewCall);
+  frame->findChild<QCheckBox*>(QStringLiteral("HighlightCheckBox"))->setChecked(true);
+  frame->findChild<QLineEdit*>(QStringLiteral("SoundFileEdit"))->setText(QStringLiteral("new.wav"));
+  frame->findChild<QCheckBox*>(QStringLiteral("SoundCheckBox"))->setChecked(true);
+  // "New call" to the top of the five groups.
+  page->PriorityList()->model()->moveRow(QModelIndex(), 4, QModelIndex(), 0);
+  Click(*form, "CancelButton");
+
+  const QString section = QStringLiteral("ColorOfCountryStatus");
+  EXPECT_TRUE(FIni->ReadBool(section, QStringLiteral("UseHighlightNewCallStatus"), false));
+  EXPECT_EQ(FIni->ReadString(QStringLiteral("SpotMachine"), QStringLiteral("AlarmSoundNewCall"), QString()),
+            QStringLiteral("new.wav"));
+  EXPECT_TRUE(FIni->ReadBool(QStringLiteral("SpotMachine"), QStringLiteral("AlarmNewCall"), false));
+  EXPECT_TRUE(FIni->ReadString(section, QStringLiteral("Priority"), QString()).startsWith(QStringLiteral("New call#")));
+  // Applied: a new call that is also a not-confirmed country now shows as a
+  // new call (status 15 is highlighted too, but comes later).
+  FIni->WriteBool(section, QStringLiteral("UseHighlightNotCfmStatus"), true);
+  ReadCountryStatusPriorities(*FIni);
+  TFontQZ font;
+  TColor color = clWhite;
+  bool transparent = false;
+  GetCountryStatusFont(AlarmStatusInfo(cfsiNewCall).StatusBit | AlarmStatusInfo(cfsiNotCfm).StatusBit, font, color,
+                       DefaultFontQZ(), clWhite, transparent);
+  EXPECT_EQ(color, AlarmStatusInfo(cfsiNewCall).DefaultColor);
+}
+
+TEST_F(SetupFormTest, AlarmControlsOnlyForAlarmStatusesAndABadPriorityListLoadsTheDefault)
+{
+  FIni->WriteString(QStringLiteral("ColorOfCountryStatus"), QStringLiteral("Priority"),
+                    QStringLiteral("Dupes#New call"));
+  auto form = NewForm();
+  auto* page = form->findChild<TSetupColorPage*>();
+  EXPECT_EQ(page->PriorityGroups().join(u'#'), DefaultStatusPriorityText());
+  for (int i = 0; i < cCountryStatusCount; ++i) {
+    const bool alarms = page->Frame(TAlarmStatusIdent(i))->findChild<QLineEdit*>(QStringLiteral("SoundFileEdit"));
+    EXPECT_EQ(alarms, i >= cfsiNewCall) << i;
+  }
+  Click(*form, "CancelButton");
+  EXPECT_EQ(FIni->ReadString(QStringLiteral("ColorOfCountryStatus"), QStringLiteral("Priority"), QString()),
+            QStringLiteral("Dupes#New call"));
+}
+
+TEST(FileTypeRegistrationTest, TheLogFileTypeOpensWithTheProgram)
+{
+  QTemporaryDir home;
+  ASSERT_TRUE(RegisterFileType(QStringLiteral("qzd2"), QStringLiteral("/opt/zelqo/Zelqo3"), home.path()));
+  QFile entry(home.filePath(QStringLiteral("applications/zelqo-qzd2.desktop")));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(entry.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/zelqo/Zelqo3\" %f\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("MimeType=application/x-zelqo-qzd2;")));
+  // The rebuilt database knows the extension.
+  QFile globs(home.filePath(QStringLiteral("mime/globs2")));
+  ASSERT_TRUE(globs.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(globs.readAll()).contains(QStringLiteral("application/x-zelqo-qzd2:*.qzd2")));
+}
+
+TEST(SetupFollowUpTest, OnlyTheFirstFlagCounts)
+{
+  const std::pair<TSetupChanges, TSetupFollowUp> cases[] = {
+      {0, sfNothing},
+      {scReloadView, sfReloadView},
+      {scRestart | scReloadView, sfRestartQuestion},
+      {scExecutionLevel | scRestart | scReloadView, sfManualReloadMessage},
+  };
+  for (const auto& [changes, followUp] : cases) {
+    EXPECT_EQ(SetupFollowUp(changes), followUp) << changes;
+  }
+}
+
+// The whole command through the running program.
+class SetupCommandTest : public TProgramRun {};
+
+TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChangeAsksForARestart)
+{
+  Start();
+  const TRefDataServices services = RefDataServices();
+  QString caption;
+  MainFormCaption().OnSetCaption = [&caption](const QString& Text) { caption = Text; };
+  RegisterSetupDialog();
+  WhenModalShown<TSetupForm>([](TSetupForm& Form) {
+    Form.findChild<QLineEdit*>(QStringLiteral("CallEdit"))->setText(QStringLiteral("ZX9ZZ"));
+    Form.findChild<QRadioButton*>(QStringLiteral("UseStylesRadioButton"))->setChecked(true);
+    Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+  });
+  TestMessages().Clear();
+  TestMessages().QueueAnswers({idNo});
+  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  MainFormCaption().OnSetCaption = nullptr;
+  RefDataServices() = services;
+  EXPECT_TRUE(caption.endsWith(QStringLiteral(" ZX9ZZ"))) << caption.toStdString();
+  ASSERT_EQ(TestMessages().Count(), 1u) << TestMessages().AllText().toStdString();
+  EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Warning!"));
+  EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("need reload log!")));
+}
+
+}  // namespace

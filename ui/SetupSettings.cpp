@@ -1,0 +1,314 @@
+#include "ui/SetupSettings.h"
+
+#include "Utils/CountryStatus.h"
+#include "Utils/IniFile.h"
+#include "logstore/FieldTags.h"
+#include "ui/DisplayFormats.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
+namespace {
+
+// clang-format off
+const std::vector<TSetupKey> Keys = {
+  // ---- General
+  {"GeneralTabSheet", "CallEdit", "MainSetup", "Call", sktText, "", "Call", 0, 20},
+  {"GeneralTabSheet", "CountryComboBox", "MainSetup", "Country", sktText, "", "Country"},
+  {"GeneralTabSheet", "NameEdit", "MainSetup", "Name", sktText, "", "Name", 0, 20},
+  {"GeneralTabSheet", "QTHEdit", "MainSetup", "QTH", sktText, "", "QTH"},
+  {"GeneralTabSheet", "LatitudeGrEdit", "MainSetup", "LatitudeGr", sktText, "0", "Latitude (deg)", 0, 3},
+  {"GeneralTabSheet", "LatitudeMinEdit", "MainSetup", "LatitudeMin", sktText, "0", "Latitude (min)", 0, 2},
+  {"GeneralTabSheet", "LatitudeSecEdit", "MainSetup", "LatitudeSec", sktText, "0", "Latitude (sec)", 0, 2},
+  {"GeneralTabSheet", "LongitudeGrEdit", "MainSetup", "LongitudeGr", sktText, "0", "Longitude (deg)", 0, 4},
+  {"GeneralTabSheet", "LongitudeMinEdit", "MainSetup", "LongitudeMin", sktText, "0", "Longitude (min)", 0, 2},
+  {"GeneralTabSheet", "LongitudeSecEdit", "MainSetup", "LongitudeSec", sktText, "0", "Longitude (sec)", 0, 2},
+  {"GeneralTabSheet", "LocatorLenComboBox", "MainSetup", "LocatorLen", sktIndex, "0", "Locator length", 0, 0, 0, "6|8|10"},
+  {"GeneralTabSheet", "StateEdit", "MainSetup", "State", sktText, "", "State"},
+  {"GeneralTabSheet", "CountyEdit", "MainSetup", "County", sktText, "", "County"},
+  {"GeneralTabSheet", "IOTAEdit", "MainSetup", "IOTA", sktText, "", "IOTA"},
+  {"GeneralTabSheet", "WFFEdit", "MainSetup", "WFF", sktText, "", "WFF"},
+  {"GeneralTabSheet", "TrcvrEdit", "MainSetup", "Trcvr", sktText, "", "Transceiver"},
+  {"GeneralTabSheet", "AntennaEdit", "MainSetup", "Antenna", sktText, "", "Antenna"},
+  {"GeneralTabSheet", "PowerEdit", "MainSetup", "Power", sktText, "", "Power"},
+  {"GeneralTabSheet", "UTCEdit", "TimeSetup", "UTC", sktFloat, "0", "Different from UTC"},
+  {"GeneralTabSheet", "UseTimeZoneCheckBox", "TimeSetup", "UseTimeZone", sktBool, "True", "Use system time zone information"},
+  // ---- Default
+  {"DefaultTabSheet", "SynchTimeCheckBox", "Time", "Synch", sktBool, "False", "Synchronize time"},
+  {"DefaultTabSheet", "TimeServerComboBox", "Time", "URLServer", sktText, "", "Time server"},
+  {"DefaultTabSheet", "SynchIntervalSpinEdit", "Time", "Interval", sktInteger, "15", "Interval, min", 1, 120},
+  {"DefaultTabSheet", "StickyWindowsCheckBox", "MainSetup", "StickyWindows", sktBool, "False", "Sticky Windows (Need reload program)"},
+  {"DefaultTabSheet", "DecimalSeparatorEdit", "MainSetup", "DecimalSeparator", sktChar, "%DECSEP%", "Decimal separator (Need recalc stat Ctrl+Q)"},
+  {"DefaultTabSheet", "ThousandSeparatorEdit", "MainSetup", "ThousandSeparator", sktChar, "%THOUSEP%", "Thousand separator (Need recalc stat Ctrl+Q)"},
+  {"DefaultTabSheet", "ShowErrorWindowCheckBox", "MainSetup", "ShowErrorWindow", sktBool, "False", "Show error window"},
+  {"DefaultTabSheet", "UseSelfIniViewCheckBox", "MainSetup", "UseSelfIniView", sktBool, "False", "Use for each log separate view", 0, 0, scReloadView},
+  {"DefaultTabSheet", "ShowErrorInternetCheckBox", "MainSetup", "ShowErrorInternet", sktBool, "False", "Show error Internet connection"},
+  {"DefaultTabSheet", "CheckNewVersionCheckBox", "MainSetup", "CheckNewVersion", sktBool, "True", "Check for new Releases"},
+  {"DefaultTabSheet", "CheckNewPrereleaseCheckBox", "MainSetup", "CheckNewPrereleaseVersion", sktBool, "False", "Check for new Prereleases"},
+  {"DefaultTabSheet", "PriorityClassComboBox", "MainSetup", "SetPriorityClass", sktIndex, "3", "Process priority", 0, 0, 0,
+   "Realtime|High|Above nornal|Normal|Below normal|Low"},
+  {"DefaultTabSheet", "UseMouseWheelHookCheckBox", "MainSetup", "UseMouseWheelHook", sktBool, "True", "Use mouse wheel hook", 0, 0, scRestart},
+  {"DefaultTabSheet", "AutoSaveViewTemplateCheckBox", "MainSetup", "AutoSaveViewTemplate", sktBool, "False", "Auto save view template"},
+  {"DefaultTabSheet", "TurnOffSleepModeCheckBox", "MainSetup", "TurnOffSleepMode", sktBool, "False", "Disable computer sleep mode"},
+  // ---- Backup
+  {"BackupTabSheet", "ExitBackupCheckBox", "BackupSetup", "ExitBackup", sktBool, "False", "Copy log database before exit"},
+  {"BackupTabSheet", "UseBackupIntervalCheckBox", "BackupSetup", "UseBackupInterval", sktBool, "False", "Copy log every"},
+  {"BackupTabSheet", "BackupIntervalSpinEdit", "BackupSetup", "BackupInterval", sktInteger, "10", "Minutes", 1, 180},
+  {"BackupTabSheet", "DirDatabaseBackupEdit", "BackupSetup", "DirDatabaseBackup", sktText, "%DATA%INI", "Copy to"},
+  {"BackupTabSheet", "BackupToArchiveCheckBox", "BackupSetup", "BackupToArchive", sktBool, "False", "Make archive before exit"},
+  {"BackupTabSheet", "DirDatabaseArchiveEdit", "BackupSetup", "DirDatabaseArchive", sktText, "%DATA%INI", "Archive folder"},
+  {"BackupTabSheet", "BackupToADIFCheckBox", "BackupSetup", "BackupToADIF", sktBool, "False", "Make ADIF copy before exit"},
+  {"BackupTabSheet", "DirADIFArchiveEdit", "BackupSetup", "DirADIFArchive", sktText, "%DATA%INI", "ADIF copy folder"},
+  {"BackupTabSheet", "AskADIFCheckBox", "BackupSetup", "AskADIF", sktBool, "False", "Ask"},
+  {"BackupTabSheet", "DeletePrevBackupCheckBox", "BackupSetup", "DeletePrevBackup", sktBool, "False", "Delete previous backup file"},
+  // ---- Labels
+  {"LabelsSetupTabSheet", "QSLPrintQZPathEdit", "LabelSetup", "QSLPrintQZPath", sktText, "%DATA%QSLPrintQZ", "Path to QSLPrintQZ"},
+  {"LabelsSetupTabSheet", "LogFormEdit", "LabelSetup", "LogForm", sktText, "%DATA%Labels/Log_form.lxq", "Log print form"},
+  {"LabelsSetupTabSheet", "QSLFormEdit", "LabelSetup", "QSLForm", sktText, "%DATA%Labels/QSL_form.lxq", "QSL print form"},
+  {"LabelsSetupTabSheet", "QSOOnQSLSpinEdit", "LabelSetup", "QSOOnQSL", sktInteger, "1", "QSO on QSL", 1, 100},
+  // ---- Language/Skin
+  {"LanguageTabSheet", "LanguageComboBox", "Language", "Language", sktText, "", "Select language (need reload):", 0, 0, scReloadView},
+  {"LanguageTabSheet", "ChangeToEnglishCheckBox", "Language", "ChangeToEnglish", sktBool, "True", "Auto switch to English"},
+  {"LanguageTabSheet", "SwitchToRussianCheckBox", "Language", "SwitchToRussian", sktBool, "False", "Switch to Russian when Name, QTH edit"},
+  {"LanguageTabSheet", "QTHUpperLetterCheckBox", "Language", "QTHUpperLetter", sktBool, "True", "Begin QTH with upper letter"},
+  {"LanguageTabSheet", "StyleComboBox", "Style", "StyleName", sktText, "Windows", "Style"},
+  // ---- Hot keys
+  {"HotKeysTabSheet", "UseHotKeysCheckBox", "HotKeys", "UseHotKeys", sktBool, "False", "Use hot keys"},
+  {"HotKeysTabSheet", "MULTIPLYComboBox", "HotKeys", "MULTIPLY", sktText, "", "Num *"},
+  {"HotKeysTabSheet", "ADDComboBox", "HotKeys", "ADD", sktText, "", "Num +"},
+  {"HotKeysTabSheet", "SUBTRACTComboBox", "HotKeys", "SUBTRACT", sktText, "", "Num -"},
+  {"HotKeysTabSheet", "SNAPSHOTComboBox", "HotKeys", "SNAPSHOT", sktText, "", "Print Screen"},
+  {"HotKeysTabSheet", "SCROLLComboBox", "HotKeys", "SCROLL", sktText, "", "Scroll Lock"},
+  {"HotKeysTabSheet", "PAUSEComboBox", "HotKeys", "PAUSE", sktText, "", "Pause"},
+  {"HotKeysTabSheet", "UseHotKeysQSOEntryCheckBox", "HotKeys", "UseHotKeysQSOEntry", sktBool, "False", "Use hot keys for QSOEntry window"},
+  {"HotKeysTabSheet", "TildaClearQSOEntryCheckBox", "HotKeys", "TildaClearQSOEntry", sktBool, "True", "Use ~ for clear QSOEnrty window"},
+  // ---- Libraries
+  {"LibTabSheet", "MMVariCheckBox", "RegLibraries", "MMVari", sktBool, "True", "Check registration MMVari when log start"},
+  // ---- Colour page, stored on OK
+  {"ColorSetupTabSheet", "SaveSelectedCallsInViewCheckBox", "ColorOfCountryStatus", "SaveSelectedCallsInView", sktBool, "False",
+   "Save selected calls in View"},
+  {"ColorSetupTabSheet", "AlarmDeviceComboBox", "SpotMachine", "DeviceID", sktIndex, "0", "Select soundcard for alarm"},
+};
+// clang-format on
+
+QString ExpandDefault(const char* Default, const QString& DataFolder)
+{
+  QString text = QString::fromUtf8(Default);
+  const TDisplayFormats& formats = DisplayFormats();
+  text.replace(QStringLiteral("%DECSEP%"), QString(formats.DecimalSeparator));
+  text.replace(QStringLiteral("%THOUSEP%"),
+               formats.ThousandSeparator.isNull() ? QString() : QString(formats.ThousandSeparator));
+  text.replace(QStringLiteral("%DATA%"), DataFolder);
+  return text;
+}
+
+QString CleanFolder(const QString& Folder)
+{
+  return QDir::cleanPath(QDir(Folder).absolutePath());
+}
+
+const QStringList& DefaultPriorityGroups()
+{
+  static const QStringList groups = DefaultStatusPriorityText().split(u'#');
+  return groups;
+}
+
+}  // namespace
+
+TSetupChanges& SetupChanges()
+{
+  static TSetupChanges changes = 0;
+  return changes;
+}
+
+TSetupFollowUp SetupFollowUp(TSetupChanges Changes)
+{
+  if (Changes & scExecutionLevel) {
+    return sfManualReloadMessage;
+  }
+  if (Changes & scRestart) {
+    return sfRestartQuestion;
+  }
+  if (Changes & scReloadView) {
+    return sfReloadView;
+  }
+  return sfNothing;
+}
+
+const std::vector<TSetupKey>& SetupKeys()
+{
+  return Keys;
+}
+
+const TSetupKey* FindSetupKey(const QString& Section, const QString& Key)
+{
+  for (const TSetupKey& key : Keys) {
+    if (Section == QLatin1String(key.Section) && Key == QLatin1String(key.Key)) {
+      return &key;
+    }
+  }
+  return nullptr;
+}
+
+QVariant SetupKeyDefault(const TSetupKey& Key, const QString& DataFolder)
+{
+  const QString text = ExpandDefault(Key.Default, DataFolder);
+  switch (Key.Type) {
+    case sktBool:
+      return text == QLatin1String("True");
+    case sktInteger:
+    case sktIndex:
+      return text.toInt();
+    default:
+      return text;
+  }
+}
+
+QVariant ReadSetupKey(const TQZIniFile& Ini, const TSetupKey& Key, const QString& DataFolder)
+{
+  const QString section = QString::fromLatin1(Key.Section);
+  const QString key = QString::fromLatin1(Key.Key);
+  const QVariant def = SetupKeyDefault(Key, DataFolder);
+  switch (Key.Type) {
+    case sktBool:
+      return Ini.ReadBool(section, key, def.toBool());
+    case sktInteger:
+    case sktIndex:
+      return Ini.ReadInteger(section, key, def.toInt());
+    case sktChar: {
+      const QChar c = Ini.ReadChar(section, key, def.toString().isEmpty() ? QChar() : def.toString().at(0));
+      return c.isNull() ? QString() : QString(c);
+    }
+    default:
+      return Ini.ReadString(section, key, def.toString());
+  }
+}
+
+void WriteSetupKey(TQZIniFile& Ini, const TSetupKey& Key, const QVariant& Value)
+{
+  const QString section = QString::fromLatin1(Key.Section);
+  const QString key = QString::fromLatin1(Key.Key);
+  switch (Key.Type) {
+    case sktBool:
+      Ini.WriteBool(section, key, Value.toBool());
+      break;
+    case sktInteger:
+    case sktIndex:
+      Ini.WriteInteger(section, key, Value.toInt());
+      break;
+    case sktFloat:
+      Ini.WriteFloat(section, key, Value.toDouble());
+      break;
+    default:
+      Ini.WriteString(section, key, Value.toString());
+      break;
+  }
+}
+
+bool IsBackupFolderOfLog(const QString& BackupFolder, const QString& LogFileName)
+{
+  if (BackupFolder.trimmed().isEmpty() || LogFileName.isEmpty()) {
+    return false;
+  }
+  return CleanFolder(BackupFolder) == CleanFolder(QFileInfo(LogFileName).absolutePath());
+}
+
+bool ParseUTCDifference(const QString& Text, QChar DecimalSeparator, double& Hours)
+{
+  QString text = Text.trimmed();
+  text.replace(DecimalSeparator, u'.');
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (ok) {
+    Hours = value;
+  }
+  return ok;
+}
+
+QStringList StatusPriorityGroups(const QString& StoredText)
+{
+  TStatusPriority priority{};
+  if (!ParseStatusPriority(StoredText, priority)) {
+    return DefaultPriorityGroups();
+  }
+  return StoredText.split(u'#');
+}
+
+// ---- ADIF mapping
+
+QString ADIFMappingFileName(const QString& DataFolder)
+{
+  return QDir(DataFolder).filePath(QStringLiteral("INI/ADIF.ini"));
+}
+
+TADIFMapping LoadADIFMapping(const QString& FileName)
+{
+  TQZIniFile ini(FileName);
+  ini.SaveWhenExit = false;
+  TADIFMapping rows;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const TFieldTag& tag = FieldTags[size_t(i)];
+    if (!tag.ADIFVisible) {
+      continue;
+    }
+    const QString& section = tag.FieldName;
+    TADIFMappingRow row;
+    row.FieldIndex = i;
+    row.FieldName = tag.FieldName;
+    row.FromADIF =
+        ini.ReadString(section, QStringLiteral("FromADIFName"), QString::fromLatin1(tag.FromADIFName)).toUpper();
+    row.ToADIF = ini.ReadString(section, QStringLiteral("ToADIFName"), QString::fromLatin1(tag.ToADIFName)).toUpper();
+    row.ExportToFile = ini.ReadBool(section, QStringLiteral("ExportToADIFFile"), tag.ExportToADIFFile);
+    row.SendToServers = ini.ReadBool(section, QStringLiteral("SendToServers"), tag.SendToServers);
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const TADIFMappingRow& A, const TADIFMappingRow& B) { return A.FieldName < B.FieldName; });
+  return rows;
+}
+
+bool SaveADIFMapping(const QString& FileName, const TADIFMapping& Rows)
+{
+  QDir().mkpath(QFileInfo(FileName).absolutePath());
+  TQZIniFile ini(FileName);
+  ini.SaveWhenExit = false;
+  for (const TADIFMappingRow& row : Rows) {
+    ini.WriteString(row.FieldName, QStringLiteral("FromADIFName"), row.FromADIF.trimmed().toUpper());
+    ini.WriteString(row.FieldName, QStringLiteral("ToADIFName"), row.ToADIF.trimmed().toUpper());
+    ini.WriteBool(row.FieldName, QStringLiteral("ExportToADIFFile"), row.ExportToFile);
+    ini.WriteBool(row.FieldName, QStringLiteral("SendToServers"), row.SendToServers);
+  }
+  return ini.SaveIfChanged();
+}
+
+// ---- Process priority
+
+namespace {
+const int PriorityNices[] = {-15, -10, -5, 0, 5, 10};
+}
+
+int CurrentPriorityClass()
+{
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  int best = 3;
+  for (int i = 0; i < 6; ++i) {
+    if (std::abs(PriorityNices[i] - nice) < std::abs(PriorityNices[best] - nice)) {
+      best = i;
+    }
+  }
+  return best;
+}
+
+void ApplyPriorityClass(int Index)
+{
+  if (Index >= 0 && Index < 6) {
+    setpriority(PRIO_PROCESS, 0, PriorityNices[Index]);
+  }
+}

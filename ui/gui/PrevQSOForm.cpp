@@ -1,0 +1,467 @@
+#include "ui/gui/PrevQSOForm.h"
+
+#include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/GlobalTypes.h"
+#include "Utils/IniFile.h"
+#include "Utils/ThreadHelper.h"
+#include "Utils/TimersUnit.h"
+#include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/FormState.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogTables.h"
+#include "platform/SqliteDatabase.h"
+#include "ui/gui/GridLayout.h"
+#include "ui/gui/MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<TPrevQSOForm> OpenPrevQSOForm;
+
+// The mask items in TCallMaskType order, and the one checked by default.
+const char* const MaskCaptions[] = {"Full compliance", "Full compliance + Slashes", "Use *HomeCall* mask",
+                                    "From begin call", "Use *Call* mask"};
+// The menu order of the mask items (by TCallMaskType).
+const TCallMaskType MaskMenuOrder[] = {cmtExactMatch, cmtExactMatchWithSlashes, cmtAtBegin, cmtUseMask, cmtHomeCall};
+
+QString CheckedKey(const QString& MenuName)
+{
+  return MenuName + QStringLiteral(".Checked");
+}
+
+QString LogDatabaseName(const TLogDataModule& Module)
+{
+  return QFileInfo(Module.LogConnection.FileName()).completeBaseName();
+}
+
+}  // namespace
+
+TPrevQSOHooks& PrevQSOHooks()
+{
+  static TPrevQSOHooks hooks;
+  return hooks;
+}
+
+TPrevQSOForm* PrevQSOForm()
+{
+  return OpenPrevQSOForm.data();
+}
+
+// ---- TPrevQSOFrame
+
+TPrevQSOFrame::TPrevQSOFrame(TLogDataModule& Module, TQZIniFile* ViewSettings, const QString& FrameName,
+                             const QString& LogName, bool BandModeFrame, QWidget* Parent)
+    : QFrame(Parent),
+      Search({[this](const QString& Call, TCallMaskType Kind) { return Compose(Call, Kind); },
+              [this] { return FModule.LogConnection.FileName(); }}),
+      FModule(Module),
+      FViewSettings(ViewSettings),
+      FFrameName(FrameName),
+      FActiveLog(LogName)
+{
+  setObjectName(FrameName);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  PrevQSONamePanel = new QLabel(this);
+  PrevQSONamePanel->setObjectName(QStringLiteral("PrevQSONamePanel"));
+  PrevQSONamePanel->setFrameShape(QFrame::Panel);
+  layout->addWidget(PrevQSONamePanel);
+  PrevQSOGrid = new QTableView(this);
+  PrevQSOGrid->setObjectName(QStringLiteral("PrevQSOGrid"));
+  PrevQSOGrid->setModel(&Model);
+  PrevQSOGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  PrevQSOGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  PrevQSOGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  PrevQSOGrid->verticalHeader()->hide();
+  PrevQSOGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(PrevQSOGrid);
+  connect(PrevQSOGrid, &QTableView::clicked, this, [this](const QModelIndex& Index) {
+    LocateRow(Index.row(), QApplication::keyboardModifiers() & Qt::ControlModifier);
+  });
+  connect(PrevQSOGrid, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& Index) { LocateRow(Index.row(), true); });
+  CreateMenu(BandModeFrame);
+  connect(PrevQSOGrid, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& Pos) { PopupMenu->popup(PrevQSOGrid->viewport()->mapToGlobal(Pos)); });
+  Search.OnClear = [this] {
+    Model.Clear();
+    SetCaption();
+  };
+  Search.OnFinding = [this](const QString& Call) {
+    PrevQSONamePanel->setText(QStringLiteral("Finding QSO for ") + Call);
+  };
+  Search.OnResult = [this](TPrevQSOResult& Result) { ShowResult(Result); };
+  RestoreFrame();
+}
+
+TPrevQSOFrame::~TPrevQSOFrame()
+{
+  SaveFrame();
+}
+
+void TPrevQSOFrame::CreateMenu(bool BandModeFrame)
+{
+  PopupMenu = new QMenu(this);
+  QMenu* masks = PopupMenu->addMenu(QStringLiteral("Use \"Mask\" for Call"));
+  masks->menuAction()->setVisible(!BandModeFrame);
+  auto* group = new QActionGroup(this);
+  UseMaskMenu.resize(std::size(MaskCaptions));
+  for (const TCallMaskType kind : MaskMenuOrder) {
+    QAction* item = masks->addAction(QLatin1String(MaskCaptions[kind]));
+    item->setObjectName(QStringLiteral("UseMaskMenu%1").arg(int(kind)));
+    item->setCheckable(true);
+    item->setChecked(kind == cmtAtBegin);
+    group->addAction(item);
+    UseMaskMenu[size_t(kind)] = item;
+  }
+  masks->addSeparator();
+  ExactMatchMenu = masks->addAction(QStringLiteral("Full compliance if Call from Spots"));
+  ExactMatchMenu->setCheckable(true);
+  UseFilterMenu = masks->addAction(QStringLiteral("Use filter"));
+  UseFilterMenu->setCheckable(true);
+  // The log's main filter only applies to the active log.
+  UseFilterMenu->setVisible(FActiveLog == FModule.LogName());
+  for (QAction* item : masks->actions()) {
+    connect(item, &QAction::triggered, this, [this] {
+      StartSearch(PrevQSOHooks().ActiveCall ? PrevQSOHooks().ActiveCall() : Search.SearchCall(), false);
+    });
+  }
+  // The time period, dupe colouring, column setup and QSL editing come with
+  // the statistics and grid windows; their items stay greyed until then.
+  PopupMenu->addAction(QStringLiteral("Select time period"))->setEnabled(false);
+  QAction* dupe = PopupMenu->addAction(QStringLiteral("Select dupe QSO"));
+  dupe->setEnabled(false);
+  dupe->setVisible(!BandModeFrame);
+  SelectLogsMenu = PopupMenu->addAction(QStringLiteral("Select logs"));
+  SelectLogsMenu->setVisible(!BandModeFrame);
+  connect(SelectLogsMenu, &QAction::triggered, this, [this] {
+    if (OnSelectLogs) {
+      OnSelectLogs();
+    }
+  });
+  PopupMenu->addAction(QStringLiteral("Setup..."))->setEnabled(false);
+  QAction* qsl = PopupMenu->addAction(QStringLiteral("Allowed edit QSL status"));
+  qsl->setEnabled(false);
+  qsl->setVisible(!BandModeFrame);
+}
+
+void TPrevQSOFrame::RestoreFrame()
+{
+  if (FViewSettings != nullptr) {
+    for (size_t i = 0; i < UseMaskMenu.size(); ++i) {
+      UseMaskMenu[i]->setChecked(
+          FViewSettings->ReadBool(FFrameName, CheckedKey(UseMaskMenu[i]->objectName()), UseMaskMenu[i]->isChecked()));
+    }
+    ExactMatchMenu->setChecked(
+        FViewSettings->ReadBool(FFrameName, CheckedKey(QStringLiteral("ExactMatchMenu")), false));
+    UseFilterMenu->setChecked(FViewSettings->ReadBool(FFrameName, CheckedKey(QStringLiteral("UseFilterMenu")), false));
+  }
+  UseFilterMenu->setChecked(UseFilterMenu->isChecked() && UseFilterMenu->isVisible());
+  SetCaption();
+}
+
+void TPrevQSOFrame::SaveFrame()
+{
+  if (FViewSettings == nullptr) {
+    return;
+  }
+  for (const QAction* item : UseMaskMenu) {
+    FViewSettings->WriteBool(FFrameName, CheckedKey(item->objectName()), item->isChecked());
+  }
+  FViewSettings->WriteBool(FFrameName, CheckedKey(QStringLiteral("ExactMatchMenu")), ExactMatchMenu->isChecked());
+  FViewSettings->WriteBool(FFrameName, CheckedKey(QStringLiteral("UseFilterMenu")), UseFilterMenu->isChecked());
+  if (Model.columnCount() > 0) {
+    SaveGridLayout(*PrevQSOGrid, *FViewSettings, QStringLiteral("PrevQSOGrid_") + FActiveLog);
+  }
+}
+
+TCallMaskType TPrevQSOFrame::CheckedMask() const
+{
+  for (size_t i = 0; i < UseMaskMenu.size(); ++i) {
+    if (UseMaskMenu[i]->isChecked()) {
+      return TCallMaskType(i);
+    }
+  }
+  return cmtExactMatch;
+}
+
+void TPrevQSOFrame::StartSearch(const QString& Call, bool CallFromSpot)
+{
+  Search.StartSearch(Call, PrevQSOSearchKind(CheckedMask(), ExactMatchMenu->isChecked(), CallFromSpot));
+}
+
+TLogSelectSQL TPrevQSOFrame::Compose(const QString& Call, TCallMaskType Kind) const
+{
+  return BuildLogSelectSQL(FModule, FActiveLog, Call, PrevQSOOrderBy(QStringLiteral("DateQSO"), true),
+                           UseFilterMenu->isChecked(), nullptr, Kind);
+}
+
+void TPrevQSOFrame::ShowResult(TPrevQSOResult& Result)
+{
+  if (!Result.Error.isEmpty()) {
+    qWarning("Previous QSOs of %s: %s", qPrintable(FActiveLog), qPrintable(Result.Error));
+  }
+  Model.SetResult(std::move(Result));
+  if (FViewSettings != nullptr) {
+    RestoreGridColumns(*PrevQSOGrid, *FViewSettings, QStringLiteral("PrevQSOGrid_") + FActiveLog);
+  }
+  // Ascending by date: the newest QSO is the last row.
+  PrevQSOGrid->scrollToBottom();
+  SetCaption();
+}
+
+void TPrevQSOFrame::OpenQuery(const QString& CommandText)
+{
+  TPrevQSOResult result;
+  try {
+    TSqlStatement statement = FModule.LogConnection.Prepare(
+        QString(CommandText).replace(QStringLiteral("%LOGNAME%"), QuoteSqlName(FActiveLog)));
+    for (int column = 0; column < statement.ColumnCount(); ++column) {
+      result.Fields << statement.ColumnName(column);
+    }
+    while (statement.Step()) {
+      std::vector<QVariant> row(size_t(result.Fields.size()));
+      for (int column = 0; column < int(row.size()); ++column) {
+        row[size_t(column)] = statement.ColumnValue(column);
+      }
+      result.Rows.push_back(std::move(row));
+    }
+  } catch (const TSqlError& E) {
+    result.Error = E.Text();
+  }
+  ShowResult(result);
+}
+
+void TPrevQSOFrame::SetCaption()
+{
+  PrevQSONamePanel->setText(PrevQSOFrameCaption(FActiveLog, Model.IsOpen(), Model.rowCount()));
+}
+
+void TPrevQSOFrame::LocateRow(int Row, bool Edit)
+{
+  // Only QSOs of the active log are in the log grid.
+  if (FActiveLog != FModule.LogName()) {
+    return;
+  }
+  const QVariant key = Model.FieldValue(Row, QStringLiteral("KeyField"));
+  if (key.isNull() || !FModule.Locate(key.toLongLong())) {
+    return;
+  }
+  if (Edit && PrevQSOHooks().EditCurrentQSO) {
+    PrevQSOHooks().EditCurrentQSO();
+  }
+}
+
+// ---- TPrevQSOForm
+
+TPrevQSOForm::TPrevQSOForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* Parent, const QString& WindowName)
+    : TCaptionPanelForm(Parent), FModule(Module), FViewSettings(ViewSettings), FWindowName(WindowName)
+{
+  setObjectName(WindowName);
+  setAttribute(Qt::WA_DeleteOnClose);
+  SetCaption(QStringLiteral("Previous QSOs (Ctrl+click or Double click -> Edit QSO)"));
+  FormPanel = new QWidget(this);
+  FormPanel->setObjectName(QStringLiteral("FormPanel"));
+  FFramesLayout = new QVBoxLayout(FormPanel);
+  FFramesLayout->setContentsMargins(0, 0, 0, 0);
+  setCentralWidget(FormPanel);
+  resize(640, 300);
+  SaveRestoreFormState(this, FViewSettings, fsaCreate, {});
+  if (WindowName == QLatin1String("PrevQSOForm")) {
+    OpenPrevQSOForm = this;
+  }
+}
+
+TPrevQSOForm::~TPrevQSOForm()
+{
+  SaveRestoreFormState(this, FViewSettings, fsaDestroy, {});
+}
+
+void TPrevQSOForm::showEvent(QShowEvent* Event)
+{
+  TCaptionPanelForm::showEvent(Event);
+  if (!FBandModeForm && PrevQSOFrame.empty()) {
+    CreatePrevQSOFrames(PrevQSOHooks().LogsForSearch ? PrevQSOHooks().LogsForSearch() : QStringList());
+    StartPrevQSOSearch();
+  }
+}
+
+void TPrevQSOForm::CreatePrevQSOFrames(const QStringList& LogsForSearch)
+{
+  for (TPrevQSOFrame* frame : PrevQSOFrame) {
+    delete frame;
+  }
+  PrevQSOFrame.clear();
+  QStringList logs = LogsForSearch;
+  if (logs.isEmpty() && !FModule.LogName().isEmpty()) {
+    logs << FModule.LogName();
+  }
+  for (int i = 0; i < logs.size(); ++i) {
+    auto* frame = new TPrevQSOFrame(FModule, FViewSettings, FWindowName + QStringLiteral("_%1").arg(i), logs[i],
+                                    FBandModeForm, FormPanel);
+    frame->OnSelectLogs = [this] { SelectLogs(); };
+    // Equal stretch shares the panel's height between the frames.
+    FFramesLayout->addWidget(frame, 1);
+    PrevQSOFrame.push_back(frame);
+  }
+}
+
+void TPrevQSOForm::StartPrevQSOSearch()
+{
+  if (!IsAppRunning(AppState) || FBandModeForm) {
+    return;
+  }
+  const TPrevQSOHooks& hooks = PrevQSOHooks();
+  const QString call = hooks.ActiveCall ? hooks.ActiveCall() : QString();
+  const bool fromSpot = hooks.CallFromSpot && hooks.CallFromSpot();
+  for (TPrevQSOFrame* frame : PrevQSOFrame) {
+    frame->StartSearch(call, fromSpot);
+  }
+}
+
+void TPrevQSOForm::SelectLogs()
+{
+  QStringList searched;
+  for (const TPrevQSOFrame* frame : PrevQSOFrame) {
+    searched << frame->LogName();
+  }
+  TSelectLogsForm dialog(LogTableNames(FModule.LogConnection), searched, this);
+  if (dialog.exec() == QDialog::Accepted && FViewSettings != nullptr) {
+    FViewSettings->WriteList(QStringLiteral("PrevQSOLogs"),
+                             QStringLiteral("Logs_") + LogDatabaseName(FModule) + QLatin1Char('_') + FModule.LogName(),
+                             dialog.CheckedLogs());
+    if (PrevQSOHooks().ReloadLogsForSearch) {
+      PrevQSOHooks().ReloadLogsForSearch();
+    }
+  }
+  // The frames are made again in every case: the logs may have changed.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        CreatePrevQSOFrames(PrevQSOHooks().LogsForSearch ? PrevQSOHooks().LogsForSearch() : QStringList());
+        StartPrevQSOSearch();
+      },
+      Qt::QueuedConnection);
+}
+
+// ---- TQSOForBandModeForm
+
+TQSOForBandModeForm::TQSOForBandModeForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* Parent)
+    : TPrevQSOForm(Module, ViewSettings, Parent, QStringLiteral("QSOForBandModeForm"))
+{
+  FBandModeForm = true;
+  SetCaption(QStringLiteral("Alt+Click->Edit QSO | Space->Select QSO"));
+}
+
+void TQSOForBandModeForm::CreateQSOForBandModeFrames(const QStringList& LogsForSearch, const QString& CommandText)
+{
+  show();
+  CreatePrevQSOFrames(LogsForSearch);
+  for (TPrevQSOFrame* frame : PrevQSOFrame) {
+    frame->OpenQuery(CommandText);
+  }
+}
+
+// ---- TSelectLogsForm
+
+TSelectLogsForm::TSelectLogsForm(const QStringList& Logs, const QStringList& Checked, QWidget* Parent) : QDialog(Parent)
+{
+  setObjectName(QStringLiteral("SelectLogsForm"));
+  setWindowTitle(QStringLiteral("Select Logs"));
+  auto* layout = new QVBoxLayout(this);
+  LogsListBox = new QListWidget(this);
+  LogsListBox->setObjectName(QStringLiteral("LogsListBox"));
+  for (const QString& log : Logs) {
+    auto* item = new QListWidgetItem(log, LogsListBox);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Checked.contains(log, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+  }
+  layout->addWidget(LogsListBox);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  resize(240, 300);
+}
+
+QStringList TSelectLogsForm::CheckedLogs() const
+{
+  QStringList logs;
+  for (int i = 0; i < LogsListBox->count(); ++i) {
+    if (LogsListBox->item(i)->checkState() == Qt::Checked) {
+      logs << LogsListBox->item(i)->text();
+    }
+  }
+  return logs;
+}
+
+// ---- Registration
+
+namespace {
+
+void StartPrevQSOSearchOfOpenForm()
+{
+  if (TPrevQSOForm* form = PrevQSOForm()) {
+    form->StartPrevQSOSearch();
+  }
+}
+
+// The local look-up timer also serves other searches: the previous QSOs
+// join whatever is registered there.
+void JoinLocalLookUp()
+{
+  std::function<void(const QString&)> previous = TimersHooks().SearchInLocalBase;
+  TimersHooks().SearchInLocalBase = [previous](const QString& Call) {
+    if (previous) {
+      previous(Call);
+    }
+    StartPrevQSOSearchOfOpenForm();
+  };
+}
+
+}  // namespace
+
+void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf)
+{
+  RegisterFormClass(QStringLiteral("TPrevQSOForm"), [ModuleOf, ViewSettingsOf](QWidget* Owner) -> QWidget* {
+    TLogDataModule* module = ModuleOf ? ModuleOf() : nullptr;
+    if (module == nullptr) {
+      return nullptr;
+    }
+    return new TPrevQSOForm(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
+  });
+  TPrevQSOHooks& hooks = PrevQSOHooks();
+  hooks.ActiveCall = [] { return ActiveCall().Call(); };
+  hooks.LogsForSearch = [] {
+    QStringList logs;
+    if (TGlobalThreadSaveVariable* variables =
+            RunningMainForm() ? RunningMainForm()->GlobalThreadSaveVariable() : nullptr) {
+      for (int i = 0; i < variables->LogsForSearchCount(); ++i) {
+        logs << variables->LogsForSearchAtIndex(i);
+      }
+    }
+    return logs;
+  };
+  hooks.ReloadLogsForSearch = [] {
+    if (TGlobalThreadSaveVariable* variables =
+            RunningMainForm() ? RunningMainForm()->GlobalThreadSaveVariable() : nullptr) {
+      variables->ReadPrevQSOLogsForSearch();
+    }
+  };
+  hooks.CallFromSpot = [] { return ActiveCall().QSOEntryCallFromSpot(); };
+  ActiveCallHooks().StartPrevQSOSearch = StartPrevQSOSearchOfOpenForm;
+  JoinLocalLookUp();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// "Previous QSOs": one frame per log chosen for the search (`TPrevQSOFrame`),
+// each filled by its own background query (ui/PrevQSOSearch.h) while the
+// operator types a call, so typing never waits for the database; the log
+// selection (`TSelectLogsForm`); and `TQSOForBandModeForm`, the same frames
+// filled by a caller's query. The frames' menu states and grid layouts live
+// in the view settings under the frame's name (PrevQSOForm_0, ...). Main
+// thread only; one "Previous QSOs" window at a time (PrevQSOForm()).
+
+#include "controls/gui/CaptionPanelQZ.h"
+#include "ui/PrevQSOSearch.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTableView;
+class QVBoxLayout;
+class TLogDataModule;
+class TQZIniFile;
+
+// What the window reaches in the rest of the program; each may be empty.
+struct TPrevQSOHooks {
+  // The program-wide list of logs to search (read again after "Select
+  // logs"); the active log alone when empty.
+  std::function<QStringList()> LogsForSearch;
+  std::function<void()> ReloadLogsForSearch;
+  // The call to search and whether the entry took it from a spot.
+  std::function<QString()> ActiveCall;
+  std::function<bool()> CallFromSpot;
+  // Opens the manual editor on the log's current QSO.
+  std::function<void()> EditCurrentQSO;
+};
+TPrevQSOHooks& PrevQSOHooks();
+
+class TPrevQSOFrame : public QFrame {
+public:
+  TPrevQSOFrame(TLogDataModule& Module, TQZIniFile* ViewSettings, const QString& FrameName, const QString& LogName,
+                bool BandModeFrame, QWidget* Parent);
+  ~TPrevQSOFrame() override;
+
+  QString LogName() const { return FActiveLog; }
+  // Starts a search for Call (steps before the timer).
+  void StartSearch(const QString& Call, bool CallFromSpot);
+  // Runs CommandText ("%LOGNAME%" = the frame's log) directly, no thread.
+  void OpenQuery(const QString& CommandText);
+  // Writes the menu states and the grid layout.
+  void SaveFrame();
+  void SetCaption();
+
+  TPrevQSOSearch Search;
+  TPrevQSOModel Model;
+  QLabel* PrevQSONamePanel;
+  QTableView* PrevQSOGrid;
+  QMenu* PopupMenu;
+  // "Full compliance" .. "Use *HomeCall* mask", by TCallMaskType.
+  std::vector<QAction*> UseMaskMenu;
+  QAction* ExactMatchMenu;
+  QAction* UseFilterMenu;
+  QAction* SelectLogsMenu;
+  std::function<void()> OnSelectLogs;
+
+private:
+  void CreateMenu(bool BandModeFrame);
+  void RestoreFrame();
+  TLogSelectSQL Compose(const QString& Call, TCallMaskType Kind) const;
+  TCallMaskType CheckedMask() const;
+  void ShowResult(TPrevQSOResult& Result);
+  // A click: locate the QSO in the log; Edit also opens it for editing.
+  void LocateRow(int Row, bool Edit);
+
+  TLogDataModule& FModule;
+  TQZIniFile* FViewSettings;
+  QString FFrameName;
+  QString FActiveLog;
+};
+
+class TPrevQSOForm : public TCaptionPanelForm {
+public:
+  TPrevQSOForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* Parent = nullptr,
+               const QString& WindowName = QStringLiteral("PrevQSOForm"));
+  ~TPrevQSOForm() override;
+
+  // Starts the search in every frame; nothing before start-up has ended.
+  void StartPrevQSOSearch();
+  // Frees the old frames and makes one per log, sharing the height.
+  void CreatePrevQSOFrames(const QStringList& LogsForSearch);
+  // "Select logs": the log selection, then the frames again.
+  void SelectLogs();
+
+  std::vector<TPrevQSOFrame*> PrevQSOFrame;
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+
+  TLogDataModule& FModule;
+  TQZIniFile* FViewSettings;
+  QString FWindowName;
+  bool FBandModeForm = false;
+
+private:
+  QWidget* FormPanel;
+  QVBoxLayout* FFramesLayout;
+};
+
+// The QSOs of a call for one band and mode (award and worked/confirmed
+// tables): the frames run the caller's query, without a thread.
+class TQSOForBandModeForm : public TPrevQSOForm {
+public:
+  TQSOForBandModeForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  void CreateQSOForBandModeFrames(const QStringList& LogsForSearch, const QString& CommandText);
+};
+
+// "Select Logs": every log of the database, the searched ones checked.
+class TSelectLogsForm : public QDialog {
+public:
+  TSelectLogsForm(const QStringList& Logs, const QStringList& Checked, QWidget* Parent = nullptr);
+  QStringList CheckedLogs() const;
+
+  QListWidget* LogsListBox;
+};
+
+// The open "Previous QSOs" window, or null.
+TPrevQSOForm* PrevQSOForm();
+
+// Registers "TPrevQSOForm" and connects the local look-up and the active
+// call to its search.
+void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf);

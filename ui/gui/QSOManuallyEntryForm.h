@@ -1,0 +1,93 @@
+#pragma once
+// "QSO manually entry/edit" (`TQSOManuallyEntryForm`): the data-aware editor
+// of the log's current record (ui/QSOManualEntry.h). Its edits are mapped to
+// the record's fields through a QDataWidgetMapper; it follows the log
+// cursor, never posts by itself, and cancels a pending edit when closed. The
+// call's local look-up runs on the QSO entry's look-up thread. Main thread
+// only; one window at a time (QSOManuallyEntryForm()).
+
+#include "controls/gui/CaptionPanelQZ.h"
+#include "ui/QSOManualEntry.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDataWidgetMapper;
+class QLabel;
+class QPushButton;
+class QWidget;
+class TFindDataForCallThread;
+class TQZIniFile;
+
+class TQSOManuallyEntryForm : public TCaptionPanelForm {
+public:
+  TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  ~TQSOManuallyEntryForm() override;
+
+  TQSOManualEntry Editor;
+  TQSOManualEntryModel Model;
+
+  // The field editor of a log field (null when the window has none).
+  QWidget* FieldEditor(const QString& FieldName) const;
+  // Buttons and keys.
+  void SaveClick();
+  void InsertClick();
+  void SaveCloseClick();
+  void CancelCloseClick();
+  // Called after every move of the log cursor.
+  void LogTableAfterScroll();
+  bool IsPortableCall() const;
+
+  QComboBox* SetPrintQueueComboBox;
+  QLabel* PrintQueueDBText;
+  QWidget* QSLPanel;
+  QWidget* OtherPanel;
+  QAction* QSLPanelVisibleMenu;
+  QAction* OtherPanelVisibleMenu;
+  QAction* RealTimeInsertQSOMenu;
+  QAction* AutoSetTimeEndMenu;
+  QAction* AutoSetFreqBandRXMenu;
+  QAction* CheckPortableMenu;
+  QTimer SearchInLocalBaseTimer;
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  QWidget* BuildGeneralPanel();
+  QWidget* BuildQSLPanel();
+  QWidget* BuildOtherPanel();
+  QWidget* BuildButtons();
+  void BuildMenu();
+  // Maps Editor to Field; Upper makes the typed text upper case.
+  void MapField(QWidget* Editor, const QString& FieldName, bool Upper = false);
+  void RecordChanged();
+  void ApplyOptions();
+  void SetPrintQueueChoice();
+  void CallChanged();
+  void SearchInLocalBaseTimerTimer();
+  void StoreMenuStates();
+
+  TLogDataModule& FModule;
+  TQZIniFile* FViewSettings;
+  QDataWidgetMapper* FMapper;
+  std::map<QString, QWidget*> FEditors;
+  std::unique_ptr<TFindDataForCallThread> QSOManuallyEntryDataThread;
+  bool FRefreshing = false;
+};
+
+// The open editor window, or null.
+TQSOManuallyEntryForm* QSOManuallyEntryForm();
+
+// Registers "TQSOManuallyEntryForm": made on the log's current record, or
+// on a new record when opened from the menu.
+void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
+                                  std::function<TQZIniFile*()> ViewSettingsOf);

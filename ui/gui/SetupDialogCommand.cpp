@@ -1,0 +1,173 @@
+#include "ui/gui/SetupDialogCommand.h"
+
+#include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/GlobalTypes.h"
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/UTCTime.h"
+#include "Utils/gui/WaitForm.h"
+#include "logstore/LogDataModule.h"
+#include "refdata/CountryLookup.h"
+#include "refdata/Locator.h"
+#include "ui/MainFormHooks.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/MainMenuCommands.h"
+#include "ui/gui/SetupForm.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace {
+
+const QString ReloadQuestion = QStringLiteral(
+    "For changes to take effect need reload log!\r\nДля вступления изменений в силу необходимо перезагрузить лог!");
+const QString ManualReloadMessage = QStringLiteral(
+    "For changes to take effect need MANUALLY reload log!\r\nДля вступления изменений в силу "
+    "необходимо ВРУЧНУЮ перезагрузить лог!");
+
+// The skin mode the program runs with: read once, before any dialog could
+// have changed it.
+int StartedSkinMode(const TQZIniFile& MainIni)
+{
+  static const int mode = MainIni.ReadBool(QStringLiteral("Skin"), QStringLiteral("UseSkins"), false)     ? 1
+                          : MainIni.ReadBool(QStringLiteral("Style"), QStringLiteral("UseStyles"), false) ? 2
+                                                                                                          : 0;
+  return mode;
+}
+
+TSetupContext ContextOf(TMainForm& Form)
+{
+  TSetupContext context;
+  context.MainIni = Form.MainIni();
+  context.ViewIni = Form.ViewIni();
+  context.DataFolder = Form.DataFolder();
+  context.ProgramFolder = Form.ProgramFolder();
+  if (Form.LogDataModule() != nullptr) {
+    context.LogFileName = Form.LogDataModule()->LogBase.FileName();
+  }
+  context.StartedSkinMode = StartedSkinMode(*Form.MainIni());
+  context.MakeArchive = [&Form] { return ArchiveCreate(Form); };
+  return context;
+}
+
+void SendToSpotServer(const QString& Command)
+{
+  if (MainFormServices().SendCommandToSpotServer) {
+    MainFormServices().SendCommandToSpotServer(Command);
+  }
+}
+
+// What OK changes in the running program.
+void ApplySetup(TMainForm& Form)
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  for (TQZIniFile* store : {Form.MainIni(), Form.ViewIni()}) {
+    if (store != nullptr) {
+      store->SaveIfChanged();
+    }
+  }
+  SendToSpotServer(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
+  if (MyData.FProfile.isEmpty()) {
+    LoadMyData(MyData, QString());
+  }
+  MainFormCaption().SetCaption();
+  ReadTimeSetup(*Form.MainIni());
+  SendToSpotServer(QStringLiteral("SET_TIMEZONEINFO"));
+  CallHook(hooks.ReadQSLStatusKinds);
+  CallHook(hooks.ReadDisplayFormats);
+  CallHook(hooks.InitOfflineCallbooks);
+  ReadBroadcastSettings();
+  if (Form.GlobalThreadSaveVariable() != nullptr) {
+    Form.GlobalThreadSaveVariable()->InitVariable();
+  }
+  CallHook(hooks.StartTimers);
+}
+
+// The reference-data look-ups the own-station data reads after OK; only
+// those no other unit has registered.
+void RegisterStationDataServices()
+{
+  TRefDataServices& services = RefDataServices();
+  if (!services.DegMinSecTextToDegrees) {
+    services.DegMinSecTextToDegrees = [](const QString& Deg, const QString& Min, const QString& Sec, double& Degrees,
+                                         bool IsLongitude) {
+      return DegMinSecTextToDegrees(Deg, Min, Sec, Degrees, IsLongitude);
+    };
+  }
+  if (!services.LatLonToLocator6) {
+    services.LatLonToLocator6 = [](double Lat, double Lon) {
+      QString locator;
+      LatLonToLocator(6, locator, Lat, Lon);
+      return locator;
+    };
+  }
+  if (!services.CountryForCall) {
+    services.CountryForCall = [](const QString& Call, TCallCountry& Country) {
+      TCountryData data;
+      GetCountryDataForCall(Call.toUpper(), TodayDayNumber(), data);
+      Country.MainPref = data.MainPref;
+      Country.ADIFCode = data.ADIFCode;
+      Country.UTC = data.UTC;
+      return !data.MainPref.isEmpty();
+    };
+  }
+}
+
+}  // namespace
+
+void RunSetupDialog(TMainForm& Form, const QString& Prompt)
+{
+  SetupChanges() = 0;
+  bool accepted = false;
+  {
+    TSetupForm dialog(ContextOf(Form));
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+      dialog.move(0, 0);
+    }
+    if (!Prompt.isEmpty()) {
+      MSG(Prompt, QStringLiteral("First run!"), mbOK | mbIconWarning);
+      dialog.RestoreSaveActivePage = false;
+      dialog.SelectPage(QStringLiteral("GeneralTabSheet"));
+    }
+    accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) {
+      ShowWaitForm(QStringLiteral("Apply Setup..."), false);
+      ApplySetup(Form);
+    }
+  }
+  if (accepted) {
+    HideWaitForm();
+  }
+  ActOnSetupChanges(Form, SetupChanges());
+}
+
+void ActOnSetupChanges(TMainForm& Form, TSetupChanges Changes)
+{
+  switch (SetupFollowUp(Changes)) {
+    case sfManualReloadMessage:
+      MSG(ManualReloadMessage, QStringLiteral("Warning!"), mbOK | mbIconWarning);
+      break;
+    case sfRestartQuestion:
+      if (MSG(ReloadQuestion, QStringLiteral("Warning!"), mbYesNo | mbIconWarning) == idYes) {
+        RestartProgram(Form);
+      }
+      break;
+    case sfReloadView:
+      Form.ChangeView(true, true);
+      break;
+    case sfNothing:
+      break;
+  }
+}
+
+void RegisterSetupDialog()
+{
+  RegisterStationDataServices();
+  MainFormHooks().OpenSettingsDialog = [](const QString& Prompt) {
+    if (TMainForm* form = RunningMainForm()) {
+      RunSetupDialog(*form, Prompt);
+    }
+  };
+}

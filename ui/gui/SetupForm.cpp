@@ -1,0 +1,751 @@
+#include "ui/gui/SetupForm.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/ShellHelpers.h"
+#include "Utils/gui/FormState.h"
+#include "Utils/gui/LanguageLoader.h"
+#include "logstore/FieldTags.h"
+#include "refdata/CountryLookup.h"
+#include "refdata/Locator.h"
+#include "ui/DisplayFormats.h"
+#include "ui/FileTypeRegistration.h"
+#include "ui/HotKeys.h"
+#include "ui/TranslateKeyToLatin.h"
+#include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/SelectFolderForm.h"
+#include "ui/gui/SetupADIFPage.h"
+#include "ui/gui/SetupColorPage.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+namespace {
+
+TSetupForm* Instance = nullptr;
+
+struct TPageInfo {
+  const char* Name;
+  const char* Caption;
+};
+const TPageInfo Pages[] = {
+    {"GeneralTabSheet", "General"},
+    {"DefaultTabSheet", "Default"},
+    {"BandSetupTabSheet", "Band Setup"},
+    {"ModeSetupTabSheet", "Mode Setup"},
+    {"DigitalSetupTabSheet", "Digital setup"},
+    {"ColorSetupTabSheet", "Color setup for country status"},
+    {"eQSLTabSheet", "LoTW/eQSL/HRDLog"},
+    {"QSLStatusTabSheet", "QSL status"},
+    {"BackupTabSheet", "Backup"},
+    {"LogCATTabSheet", "LogCAT"},
+    {"CallbookTabSheet", "Callbooks"},
+    {"TimeLifeSpotsTabSheet", "Time life spots"},
+    {"LabelsSetupTabSheet", "Labels"},
+    {"RDABaseTabSheet", "RDA base"},
+    {"LanguageTabSheet", "Language/Skin"},
+    {"HotKeysTabSheet", "Hot keys"},
+    {"ADIFTabSheet", "ADIF setup"},
+    {"IOTATabSheet", "IOTA"},
+    {"LibTabSheet", "Libraries"},
+    {"MapsTabSheet", "Maps"},
+    {"EMailTabSheet", "E-mail"},
+    {"BroadcastDataTabSheet", "Broadcast Data"},
+    {"RotorsTabSheet", "Rotors"},
+};
+
+const QString SetupSection = QStringLiteral("Setup");
+const QString ActivePageKey = QStringLiteral("ActivePageIndex");
+// The style sheets that stand for skins, in the program folder.
+const QString SkinFolder = QStringLiteral("Skins");
+const QString SkinFilter = QStringLiteral("*.qss");
+
+QString KeyId(const TSetupKey& Key)
+{
+  return QLatin1String(Key.Section) + u'/' + QLatin1String(Key.Key);
+}
+
+QFormLayout* FormLayoutOf(QWidget* Page)
+{
+  return Page->findChild<QFormLayout*>(QStringLiteral("PageLayout"));
+}
+
+// A page: a scroll box holding a form layout the controls are added to.
+QWidget* NewPage(const TPageInfo& Info)
+{
+  auto* page = new QWidget;
+  page->setObjectName(QLatin1String(Info.Name));
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* body = new QWidget;
+  auto* form = new QFormLayout(body);
+  form->setObjectName(QStringLiteral("PageLayout"));
+  scroll->setWidget(body);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+  return page;
+}
+
+// A page whose content scrolls by itself (a grid, the frames of the colour
+// page): the page's scroll box gives way to it; the controls of the key
+// table already on the page go on top of it.
+void SetPageContent(QWidget* Page, QWidget* Content)
+{
+  auto* scroll = Page->findChild<QScrollArea*>();
+  QWidget* keys = scroll->takeWidget();
+  delete scroll;
+  Page->layout()->addWidget(keys);
+  keys->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  keys->setVisible(FormLayoutOf(Page)->rowCount() > 0);
+  Page->layout()->addWidget(Content);
+}
+
+QWidget* NewKeyControl(const TSetupKey& Key)
+{
+  QWidget* control = nullptr;
+  switch (Key.Type) {
+    case sktBool:
+      control = new QCheckBox(QString::fromUtf8(Key.Caption));
+      break;
+    case sktInteger: {
+      auto* spin = new QSpinBox;
+      spin->setRange(Key.Min, Key.Max);
+      control = spin;
+      break;
+    }
+    case sktIndex: {
+      auto* combo = new QComboBox;
+      if (Key.Items != nullptr) {
+        combo->addItems(QString::fromUtf8(Key.Items).split(u'|'));
+      }
+      control = combo;
+      break;
+    }
+    default: {
+      if (QLatin1String(Key.Control).endsWith(QLatin1String("ComboBox"))) {
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        control = combo;
+        break;
+      }
+      auto* edit = new QLineEdit;
+      if (Key.Max > 0) {
+        edit->setMaxLength(Key.Max);
+      }
+      if (Key.Type == sktChar) {
+        edit->setMaxLength(1);
+      }
+      control = edit;
+      break;
+    }
+  }
+  control->setObjectName(QLatin1String(Key.Control));
+  return control;
+}
+
+QString FileNames(const QString& Folder, const QString& Filter, QStringList& List)
+{
+  List = QDir(Folder).entryList({Filter}, QDir::Files, QDir::Name);
+  return List.isEmpty() ? QString() : List.first();
+}
+
+// The time-zone label: UTC minus local in hours, winter or summer time.
+QString TimeZoneText()
+{
+  const QDateTime now = QDateTime::currentDateTime();
+  const QTimeZone zone = QTimeZone::systemTimeZone();
+  const double bias = -zone.standardTimeOffset(now) / 3600.0;
+  if (zone.isDaylightTime(now)) {
+    return QString::number(bias - 1) + QStringLiteral(" hour. (Summer time)");
+  }
+  return QString::number(bias) + QStringLiteral(" hour. (Winter time)");
+}
+
+}  // namespace
+
+TSetupForm* SetupForm()
+{
+  return Instance;
+}
+
+TSetupForm::TSetupForm(const TSetupContext& Context, QWidget* Parent) : QDialog(Parent), FContext(Context)
+{
+  Instance = this;
+  setObjectName(QStringLiteral("SetupForm"));
+  setWindowTitle(QStringLiteral("Setup Zelqo"));
+  resize(900, 640);
+  CreatePages();
+  SaveRestoreFormState(this, FContext.ViewIni, fsaCreate, {});
+  const QString language = FContext.MainIni->ReadString(QStringLiteral("Language"), QStringLiteral("Language"), {});
+  if (!language.isEmpty()) {
+    LoadLanguageFile(this, FContext.ProgramFolder + QStringLiteral("Language/") + language, true);
+  }
+}
+
+TSetupForm::~TSetupForm()
+{
+  SaveRestoreFormState(this, FContext.ViewIni, fsaDestroy, {});
+  if (Instance == this) {
+    Instance = nullptr;
+  }
+}
+
+QWidget* TSetupForm::Control(const char* Name) const
+{
+  const auto it = FControls.find(QLatin1String(Name));
+  return it == FControls.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- building
+
+void TSetupForm::CreatePages()
+{
+  FPages = new QTabWidget;
+  FPages->setObjectName(QStringLiteral("PageControl"));
+  FPages->setUsesScrollButtons(true);
+  std::map<QString, QWidget*> pages;
+  for (const TPageInfo& info : Pages) {
+    QWidget* page = NewPage(info);
+    pages[page->objectName()] = page;
+    FPages->addTab(page, QString::fromUtf8(info.Caption));
+  }
+  for (const TSetupKey& key : SetupKeys()) {
+    AddKeyControl(pages[QLatin1String(key.Page)], key);
+  }
+  AddGeneralExtras(pages[QStringLiteral("GeneralTabSheet")]);
+  AddDefaultExtras(pages[QStringLiteral("DefaultTabSheet")]);
+  AddLanguageExtras(pages[QStringLiteral("LanguageTabSheet")]);
+  AddHotKeyExtras();
+  AddBackupExtras(pages[QStringLiteral("BackupTabSheet")]);
+
+  auto* devices = qobject_cast<QComboBox*>(Control("AlarmDeviceComboBox"));
+  for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
+    devices->addItem(device.description());
+  }
+  if (devices->count() == 0) {
+    devices->addItem(QStringLiteral("Default output"));
+  }
+  FColorPage = new TSetupColorPage(*FContext.MainIni);
+  SetPageContent(pages[QStringLiteral("ColorSetupTabSheet")], FColorPage);
+  FADIFPage = new TSetupADIFPage(FContext.DataFolder);
+  SetPageContent(pages[QStringLiteral("ADIFTabSheet")], FADIFPage);
+
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("OKButton"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("CancelButton"));
+  connect(ok, &QPushButton::clicked, this, &TSetupForm::OKButtonClick);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FPages);
+  layout->addLayout(buttons);
+}
+
+QWidget* TSetupForm::AddKeyControl(QWidget* Page, const TSetupKey& Key)
+{
+  QWidget* control = NewKeyControl(Key);
+  FControls[control->objectName()] = control;
+  if (Key.Type == sktBool) {
+    FormLayoutOf(Page)->addRow(control);
+  } else {
+    FormLayoutOf(Page)->addRow(QString::fromUtf8(Key.Caption), control);
+  }
+  return control;
+}
+
+void TSetupForm::AddGeneralExtras(QWidget* Page)
+{
+  QFormLayout* form = FormLayoutOf(Page);
+  FLocatorEdit = new QLineEdit;
+  FLocatorEdit->setObjectName(QStringLiteral("LocatorEdit"));
+  FLocatorEdit->setMaxLength(6);
+  TLatinKeyFilter::Install(FLocatorEdit, lkmLocator);
+  FWrongLabel = new QLabel(QStringLiteral("Wrong!"));
+  FWrongLabel->setObjectName(QStringLiteral("WrongLabel"));
+  FWrongLocatorLabel = new QLabel(QStringLiteral("Wrong locator!"));
+  FWrongLocatorLabel->setObjectName(QStringLiteral("WrongLocatorLabel"));
+  auto* row = new QHBoxLayout;
+  row->addWidget(FLocatorEdit);
+  row->addWidget(FWrongLabel);
+  row->addWidget(FWrongLocatorLabel);
+  form->insertRow(form->rowCount() - 2, QStringLiteral("Locator"), row);
+  FWrongLabel->hide();
+  FWrongLocatorLabel->hide();
+  if (auto* call = qobject_cast<QLineEdit*>(Control("CallEdit"))) {
+    TLatinKeyFilter::Install(call, lkmCall);
+  }
+  auto* zone = new QLabel(TimeZoneText());
+  zone->setObjectName(QStringLiteral("TimeZoneLabel"));
+  form->addRow(zone);
+}
+
+void TSetupForm::AddDefaultExtras(QWidget* Page)
+{
+  QFormLayout* form = FormLayoutOf(Page);
+  auto* time = qobject_cast<QComboBox*>(Control("TimeServerComboBox"));
+  time->addItems({QStringLiteral("pool.ntp.org"), QStringLiteral("europe.pool.ntp.org"),
+                  QStringLiteral("north-america.pool.ntp.org"), QStringLiteral("time.nist.gov"),
+                  QStringLiteral("ptbtime1.ptb.de")});
+  auto* fileType = new QPushButton(QStringLiteral("Register file type .qzd2"));
+  fileType->setObjectName(QStringLiteral("RegFileTypeButton"));
+  connect(fileType, &QPushButton::clicked, this, [] {
+    if (!RegisterFileType(QStringLiteral("qzd2"), QCoreApplication::applicationFilePath(),
+                          QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))) {
+      MSG(QStringLiteral("Can not register file type!"), QStringLiteral("Error!"), mbOK | mbIconError);
+    }
+  });
+  form->addRow(fileType);
+  auto* desktop = new QPushButton(QStringLiteral("Create icon on desktop"));
+  desktop->setObjectName(QStringLiteral("DesktopIconButton"));
+  connect(desktop, &QPushButton::clicked, this, [] { CreateDesktopShortcut(); });
+  auto* menu = new QPushButton(QStringLiteral("Create icon in START menu"));
+  menu->setObjectName(QStringLiteral("StartMenuIconButton"));
+  connect(menu, &QPushButton::clicked, this, [] { CreateProgramsMenuShortcut(); });
+  auto* row = new QHBoxLayout;
+  row->addWidget(desktop);
+  row->addWidget(menu);
+  form->addRow(row);
+  auto* releases = qobject_cast<QCheckBox*>(Control("CheckNewVersionCheckBox"));
+  auto* prereleases = qobject_cast<QCheckBox*>(Control("CheckNewPrereleaseCheckBox"));
+  connect(releases, &QCheckBox::toggled, this, [prereleases](bool On) {
+    if (!On) {
+      prereleases->setChecked(false);
+    }
+  });
+  connect(prereleases, &QCheckBox::toggled, this, [releases](bool On) {
+    if (On) {
+      releases->setChecked(true);
+    }
+  });
+}
+
+void TSetupForm::AddLanguageExtras(QWidget* Page)
+{
+  QFormLayout* form = FormLayoutOf(Page);
+  FUseSkins = new QRadioButton(QStringLiteral("Use Skins"));
+  FUseSkins->setObjectName(QStringLiteral("UseSkinsRadioButton"));
+  FUseStyles = new QRadioButton(QStringLiteral("Use Styles"));
+  FUseStyles->setObjectName(QStringLiteral("UseStylesRadioButton"));
+  FNoSkins = new QRadioButton(QStringLiteral("Not use Skins/Skyles"));
+  FNoSkins->setObjectName(QStringLiteral("NoSkinsRadioButton"));
+  FSkinBox = new QComboBox;
+  FSkinBox->setObjectName(QStringLiteral("SkinComboBox"));
+  for (QWidget* widget : {static_cast<QWidget*>(FNoSkins), static_cast<QWidget*>(FUseSkins)}) {
+    form->addRow(widget);
+  }
+  form->addRow(QStringLiteral("Skin"), FSkinBox);
+  form->addRow(FUseStyles);
+  // The style box of the key table goes below its radio button.
+  QWidget* style = Control("StyleComboBox");
+  form->removeRow(style);
+  auto* styleBox =
+      qobject_cast<QComboBox*>(NewKeyControl(*FindSetupKey(QStringLiteral("Style"), QStringLiteral("StyleName"))));
+  styleBox->setEditable(false);
+  styleBox->addItems(QStyleFactory::keys());
+  FControls[styleBox->objectName()] = styleBox;
+  form->addRow(QStringLiteral("Style"), styleBox);
+  auto* language = qobject_cast<QComboBox*>(Control("LanguageComboBox"));
+  QStringList files;
+  FileNames(FContext.ProgramFolder + QStringLiteral("Language"), QStringLiteral("*.lng"), files);
+  language->addItems(files);
+}
+
+void TSetupForm::AddHotKeyExtras()
+{
+  QStringList commands;
+  const THotKeysList& list = HotKeysList();
+  for (int i = 0; i < list.Count(); ++i) {
+    commands << list.Item(i).FInfo;
+  }
+  for (const char* name :
+       {"MULTIPLYComboBox", "ADDComboBox", "SUBTRACTComboBox", "SNAPSHOTComboBox", "SCROLLComboBox", "PAUSEComboBox"}) {
+    auto* combo = qobject_cast<QComboBox*>(Control(name));
+    combo->addItem(QString());
+    combo->addItems(commands);
+  }
+}
+
+void TSetupForm::AddBackupExtras(QWidget* Page)
+{
+  QFormLayout* form = FormLayoutOf(Page);
+  for (const char* name : {"DirDatabaseBackupEdit", "DirDatabaseArchiveEdit", "DirADIFArchiveEdit"}) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(name));
+    auto* browse = new QPushButton(QStringLiteral("..."));
+    browse->setObjectName(QLatin1String(name) + QStringLiteral("Button"));
+    connect(browse, &QPushButton::clicked, this,
+            [this, edit] { edit->setText(SelectFolder(QStringLiteral("Select folder"), edit->text(), edit->text())); });
+    int row = 0;
+    QFormLayout::ItemRole role;
+    form->getWidgetPosition(edit, &row, &role);
+    form->setWidget(row, QFormLayout::FieldRole, nullptr);
+    auto* host = new QWidget;
+    auto* line = new QHBoxLayout(host);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(edit);
+    line->addWidget(browse);
+    form->setWidget(row, QFormLayout::FieldRole, host);
+  }
+  auto* archive = new QPushButton(QStringLiteral("Make archive now"));
+  archive->setObjectName(QStringLiteral("MakeArchiveNowButton"));
+  archive->setEnabled(bool(FContext.MakeArchive));
+  connect(archive, &QPushButton::clicked, this, &TSetupForm::ArchiveNow);
+  form->addRow(archive);
+}
+
+QString TSetupForm::SelectFolder(const QString& Caption, const QString& StartFolder, const QString& Default)
+{
+  return ::SelectFolder(Caption, StartFolder, FContext.DataFolder, Default, this);
+}
+
+void TSetupForm::SelectPage(const QString& PageName)
+{
+  if (auto* page = FPages->findChild<QWidget*>(PageName)) {
+    FPages->setCurrentWidget(page);
+  }
+}
+
+// ---------------------------------------------------------------- loading
+
+void TSetupForm::showEvent(QShowEvent* Event)
+{
+  QDialog::showEvent(Event);
+  if (!FLoadedOnce) {
+    FLoadedOnce = true;
+    FormShow();
+  }
+}
+
+void TSetupForm::FormShow()
+{
+  SetupChanges() = 0;
+  if (RestoreSaveActivePage) {
+    FPages->setCurrentIndex(FContext.MainIni->ReadInteger(SetupSection, ActivePageKey, 0));
+  }
+  LoadKeys();
+  LoadSkinsAndStyles();
+  FADIFPage->LoadFromFile(ADIFMappingFileName(FContext.DataFolder));
+  ConnectImmediateHandlers();
+}
+
+void TSetupForm::LoadKeys()
+{
+  for (const TSetupKey& key : SetupKeys()) {
+    const QVariant value = ReadSetupKey(*FContext.MainIni, key, FContext.DataFolder);
+    FLoaded[KeyId(key)] = value;
+    SetControlValue(key, value);
+  }
+  // Prereleases are checked only while releases are.
+  if (!FLoaded[QStringLiteral("MainSetup/CheckNewVersion")].toBool()) {
+    qobject_cast<QCheckBox*>(Control("CheckNewPrereleaseCheckBox"))->setChecked(false);
+  }
+  qobject_cast<QComboBox*>(Control("PriorityClassComboBox"))->setCurrentIndex(CurrentPriorityClass());
+  auto* country = qobject_cast<QComboBox*>(Control("CountryComboBox"));
+  const QString call = FLoaded[QStringLiteral("MainSetup/Call")].toString();
+  if (country->currentText().isEmpty() && !call.isEmpty()) {
+    TCountryData data;
+    GetCountryDataForCall(call.toUpper(), TodayDayNumber(), data);
+    country->setCurrentText(data.MainPref);
+  }
+  FLocatorEdit->setMaxLength(LocatorLength());
+  CoordinatesChanged();
+}
+
+void TSetupForm::SetControlValue(const TSetupKey& Key, const QVariant& Value)
+{
+  QWidget* control = Control(Key.Control);
+  if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    check->setChecked(Value.toBool());
+  } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+    spin->setValue(Value.toInt());
+  } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    if (Key.Type == sktIndex) {
+      combo->setCurrentIndex(Value.toInt());
+    } else if (combo->isEditable()) {
+      combo->setCurrentText(Value.toString());
+    } else {
+      combo->setCurrentIndex(std::max(0, combo->findText(Value.toString())));
+    }
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(Key.Type == sktFloat ? QString::number(Value.toString().toDouble()) : Value.toString());
+  }
+}
+
+QVariant TSetupForm::ControlValue(const TSetupKey& Key) const
+{
+  QWidget* control = Control(Key.Control);
+  if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    return check->isChecked();
+  }
+  if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+    return spin->value();
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    return Key.Type == sktIndex ? QVariant(combo->currentIndex()) : QVariant(combo->currentText());
+  }
+  return qobject_cast<QLineEdit*>(control)->text();
+}
+
+void TSetupForm::LoadSkinsAndStyles()
+{
+  const bool skins = FContext.MainIni->ReadBool(QStringLiteral("Skin"), QStringLiteral("UseSkins"), false);
+  const bool styles = FContext.MainIni->ReadBool(QStringLiteral("Style"), QStringLiteral("UseStyles"), false);
+  (skins ? FUseSkins : styles ? FUseStyles : FNoSkins)->setChecked(true);
+  QStringList files;
+  FileNames(FContext.ProgramFolder + SkinFolder, SkinFilter, files);
+  FSkinBox->addItems(files);
+  const QString skin = FContext.MainIni->ReadString(QStringLiteral("Skin"), QStringLiteral("SkinName"), QString());
+  FSkinBox->setCurrentIndex(std::max(0, FSkinBox->findText(skin)));
+  UpdateSkinBoxes();
+}
+
+void TSetupForm::ConnectImmediateHandlers()
+{
+  FColorPage->ConnectImmediateHandlers();
+  for (QRadioButton* radio : {FUseSkins, FUseStyles, FNoSkins}) {
+    connect(radio, &QRadioButton::toggled, this, &TSetupForm::UpdateSkinBoxes);
+  }
+  connect(FSkinBox, &QComboBox::currentTextChanged, this, &TSetupForm::SkinPicked);
+  connect(qobject_cast<QComboBox*>(Control("StyleComboBox")), &QComboBox::currentTextChanged, this,
+          &TSetupForm::StylePicked);
+  connect(qobject_cast<QLineEdit*>(Control("CallEdit")), &QLineEdit::textChanged, this, &TSetupForm::CallChanged);
+  for (const char* name : {"LatitudeGrEdit", "LatitudeMinEdit", "LatitudeSecEdit", "LongitudeGrEdit",
+                           "LongitudeMinEdit", "LongitudeSecEdit"}) {
+    connect(qobject_cast<QLineEdit*>(Control(name)), &QLineEdit::textChanged, this, &TSetupForm::CoordinatesChanged);
+  }
+  connect(FLocatorEdit, &QLineEdit::textEdited, this, &TSetupForm::LocatorChanged);
+  connect(qobject_cast<QComboBox*>(Control("LocatorLenComboBox")), &QComboBox::currentIndexChanged, this, [this] {
+    FLocatorEdit->setMaxLength(LocatorLength());
+    CoordinatesChanged();
+  });
+}
+
+// ---------------------------------------------------------------- General page
+
+int TSetupForm::LocatorLength() const
+{
+  return 6 + 2 * std::clamp(qobject_cast<QComboBox*>(Control("LocatorLenComboBox"))->currentIndex(), 0, 2);
+}
+
+void TSetupForm::CoordinatesChanged()
+{
+  if (!FLocatorIdle) {
+    return;
+  }
+  FLocatorIdle = false;
+  auto text = [this](const char* Name) { return qobject_cast<QLineEdit*>(Control(Name))->text(); };
+  double lat = 0;
+  double lon = 0;
+  const bool ok =
+      DegMinSecTextToDegrees(text("LatitudeGrEdit"), text("LatitudeMinEdit"), text("LatitudeSecEdit"), lat, false) &&
+      DegMinSecTextToDegrees(text("LongitudeGrEdit"), text("LongitudeMinEdit"), text("LongitudeSecEdit"), lon, true);
+  FWrongLabel->setVisible(!ok);
+  if (ok) {
+    FWrongLocatorLabel->hide();
+    QString locator;
+    LatLonToLocator(LocatorLength(), locator, lat, lon);
+    FLocatorEdit->setText(locator);
+  }
+  FLocatorIdle = true;
+}
+
+void TSetupForm::LocatorChanged()
+{
+  if (!FLocatorIdle) {
+    return;
+  }
+  FLocatorIdle = false;
+  double lat = 0;
+  double lon = 0;
+  const bool ok = LocatorToLatLon(FLocatorEdit->text().toUpper(), lat, lon, true);
+  FWrongLocatorLabel->setVisible(!ok);
+  if (ok) {
+    FWrongLabel->hide();
+    const std::pair<double, std::array<const char*, 3>> parts[] = {
+        {lat, {"LatitudeGrEdit", "LatitudeMinEdit", "LatitudeSecEdit"}},
+        {lon, {"LongitudeGrEdit", "LongitudeMinEdit", "LongitudeSecEdit"}}};
+    for (const auto& [degrees, names] : parts) {
+      TDegMinSec value;
+      DegreesToDegMinSec(degrees, value);
+      QString deg, min, sec;
+      if (DegMinSecToText(value, names[0][1] == 'o', deg, min, sec)) {
+        qobject_cast<QLineEdit*>(Control(names[0]))->setText(deg);
+        qobject_cast<QLineEdit*>(Control(names[1]))->setText(min);
+        qobject_cast<QLineEdit*>(Control(names[2]))->setText(sec);
+      }
+    }
+  }
+  FLocatorIdle = true;
+}
+
+void TSetupForm::CallChanged()
+{
+  TCountryData data;
+  GetCountryDataForCall(qobject_cast<QLineEdit*>(Control("CallEdit"))->text().toUpper(), TodayDayNumber(), data);
+  qobject_cast<QComboBox*>(Control("CountryComboBox"))->setCurrentText(data.MainPref);
+}
+
+// ---------------------------------------------------------------- skins and styles
+
+int TSetupForm::ChosenSkinMode() const
+{
+  return FUseSkins->isChecked() ? 1 : FUseStyles->isChecked() ? 2 : 0;
+}
+
+void TSetupForm::UpdateSkinBoxes()
+{
+  FSkinBox->setEnabled(FUseSkins->isChecked());
+  Control("StyleComboBox")->setEnabled(FUseStyles->isChecked());
+}
+
+// With skins running, a picked skin (a style sheet) is stored and shown at once.
+void TSetupForm::SkinPicked()
+{
+  if (FContext.StartedSkinMode != 1) {
+    return;
+  }
+  const QString name = FSkinBox->currentText();
+  if (name == FContext.MainIni->ReadString(QStringLiteral("Skin"), QStringLiteral("SkinName"), QString())) {
+    return;
+  }
+  FContext.MainIni->WriteString(QStringLiteral("Skin"), QStringLiteral("SkinName"), name);
+  QFile sheet(FContext.ProgramFolder + SkinFolder + u'/' + name);
+  if (!name.isEmpty() && sheet.open(QIODevice::ReadOnly)) {
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+  }
+}
+
+void TSetupForm::StylePicked()
+{
+  SetupChanges() |= FContext.StartedSkinMode == 2 ? scReloadView : scRestart;
+}
+
+void TSetupForm::SaveSkinsAndStyles()
+{
+  const int mode = ChosenSkinMode();
+  FContext.MainIni->WriteBool(QStringLiteral("Skin"), QStringLiteral("UseSkins"), mode == 1);
+  FContext.MainIni->WriteBool(QStringLiteral("Style"), QStringLiteral("UseStyles"), mode == 2);
+  FContext.MainIni->WriteString(QStringLiteral("Skin"), QStringLiteral("SkinName"), FSkinBox->currentText());
+  if (mode != FContext.StartedSkinMode) {
+    SetupChanges() |= scRestart;
+  }
+}
+
+// ---------------------------------------------------------------- saving
+
+void TSetupForm::OKButtonClick()
+{
+  CheckBackupFolder();
+  if (!SaveKeys()) {
+    return;
+  }
+  SaveSkinsAndStyles();
+  ApplySeparators();
+  ApplyPriorityClass(FContext.MainIni->ReadInteger(QStringLiteral("MainSetup"), QStringLiteral("SetPriorityClass"), 3));
+  const QString mapping = ADIFMappingFileName(FContext.DataFolder);
+  if (FADIFPage->SaveToFile(mapping)) {
+    LoadFieldTagADIFNames(FContext.DataFolder);
+  }
+  accept();
+}
+
+// A copy into the log's own folder would overwrite the log with itself.
+void TSetupForm::CheckBackupFolder()
+{
+  auto* onExit = qobject_cast<QCheckBox*>(Control("ExitBackupCheckBox"));
+  auto* every = qobject_cast<QCheckBox*>(Control("UseBackupIntervalCheckBox"));
+  const QString folder = qobject_cast<QLineEdit*>(Control("DirDatabaseBackupEdit"))->text();
+  if ((onExit->isChecked() || every->isChecked()) && IsBackupFolderOfLog(folder, FContext.LogFileName)) {
+    onExit->setChecked(false);
+    every->setChecked(false);
+    MSG(QStringLiteral("I can't copy the database to itself"), QStringLiteral("Error Backup!"), mbOK | mbIconError);
+  }
+}
+
+// False only when the decimal separator is refused: nothing is written then.
+bool TSetupForm::SaveKeys()
+{
+  for (const char* name : {"LatitudeGrEdit", "LatitudeMinEdit", "LatitudeSecEdit", "LongitudeGrEdit",
+                           "LongitudeMinEdit", "LongitudeSecEdit"}) {
+    auto* edit = qobject_cast<QLineEdit*>(Control(name));
+    if (edit->text().trimmed().isEmpty()) {
+      edit->setText(QStringLiteral("0"));
+    }
+  }
+  for (const TSetupKey& key : SetupKeys()) {
+    QVariant value = ControlValue(key);
+    const QString id = KeyId(key);
+    if (key.FlagWhenChanged != 0) {
+      if (value == FLoaded[id]) {
+        continue;
+      }
+      SetupChanges() |= key.FlagWhenChanged;
+    }
+    if (key.Type == sktFloat) {
+      double hours = 0;
+      if (!ParseUTCDifference(value.toString(), DisplayFormats().DecimalSeparator, hours)) {
+        MSG(QStringLiteral("Wrong different from UTC value!"), QStringLiteral("Error!"), mbOK | mbIconError);
+      }
+      value = hours;
+    }
+    if (id == QLatin1String("MainSetup/DecimalSeparator") && value.toString().size() != 1) {
+      MSG(QStringLiteral("Wrong decimal separator!"), QStringLiteral("Error!"), mbOK | mbIconError);
+      continue;
+    }
+    WriteSetupKey(*FContext.MainIni, key, value);
+  }
+  return true;
+}
+
+void TSetupForm::ApplySeparators()
+{
+  TDisplayFormats& formats = DisplayFormats();
+  const QString decimal = qobject_cast<QLineEdit*>(Control("DecimalSeparatorEdit"))->text();
+  if (decimal.size() == 1) {
+    formats.DecimalSeparator = decimal.at(0);
+  }
+  const QString thousand = qobject_cast<QLineEdit*>(Control("ThousandSeparatorEdit"))->text();
+  formats.ThousandSeparator = thousand.size() == 1 ? thousand.at(0) : QChar();
+}
+
+void TSetupForm::ArchiveNow()
+{
+  FContext.MainIni->WriteString(QStringLiteral("BackupSetup"), QStringLiteral("DirDatabaseArchive"),
+                                qobject_cast<QLineEdit*>(Control("DirDatabaseArchiveEdit"))->text());
+  hide();
+  FContext.MakeArchive();
+  reject();
+}
+
+void TSetupForm::done(int Result)
+{
+  if (RestoreSaveActivePage) {
+    FContext.MainIni->WriteInteger(SetupSection, ActivePageKey, FPages->currentIndex());
+  }
+  QDialog::done(Result);
+}
