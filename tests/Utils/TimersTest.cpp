@@ -217,6 +217,9 @@ TEST_F(TBackupTest, APeriodicCopyOfALogBeingWrittenIsConsistent)
       log.Execute(QStringLiteral("INSERT INTO QSO (Call) VALUES ('DL1ABC')"));
       log.Execute(QStringLiteral("INSERT INTO QSO (Call) VALUES ('DL2ABC')"));
       transaction.Commit();
+      // A log is written QSO by QSO; a writer that never lets go of the
+      // file would starve any reader, the copy included.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
