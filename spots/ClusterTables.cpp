@@ -143,12 +143,10 @@ quint32 TCISpotColour(quint32 CountryStatus, const TTCISpotColours& Colours)
   return Colours.NotNeeded;
 }
 
-QString TCISpotArguments(const TSpotTableRow& Row, const TTCISpotColours& Colours)
+TTCISpot TCISpotOf(const TSpot& Spot, const TTCISpotColours& Colours)
 {
-  const TSpot& spot = Row.Spot;
-  const int colour = ColorToBGR(TColor(TCISpotColour(spot.CountryStatus, Colours)));
-  return spot.GetDXCall() + u',' + spot.GetMode() + u',' + QString::number(spot.Freq) + u',' + QString::number(colour) +
-         u',' + spot.GetInfo();
+  const quint32 colour = quint32(ColorToBGR(TColor(TCISpotColour(Spot.CountryStatus, Colours))));
+  return {Spot.GetDXCall(), Spot.GetMode(), Spot.Freq, colour, Spot.GetInfo()};
 }
 
 QUrl RightClickAddress(const QString& Template, const QString& Call)

@@ -70,9 +70,15 @@ struct TTCISpotColours {
 // The colour of a spot as the system's colour value (grey for a duplicate or
 // a spot of no status, then new country, new band, band not confirmed).
 quint32 TCISpotColour(quint32 CountryStatus, const TTCISpotColours& Colours);
-// The arguments of SPOT for a row: call, mode, Hz, colour (red-green-blue
-// order, decimal), comment.
-QString TCISpotArguments(const TSpotTableRow& Row, const TTCISpotColours& Colours);
+// One spot as a TCI radio's panorama shows it.
+struct TTCISpot {
+  QString Call;
+  QString Mode;
+  quint64 FreqHz = 0;
+  quint32 Colour = 0;  // red-green-blue order (0xRRGGBB)
+  QString Text;
+};
+TTCISpot TCISpotOf(const TSpot& Spot, const TTCISpotColours& Colours);
 
 // The address of a right click on Call: every "%call%" of Template replaced
 // by the percent-encoded call. A call from the cluster is anyone's text, so

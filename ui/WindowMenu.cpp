@@ -233,6 +233,26 @@ std::vector<TMainMenuRow> OptionRows()
   return rows;
 }
 
+// The choice of the outside decoder program: one checked program item, and
+// the item that starts and stops the chosen program's link.
+std::vector<TMainMenuRow> ExtProgRows()
+{
+  const QString menu = QStringLiteral("Options/External program");
+  return {
+      Command(menu, "NotUseExtProgMenu", "External program not used", true),
+      Command(menu, "UseWSJTMenu", "Use WSJT-X", true),
+      Command(menu, "UseJTDXMenu", "Use JTDX", true),
+      Command(menu, "UseMSHVMenu", "Use MSHV", true),
+      Command(menu, "UseTrueTTYMenu", "Use TrueTTY", true),
+      Command(menu, "UseCWTypeMenu", "Use CwType", true),
+      Command(menu, "UseCWGetMenu", "Use CwGet", true),
+      Command(menu, "UseFldigiMenu", "Use fldigi", true),
+      Command(menu, "UseDM780Menu", "Use DM780", true),
+      Command(menu, "UseMixWMenu", "Use MixW", true),
+      Command(menu, "StartStopUseExtProgMenu", "Use External program", true),
+  };
+}
+
 // The display format items (checked one per group), the log corrections,
 // printing, statistics colours and the tools of the main window.
 std::vector<TMainMenuRow> MainCommandRows()
@@ -301,7 +321,7 @@ std::vector<TMainMenuRow> BuildMainMenuRows()
 {
   std::vector<TMainMenuRow> rows;
   for (const auto& part : {FileRows(), LogWindowRows(), StationWindowRows(), SpotWindowRows(), MapWindowRows(),
-                           SearchWindowRows(), StatisticWindowRows(), ContestWindowRows(), OptionRows(),
+                           SearchWindowRows(), StatisticWindowRows(), ContestWindowRows(), OptionRows(), ExtProgRows(),
                            RadioRows(), HelpRows(), MainCommandRows(), FilterRows()}) {
     rows.insert(rows.end(), part.begin(), part.end());
   }

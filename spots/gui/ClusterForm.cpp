@@ -992,7 +992,7 @@ void TClusterForm::ResendSpotsViaTCI()
   FContext.AddCommandToTCI(QStringLiteral("SPOT_CLEAR"));
   const TTCISpotColours colours = FContext.TCIColours ? FContext.TCIColours() : TTCISpotColours();
   for (const TSpotTableRow& row : ClusterTable->Rows()) {
-    FContext.SendTCISpot(TCISpotArguments(row, colours));
+    FContext.SendTCISpot(TCISpotOf(row.Spot, colours));
   }
 }
 

@@ -48,7 +48,7 @@ struct TClusterFormContext {
   std::function<bool()> RadioOnTCI;
   std::function<TTCISpotColours()> TCIColours;
   std::function<void(const QString& Command)> AddCommandToTCI;
-  std::function<void(const QString& Arguments)> SendTCISpot;
+  std::function<void(const TTCISpot& Spot)> SendTCISpot;
   // The spot machine's setup window, modal.
   std::function<void()> ShowSpotMachine;
 };

@@ -81,7 +81,9 @@ protected:
       context.OpenInBrowser = [this](const QUrl& Address) { Opened << Address.toString(QUrl::FullyEncoded); };
       context.RadioOnTCI = [this] { return OnTCI; };
       context.AddCommandToTCI = [this](const QString& Command) { TCI << Command; };
-      context.SendTCISpot = [this](const QString& Arguments) { TCI << QStringLiteral("SPOT:") + Arguments; };
+      context.SendTCISpot = [this](const TTCISpot& Spot) {
+        TCI << QStringLiteral("SPOT:%1,%2,%3,%4,%5").arg(Spot.Call, Spot.Mode).arg(Spot.FreqHz).arg(Spot.Colour).arg(Spot.Text);
+      };
       FForm = std::make_unique<TClusterForm>(context);
       FForm->show();
     }

@@ -91,14 +91,19 @@ TEST(ClusterTables, TCIColourRule)
   EXPECT_EQ(TCISpotColour(0x40, colours), colours.NotConfirmedBand);
   EXPECT_EQ(TCISpotColour(0x1, colours), colours.NotNeeded);
 
-  TSpotTableRow row;
-  row.Spot.SetDXCall(QStringLiteral("K1AA"));
-  row.Spot.SetMode(QStringLiteral("CW"));
-  row.Spot.Freq = 14025000;
-  row.Spot.SetInfo(QStringLiteral("up 2"));
-  row.Spot.CountryStatus = 0x2000;
+  TSpot spot;
+  spot.SetDXCall(QStringLiteral("K1AA"));
+  spot.SetMode(QStringLiteral("CW"));
+  spot.Freq = 14025000;
+  spot.SetInfo(QStringLiteral("up 2"));
+  spot.CountryStatus = 0x2000;
+  const TTCISpot sent = TCISpotOf(spot, colours);
+  EXPECT_EQ(sent.Call, QStringLiteral("K1AA"));
+  EXPECT_EQ(sent.Mode, QStringLiteral("CW"));
+  EXPECT_EQ(sent.FreqHz, 14025000u);
   // 0x0000FF (red in the system's order) goes out as red-green-blue 0xFF0000.
-  EXPECT_EQ(TCISpotArguments(row, colours), QStringLiteral("K1AA,CW,14025000,16711680,up 2"));
+  EXPECT_EQ(sent.Colour, 0xFF0000u);
+  EXPECT_EQ(sent.Text, QStringLiteral("up 2"));
 }
 
 TEST(ClusterTables, RightClickAddressIsEncodedAndWebOnly)

@@ -14,6 +14,7 @@
 #include "ui/MapPrograms.h"
 #include "ui/ProgramsOnStart.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/HamCAPSetupForm.h"
 #include "ui/gui/LoadProgramForm.h"
 #include "ui/gui/MainForm.h"
@@ -216,5 +217,6 @@ void RegisterCompanionHooks()
   hooks.LoadExternalPrograms = LoadExternalPrograms;
   hooks.CloseExternalPrograms = CloseExternalPrograms;
   hooks.MenuCommands[QStringLiteral("LoadProgramOnStartMenu")] = ShowLoadProgramForm;
+  RegisterExtProgMenu(hooks);
   RegisterMapProgramHooks(hooks);
 }

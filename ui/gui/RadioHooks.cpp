@@ -11,8 +11,10 @@
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QTimer>
 
@@ -173,6 +175,15 @@ void RegisterRadioReports()
   };
   // OmniRig set-ups are served by the own serial CAT engine.
   RegisterOmniRigEngine();
+  // The main form's "TCIRadio<n>Menu" item is ticked while radio n's TCI
+  // link is up.
+  TCIHooks().SetTCIMenu = [](int TrxNumber, bool Checked) {
+    TMainForm* form = RunningMainForm();
+    const QString name = QStringLiteral("TCIRadio%1Menu").arg(TrxNumber == 2 ? 2 : 1);
+    if (QAction* item = form != nullptr ? form->findChild<QAction*>(name) : nullptr) {
+      item->setChecked(Checked);
+    }
+  };
   // A spot clicked on a TCI radio's panorama: the radio is already there.
   TCIHooks().InsertSpot = [](const QString& Call, quint64 FreqHz) {
     InsertSpot(Call, QString(), qint64(FreqHz), QString(), false);

@@ -16,6 +16,8 @@
 #include "ui/gui/SelectFolderForm.h"
 #include "ui/gui/SetupADIFPage.h"
 #include "ui/gui/SetupColorPage.h"
+#include "ui/gui/SetupLinksPage.h"
+#include "ui/gui/SetupOnlinePage.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -250,6 +252,18 @@ void TSetupForm::CreatePages()
   SetPageContent(pages[QStringLiteral("ColorSetupTabSheet")], FColorPage);
   FADIFPage = new TSetupADIFPage(FContext.DataFolder);
   SetPageContent(pages[QStringLiteral("ADIFTabSheet")], FADIFPage);
+  FServicesPage = TSetupAccountsPage::NewServicesPage(*FContext.MainIni, FContext.ViewIni);
+  // The accounts are more than the dialog's height: they scroll.
+  auto* services = new QScrollArea;
+  services->setWidgetResizable(true);
+  services->setFrameShape(QFrame::NoFrame);
+  services->setWidget(FServicesPage);
+  SetPageContent(pages[QStringLiteral("eQSLTabSheet")], services);
+  FEMailPage = TSetupAccountsPage::NewEMailPage(*FContext.MainIni);
+  SetPageContent(pages[QStringLiteral("EMailTabSheet")], FEMailPage);
+  FLinksPage = new TSetupLinksPage(*FContext.MainIni, FContext.ViewIni);
+  SetPageContent(pages[QStringLiteral("LogCATTabSheet")], FLinksPage);
+  TSetupLinksPage::AddEthernetInterface(qobject_cast<QComboBox*>(Control("Receive_ListenInterfaceComboBox")));
 
   auto* ok = new QPushButton(QStringLiteral("OK"));
   ok->setObjectName(QStringLiteral("OKButton"));
@@ -450,6 +464,9 @@ void TSetupForm::FormShow()
   LoadKeys();
   LoadSkinsAndStyles();
   FADIFPage->LoadFromFile(ADIFMappingFileName(FContext.DataFolder));
+  FServicesPage->Load();
+  FEMailPage->Load();
+  FLinksPage->Load();
   ConnectImmediateHandlers();
 }
 
@@ -665,6 +682,9 @@ void TSetupForm::OKButtonClick()
     return;
   }
   SaveSkinsAndStyles();
+  FServicesPage->Save();
+  FEMailPage->Save();
+  FLinksPage->Save();
   ApplySeparators();
   ApplyPriorityClass(FContext.MainIni->ReadInteger(QStringLiteral("MainSetup"), QStringLiteral("SetPriorityClass"), 3));
   const QString mapping = ADIFMappingFileName(FContext.DataFolder);

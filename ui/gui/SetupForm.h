@@ -22,6 +22,8 @@ class QTabWidget;
 class QWidget;
 class TQZIniFile;
 class TSetupADIFPage;
+class TSetupAccountsPage;
+class TSetupLinksPage;
 class TSetupColorPage;
 
 // What the dialog works on; the main form fills it.
@@ -113,6 +115,9 @@ private:
   QComboBox* FSkinBox = nullptr;
   TSetupColorPage* FColorPage = nullptr;
   TSetupADIFPage* FADIFPage = nullptr;
+  TSetupAccountsPage* FServicesPage = nullptr;
+  TSetupAccountsPage* FEMailPage = nullptr;
+  TSetupLinksPage* FLinksPage = nullptr;
   bool FLoadedOnce = false;
 };
 

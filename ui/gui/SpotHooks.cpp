@@ -16,6 +16,7 @@
 #include "spots/gui/SetupWWWClusterForm.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "spots/gui/TelnetAddressForm.h"
+#include "station/TCI.h"
 #include "station/Trx.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
@@ -23,6 +24,7 @@
 #include "ui/SpotServerLink.h"
 #include "ui/gui/MainForm.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <memory>
@@ -83,6 +85,65 @@ void WithClusterForm(const std::function<void(TClusterForm& Form)>& Action)
   }
 }
 
+// The TCI client of Radio when it is on TCI, linked and showing spots.
+TTCI* SpotShowingTCI(const TTrxData* Radio)
+{
+  TTCI* client = Radio != nullptr && Radio->CATType == ctTCI ? Radio->TCI() : nullptr;
+  return client != nullptr && client->Active() && client->ShowSpots ? client : nullptr;
+}
+
+TTCISpotColours SpotColoursOf(const TTCI& Client)
+{
+  return {Client.NewCountry_Color, Client.NewBand_Color, Client.NotCfmBand_Color, Client.NotNeed_Color};
+}
+
+void SendTCISpot(TTCI& Client, const TTCISpot& Spot)
+{
+  Client.SendSpot(Spot.Call, Spot.Mode, Spot.FreqHz, Spot.Colour, Spot.Text);
+}
+
+// A new general spot goes to each radio whose panorama shows spots, in that
+// radio's colours. The intake thread hands it over to the main thread, where
+// the radios and their clients live.
+void SendSpotToTCIRadios(const TSpot& Spot)
+{
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [Spot] {
+        for (int radio : {1, 2}) {
+          if (TTCI* client = Trx() != nullptr ? SpotShowingTCI(Trx()->GetData(radio)) : nullptr) {
+            SendTCISpot(*client, TCISpotOf(Spot, SpotColoursOf(*client)));
+          }
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+TTCI* ActiveSpotShowingTCI()
+{
+  return Trx() != nullptr ? SpotShowingTCI(Trx()->Active()) : nullptr;
+}
+
+// The cluster window's resend of all spots goes to the active radio.
+void ConnectClusterTCI(TClusterFormContext& Context)
+{
+  Context.RadioOnTCI = [] { return ActiveSpotShowingTCI() != nullptr; };
+  Context.TCIColours = [] {
+    const TTCI* client = ActiveSpotShowingTCI();
+    return client != nullptr ? SpotColoursOf(*client) : TTCISpotColours();
+  };
+  Context.AddCommandToTCI = [](const QString& Command) {
+    if (TTCI* client = ActiveSpotShowingTCI()) {
+      client->AddCommandToTCI(Command);
+    }
+  };
+  Context.SendTCISpot = [](const TTCISpot& Spot) {
+    if (TTCI* client = ActiveSpotShowingTCI()) {
+      SendTCISpot(*client, Spot);
+    }
+  };
+}
+
 TSpotMachineHooks MachineHooks()
 {
   TSpotMachineHooks hooks;
@@ -96,6 +157,7 @@ TSpotMachineHooks MachineHooks()
   hooks.RefreshTelnetText = [](int Connection) {
     WithClusterForm([Connection](TClusterForm& F) { F.RefreshTelnetText(Connection); });
   };
+  hooks.SendTCISpot = SendSpotToTCIRadios;
   return hooks;
 }
 
@@ -219,6 +281,7 @@ void RegisterSpotGridHooks()
       context.ViewIni = form->ViewIni();
     }
     context.ContestOpen = [] { return CallService(ContestServices().ContestRunning, false); };
+    ConnectClusterTCI(context);
     return context;
   });
 }

@@ -1,0 +1,176 @@
+// The account pages of the settings dialog on real settings files under the
+// offscreen platform: passwords masked on screen and protected at rest, a
+// plain password from an older file protected on the next save, and the
+// accounts following "Save data of QSL-service in View".
+
+#include "Utils/IniFile.h"
+#include "Utils/ProtectedData.h"
+#include "tests/support/TestEnvironment.h"
+#include "ui/gui/SetupForm.h"
+#include "ui/gui/SetupLinksPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SetupPagesTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    FData = FDir.path() + u'/';
+    QDir().mkpath(FData + QStringLiteral("INI"));
+    FMain = std::make_unique<TQZIniFile>(FData + QStringLiteral("INI/zelqo.ini"));
+    FMain->SaveWhenExit = false;
+    FView = std::make_unique<TQZIniFile>(FData + QStringLiteral("INI/view.ini"));
+    FView->SaveWhenExit = false;
+  }
+
+  std::unique_ptr<TSetupForm> NewForm()
+  {
+    TSetupContext context;
+    context.MainIni = FMain.get();
+    context.ViewIni = FView.get();
+    context.DataFolder = FData;
+    context.ProgramFolder = TestProgramFolder() + u'/';
+    auto form = std::make_unique<TSetupForm>(context);
+    form->show();
+    return form;
+  }
+  template <typename T>
+  static T* Find(TSetupForm& Form, const char* Name)
+  {
+    T* control = Form.findChild<T*>(QLatin1String(Name));
+    EXPECT_NE(control, nullptr) << Name;
+    return control;
+  }
+  static void ClickOK(TSetupForm& Form) { Find<QPushButton>(Form, "OKButton")->click(); }
+
+  QTemporaryDir FDir;
+  QString FData;
+  std::unique_ptr<TQZIniFile> FMain;
+  std::unique_ptr<TQZIniFile> FView;
+};
+
+// Every secret field of both account pages.
+const struct {
+  const char* Edit;
+  const char* Section;
+  const char* Key;
+} SecretFields[] = {
+    {"LoTWPasswordEdit", "LoTW", "Password"},         {"LoTWTQSLPasswordEdit", "LoTW", "TQSLPassword"},
+    {"eQSLPasswordEdit", "eQSL", "Password"},         {"HRDlogPasswordEdit", "HRDlog", "Password"},
+    {"HamQTHPasswordEdit", "HamQTH", "Password"},     {"ClubLogPasswordEdit", "ClubLog", "Password"},
+    {"QRZCOMPasswordEdit", "QRZCOM", "Password"},     {"QRZCOMKEYEdit", "QRZCOM", "KEY"},
+    {"QRZRUPasswordEdit", "QRZRU", "Password"},       {"EmailSetupPasswordEdit", "EmailSetup", "Password"},
+};
+
+TEST_F(SetupPagesTest, TypedPasswordsAreMaskedStoredProtectedAndReadBack)
+{
+  {
+    auto form = NewForm();
+    for (const auto& field : SecretFields) {
+      auto* edit = Find<QLineEdit>(*form, field.Edit);
+      EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << field.Edit;
+      edit->setText(QStringLiteral("pw of ") + QLatin1String(field.Edit));
+    }
+    Find<QLineEdit>(*form, "eQSLLoginEdit")->setText(QStringLiteral("N0CALL"));
+    ClickOK(*form);
+  }
+  for (const auto& field : SecretFields) {
+    const QString stored = FMain->ReadString(QLatin1String(field.Section), QLatin1String(field.Key), {});
+    EXPECT_TRUE(IsProtectedText(stored)) << field.Edit;
+    EXPECT_FALSE(stored.contains(QStringLiteral("pw of"))) << field.Edit;
+  }
+  EXPECT_EQ(FMain->ReadString(QStringLiteral("eQSL"), QStringLiteral("Login"), {}), QStringLiteral("N0CALL"));
+  auto again = NewForm();
+  for (const auto& field : SecretFields) {
+    EXPECT_EQ(Find<QLineEdit>(*again, field.Edit)->text(), QStringLiteral("pw of ") + QLatin1String(field.Edit));
+  }
+}
+
+TEST_F(SetupPagesTest, PlainStoredPasswordIsShownAndWrittenBackProtected)
+{
+  FMain->WriteString(QStringLiteral("eQSL"), QStringLiteral("Password"), QStringLiteral("old plain"));
+  FMain->WriteString(QStringLiteral("EmailSetup"), QStringLiteral("Password"), QStringLiteral("smtp plain"));
+  {
+    auto form = NewForm();
+    EXPECT_EQ(Find<QLineEdit>(*form, "eQSLPasswordEdit")->text(), QStringLiteral("old plain"));
+    EXPECT_EQ(Find<QLineEdit>(*form, "EmailSetupPasswordEdit")->text(), QStringLiteral("smtp plain"));
+    ClickOK(*form);
+  }
+  ASSERT_TRUE(FMain->SaveAnyWay());
+  const QString raw = [this] {
+    QFile file(FMain->FileName());
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+  }();
+  EXPECT_FALSE(raw.contains(QStringLiteral("old plain")));
+  EXPECT_FALSE(raw.contains(QStringLiteral("smtp plain")));
+  EXPECT_EQ(ReadProtectedString(*FMain, QStringLiteral("eQSL"), QStringLiteral("Password")),
+            QStringLiteral("old plain"));
+}
+
+TEST_F(SetupPagesTest, AccountsFollowTheSaveInViewSwitch)
+{
+  {
+    auto form = NewForm();
+    EXPECT_TRUE(Find<QCheckBox>(*form, "eQSLShowInfoCheckBox")->isChecked());
+    Find<QCheckBox>(*form, "SaveInViewCheckBox")->setChecked(true);
+    Find<QLineEdit>(*form, "ClubLogCallEdit")->setText(QStringLiteral("K1ABC"));
+    ClickOK(*form);
+  }
+  EXPECT_TRUE(FMain->ReadBool(QStringLiteral("QSLService"), QStringLiteral("SaveInView"), false));
+  EXPECT_EQ(FView->ReadString(QStringLiteral("ClubLog"), QStringLiteral("Call"), {}), QStringLiteral("K1ABC"));
+  EXPECT_EQ(FMain->ReadString(QStringLiteral("ClubLog"), QStringLiteral("Call"), QStringLiteral("none")), QStringLiteral("none"));
+  FMain->WriteString(QStringLiteral("ClubLog"), QStringLiteral("Call"), QStringLiteral("MAINCALL"));
+  auto again = NewForm();
+  EXPECT_EQ(Find<QLineEdit>(*again, "ClubLogCallEdit")->text(), QStringLiteral("K1ABC"));
+}
+
+TEST_F(SetupPagesTest, CATPortsAndBaudRatesLoadFromTheViewFile)
+{
+  FMain->WriteBool(QStringLiteral("AutoCOMList"), QStringLiteral("AutoCOM"), false);
+  FView->WriteInteger(QStringLiteral("LogCATSetup"), QStringLiteral("BaudRate"), 12);
+  FView->WriteString(QStringLiteral("LogCATSetup"), QStringLiteral("COMPort"), QStringLiteral("/dev/ttyS3"));
+  FView->WriteString(QStringLiteral("LogPTTSetup"), QStringLiteral("COMPort"), QStringLiteral("COM77"));
+  auto form = NewForm();
+  EXPECT_EQ(Find<QComboBox>(*form, "LogCATBaudRateComboBox")->currentText(), QStringLiteral("115200"));
+  EXPECT_EQ(Find<QComboBox>(*form, "LogCATPortComboBox")->currentText(), QStringLiteral("/dev/ttyS3"));
+  auto* ptt = Find<QComboBox>(*form, "LogPTTPortComboBox");
+  EXPECT_EQ(ptt->currentIndex(), -1);
+  EXPECT_GT(ptt->count(), 0);
+  Find<QComboBox>(*form, "LogCATBaudRateComboBox")->setCurrentIndex(6);
+  ClickOK(*form);
+  EXPECT_EQ(FView->ReadInteger(QStringLiteral("LogCATSetup"), QStringLiteral("BaudRate"), 0), 6);
+  EXPECT_EQ(LogCATBaudRates[6], 9600);
+  EXPECT_EQ(FView->ReadString(QStringLiteral("LogCATSetup"), QStringLiteral("COMPort"), {}), QStringLiteral("/dev/ttyS3"));
+  EXPECT_EQ(FView->ReadString(QStringLiteral("LogPTTSetup"), QStringLiteral("COMPort"), QStringLiteral("x")), QString());
+}
+
+TEST_F(SetupPagesTest, BroadcastListenerDefaultsToTheLocalHost)
+{
+  {
+    auto form = NewForm();
+    auto* interfaces = Find<QComboBox>(*form, "Receive_ListenInterfaceComboBox");
+    ASSERT_EQ(interfaces->count(), 3);
+    EXPECT_EQ(interfaces->currentText(), QStringLiteral("Localhost (127.0.0.1)"));
+    EXPECT_TRUE(interfaces->itemText(2).startsWith(QStringLiteral("Ethernet (")));
+    EXPECT_EQ(Find<QSpinBox>(*form, "ContactPort_Send_ADIFSpinEdit")->value(), 2237);
+    Find<QCheckBox>(*form, "Contact_Receive_ADIFCheckBox")->setChecked(true);
+    ClickOK(*form);
+  }
+  EXPECT_EQ(FMain->ReadInteger(QStringLiteral("BroadcastData"), QStringLiteral("Receive_ListenInterface"), 0), 1);
+  EXPECT_TRUE(FMain->ReadBool(QStringLiteral("BroadcastData"), QStringLiteral("Contact_Receive_ADIF"), false));
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The choice of the outside decoder program on the main form: the main-menu
+// items "Use <program>", "External program not used" and "Use External
+// program", the tool button UseExtProgsButton with its pop-up of the same
+// choice, and the view's start of the chosen program's link. The items'
+// checks are the state (ui/ExtProgChoice.h keeps it in the view settings on
+// every change); the link itself is reached through ExtProgBridgeHooks.
+// Main thread only.
+
+#include <QString>
+
+class QAction;
+struct TMainFormHooks;
+
+// Registers the items' commands and the StartExternalPrograms and
+// FreeExternalBridge steps.
+void RegisterExtProgMenu(TMainFormHooks& Hooks);
+
+// `UseExtProgMenuClick`: Sender null falls back to "not used" and frees the
+// link; an item chooses its program without starting it.
+void UseExtProgMenuClick(const QAction* Sender);
+// `NotUseExtProg2MenuClick`: the pop-up items choose and start at once.
+void NotUseExtProg2MenuClick(const QAction* Sender);
+// `StartStopUseExtProgMenuClick`: stops a running link, else starts the
+// chosen program's.
+void StartStopUseExtProgMenuClick();
+// `ExtProgSetButtonAndMenu`: checks the program's items ("UseExtProg" or an
+// unknown name: the "not used" ones) and shows it on the button.
+void ExtProgSetButtonAndMenu(const QString& ExtProgName);
+// `GetUseExtProgMenu`: the checked main-menu program item, else the "not
+// used" item; null without a main form.
+QAction* GetUseExtProgMenu();
