@@ -3,8 +3,10 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "controls/gui/EditQZ.h"
+#include "online/HTTPSendThread.h"
 #include "station/MainFormRadio.h"
 #include "station/OmniRigServer.h"
+#include "station/Rotor.h"
 #include "station/TCI.h"
 #include "ui/EntryRadio.h"
 #include "ui/InsertSpot.h"
@@ -138,6 +140,10 @@ void RegisterMainFormSteps()
   hooks.StartTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StartTrxTimers)); };
   hooks.StopTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StopTrxTimers)); };
   hooks.RefreshTrxWindows = [] { WithRadio(std::mem_fn(&TMainFormRadio::RefreshTrxWindows)); };
+  hooks.LoadRotors = LoadRotors;
+  hooks.FreeRotors = FreeRotors;
+  // The web-controlled rotors turn with a GET that shows its own errors.
+  RotorHooks().HTTPGet = [](const QString& Address) { HTTPGetText(Address, 0, nullptr, true); };
 }
 
 void RegisterEntryRadioMenu()
