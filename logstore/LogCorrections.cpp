@@ -5,7 +5,9 @@
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
+#include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
+#include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
 
@@ -193,4 +195,57 @@ TCorrectionResult RunLogCorrection(TLogDataModule& Module, TCorrectLogItem Item,
     result.Error = e.Text();
   }
   return result;
+}
+
+int ApplyNonStandardRules(TSqlConnection& Log, const QString& LogTable, const std::vector<TNonStandardRule>& Rules,
+                          const TCountryLookup& Lookup, const std::function<bool(const QString& OldPrefix)>& Progress)
+{
+  if (!IsValidSqlName(LogTable)) {
+    throw std::invalid_argument("invalid log table name");
+  }
+  const QString table = QuoteSqlName(LogTable);
+  TSqlTransaction transaction(Log);
+  TSqlStatement select = Log.Prepare(QStringLiteral("SELECT KeyField, Call FROM ") + table +
+                                     QStringLiteral(" WHERE (DateQSO >= :FromDateQSO) AND (DateQSO <= :ToDateQSO) AND "
+                                                    "substr(Call, 1, length(:OldPrefix)) = :OldPrefix COLLATE NOCASE"));
+  TSqlStatement update = Log.Prepare(QStringLiteral("UPDATE ") + table +
+                                     QStringLiteral(" SET ") + QuoteSqlName(CountryByHandField) +
+                                     QStringLiteral(" = 1, Country = :Country, P150C = :P150C, WAZ = :WAZ, "
+                                                    "ITU = :ITU, FlagNumer = :FlagNumer WHERE KeyField = :KeyField"));
+  int changed = 0;
+  for (const TNonStandardRule& rule : Rules) {
+    if (Progress && !Progress(rule.OldPrefix)) {
+      break;
+    }
+    if (rule.OldPrefix.isEmpty()) {
+      continue;
+    }
+    select.Reset();
+    select.Bind(QStringLiteral(":FromDateQSO"), DateToSerial(rule.FromPeriod));
+    select.Bind(QStringLiteral(":ToDateQSO"), DateToSerial(rule.ToPeriod));
+    select.Bind(QStringLiteral(":OldPrefix"), rule.OldPrefix);
+    std::vector<std::pair<qint64, QString>> qsos;
+    while (select.Step()) {
+      qsos.emplace_back(select.ColumnInt64(0), select.ColumnText(1));
+    }
+    for (const auto& [key, call] : qsos) {
+      QString newCall;
+      ReplaceCallPrefix(call, rule.OldPrefix, rule.NewPrefix, newCall);
+      TCountryData data;
+      if (!Lookup || !Lookup(newCall, data)) {
+        continue;
+      }
+      update.Reset();
+      update.Bind(QStringLiteral(":Country"), data.MainPref);
+      update.Bind(QStringLiteral(":P150C"), data.P150C);
+      update.Bind(QStringLiteral(":WAZ"), data.WAZ);
+      update.Bind(QStringLiteral(":ITU"), data.ITU);
+      update.Bind(QStringLiteral(":FlagNumer"), data.FlagNumer);
+      update.Bind(QStringLiteral(":KeyField"), key);
+      update.Execute();
+      ++changed;
+    }
+  }
+  transaction.Commit();
+  return changed;
 }

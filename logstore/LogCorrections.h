@@ -7,6 +7,8 @@
 // break (the QSOs done stay done); an error leaves the log as it was. Main
 // thread only, on the log data module's connection.
 
+#include "refdata/ReferenceTables.h"
+
 #include <QString>
 
 #include <functional>
@@ -42,3 +44,15 @@ using TCorrectionProgress = std::function<bool(int Done, int Total)>;
 // all QSOs, except that item 6 then takes only the QSOs without a locator.
 TCorrectionResult RunLogCorrection(TLogDataModule& Module, TCorrectLogItem Item, bool OnlySelected,
                                    const TModeChange& Modes, const TCorrectionProgress& Progress);
+
+// The entity of a call today; false when the call has none.
+using TCountryLookup = std::function<bool(const QString& Call, TCountryData& Data)>;
+
+// For each rule in order: the QSOs of LogTable dated within the rule's period
+// whose call begins with the old prefix are marked as set by hand and get
+// the country data of the call with the new prefix (main prefix, P150C, WAZ,
+// ITU, flag); the call itself stays. One transaction for all rules. The number of QSOs changed.
+// Throws std::invalid_argument for a table name that is not valid, TSqlError
+// when the log fails (nothing is changed then).
+int ApplyNonStandardRules(TSqlConnection& Log, const QString& LogTable, const std::vector<TNonStandardRule>& Rules,
+                          const TCountryLookup& Lookup, const std::function<bool(const QString& OldPrefix)>& Progress);

@@ -55,14 +55,3 @@ bool ReadNonStandardRules(const QString& FileName, std::vector<TNonStandardRule>
 // Writes the rules as that table, whole or not at all.
 bool WriteNonStandardRules(const QString& FileName, const std::vector<TNonStandardRule>& Rules);
 
-// The entity of a call today; false when the call has none.
-using TCountryLookup = std::function<bool(const QString& Call, TCountryData& Data)>;
-
-// For each rule in order: the QSOs of LogTable dated within the rule's period
-// whose call begins with the old prefix get Spec = 1 and the country data of
-// the call with the new prefix (main prefix, P150C, WAZ, ITU, flag); the call
-// itself stays. One transaction for all rules. The number of QSOs changed.
-// Throws std::invalid_argument for a table name that is not valid, TSqlError
-// when the log fails (nothing is changed then).
-int ApplyNonStandardRules(TSqlConnection& Log, const QString& LogTable, const std::vector<TNonStandardRule>& Rules,
-                          const TCountryLookup& Lookup, const std::function<bool(const QString& OldPrefix)>& Progress);

@@ -273,7 +273,7 @@ enum TCallDataColumn {
   cdFreq,
   cdPrefix,
   cdDistance,
-  cdSpec,
+  cdByHand,
   cdDateQSO,
   cdTimeQSO,
   cdDateOff,
@@ -287,7 +287,7 @@ const QStringList CallDataColumns = {
     QStringLiteral("Call"),        QStringLiteral("Country"),  QStringLiteral("WAZ"),
     QStringLiteral("ITU"),         QStringLiteral("WWLoc"),    QStringLiteral("FlagNumer"),
     QStringLiteral("BandType"),    QStringLiteral("BandADIF"), QStringLiteral("Freq"),
-    QStringLiteral("Prefix"),      QStringLiteral("Distance"), QStringLiteral("Spec"),
+    QStringLiteral("Prefix"),      QStringLiteral("Distance"), QString::fromLatin1(CountryByHandField),
     QStringLiteral("DateQSO"),     QStringLiteral("TimeQSO"),  QStringLiteral("DateQSO_Off"),
     QStringLiteral("TimeQSO_Off"), QStringLiteral("Freq_Rx"),  QStringLiteral("BandADIF_Rx"),
     QStringLiteral("P150C"),       QStringLiteral("Continent")};
@@ -298,7 +298,7 @@ TCountryData RecalcCountry(TValues& V, bool& Changed)
 {
   const QString special = V[cdCountry].toString().toUpper();
   TCountryData data;
-  if (V[cdSpec].toLongLong() != 0 && IsKnownMainPrefix(special)) {
+  if (V[cdByHand].toLongLong() != 0 && IsKnownMainPrefix(special)) {
     GetCountryDataByMainPrefix(special, data);
     Changed |= Change(V[cdCountry], special);
     if (IsBlank(V[cdP150C])) {
@@ -310,7 +310,7 @@ TCountryData RecalcCountry(TValues& V, bool& Changed)
     return data;
   }
   data = CallCountryData(V[cdCall], V[cdDateQSO]);
-  Changed |= Change(V[cdSpec], qint64(0));
+  Changed |= Change(V[cdByHand], qint64(0));
   Changed |= Change(V[cdCountry], data.MainPref);
   Changed |= Change(V[cdP150C], data.P150C);
   Changed |= Change(V[cdContinent], data.Continent);

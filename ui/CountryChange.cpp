@@ -12,7 +12,7 @@
 namespace {
 
 // The log fields the change writes, by name.
-const char* const ChangedFields[] = {"Spec", "Country", "P150C", "WAZ", "ITU", "Prefix", "Continent", "FlagNumer"};
+const char* const ChangedFields[] = {CountryByHandField, "Country", "P150C", "WAZ", "ITU", "Prefix", "Continent", "FlagNumer"};
 
 int Field(const char* Name)
 {
@@ -41,12 +41,12 @@ TCountryChangeValues& CountryChangeValues()
   return values;
 }
 
-TCountryChangeValues MakeCountryChangeValues(bool Spec, const QString& Country, const QString& P150C,
+TCountryChangeValues MakeCountryChangeValues(bool CountryByHand, const QString& Country, const QString& P150C,
                                              const QString& WAZ, const QString& ITU, const QString& Prefix,
                                              const QString& Continent)
 {
   TCountryChangeValues values;
-  values.Spec = Spec;
+  values.CountryByHand = CountryByHand;
   values.Country = Country.trimmed();
   values.P150C = P150C.trimmed();
   values.WAZ = WAZ.trimmed().toInt();
@@ -61,9 +61,9 @@ TCountryChangeValues MakeCountryChangeValues(bool Spec, const QString& Country, 
 
 void ApplyCountryChange(TLogRecord& Values, const TCountryChangeValues& Change)
 {
-  SetField(Values, "Spec", Change.Spec);
+  SetField(Values, CountryByHandField, Change.CountryByHand);
   TCountryChangeValues written = Change;
-  if (!Change.Spec) {
+  if (!Change.CountryByHand) {
     TCountryData data;
     const QString call = Values[size_t(Field("Call"))].toString().toUpper();
     GetCountryDataForCall(call, qint32(Values[size_t(Field("DateQSO"))].toDouble()), data);

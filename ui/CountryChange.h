@@ -17,7 +17,7 @@ class TLogDataModule;
 
 struct TCountryChangeValues {
   // "Manually call data": the kept values are written and the QSO flagged.
-  bool Spec = false;
+  bool CountryByHand = false;
   QString Country;  // main (DXCC) prefix
   QString P150C;
   qint32 WAZ = 0;
@@ -32,11 +32,11 @@ TCountryChangeValues& CountryChangeValues();
 
 // The values of the window's edits: WAZ and ITU read as whole numbers (0
 // when empty or not a number), the flag of the entity of Country.
-TCountryChangeValues MakeCountryChangeValues(bool Spec, const QString& Country, const QString& P150C,
+TCountryChangeValues MakeCountryChangeValues(bool CountryByHand, const QString& Country, const QString& P150C,
                                              const QString& WAZ, const QString& ITU, const QString& Prefix,
                                              const QString& Continent);
 
-// The change of one row: Spec set as kept; with it the kept values, without
+// The change of one row: marked as set by hand as kept; with it the kept values, without
 // it the country data of the row's Call at its DateQSO.
 void ApplyCountryChange(TLogRecord& Values, const TCountryChangeValues& Change);
 

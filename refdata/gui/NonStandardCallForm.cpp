@@ -3,6 +3,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
+#include "logstore/LogCorrections.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/ReferenceTables.h"

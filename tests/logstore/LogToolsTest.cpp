@@ -96,7 +96,7 @@ TEST_F(LogCorrectionsTest, LocatorFromCallAnsweredNoTakesOnlyQSOsWithoutLocator)
   const qint64 without = Add("DL1ABC", {});
   const qint64 with = Add("DL2XYZ", {{"WWLoc", "JO62QM"}});
   // A country set by hand decides over the call.
-  const qint64 byHand = Add("DL3AAA", {{"Spec", 1}, {"Country", "K"}});
+  const qint64 byHand = Add("DL3AAA", {{CountryByHandField, 1}, {"Country", "K"}});
   const qint64 unknown = Add("Q0QQ", {});
 
   const TCorrectionResult result = RunLogCorrection(*FModule, cliLocatorFromCall, false, {}, {});

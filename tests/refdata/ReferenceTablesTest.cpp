@@ -1,5 +1,8 @@
 #include "refdata/ReferenceTables.h"
 
+#include "logstore/FieldTags.h"
+#include "logstore/LogCorrections.h"
+
 #include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
@@ -104,10 +107,11 @@ TEST(NonStandardCalls, RuleChangesOnlyQSOsInsideItsPeriod)
   QTemporaryDir dir;
   TSqlConnection log;
   ASSERT_TRUE(log.Open(dir.filePath(QStringLiteral("log.qzd2")), somCreate));
-  log.Execute(
-      QStringLiteral("CREATE TABLE \"My log\" (KeyField INTEGER PRIMARY KEY, Call TEXT, DateQSO REAL, "
-                     "Spec INTEGER NOT NULL DEFAULT 0, Country TEXT, P150C TEXT, WAZ INTEGER, ITU INTEGER, "
-                     "FlagNumer INTEGER)"));
+  const QString byHand = QuoteSqlName(CountryByHandField);
+  log.Execute(QStringLiteral("CREATE TABLE \"My log\" (KeyField INTEGER PRIMARY KEY, Call TEXT, DateQSO REAL, ") +
+              byHand +
+              QStringLiteral(" INTEGER NOT NULL DEFAULT 0, Country TEXT, P150C TEXT, WAZ INTEGER, ITU INTEGER, "
+                             "FlagNumer INTEGER)"));
   struct TQSO {
     const char* Call;
     QDate Date;
@@ -141,8 +145,8 @@ TEST(NonStandardCalls, RuleChangesOnlyQSOsInsideItsPeriod)
       {QStringLiteral("K1"), QStringLiteral("KH6"), QDate(1990, 1, 1), QDate(1990, 12, 31)}};
   EXPECT_EQ(ApplyNonStandardRules(log, QStringLiteral("My log"), rules, lookup, nullptr), 2);
   EXPECT_EQ(looked, (QStringList{QStringLiteral("KH6ABC"), QStringLiteral("KH6XYZ")}));
-  EXPECT_EQ(log.QueryValue(QStringLiteral("SELECT group_concat(Call || ':' || Country || ':' || Spec || ':' || WAZ, "
-                                          "' ') FROM \"My log\""))
+  EXPECT_EQ(log.QueryValue(QStringLiteral("SELECT group_concat(Call || ':' || Country || ':' || ") + byHand +
+                           QStringLiteral(" || ':' || WAZ, ' ') FROM \"My log\""))
                 .toString(),
             QStringLiteral("K1ABC:KH6:1:31 K1XYZ:KH6:1:31 K1ABC:K:0:5 K2ABC:K:0:5 K1DEF:K:0:5"));
   EXPECT_THROW(ApplyNonStandardRules(log, QStringLiteral("bad\"name"), rules, lookup, nullptr), std::invalid_argument);

@@ -30,7 +30,7 @@ protected:
     TLogRecord values;
     EXPECT_TRUE(ReadLogRow(*FModule, Key, values));
     return values[size_t(GetFieldTagIndex("Country"))].toString() +
-           (values[size_t(GetFieldTagIndex("Spec"))].toBool() ? "*" : "");
+           (values[size_t(GetFieldTagIndex(CountryByHandField))].toBool() ? "*" : "");
   }
   QStringList Countries()
   {
@@ -57,7 +57,8 @@ TEST_F(CountryChangeTest, CurrentOrCurrentAndSelectedQSOsAndTheStatisticQuestion
       {true, idYes, {"F*", "UA", "F*", "F*", "F*"}},
   };
   for (const TCase& c : cases) {
-    FModule->LogConnection.Execute("UPDATE Log1 SET Country = 'UA', Spec = 0");
+    FModule->LogConnection.Execute(QStringLiteral("UPDATE Log1 SET Country = 'UA', ") + QuoteSqlName(CountryByHandField) +
+                                   QStringLiteral(" = 0"));
     TestMessages().Clear();
     TestMessages().QueueAnswers({c.Answer});
     int recalculated = 0;

@@ -66,8 +66,8 @@ TChangeDataForCallForm::TChangeDataForCallForm(TLogDataModule& Module, TQZIniFil
   form->addRow(QStringLiteral("Prefix"), PrefixEdit);
   form->addRow(QStringLiteral("Continent"), ContinentComboBox);
   layout->addLayout(form);
-  SpecCheckBox = new QCheckBox(QStringLiteral("Manually call data"), this);
-  layout->addWidget(SpecCheckBox);
+  CountryByHandCheckBox = new QCheckBox(QStringLiteral("Manually call data"), this);
+  layout->addWidget(CountryByHandCheckBox);
   CountryTable = new QStandardItemModel(0, 6, this);
   CountryTable->setHorizontalHeaderLabels({"CountryName", "DXCC", "P150C", "WAZ", "ITU", "Continent"});
   FillCountryMemTable([this](const TCountryData& Data) {
@@ -91,7 +91,7 @@ TChangeDataForCallForm::TChangeDataForCallForm(TLogDataModule& Module, TQZIniFil
   SaveRestoreFormState(this, FViewSettings, fsaCreate, {});
 
   FillFromCurrentQSO();
-  connect(SpecCheckBox, &QCheckBox::toggled, this, [this] { EnableEdits(); });
+  connect(CountryByHandCheckBox, &QCheckBox::toggled, this, [this] { EnableEdits(); });
   connect(DXCCEdit, &QComboBox::currentTextChanged, this,
           [this](const QString& Text) { LocateCountry(ccDXCC, Text, ccP150C, P150CEdit->currentText()); });
   connect(P150CEdit, &QComboBox::currentTextChanged, this,
@@ -108,7 +108,7 @@ TChangeDataForCallForm::~TChangeDataForCallForm()
 void TChangeDataForCallForm::FillFromCurrentQSO()
 {
   CallLabel->setText(FieldText(FModule, "Call"));
-  SpecCheckBox->setChecked(FieldText(FModule, "Spec") == QLatin1String("True"));
+  CountryByHandCheckBox->setChecked(FieldText(FModule, CountryByHandField) == QLatin1String("True"));
   DXCCEdit->setCurrentText(FieldText(FModule, "Country"));
   P150CEdit->setCurrentText(FieldText(FModule, "P150C"));
   WAZEdit->setText(FieldText(FModule, "WAZ"));
@@ -121,7 +121,7 @@ void TChangeDataForCallForm::FillFromCurrentQSO()
 
 void TChangeDataForCallForm::EnableEdits()
 {
-  const bool manual = SpecCheckBox->isChecked();
+  const bool manual = CountryByHandCheckBox->isChecked();
   for (QWidget* edit :
        std::initializer_list<QWidget*>{DXCCEdit, P150CEdit, WAZEdit, ITUEdit, PrefixEdit, ContinentComboBox}) {
     edit->setEnabled(manual);
@@ -164,7 +164,7 @@ void TChangeDataForCallForm::CountryRowChanged(int Row)
     return;
   }
   FLocating = true;
-  SpecCheckBox->setChecked(true);
+  CountryByHandCheckBox->setChecked(true);
   DXCCEdit->setCurrentText(CountryTable->item(Row, ccDXCC)->text());
   P150CEdit->setCurrentText(CountryTable->item(Row, ccP150C)->text());
   WAZEdit->setText(CountryTable->item(Row, ccWAZ)->text());
@@ -175,7 +175,7 @@ void TChangeDataForCallForm::CountryRowChanged(int Row)
 
 TCountryChangeValues TChangeDataForCallForm::Values() const
 {
-  return MakeCountryChangeValues(SpecCheckBox->isChecked(), DXCCEdit->currentText(), P150CEdit->currentText(),
+  return MakeCountryChangeValues(CountryByHandCheckBox->isChecked(), DXCCEdit->currentText(), P150CEdit->currentText(),
                                  WAZEdit->text(), ITUEdit->text(), PrefixEdit->text(),
                                  ContinentComboBox->currentText());
 }

@@ -34,7 +34,7 @@ public:
   QLineEdit* ITUEdit;
   QLineEdit* PrefixEdit;
   QComboBox* ContinentComboBox;
-  QCheckBox* SpecCheckBox;
+  QCheckBox* CountryByHandCheckBox;
   QTableView* CountryGrid;
 
 private:
