@@ -106,6 +106,15 @@ const std::vector<TSetupKey> Keys = {
   {"CallbookTabSheet", "RACPathEdit", "CallBook", "RACPath", sktText, "E:", "RAC callbook path:"},
   {"CallbookTabSheet", "InsertDataFromRACCallbookCheckBox", "CallBook", "InsertDataFromRACCallbook", sktBool, "False", "Insert data from RAC callbook"},
   {"CallbookTabSheet", "InsertDataFromRICCallbookCheckBox", "CallBook", "InsertDataFromRICCallbook", sktBool, "False", "Insert data from RIC callbook"},
+  // ---- Spot lifetimes, in minutes
+  {"TimeLifeSpotsTabSheet", "BandMapTimeLifeSpotsSpinEdit", "BandMapSetup", "TimeLifeSpots", sktInteger, "30", "For BandMap", 5, 120},
+  {"TimeLifeSpotsTabSheet", "ClusterTimeLifeSpotsSpinEdit", "ClusterSetup", "ClusterTimeLifeSpots", sktInteger, "30", "For Cluster", 5, 120},
+  {"TimeLifeSpotsTabSheet", "SortSpotComboBox", "ClusterSetup", "SortSpot", sktIndex, "0", "Sort spot", 0, 0, 0,
+   "Spot sort order|Always top|Always bottom"},
+  {"TimeLifeSpotsTabSheet", "AlarmTimeLifeSpotsSpinEdit", "ClusterSetup", "AlarmTimeLifeSpots", sktInteger, "30", "For Alarm", 5, 120},
+  {"TimeLifeSpotsTabSheet", "MapTimeLifeSpotsSpinEdit", "MapSpotsSetup", "TimeLifeSpots", sktInteger, "30", "For Maps", 5, 120},
+  {"TimeLifeSpotsTabSheet", "ExtProgTimeLifeSpotsSpinEdit", "ExtProgSpotsSetup", "TimeLifeSpots", sktInteger, "30", "For External program", 5, 120},
+  {"TimeLifeSpotsTabSheet", "ShowOnlyAlarmedSpotsCheckBox", "ExtProgSpotsSetup", "ShowOnlyAlarmedSpots", sktBool, "False", "Show only Alarmed spots"},
   // ---- QSL status: which fields count as received and as sent
   {"QSLStatusTabSheet", "PaperQSLRCheckBox", "QSLStatus", "PaperQSLR", sktBool, "True", "Received: paper QSL"},
   {"QSLStatusTabSheet", "LoTWQSLRCheckBox", "QSLStatus", "LoTWQSLR", sktBool, "False", "Received: LoTW"},
@@ -377,4 +386,19 @@ void ApplyPriorityClass(int Index)
   if (Index >= 0 && Index < 6) {
     setpriority(PRIO_PROCESS, 0, PriorityNices[Index]);
   }
+}
+
+void DeleteRotorSection(TQZIniFile& Rotors, int Number)
+{
+  const auto section = [](int N) { return QStringLiteral("Rotor") + QString::number(N); };
+  Rotors.EraseSection(section(Number));
+  for (int next = Number + 1; Rotors.SectionExists(section(next)); ++next) {
+    Rotors.RenameSection(section(next), section(next - 1));
+  }
+}
+
+TSetupPageHooks& SetupPageHooks()
+{
+  static TSetupPageHooks hooks;
+  return hooks;
 }

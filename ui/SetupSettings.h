@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
+class QWidget;
 class TQZIniFile;
 
 // ---- Change flags
@@ -109,3 +111,19 @@ int CurrentPriorityClass();
 // Gives the process the class's nice value; raising it needs rights the
 // user may not have, and then it stays as it is.
 void ApplyPriorityClass(int Index);
+
+// ---- Rotors.ini: one section "Rotor<n>" per rotator, n from 1 without gaps
+
+// Erases "Rotor<Number>" and moves every later section down by one.
+void DeleteRotorSection(TQZIniFile& Rotors, int Number);
+
+// ---- Settings that act at once on windows of other subsystems; set at
+// start-up by the side that owns the windows.
+
+struct TSetupPageHooks {
+  // The band maps lay themselves out with a new position-line division.
+  std::function<void(int Division)> PositionLineDivisionChanged;
+  // The rotator setup dialog for a section of Rotors.ini; true after its OK.
+  std::function<bool(QWidget* Parent, const QString& Section)> EditRotor;
+};
+TSetupPageHooks& SetupPageHooks();

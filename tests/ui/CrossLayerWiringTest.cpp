@@ -1,15 +1,20 @@
 // Calls that reach from the main program's windows into units below them:
 // the about window of the main menu, the spot-step hot keys, the internal
-// callbook's imports and column set-up, and the beacon window's tuning.
+// callbook's imports and column set-up, the beacon window's tuning, and the
+// mode conversions of the user database reaching the band and mode tables.
 
 #include "Utils/MessageBox.h"
+#include "logstore/DataBaseModule.h"
+#include "platform/SqliteDatabase.h"
 #include "refdata/gui/BeaconsForm.h"
 #include "refdata/gui/InternalCallbookForm.h"
 #include "refdata/gui/ReferenceTableForms.h"
 #include "station/Trx.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeyCommands.h"
+#include "ui/LogStoreHooks.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/gui/InternalCallbookImports.h"
@@ -220,6 +225,30 @@ TEST(BeaconTuningTest, PutsTheActiveRadioOnUpperSidebandAndTheBeacon)
   EXPECT_EQ(radio->ModeFrom(), mfRadio);
   FreeTrx();
   BeaconsHooks() = TBeaconsHooks();
+}
+
+// ---------------------------------------------------------------- mode conversions
+
+class ModeConversionWiringTest : public TProgramRun {};
+
+TEST_F(ModeConversionWiringTest, TheUserDatabasesConversionsAreLoadedWithTheLog)
+{
+  RegisterLogStoreHooks();  // the real reference and user databases
+  Start();                  // makes the user database
+  const QString userFile = DataBaseModule()->UserDataBaseFile();
+  Stop();
+  {
+    TSqlConnection user;
+    ASSERT_TRUE(user.Open(userFile, somExisting));
+    user.Execute(QStringLiteral("INSERT INTO LogModesToADIFModes (LogMode, LogSubMode, ADIFMode, ADIFSubMode) "
+                                "VALUES ('ZZTEST', '', 'MFSK', 'FT4')"));
+  }
+  Start();
+  QByteArray mode;
+  QByteArray subMode;
+  LogModeToADIFMode(QStringLiteral("ZZTEST"), QString(), mode, subMode);
+  EXPECT_EQ(mode, "MFSK");
+  EXPECT_EQ(subMode, "FT4");
 }
 
 }  // namespace

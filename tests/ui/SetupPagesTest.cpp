@@ -4,8 +4,10 @@
 // accounts following "Save data of QSL-service in View".
 
 #include "Utils/IniFile.h"
+#include "Utils/NeighbourServices.h"
 #include "Utils/ProtectedData.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/SetupSettings.h"
 #include "ui/gui/SetupForm.h"
 #include "ui/gui/SetupLinksPage.h"
 
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -171,6 +174,85 @@ TEST_F(SetupPagesTest, BroadcastListenerDefaultsToTheLocalHost)
   }
   EXPECT_EQ(FMain->ReadInteger(QStringLiteral("BroadcastData"), QStringLiteral("Receive_ListenInterface"), 0), 1);
   EXPECT_TRUE(FMain->ReadBool(QStringLiteral("BroadcastData"), QStringLiteral("Contact_Receive_ADIF"), false));
+}
+
+TEST_F(SetupPagesTest, DigitalModeSwitchesPairUpAndGreyAsTheyShould)
+{
+  auto form = NewForm();
+  auto* notChange = Find<QCheckBox>(*form, "NotChangeTrxModeCheckBox");
+  auto* asSSB = Find<QCheckBox>(*form, "DigitalModesAsSSBCheckBox");
+  auto* ssbFromMap = Find<QCheckBox>(*form, "SSBChangeFromBMinDigCheckBox");
+  auto* ssbUSB = Find<QCheckBox>(*form, "SSBinDigAsUSBCheckBox");
+  auto* digFromMap = Find<QCheckBox>(*form, "DigChangeFromBMCheckBox");
+  ASSERT_TRUE(asSSB->isChecked());
+  ASSERT_TRUE(ssbUSB->isChecked());
+  EXPECT_TRUE(ssbFromMap->isEnabled());
+  EXPECT_FALSE(digFromMap->isEnabled());
+
+  ssbUSB->click();
+  EXPECT_FALSE(ssbUSB->isChecked());
+  EXPECT_TRUE(ssbFromMap->isChecked());
+  asSSB->click();
+  EXPECT_FALSE(ssbFromMap->isEnabled());
+  EXPECT_TRUE(digFromMap->isEnabled());
+  notChange->click();
+  EXPECT_FALSE(Find<QWidget>(*form, "ModeForDigitalGroupBox")->isEnabled());
+
+  auto* port = Find<QSpinBox>(*form, "SDCPortSpinEdit");
+  EXPECT_TRUE(port->isHidden());
+  Find<QComboBox>(*form, "DigitalEngineComboBox")->setCurrentText(QStringLiteral("SDC"));
+  EXPECT_FALSE(port->isHidden());
+  ClickOK(*form);
+  EXPECT_EQ(FView->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), 0), 3);
+  EXPECT_TRUE(FView->ReadBool(QStringLiteral("DigitalSetup"), QStringLiteral("SSBChangeFromBMinDig"), false));
+  EXPECT_FALSE(FView->ReadBool(QStringLiteral("DigitalSetup"), QStringLiteral("SSBinDigAsUSB"), true));
+}
+
+TEST_F(SetupPagesTest, PositionLineDivisionActsAtOnceOnlyInsideItsRange)
+{
+  std::vector<int> applied;
+  SetupPageHooks().PositionLineDivisionChanged = [&](int Division) { applied.push_back(Division); };
+  auto form = NewForm();
+  auto* division = Find<QSpinBox>(*form, "PositionLineDivisionSpinEdit");
+  division->setValue(40);
+  EXPECT_TRUE(applied.empty());
+  EXPECT_EQ(FMain->ReadInteger(QStringLiteral("BandMapSetup"), QStringLiteral("PositionLineDivision"), 0), 0);
+  division->setValue(70);
+  EXPECT_EQ(applied, std::vector<int>{70});
+  Find<QPushButton>(*form, "CancelButton")->click();
+  EXPECT_EQ(FMain->ReadInteger(QStringLiteral("BandMapSetup"), QStringLiteral("PositionLineDivision"), 0), 70);
+  SetupPageHooks().PositionLineDivisionChanged = nullptr;
+}
+
+TEST_F(SetupPagesTest, MapResetKeepsTheOutMapColourAndRedraws)
+{
+  FMain->WriteColor(QStringLiteral("MapColor"), QStringLiteral("OutmapColor"), 0x123456);
+  FMain->WriteColor(QStringLiteral("MapColor"), QStringLiteral("Water"), 0x654321);
+  int redraws = 0;
+  MainFormServices().MapsRedraw = [&] { ++redraws; };
+  auto form = NewForm();
+  Find<QPushButton>(*form, "MapResetButton")->click();
+  EXPECT_EQ(redraws, 1);
+  const auto color = [&](const char* Key) {
+    return FMain->ReadColor(QStringLiteral("MapColor"), QLatin1String(Key), clNone);
+  };
+  EXPECT_EQ(color("OutmapColor"), TColor(0x123456));
+  EXPECT_EQ(color("Water"), clAqua);
+  EXPECT_EQ(color("SelfSpotColor"), clPurple);
+  MainFormServices().MapsRedraw = nullptr;
+}
+
+TEST(RotorSectionsTest, DeletingTheFirstOfThreeMovesTheOthersUp)
+{
+  TQZIniFile rotors{QString()};
+  for (int n = 1; n <= 3; ++n) {
+    rotors.WriteString(QStringLiteral("Rotor") + QString::number(n), QStringLiteral("Bands"),
+                       QStringLiteral("band") + QString::number(n));
+  }
+  DeleteRotorSection(rotors, 1);
+  EXPECT_EQ(rotors.ReadString(QStringLiteral("Rotor1"), QStringLiteral("Bands"), {}), QStringLiteral("band2"));
+  EXPECT_EQ(rotors.ReadString(QStringLiteral("Rotor2"), QStringLiteral("Bands"), {}), QStringLiteral("band3"));
+  EXPECT_FALSE(rotors.SectionExists(QStringLiteral("Rotor3")));
 }
 
 }  // namespace

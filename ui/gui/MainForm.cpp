@@ -20,6 +20,7 @@
 #include "Utils/gui/WaitForm.h"
 #include "Utils/gui/WindowHelpers.h"
 #include "logstore/BackupArchive.h"
+#include "logstore/DataBaseModule.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
@@ -319,6 +320,10 @@ void TMainForm::CreateLogDataModule()
   FViewIni = std::make_unique<TQZIniFile>(QString());
   SetViewIniFile(FViewIni.get());
   FLogDataModule = std::make_unique<TLogDataModule>(QDir::cleanPath(FDataFolder), FMainIni.get(), FViewIni.get());
+  // The mode conversions live in the user database.
+  if (TDataBaseModule* references = DataBaseModule(); references != nullptr && references->UserDataBaseConnection.IsOpen()) {
+    FLogDataModule->UserDatabase = &references->UserDataBaseConnection;
+  }
   TLogDataModuleHooks& hooks = FLogDataModule->Hooks;
   hooks.ChangeView = [this] { return ChangeView(false, true); };
   hooks.SaveStatisticForLog = [] { CallHook(MainFormHooks().SaveStatisticForLog); };
@@ -708,6 +713,9 @@ void TMainForm::FormDestroy()
   CallHook(hooks.FreeStatistics);
   if (logOpen) {
     CompactDatabases();
+  }
+  if (FLogDataModule) {
+    FLogDataModule->UserDatabase = nullptr;  // freed with the reference databases
   }
   CallHook(hooks.FreeDataBaseModule);
   FreeCountryTables();

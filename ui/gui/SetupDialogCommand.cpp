@@ -8,9 +8,12 @@
 #include "Utils/NeighbourServices.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/WaitForm.h"
+#include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
+#include "station/LogCat.h"
+#include "station/Trx.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainMenuCommands.h"
@@ -49,6 +52,13 @@ TSetupContext ContextOf(TMainForm& Form)
   }
   context.StartedSkinMode = StartedSkinMode(*Form.MainIni());
   context.MakeArchive = [&Form] { return ArchiveCreate(Form); };
+  if (Form.LogDataModule() != nullptr) {
+    context.Databases.Log = &Form.LogDataModule()->LogConnection;
+  }
+  if (TDataBaseModule* references = DataBaseModule()) {
+    context.Databases.User = &references->UserDataBaseConnection;
+    context.Databases.Reference = &references->DataBaseConnection;
+  }
   return context;
 }
 
@@ -56,6 +66,17 @@ void SendToSpotServer(const QString& Command)
 {
   if (MainFormServices().SendCommandToSpotServer) {
     MainFormServices().SendCommandToSpotServer(Command);
+  }
+}
+
+void GiveRadiosDigitalOffset(TMainForm& Form)
+{
+  const int offset =
+      Form.ViewIni() ? Form.ViewIni()->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalOffset"), 0) : 0;
+  if (TTrx* radios = Trx()) {
+    for (int radio = 1; radio <= 2; ++radio) {
+      radios->GetData(radio)->SetDigitalFreqOffset(offset);
+    }
   }
 }
 
@@ -79,6 +100,8 @@ void ApplySetup(TMainForm& Form)
   CallHook(hooks.ReadDisplayFormats);
   CallHook(hooks.InitOfflineCallbooks);
   ReadBroadcastSettings();
+  GiveRadiosDigitalOffset(Form);
+  StartLogCatAndPtt();
   if (Form.GlobalThreadSaveVariable() != nullptr) {
     Form.GlobalThreadSaveVariable()->InitVariable();
   }

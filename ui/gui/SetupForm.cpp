@@ -18,6 +18,8 @@
 #include "ui/gui/SetupColorPage.h"
 #include "ui/gui/SetupLinksPage.h"
 #include "ui/gui/SetupOnlinePage.h"
+#include "ui/gui/SetupStationPages.h"
+#include "ui/gui/SetupTablesPage.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -263,6 +265,19 @@ void TSetupForm::CreatePages()
   SetPageContent(pages[QStringLiteral("EMailTabSheet")], FEMailPage);
   FLinksPage = new TSetupLinksPage(*FContext.MainIni, FContext.ViewIni);
   SetPageContent(pages[QStringLiteral("LogCATTabSheet")], FLinksPage);
+  FTablePages = new TSetupTablePages(FContext.Databases, *FContext.MainIni, FContext.DataFolder, this);
+  SetPageContent(pages[QStringLiteral("BandSetupTabSheet")], FTablePages->BandPage);
+  SetPageContent(pages[QStringLiteral("ModeSetupTabSheet")], FTablePages->ModePage);
+  SetPageContent(pages[QStringLiteral("IOTATabSheet")], FTablePages->IOTAPage);
+  SetPageContent(pages[QStringLiteral("RDABaseTabSheet")], FTablePages->RDAPage);
+  FDigitalPage = new TSetupDigitalPage(FContext.ViewIni, FContext.DataFolder);
+  SetPageContent(pages[QStringLiteral("DigitalSetupTabSheet")], FDigitalPage);
+  FMapsPage = new TSetupMapsPage(*FContext.MainIni);
+  SetPageContent(pages[QStringLiteral("MapsTabSheet")], FMapsPage);
+  FRotorsPage = new TSetupRotorsPage(*FContext.MainIni);
+  SetPageContent(pages[QStringLiteral("RotorsTabSheet")], FRotorsPage);
+  FormLayoutOf(pages[QStringLiteral("TimeLifeSpotsTabSheet")])
+      ->addRow(QStringLiteral("Position line division (52..100)"), NewPositionLineDivisionEditor(*FContext.MainIni));
   TSetupLinksPage::AddEthernetInterface(qobject_cast<QComboBox*>(Control("Receive_ListenInterfaceComboBox")));
 
   auto* ok = new QPushButton(QStringLiteral("OK"));
@@ -467,6 +482,10 @@ void TSetupForm::FormShow()
   FServicesPage->Load();
   FEMailPage->Load();
   FLinksPage->Load();
+  FTablePages->FillPickLists();
+  FDigitalPage->Load();
+  FMapsPage->Load();
+  FRotorsPage->Load();
   ConnectImmediateHandlers();
 }
 
@@ -685,12 +704,15 @@ void TSetupForm::OKButtonClick()
   FServicesPage->Save();
   FEMailPage->Save();
   FLinksPage->Save();
+  FDigitalPage->Save();
+  FMapsPage->Save();
   ApplySeparators();
   ApplyPriorityClass(FContext.MainIni->ReadInteger(QStringLiteral("MainSetup"), QStringLiteral("SetPriorityClass"), 3));
   const QString mapping = ADIFMappingFileName(FContext.DataFolder);
   if (FADIFPage->SaveToFile(mapping)) {
     LoadFieldTagADIFNames(FContext.DataFolder);
   }
+  FTablePages->PostPendingEdits();
   accept();
 }
 

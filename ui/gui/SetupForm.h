@@ -7,6 +7,7 @@
 // are raised in SetupChanges(). Main thread only.
 
 #include "ui/SetupSettings.h"
+#include "ui/gui/SetupTablesPage.h"
 
 #include <QDialog>
 #include <QString>
@@ -25,6 +26,10 @@ class TSetupADIFPage;
 class TSetupAccountsPage;
 class TSetupLinksPage;
 class TSetupColorPage;
+class TSetupTablePages;
+class TSetupDigitalPage;
+class TSetupMapsPage;
+class TSetupRotorsPage;
 
 // What the dialog works on; the main form fills it.
 struct TSetupContext {
@@ -40,6 +45,8 @@ struct TSetupContext {
   int StartedSkinMode = 0;
   // Makes the backup archive now; its file name, empty when it failed.
   std::function<QString()> MakeArchive;
+  // The databases of the band, mode, IOTA and RDA pages.
+  TSetupTableDatabases Databases;
 };
 
 class TSetupForm : public QDialog {
@@ -118,6 +125,10 @@ private:
   TSetupAccountsPage* FServicesPage = nullptr;
   TSetupAccountsPage* FEMailPage = nullptr;
   TSetupLinksPage* FLinksPage = nullptr;
+  TSetupTablePages* FTablePages = nullptr;
+  TSetupDigitalPage* FDigitalPage = nullptr;
+  TSetupMapsPage* FMapsPage = nullptr;
+  TSetupRotorsPage* FRotorsPage = nullptr;
   bool FLoadedOnce = false;
 };
 
