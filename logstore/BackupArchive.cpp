@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <list>
 #include <stdexcept>
 
@@ -23,6 +26,9 @@ namespace {
 
 const QString ArchiveErrorCaption = QStringLiteral("Error create ZIP-Archiv!");
 const QString ZipErrorCaption = QStringLiteral("Error create ZIP-file");
+// The fastest deflate level: a log of a million QSOs is archived in a few
+// seconds, at a size little above the default level's.
+constexpr zip_uint32_t FastDeflate = 1;
 
 // A failure while the archive is written: the class name is shown with it.
 class TBackupError : public std::runtime_error {
@@ -36,6 +42,20 @@ public:
 private:
   const char* FClassName;
 };
+
+// True when another program holds an exclusive flock on the file: it has
+// claimed the file for its own use. SQLite's record locks do not count here;
+// the online backup copes with a writer.
+bool HeldExclusivelyElsewhere(const QString& FileName)
+{
+  const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
 
 // A ZIP archive being written in a staging folder. Entry data handed over as
 // buffers, and the copies of databases made in the staging folder, stay
@@ -71,6 +91,10 @@ public:
   void AddDatabase(const QString& EntryName, const QString& FileName)
   {
     CheckReadable(FileName);
+    if (HeldExclusivelyElsewhere(FileName)) {
+      FLeftOut.append(FileName);
+      return;
+    }
     const QString copy = FStaging.FilePath(QStringLiteral("database%1").arg(++FDatabaseCopies));
     QString error;
     if (!BackupDatabaseFileToFile(FileName, copy, &error)) {
@@ -97,6 +121,9 @@ public:
     FZip = nullptr;
     FBuffers.clear();
   }
+
+  // The databases left out because another program holds them.
+  const QStringList& LeftOut() const { return FLeftOut; }
 
   // Drops the archive without writing it.
   void Discard()
@@ -128,12 +155,13 @@ private:
       zip_source_free(Source);
       throw TBackupError("EZipError", QString::fromUtf8(zip_strerror(FZip)));
     }
-    zip_set_file_compression(FZip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+    zip_set_file_compression(FZip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, FastDeflate);
   }
 
   TStagingFolder& FStaging;
   zip_t* FZip = nullptr;
   std::list<QByteArray> FBuffers;
+  QStringList FLeftOut;
   int FDatabaseCopies = 0;
 };
 
@@ -360,7 +388,7 @@ QString BackupArchiveFileName(const QString& Folder, const QString& LogName, boo
 }
 
 bool WriteBackupZip(const QString& ArchiveFileName, const QString& DataFolder, bool RenamePrevious,
-                    const TBackupProgress& Progress)
+                    const TBackupProgress& Progress, QStringList* LeftOut)
 {
   const QString dataFolder = IncludeTrailingSlash(QDir::cleanPath(DataFolder));
   const QString archiveFolder = QFileInfo(ArchiveFileName).absolutePath();
@@ -385,9 +413,11 @@ bool WriteBackupZip(const QString& ArchiveFileName, const QString& DataFolder, b
     ShowBackupError(TBackupError("EFCreateError", error));
     return false;
   }
+  QStringList leftOut;
   try {
     TZipWriter zip(staging, staging.FilePath(name));
     WriteArchiveEntries(zip, dataFolder, dataBaseName);
+    leftOut = zip.LeftOut();
     if (!MarkNamesUtf8(staging.FilePath(name))) {
       throw TBackupError("EZipError", QStringLiteral("Cannot mark the entry names of \"%1\".").arg(ArchiveFileName));
     }
@@ -399,6 +429,13 @@ bool WriteBackupZip(const QString& ArchiveFileName, const QString& DataFolder, b
     ShowBackupError(
         TBackupError("EFCreateError", QStringLiteral("Cannot create file \"%1\". %2").arg(ArchiveFileName, error)));
     return false;
+  }
+  if (!leftOut.isEmpty()) {
+    MSG(QStringLiteral("In use by another program, not in the backup:\r\n") + leftOut.join(QStringLiteral("\r\n")),
+        ArchiveErrorCaption, mbOK | mbIconWarning);
+  }
+  if (LeftOut != nullptr) {
+    *LeftOut = leftOut;
   }
   return true;
 }

@@ -22,9 +22,11 @@ using TBackupProgress = std::function<void(const QString& Text)>;
 // existing archive of that name is kept as name + ".old" before the
 // extension, once the new archive is complete. True when the archive was
 // written; every failure has been shown. A database that cannot be copied
-// whole fails the archive, and the message names it.
+// whole fails the archive, and the message names it. A database another
+// program holds for its exclusive use (an exclusive flock) is left out of
+// the archive: a box names it, and so does LeftOut when given.
 bool WriteBackupZip(const QString& ArchiveFileName, const QString& DataFolder, bool RenamePrevious,
-                    const TBackupProgress& Progress = nullptr);
+                    const TBackupProgress& Progress = nullptr, QStringList* LeftOut = nullptr);
 
 // The archive name the main program uses for the open log LogName in
 // Folder: Folder/LogName_Backup.zip with DeletePrevBackup, else

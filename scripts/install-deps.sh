@@ -12,6 +12,8 @@ PACKAGES=(
   libfftw3-dev libasound2-dev fonts-dejavu-core
   # Real peers and real windows for the tests.
   xvfb xauth xdotool imagemagick libhamlib-utils socat netcat-openbsd hamradio-files
+  # Info-ZIP, the independent archive writer and checker of the backup tests.
+  zip unzip
   # Independent DBF writers and readers that the table tests check against.
   python3-dbf python3-dbfread shapelib
   # Independent readers of our XML and spreadsheet exports.
