@@ -402,3 +402,35 @@ TSetupPageHooks& SetupPageHooks()
   static TSetupPageHooks hooks;
   return hooks;
 }
+
+namespace {
+const QString CallBookSection = QStringLiteral("CallBook");
+const QString InetQueueKey = QStringLiteral("InetQueue");
+}  // namespace
+
+QStringList DefaultInetQueue()
+{
+  return {QStringLiteral("QRZ.com"), QStringLiteral("QRZ.ru"), QStringLiteral("HamQTH"), QStringLiteral("eQSL")};
+}
+
+QStringList ReadInetQueue(const TQZIniFile& Main)
+{
+  QStringList queue;
+  Main.ReadList(CallBookSection, InetQueueKey, queue);
+  return queue.size() == 4 ? queue : DefaultInetQueue();
+}
+
+void WriteInetQueue(TQZIniFile& Main, const QStringList& Queue)
+{
+  Main.WriteList(CallBookSection, InetQueueKey, Queue);
+}
+
+int MoveInetQueueEntry(QStringList& Queue, int Row, int Step)
+{
+  const int to = Row + Step;
+  if (Row < 0 || Row >= Queue.size() || to < 0 || to >= Queue.size()) {
+    return Row;
+  }
+  Queue.swapItemsAt(Row, to);
+  return to;
+}

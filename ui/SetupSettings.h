@@ -125,5 +125,19 @@ struct TSetupPageHooks {
   std::function<void(int Division)> PositionLineDivisionChanged;
   // The rotator setup dialog for a section of Rotors.ini; true after its OK.
   std::function<bool(QWidget* Parent, const QString& Section)> EditRotor;
+  // The RAC callbook check of a folder (8-bit text); it reports itself.
+  std::function<void(const QByteArray& Folder)> TestRACCallbook;
 };
 TSetupPageHooks& SetupPageHooks();
+
+// ---- The look-up queue of the internet callbooks (CallBook/InetQueue)
+
+QStringList DefaultInetQueue();
+// The stored order; a list that does not hold exactly four entries gives the
+// default order.
+QStringList ReadInetQueue(const TQZIniFile& Main);
+void WriteInetQueue(TQZIniFile& Main, const QStringList& Queue);
+// Swaps entry Row with its neighbour above (Step -1) or below (Step 1); the
+// row the entry is on afterwards. An entry at the end it would leave, or no
+// entry (Row -1), stays.
+int MoveInetQueueEntry(QStringList& Queue, int Row, int Step);

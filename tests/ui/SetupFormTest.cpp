@@ -461,4 +461,30 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
   EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("need reload log!")));
 }
 
+TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListener)
+{
+  Start();
+  RegisterSetupDialog();
+  const TDigitalServices saved = DigitalServices();
+  int accept = 0;
+  TListenInterface listen = liAny;
+  quint16 port = 0;
+  DigitalServices().CreateBroadcastDataServer = [&](int Accept, TListenInterface Interface, quint16 Port) {
+    accept = Accept;
+    listen = Interface;
+    port = Port;
+    return std::unique_ptr<TBroadcastDataServerBase>();
+  };
+  WhenModalShown<TSetupForm>([](TSetupForm& Form) {
+    Form.findChild<QCheckBox*>(QStringLiteral("Contact_Receive_ADIFCheckBox"))->setChecked(true);
+    Form.findChild<QSpinBox*>(QStringLiteral("Receive_PortSpinEdit"))->setValue(12345);
+    Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+  });
+  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  DigitalServices() = saved;
+  EXPECT_EQ(accept, 8);
+  EXPECT_EQ(listen, liLocalhost);
+  EXPECT_EQ(port, 12345);
+}
+
 }  // namespace

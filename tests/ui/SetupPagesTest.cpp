@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -253,6 +254,37 @@ TEST(RotorSectionsTest, DeletingTheFirstOfThreeMovesTheOthersUp)
   EXPECT_EQ(rotors.ReadString(QStringLiteral("Rotor1"), QStringLiteral("Bands"), {}), QStringLiteral("band2"));
   EXPECT_EQ(rotors.ReadString(QStringLiteral("Rotor2"), QStringLiteral("Bands"), {}), QStringLiteral("band3"));
   EXPECT_FALSE(rotors.SectionExists(QStringLiteral("Rotor3")));
+}
+
+TEST_F(SetupPagesTest, CallbookQueueMovesWithinItsEndsAndIsWrittenInItsOrder)
+{
+  FMain->WriteList(QStringLiteral("CallBook"), QStringLiteral("InetQueue"),
+                   {QStringLiteral("eQSL"), QStringLiteral("HamQTH"), QStringLiteral("QRZ.ru")});
+  auto form = NewForm();
+  auto* queue = Find<QListWidget>(*form, "InetQueueListBox");
+  const auto shown = [queue] {
+    QStringList entries;
+    for (int row = 0; row < queue->count(); ++row) {
+      entries << queue->item(row)->text();
+    }
+    return entries;
+  };
+  ASSERT_EQ(shown(), DefaultInetQueue());
+  auto* down = Find<QPushButton>(*form, "InetQueueDownButton");
+  down->click();  // nothing selected
+  queue->setCurrentRow(3);
+  down->click();  // the last entry
+  EXPECT_EQ(shown(), DefaultInetQueue());
+  queue->setCurrentRow(0);
+  down->click();
+  EXPECT_EQ(queue->currentRow(), 1);
+  Find<QPushButton>(*form, "InetQueueUpButton")->click();
+  Find<QPushButton>(*form, "InetQueueUpButton")->click();
+  down->click();
+  ClickOK(*form);
+  const QStringList expected{QStringLiteral("QRZ.ru"), QStringLiteral("QRZ.com"), QStringLiteral("HamQTH"),
+                             QStringLiteral("eQSL")};
+  EXPECT_EQ(ReadInetQueue(*FMain), expected);
 }
 
 }  // namespace

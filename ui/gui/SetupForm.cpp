@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMediaDevices>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +43,8 @@
 #include <QTabWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -242,6 +245,7 @@ void TSetupForm::CreatePages()
   AddLanguageExtras(pages[QStringLiteral("LanguageTabSheet")]);
   AddHotKeyExtras();
   AddBackupExtras(pages[QStringLiteral("BackupTabSheet")]);
+  AddCallbookExtras(pages[QStringLiteral("CallbookTabSheet")]);
 
   auto* devices = qobject_cast<QComboBox*>(Control("AlarmDeviceComboBox"));
   for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
@@ -420,31 +424,101 @@ void TSetupForm::AddHotKeyExtras()
   }
 }
 
+// A "..." button beside a folder edit of the key table: the folder choice
+// starts at the edit's folder, and Cancel keeps it.
+void TSetupForm::AddFolderButton(QWidget* Page, const char* EditName, const QString& Caption)
+{
+  QFormLayout* form = FormLayoutOf(Page);
+  auto* edit = qobject_cast<QLineEdit*>(Control(EditName));
+  auto* browse = new QPushButton(QStringLiteral("..."));
+  browse->setObjectName(QLatin1String(EditName) + QStringLiteral("Button"));
+  connect(browse, &QPushButton::clicked, this,
+          [this, edit, Caption] { edit->setText(SelectFolder(Caption, edit->text(), edit->text())); });
+  int row = 0;
+  QFormLayout::ItemRole role;
+  form->getWidgetPosition(edit, &row, &role);
+  form->setWidget(row, QFormLayout::FieldRole, nullptr);
+  auto* host = new QWidget;
+  auto* line = new QHBoxLayout(host);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(edit);
+  line->addWidget(browse);
+  form->setWidget(row, QFormLayout::FieldRole, host);
+}
+
 void TSetupForm::AddBackupExtras(QWidget* Page)
 {
   QFormLayout* form = FormLayoutOf(Page);
   for (const char* name : {"DirDatabaseBackupEdit", "DirDatabaseArchiveEdit", "DirADIFArchiveEdit"}) {
-    auto* edit = qobject_cast<QLineEdit*>(Control(name));
-    auto* browse = new QPushButton(QStringLiteral("..."));
-    browse->setObjectName(QLatin1String(name) + QStringLiteral("Button"));
-    connect(browse, &QPushButton::clicked, this,
-            [this, edit] { edit->setText(SelectFolder(QStringLiteral("Select folder"), edit->text(), edit->text())); });
-    int row = 0;
-    QFormLayout::ItemRole role;
-    form->getWidgetPosition(edit, &row, &role);
-    form->setWidget(row, QFormLayout::FieldRole, nullptr);
-    auto* host = new QWidget;
-    auto* line = new QHBoxLayout(host);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(edit);
-    line->addWidget(browse);
-    form->setWidget(row, QFormLayout::FieldRole, host);
+    AddFolderButton(Page, name, QStringLiteral("Select folder"));
   }
   auto* archive = new QPushButton(QStringLiteral("Make archive now"));
   archive->setObjectName(QStringLiteral("MakeArchiveNowButton"));
   archive->setEnabled(bool(FContext.MakeArchive));
   connect(archive, &QPushButton::clicked, this, &TSetupForm::ArchiveNow);
   form->addRow(archive);
+}
+
+void TSetupForm::AddCallbookExtras(QWidget* Page)
+{
+  QFormLayout* form = FormLayoutOf(Page);
+  for (const char* name : {"QRZPathEdit", "RACPathEdit"}) {
+    AddFolderButton(Page, name, QStringLiteral("Select callbook folder"));
+  }
+  auto* testRAC = new QPushButton(QStringLiteral("Test RAC callbook"));
+  testRAC->setObjectName(QStringLiteral("TestRACCallbookButton"));
+  // The RAC callbook check comes with the offline callbooks.
+  testRAC->setEnabled(static_cast<bool>(SetupPageHooks().TestRACCallbook));
+  connect(testRAC, &QPushButton::clicked, this, [this] {
+    SetupPageHooks().TestRACCallbook(qobject_cast<QLineEdit*>(Control("RACPathEdit"))->text().toUtf8());
+  });
+  form->addRow(testRAC);
+
+  FInetQueue = new QListWidget;
+  FInetQueue->setObjectName(QStringLiteral("InetQueueListBox"));
+  FInetQueue->setMaximumHeight(FInetQueue->fontMetrics().height() * 6);
+  auto* host = new QWidget;
+  auto* line = new QHBoxLayout(host);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(FInetQueue);
+  auto* buttons = new QVBoxLayout;
+  for (auto [name, caption, step] : {std::tuple{"InetQueueUpButton", "Up", -1}, std::tuple{"InetQueueDownButton", "Down", 1}}) {
+    auto* button = new QPushButton(QString::fromUtf8(caption));
+    button->setObjectName(QLatin1String(name));
+    connect(button, &QPushButton::clicked, this, [this, step = step] { MoveInetQueueEntry(step); });
+    buttons->addWidget(button);
+  }
+  buttons->addStretch();
+  line->addLayout(buttons);
+  form->addRow(QStringLiteral("Queue"), host);
+}
+
+void TSetupForm::MoveInetQueueEntry(int Step)
+{
+  QStringList queue = InetQueue();
+  const int row = FInetQueue->currentItem() != nullptr && FInetQueue->currentItem()->isSelected()
+                      ? FInetQueue->currentRow()
+                      : -1;
+  const int to = ::MoveInetQueueEntry(queue, row, Step);
+  ShowInetQueue(queue);
+  if (to >= 0) {
+    FInetQueue->setCurrentRow(to);
+  }
+}
+
+void TSetupForm::ShowInetQueue(const QStringList& Queue)
+{
+  FInetQueue->clear();
+  FInetQueue->addItems(Queue);
+}
+
+QStringList TSetupForm::InetQueue() const
+{
+  QStringList queue;
+  for (int row = 0; row < FInetQueue->count(); ++row) {
+    queue << FInetQueue->item(row)->text();
+  }
+  return queue;
 }
 
 QString TSetupForm::SelectFolder(const QString& Caption, const QString& StartFolder, const QString& Default)
@@ -486,6 +560,7 @@ void TSetupForm::FormShow()
   FDigitalPage->Load();
   FMapsPage->Load();
   FRotorsPage->Load();
+  ShowInetQueue(ReadInetQueue(*FContext.MainIni));
   ConnectImmediateHandlers();
 }
 
@@ -706,6 +781,7 @@ void TSetupForm::OKButtonClick()
   FLinksPage->Save();
   FDigitalPage->Save();
   FMapsPage->Save();
+  WriteInetQueue(*FContext.MainIni, InetQueue());
   ApplySeparators();
   ApplyPriorityClass(FContext.MainIni->ReadInteger(QStringLiteral("MainSetup"), QStringLiteral("SetPriorityClass"), 3));
   const QString mapping = ADIFMappingFileName(FContext.DataFolder);

@@ -26,6 +26,7 @@ class TSetupADIFPage;
 class TSetupAccountsPage;
 class TSetupLinksPage;
 class TSetupColorPage;
+class QListWidget;
 class TSetupTablePages;
 class TSetupDigitalPage;
 class TSetupMapsPage;
@@ -77,6 +78,11 @@ private:
   void AddLanguageExtras(QWidget* Page);
   void AddHotKeyExtras();
   void AddBackupExtras(QWidget* Page);
+  void AddFolderButton(QWidget* Page, const char* EditName, const QString& Caption);
+  void AddCallbookExtras(QWidget* Page);
+  void MoveInetQueueEntry(int Step);
+  void ShowInetQueue(const QStringList& Queue);
+  QStringList InetQueue() const;
 
   // ---- Loading (FormShow)
   void FormShow();
@@ -126,6 +132,7 @@ private:
   TSetupAccountsPage* FEMailPage = nullptr;
   TSetupLinksPage* FLinksPage = nullptr;
   TSetupTablePages* FTablePages = nullptr;
+  QListWidget* FInetQueue = nullptr;
   TSetupDigitalPage* FDigitalPage = nullptr;
   TSetupMapsPage* FMapsPage = nullptr;
   TSetupRotorsPage* FRotorsPage = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -59,6 +60,9 @@ QString ObjectName(const TAccountField& Field, const char* ControlKind)
   return QLatin1String(Field.Section) + QLatin1String(Field.Key) + QLatin1String(ControlKind);
 }
 
+// The Russian QRZ service's page on getting an XML-interface password.
+const QString QRZRUHelpAddress = QStringLiteral("https://www.qrz.ru/help/api/xml");
+
 }  // namespace
 
 TSetupAccountsPage* TSetupAccountsPage::NewServicesPage(TQZIniFile& MainIni, TQZIniFile* ViewIni)
@@ -97,6 +101,12 @@ TSetupAccountsPage::TSetupAccountsPage(const std::vector<TAccountField>& Fields,
     }
     form->addRow(caption, edit);
     FControls.push_back(edit);
+  }
+  if (WithViewSwitch) {
+    auto* help = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QRZRUHelpAddress));
+    help->setObjectName(QStringLiteral("QRZRUHelpLabel"));
+    help->setOpenExternalLinks(true);
+    form->addRow(QStringLiteral("XML password! Not forum! Click label to go:"), help);
   }
 }
 
