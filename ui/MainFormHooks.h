@@ -69,6 +69,8 @@ struct TMainFormHooks {
   // ---- Contest statistics.
   THook CreateStatistics;
   THook SaveStatisticForLog;
+  // A log became active: its statistics are loaded or recalculated.
+  THook LoadOrRecalcStatistics;
   THook FreeStatistics;
 
   // ---- Online services and the threads of subsystems 3 and 12.

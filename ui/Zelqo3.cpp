@@ -2,6 +2,7 @@
 
 #include "Utils/gui/QtMessageSink.h"
 #include "ui/LogStoreHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "online/gui/HTTPWaitWindow.h"
 #include "ui/gui/ActiveCallRegistration.h"
 #include "ui/gui/CompanionHooks.h"
@@ -9,6 +10,7 @@
 #include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/LogExchangeHooks.h"
 #include "ui/gui/MainCommands.h"
+#include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/ProgramMain.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv)
   SetMessageSink(std::make_shared<TQtMessageSink>());
   // The subsystems built so far serve their hooks of the main form.
   RegisterLogStoreHooks();
+  // The country and dupe statistics of the open log.
+  RegisterProgramStatistics(ModuleOfMainForm);
   RegisterRadioHooks();
   RegisterLogExchangeHooks();
   RegisterExportMenuCommands();

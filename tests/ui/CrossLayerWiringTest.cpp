@@ -1,10 +1,12 @@
 // Calls that reach from the main program's windows into units below them:
 // the about window of the main menu, the spot-step hot keys, the internal
-// callbook's imports and column set-up, the beacon window's tuning, and the
-// mode conversions of the user database reaching the band and mode tables.
+// callbook's imports and column set-up, the beacon window's tuning, the
+// mode conversions of the user database reaching the band and mode tables,
+// and the country and dupe statistics of the open log.
 
 #include "Utils/MessageBox.h"
 #include "logstore/DataBaseModule.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/gui/BeaconsForm.h"
 #include "refdata/gui/InternalCallbookForm.h"
@@ -15,6 +17,7 @@
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/LogStoreHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/gui/InternalCallbookImports.h"
@@ -249,6 +252,33 @@ TEST_F(ModeConversionWiringTest, TheUserDatabasesConversionsAreLoadedWithTheLog)
   LogModeToADIFMode(QStringLiteral("ZZTEST"), QString(), mode, subMode);
   EXPECT_EQ(mode, "MFSK");
   EXPECT_EQ(subMode, "FT4");
+}
+
+// ---------------------------------------------------------------- statistics
+
+class ProgramStatisticsTest : public TProgramRun {};
+
+TEST_F(ProgramStatisticsTest, TheLogsQSOsAreCountedAtStartAndStoredInTheLogAtTheEnd)
+{
+  {
+    TSqlConnection log;
+    ASSERT_TRUE(log.Open(FData + QStringLiteral("/Log/") + LogBase, somExisting));
+    log.Execute(QStringLiteral("INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) "
+                               "VALUES ('DL1AA', 'DL', '20M', 'CW', 45000)"));
+  }
+  RegisterProgramStatistics(ModuleOfMainForm);
+  Start();
+  ASSERT_NE(CountryStatistic(), nullptr);
+  EXPECT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("DL")), asWkd);
+  EXPECT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("F")), asNew);
+  EXPECT_EQ(DupeQSOStatistic()->AreaStatistic(QStringLiteral("DL1AA")), asWkd);
+  Stop();
+  EXPECT_EQ(CountryStatistic(), nullptr);
+  TSqlConnection log;
+  ASSERT_TRUE(log.Open(FData + QStringLiteral("/Log/") + LogBase, somExisting));
+  EXPECT_EQ(log.QueryValue(QStringLiteral("SELECT COUNT(*) FROM Main WHERE Call IN ('CountryStatistic', 'DupeQSO')"))
+                .toInt(),
+            2);
 }
 
 }  // namespace

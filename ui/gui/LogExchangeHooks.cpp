@@ -1,6 +1,7 @@
 #include "ui/gui/LogExchangeHooks.h"
 
 #include "Utils/gui/FormState.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/LogNetwork.h"
@@ -9,6 +10,7 @@
 #include "logstore/gui/NetSetupForm.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/gui/MainForm.h"
 
 namespace {
@@ -42,7 +44,10 @@ void RegisterMenuCommands()
   std::map<QString, THook>& commands = MainFormHooks().MenuCommands;
   for (const auto& [item, type] : imports) {
     commands[QLatin1String(item)] = [type = type] {
-      WithLog([type](TMainForm& Form, TLogDataModule& Module) { ShowImportWindow(Module, type, &Form); });
+      WithLog([type](TMainForm& Form, TLogDataModule& Module) {
+        ShowImportWindow(Module, type, &Form);
+        RecalculateProgramStatistics(Module, {CountryStatisticName, DupeQSOStatisticName});
+      });
     };
   }
   commands[QStringLiteral("ExportADIFMenu")] = [] {

@@ -19,6 +19,7 @@
 #include "Utils/gui/LanguageLoader.h"
 #include "Utils/gui/WaitForm.h"
 #include "Utils/gui/WindowHelpers.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/BackupArchive.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/JetDatabase.h"
@@ -35,10 +36,12 @@
 #include "ui/DisplayFormats.h"
 #include "ui/FlagImages.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
+#include "ui/gui/SpotHooks.h"
 #include "ui/gui/ZagrForm.h"
 
 #include <QAction>
@@ -327,6 +330,7 @@ void TMainForm::CreateLogDataModule()
   TLogDataModuleHooks& hooks = FLogDataModule->Hooks;
   hooks.ChangeView = [this] { return ChangeView(false, true); };
   hooks.SaveStatisticForLog = [] { CallHook(MainFormHooks().SaveStatisticForLog); };
+  hooks.LoadOrRecalcStatistics = [] { CallHook(MainFormHooks().LoadOrRecalcStatistics); };
   RegisterLogStoreServices();
 }
 
@@ -395,6 +399,29 @@ void TMainForm::CreateQSOSave()
       editor->LogTableAfterScroll();
     }
   };
+  // Every saved QSO counts in the statistics and recolours its country's
+  // spots.
+  hooks.AddCountryStatistic = [](const QString& Key, const QString& Band, double Date, bool Confirmed,
+                                 const QString& Mode) {
+    if (TStatistic* statistic = CountryStatistic()) {
+      statistic->Add(Key, Band, Date, Confirmed, Mode);
+    }
+  };
+  hooks.AddDupeStatistic = [](const QString& Key, const QString& Band, double Date, bool Confirmed,
+                              const QString& Mode) {
+    if (TStatistic* statistic = DupeQSOStatistic()) {
+      statistic->Add(Key, Band, Date, Confirmed, Mode);
+    }
+  };
+  hooks.GetReseiveQSLStatus = [this](const TLogRecord& Values) {
+    return GetReseiveQSLStatus(LoadQSLStatusSettings(FMainIni.get()), Values);
+  };
+  hooks.RecalculateStatistics = [this] {
+    if (FLogDataModule) {
+      RecalculateProgramStatistics(*FLogDataModule, {CountryStatisticName, DupeQSOStatisticName});
+    }
+  };
+  hooks.RecalcColorForSpots = RecolourSpotsOfCountry;
   hooks.TotalQSOWrite = [this] {
     if (FLogDataModule) {
       FLogDataModule->LogDataSetOpenAndSort(false);

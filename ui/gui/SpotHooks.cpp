@@ -288,6 +288,11 @@ void RegisterSpotGridHooks()
 
 }  // namespace
 
+void RecolourSpotsOfCountry(const QString& Country)
+{
+  WithMachine([&Country](TSpotMachine& M) { M.RecalcColorForSpots(Country); });
+}
+
 TSpotMachineForm* SpotMachineForm()
 {
   return MachineForm;

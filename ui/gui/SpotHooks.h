@@ -8,9 +8,14 @@
 // Zelqo3 calls RegisterSpotHooks once before the main form is made; tests
 // that start the main form call it the same way. Main thread only.
 
+#include <QString>
+
 class TSpotMachineForm;
 
 void RegisterSpotHooks();
 // The spot machine window while it exists (between the main form's
 // CreateSpotMachine and FreeSpotMachine steps), else null.
 TSpotMachineForm* SpotMachineForm();
+// The spot machine recolours the spots of Country (all spots for an empty
+// Country); nothing while it does not exist.
+void RecolourSpotsOfCountry(const QString& Country);

@@ -1,0 +1,33 @@
+#pragma once
+// The program's two statistics of the open log: the country statistic (which
+// countries are worked and confirmed, per band and mode) and the dupe
+// statistic (which calls). Made at start-up, loaded from the log's own rows
+// when a log opens (recalculated when it has none or they do not load), kept
+// up to date by every saved QSO, stored back into the log when it is left,
+// and read by the spot machine for its status bits. Main thread.
+
+#include <QStringList>
+
+#include <functional>
+
+class TLogDataModule;
+class TStatistic;
+
+// Null before start-up made them and after shutdown freed them.
+TStatistic* CountryStatistic();
+TStatistic* DupeQSOStatistic();
+
+void CreateProgramStatistics();
+void FreeProgramStatistics();
+// Stores both into the active log and clears them; a failure is reported.
+void SaveProgramStatistics(TLogDataModule& Module);
+// Loads each from its row of the active log; one that has no row, an empty
+// one or one that does not load is recalculated from the logs it covers.
+void LoadOrRecalculateProgramStatistics(TLogDataModule& Module);
+// Recalculates the statistics named ("CountryStatistic", "DupeQSO").
+void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Names);
+
+// Sets the hooks of the main form, the log grid and the log synchronisation
+// that create, save, free and recalculate them; Module gives the log data
+// module of the running program (null while there is none).
+void RegisterProgramStatistics(std::function<TLogDataModule*()> Module);
