@@ -1,0 +1,80 @@
+#pragma once
+// The frame every contest rules plug-in is built from: it implements the
+// exports of contest/ContestPlugin.h over one rule module (TContestRules),
+// keeps the host's callback table, reads the station data of the contest
+// configuration and the plug-in's optional call data file, and offers the
+// helpers the rule modules share. The host serialises all calls, so the
+// frame keeps no lock; station data change only in SetContestData.
+
+#include "contest/ContestPlugin.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// [StationSetup] texts of the contest configuration, empty when not read.
+struct TStationData {
+  QString Country;  // main prefix of the operator's country
+  QString Continent;
+  QString State;
+  QString County;
+  QString WAZ;
+  QString ITU;
+};
+
+// One contest's data and rules; each plug-in defines PluginRules().
+class TContestRules {
+public:
+  virtual ~TContestRules() = default;
+  virtual QString ContestName() const = 0;
+  virtual QStringList Bands() const = 0;
+  virtual QStringList Modes() const = 0;
+  // Captions of the sent exchange and the two received parts.
+  virtual QStringList Labels() const = 0;
+  virtual int MultsCount() const = 0;
+  // The name of kind Index; returns its type (0 contest, 1 band, 2 mode, 3 both).
+  virtual int MultName(int Index, QString& Name) const = 0;
+  virtual QStringList MultsList(int Index) const { return {}; }
+  // The [StationSetup] keys this contest reads.
+  virtual QStringList StationKeys() const = 0;
+  virtual void SetUserExchange(const QString& UserExchange) {}
+  virtual QString SendNr(const QString& Call, const QString& Band, const QString& Mode) const = 0;
+  virtual int FromCall(const QString& Call, const QString& Band, const QString& Mode, QString& ReceivedTemplate,
+                       QString& MultInfo) const = 0;
+  virtual int FromCallNr(const QString& Call, const QString& Received, const QString& Band, const QString& Mode,
+                         QString& MultInfo) const = 0;
+  virtual int Check(const QString& Call, const QString& Received1, const QString& Received2) const { return 0; }
+  // File name of the call data file in the plug-in's folder; empty: none.
+  virtual QString CallDataFileName() const { return {}; }
+};
+
+TContestRules& PluginRules();
+
+// ---- Helpers of the rule modules
+
+const TStationData& Station();
+
+// What the rules use of a call's country; MainPref empty when unknown.
+struct TCallCountry {
+  QString MainPref;
+  QString Continent;
+  int WAZ = 0;
+};
+TCallCountry CountryOfCall(const QString& Call);
+
+// A zone number as plain digits, or with a leading zero below 10.
+QString ZoneText(int Zone, bool TwoDigits);
+// The call data file's value for Call (exact case); empty when none.
+QString CallData(const QString& Call);
+// The zone list "01" .. "40".
+QStringList ZoneList();
+// Texts joined with single LF characters.
+QString JoinLines(const QStringList& Lines);
+
+// ---- Frame internals, shared with its tests
+
+// The sections of a settings-format text: section name (empty before the
+// first header) to its key/value pairs; ";" lines and blank lines skipped.
+// Keys compare exactly; the first of two equal keys counts.
+using TIniSection = QHash<QString, QString>;
+QHash<QString, TIniSection> ParsePluginIni(const QByteArray& Bytes);

@@ -1,0 +1,213 @@
+#include "plugins/frame/WWRules.h"
+
+namespace {
+
+const QString LastNr = QStringLiteral("<LAST_NR>");
+const QString Blank = QStringLiteral(" ");
+
+// The W/VE sets. Our country file gives Alaska the main prefix "KL", so the
+// 160 m set, which names "KL7", takes "KL" too.
+const QStringList RttyWVE = {QStringLiteral("K"), QStringLiteral("KL"), QStringLiteral("VE")};
+const QStringList W160WVE = {QStringLiteral("K"), QStringLiteral("KL7"), QStringLiteral("KL"), QStringLiteral("VE")};
+
+// A function, not a global: the rules are built while the library loads,
+// before other units' globals are.
+QStringList AllBands()
+{
+  return {QStringLiteral("10M"), QStringLiteral("15M"), QStringLiteral("20M"),
+          QStringLiteral("40M"), QStringLiteral("80M"), QStringLiteral("160M")};
+}
+
+// Points by distance: another continent, the own country, the rest.
+int ClassPoints(const TCallCountry& Country, int OtherContinent, int OwnCountry, int Rest)
+{
+  if (Country.Continent != Station().Continent) {
+    return OtherContinent;
+  }
+  return Country.MainPref == Station().Country ? OwnCountry : Rest;
+}
+
+// The start of Received up to its first LF, as a two-digit zone; a text that
+// is not a whole number stays as typed.
+QString ReceivedZone(const QString& Received)
+{
+  const QString zone = Received.section(QLatin1Char('\n'), 0, 0).trimmed();
+  bool ok = false;
+  const int number = zone.toInt(&ok);
+  return ok ? ZoneText(number, true) : zone;
+}
+
+}  // namespace
+
+TWWEdition::TWWEdition(QString Name, QStringList Bands, QString Mode)
+    : FName(std::move(Name)), FBands(std::move(Bands)), FMode(std::move(Mode))
+{
+}
+
+// ---- Zone contest
+
+TWWZoneRules::TWWZoneRules(QString Name, QString Mode) : TWWEdition(std::move(Name), AllBands(), std::move(Mode)) {}
+
+QStringList TWWZoneRules::Labels() const
+{
+  return {QString(), QStringLiteral("WAZ"), QString()};
+}
+
+int TWWZoneRules::MultName(int Index, QString& Name) const
+{
+  Name = Index == 0 ? QStringLiteral("WAZ") : QStringLiteral("Country");
+  return 1;
+}
+
+QStringList TWWZoneRules::StationKeys() const
+{
+  return {QStringLiteral("Country"), QStringLiteral("Continent"), QStringLiteral("WAZ")};
+}
+
+QString TWWZoneRules::SendNr(const QString&, const QString&, const QString&) const
+{
+  return Station().WAZ;
+}
+
+int TWWZoneRules::FromCall(const QString& Call, const QString&, const QString&, QString& ReceivedTemplate,
+                           QString& MultInfo) const
+{
+  const TCallCountry country = CountryOfCall(Call);
+  if (country.MainPref.isEmpty()) {
+    return 0;
+  }
+  const QString zone = ZoneText(country.WAZ, false);
+  ReceivedTemplate = LastNr + zone;
+  MultInfo = JoinLines({zone, country.MainPref});
+  return ClassPoints(country, 3, 0, Station().Continent == QLatin1String("NA") ? 2 : 1);
+}
+
+int TWWZoneRules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
+                             QString& MultInfo) const
+{
+  const TCallCountry country = CountryOfCall(Call);
+  if (country.MainPref.isEmpty()) {
+    return 0;
+  }
+  MultInfo = JoinLines({Received, country.MainPref});
+  return ClassPoints(country, 3, 0, Station().Continent == QLatin1String("NA") ? 2 : 1);
+}
+
+// ---- RTTY contest
+
+TWWRttyRules::TWWRttyRules() : TWWEdition(QStringLiteral("CQ WW RTTY"), AllBands().mid(0, 5), QStringLiteral("RTTY")) {}
+
+QStringList TWWRttyRules::Labels() const
+{
+  return {QString(), QStringLiteral("WAZ"), QStringLiteral("State")};
+}
+
+int TWWRttyRules::MultName(int Index, QString& Name) const
+{
+  static const QStringList names = {QStringLiteral("WAZ"), QStringLiteral("Country"), QStringLiteral("State")};
+  Name = names.value(Index);
+  return 1;
+}
+
+QStringList TWWRttyRules::StationKeys() const
+{
+  return {QStringLiteral("Country"), QStringLiteral("Continent"), QStringLiteral("WAZ"), QStringLiteral("State")};
+}
+
+QString TWWRttyRules::SendNr(const QString&, const QString&, const QString&) const
+{
+  return RttyWVE.contains(Station().Country) ? Station().WAZ + Station().State : Station().WAZ;
+}
+
+int TWWRttyRules::FromCall(const QString& Call, const QString&, const QString&, QString& ReceivedTemplate,
+                           QString& MultInfo) const
+{
+  const TCallCountry country = CountryOfCall(Call);
+  if (country.MainPref.isEmpty()) {
+    return 0;
+  }
+  const QString known = RttyWVE.contains(country.MainPref) ? CallData(Call) : QString();
+  if (known.isEmpty()) {
+    const QString zone = ZoneText(country.WAZ, true);
+    ReceivedTemplate = LastNr + zone;
+    MultInfo = JoinLines({zone, country.MainPref});
+  } else {
+    const QString zone = known.left(2);
+    const QString state = known.mid(2, 2);
+    ReceivedTemplate = LastNr + JoinLines({zone, state});
+    MultInfo = JoinLines({zone, country.MainPref, state});
+  }
+  return ClassPoints(country, 3, 0, 2);
+}
+
+int TWWRttyRules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
+                             QString& MultInfo) const
+{
+  const TCallCountry country = CountryOfCall(Call);
+  if (country.MainPref.isEmpty()) {
+    return 0;
+  }
+  QStringList lines = {ReceivedZone(Received), country.MainPref};
+  if (RttyWVE.contains(country.MainPref) && Received.contains(QLatin1Char('\n'))) {
+    lines << Received.section(QLatin1Char('\n'), 1);
+  }
+  MultInfo = JoinLines(lines);
+  return ClassPoints(country, 3, 0, 2);
+}
+
+// ---- 160 m contest
+
+TWW160Rules::TWW160Rules(QString Name, QString Mode)
+    : TWWEdition(std::move(Name), {QStringLiteral("160M")}, std::move(Mode))
+{
+}
+
+QStringList TWW160Rules::Labels() const
+{
+  const QString sent = W160WVE.contains(Station().Country) ? QStringLiteral("Area") : QStringLiteral("WAZ");
+  return {sent, QStringLiteral("Exch"), QString()};
+}
+
+int TWW160Rules::MultName(int Index, QString& Name) const
+{
+  Name = Index == 0 ? QStringLiteral("DXCC") : QStringLiteral("Area");
+  return 0;
+}
+
+QStringList TWW160Rules::StationKeys() const
+{
+  return {QStringLiteral("Country"), QStringLiteral("Continent"), QStringLiteral("WAZ")};
+}
+
+QString TWW160Rules::SendNr(const QString&, const QString&, const QString&) const
+{
+  return W160WVE.contains(Station().Country) ? QStringLiteral("<USER_EXCHANGE>") : Station().WAZ;
+}
+
+int TWW160Rules::FromCall(const QString& Call, const QString&, const QString&, QString& ReceivedTemplate,
+                          QString& MultInfo) const
+{
+  const TCallCountry country = CountryOfCall(Call);
+  if (country.MainPref.isEmpty()) {
+    return 0;
+  }
+  if (W160WVE.contains(country.MainPref)) {
+    ReceivedTemplate = LastNr;
+    MultInfo = JoinLines({Blank, LastNr});
+  } else {
+    ReceivedTemplate = LastNr + ZoneText(country.WAZ, false);
+    MultInfo = JoinLines({country.MainPref, Blank});
+  }
+  return ClassPoints(country, 10, 2, 5);
+}
+
+int TWW160Rules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
+                            QString& MultInfo) const
+{
+  const TCallCountry country = CountryOfCall(Call);
+  if (country.MainPref.isEmpty()) {
+    return 0;
+  }
+  MultInfo = W160WVE.contains(country.MainPref) ? JoinLines({Blank, Received}) : JoinLines({country.MainPref, Blank});
+  return ClassPoints(country, 10, 2, 5);
+}
