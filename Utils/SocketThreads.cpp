@@ -89,9 +89,10 @@ int ReceiveInto(int Fd, QByteArray& Packet)
   return static_cast<int>(size);
 }
 
-// One datagram into Packet, its sender's IPv4 address into Sender; an empty
-// datagram is 0 bytes, not an end (UDP has no connection to lose).
-int ReceiveDatagram(int Fd, QByteArray& Packet, QString& Sender)
+// One datagram into Packet, its sender's IPv4 address and port into Sender
+// and SenderPort; an empty datagram is 0 bytes, not an end (UDP has no
+// connection to lose).
+int ReceiveDatagram(int Fd, QByteArray& Packet, QString& Sender, quint16& SenderPort)
 {
   Packet.resize(ReceiveBufferSize);
   sockaddr_in from{};
@@ -101,6 +102,7 @@ int ReceiveDatagram(int Fd, QByteArray& Packet, QString& Sender)
   char text[INET_ADDRSTRLEN] = {};
   Sender = size >= 0 && inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text)) != nullptr ? QString::fromLatin1(text)
                                                                                            : QString();
+  SenderPort = size >= 0 ? ntohs(from.sin_port) : 0;
   return static_cast<int>(size);
 }
 
@@ -307,6 +309,20 @@ bool TUDPServer::Bind()
   return true;
 }
 
+void TUDPServer::SendBufferTo(const QString& Host, quint16 Port, const QByteArray& Data)
+{
+  sockaddr_in address{};
+  const int error = ResolveIPv4(Host, QString::number(Port), &address);
+  const int fd = FSocket.load();
+  if (error != 0 || fd < 0) {
+    throw ESocketError(ErrorText(error != 0 ? error : ENOTCONN).toStdString());
+  }
+  if (sendto(fd, Data.constData(), size_t(Data.size()), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
+             sizeof(address)) != Data.size()) {
+    throw ESocketError(ErrorText(errno).toStdString());
+  }
+}
+
 void TUDPServer::Execute()
 {
   if (!Bind()) {
@@ -318,7 +334,7 @@ void TUDPServer::Execute()
     while (!Terminated()) {
       std::this_thread::yield();
       const int ready = WaitReadable(FSocket.load(), RoundWaitMs);
-      const int size = ready > 0 ? ReceiveDatagram(FSocket.load(), FReadPacket, FSender) : ready;
+      const int size = ready > 0 ? ReceiveDatagram(FSocket.load(), FReadPacket, FSender, FSenderPort) : ready;
       if (size < 0) {
         const int error = errno;
         const QString text = ErrorText(error);

@@ -90,6 +90,11 @@ public:
   // The IPv4 address that sent the datagram being handled; read it only
   // inside the receive handlers.
   QString SenderAddress() const { return FSender; }
+  quint16 SenderPort() const { return FSenderPort; }
+  // Sends Data from the bound socket to Host:Port (an answer to a peer that
+  // expects it from the port it sends to); ESocketError when it fails or the
+  // socket is not bound.
+  void SendBufferTo(const QString& Host, quint16 Port, const QByteArray& Data);
 
   TOnRecvBuffer OnRecvBuffer, OnRecvBufferSynch;
   TOnError OnError, OnErrorSynch;
@@ -108,6 +113,7 @@ private:
   std::atomic<int> FSocket{-1};
   QByteArray FReadPacket;
   QString FSender;
+  quint16 FSenderPort = 0;
 };
 
 // Sends Size bytes at Data as one datagram to Host:Port. An empty Host is an

@@ -49,6 +49,8 @@ QString GetExtProgMode(const TExtProgMenuState& State);
 struct TExtProgBridgeHooks {
   // Creates and starts the link of Kind; false when it did not start.
   std::function<bool(const TExtProgKind& Kind)> Start;
+  // Ends the running link; nothing when none runs.
+  std::function<void()> Stop;
 };
 TExtProgBridgeHooks& ExtProgBridgeHooks();
 

@@ -116,6 +116,9 @@ void ShowLinkState()
 
 void SetLinkRunning(bool Running)
 {
+  if (!Running && ExtProgBridgeHooks().Stop) {
+    ExtProgBridgeHooks().Stop();
+  }
   LinkRunning = Running;
   ShowLinkState();
   SaveChoice();

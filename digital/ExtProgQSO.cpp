@@ -1,0 +1,110 @@
+#include "digital/ExtProgQSO.h"
+
+#include "digital/DigitalHooks.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/QSOSave.h"
+#include "platform/SqliteDatabase.h"
+#include "refdata/CallSignHelpers.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+
+namespace {
+
+constexpr double HzPerMHz = 1000000.0;
+
+QString FieldText(const TLogRecord& Values, int Index)
+{
+  return Values[size_t(Index)].toString();
+}
+
+}  // namespace
+
+void SetLogField(TLogRecord& Values, const char* Name, const QVariant& Value)
+{
+  Values[size_t(GetFieldTagIndex(QLatin1String(Name)))] = Value;
+}
+
+void SetLogFieldIfAny(TLogRecord& Values, const char* Name, const QString& Text)
+{
+  if (!Text.isEmpty()) {
+    SetLogField(Values, Name, Text);
+  }
+}
+
+void SetLogFrequencies(TLogRecord& Values, double TxFreqHz, double RxFreqHz)
+{
+  const double freq = TxFreqHz / HzPerMHz;
+  const double freqRx = RxFreqHz / HzPerMHz;
+  SetLogField(Values, "Freq", freq);
+  SetLogField(Values, "Freq_Rx", freqRx);
+  SetLogField(Values, "BandType", GetBandFromFreq(freq));
+  SetLogField(Values, "BandADIF", GetBandADIFFromFreq(freq));
+  SetLogField(Values, "BandADIF_Rx", GetBandADIFFromFreq(freqRx));
+}
+
+void SetLogMode(TLogRecord& Values, const QString& ExtProgMode)
+{
+  if (ExtProgMode.isEmpty()) {
+    return;
+  }
+  QString mode;
+  QString subMode;
+  if (!ExtProgModeToLogMode(ExtProgMode, mode, subMode)) {
+    mode = ExtProgMode;
+    subMode.clear();
+  }
+  SetLogField(Values, "Mode", mode);
+  SetLogField(Values, "SubMode", subMode);
+}
+
+TLogRecord NewExtProgRecord(const QString& Call, double TxFreqHz, double RxFreqHz)
+{
+  TLogRecord values;
+  TNewQSOSource source;
+  source.TxFreqHz = TxFreqHz;
+  source.RxFreqHz = RxFreqHz;
+  TQSOSave::LogDataSetNewRecord(values, source);
+  const TDigitalHooks& hooks = DigitalHooks();
+  if (hooks.QSOEntryOpen && hooks.QSOEntryOpen() && hooks.FromQSOEntryToGridForm) {
+    hooks.FromQSOEntryToGridForm(Call, values);
+  }
+  return values;
+}
+
+QString CheckExtProgQSO(const TLogRecord& Values)
+{
+  const QString call = FieldText(Values, GetFieldTagIndex(QStringLiteral("Call")));
+  if (!IsValidCall(call.toUpper(), QString())) {
+    return QStringLiteral("The call \"%1\" is not a valid call.").arg(call);
+  }
+  for (int index = 0; index < GetFieldTagCount(); ++index) {
+    const QString name = GetFieldTagName(index);
+    const qint32 size = GetFieldTagSize(name);
+    if (GetFieldTagDataType(name) == ftString && size > 0 && FieldText(Values, index).size() > size) {
+      return QStringLiteral("%1 \"%2\" is longer than the log takes (%3 characters).")
+          .arg(name, FieldText(Values, index))
+          .arg(size);
+    }
+  }
+  return QString();
+}
+
+qint64 InsertExtProgQSO(TLogRecord& Values, const QString& Source)
+{
+  const TDigitalHooks& hooks = DigitalHooks();
+  TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
+  TQSOSave* save = hooks.QSOSave ? hooks.QSOSave() : nullptr;
+  QString problem = module == nullptr || save == nullptr || module->LogName().isEmpty()
+                        ? QStringLiteral("no log is open")
+                        : CheckExtProgQSO(Values);
+  if (problem.isEmpty()) {
+    try {
+      return save->PostQSO(Values, true);
+    } catch (const TSqlError& error) {
+      problem = QString::fromStdString(error.what());
+    }
+  }
+  if (hooks.AddMessage) {
+    hooks.AddMessage(QStringLiteral("QSO from %1 not logged: %2").arg(Source, problem));
+  }
+  return -1;
+}

@@ -1,0 +1,177 @@
+// The outside program's start: its parameters, adopting a running copy
+// versus starting one, and the watch that ends the link with the program.
+#include "Utils/IniFile.h"
+#include "Utils/RunUtils.h"
+#include "digital/DigitalHooks.h"
+#include "digital/UseExtPrograms.h"
+#include "tests/platform/RuntimeFixture.h"
+#include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RigctldPeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ExtProgTest, ExeParamPlaceholdersPerArgumentWithoutAShell)
+{
+  const TExeParamValues values{"K1ABC", "New York", "FN31", "Log 2024"};
+  struct TCase {
+    const char* Why;
+    const char* Params;
+    QStringList Arguments;
+  };
+  const TCase cases[] = {
+      {"no parameters", "", {}},
+      {"every placeholder",
+       "--call=[MYCALL] --loc [MYLOC] --log [LOGNAME]",
+       {"--call=K1ABC", "--loc", "FN31", "--log", "Log 2024"}},
+      {"a QTH with a blank stays one argument", "-q [MYQTH]", {"-q", "New York"}},
+      {"quotes group before the values go in", "\"[MYCALL] at [MYQTH]\"", {"K1ABC at New York"}},
+      {"every occurrence", "[MYCALL][MYCALL]", {"K1ABCK1ABC"}},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(ExpandExeParams(c.Params, values), c.Arguments) << c.Why;
+  }
+  // A value that looks like shell syntax is only text.
+  const TExeParamValues hostile{"K1ABC", "x\"; rm -rf ~; \"", "", ""};
+  EXPECT_EQ(ExpandExeParams("-q [MYQTH]", hostile), QStringList({"-q", "x\"; rm -rf ~; \""}));
+}
+
+TEST(ExtProgTest, RadioModeCodes)
+{
+  EXPECT_EQ(RadioModeForExtProgCode("DIGI_U"), 0x08000000u);
+  EXPECT_EQ(RadioModeForExtProgCode("BANDMAP"), 0x90000000u);
+  EXPECT_EQ(RadioModeForExtProgCode("Not change"), ModeTrxNotChange);
+  EXPECT_EQ(RadioModeForExtProgCode("usb"), ModeTrxNotChange);
+}
+
+namespace {
+
+class ExtProgProcessTest : public TRuntimeFolderTest {
+protected:
+  void SetUp() override
+  {
+    TRuntimeFolderTest::SetUp();
+    // A program of our own name, so no other process matches it.
+    FExe = FDir.filePath("fakedecoder");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", FExe));
+    FIni = std::make_unique<TQZIniFile>(FDir.filePath("zelqo.ini"));
+    FIni->WriteString("WSJT", "ExePath", FExe);
+    FIni->WriteString("WSJT", "ExeParam", "30");
+  }
+  void TearDown() override
+  {
+    ClearDigitalHooks();
+    TRuntimeFolderTest::TearDown();
+  }
+
+  QTemporaryDir FDir;
+  QString FExe;
+  std::unique_ptr<TQZIniFile> FIni;
+};
+
+}  // namespace
+
+TEST_F(ExtProgProcessTest, ARunningCopyIsAdoptedElseOneIsStartedInItsFolder)
+{
+  QProcess running;
+  running.start(FExe, {"30"});
+  ASSERT_TRUE(running.waitForStarted());
+  {
+    TExtProgData link(epWSJT);
+    ASSERT_TRUE(link.RunExtProg(*FIni));
+    EXPECT_EQ(link.PID(), quint32(running.processId()));
+  }
+  running.kill();
+  running.waitForFinished();
+
+  TExtProgData link(epWSJT);
+  ASSERT_TRUE(link.RunExtProg(*FIni));
+  const quint32 started = link.PID();
+  ASSERT_NE(started, 0u);
+  EXPECT_NE(started, quint32(running.processId()));
+  EXPECT_TRUE(ExtProgProcessLives(started));
+  EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(started)).symLinkTarget(), FDir.path());
+  CloseProcessWindow(started);
+  EXPECT_FALSE(ExtProgProcessLives(started));
+}
+
+TEST_F(ExtProgProcessTest, TheLinkEndsWithItsProgram)
+{
+  int ended = 0;
+  DigitalHooks().LinkEnded = [&] { ++ended; };
+  QPointer<TExtProgData> link = new TExtProgData(epWSJT);
+  ASSERT_TRUE(link->RunExtProg(*FIni));
+  SetActiveExtProg(link);
+  EXPECT_TRUE(link->CheckPID());
+  CloseProcessWindow(link->PID());
+  EXPECT_FALSE(link->CheckPID());
+  ASSERT_TRUE(WaitForCondition(3000, [&] { return link.isNull(); }));
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(ActiveExtProg(), nullptr);
+}
+
+TEST_F(ExtProgProcessTest, AMissingFileIsReportedAndNothingStarts)
+{
+  FIni->WriteString("WSJT", "ExePath", FDir.filePath("missing"));
+  TExtProgData link(epWSJT);
+  EXPECT_FALSE(link.RunExtProg(*FIni));
+  EXPECT_EQ(link.PID(), 0u);
+  EXPECT_TRUE(TestMessages().AllText().contains("File not exists: \r\n" + FDir.filePath("missing")));
+  EXPECT_TRUE(TestMessages().AllText().contains("Can't run WSJT"));
+  // An empty path starts nothing and watches nothing.
+  FIni->WriteString("WSJT", "ExePath", "");
+  EXPECT_TRUE(link.RunExtProg(*FIni));
+  EXPECT_FALSE(link.ProcessWatched());
+  EXPECT_TRUE(link.CheckPID());
+}
+
+TEST(ExtProgLinkTest, ValuesFromTheProgramGoToTheEntryOnceEach)
+{
+  QStringList entry;
+  QStringList captions;
+  DigitalHooks().QSOEntryOpen = [] { return true; };
+  DigitalHooks().SetEntryField = [&](const QString& Field, const QString& Text) { entry << Field + "=" + Text; };
+  DigitalHooks().SetDecodesCaption = [&](const QString& Caption) { captions << Caption; };
+  TExtProgData link(epWSJT);
+  link.Start(true, "Not change", "", "", "", false, "");
+
+  link.SetField_QSOEntry("Locator", "JO62");
+  link.SetField_QSOEntry("Locator", "JO62");  // a repeat
+  link.SetField_QSOEntry("Name", "Hans");
+  link.SetField_QSOEntry("Freq", "14.074");  // no entry line of a link
+  EXPECT_EQ(entry, QStringList({"WWLoc=JO62", "Name=Hans"}));
+
+  // The operator's own value for the line is kept until the program sends
+  // a new one.
+  SendFieldToExtProg("Name", "HANS");
+  EXPECT_EQ(link.Field("Name"), "Hans");  // no link is active yet
+  SetActiveExtProg(&link);
+  SendFieldToExtProg("Name", "HANS");
+  EXPECT_EQ(link.Field("Name"), "HANS");
+  link.SetField_QSOEntry("Name", "Hans");  // equal to the last received: ignored
+  EXPECT_EQ(entry.size(), 2);
+
+  SendFieldToExtProg("Mode", "FT8");
+  SendFieldToExtProg("Mode", "FT8");
+  EXPECT_EQ(captions, QStringList({"Mode: FT8"}));
+  EXPECT_EQ(link.Mode(), "FT8");
+  SetActiveExtProg(nullptr);
+  ClearDigitalHooks();
+}
+
+TEST(ExtProgLinkTest, AProblemIsReportedOncePerKindWithinTenSeconds)
+{
+  QStringList messages;
+  DigitalHooks().AddMessage = [&](const QString& Text) { messages << Text; };
+  ReportDigitalProblem("DataFromWSJT", "bad 1");
+  ReportDigitalProblem("DataFromWSJT", "bad 2");
+  ReportDigitalProblem("Broadcast ADIF", "other kind");
+  EXPECT_EQ(messages, QStringList({"bad 1", "other kind"}));
+  ClearDigitalHooks();
+}

@@ -1,0 +1,80 @@
+// The WSJT-X link in the real main form: chosen in the decoder menu, a QSO
+// Logged from a loopback sender lands in the open log at once.
+#include "Utils/GlobalTypes.h"
+#include "Utils/NeighbourServices.h"
+#include "digital/DigitalHooks.h"
+#include "digital/UseExtPrograms.h"
+#include "logstore/LogDataModule.h"
+#include "station/Trx.h"
+#include "tests/digital/WSJTDatagram.h"
+#include "tests/support/RigctldPeer.h"
+#include "tests/ui/MainFormFixture.h"
+#include "ui/ExtProgChoice.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/gui/DigitalRegistration.h"
+#include "ui/gui/ExtProgMenu.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QUdpSocket>
+
+namespace {
+
+class DecoderLinkWiring : public TProgramRun {
+protected:
+  void SetUp() override
+  {
+    TProgramRun::SetUp();
+    FPort = FreeUdpPort();
+    WriteMainSetting(FData, "WSJT", "Port", QString::number(FPort));
+    RegisterExtProgMenu(MainFormHooks());
+    RegisterDigitalHooks();
+    Start();
+  }
+  void TearDown() override
+  {
+    if (MainFormHooks().FreeExternalBridge) {
+      MainFormHooks().FreeExternalBridge();
+    }
+    TProgramRun::TearDown();
+    ExtProgBridgeHooks() = TExtProgBridgeHooks();
+    QSOEntryHooks().SendToDecoder = nullptr;
+    TrxHooks().ExtProgMode = nullptr;
+    DigitalServices().CreateBroadcastDataServer = nullptr;
+    ClearDigitalHooks();
+  }
+
+  quint16 FPort = 0;
+};
+
+}  // namespace
+
+TEST_F(DecoderLinkWiring, AQSOLoggedByWSJTXAppearsInTheLog)
+{
+  auto* choose = FForm->findChild<QAction*>(QStringLiteral("UseWSJT2Menu"));
+  ASSERT_NE(choose, nullptr);
+  choose->trigger();
+  ASSERT_NE(ActiveExtProg(), nullptr);
+  TLogDataModule* module = FForm->LogDataModule();
+  ASSERT_NE(module, nullptr);
+  const int before = module->RecordCount();
+
+  QUdpSocket sender;
+  ASSERT_TRUE(sender.bind(QHostAddress::LocalHost, 0));
+  const QDateTime on(QDate(2024, 3, 1), QTime(12, 29), Qt::UTC);
+  sender.writeDatagram(WSJTDatagram(wmtQSOLogged,
+                                    [&](QDataStream& O) {
+                                      O << on.addSecs(60) << QByteArray("DL1ABC") << QByteArray("JO62")
+                                        << quint64(14074000) << QByteArray("FT8") << QByteArray("-05")
+                                        << QByteArray("-12") << QByteArray("100") << QByteArray() << QByteArray() << on
+                                        << QByteArray() << QByteArray("K1ABC");
+                                    }),
+                       QHostAddress::LocalHost, FPort);
+  EXPECT_TRUE(WaitForCondition(5000, [&] { return module->RecordCount() == before + 1; }));
+
+  // Stopping in the menu frees the link.
+  FForm->findChild<QAction*>(QStringLiteral("StartStopUseExtProgMenu"))->trigger();
+  EXPECT_EQ(ActiveExtProg(), nullptr);
+}
