@@ -1,0 +1,21 @@
+// Calculator, the locator, distance, azimuth and call-data calculator. Its
+// settings lie in the main program's data folder, so both share the GPS
+// settings.
+
+#include "Utils/gui/QtMessageSink.h"
+#include "calculator/gui/LocLatLonForm.h"
+#include "refdata/gui/GPSComPort.h"
+#include "ui/DataFolder.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+  QApplication app(argc, argv);
+  SetMessageSink(std::make_shared<TQtMessageSink>());
+  UseComPortForGPS();
+  const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
+  TLocLatLonForm form(programFolder, ChooseDataFolder(QString(), programFolder));
+  form.show();
+  return app.exec();
+}
