@@ -47,7 +47,24 @@ bool MethodSendsBody(const QString& Method, const QByteArray& Body)
   return Method == QLatin1String("POST") || !Body.isEmpty();
 }
 
+// The file of SetHTTPCertificateAuthorities, empty for the system's store.
+QByteArray& CertificateAuthorities()
+{
+  static QByteArray file;
+  return file;
+}
+
 }  // namespace
+
+void SetHTTPCertificateAuthorities(const QString& PemFile)
+{
+  CertificateAuthorities() = PemFile.toLocal8Bit();
+}
+
+QString HTTPCertificateAuthorities()
+{
+  return QString::fromLocal8Bit(CertificateAuthorities());
+}
 
 // The libcurl callbacks, on the request's thread.
 struct THTTPSendCallbacks {
@@ -196,6 +213,9 @@ bool THTTPSend::HTTPMethod(const QString& Method, const QString& URL)
   curl_easy_setopt(handle, CURLOPT_PROXY, "");
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!CertificateAuthorities().isEmpty()) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, CertificateAuthorities().constData());
+  }
   curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, KeepAlive ? 0L : 1L);
   curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent.constData());
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);

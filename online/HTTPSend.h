@@ -96,3 +96,10 @@ private:
   int FLastError = 0;
   QString FLastErrorDesc;
 };
+
+// A PEM file of the certificate authorities to trust in place of the
+// system's store (a private test server's certificate); empty: the system's
+// store. Set before any request runs.
+void SetHTTPCertificateAuthorities(const QString& PemFile);
+// The file set there; empty for the system's store.
+QString HTTPCertificateAuthorities();

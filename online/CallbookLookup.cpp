@@ -1,0 +1,243 @@
+#include "online/CallbookLookup.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/UTCTime.h"
+
+#include <chrono>
+
+namespace {
+
+const QString cCallBookSection = QStringLiteral("CallBook");
+
+bool ReadMainFlag(const QString& Section, const QString& Key)
+{
+  const TQZIniFile* ini = MainIniFile();
+  return ini != nullptr && ini->ReadBool(Section, Key, false);
+}
+
+qint64 SteadyMs()
+{
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::vector<std::pair<int, QString>> CallbookCopyList(const TCallbookValues& Values, bool Location)
+{
+  std::vector<std::pair<int, QString>> all = {{cbfName, Values.Name}, {cbfVia, Values.Via}, {cbfEMail, Values.EMail}};
+  if (Location) {
+    all.insert(all.end(),
+               {{cbfQTH, Values.QTH}, {cbfState, Values.State}, {cbfCounty, Values.County}, {cbfWWLoc, Values.WWLoc}});
+  }
+  std::vector<std::pair<int, QString>> copies;
+  for (auto& item : all) {
+    if (!item.second.isEmpty()) {
+      copies.push_back(std::move(item));
+    }
+  }
+  return copies;
+}
+
+// ---------------------------------------------------------------- service
+
+TCallbookService::TCallbookService(QString IntervalKey) : Clock(NowUTC), FIntervalKey(std::move(IntervalKey)) {}
+
+bool TCallbookService::WaitSearchInterval(const std::function<bool()>& Broken)
+{
+  const TQZIniFile* ini = MainIniFile();
+  const qint64 interval = ini != nullptr ? ini->ReadInteger(cCallBookSection, FIntervalKey, 0) : 0;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      const qint64 now = SteadyMs();
+      if (FLastRequestMs == 0 || now - FLastRequestMs >= interval) {
+        FLastRequestMs = now;
+        return true;
+      }
+    }
+    if (Broken && Broken()) {
+      return false;
+    }
+    SleepPrecise(50);
+  }
+}
+
+QString TCallbookService::FreshSessionKey(double MaxAgeDays)
+{
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FSessionKey.isEmpty() || !FSessionTime.isValid()) {
+    return QString();
+  }
+  const QDateTime now = Clock();
+  const double ageDays = FSessionTime.msecsTo(now) / 86400000.0;
+  const bool sameDay = FSessionTime.date() == now.date();
+  return ageDays <= MaxAgeDays && sameDay ? FSessionKey : QString();
+}
+
+void TCallbookService::SetSessionKey(const QString& Key)
+{
+  std::lock_guard<std::mutex> guard(FLock);
+  FSessionKey = Key;
+  FSessionTime = Clock();
+}
+
+void TCallbookService::DropSessionKey(const QString& Key)
+{
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FSessionKey == Key) {
+    FSessionKey.clear();
+  }
+}
+
+void TCallbookService::Reset()
+{
+  std::lock_guard<std::mutex> guard(FLock);
+  FLastRequestMs = 0;
+  FSessionKey.clear();
+  FSessionTime = QDateTime();
+}
+
+// ---------------------------------------------------------------- copies
+
+TCallbookEntryHooks& CallbookEntryHooks()
+{
+  static TCallbookEntryHooks hooks;
+  return hooks;
+}
+
+bool CallbookInsertWanted(const QString& InsertDataKey)
+{
+  const auto& contestOpen = CallbookEntryHooks().ContestOpen;
+  return !(contestOpen && contestOpen()) && ReadMainFlag(cCallBookSection, InsertDataKey);
+}
+
+bool ShowInternetErrors()
+{
+  return ReadMainFlag(QStringLiteral("MainSetup"), QStringLiteral("ShowErrorInternet"));
+}
+
+namespace {
+
+// The QSO entry's call when it equals Call; false otherwise.
+bool EntryShowsCall(const QString& Call, bool& Portable)
+{
+  const TCallbookEntryHooks& hooks = CallbookEntryHooks();
+  QString entryCall;
+  Portable = false;
+  return hooks.EntryCall && hooks.SetEntryField && hooks.EntryCall(entryCall, Portable) && entryCall == Call;
+}
+
+void CopyToEntry(const QString& Call, bool ItHomeCall, const TCallbookValues& Values, bool OnlyIfEmpty)
+{
+  bool portable = false;
+  if (!EntryShowsCall(Call, portable)) {
+    return;
+  }
+  for (const auto& [field, value] : CallbookCopyList(Values, ItHomeCall && !portable)) {
+    CallbookEntryHooks().SetEntryField(field, value, OnlyIfEmpty);
+  }
+}
+
+}  // namespace
+
+void CopyIntoQSOEntry(const QString& InputCall, bool ItHomeCall, const TCallbookValues& Values)
+{
+  const bool replace = ReadMainFlag(cCallBookSection, QStringLiteral("ReplaceInfo"));
+  CopyToEntry(InputCall, ItHomeCall, Values, !replace);
+}
+
+bool InsertIntoManualEditor(const QString& Call, bool ItHomeCall, const TCallbookValues& Values)
+{
+  const TCallbookEntryHooks& hooks = CallbookEntryHooks();
+  QString editorCall;
+  if (Call.isEmpty() || !hooks.EditorCall || !hooks.SetEditorFieldIfEmpty || !hooks.EditorCall(editorCall) ||
+      editorCall != Call) {
+    return false;
+  }
+  struct TEditorField {
+    const char* Name;
+    const QString& Value;
+    bool Location;
+  };
+  const TEditorField fields[] = {
+      {"Name", Values.Name, false},  {"Via", Values.Via, false},      {"QTH", Values.QTH, true},
+      {"State", Values.State, true}, {"County", Values.County, true}, {"WWLoc", Values.WWLoc, true},
+      {"EMail", Values.EMail, true},
+  };
+  for (const TEditorField& field : fields) {
+    if (!field.Value.isEmpty() && (ItHomeCall || !field.Location)) {
+      hooks.SetEditorFieldIfEmpty(QLatin1String(field.Name), field.Value);
+    }
+  }
+  return true;
+}
+
+void InsertIntoQSOEntry(const QString& Call, bool ItHomeCall, const TCallbookValues& Values)
+{
+  if (!Call.isEmpty()) {
+    CopyToEntry(Call, ItHomeCall, Values, false);
+  }
+}
+
+// ---------------------------------------------------------------- calls
+
+TCallbookCallHooks& CallbookCallHooks()
+{
+  static TCallbookCallHooks hooks;
+  return hooks;
+}
+
+QString CallbookSearchCall(const QString& Call, bool FindOnlyHome, bool& ItHomeCall)
+{
+  const TCallbookCallHooks& hooks = CallbookCallHooks();
+  ItHomeCall = true;
+  if (FindOnlyHome) {
+    const QString home = hooks.HomeCall ? hooks.HomeCall(Call) : Call;
+    ItHomeCall = home == Call;
+    return home.isEmpty() ? Call : home;
+  }
+  return hooks.RemoveSuffixes ? hooks.RemoveSuffixes(Call) : Call;
+}
+
+QString FileSafeCall(const QString& Call)
+{
+  QString safe = Call.toUpper();
+  for (QChar& c : safe) {
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) {
+      c = u'_';
+    }
+  }
+  return safe;
+}
+
+// ---------------------------------------------------------------- thread
+
+TCallbookLookupThread::TCallbookLookupThread(TCallbookService& Service, const QString& Call, bool FindOnlyHome,
+                                             bool ShowError_)
+    : InputCall(Call), ShowError(ShowError_), FService(Service)
+{
+  SearchCall = CallbookSearchCall(Call, FindOnlyHome, ItHomeCall);
+}
+
+TCallbookLookupThread::~TCallbookLookupThread()
+{
+  BreakSearch = true;
+  TerminateAndWait();
+}
+
+bool TCallbookLookupThread::Broken() const
+{
+  return Terminated() || BreakSearch.load();
+}
+
+void TCallbookLookupThread::HandOff(const std::function<void()>& Proc)
+{
+  TThreadHelper::SynchronizeSafe(this, Proc);
+}
+
+void TCallbookLookupThread::TerminateRequested()
+{
+  BreakSearch = true;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// What every online callbook look-up shares: the per-service state (last
+// request time and session key under one mutex, a replaceable clock), the
+// wait for the service's request interval, the look-up thread base with its
+// break flag and hand-offs to the main thread, and the copy of a result into
+// the QSO entry. The windows and the QSO entry are reached through hooks the
+// window layer registers at start-up; an unset hook does nothing. Threads
+// touch hooks only inside their main-thread hand-offs.
+
+#include "Utils/ThreadHelper.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// The log fields a callbook result may fill (QSO entry field indices).
+enum TCallbookField : int {
+  cbfName = 11,
+  cbfQTH = 12,
+  cbfVia = 14,
+  cbfWWLoc = 16,
+  cbfIOTA = 20,
+  cbfEMail = 21,
+  cbfState = 67,
+  cbfCounty = 68,
+};
+
+// What a look-up found for one call, for the QSO entry and the log.
+struct TCallbookValues {
+  QString Name, QTH, Via, State, County, WWLoc, EMail, IOTA;
+};
+
+// The values in copy order (name, QSL route, e-mail, then the location
+// values when Location is set), empty ones left out, with their fields.
+std::vector<std::pair<int, QString>> CallbookCopyList(const TCallbookValues& Values, bool Location);
+
+// A service's program-wide state, shared by its thread and its blocking
+// look-up function. Any thread.
+class TCallbookService {
+public:
+  // IntervalKey: the CallBook key of the main settings with the least ms
+  // between two requests ("QRZCOMSearchInterval").
+  explicit TCallbookService(QString IntervalKey);
+
+  // Waits until the service's interval since the last request has passed,
+  // then marks now as the last request. False, without marking, when Broken
+  // (may be empty) said so during the wait.
+  bool WaitSearchInterval(const std::function<bool()>& Broken);
+
+  // The session key when it was obtained at most MaxAgeDays ago on the same
+  // UTC day as now; empty otherwise.
+  QString FreshSessionKey(double MaxAgeDays);
+  // Holds Key (empty: none) as obtained now.
+  void SetSessionKey(const QString& Key);
+  // Drops Key if it is still the held one (the server refused it).
+  void DropSessionKey(const QString& Key);
+
+  // The UTC clock of the session times; tests replace it.
+  std::function<QDateTime()> Clock;
+  // Forgets key and last request (tests; a new account).
+  void Reset();
+
+private:
+  QString FIntervalKey;
+  std::mutex FLock;
+  qint64 FLastRequestMs = 0;
+  QString FSessionKey;
+  QDateTime FSessionTime;
+};
+
+// The QSO entry and the contest window as the copy sees them; set by the
+// window layer.
+struct TCallbookEntryHooks {
+  // False when there is no QSO entry window; else its call line and whether
+  // that call is portable or mobile.
+  std::function<bool(QString& Call, bool& Portable)> EntryCall;
+  // SetTextForEditForLogField of the QSO entry (cut to the field's size).
+  std::function<void(int Field, const QString& Value, bool OnlyIfEmpty)> SetEntryField;
+  std::function<bool()> ContestOpen;
+  // The manual editor's call, false when it is not open.
+  std::function<bool(QString& Call)> EditorCall;
+  // Writes a log field of the editor's record when its field is empty.
+  std::function<void(const QString& FieldName, const QString& Value)> SetEditorFieldIfEmpty;
+};
+TCallbookEntryHooks& CallbookEntryHooks();
+
+// Automatic copy of a result for InputCall into the QSO entry: only when the
+// entry's call equals InputCall; empty lines only unless CallBook/ReplaceInfo
+// is set; location values only with ItHomeCall and a call not portable. Main
+// thread.
+void CopyIntoQSOEntry(const QString& InputCall, bool ItHomeCall, const TCallbookValues& Values);
+// "Insert in log" of a window whose call box holds Call, step by step: the
+// manual editor, when it shows Call, gets each value whose field is empty
+// (location values and e-mail only with ItHomeCall); false when the editor
+// does not show Call. The QSO entry, when it shows Call, gets each value
+// (replacing), location values only with ItHomeCall and a call that is not
+// portable. Main thread.
+bool InsertIntoManualEditor(const QString& Call, bool ItHomeCall, const TCallbookValues& Values);
+void InsertIntoQSOEntry(const QString& Call, bool ItHomeCall, const TCallbookValues& Values);
+
+// True when the main settings' InsertDataFrom... key of CallBook is set and no
+// contest window is open.
+bool CallbookInsertWanted(const QString& InsertDataKey);
+// The main settings' MainSetup/ShowErrorInternet.
+bool ShowInternetErrors();
+
+// The call a look-up sends: with FindOnlyHome, the home call of Call's
+// country data (ItHomeCall only when that is Call itself); otherwise Call
+// without its removable suffixes (ItHomeCall true). The country services come
+// from the reference data through these hooks.
+struct TCallbookCallHooks {
+  std::function<QString(const QString& Call)> HomeCall;
+  std::function<QString(const QString& Call)> RemoveSuffixes;
+};
+TCallbookCallHooks& CallbookCallHooks();
+QString CallbookSearchCall(const QString& Call, bool FindOnlyHome, bool& ItHomeCall);
+
+// A call as part of a file name: letters and digits upper case, every other
+// character "_".
+QString FileSafeCall(const QString& Call);
+
+// The look-up thread base. Created suspended; the runner starts and frees it.
+// Freeing sets BreakSearch, which ends the interval and HTTP waits early.
+class TCallbookLookupThread : public TThread {
+public:
+  TCallbookLookupThread(TCallbookService& Service, const QString& Call, bool FindOnlyHome, bool ShowError);
+  ~TCallbookLookupThread() override;
+
+  const QString InputCall;
+  QString SearchCall;
+  bool ItHomeCall = true;
+  const bool ShowError;
+  std::atomic<bool> BreakSearch{false};
+
+protected:
+  TCallbookService& FService;
+  // True when the thread must stop: terminated or BreakSearch.
+  bool Broken() const;
+  // Runs Proc on the main thread unless the program closes or the thread
+  // was terminated.
+  void HandOff(const std::function<void()>& Proc);
+  void TerminateRequested() override;
+};

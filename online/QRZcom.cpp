@@ -1,0 +1,447 @@
+#include "online/QRZcom.h"
+
+#include "Utils/FileUtils.h"
+#include "Utils/IniFile.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/StringUtils.h"
+#include "online/HTTPSendThread.h"
+#include "platform/CodePage.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cctype>
+
+const QString cQRZcomDisplayName = QStringLiteral("QRZ.com");
+
+namespace {
+
+const QString cSection = QStringLiteral("QRZCOM");
+const QString cFormSection = QStringLiteral("QRZCOMForm");
+const QString cXmlPath = QStringLiteral("/xml/current/");
+
+QString Address(const char* Key, const char* Default)
+{
+  const TQZIniFile* ini = MainIniFile();
+  const QString fallback = QLatin1String(Default);
+  QString value = ini != nullptr ? ini->ReadString(cSection, QLatin1String(Key), fallback) : fallback;
+  while (value.endsWith(u'/')) {
+    value.chop(1);
+  }
+  return value;
+}
+
+bool ViewFlag(const QString& Key)
+{
+  const TQZIniFile* view = ViewIniFile();
+  return view != nullptr && view->ReadBool(cFormSection, Key, false);
+}
+
+QString Element(const QString& Answer, const char* Tag)
+{
+  QString value;
+  GetXmlTagValue(Answer, QLatin1String(Tag), true, value);
+  return value;
+}
+
+bool HasElement(const QString& Answer, const char* Tag)
+{
+  QString value;
+  return GetXmlTagValue(Answer, QLatin1String(Tag), true, value);
+}
+
+// A call as typed may hold characters that would end or extend the query
+// ("?", "%", ";"); all but the stroke are percent-encoded.
+QString UrlCall(const QString& Call)
+{
+  return QString::fromLatin1(QUrl::toPercentEncoding(Call, "/"));
+}
+
+// The server no longer knows the key it was sent.
+bool SessionDropped(const QByteArray& Answer)
+{
+  return Answer.contains("<Error>Session Timeout") || Answer.contains("Invalid session key");
+}
+
+const QString cPhotoExtensions[] = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".png"),
+                                    QStringLiteral(".gif")};
+
+}  // namespace
+
+TCallbookService& QRZcomService()
+{
+  static TCallbookService service(QStringLiteral("QRZCOMSearchInterval"));
+  return service;
+}
+
+// ---------------------------------------------------------------- requests
+
+QString QRZcomLoginURL(const QString& Login, const QString& Password)
+{
+  return Address("XMLAddress", "https://xmldata.qrz.com") + cXmlPath + QStringLiteral("?username=") + Login +
+         QStringLiteral(";password=") + PercentEncodePassword(Password) + QStringLiteral(";agent=q5.0");
+}
+
+QString QRZcomLookupURL(const QString& SessionKey, const QString& Call)
+{
+  return Address("XMLAddress", "https://xmldata.qrz.com") + cXmlPath + QStringLiteral("?s=") + SessionKey +
+         QStringLiteral(";callsign=") + UrlCall(Call);
+}
+
+QString QRZcomStationPageURL(const QString& Call)
+{
+  return Address("WebAddress", "https://www.qrz.com") + QStringLiteral("/db/") + UrlCall(Call);
+}
+
+QString QRZcomPictureAddress()
+{
+  return Address("PictureAddress", "https://cdn-bio.qrz.com");
+}
+
+QString PercentEncodePassword(const QString& Password)
+{
+  static const QByteArray kept = "!$'()*,-._~";
+  QString encoded;
+  for (const char byte : EncodeText8(Password)) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (std::isalnum(c) != 0 && c < 128) {
+      encoded += QChar(c);
+    } else if (kept.contains(byte)) {
+      encoded += QChar(c);
+    } else {
+      encoded += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    }
+  }
+  return encoded;
+}
+
+void GetQRZcomSessionKey(const QString& Login, const QString& Password, const QString& KeyElement, QString& SessionKey,
+                         const std::atomic<bool>* BreakFlag, double MaxAge)
+{
+  TCallbookService& service = QRZcomService();
+  SessionKey = service.FreshSessionKey(MaxAge);
+  if (!SessionKey.isEmpty()) {
+    return;
+  }
+  const QByteArray answer = HTTPGetText(QRZcomLoginURL(Login, Password), 0, BreakFlag, ShowInternetErrors());
+  if (!answer.isEmpty()) {
+    GetXmlTagValue(DecodeText8(answer), KeyElement, false, SessionKey);
+  }
+  service.SetSessionKey(SessionKey);
+}
+
+bool QRZcomLookup(const QString& Login, const QString& Password, const QString& Call,
+                  const std::atomic<bool>* BreakFlag, bool ShowError, QByteArray& Answer)
+{
+  Answer.clear();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QString key;
+    GetQRZcomSessionKey(Login, Password, QStringLiteral("Key"), key, BreakFlag);
+    if (key.isEmpty()) {
+      return false;
+    }
+    Answer = HTTPGetText(QRZcomLookupURL(key, Call), 0, BreakFlag, ShowError);
+    if (!SessionDropped(Answer)) {
+      return true;
+    }
+    QRZcomService().DropSessionKey(key);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- answers
+
+TCallbookValues QRZcomValues(const QString& Answer, bool FullName, bool ThreadQTH)
+{
+  TCallbookValues values;
+  const QString fname = Element(Answer, "fname");
+  const QString name = Element(Answer, "name");
+  if (FullName) {
+    values.Name = Element(Answer, "name_fmt");
+    if (values.Name.isEmpty()) {
+      values.Name = (fname + u' ' + name).trimmed();
+    }
+  } else {
+    values.Name = fname.isEmpty() ? name : fname;
+  }
+  const QString addr1 = Element(Answer, "addr1");
+  const QString addr2 = Element(Answer, "addr2");
+  if (ThreadQTH) {
+    values.QTH = addr1.isEmpty() ? addr2 : addr1 + QStringLiteral(", ") + addr2;
+  } else {
+    values.QTH = addr2.isEmpty() ? addr1 : addr2;
+  }
+  values.Via = Element(Answer, "qslmgr");
+  values.State = Element(Answer, "state");
+  values.County = Element(Answer, "county");
+  values.EMail = Element(Answer, "email");
+  values.WWLoc = Element(Answer, "grid");
+  const auto& toLocator = RefDataServices().LatLonToLocator6;
+  if (values.WWLoc.isEmpty() && HasElement(Answer, "lat") && HasElement(Answer, "lon") && toLocator) {
+    values.WWLoc = toLocator(StrToFloatLoose(Element(Answer, "lat"), 0), StrToFloatLoose(Element(Answer, "lon"), 0));
+  }
+  return values;
+}
+
+QString FindQRZcomPhotoUrl(const QString& Page, const QString& PictureAddress)
+{
+  qsizetype from = 0;
+  while ((from = Page.indexOf(QStringLiteral("<a "), from, Qt::CaseInsensitive)) >= 0) {
+    const qsizetype end = Page.indexOf(u'>', from);
+    const qsizetype href = Page.indexOf(QStringLiteral("href=\""), from, Qt::CaseInsensitive);
+    from += 3;
+    if (href < 0 || (end >= 0 && href > end)) {
+      continue;
+    }
+    const qsizetype start = href + 6;
+    if (Page.mid(start, PictureAddress.length()).compare(PictureAddress, Qt::CaseInsensitive) != 0) {
+      continue;
+    }
+    const qsizetype quote = Page.indexOf(u'"', start);
+    return quote < 0 ? QString() : Page.mid(start, quote - start);
+  }
+  return QString();
+}
+
+QString QRZcomBiography(const QString& Page)
+{
+  if (!Page.contains(QStringLiteral("<!-- begin calldata -->")) ||
+      !Page.contains(QStringLiteral("<!-- end biodata -->"))) {
+    return QString();
+  }
+  const qsizetype open = Page.indexOf(QStringLiteral("<p>"), 0, Qt::CaseInsensitive);
+  const qsizetype close = open < 0 ? -1 : Page.indexOf(QStringLiteral("</p>"), open, Qt::CaseInsensitive);
+  return close < 0 ? QString() : StripHtmlTags(Page.mid(open + 3, close - open - 3));
+}
+
+// ---------------------------------------------------------------- photos
+
+QString PhotoFileExtension(const QString& Url)
+{
+  const QString path = Url.section(u'?', 0, 0).section(u'#', 0, 0);
+  const qsizetype dot = path.lastIndexOf(u'.');
+  const QString extension = dot < 0 ? QString() : path.mid(dot).toLower();
+  for (const QString& allowed : cPhotoExtensions) {
+    if (extension == allowed) {
+      return extension;
+    }
+  }
+  return QString();
+}
+
+QString QRZcomPictureFolder()
+{
+  return DataPath(QStringLiteral("Downloads/Picture/QRZ_COM/"));
+}
+
+QString FindSavedQRZcomPhoto(const QString& CallBoxText)
+{
+  const QString base = FileSafeCall(CallBoxText);
+  if (base.isEmpty()) {
+    return QString();
+  }
+  for (const QString& extension : cPhotoExtensions) {
+    const QString file = QRZcomPictureFolder() + base + extension;
+    if (QFileInfo::exists(file)) {
+      return file;
+    }
+  }
+  return QString();
+}
+
+bool SaveQRZcomPhoto(const QString& CallBoxText, const QString& Url, const QByteArray& Data)
+{
+  const QString extension = PhotoFileExtension(Url);
+  if (extension.isEmpty() || FileSafeCall(CallBoxText).isEmpty()) {
+    return false;
+  }
+  ForceFolder(QRZcomPictureFolder());
+  return WriteToFile(QRZcomPictureFolder() + FileSafeCall(CallBoxText) + extension, Data);
+}
+
+// ---------------------------------------------------------------- blocking
+
+bool FindCallDataInQRZcom(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values)
+{
+  Values = TCallbookValues();
+  if (Call.length() < 3) {
+    return false;
+  }
+  QRZcomService().WaitSearchInterval({});
+  QString searchCall = Call;
+  bool itHomeCall = true;
+  if (ViewFlag(QStringLiteral("FindOnlyHomeCallMenu_Checked"))) {
+    searchCall = CallbookSearchCall(Call, true, itHomeCall);
+  }
+  QByteArray answer;
+  if (!QRZcomLookup(Login, Password, searchCall, nullptr, true, answer) || answer.isEmpty() ||
+      answer.contains("<Error>")) {
+    return false;
+  }
+  Values = QRZcomValues(DecodeText8(answer), ViewFlag(QStringLiteral("FullNameCheckBox_Checked")), false);
+  if (!itHomeCall) {
+    Values.QTH.clear();
+    Values.State.clear();
+    Values.County.clear();
+    Values.WWLoc.clear();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- thread
+
+TQRZcomWindowHooks& QRZcomWindowHooks()
+{
+  static TQRZcomWindowHooks hooks;
+  return hooks;
+}
+
+TGetCallDataFromQRZcomThread::TGetCallDataFromQRZcomThread(const QString& Login, bool ShowError_, const QString& Call,
+                                                           const QString& Password)
+    : TCallbookLookupThread(QRZcomService(), Call, ViewFlag(QStringLiteral("FindOnlyHomeCallMenu_Checked")),
+                            ShowError_),
+      FLogin(Login),
+      FPassword(Password),
+      FFullName(ViewFlag(QStringLiteral("FullNameCheckBox_Checked")))
+{
+}
+
+void TGetCallDataFromQRZcomThread::ShowMessage(const QString& Text)
+{
+  HandOff([Text] {
+    if (QRZcomWindowHooks().ShowLookupResult) {
+      QRZcomWindowHooks().ShowLookupResult(false, Text);
+    }
+  });
+}
+
+void TGetCallDataFromQRZcomThread::SavePageCode(bool Append)
+{
+  const auto& wanted = QRZcomWindowHooks().SavePageCode;
+  if (!SynchronizeBoolOf([&wanted] { return wanted && wanted(); })) {
+    return;
+  }
+  const QString folder = DataPath(QStringLiteral("Downloads/"));
+  ForceFolder(folder);
+  WriteToFile(folder + QStringLiteral("QRZCOM_") + FileSafeCall(SearchCall) + QStringLiteral(".txt"),
+              EncodeText8(GetCallInfo), Append);
+}
+
+bool TGetCallDataFromQRZcomThread::LookUp()
+{
+  if (SearchCall.length() < 3 || !FService.WaitSearchInterval([this] { return Broken(); })) {
+    ShowMessage(QString());
+    return false;
+  }
+  HandOff([this] {
+    if (QRZcomWindowHooks().ShowLookupResult) {
+      QRZcomWindowHooks().ShowLookupResult(true, QStringLiteral("Begin search ") + SearchCall);
+    }
+  });
+  QByteArray answer;
+  const bool keyed = QRZcomLookup(FLogin, FPassword, SearchCall, &BreakSearch, ShowError, answer);
+  if (Broken()) {
+    ShowMessage(QString());
+    return false;
+  }
+  if (!keyed) {
+    ShowMessage(QStringLiteral("Error get session key!"));
+    return false;
+  }
+  GetCallInfo = DecodeText8(answer);
+  SavePageCode(false);
+  if (GetCallInfo.isEmpty()) {
+    ShowMessage(SearchCall + QStringLiteral(": get empty info"));
+    return false;
+  }
+  if (GetCallInfo.contains(QStringLiteral("<Error>"))) {
+    if (GetCallInfo.contains(QStringLiteral("<Error>Not found"))) {
+      ShowMessage(SearchCall + QStringLiteral(": nothing"));
+    } else {
+      ForceFolder(DataPath(QStringLiteral("Errors/")));
+      WriteToFile(DataPath(QStringLiteral("Errors/Error_QRZCOM.txt")), answer);
+      ShowMessage(QStringLiteral("Error. See Error_QRZCOM.txt"));
+    }
+    return false;
+  }
+  Values = QRZcomValues(GetCallInfo, FFullName, true);
+  return true;
+}
+
+void TGetCallDataFromQRZcomThread::Execute()
+{
+  if (!LookUp()) {
+    return;
+  }
+  HandOff([this] {
+    if (QRZcomWindowHooks().ShowResult) {
+      QRZcomWindowHooks().ShowResult(*this);
+    }
+    if (CallbookInsertWanted(QStringLiteral("InsertDataFromQRZCOM"))) {
+      CopyIntoQSOEntry(InputCall, ItHomeCall, Values);
+    }
+  });
+  GetPhoto();
+  ShowBiography();
+}
+
+// Files are read and written here on the worker; the window is asked and
+// shown only in the hand-offs.
+void TGetCallDataFromQRZcomThread::GetPhoto()
+{
+  const TQRZcomWindowHooks& hooks = QRZcomWindowHooks();
+  if (Broken() || !SynchronizeBoolOf([&hooks] { return hooks.PhotoPanelVisible && hooks.PhotoPanelVisible(); })) {
+    return;
+  }
+  QString callBox = InputCall;
+  bool autoSave = false;
+  HandOff([&] {
+    callBox = hooks.CallBoxText ? hooks.CallBoxText() : InputCall;
+    autoSave = hooks.AutoSavePicture && hooks.AutoSavePicture();
+  });
+  bool loaded = false;
+  const auto show = [&](const QByteArray& Data, const QString& Source) {
+    HandOff([&] { loaded = hooks.ShowPhoto && hooks.ShowPhoto(Data, Source); });
+  };
+  QByteArray data;
+  const QString saved = autoSave ? FindSavedQRZcomPhoto(callBox) : QString();
+  if (!saved.isEmpty() && ReadFromFile(saved, data)) {
+    show(data, saved);
+  }
+  if (!loaded && !Broken()) {
+    GetCallInfo = DecodeText8(HTTPGetText(QRZcomStationPageURL(SearchCall), 0, &BreakSearch, ShowError));
+    SavePageCode(true);
+    PhotoUrl = FindQRZcomPhotoUrl(GetCallInfo, QRZcomPictureAddress());
+    autoSave = SynchronizeBoolOf([&hooks] { return hooks.AutoSavePicture && hooks.AutoSavePicture(); });
+  }
+  if (!loaded && !PhotoUrl.isEmpty() && !Broken()) {
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    HTTPGetStream(stream, PhotoUrl, 0, &BreakSearch, false);
+    data = stream.data();
+    if (!Broken() && !data.isEmpty()) {
+      show(data, PhotoUrl);
+      if (loaded && autoSave) {
+        SaveQRZcomPhoto(callBox, PhotoUrl, data);
+      }
+    }
+  }
+  HandOff([&] {
+    if (!loaded && hooks.ClearPicture) {
+      hooks.ClearPicture();
+    }
+  });
+}
+
+void TGetCallDataFromQRZcomThread::ShowBiography()
+{
+  HandOff([this] {
+    const TQRZcomWindowHooks& hooks = QRZcomWindowHooks();
+    if (hooks.InfoMemoVisible && hooks.InfoMemoVisible() && hooks.ShowBiography) {
+      QRZCOMInfo = QRZcomBiography(GetCallInfo);
+      hooks.ShowBiography(QRZCOMInfo);
+    }
+  });
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The QRZ XML callbook: log-in with a session key kept for the whole run
+// (shared by the look-up thread and the blocking look-up under the
+// service's mutex), the look-up request, the values taken from its answer,
+// and the station web page with the photo address and the biography. The
+// addresses are main settings ([QRZCOM] XMLAddress, WebAddress,
+// PictureAddress) defaulting to the service's HTTPS hosts. Request addresses
+// carry the password or key in their query, so they never go into a message,
+// a log or a file. Windows are reached through TQRZcomWindowHooks only.
+
+#include "online/CallbookLookup.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// The name the service is shown under (captions, messages, look-up order).
+extern const QString cQRZcomDisplayName;
+
+TCallbookService& QRZcomService();
+
+// The request addresses (scheme and host from the settings).
+QString QRZcomLoginURL(const QString& Login, const QString& Password);
+QString QRZcomLookupURL(const QString& SessionKey, const QString& Call);
+QString QRZcomStationPageURL(const QString& Call);
+QString QRZcomPictureAddress();
+
+// The password as the log-in query carries it: every byte of its 8-bit text
+// other than a letter, a digit or ! $ ' ( ) * , - . _ ~ as "%XX".
+QString PercentEncodePassword(const QString& Password);
+
+// Makes sure a fresh session key is held (at most MaxAge days old and of
+// today, UTC); logs in otherwise. SessionKey gets the key, empty when the
+// log-in gave none.
+void GetQRZcomSessionKey(const QString& Login, const QString& Password, const QString& KeyElement, QString& SessionKey,
+                         const std::atomic<bool>* BreakFlag, double MaxAge = 0.04);
+
+// The look-up answer for Call, logging in as needed. A key the server has
+// dropped ("Session Timeout", "Invalid session key") is given up and the
+// look-up sent once more with a new one. False when no key was had.
+bool QRZcomLookup(const QString& Login, const QString& Password, const QString& Call,
+                  const std::atomic<bool>* BreakFlag, bool ShowError, QByteArray& Answer);
+
+// The values of a look-up answer. FullName: name_fmt, else first and last
+// name; otherwise the first name, else the last. ThreadQTH: "addr1, addr2"
+// (the thread's form); otherwise addr2, else addr1. The locator is grid,
+// else the 6-character locator of lat/lon when both are given.
+TCallbookValues QRZcomValues(const QString& Answer, bool FullName, bool ThreadQTH);
+
+// The photo address on the station page: the href of the first link that
+// begins with PictureAddress, up to its closing quote; empty when none.
+QString FindQRZcomPhotoUrl(const QString& Page, const QString& PictureAddress);
+// The first paragraph of the biography, tags removed; empty without the
+// page's biography markers.
+QString QRZcomBiography(const QString& Page);
+// The extension a photo at Url is saved with (".jpg", ".jpeg", ".png",
+// ".gif"), empty for anything else.
+QString PhotoFileExtension(const QString& Url);
+// Downloads/Picture/QRZ_COM/ of the data folder.
+QString QRZcomPictureFolder();
+// A photo saved earlier for the call in the call box, empty when none.
+QString FindSavedQRZcomPhoto(const QString& CallBoxText);
+// Stores Data for the call box's call with Url's extension; false (nothing
+// written) for an extension that is not a picture's.
+bool SaveQRZcomPhoto(const QString& CallBoxText, const QString& Url, const QByteArray& Data);
+
+// The blocking look-up of the manual editor and the export fill: Values all
+// empty when nothing was found. Main thread.
+bool FindCallDataInQRZcom(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values);
+
+class TGetCallDataFromQRZcomThread;
+
+// What the thread asks of the window; set by the window layer, called on the
+// main thread only.
+struct TQRZcomWindowHooks {
+  std::function<void(bool Force, const QString& Text)> ShowLookupResult;
+  // Fills the window from the thread's answer (the common result hand-off).
+  std::function<void(const TGetCallDataFromQRZcomThread& Thread)> ShowResult;
+  std::function<bool()> SavePageCode;
+  std::function<bool()> PhotoPanelVisible;
+  std::function<bool()> InfoMemoVisible;
+  std::function<bool()> AutoSavePicture;
+  std::function<QString()> CallBoxText;
+  // Shows a picture (file or downloaded data); false when it did not load.
+  std::function<bool(const QByteArray& Data, const QString& Source)> ShowPhoto;
+  std::function<void()> ClearPicture;
+  std::function<void(const QString& Text)> ShowBiography;
+};
+TQRZcomWindowHooks& QRZcomWindowHooks();
+
+class TGetCallDataFromQRZcomThread : public TCallbookLookupThread {
+public:
+  TGetCallDataFromQRZcomThread(const QString& Login, bool ShowError, const QString& Call, const QString& Password);
+
+  QString GetCallInfo;
+  QString PhotoUrl;
+  TCallbookValues Values;
+  QString QRZCOMInfo;
+
+protected:
+  void Execute() override;
+
+private:
+  // The look-up; false when it ended with a message or a clear.
+  bool LookUp();
+  void ShowMessage(const QString& Text);
+  void SavePageCode(bool Append);
+  void GetPhoto();
+  void ShowBiography();
+
+  const QString FLogin;
+  const QString FPassword;
+  const bool FFullName;
+};

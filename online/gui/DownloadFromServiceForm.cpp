@@ -1,0 +1,353 @@
+#include "online/gui/DownloadFromServiceForm.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/gui/WaitForm.h"
+#include "online/HTTPSendThread.h"
+#include "platform/DateTime.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString cErrorCaption = QStringLiteral("Error!");
+
+double TodayUTC()
+{
+  return DateToSerial(QDateTime::currentDateTimeUtc().date());
+}
+
+QString ServiceName(quint64 Service)
+{
+  return DownloadStateSection(Service);
+}
+
+void MoveLastDownloadFrom(quint64 Service)
+{
+  if (TQZIniFile* store = ServiceIniFile()) {
+    store->WriteInteger(DownloadStateSection(Service), QStringLiteral("LastDownloadFrom"),
+                        static_cast<qint32>(TodayUTC()));
+  }
+}
+
+bool WriteFile(const QString& FileName, const QByteArray& Data)
+{
+  QFile file(FileName);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Data) == Data.size() && file.flush();
+}
+
+TDownloadOutcome Failure(const QString& Text)
+{
+  TDownloadOutcome outcome;
+  outcome.Message = Text;
+  outcome.Caption = cErrorCaption;
+  return outcome;
+}
+
+TDownloadOutcome KeptAsError(quint64 Service, const QString& Path)
+{
+  return Failure(QStringLiteral("Error data from ") + ServiceName(Service) +
+                 QStringLiteral("!\r\nReceived data save to: ") + Path);
+}
+
+TDownloadOutcome NoEntries(quint64 Service, const QString& Line)
+{
+  MoveLastDownloadFrom(Service);
+  TDownloadOutcome outcome;
+  outcome.Message = Line;
+  outcome.Caption = QStringLiteral("Info");
+  return outcome;
+}
+
+// The report of Service as ADIF text, or an outcome that says why not.
+bool FetchReport(quint64 Service, const QString& URL, QByteArray& ADIF, TDownloadOutcome& Outcome)
+{
+  const QByteArray answer = HTTPGetText(URL, 0, nullptr, false);
+  const QString cannot = QStringLiteral("Can not receive data from ") + ServiceName(Service) + u'!';
+  if (answer.trimmed().isEmpty()) {
+    Outcome = Failure(cannot);
+    return false;
+  }
+  switch (Service) {
+    case qslLoTW:
+      if (!IsCompleteLoTWReport(answer)) {
+        Outcome = KeptAsError(Service, SaveErrorAnswer(ServiceName(Service), answer));
+        return false;
+      }
+      ADIF = answer;
+      return true;
+    case qslClublog:
+      if (answer.trimmed() == "[]") {
+        Outcome = NoEntries(Service, QStringLiteral("Clublog: You have no log entries"));
+        return false;
+      }
+      if (!ClublogMatchesToADIF(answer, ADIF)) {
+        Outcome = KeptAsError(Service, SaveErrorAnswer(ServiceName(Service), answer));
+        return false;
+      }
+      ADIF.prepend("<EOH>\r\n");
+      return true;
+    default:
+      break;
+  }
+  // eQSL: a page that links the file.
+  if (answer.contains("<H3>You have no log entries</H3>")) {
+    Outcome = NoEntries(Service, QStringLiteral("eQSL: You have no log entries"));
+    return false;
+  }
+  const QString link = EQSLInboxFileLink(answer);
+  ADIF = link.isEmpty() ? QByteArray() : HTTPGetText(QSLServiceAddress(qslEQSL) + u'/' + link, 0, nullptr, false);
+  if (!ADIF.toUpper().contains("<EOH>")) {
+    QDir().mkpath(DataPath(QStringLiteral("Downloads")));
+    const QString errorFile = DataPath(QStringLiteral("Downloads/eQSLdl_Error.txt"));
+    WriteFile(errorFile, ADIF.isEmpty() ? answer : ADIF);
+    Outcome = KeptAsError(Service, errorFile);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TQSLDownloadHooks& QSLDownloadHooks()
+{
+  static TQSLDownloadHooks hooks;
+  return hooks;
+}
+
+QString DownloadStateSection(quint64 Service)
+{
+  switch (Service) {
+    case qslLoTW:
+      return QStringLiteral("LoTW");
+    case qslClublog:
+      return QStringLiteral("Clublog");
+    default:
+      return QStringLiteral("eQSL");
+  }
+}
+
+double LastDownloadFrom(quint64 Service)
+{
+  const TQZIniFile* store = ServiceIniFile();
+  const qint32 fallback = static_cast<qint32>(TodayUTC()) - 365;
+  return store != nullptr
+             ? store->ReadInteger(DownloadStateSection(Service), QStringLiteral("LastDownloadFrom"), fallback)
+             : fallback;
+}
+
+TDownloadOutcome DownloadFromService(quint64 Service, const QString& Target, double Since, bool Synchronize,
+                                     bool ShowSetup, const TLoTWQuery& LoTW, bool OnlyConfirmed)
+{
+  QString error;
+  const QString url = Service == qslLoTW      ? LoTWDownloadAddress(LoTW, Since, error)
+                      : Service == qslClublog ? ClublogDownloadAddress(Since, error)
+                                              : EQSLDownloadAddress(OnlyConfirmed, Since, error);
+  if (url.isEmpty()) {
+    return Failure(error);
+  }
+  QFile::remove(Target);
+  TDownloadOutcome outcome;
+  QByteArray adif;
+  if (!FetchReport(Service, url, adif, outcome)) {
+    return outcome;
+  }
+  if (!WriteFile(Target, adif)) {
+    return Failure(QStringLiteral("Can not create file:\r\n") + Target);
+  }
+  outcome.Saved = true;
+  MoveLastDownloadFrom(Service);
+  if (Synchronize && QSLDownloadHooks().Synchronize) {
+    QSLDownloadHooks().Synchronize(Target, Service, ShowSetup);
+    outcome.Synchronized = true;
+  }
+  return outcome;
+}
+
+// ---- The window
+
+TDownloadFromServiceForm::TDownloadFromServiceForm(quint64 Service, QWidget* Parent)
+    : QDialog(Parent), FService(Service)
+{
+  setObjectName(QStringLiteral("DownloadFromServiceForm"));
+  setWindowTitle(QStringLiteral("Download from service: ") + DownloadStateSection(Service));
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  const TQZIniFile* store = ServiceIniFile();
+  const QString section = DownloadStateSection(Service);
+  const auto flag = [store, &section](const char* Key, bool Default) {
+    return store != nullptr ? store->ReadBool(section, QLatin1String(Key), Default) : Default;
+  };
+
+  DownloadGroupBox = new QGroupBox(QStringLiteral("Download"));
+  AllQSORadioButton = new QRadioButton(QStringLiteral("All QSO"));
+  QSLQSOAfterRadioButton = new QRadioButton(QStringLiteral("QSL QSO after"));
+  QSLQSOAfterRadioButton->setChecked(true);
+  FromDateEdit = new QDateEdit(SerialToDate(LastDownloadFrom(Service)));
+  FromDateEdit->setCalendarPopup(true);
+  FromDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  auto* downloadLayout = new QGridLayout(DownloadGroupBox);
+  downloadLayout->addWidget(AllQSORadioButton, 0, 0);
+  downloadLayout->addWidget(QSLQSOAfterRadioButton, 1, 0);
+  downloadLayout->addWidget(FromDateEdit, 1, 1);
+
+  eQSLOnlyCFMQSOCheckBox = new QCheckBox(QStringLiteral("Only CFM QSO"));
+  eQSLOnlyCFMQSOCheckBox->setChecked(Service != qslEQSL || flag("OnlyCFMQSO", true));
+  eQSLOnlyCFMQSOCheckBox->setVisible(Service == qslEQSL);
+
+  LoTWAddSetupGroupBox = new QGroupBox(QStringLiteral("Additional download settings"));
+  auto* lotwLayout = new QFormLayout(LoTWAddSetupGroupBox);
+  const auto edit = [lotwLayout](const char* Caption, const char* Placeholder = nullptr) {
+    auto* line = new QLineEdit;
+    if (Placeholder != nullptr) {
+      line->setPlaceholderText(QLatin1String(Placeholder));
+    }
+    lotwLayout->addRow(QLatin1String(Caption), line);
+    return line;
+  };
+  LoTWCallEdit = edit("Call sign worked:", "May use * and ?");
+  LoTWCallEdit->setToolTip(QStringLiteral("May use * and ?"));
+  LoTWOwnCallEdit = edit("Your call sign:");
+  LoTWStartDateEdit = edit("Starting Date:", "YYYY-MM-DD");
+  LoTWStartTimeEdit = edit("Time:", "HH:MM:SS");
+  LoTWEndDateEdit = edit("Ending Date:", "YYYY-MM-DD");
+  LoTWEndTimeEdit = edit("Time:", "HH:MM:SS");
+  LoTWModeEdit = edit("Mode:");
+  LoTWBandEdit = edit("Band:");
+  LoTWDXCCEdit = edit("DXCC Entry:");
+  LoTWQSODetailEdit = new QCheckBox(QStringLiteral("QSO detail"));
+  LoTWQSODetailEdit->setChecked(flag("QSODetail", true));
+  lotwLayout->addRow(LoTWQSODetailEdit);
+  LoTWAddSetupGroupBox->setVisible(Service == qslLoTW);
+
+  ShowSynchronizationSetupCheckBox = new QCheckBox(QStringLiteral("Show synchronization setup"));
+  ShowSynchronizationSetupCheckBox->setChecked(flag("ShowSynchronizationSetup", false));
+  DownloadSynchButton = new QPushButton(QStringLiteral("Download and Synchronize"));
+  DownloadButton = new QPushButton(QStringLiteral("Download"));
+  CloseButton = new QPushButton(QStringLiteral("Close"));
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(DownloadSynchButton);
+  buttons->addWidget(DownloadButton);
+  buttons->addStretch();
+  buttons->addWidget(CloseButton);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(DownloadGroupBox);
+  layout->addWidget(eQSLOnlyCFMQSOCheckBox);
+  layout->addWidget(LoTWAddSetupGroupBox);
+  layout->addWidget(ShowSynchronizationSetupCheckBox);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(eQSLOnlyCFMQSOCheckBox, &QCheckBox::clicked, this, [this] { OnlyCFMClick(); });
+  connect(DownloadSynchButton, &QPushButton::clicked, this, [this] { DownloadSynchButtonClick(); });
+  connect(DownloadButton, &QPushButton::clicked, this, [this] {
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save to ADI file"), DataFolder(),
+                                                      QStringLiteral("ADI file (*.adi)"));
+    if (!file.isEmpty()) {
+      DownloadTo(file.endsWith(QLatin1String(".adi"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".adi"));
+    }
+  });
+  connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+  OnlyCFMClick();
+}
+
+void TDownloadFromServiceForm::OnlyCFMClick()
+{
+  const bool confirmed = eQSLOnlyCFMQSOCheckBox->isChecked();
+  ShowSynchronizationSetupCheckBox->setVisible(confirmed);
+  DownloadSynchButton->setVisible(confirmed);
+}
+
+TLoTWQuery TDownloadFromServiceForm::LoTWQuery() const
+{
+  TLoTWQuery query;
+  query.Call = LoTWCallEdit->text().trimmed();
+  query.OwnCall = LoTWOwnCallEdit->text().trimmed();
+  query.StartDate = LoTWStartDateEdit->text().trimmed();
+  query.StartTime = LoTWStartTimeEdit->text().trimmed();
+  query.EndDate = LoTWEndDateEdit->text().trimmed();
+  query.EndTime = LoTWEndTimeEdit->text().trimmed();
+  query.Mode = LoTWModeEdit->text().trimmed();
+  query.Band = LoTWBandEdit->text().trimmed();
+  query.DXCC = LoTWDXCCEdit->text().trimmed();
+  query.QSODetail = LoTWQSODetailEdit->isChecked();
+  return query;
+}
+
+void TDownloadFromServiceForm::DownloadSynchButtonClick()
+{
+  const QString folder = DataPath(QStringLiteral("Downloads/"));
+  QDir().mkpath(folder);
+  if (TQZIniFile* store = ServiceIniFile()) {
+    store->WriteBool(DownloadStateSection(FService), QStringLiteral("ShowSynchronizationSetup"),
+                     ShowSynchronizationSetupCheckBox->isChecked());
+  }
+  Run(folder + DownloadStateSection(FService) + QStringLiteral("dl.adi"), true);
+}
+
+void TDownloadFromServiceForm::DownloadTo(const QString& FileName)
+{
+  Run(FileName, false);
+}
+
+void TDownloadFromServiceForm::Run(const QString& Target, bool Synchronize)
+{
+  const bool since = QSLQSOAfterRadioButton->isChecked();
+  if (since && !FromDateEdit->date().isValid()) {
+    MSG(QStringLiteral("Date since QSL QSL is Empty!"), cErrorCaption, mbOK | mbIconError);
+    return;
+  }
+  if (TQZIniFile* store = ServiceIniFile()) {
+    const QString section = DownloadStateSection(FService);
+    if (FService == qslLoTW) {
+      store->WriteBool(section, QStringLiteral("QSODetail"), LoTWQSODetailEdit->isChecked());
+    } else if (FService == qslEQSL) {
+      store->WriteBool(section, QStringLiteral("OnlyCFMQSO"), eQSLOnlyCFMQSOCheckBox->isChecked());
+    }
+  }
+  // Unconfirmed eQSL QSOs are only saved, never synchronised.
+  const bool confirmed = eQSLOnlyCFMQSOCheckBox->isChecked();
+  ShowWaitForm(QStringLiteral("Begin downloading..."), false);
+  const TDownloadOutcome outcome =
+      DownloadFromService(FService, Target, since ? DateToSerial(FromDateEdit->date()) : 0, Synchronize && confirmed,
+                          ShowSynchronizationSetupCheckBox->isChecked(), LoTWQuery(), confirmed);
+  HideWaitForm();
+  if (outcome.Synchronized && RecalculateStatistic && QSLDownloadHooks().RecalculateStatistics) {
+    QSLDownloadHooks().RecalculateStatistics();
+  }
+  if (!outcome.Message.isEmpty()) {
+    MSG(outcome.Message, outcome.Caption, mbOK | (outcome.Caption == cErrorCaption ? mbIconError : mbIconInformation));
+  }
+  accept();
+}
+
+void ShowDownloadFromService(quint64 Service, QWidget* Parent)
+{
+  TDownloadFromServiceForm form(Service, Parent);
+  form.RecalculateStatistic = true;
+  form.exec();
+}
+
+void ShowCombinedDownload(const QList<quint64>& Services, QWidget* Parent)
+{
+  for (const quint64 service : Services) {
+    TDownloadFromServiceForm form(service, Parent);
+    form.exec();
+  }
+  if (!Services.isEmpty() && QSLDownloadHooks().RecalculateStatistics) {
+    QSLDownloadHooks().RecalculateStatistics();
+  }
+}

@@ -1,0 +1,60 @@
+// Callbook results reach the real QSO entry window (offscreen) through the
+// hooks the program registers at start-up.
+
+#include "online/CallbookLookup.h"
+#include "tests/ui/QSOEntryFixture.h"
+#include "ui/gui/CallbookHooks.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+class CallbookEntry : public TQSOEntryFixture {
+protected:
+  void SetUp() override
+  {
+    TQSOEntryFixture::SetUp();
+    RegisterCallbookHooks();
+    Values.Name = QStringLiteral("John");
+    Values.QTH = QStringLiteral("Boston");
+    Values.WWLoc = QStringLiteral("FN42AA");
+    Values.Via = QStringLiteral("W1XYZ");
+  }
+  void TearDown() override
+  {
+    CallbookEntryHooks() = TCallbookEntryHooks();
+    TQSOEntryFixture::TearDown();
+  }
+  QString Field(int Ident) { return Form().GetTextFromEditForLogField(Ident); }
+
+  TCallbookValues Values;
+};
+
+TEST_F(CallbookEntry, EmptyLinesFilledTypedOnesKept)
+{
+  Form().CallEdit->SetText(QStringLiteral("K1ABC"));
+  Form().SetTextForEditForLogField(cbfName, QStringLiteral("Johnny"), false, false);
+  CopyIntoQSOEntry(QStringLiteral("K1ABC"), true, Values);
+  EXPECT_EQ(Field(cbfName), QStringLiteral("Johnny"));
+  EXPECT_EQ(Field(cbfQTH), QStringLiteral("Boston"));
+  EXPECT_EQ(Field(cbfWWLoc), QStringLiteral("FN42AA"));
+  // "Insert in log" replaces what is there.
+  InsertIntoQSOEntry(QStringLiteral("K1ABC"), true, Values);
+  EXPECT_EQ(Field(cbfName), QStringLiteral("John"));
+}
+
+TEST_F(CallbookEntry, PortableOrChangedCallsGetNoLocationOrNothing)
+{
+  ASSERT_NE(Form().MenuItem(QStringLiteral("CheckPortableMenu")), nullptr);
+  Form().MenuItem(QStringLiteral("CheckPortableMenu"))->setChecked(true);
+  Form().CallEdit->SetText(QStringLiteral("K1ABC/P"));
+  CopyIntoQSOEntry(QStringLiteral("K1ABC/P"), true, Values);
+  EXPECT_EQ(Field(cbfName), QStringLiteral("John"));
+  EXPECT_EQ(Field(cbfQTH), QString());
+  EXPECT_EQ(Field(cbfWWLoc), QString());
+  // A result for a call the operator has since changed is not copied.
+  Form().CallEdit->SetText(QStringLiteral("W2XYZ"));
+  Form().SetTextForEditForLogField(cbfName, QString(), false, false);
+  CopyIntoQSOEntry(QStringLiteral("K1ABC/P"), true, Values);
+  EXPECT_EQ(Field(cbfName), QString());
+}
