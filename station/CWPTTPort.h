@@ -2,9 +2,8 @@
 // The CW and PTT port record of a radio (`TCWPTTData`) and the port types
 // (`TCWPTTPortType`) with their names in the settings. The radio pair reads
 // the type of each record from its back-end file and derives the types that
-// are never stored (CW through TCI or Hamlib). Opening and keying serial,
-// parallel and OmniRig lines belongs to the port routines, which are not
-// part of this unit: a record of such a type keys nothing here. Main thread.
+// are never stored (CW through TCI or Hamlib). Opening and keying the lines
+// is station/CWPTTLines.h. Main thread.
 
 #include <QString>
 #include <QStringList>
@@ -46,6 +45,9 @@ struct TCWPTTData {
   bool IsPTT = false;
   int NumberRadio = 1;
   TCWPTTPortType PortType = cwpttNone;
+  // A serial line's descriptor in this process (a CW line handed to the
+  // keying server: the number the server knows it by), a parallel port's
+  // number among the open ones, or InvalidPortHandle.
   quint32 PortHandle = InvalidPortHandle;
   QString PortName;
   quint16 LPTBase = 0;

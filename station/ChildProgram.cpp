@@ -16,8 +16,13 @@ namespace {
 constexpr int ReapPollMs = 10;
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecChild(const char* Program, char* const* Argv, int NullFd, int ErrorPipe)
+[[noreturn]] void ExecChild(const char* Program, char* const* Argv, const char* Folder, int NullFd, int ErrorPipe)
 {
+  if (Folder[0] != '\0' && chdir(Folder) != 0) {
+    const int error = errno;
+    (void)!write(ErrorPipe, &error, sizeof(error));
+    _exit(127);
+  }
   dup2(NullFd, STDIN_FILENO);
   dup2(NullFd, STDOUT_FILENO);
   sigset_t none;
@@ -49,6 +54,7 @@ bool TChildProgram::Start(const QString& Program, const QStringList& Arguments, 
     argv.push_back(text.data());
   }
   argv.push_back(nullptr);
+  const QByteArray folder = WorkingFolder.toLocal8Bit();
   const int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
   int errorPipe[2] = {-1, -1};
   if (nullFd < 0 || pipe2(errorPipe, O_CLOEXEC) != 0) {
@@ -60,7 +66,7 @@ bool TChildProgram::Start(const QString& Program, const QStringList& Arguments, 
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    ExecChild(texts[0].constData(), argv.data(), nullFd, errorPipe[1]);
+    ExecChild(texts[0].constData(), argv.data(), folder.constData(), nullFd, errorPipe[1]);
   }
   const int forkError = errno;
   close(nullFd);

@@ -31,6 +31,8 @@ public:
   pid_t Pid() const { return FPid; }
 
   static constexpr int DefaultGraceMs = 2000;
+  // The folder the program starts in; empty keeps this program's own.
+  QString WorkingFolder;
 
 private:
   bool WaitForEnd(int TimeoutMs);

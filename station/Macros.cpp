@@ -90,8 +90,8 @@ void ExecuteRadioCommand(const QString& Name, const QString& Argument)
 
 QString ContestVariableValue(const QString& Name)
 {
-  static const QStringList names = {QStringLiteral("MYCALL"), QStringLiteral("CALL"),   QStringLiteral("NRSEND"),
-                                    QStringLiteral("NRRCV"),  QStringLiteral("NRRCV2"), QStringLiteral("RSTR"),
+  static const QStringList names = {QStringLiteral("MYCALL"), QStringLiteral("CALL"),     QStringLiteral("NRSEND"),
+                                    QStringLiteral("NRRCV"),  QStringLiteral("NRRCV2"),   QStringLiteral("RSTR"),
                                     QStringLiteral("RSTS"),   QStringLiteral("NUMBERQSO")};
   const auto& value = MacroHooks().ContestValue;
   return names.contains(Name) && value ? value(Name) : QString();
@@ -121,8 +121,7 @@ QString FunctionKeyMacro(const QString& Name)
   } else {
     return QString();
   }
-  const quint32 mods = hooks.ModifierKeysState ? hooks.ModifierKeysState() : 0;
-  return ReadMacroString(hooks.MacroFile(group), section, Name, mods);
+  return ReadMacroString(hooks.MacroFile(group), section, Name, GetModifierKeysState());
 }
 
 // False when the QSO entry shows no field of that name.
@@ -213,12 +212,12 @@ TMacroHooks& MacroHooks()
 const QStringList& MacroCommands()
 {
   static const QStringList commands = {
-      QStringLiteral("TX"),         QStringLiteral("RX"),       QStringLiteral("RXSAVE"),   QStringLiteral("SAVE"),
-      QStringLiteral("RXCLEAR"),    QStringLiteral("RXANDCLEAR"), QStringLiteral("TXCLEAR"),
-      QStringLiteral("TXANDCLEAR"), QStringLiteral("AUTOCQ"),   QStringLiteral("SETFREQ"),  QStringLiteral("CATMODE"),
-      QStringLiteral("SETMODE"),    QStringLiteral("CATCMD"),   QStringLiteral("CLEARTX"),  QStringLiteral("CLEARRX"),
-      QStringLiteral("WIPE"),       QStringLiteral("SETSPEED"), QStringLiteral("TXFOCUS"),  QStringLiteral("TUNE_ON"),
-      QStringLiteral("TUNE_OFF"),   QStringLiteral("TUNE"),     QStringLiteral("ALIGN")};
+      QStringLiteral("TX"),       QStringLiteral("RX"),         QStringLiteral("RXSAVE"),  QStringLiteral("SAVE"),
+      QStringLiteral("RXCLEAR"),  QStringLiteral("RXANDCLEAR"), QStringLiteral("TXCLEAR"), QStringLiteral("TXANDCLEAR"),
+      QStringLiteral("AUTOCQ"),   QStringLiteral("SETFREQ"),    QStringLiteral("CATMODE"), QStringLiteral("SETMODE"),
+      QStringLiteral("CATCMD"),   QStringLiteral("CLEARTX"),    QStringLiteral("CLEARRX"), QStringLiteral("WIPE"),
+      QStringLiteral("SETSPEED"), QStringLiteral("TXFOCUS"),    QStringLiteral("TUNE_ON"), QStringLiteral("TUNE_OFF"),
+      QStringLiteral("TUNE"),     QStringLiteral("ALIGN")};
   return commands;
 }
 

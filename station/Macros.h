@@ -35,8 +35,6 @@ struct TMacroHooks {
   std::function<bool()> ContestIsOpen;
   std::function<void()> AppendQSOInLog;
   std::function<QString(const QString& Name)> ContestValue;
-  // The modifier keys held now (bits of MacroSettings.h).
-  std::function<quint32()> ModifierKeysState;
   // The macro file of a mode group ("CW": section CWMacros, "DIGITAL":
   // section DigitalMacros); null when there is none.
   std::function<TQZIniFile*(const QString& ModeGroup)> MacroFile;

@@ -124,6 +124,8 @@ public:
   void SelectRadioBackEnd(const QString& Name);
   // 1 or 2; remembered as the view's MainSetup/ActiveTrxData.
   void SetActiveRadio(int NumberRadio);
+  // The active radio as the view's MainSetup/ActiveTrxData says (default 1).
+  void SetActiveFromView();
 
   // ---- Main-form state read by the reactions
   bool BeforeInsertSpotChangeFreq = false;
@@ -141,7 +143,6 @@ private:
   void ActiveRadioChanged(TTrxData* Radio, quint32 ChangedData);
   int ToleranceFor(const TTrxData* Radio) const;
   bool IsActiveOrAny(int NumberRadio) const;
-  void SetActiveFromView();
   void WriteRadioCATType(int NumberRadio, int CATType);
 
   TRadioFormHooks FHooks;

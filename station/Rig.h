@@ -80,6 +80,10 @@ public:
 
   bool Active() const { return FActive; }
   bool Connected() const { return FCPort.Connected(); }
+  // The serial port's name and descriptor (-1 while closed), for a CW or
+  // PTT line on its control lines.
+  QString PortName() const { return FCPort.PortName(); }
+  int PortHandle() const { return FCPort.Handle(); }
   quint32 ReadableParams() const { return FRigCommands ? FRigCommands->ReadableParams : 0; }
   quint32 WriteableParams() const { return FRigCommands ? FRigCommands->WriteableParams : 0; }
   // The radio's state as the engine last read it.

@@ -6,20 +6,33 @@
 #include "Utils/MessageBox.h"
 #include "Utils/MessagesHook.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/RunUtils.h"
 #include "Utils/SocketThreads.h"
 #include "Utils/StringUtils.h"
 #include "Utils/ThreadHelper.h"
 #include "platform/CodePage.h"
+#include "platform/DDEClient.h"
 #include "station/ChildProgram.h"
 #include "station/ComPort.h"
 #include "station/Trx.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
-const char* const RotorTypeNames[RotorTypeCount] = {
-    "None",        "Yaesu",       "Orion",      "RC2800x (M2 Rotors)",      "HyGain DCU-1",
-    "ProSisTel C", "ProSisTel D", "Alpha Spid", "Kolpa ARS",                "PstRotatorAZ",
-    "Universal COM port rotor",   "Universal HTTP rotor", "Universal UDP rotor"};
+const char* const RotorTypeNames[RotorTypeCount] = {"None",
+                                                    "Yaesu",
+                                                    "Orion",
+                                                    "RC2800x (M2 Rotors)",
+                                                    "HyGain DCU-1",
+                                                    "ProSisTel C",
+                                                    "ProSisTel D",
+                                                    "Alpha Spid",
+                                                    "Kolpa ARS",
+                                                    "PstRotatorAZ",
+                                                    "Universal COM port rotor",
+                                                    "Universal HTTP rotor",
+                                                    "Universal UDP rotor"};
 
 namespace {
 
@@ -64,15 +77,17 @@ bool IsSerialRotorType(TRotorType Kind)
 QByteArray RotorOpenBytes(TRotorType Kind)
 {
   switch (Kind) {
-  case trYaesu:
-    return QByteArray("C\r");
-  case trProSisTel_C:
-  case trProSisTel_D:
-    return QByteArray("\x02" "AS\r");
-  case trAlpha_Spid:
-    return QByteArray("W") + QByteArray(10, '\0') + QByteArray("\x1F\x20");
-  default:
-    return QByteArray();
+    case trYaesu:
+      return QByteArray("C\r");
+    case trProSisTel_C:
+    case trProSisTel_D:
+      return QByteArray(
+          "\x02"
+          "AS\r");
+    case trAlpha_Spid:
+      return QByteArray("W") + QByteArray(10, '\0') + QByteArray("\x1F\x20");
+    default:
+      return QByteArray();
   }
 }
 
@@ -84,43 +99,43 @@ QByteArray YaesuTurnText(int A)
 QByteArray RotorTurnBytes(TRotorType Kind, int A)
 {
   switch (Kind) {
-  case trYaesu:
-    return YaesuTurnText(A);
-  case trOrion:
-    return "#" + ThreeDigits(A) + CR;
-  case trRC2800x:
-    return "A" + QByteArray::number(A) + CR;
-  case trHyGain_DCU_1:
-    return "AP1" + ThreeDigits(A) + ";\rAM1;\r";
-  case trProSisTel_C:
-    return STX + ThreeDigits(A) + CR;
-  case trProSisTel_D:
-    return QByteArray(1, STX) + "AG" + ThreeDigits(A) + CR;
-  case trAlpha_Spid:
-    return "W" + ThreeDigits(A + 360) + "0" + QByteArray(6, '\0') + "\x2F\x20";
-  default:
-    return QByteArray();
+    case trYaesu:
+      return YaesuTurnText(A);
+    case trOrion:
+      return "#" + ThreeDigits(A) + CR;
+    case trRC2800x:
+      return "A" + QByteArray::number(A) + CR;
+    case trHyGain_DCU_1:
+      return "AP1" + ThreeDigits(A) + ";\rAM1;\r";
+    case trProSisTel_C:
+      return STX + ThreeDigits(A) + CR;
+    case trProSisTel_D:
+      return QByteArray(1, STX) + "AG" + ThreeDigits(A) + CR;
+    case trAlpha_Spid:
+      return "W" + ThreeDigits(A + 360) + "0" + QByteArray(6, '\0') + "\x2F\x20";
+    default:
+      return QByteArray();
   }
 }
 
 QByteArray RotorStopBytes(TRotorType Kind)
 {
   switch (Kind) {
-  case trYaesu:
-  case trOrion:
-  case trRC2800x:
-    return QByteArray("S\r");
-  case trHyGain_DCU_1:
-    return QByteArray("AS1;\r");
-  case trProSisTel_C:
-  case trProSisTel_D:
-    return QByteArray("G977\r");
-  case trAlpha_Spid:
-    return QByteArray("ST0;\r");
-  case trPstRotatorAZ:
-    return QByteArray("<PST><STOP>1</STOP></PST>");
-  default:
-    return QByteArray();
+    case trYaesu:
+    case trOrion:
+    case trRC2800x:
+      return QByteArray("S\r");
+    case trHyGain_DCU_1:
+      return QByteArray("AS1;\r");
+    case trProSisTel_C:
+    case trProSisTel_D:
+      return QByteArray("G977\r");
+    case trAlpha_Spid:
+      return QByteArray("ST0;\r");
+    case trPstRotatorAZ:
+      return QByteArray("<PST><STOP>1</STOP></PST>");
+    default:
+      return QByteArray();
   }
 }
 
@@ -159,6 +174,33 @@ TRotorHooks& RotorHooks()
   return hooks;
 }
 
+TRotorSetupPanels RotorSetupPanels(TRotorType Kind)
+{
+  TRotorSetupPanels panels;
+  panels.General = Kind != trNone;
+  panels.Port = IsSerialRotorType(Kind);
+  panels.Address = Kind == trPstRotatorAZ || Kind == trHTTP || Kind == trUDP;
+  panels.FileName = Kind == trPstRotatorAZ;
+  panels.Command = Kind == trCOMPort || Kind == trHTTP || Kind == trUDP;
+  return panels;
+}
+
+QString RotorKeyPrefix(TRotorType Kind)
+{
+  switch (Kind) {
+    case trCOMPort:
+      return QStringLiteral("COMPort");
+    case trHTTP:
+      return QStringLiteral("HTTP");
+    case trUDP:
+      return QStringLiteral("UDP");
+    case trPstRotatorAZ:
+      return QStringLiteral("PstRotatorAZ");
+    default:
+      return QString();
+  }
+}
+
 // ---- TRotor
 
 TRotor::TRotor(const QString& SectionName) : FSectionName(SectionName)
@@ -181,7 +223,8 @@ QString TRotor::ReadText(const QString& Ident, const QString& Default) const
 
 bool TRotor::Connected() const
 {
-  return (FComPort && FComPort->Connected()) || FIsPstRoratorAZRun || RotorType == trHTTP || RotorType == trUDP;
+  return (FComPort && FComPort->Connected()) || FDDEClientConv != nullptr || FIsPstRoratorAZRun ||
+         RotorType == trHTTP || RotorType == trUDP;
 }
 
 void TRotor::OpenRotor()
@@ -210,8 +253,29 @@ void TRotor::OpenRotor()
   } else if (RotorType == trPstRotatorAZ) {
     OpenPstRotatorAZ();
   } else if (RotorType == trKolpa_ARS) {
-    // No DDE client exists on this system, so the link cannot be set.
-    MSG(QStringLiteral("Can not set link to ARSWIN !"), QString());
+    OpenKolpaARS();
+  }
+}
+
+// The ARS program: service "ARSWIN", topic "RCI".
+void TRotor::OpenKolpaARS()
+{
+  const QString service = QStringLiteral("ARSWIN");
+  FDDEClientConv = DDEClientFactory()();
+  QString error;
+  if (!FDDEClientConv->SetLink(service, QStringLiteral("RCI"), error)) {
+    MSG("Can not set link to " + service + " !\r\n" + error, QString());
+    CloseRotor();
+  } else if (!FDDEClientConv->OpenLink(error)) {
+    MSG("Can not open link " + service + " !\r\n" + error, QString());
+    CloseRotor();
+  }
+}
+
+void TRotor::SendKolpaARS(int A)
+{
+  if (!FDDEClientConv->PokeData(QStringLiteral("AZIMUTH"), "GA:" + QByteArray::number(A))) {
+    MSG(QStringLiteral("Can not send data to server"), QString());
   }
 }
 
@@ -226,7 +290,8 @@ void TRotor::OpenComPort()
   }
   const QString s = FSectionName;
   FComPort->SetPortName(ReadText(QStringLiteral("COMPort"), QStringLiteral("COM1")));
-  FComPort->SetBaudRate(TBaudRate(qBound(0, FSetupFile->ReadInteger(s, QStringLiteral("BaudRate"), br9600), int(br115200))));
+  FComPort->SetBaudRate(
+      TBaudRate(qBound(0, FSetupFile->ReadInteger(s, QStringLiteral("BaudRate"), br9600), int(br115200))));
   FComPort->SetByteSize(TByteSize(qBound(0, FSetupFile->ReadInteger(s, QStringLiteral("ByteSize"), bs8), int(bs8))));
   FComPort->SetParity(TParity(qBound(0, FSetupFile->ReadInteger(s, QStringLiteral("Parity"), ptNONE), int(ptSPACE))));
   FComPort->SetStopbits(
@@ -243,23 +308,42 @@ void TRotor::OpenComPort()
   }
 }
 
-// PstRotatorAZ is our own child when a path is set; an empty path means the
-// operator runs it.
+// PstRotatorAZ is our own child when a path is set and no copy runs yet; an
+// empty path means the operator runs it. A started copy counts as running
+// once it listens for our datagrams.
 void TRotor::OpenPstRotatorAZ()
 {
   const QString path = ReadText(QStringLiteral("PstRotatorAZ_Path"), QStringLiteral("PstRotatorAZ.exe"));
-  if (path.isEmpty()) {
+  if (path.isEmpty() || IsProgramRunning(QFileInfo(path).fileName(), false)) {
     FIsPstRoratorAZRun = true;
     return;
   }
   FPstRotatorAZ = std::make_unique<TChildProgram>();
+  // The program finds its own files beside it.
+  if (path.contains(u'/')) {
+    FPstRotatorAZ->WorkingFolder = QFileInfo(path).absolutePath();
+  }
   QString error;
   if (!FPstRotatorAZ->Start(path, QStringList(), error)) {
     AddToMessagesList("Rotor: can not start " + path + ": " + error);
     FPstRotatorAZ.reset();
     return;
   }
-  FIsPstRoratorAZRun = true;
+  const int port = FSetupFile->ReadInteger(FSectionName, QStringLiteral("PstRotatorAZ_Port"), 12040);
+  const std::shared_ptr<bool> alive = FAlive;
+  QElapsedTimer waited;
+  waited.start();
+  while (*alive && FPstRotatorAZ && FPstRotatorAZ->Running() && !UdpPortBound(port) &&
+         waited.elapsed() < PstRotatorAZStartMs) {
+    SleepWithMessages(50);
+  }
+  if (!*alive || !FPstRotatorAZ) {
+    return;
+  }
+  FIsPstRoratorAZRun = FPstRotatorAZ->Running() && UdpPortBound(port);
+  if (!FIsPstRoratorAZRun) {
+    AddToMessagesList("Rotor: " + path + " did not start within 5 s");
+  }
 }
 
 void TRotor::CloseRotor()
@@ -274,6 +358,10 @@ void TRotor::CloseRotor()
   }
   FIsPstRoratorAZRun = false;
   FComPort.reset();
+  if (FDDEClientConv) {
+    FDDEClientConv->CloseLink();
+    FDDEClientConv.reset();
+  }
   if (RotorHooks().RotorStateChanged) {
     RotorHooks().RotorStateChanged();
   }
@@ -300,29 +388,33 @@ void TRotor::Rotate(const QString& Call, int Degree)
 void TRotor::Send(int A)
 {
   switch (RotorType) {
-  case trProSisTel_C:
-    SendProSisTelC(A);
-    break;
-  case trPstRotatorAZ: {
-    TTrxData* active = Trx() ? Trx()->Active() : nullptr;
-    const QByteArray datagram = PstRotatorAZDatagram(A, ActiveCall().GetQSOEntryCall(),
-                                                     active ? active->TrxFreqTx() : 0, active ? active->NumberRadio() : 1);
-    WriteUDP(ReadText(QStringLiteral("PstRotatorAZ_Addr"), QStringLiteral("127.0.0.1")),
-             FSetupFile->ReadInteger(FSectionName, QStringLiteral("PstRotatorAZ_Port"), 12040), datagram);
-    break;
-  }
-  case trCOMPort:
-  case trHTTP:
-  case trUDP:
-    SendUniversal(RotorType == trCOMPort ? QStringLiteral("COMPort") : RotorType == trHTTP ? QStringLiteral("HTTP")
-                                                                                          : QStringLiteral("UDP"),
-                  A);
-    break;
-  default:
-    if (IsSerialRotorType(RotorType)) {
-      WriteSerial(RotorTurnBytes(RotorType, A));
+    case trProSisTel_C:
+      SendProSisTelC(A);
+      break;
+    case trPstRotatorAZ: {
+      TTrxData* active = Trx() ? Trx()->Active() : nullptr;
+      const QByteArray datagram = PstRotatorAZDatagram(
+          A, ActiveCall().GetQSOEntryCall(), active ? active->TrxFreqTx() : 0, active ? active->NumberRadio() : 1);
+      WriteUDP(ReadText(QStringLiteral("PstRotatorAZ_Addr"), QStringLiteral("127.0.0.1")),
+               FSetupFile->ReadInteger(FSectionName, QStringLiteral("PstRotatorAZ_Port"), 12040), datagram);
+      break;
     }
-    break;
+    case trKolpa_ARS:
+      SendKolpaARS(A);
+      break;
+    case trCOMPort:
+    case trHTTP:
+    case trUDP:
+      SendUniversal(RotorType == trCOMPort ? QStringLiteral("COMPort")
+                    : RotorType == trHTTP  ? QStringLiteral("HTTP")
+                                           : QStringLiteral("UDP"),
+                    A);
+      break;
+    default:
+      if (IsSerialRotorType(RotorType)) {
+        WriteSerial(RotorTurnBytes(RotorType, A));
+      }
+      break;
   }
 }
 
@@ -330,8 +422,8 @@ void TRotor::Send(int A)
 void TRotor::SendUniversal(const QString& Prefix, int A)
 {
   const bool yaesu = FSetupFile->ReadBool(FSectionName, Prefix + "_YaesuCommand", false);
-  const QString text = yaesu ? QString::fromLatin1(YaesuTurnText(A))
-                             : ExpandDegreeTemplate(ReadText(Prefix + "_Degree", QString()), A);
+  const QString text =
+      yaesu ? QString::fromLatin1(YaesuTurnText(A)) : ExpandDegreeTemplate(ReadText(Prefix + "_Degree", QString()), A);
   if (RotorType == trCOMPort) {
     if (!text.isEmpty()) {
       WriteSerial(yaesu ? YaesuTurnText(A) : CharCodesToBytes(text));
@@ -419,6 +511,25 @@ void TRotor::ReportSend(bool Ok, const QString& Target)
   }
 }
 
+bool UdpPortBound(int Port)
+{
+  // The local address column of the kernel's socket tables ends in ":PPPP".
+  const QByteArray local = ':' + QByteArray::number(Port, 16).toUpper().rightJustified(4, '0') + ' ';
+  for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+    QFile file(QString::fromLatin1(table));
+    if (!file.open(QIODevice::ReadOnly)) {
+      continue;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> columns = line.simplified().split(' ');
+      if (columns.size() > 1 && (columns[1] + ' ').endsWith(local)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // ---- The rotor list
 
 const std::vector<std::unique_ptr<TRotor>>& Rotors()
@@ -476,7 +587,34 @@ void AssignRadioRotor(int NumberRadio, const QString& BandADIF)
 
 QString GetActiveRotorName()
 {
+  const TRotor* rotor = ActiveConnectedRotor();
+  return rotor ? rotor->RotorName() : QString();
+}
+
+TRotor* ActiveConnectedRotor()
+{
   const int radio = Trx() && Trx()->Active() ? Trx()->Active()->NumberRadio() : 1;
-  const TRotor* rotor = RadioRotor(radio);
-  return rotor && rotor->Connected() ? rotor->RotorName() : QString();
+  TRotor* rotor = RadioRotor(radio);
+  return rotor && rotor->Connected() ? rotor : nullptr;
+}
+
+void AutoRotate(const QString& Call, int Degree, bool FromSpot)
+{
+  TRotor* rotor = ActiveConnectedRotor();
+  if (rotor && (FromSpot ? rotor->AutoRotationSpot : rotor->AutoRotationCall)) {
+    rotor->Rotate(Call, Degree);
+  }
+}
+
+void RotateByHotKey(int Degree, bool LongPath)
+{
+  TRotor* rotor = ActiveConnectedRotor();
+  if (rotor == nullptr) {
+    return;
+  }
+  int degree = LongPath ? Degree + 180 : Degree;
+  if (degree > 360) {
+    degree -= 360;
+  }
+  rotor->Rotate(QStringLiteral("XXX"), degree);
 }

@@ -18,6 +18,7 @@
 class TComPort;
 class TQZIniFile;
 class TChildProgram;
+class TDDEClientConv;
 
 enum TRotorType : quint8 {
   trNone,
@@ -61,6 +62,19 @@ QByteArray PstRotatorAZDatagram(int A, const QString& Call, quint64 FreqHz, int 
 // empty text (so nothing is sent).
 QString ExpandDegreeTemplate(const QString& Template, int A);
 
+// The panels the setup dialog shows for a kind.
+struct TRotorSetupPanels {
+  bool Port = false;      // serial port settings
+  bool Address = false;   // address and UDP port
+  bool FileName = false;  // the PstRotatorAZ program
+  bool Command = false;   // the universal kinds' template
+  bool General = false;   // correction and auto rotation
+};
+TRotorSetupPanels RotorSetupPanels(TRotorType Kind);
+// The key prefix of a universal kind's template ("COMPort", "HTTP", "UDP")
+// or of PstRotatorAZ's address; empty for the others.
+QString RotorKeyPrefix(TRotorType Kind);
+
 // What the rotors need from higher layers, registered at start-up.
 struct TRotorHooks {
   // A GET of Address with message processing; shows its own errors.
@@ -97,6 +111,8 @@ private:
   void CloseRotor();
   void OpenComPort();
   void OpenPstRotatorAZ();
+  void OpenKolpaARS();
+  void SendKolpaARS(int A);
   QString ReadText(const QString& Ident, const QString& Default) const;
   void Send(int A);
   void SendUniversal(const QString& Prefix, int A);
@@ -109,6 +125,8 @@ private:
   QString FSectionName;
   std::unique_ptr<TComPort> FComPort;
   std::unique_ptr<TChildProgram> FPstRotatorAZ;
+  // The ARS program's conversation while its link is up.
+  std::unique_ptr<TDDEClientConv> FDDEClientConv;
   bool FIsPstRoratorAZRun = false;
   int FCorrection = 0;
   int FPrevDegree = -1;
@@ -123,6 +141,12 @@ private:
 
 // All rotors in section order.
 const std::vector<std::unique_ptr<TRotor>>& Rotors();
+// PstRotatorAZ counts as started once its datagram port is bound; how long
+// OpenRotor waits for that.
+inline constexpr int PstRotatorAZStartMs = 5000;
+// A UDP port on this machine is bound (by any program).
+bool UdpPortBound(int Port);
+
 // Rotors.ini: in the view's folder with LinkToViews of section Rotors of the
 // main settings, else in INI/.
 QString RotorsFileName();
@@ -136,3 +160,11 @@ TRotor* RadioRotor(int NumberRadio);
 void AssignRadioRotor(int NumberRadio, const QString& BandADIF);
 // The active radio's rotor kind name when it is connected, else empty.
 QString GetActiveRotorName();
+// The active radio's rotor when it is connected; null otherwise.
+TRotor* ActiveConnectedRotor();
+// A call entered (FromSpot false) or picked from a spot: the active radio's
+// rotor turns to Degree when it is connected and follows such calls.
+void AutoRotate(const QString& Call, int Degree, bool FromSpot);
+// The rotor hot keys: short path (Degree) or long path (Degree + 180, kept
+// at most 360) for the call "XXX"; nothing without a connected rotor.
+void RotateByHotKey(int Degree, bool LongPath);

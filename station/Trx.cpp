@@ -6,13 +6,16 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "station/Flrig.h"
+#include "station/GetCharThread.h"
 #include "station/Hamlib.h"
 #include "station/OmniRig.h"
 #include "station/Rig.h"
 #include "station/RigCommands.h"
+#include "station/Rotor.h"
 #include "station/TCI.h"
 #include "station/TrxCommands.h"
 #include "station/TrxFreq.h"
+#include "station/WinKey2.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QFileInfo>
@@ -109,6 +112,7 @@ TTrxData::TTrxData(int ANumberRadio)
 
 TTrxData::~TTrxData()
 {
+  StopTXThread();
   CloseRadio();
   FCATParamTimer.reset();
   FreeSettingsFiles();
@@ -551,6 +555,10 @@ void TTrxData::LogDataChange(quint64 inFreq, quint64 inFreqA, quint64 inFreqB, q
     KeepLockedFrequency();
   }
   changed |= ModeChanges(inModeTrx);
+  // The antenna of the new transmit band turns for this radio.
+  if (changed & tdcBandTx) {
+    AssignRadioRotor(FNumberRadio, FBandTx);
+  }
   if (changed != 0 && ProgramRunning() && OnTrxDataChange) {
     OnTrxDataChange(this, changed);
   }
@@ -709,36 +717,6 @@ void TTrxData::RestoreData()
   const int onSpotClick = view->ReadInteger(section, QStringLiteral("OnSpotClick"), scModeFreq);
   OnSpotClick = onSpotClick >= scFreq && onSpotClick <= scFreqPauseMode ? TOnSpotClick(onSpotClick) : scModeFreq;
   FDigitalFreqOffset = view->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalOffset"), 0);
-}
-
-// ---- CW and PTT port records
-
-void TTrxData::OpenCwPtt()
-{
-  InitCWPTTData(FPTTData);
-  InitCWPTTData(FCWData);
-  FPTTData.IsPTT = true;
-  FPTTData.Ident = QStringLiteral("PTT");
-  FCWData.IsPTT = false;
-  FCWData.Ident = QStringLiteral("CW");
-  OnePortCW_PTT = FTrxViewSetupFile && FTrxViewSetupFile->ReadBool(CATSection(), QStringLiteral("OnePortCWPTT"), true);
-  FPTTData.Section = OnePortCW_PTT ? QStringLiteral("CWPTTSetup") : QStringLiteral("PTTSetup");
-  FCWData.Section = OnePortCW_PTT ? QStringLiteral("CWPTTSetup") : QStringLiteral("CWSetup");
-  if (FCATSetupFile) {
-    TCWPTTBackEnd backEnd = CATType == ctRovAD ? cbeOwnEngine : cbeOther;
-    if (FHamlib && FHamlib->CWviaHamlib) {
-      backEnd = cbeHamlibCW;
-    }
-    FPTTData.PortType = ReadCWPTTPortType(*FCATSetupFile, FPTTData, backEnd);
-    FCWData.PortType = ReadCWPTTPortType(*FCATSetupFile, FCWData, backEnd);
-  }
-  SetTune(false);
-}
-
-void TTrxData::CloseCwPtt()
-{
-  InitCWPTTData(FPTTData);
-  InitCWPTTData(FCWData);
 }
 
 // ------------------------------------------------------------------------ TTrx

@@ -29,6 +29,8 @@ class TOmniRig;
 class TRig;
 class TTCI;
 class TTrxData;
+class TGetCharThread;
+class TWinKey2;
 struct TFreqLock;
 
 // ---- Change mask (ChangedData of OnTrxDataChange)
@@ -153,6 +155,23 @@ public:
   // ---- CW and PTT port records
   void OpenCwPtt();
   void CloseCwPtt();
+  bool CWPortOpened() const { return FCWData.PortHandle != InvalidPortHandle; }
+  bool PTTPortOpened() const { return FPTTData.PortHandle != InvalidPortHandle; }
+  // The CW send thread (TrxSendThread.cpp): started only while the CW
+  // window exists; stopping waits for its end; the thread's end switches the
+  // radio to receive after the window's RX delay.
+  void StartTXThread();
+  void StopTXThread();
+  void PauseTXThread();
+  // A send thread runs and has not ended yet.
+  bool HasTXThread() const;
+  // The radio's WinKeyer while its CW line is one; null otherwise.
+  TWinKey2* WinKey() const { return FWinKey.get(); }
+  // The keying server's thread priority for "STARTCW": CWPriority of the
+  // radio settings file, written by the radio setup (0 ... 3, default 0).
+  int CWPriority() const;
+  const TCWPTTData& CWData() const { return FCWData; }
+  const TCWPTTData& PTTData() const { return FPTTData; }
   bool PTTviaCAT() const { return FPTTData.PortType == cwpttPTTviaCAT; }
   TCWPTTPortType CWPortType() const { return FCWData.PortType; }
   TCWPTTPortType PTTPortType() const { return FPTTData.PortType; }
@@ -261,6 +280,13 @@ private:
   void TuneOff();
   int TuneType() const;
   void ReadingWithTx(quint32 TxWord);
+  // CW and PTT ports (TrxCWPTT.cpp).
+  void SetupCWPTTPort(TCWPTTData& Data);
+  void SetupSerialLine(TCWPTTData& Data);
+  void HandCWLineToServer(TCWPTTData& Data, int Fd, bool CloseSource);
+  void SetupWinKey(TCWPTTData& Data);
+  void TXThreadEnded();
+  TCWPTTBackEnd CWPTTBackEnd() const;
 
   const int FNumberRadio;
   std::unique_ptr<QObject> FHandle;  // context of the deferred mode command
@@ -294,6 +320,9 @@ private:
   std::unique_ptr<TFlrig> FFlrig;
   std::unique_ptr<TTCI> FTCI;
   std::unique_ptr<TOmniRig> FOmniRig;
+  std::unique_ptr<TWinKey2> FWinKey;
+  std::unique_ptr<TGetCharThread> FGetCharThread;
+  bool FTXThreadEnded = true;
 };
 
 class TTrx {

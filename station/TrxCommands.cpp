@@ -10,10 +10,12 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
+#include "station/CWPTTLines.h"
 #include "station/Flrig.h"
 #include "station/Hamlib.h"
 #include "station/OmniRig.h"
 #include "station/Rig.h"
+#include "station/WinKey2.h"
 #include "station/TCI.h"
 #include "station/Trx.h"
 #include "station/TrxFreq.h"
@@ -318,11 +320,13 @@ void TTrxData::SetSplitFreq(qint32 FreqSplit)
 // ---- Transmit
 
 // A PTT line of its own (serial, parallel, OmniRig) is keyed by the port
-// routines, which this build does not have: only PTT via CAT transmits.
+// routines.
 void TTrxData::SetTxOn(bool Value)
 {
   if (PTTviaCAT()) {
     SetTxOnCAT(Value ? ParamBit(pmTx) : ParamBit(pmRx));
+  } else if (FPTTData.Opened) {
+    SetCWPTTLine(FPTTData, Value);
   }
 }
 
@@ -422,7 +426,7 @@ void TTrxData::TuneOn()
     return;
   }
   const bool cwLine = type == 0 && (KeyedByCWServer(FCWData.PortType) || FCWData.PortType == cwpttOmniRig ||
-                                    FCWData.PortType == cwpttOmniRig_v2);
+                                    FCWData.PortType == cwpttOmniRig_v2 || FWinKey);
   SetModeAndWait(cwLine ? ParamBit(pmCW_U) : ParamBit(pmFM));
   SetTxOn(true);
   if (cwLine) {
@@ -430,6 +434,8 @@ void TTrxData::TuneOn()
     // An OmniRig CW line is keyed by the port routines, not by the server.
     if (KeyedByCWServer(FCWData.PortType)) {
       SendToCWServer(QStringLiteral("CW_ON") + QString::number(FNumberRadio));
+    } else if (FWinKey) {
+      FWinKey->Tune(true);
     }
   }
 }
@@ -443,6 +449,8 @@ void TTrxData::TuneOff()
   } else {
     if (KeyedByCWServer(FCWData.PortType)) {
       SendToCWServer(QStringLiteral("CW_OFF") + QString::number(FNumberRadio));
+    } else if (FWinKey) {
+      FWinKey->Tune(false);
     }
     SetTxOn(false);
   }

@@ -457,6 +457,12 @@ double GetBandFromFreq(double Freq)
   return segment < 0 ? 0 : BandPlan[size_t(segment)].BandName;
 }
 
+std::vector<TBand> GetBandPlanSegments()
+{
+  const TLock lock(BandPlanLock);
+  return BandPlan;
+}
+
 qint32 GetBandColorFromFreq(double Freq)
 {
   const TLock lock(BandPlanLock);
@@ -665,6 +671,18 @@ quint64 ReadHerzInPoint(const QString& Section, const QString& Prefix)
   const TLock lock(BandPlanLock);
   const quint64 value = LastFreqStore().ReadUInt64(Section, Prefix + QStringLiteral("_HerzInPoint"), 100);
   return std::clamp<quint64>(value, 10, 5000);
+}
+
+void WriteLastFreqValue(const QString& Section, const QString& Ident, quint64 Value)
+{
+  const TLock lock(BandPlanLock);
+  LastFreqStore().WriteUInt64(Section, Ident, Value);
+}
+
+quint64 ReadLastFreqValue(const QString& Section, const QString& Ident, quint64 Default)
+{
+  const TLock lock(BandPlanLock);
+  return LastFreqStore().ReadUInt64(Section, Ident, Default);
 }
 
 // ---- Mode lookups ----------------------------------------------------------------

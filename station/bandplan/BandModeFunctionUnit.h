@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // One band-plan segment. MHz; Low belongs to the segment, High does not.
 struct TBand {
   double BandName = 0;
@@ -78,6 +80,8 @@ QString GetBandADIFFromBand(double Band);
 // Name compared upper-cased.
 double GetBandFromBandADIF(const QString& Name);
 bool IsBandADIF(const QString& Name);
+// A copy of the band plan's segments in table order.
+std::vector<TBand> GetBandPlanSegments();
 // Smallest Low and largest High of the band; both 0 when unknown.
 void GetBandLimits(const QString& ADIFName, double& Low, double& High);
 void GetBandLimitsHz(const QString& ADIFName, quint64& Low, quint64& High);
@@ -102,6 +106,10 @@ void GetLastFreqAndMode(const QString& ADIFName, quint64& FreqHz, QString& ModeN
 void WriteHerzInPoint(const QString& Section, quint64 Value, const QString& Prefix);
 // 100 when missing; clamped to 10..5000.
 quint64 ReadHerzInPoint(const QString& Section, const QString& Prefix);
+// Any other whole-number key of a band's section (the band maps' first
+// frequency).
+void WriteLastFreqValue(const QString& Section, const QString& Ident, quint64 Value);
+quint64 ReadLastFreqValue(const QString& Section, const QString& Ident, quint64 Default);
 
 // ---- Mode lookups -----------------------------------------------------------------
 // Rows match by containment: the row's name contains the mode or is contained

@@ -41,10 +41,8 @@ protected:
       Text = field->second;
       return true;
     };
-    hooks.ModifierKeysState = [this] { return Mods; };
-    hooks.MacroFile = [this](const QString& Group) {
-      return Group == QLatin1String("CW") ? MacroFile.get() : nullptr;
-    };
+    ModifierKeysSource() = [this](bool) { return Mods; };
+    hooks.MacroFile = [this](const QString& Group) { return Group == QLatin1String("CW") ? MacroFile.get() : nullptr; };
     ActiveCallHooks().EntryCall = [this](QString& Call) {
       Call = EntryCall;
       return true;
@@ -54,6 +52,7 @@ protected:
   {
     ActiveCallHooks().EntryCall = nullptr;
     MacroHooks() = TMacroHooks();
+    ModifierKeysSource() = nullptr;
     FreeTrx();
     RadioTest::TearDown();
   }
@@ -105,7 +104,7 @@ TEST_F(MacrosTest, LeadingCommandsSetTheRadio)
   } const cases[] = {
       {"[TX][SETFREQ:14025]CQ", 14025000, "CQ"},
       {"[SETFREQ:7[XYZ]]", 7000, ""},
-      {"[tx]CQ", 14025000, "[tx]CQ"},  // names are case-sensitive
+      {"[tx]CQ", 14025000, "[tx]CQ"},                // names are case-sensitive
       {"[SETFREQ:7010", 14025000, "[SETFREQ:7010"},  // no closing bracket
       {"CQ [SETFREQ:7010]", 14025000, "CQ [SETFREQ:7010]"},
   };
@@ -164,8 +163,8 @@ TEST_F(MacrosTest, GeneralVariables)
     const char* Text;
     const char* Expanded;
   } const cases[] = {
-      {"[TX]CQ [RX]", "[TX]CQ [RX]"},      // commands stay in place
-      {"[SETFREQ:14025]CQ", "CQ"},          // a group with an argument is no command here
+      {"[TX]CQ [RX]", "[TX]CQ [RX]"},  // commands stay in place
+      {"[SETFREQ:14025]CQ", "CQ"},     // a group with an argument is no command here
       {"[tx]CQ", "CQ"},
       {"[CALL] DE [UNKNOWN]K", "DL1ABC DE K"},
       {"GM [NAME] IN [QTH]", "GM OM IN Berlin"},

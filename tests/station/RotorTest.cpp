@@ -8,9 +8,12 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessagesHook.h"
+#include "platform/DDEClient.h"
+#include "tests/station/RadioTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RigctldPeer.h"
 #include "tests/support/UdpReceiver.h"
 
 #include <QDir>
@@ -114,16 +117,14 @@ TEST_F(RotorTest, SerialKindsSendTheirBytes)
     TPtyPair pair;
     ASSERT_TRUE(pair.Ready());
     TPtyReader reader(pair.EndB());
-    auto rotor = MakeRotor({{"RotorType", QString::number(c.Kind)},
-                            {"COMPort", pair.EndA()},
-                            {"COMPort_Degree", c.Template}});
+    auto rotor =
+        MakeRotor({{"RotorType", QString::number(c.Kind)}, {"COMPort", pair.EndA()}, {"COMPort_Degree", c.Template}});
     ASSERT_TRUE(rotor->Connected());
     rotor->Rotate("DL1ABC", c.Degree);
     EXPECT_EQ(reader.ReadAll(), c.Expected);
   }
   ASSERT_EQ(TestMessages().Count(), 1u);
-  EXPECT_EQ(TestMessages().Messages()[0].Text.section('\n', -2),
-            QStringLiteral("Wrong rotor commands:\r\nM<Degreex>"));
+  EXPECT_EQ(TestMessages().Messages()[0].Text.section('\n', -2), QStringLiteral("Wrong rotor commands:\r\nM<Degreex>"));
   EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Error send command to Rotor!"));
 }
 
@@ -134,7 +135,8 @@ QByteArray RotctlBytes(const QString& Model, int Degree)
   EXPECT_TRUE(pair.Ready());
   TPtyReader reader(pair.EndB());
   TChildProcess rotctl;
-  EXPECT_TRUE(rotctl.Start(QStandardPaths::findExecutable("rotctl"), {"-m", Model, "-r", pair.EndA(), "P", QString::number(Degree), "0"}, true));
+  EXPECT_TRUE(rotctl.Start(QStandardPaths::findExecutable("rotctl"),
+                           {"-m", Model, "-r", pair.EndA(), "P", QString::number(Degree), "0"}, true));
   const QByteArray bytes = reader.ReadAll(5000);
   rotctl.Kill();
   return bytes;
@@ -232,8 +234,10 @@ TEST_F(RotorTest, FailedSendIsToldOnceUntilASendWorks)
 {
   QStringList lines;
   SetMessagesListHandler([&](const QString& Text) { lines << Text; });
-  auto rotor = MakeRotor({{"RotorType", QString::number(trUDP)}, {"UDP_Addr", "no-such-host.invalid"},
-                          {"UDP_Port", "4533"}, {"UDP_Degree", "<Degree>"}});
+  auto rotor = MakeRotor({{"RotorType", QString::number(trUDP)},
+                          {"UDP_Addr", "no-such-host.invalid"},
+                          {"UDP_Port", "4533"},
+                          {"UDP_Degree", "<Degree>"}});
   ASSERT_TRUE(rotor->Connected());
   rotor->Rotate("DL1ABC", 10);
   rotor->Rotate("DL1ABC", 20);
@@ -265,6 +269,149 @@ TEST_F(RotorTest, LoadAndPickARotorPerRadioAndBand)
   FreeRotors();
   EXPECT_TRUE(Rotors().empty());
   EXPECT_EQ(RadioRotor(1), nullptr);
+}
+
+// The ARS program over a fake DDE server; this system's DDE reports that it
+// is not there and the rotor stays unconnected.
+class TFakeDDE : public TDDEClientConv {
+public:
+  explicit TFakeDDE(QStringList& Log) : FLog(Log) {}
+  bool SetLink(const QString& Service, const QString& Topic, QString&) override
+  {
+    FLog << Service + "|" + Topic;
+    return true;
+  }
+  bool OpenLink(QString&) override { return true; }
+  void CloseLink() override { FLog << "closed"; }
+  bool PokeData(const QString& Item, const QByteArray& Data) override
+  {
+    FLog << Item + "=" + QString::fromLatin1(Data);
+    return Data != "GA:13";
+  }
+
+private:
+  QStringList& FLog;
+};
+
+TEST_F(RotorTest, KolpaARSPokesTheAzimuthOverDDE)
+{
+  const TDDEClientFactory system = DDEClientFactory();
+  auto absent = MakeRotor({{"RotorType", QString::number(trKolpa_ARS)}});
+  EXPECT_FALSE(absent->Connected());
+  ASSERT_EQ(TestMessages().Count(), 1u);
+  EXPECT_TRUE(TestMessages().Messages()[0].Text.endsWith(
+      QStringLiteral("Can not set link to ARSWIN !\r\nDDE is not available on this system.")));
+
+  QStringList log;
+  DDEClientFactory() = [&log] { return std::make_unique<TFakeDDE>(log); };
+  auto rotor = MakeRotor({{"RotorType", QString::number(trKolpa_ARS)}});
+  ASSERT_TRUE(rotor->Connected());
+  rotor->Rotate("DL1ABC", 45);
+  rotor->Rotate("DL1ABC", 13);  // the fake refuses this one
+  EXPECT_TRUE(TestMessages().Messages().back().Text.endsWith(QStringLiteral("Can not send data to server")));
+  rotor.reset();
+  EXPECT_EQ(log, (QStringList{"ARSWIN|RCI", "AZIMUTH=GA:45", "AZIMUTH=GA:13", "closed"}));
+  DDEClientFactory() = system;
+}
+
+// A stand-in for PstRotatorAZ: a script that binds the rotor's UDP port
+// (BindAfter seconds after its start), or never does.
+QString PstRotatorAZStandIn(const QString& Folder, quint16 Port, bool Binds)
+{
+  const QString path = Folder + QStringLiteral("/PstRotatorAZ.exe");
+  QFile script(path);
+  EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+  // The stand-in notes the folder it runs in, then listens or never does.
+  script.write("#!/bin/sh\npwd > started_in\n" +
+               (Binds ? "sleep 0.3\nexec socat -u UDP-RECV:" + QByteArray::number(Port) + " /dev/null\n"
+                      : QByteArray("exec sleep 30\n")));
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
+TEST_F(RotorTest, PstRotatorAZCountsAsRunningOnceItListens)
+{
+  QTemporaryDir folder;
+  const quint16 port = FreeUdpPort();
+  auto rotor = MakeRotor({{"RotorType", QString::number(trPstRotatorAZ)},
+                          {"PstRotatorAZ_Path", PstRotatorAZStandIn(folder.path(), port, true)},
+                          {"PstRotatorAZ_Port", QString::number(port)},
+                          {"PstRotatorAZ_AutoClose", "True"}});
+  EXPECT_TRUE(rotor->Connected());
+  EXPECT_TRUE(UdpPortBound(port));
+  QFile startedIn(folder.filePath(QStringLiteral("started_in")));
+  ASSERT_TRUE(startedIn.open(QIODevice::ReadOnly));  // it runs in its own folder
+  EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(startedIn.readAll().trimmed())).canonicalFilePath(),
+            QFileInfo(folder.path()).canonicalFilePath());
+  rotor.reset();  // closes the copy it started
+  EXPECT_TRUE(WaitForCondition(3000, [&] { return !UdpPortBound(port); }));
+
+  QStringList lines;
+  SetMessagesListHandler([&](const QString& Text) { lines << Text; });
+  rotor = MakeRotor({{"RotorType", QString::number(trPstRotatorAZ)},
+                     {"PstRotatorAZ_Path", PstRotatorAZStandIn(folder.path(), port, false)},
+                     {"PstRotatorAZ_Port", QString::number(port)},
+                     {"PstRotatorAZ_AutoClose", "True"}});
+  EXPECT_FALSE(rotor->Connected());
+  EXPECT_EQ(lines.size(), 1);
+}
+
+// The active radio's rotor follows its transmit band and turns for typed
+// calls, spots and the hot keys as its switches say.
+class RotorRadioTest : public RadioTest {
+protected:
+  void TearDown() override
+  {
+    FreeRotors();
+    FreeTrx();
+    RadioTest::TearDown();
+  }
+};
+
+TEST_F(RotorRadioTest, ActiveRadioRotorTurnsForCallsSpotsAndHotKeys)
+{
+  TUdpReceiver forty, twenty;
+  const QString udp = QString::number(trUDP);
+  WriteRotors({{"Rotor1",
+                {{"RotorType", udp},
+                 {"Bands", "20M"},
+                 {"UDP_Port", QString::number(twenty.Port())},
+                 {"UDP_Degree", "<Degree>"},
+                 {"AutoRotationSpot", "False"},
+                 {"AutoRotationCall", "True"}}},
+               {"Rotor2",
+                {{"RotorType", udp},
+                 {"Bands", "40M"},
+                 {"UDP_Port", QString::number(forty.Port())},
+                 {"UDP_Degree", "<Degree>"}}}});
+  CreateTrx([](TTrxData*, quint32) {});
+  TTrxData& radio = *Trx()->GetData(1);
+  radio.RestoreData();
+  radio.OpenRadio();
+  LoadRotors();
+  radio.SetTrxFreqRx(14074000);
+  EXPECT_EQ(RadioRotor(1), Rotors()[0].get());
+  EXPECT_EQ(GetActiveRotorName(), QStringLiteral("Universal UDP rotor"));
+  AutoRotate("DL1ABC", 10, true);  // this rotor does not follow spots
+  AutoRotate("DL1ABC", 20, false);
+  EXPECT_EQ(twenty.Receive(), QByteArray("20"));
+  EXPECT_EQ(twenty.Receive(200), QByteArray());
+
+  radio.SetTrxFreqRx(7074000);
+  EXPECT_EQ(RadioRotor(1), Rotors()[1].get());
+  AutoRotate("DL1ABC", 30, true);
+  EXPECT_EQ(forty.Receive(), QByteArray("30"));
+  // Long path: 200 + 180 comes round to 20; 180 + 180 stays 360.
+  RotateByHotKey(200, true);
+  EXPECT_EQ(forty.Receive(), QByteArray("20"));
+  RotateByHotKey(180, true);
+  EXPECT_EQ(forty.Receive(), QByteArray("0"));
+  RotateByHotKey(45, false);
+  EXPECT_EQ(forty.Receive(), QByteArray("45"));
+  radio.SetTrxFreqRx(21074000);  // no rotor for 15M
+  EXPECT_EQ(RadioRotor(1), nullptr);
+  EXPECT_EQ(GetActiveRotorName(), QString());
 }
 
 TEST(RotorTypeNameTest, NamesBothWays)

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int StartMs = 10000;
@@ -22,4 +25,18 @@ TPtyPair::TPtyPair()
     return;
   }
   FReady = WaitForCondition(StartMs, [this] { return QFileInfo::exists(EndA()) && QFileInfo::exists(EndB()); });
+}
+
+QByteArray ReadLineFrom(int Fd, int TimeoutMs)
+{
+  QByteArray bytes;
+  pollfd ready{Fd, POLLIN, 0};
+  while (!bytes.endsWith('\n') && poll(&ready, 1, TimeoutMs) == 1) {
+    char c = 0;
+    if (read(Fd, &c, 1) != 1) {
+      break;
+    }
+    bytes += c;
+  }
+  return bytes;
 }

@@ -6,6 +6,7 @@
 
 #include "tests/support/ChildProcess.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,3 +24,7 @@ private:
   TChildProcess FSocat;
   bool FReady = false;
 };
+
+// One line (up to and with its "\n") read from the descriptor, waiting up
+// to TimeoutMs for each byte; what came when the wait ends.
+QByteArray ReadLineFrom(int Fd, int TimeoutMs);

@@ -57,20 +57,6 @@ protected:
   QString FLogPath;
 };
 
-QByteArray ReadLine(int Fd)
-{
-  QByteArray bytes;
-  pollfd ready{Fd, POLLIN, 0};
-  while (!bytes.endsWith('\n') && poll(&ready, 1, PeerWaitMs) == 1) {
-    char c = 0;
-    if (read(Fd, &c, 1) != 1) {
-      break;
-    }
-    bytes += c;
-  }
-  return bytes;
-}
-
 TEST_F(CWServerLinkTest, CommandsAndAHandedOverPortReachTheServer)
 {
   TPtyPair line;
@@ -88,7 +74,7 @@ TEST_F(CWServerLinkTest, CommandsAndAHandedOverPortReachTheServer)
   ASSERT_TRUE(FLink->SetupComPort(1, port, 1, true));
   EXPECT_EQ(fcntl(port, F_GETFD), -1);
 
-  EXPECT_EQ(ReadLine(other), QByteArray("KEYED\n"));
+  EXPECT_EQ(ReadLineFrom(other, PeerWaitMs), QByteArray("KEYED\n"));
   ASSERT_TRUE(WaitForCondition(PeerWaitMs, [this] { return !ServerLog().filter(QStringLiteral("PORT ")).isEmpty(); }));
   const QStringList log = ServerLog();
   const QString setup = log.filter(QStringLiteral("CMD SETUPCOMPORT")).value(0);

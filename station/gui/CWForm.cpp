@@ -1,0 +1,1010 @@
+#include "station/gui/CWForm.h"
+
+#include "Utils/ColorFontText.h"
+#include "Utils/GlobalTypes.h"
+#include "Utils/IniFile.h"
+#include "Utils/gui/FormRegistry.h"
+#include "controls/gui/ColorButtonQZ.h"
+#include "controls/gui/EditQZ.h"
+#include "station/CWModes.h"
+#include "station/Hamlib.h"
+#include "station/MacroSettings.h"
+#include "station/Macros.h"
+#include "station/TCI.h"
+#include "station/Trx.h"
+#include "station/WinKey2.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString FormSection = QStringLiteral("CWForm");
+const QString MacrosSection = QStringLiteral("CWMacros");
+const QString DefaultAutoCQ =
+    QStringLiteral("[TX]CQ CQ CQ DE [MYCALL] CQ CQ CQ DE [MYCALL] PSE K[RXANDCLEAR]");
+
+TCWForm*& CWFormInstance()
+{
+  static TCWForm* form = nullptr;
+  return form;
+}
+
+bool KeyingServerPort(TCWPTTPortType Type)
+{
+  switch (Type) {
+    case cwpttCOMPort:
+    case cwpttLPTPort:
+    case cwpttLPTVrel:
+    case cwpttRadioPort:
+    case cwpttOmniRig:
+    case cwpttOmniRig_v2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* const NumberStyleNames[] = {
+    "01234567890",
+    "T1234567890 (leading T)",
+    "O1234567890 (leading O)",
+    "T123456789T (all T)",
+    "O123456789O (all O)",
+    "T12345678NT (NT)",
+    "O12345678NO (ON)",
+    "TA2345678NT (TAN)",
+    "TA234E678NT (TAEN)",
+    "TAU34E67DNT",
+};
+
+void RemoveAll(QString& S, const QString& Group)
+{
+  S.remove(Group, Qt::CaseInsensitive);
+}
+
+// The groups of a TCI or Hamlib text the radio cannot resolve itself.
+void ReplaceGroup(QString& S, const QString& Name, const QString& Value)
+{
+  S.replace(QLatin1Char('[') + Name + QLatin1Char(']'), Value);
+}
+
+// "{...}" groups with their digits cut by the window's style.
+QString CutNumberGroups(const QString& S, int Style)
+{
+  QString result;
+  for (int i = 0; i < S.size(); ++i) {
+    if (S[i] != QLatin1Char('{')) {
+      result += S[i];
+      continue;
+    }
+    int close = int(S.indexOf(QLatin1Char('}'), i + 1));
+    if (close < 0) {
+      close = int(S.size());
+    }
+    bool leading = i == 0 || S[i - 1] == QLatin1Char(' ');
+    for (int j = i + 1; j < close; ++j) {
+      result += CutNumber(S[j], Style, leading);
+      leading = S[j] == QLatin1Char(' ');
+    }
+    i = close;
+  }
+  return result;
+}
+
+}  // namespace
+
+TCWFormHooks& CWFormHooks()
+{
+  static TCWFormHooks hooks;
+  return hooks;
+}
+
+TCWForm* CWForm()
+{
+  return CWFormInstance();
+}
+
+TCWForm::TCWForm(QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Tool)
+{
+  setObjectName(QStringLiteral("CWForm"));
+  SetCaption(QStringLiteral("CW"));
+  CreateControls();
+  CreateMenus();
+  if (const TQZIniFile* file = MacroFile()) {
+    FTXDelay = file->ReadInteger(FormSection, QStringLiteral("TXDelay_Value"), 200);
+    FRXDelay = file->ReadInteger(FormSection, QStringLiteral("RXDelay_Value"), 0);
+    FCountSymbolToTx = file->ReadInteger(FormSection, QStringLiteral("CountSymbolToTx_Value"), 1);
+    FSendTextColor = ColorToQColor(file->ReadInteger(FormSection, QStringLiteral("SendTextColor"), 12632256));
+    FAutoCQInt = file->ReadInteger(MacrosSection, QStringLiteral("AutoCQInt"), 10);
+  }
+  FMacrosAfterRX = 0;
+  SetTxPosition(0);
+  CWFormInstance() = this;
+  CWSendWindow() = this;
+  FMacroButtonWindow = AddMacroButtonWindow([this](quint32 Mods) { SetButtonCaption(Mods); });
+  resize(420, 230);
+}
+
+TCWForm::~TCWForm()
+{
+  RemoveMacroButtonWindow(FMacroButtonWindow);
+  for (int radio = 1; radio <= 2; ++radio) {
+    if (Trx()) {
+      Trx()->GetData(radio)->StopTXThread();
+    }
+  }
+  CWSendWindow() = nullptr;
+  CWFormInstance() = nullptr;
+}
+
+TColorButtonQZ* TCWForm::NewButton(QWidget* Parent, const QString& Caption)
+{
+  auto* button = new TColorButtonQZ(Parent);
+  button->setText(Caption);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+void TCWForm::CreateControls()
+{
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->setSpacing(1);
+  FTopPanel = new QWidget(central);
+  auto* grid = new QGridLayout(FTopPanel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(1);
+  for (int i = 0; i < 12; ++i) {
+    Buttons[i] = NewButton(FTopPanel, QStringLiteral("F%1").arg(i + 1));
+    Buttons[i]->setObjectName(QStringLiteral("Button%1").arg(i + 1));
+    Buttons[i]->setMinimumHeight(22);
+    grid->addWidget(Buttons[i], i / 4, i % 4);
+    connect(Buttons[i], &QPushButton::clicked, this, [this, i] { FunctionKeyClick(i); });
+  }
+  layout->addWidget(FTopPanel);
+  TxWindow = new TEditQZ(central);
+  TxWindow->setObjectName(QStringLiteral("TxWindow"));
+  TxWindow->SetWordWrap(true);
+  TxWindow->CursorAftertReadOnlyPos = true;
+  TxWindow->SetCharCase(ecUpperCase);
+  TxWindow->setMinimumHeight(60);
+  TxWindow->OnMouseUp = [this](TEditQZ*, QMouseEvent*) {
+    if (FPause) {
+      SetTxPosition(TxWindow->TextPosition());
+    }
+  };
+  layout->addWidget(TxWindow, 1);
+  auto* bottom = new QWidget(central);
+  auto* row = new QHBoxLayout(bottom);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(1);
+  auto timingBox = [bottom, row](const QString& Hint, double Min, double Max, double Value) {
+    auto* box = new QDoubleSpinBox(bottom);
+    box->setRange(Min, Max);
+    box->setSingleStep(0.1);
+    box->setDecimals(2);
+    box->setValue(Value);
+    box->setToolTip(Hint);
+    row->addWidget(box);
+    return box;
+  };
+  DashLengthEdit = timingBox(QStringLiteral("Dash/Dot"), 3.0, 5.0, 3.25);
+  DashDotDelayEdit = timingBox(QStringLiteral("Dash/Dot Delay"), 1.0, 3.0, 1.0);
+  LetterDelayEdit = timingBox(QStringLiteral("Letter Delay"), 2.0, 10.0, 3.0);
+  WinKeyButton = NewButton(bottom, QStringLiteral("WinKey"));
+  WinKeyButton->setEnabled(false);  // the keyer's settings window is not built yet
+  row->addWidget(WinKeyButton);
+  SpeedEdit = new QSpinBox(bottom);
+  SpeedEdit->setToolTip(QStringLiteral("Speed cpm"));
+  SpeedEdit->setRange(30, 800);
+  SpeedEdit->setSingleStep(5);
+  SpeedEdit->setValue(100);
+  row->addWidget(SpeedEdit);
+  connect(SpeedEdit, qOverload<int>(&QSpinBox::valueChanged), this, [this] { SpeedEditChange(); });
+  for (QDoubleSpinBox* box : {DashLengthEdit, DashDotDelayEdit, LetterDelayEdit}) {
+    connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { SpeedEditChange(); });
+  }
+  ButtonTX = NewButton(bottom, QStringLiteral("TX"));
+  ButtonCQ = NewButton(bottom, QStringLiteral("CQ"));
+  ButtonESC = NewButton(bottom, QStringLiteral("ESC"));
+  ButtonTune = NewButton(bottom, QStringLiteral("Tune"));
+  for (TColorButtonQZ* button : {ButtonTX, ButtonCQ, ButtonESC, ButtonTune}) {
+    row->addWidget(button, 1);
+  }
+  ButtonCQ->setToolTip(QStringLiteral("Start Auto CQ"));
+  connect(ButtonTX, &QPushButton::clicked, this, [this] { TXClick(); });
+  connect(ButtonESC, &QPushButton::clicked, this, [this] { EscClick(); });
+  connect(ButtonCQ, &QPushButton::clicked, this, [this] {
+    if (AutoCQ()) {
+      SetAutoCQ(false);
+    } else {
+      HotKeys(1001);
+    }
+  });
+  connect(ButtonTune, &QPushButton::clicked, this, [this] {
+    if (TTrxData* radio = Radio()) {
+      radio->SetTune(!radio->Tune());
+      TxOnChangeProc();
+    }
+  });
+  layout->addWidget(bottom);
+  setCentralWidget(central);
+  AutoCQTimer = new QTimer(this);
+  AutoCQTimer->setInterval(1000);
+  connect(AutoCQTimer, &QTimer::timeout, this, [this] { AutoCQTimerStep(); });
+  AutoStartCWTimer = new QTimer(this);
+  AutoStartCWTimer->setInterval(50);
+  connect(AutoStartCWTimer, &QTimer::timeout, this, [this] { AutoStartCWTimerStep(); });
+}
+
+void TCWForm::CreateMenus()
+{
+  QMenuBar* bar = menuBar();
+  QMenu* menu = bar->addMenu(QStringLiteral("Setup"));
+  menu->addAction(QStringLiteral("TX Delay"), this, [this] {
+    bool ok = false;
+    const int value = QInputDialog::getInt(this, QStringLiteral("TX Delay"), QStringLiteral("TX Delay \r\nin msec."),
+                                           FTXDelay, 0, 1000, 100, &ok);
+    if (ok && MacroFile()) {
+      FTXDelay = value;
+      MacroFile()->WriteInteger(FormSection, QStringLiteral("TXDelay_Value"), value);
+    }
+  });
+  menu->addAction(QStringLiteral("RX Delay"), this, [this] {
+    bool ok = false;
+    const int value = QInputDialog::getInt(this, QStringLiteral("RX Delay"), QStringLiteral("RX Delay \r\nin msec."),
+                                           FRXDelay, 0, 1000, 100, &ok);
+    if (ok && MacroFile()) {
+      FRXDelay = value;
+      MacroFile()->WriteInteger(FormSection, QStringLiteral("RXDelay_Value"), value);
+    }
+  });
+  QMenu* styles = menu->addMenu(QStringLiteral("Number Style"));
+  NumberStyleGroup = new QActionGroup(this);
+  for (int i = 0; i < 10; ++i) {
+    QAction* item = styles->addAction(QLatin1String(NumberStyleNames[i]));
+    item->setCheckable(true);
+    item->setChecked(i == 0);
+    item->setData(i);
+    NumberStyleGroup->addAction(item);
+  }
+  connect(NumberStyleGroup, &QActionGroup::triggered, this, [this](QAction* Item) { FNumberStyle = Item->data().toInt(); });
+  menu->addAction(QStringLiteral("Setup CW/PTT"), this, [this] {
+    if (CWFormHooks().SetupRadio && Radio()) {
+      CWFormHooks().SetupRadio(Radio()->NumberRadio());
+    }
+  });
+  AutoSendMenu = menu->addAction(QStringLiteral("Auto send"));
+  AutoSendMenu->setCheckable(true);
+  connect(AutoSendMenu, &QAction::toggled, this, [this](bool Checked) {
+    bool ok = false;
+    if (Checked) {
+      const int count = QInputDialog::getInt(this, QStringLiteral("TX On at keyboard"),
+                                             QStringLiteral("TX On at keyboard,\r\nif at least\r\nsymbols are entered"),
+                                             FCountSymbolToTx, 1, 10, 1, &ok);
+      if (ok && MacroFile()) {
+        FCountSymbolToTx = count;
+        MacroFile()->WriteInteger(FormSection, QStringLiteral("CountSymbolToTx_Value"), count);
+      }
+    }
+    ArmAutoSendTimer();
+  });
+  QMenu* clear = menu->addMenu(QStringLiteral("Auto clear Window"));
+  ClearRXMenu = clear->addAction(QStringLiteral("After switch to RX"));
+  ClearNothingTransmitMenu = clear->addAction(QStringLiteral("Nothing to transmit"));
+  QMenu* cq = menu->addMenu(QStringLiteral("Auto CQ"));
+  cq->addAction(QStringLiteral("Start Auto CQ (Alt+R - on/off)"), this, [this] { HotKeys(1001); });
+  cq->addAction(QStringLiteral("Stop Auto CQ (Alt+R - on/off)"), this, [this] { SetAutoCQ(false); });
+  cq->addAction(QStringLiteral("Delay..."), this, [this] { HotKeys(1000); });
+  QMenu* esc = menu->addMenu(QStringLiteral("ESC..."));
+  ESCCloseWindowMenu = esc->addAction(QStringLiteral("ESC - close window"));
+  ESCClearSendQueueMenu = esc->addAction(QStringLiteral("ESC - only clear send queue"));
+  QMenu* lines = menu->addMenu(QStringLiteral("Show/hide buttons"));
+  ShowSecondButtonsLineMenu = lines->addAction(QStringLiteral("Show second buttons line"));
+  ShowThridButtonsLineMenu = lines->addAction(QStringLiteral("Show thrid buttons line"));
+  for (QAction* item : {ClearRXMenu, ClearNothingTransmitMenu, ESCCloseWindowMenu, ESCClearSendQueueMenu,
+                        ShowSecondButtonsLineMenu, ShowThridButtonsLineMenu}) {
+    item->setCheckable(true);
+  }
+  ShowSecondButtonsLineMenu->setChecked(true);
+  ShowThridButtonsLineMenu->setChecked(true);
+  connect(ShowSecondButtonsLineMenu, &QAction::toggled, this, [this] { ArrangeButtons(); });
+  connect(ShowThridButtonsLineMenu, &QAction::toggled, this, [this] { ArrangeButtons(); });
+  QMenu* text = menu->addMenu(QStringLiteral("Transmit window"));
+  text->addAction(QStringLiteral("Insert [RX]"), this, [this] { SetTxWindowText(QStringLiteral("[RX]"), hitAdd); });
+  text->addAction(QStringLiteral("Insert [RXCLEAR]"), this,
+                  [this] { SetTxWindowText(QStringLiteral("[RXCLEAR]"), hitAdd); });
+}
+
+void TCWForm::ArrangeButtons()
+{
+  const bool second = ShowSecondButtonsLineMenu->isChecked();
+  const bool third = ShowThridButtonsLineMenu->isChecked() && second;
+  for (int i = 4; i < 12; ++i) {
+    Buttons[i]->setVisible(i < 8 ? second : third);
+  }
+  ShowThridButtonsLineMenu->setEnabled(second);
+  ShowSecondButtonsLineMenu->setEnabled(!ShowThridButtonsLineMenu->isChecked());
+}
+
+TQZIniFile* TCWForm::MacroFile() const
+{
+  return MacroHooks().MacroFile ? MacroHooks().MacroFile(QStringLiteral("CW")) : nullptr;
+}
+
+TTrxData* TCWForm::Radio() const
+{
+  return Trx() ? Trx()->Active() : nullptr;
+}
+
+// ---- Transmit window
+
+QString TCWForm::TxText() const
+{
+  return TxWindow->Text();
+}
+
+void TCWForm::ReplaceTxText(int Pos, int Length, const QString& Text)
+{
+  TxWindow->InsertStringPos(Text, Pos - 1, Pos - 1 + Length, false, false);
+}
+
+int TCWForm::TxPosition() const
+{
+  return TxWindow->ReadOnlyPos();
+}
+
+void TCWForm::PaintSent(int From, int To, bool Sent)
+{
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  TxWindow->StringListAttr().TextPosToXY(From, x1, y1);
+  TxWindow->StringListAttr().TextPosToXY(To, x2, y2);
+  const TFontStyles styles = Sent ? TFontStyles{fsUnderline} : TFontStyles{};
+  TxWindow->SetFontXY(x1, y1, x2, y2, Sent ? FSendTextColor : TxWindow->FontColor(), TxWindow->Color(), styles);
+}
+
+void TCWForm::SetTxPosition(int Value)
+{
+  const int current = TxPosition();
+  if (Value == current && Value > 0) {
+    return;
+  }
+  if (Value <= 0) {
+    ClearTxWindow();
+    return;
+  }
+  const int length = int(TxText().size());
+  Value = qMin(Value, length);
+  PaintSent(qMin(current, Value), qMax(current, Value), Value > current);
+  TxWindow->SetReadOnlyPos(Value);
+  if (ClearNothingTransmitMenu && ClearNothingTransmitMenu->isChecked() && Value >= length) {
+    ClearTxWindow();
+  }
+}
+
+int TCWForm::CaretPosition() const
+{
+  return TxWindow->TextPosition();
+}
+
+void TCWForm::SetCaretPosition(int Value)
+{
+  TxWindow->SetTextPosition(Value);
+}
+
+void TCWForm::ClearTxWindow()
+{
+  TxWindow->SetReadOnlyPos(0);
+  TxWindow->ClearAll();
+}
+
+void TCWForm::SetTxWindowText(const QString& S, THowInsertText How)
+{
+  switch (How) {
+    case hitOverride: {
+      const int position = TxPosition();
+      TxWindow->SetText(S);
+      TxWindow->SetReadOnlyPos(qMin(position, int(S.size())));
+      break;
+    }
+    case hitInsert:
+      TxWindow->InsertStringPos(S, CaretPosition(), CaretPosition(), true, true);
+      break;
+    case hitAdd: {
+      const int end = int(TxText().size());
+      TxWindow->InsertStringPos(S, end, end, false, false);
+      SetCaretPosition(end);
+      break;
+    }
+  }
+}
+
+// ---- Speed
+
+int TCWForm::Speed() const
+{
+  return SpeedEdit->value();
+}
+
+double TCWForm::DashLength() const
+{
+  return DashLengthEdit->value();
+}
+
+double TCWForm::DashDotDelay() const
+{
+  return DashDotDelayEdit->value();
+}
+
+double TCWForm::LetterDelay() const
+{
+  return LetterDelayEdit->value();
+}
+
+bool TCWForm::AutoSend() const
+{
+  return AutoSendMenu->isChecked();
+}
+
+void TCWForm::SetSpeedQuietly(int Value)
+{
+  FSpeedQuiet = true;
+  SpeedEdit->setValue(Value);
+  FSpeedQuiet = false;
+  if (CWFormHooks().SpeedShown) {
+    CWFormHooks().SpeedShown(SpeedEdit->value());
+  }
+}
+
+void TCWForm::SpeedEditChange()
+{
+  TTrxData* radio = Radio();
+  if (FSpeedQuiet || !radio) {
+    return;
+  }
+  const TCWPTTPortType type = radio->CWPortType();
+  TWinKey2* keyer = radio->WinKey();
+  if (type == cwpttWinKey2 && keyer && keyer->AnalogSpeedControl) {
+    return;
+  }
+  const int speed = Speed();
+  if (KeyingServerPort(type) && CWFormHooks().ServerSetSpeed) {
+    CWFormHooks().ServerSetSpeed(radio->NumberRadio(), speed, qRound(DashLength() * 100),
+                                 qRound(DashDotDelay() * 100), qRound(LetterDelay() * 100));
+  } else if (type == cwpttWinKey2 && keyer) {
+    keyer->SetSpeed(speed);
+  } else if (type == cwpttTCI && radio->TCI()) {
+    radio->TCI()->CWSpeed(speed);
+  }
+  if (type != cwpttWinKey2 && MacroFile()) {
+    MacroFile()->WriteInteger(FormSection, QStringLiteral("SpeedEdit_Value"), speed);
+  }
+  if (CWFormHooks().SpeedShown) {
+    CWFormHooks().SpeedShown(speed);
+  }
+}
+
+void TCWForm::CWView()
+{
+  TTrxData* radio = Radio();
+  const TCWPTTPortType type = radio ? radio->CWPortType() : cwpttNone;
+  TWinKey2* keyer = radio ? radio->WinKey() : nullptr;
+  FSpeedQuiet = true;
+  if (type == cwpttWinKey2 && keyer) {
+    SpeedEdit->setRange(keyer->MinSpeed, keyer->MaxSpeed);
+    SpeedEdit->setSingleStep(1);
+    SpeedEdit->setValue(keyer->Speed());
+    SpeedEdit->setEnabled(!keyer->AnalogSpeedControl);
+    radio->StartTXThread();
+  } else {
+    SpeedEdit->setRange(30, 800);
+    SpeedEdit->setSingleStep(5);
+    SpeedEdit->setEnabled(true);
+    if (MacroFile()) {
+      SpeedEdit->setValue(MacroFile()->ReadInteger(FormSection, QStringLiteral("SpeedEdit_Value"), Speed()));
+    }
+  }
+  FSpeedQuiet = false;
+  const bool winKey = type == cwpttWinKey2;
+  WinKeyButton->setVisible(winKey);
+  for (QDoubleSpinBox* box : {DashLengthEdit, DashDotDelayEdit, LetterDelayEdit}) {
+    box->setVisible(!winKey);
+  }
+  static const char* const captions[] = {"CW not set!",    "CW: COM Port", "CW: LPT Port",  "CW: LPT Port(Vrel)",
+                                         "WinKey2 connected", "CW: Radio port", "CW: OmniRig", "CW: OmniRig v.2"};
+  if (type <= cwpttOmniRig_v2) {
+    SetCaption(QLatin1String(captions[type]));
+  } else if (type == cwpttTCI) {
+    SetCaption(QStringLiteral("CW: TCI"));
+  } else if (type == cwpttHamlib) {
+    SetCaption(QStringLiteral("CW: Hamlib"));
+  }
+  SpeedEditChange();
+}
+
+// ---- Buttons
+
+void TCWForm::SetButtonCaption(quint32 ShiftState)
+{
+  const TQZIniFile* file = MacroFile();
+  for (int i = 0; i < 12; ++i) {
+    const QString ident = QStringLiteral("F%1").arg(i + 1);
+    Buttons[i]->setText(ReadMacroCaption(file, MacrosSection, ident, ident, ShiftState));
+    const TColor color = ReadMacroColor(file, MacrosSection, ident, ShiftState);
+    Buttons[i]->SetColor(color);
+    Buttons[i]->SetOnMouseColor(color);
+    TFontQZ font;
+    ReadMacroFont(file, MacrosSection, ident, font, ShiftState);
+    Buttons[i]->setFont(FontToQFont(font));
+  }
+  for (TColorButtonQZ* button : {ButtonESC, ButtonTune}) {
+    const QString ident = button == ButtonESC ? QStringLiteral("ESC") : QStringLiteral("Tune");
+    button->setText(ReadMacroCaption(file, MacrosSection, ident, ident, 0));
+    button->SetColor(ReadMacroColor(file, MacrosSection, ident, 0));
+    TFontQZ font;
+    ReadMacroFont(file, MacrosSection, ident, font, 0);
+    button->setFont(FontToQFont(font));
+  }
+  TFontQZ txFont;
+  ReadMacroFont(file, MacrosSection, QStringLiteral("TX"), txFont, 0);
+  ButtonTX->setFont(FontToQFont(txFont));
+}
+
+void TCWForm::FunctionKeyClick(int Index)
+{
+  SetAutoCQ(false);
+  QString text = ReadMacroString(MacroFile(), MacrosSection, QStringLiteral("F%1").arg(Index + 1),
+                                 GetModifierKeysState());
+  text.replace(QStringLiteral("[LF]"), QStringLiteral("\n"));
+  SendText(text);
+}
+
+void TCWForm::TXClick()
+{
+  if (!TxOn()) {
+    SetTxOn(true);
+  } else if (GetModifierKeysState() & 0x8) {
+    TxPause();
+  } else {
+    SetTxOn(false);
+  }
+}
+
+void TCWForm::TxPause()
+{
+  SetPause(true);
+  if (TTrxData* radio = Radio()) {
+    radio->PauseTXThread();
+  }
+}
+
+void TCWForm::SetPause(bool Value)
+{
+  FPause = Value;
+  ButtonCQ->SetDown(Value);
+}
+
+void TCWForm::EscClick()
+{
+  SendText(ReadMacroString(MacroFile(), MacrosSection, QStringLiteral("ESC"), 0));
+  FMacrosAfterRX = 0;
+  TTrxData* radio = Radio();
+  if (radio && radio->Tune()) {
+    radio->SetTune(false);
+    TxOnChangeProc();
+    return;
+  }
+  SetPause(false);
+  ClearTxWindow();
+  SetAutoCQ(false);
+  if (!ESCClearSendQueueMenu->isChecked()) {
+    SetTxOn(false);
+  }
+  FSpeedQuiet = true;
+  if (radio && radio->WinKey()) {
+    SpeedEdit->setValue(radio->WinKey()->Speed());
+  } else if (MacroFile()) {
+    SpeedEdit->setValue(MacroFile()->ReadInteger(FormSection, QStringLiteral("SpeedEdit_Value"), Speed()));
+  }
+  FSpeedQuiet = false;
+}
+
+void TCWForm::HotKeys(int IdKey)
+{
+  switch (IdKey) {
+    case 1000: {
+      bool ok = false;
+      const int delay = QInputDialog::getInt(this, QStringLiteral("AutoCQ delay"),
+                                             QStringLiteral("Enter AutoCQ \r\ndelay in sec."), FAutoCQInt, 3, 15, 1, &ok);
+      if (ok && MacroFile()) {
+        FAutoCQInt = delay;
+        MacroFile()->WriteInteger(MacrosSection, QStringLiteral("AutoCQInt"), delay);
+      }
+      break;
+    }
+    case 1001:
+      FAutoCQTag = 1;
+      AutoCQTimerStep();
+      SetAutoCQ(true);
+      break;
+    case 1002:
+      SpeedEdit->setValue(Speed() + 5);
+      break;
+    case 1003:
+      SpeedEdit->setValue(Speed() - 5);
+      break;
+    default:
+      break;
+  }
+}
+
+void TCWForm::SetAutoCQ(bool Value)
+{
+  if (Value) {
+    SetCaption(QStringLiteral("CW (AutoCQ)"));
+    ButtonCQ->setStyleSheet(QStringLiteral("color: red"));
+    ButtonCQ->setToolTip(QStringLiteral("Stop Auto CQ"));
+    FAutoCQTag = FAutoCQInt;
+    return;
+  }
+  SetCaption(QStringLiteral("CW"));
+  ButtonCQ->setStyleSheet(QString());
+  ButtonCQ->setToolTip(QStringLiteral("Start Auto CQ"));
+  FAutoCQTag = 0;
+  AutoCQTimer->stop();
+}
+
+void TCWForm::AutoCQTimerStep()
+{
+  --FAutoCQTag;
+  if (FAutoCQTag > 0) {
+    SetCaption(QStringLiteral("CW (AutoCQ %1)").arg(FAutoCQTag));
+    return;
+  }
+  AutoCQTimer->stop();
+  FAutoCQTag = FAutoCQInt;
+  SetCaption(QStringLiteral("CW (AutoCQ)"));
+  ClearTxWindow();
+  if (!TxOn()) {
+    const TQZIniFile* file = MacroFile();
+    SendText(file ? file->ReadString(MacrosSection, QStringLiteral("AutoCQ"), DefaultAutoCQ) : DefaultAutoCQ);
+  }
+}
+
+void TCWForm::ArmAutoSendTimer()
+{
+  if (AutoSend() && !TxOn()) {
+    AutoStartCWTimer->start();
+  } else {
+    AutoStartCWTimer->stop();
+  }
+}
+
+void TCWForm::AutoStartCWTimerStep()
+{
+  TTrxData* radio = Radio();
+  if (radio && radio->TrxModeName() == QLatin1String("CW") &&
+      TxText().size() - TxPosition() >= FCountSymbolToTx) {
+    SetTxOn(true);
+  }
+}
+
+// ---- Sending
+
+bool TCWForm::CheckMacros(QString& S)
+{
+  if (AutoSend()) {
+    RemoveAll(S, QStringLiteral("[TX]"));
+    RemoveAll(S, QStringLiteral("[RX]"));
+  }
+  for (const char* pair : {"[RX][TX]", "[TX][RX]"}) {
+    RemoveAll(S, QLatin1String(pair));
+  }
+  TTrxData* radio = Radio();
+  if (radio && radio->CWPortType() == cwpttTCI) {
+    for (QChar& c : S) {
+      if (c == QLatin1Char('<')) {
+        c = QLatin1Char('>');
+      } else if (c == QLatin1Char('>')) {
+        c = QLatin1Char('<');
+      }
+    }
+    S = PrepareRadioCWText(S, true);
+  } else if (radio && radio->CWPortType() == cwpttHamlib) {
+    S = PrepareRadioCWText(S, false);
+  }
+  return true;
+}
+
+QString TCWForm::PrepareRadioCWText(const QString& S, bool ForTCI)
+{
+  QString text = S;
+  for (const char* name : {"MYCALL", "MYNAME", "MYQTH", "MYLOC", "GD", "CALL", "NEXTCALL", "NRSEND", "NRRCV",
+                           "NRRCV2", "RSTR", "RSTS", "NUMBERQSO", "NAME"}) {
+    const QString group = QLatin1Char('[') + QLatin1String(name) + QLatin1Char(']');
+    if (text.contains(group)) {
+      QString value = MacroVariableValue(QLatin1String(name));
+      if (QLatin1String(name) == QLatin1String("NAME") && value.isEmpty()) {
+        value = QStringLiteral("OM");
+      }
+      ReplaceGroup(text, QLatin1String(name), value);
+    }
+  }
+  const quint32 mods = GetModifierKeysState();
+  for (int i = 1; i <= 12; ++i) {
+    ReplaceGroup(text, QStringLiteral("F%1").arg(i),
+                 ReadMacroString(MacroFile(), MacrosSection, QStringLiteral("F%1").arg(i), mods));
+  }
+  static const QRegularExpression rxGroup(QStringLiteral("\\[RX:([^\\]]*)\\]"));
+  const QRegularExpressionMatch match = rxGroup.match(text);
+  if (match.hasMatch()) {
+    FMacrosAfterRX |= AfterRXFlags(match.captured(1));
+    text.replace(match.capturedStart(), match.capturedLength(), QStringLiteral("[RX]"));
+  }
+  if (text.contains(QStringLiteral("[RXSAVE]"))) {
+    FMacrosAfterRX |= arSave;
+  }
+  if (text.contains(QStringLiteral("[RXCLEAR]")) || text.contains(QStringLiteral("[RXANDCLEAR]"))) {
+    FMacrosAfterRX |= arClear;
+  }
+  for (const char* group : {"[RXSAVE]", "[RXCLEAR]", "[RXANDCLEAR]"}) {
+    text.replace(QLatin1String(group), QStringLiteral("[RX]"));
+  }
+  text = CutNumberGroups(text, FNumberStyle);
+  const int rx = int(text.indexOf(QStringLiteral("[RX]")));
+  if (ForTCI) {
+    text.remove(QStringLiteral("[TX]"));
+    const int cut = int(text.indexOf(QStringLiteral("[RX]")));
+    return cut < 0 ? text : text.left(cut);
+  }
+  return rx < 0 ? text : text.left(rx + 4);
+}
+
+bool TCWForm::RunLeadingCommands(QString& S, bool& TxAsked)
+{
+  int length = 0;
+  QString name, argument;
+  while (ParseCommandMacros(S, length, name, argument)) {
+    S.remove(0, length);
+    if (name == QLatin1String("TX")) {
+      if (argument.contains(QLatin1Char('C'), Qt::CaseInsensitive)) {
+        ClearTxWindow();
+      }
+      if (argument.contains(QLatin1Char('F'), Qt::CaseInsensitive)) {
+        TxWindow->setFocus();
+      }
+      TxAsked = true;
+    } else if (name == QLatin1String("TXCLEAR") || name == QLatin1String("TXANDCLEAR")) {
+      ClearTxWindow();
+      TxAsked = true;
+    } else if (name == QLatin1String("TXFOCUS")) {
+      TxWindow->setFocus();
+      TxAsked = true;
+    } else if (name == QLatin1String("SETSPEED")) {
+      static const QRegularExpression notDigits(QStringLiteral("[^0-9-]"));
+      SpeedEdit->setValue(QString(argument).remove(notDigits).toInt());
+    } else if (name == QLatin1String("RX")) {
+      SetTxOn(false);
+    } else if (name == QLatin1String("RXCLEAR") || name == QLatin1String("RXANDCLEAR")) {
+      SetTxOn(false);
+      ClearTxWindow();
+    } else if (name == QLatin1String("RXSAVE")) {
+      SetTxOn(false);
+      SaveQSO();
+    } else if (name == QLatin1String("AUTOCQ")) {
+      HotKeys(1001);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TCWForm::SendText(const QString& S)
+{
+  QString text = S;
+  CheckMacros(text);
+  bool txAsked = false;
+  if (!RunLeadingCommands(text, txAsked)) {
+    return;
+  }
+  if (text.isEmpty()) {
+    if (txAsked) {
+      SetTxOn(true);
+    }
+    return;
+  }
+  SetTxWindowText(text, hitAdd);
+  TTrxData* radio = Radio();
+  const TCWPTTPortType type = radio ? radio->CWPortType() : cwpttNone;
+  const bool winKeyPTT = type == cwpttWinKey2 && radio->WinKey() && radio->WinKey()->UsePTT;
+  if (txAsked || TxOn() || AutoSend() || winKeyPTT || type == cwpttTCI) {
+    SetTxOn(true);
+  }
+}
+
+bool TCWForm::TxOn() const
+{
+  const TTrxData* radio = Radio();
+  return radio && radio->TxOn();
+}
+
+void TCWForm::SendToRadio()
+{
+  TTrxData* radio = Radio();
+  const QString text = TxText().mid(TxPosition());
+  if (!text.isEmpty()) {
+    if (radio->CWPortType() == cwpttTCI && radio->TCI()) {
+      radio->TCI()->CWMacros(text);
+    } else if (radio->Hamlib()) {
+      radio->Hamlib()->CWMacros(text);
+    }
+    SetTxPosition(int(TxText().size()));
+  }
+  ArmAutoSendTimer();
+}
+
+void TCWForm::SetTxOn(bool Value)
+{
+  TTrxData* radio = Radio();
+  if (!radio) {
+    return;
+  }
+  const TCWPTTPortType type = radio->CWPortType();
+  if (!Value) {
+    if (KeyingServerPort(type)) {
+      radio->StopTXThread();
+    } else if (type == cwpttWinKey2 && radio->WinKey()) {
+      radio->WinKey()->StopSending();
+    } else if (type == cwpttTCI && radio->TCI()) {
+      radio->TCI()->CWStop();
+    }
+    radio->SetTxOn(false);
+    return;
+  }
+  SetPause(false);
+  AutoCQTimer->stop();
+  AutoStartCWTimer->stop();
+  if (!radio->TxOn()) {
+    radio->SetTxOn(true);
+    SleepWithMessages(FTXDelay);
+  }
+  if (KeyingServerPort(type) && !radio->HasTXThread()) {
+    ClearTXBuffer();
+    radio->StartTXThread();
+  } else if (type == cwpttTCI || type == cwpttHamlib) {
+    SendToRadio();
+  }
+}
+
+void TCWForm::ClearTXBuffer()
+{
+  if (CWSendHooks().WriteToMapFile) {
+    CWSendHooks().WriteToMapFile({});
+  }
+}
+
+void TCWForm::SaveQSO()
+{
+  const TMacroHooks& hooks = MacroHooks();
+  if (hooks.ContestIsOpen && hooks.ContestIsOpen()) {
+    if (hooks.AppendQSOInLog) {
+      hooks.AppendQSOInLog();
+    }
+  } else if (hooks.SaveEntryQSO) {
+    hooks.SaveEntryQSO();
+  }
+}
+
+void TCWForm::TxOnChangeProc()
+{
+  TTrxData* radio = Radio();
+  if (TxOn()) {
+    ButtonTX->SetDown(true);
+    ButtonTX->setText(QStringLiteral("RX"));
+    ButtonTX->setStyleSheet(QStringLiteral("color: red"));
+  } else {
+    ButtonTX->SetDown(false);
+    ButtonTX->setText(QStringLiteral("TX"));
+    ButtonTX->setStyleSheet(QString());
+    if (radio && radio->TrxDXCCMode() == QLatin1String("CW") &&
+        (!radio->HasTXThread() || radio->CWPortType() == cwpttWinKey2)) {
+      DoAfterRX();
+    }
+  }
+  ButtonTune->SetDown(radio && radio->Tune());
+}
+
+void TCWForm::DoAfterRX()
+{
+  if (FPause) {
+    return;
+  }
+  if (ClearRXMenu->isChecked()) {
+    ClearTxWindow();
+  }
+  if (FMacrosAfterRX & arClear) {
+    SetTxPosition(0);
+  }
+  if (FMacrosAfterRX & arSave) {
+    SaveQSO();
+  }
+  if ((FMacrosAfterRX & arFocusEntry) && ActiveCallHooks().FocusEntry) {
+    ActiveCallHooks().FocusEntry();
+  }
+  FMacrosAfterRX = 0;
+  if (AutoCQ()) {
+    AutoCQTimer->start();
+  }
+  ArmAutoSendTimer();
+}
+
+void TCWForm::SendCWMode(int& Key, Qt::KeyboardModifiers Shift)
+{
+  SendCWModeKey(
+      Key, Shift, MacroFile(), [this](const QString& Text) { SendText(Text); },
+      [this] { FMacrosAfterRX |= arSave; });
+}
+
+// ---- Events
+
+void TCWForm::keyPressEvent(QKeyEvent* Event)
+{
+  int key = Event->key();
+  const Qt::KeyboardModifiers shift = Event->modifiers();
+  const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F12;
+  if (functionKey && CWFormHooks().ContestKeyDown && CWFormHooks().ContestKeyDown(key, shift)) {
+    return;
+  }
+  if (key == Qt::Key_Escape) {
+    EscClick();
+    if (ESCCloseWindowMenu->isChecked()) {
+      close();
+    }
+    if (CWFormHooks().FocusCall) {
+      CWFormHooks().FocusCall();
+    }
+    return;
+  }
+  if (functionKey) {
+    Buttons[key - Qt::Key_F1]->click();
+    return;
+  }
+  if (CWFormHooks().MainKeyDown) {
+    CWFormHooks().MainKeyDown(key, shift);
+  }
+  if (key != 0) {
+    TCaptionPanelForm::keyPressEvent(Event);
+  }
+}
+
+void TCWForm::showEvent(QShowEvent* Event)
+{
+  TCaptionPanelForm::showEvent(Event);
+  SetButtonCaption(0);
+  ArrangeButtons();
+  CWView();
+  ArmAutoSendTimer();
+}
+
+void RegisterCWForm()
+{
+  RegisterFormClass(QStringLiteral("TCWForm"), [](QWidget* Owner) -> QWidget* {
+    if (CWForm() != nullptr) {
+      return CWForm();
+    }
+    return new TCWForm(Owner);
+  });
+}

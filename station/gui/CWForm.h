@@ -1,0 +1,157 @@
+#pragma once
+// `TCWForm`, the CW keyboard window of the active radio: the transmit
+// window the operator types ahead into, twelve macro keys (F1 ... F12 with
+// their Ctrl, Alt and Shift variants), the speed and timing boxes and the
+// TX, CQ, ESC and Tune keys. Text reaches the air through the radio's CW
+// send thread (keying server, WinKeyer) or, for TCI and Hamlib radios, as
+// whole text handed to the radio. One window at most, reached through
+// CWForm(). Main thread only.
+
+#include "station/GetCharThread.h"
+
+#include "controls/gui/CaptionPanelQZ.h"
+
+#include <QColor>
+#include <Qt>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QDoubleSpinBox;
+class QSpinBox;
+class QTimer;
+class TColorButtonQZ;
+class TEditQZ;
+class TQZIniFile;
+class TTrxData;
+
+enum THowInsertText { hitOverride, hitInsert, hitAdd };
+
+// What the window asks of the windows above it; unset hooks mean "that
+// window is not open".
+struct TCWFormHooks {
+  // "SETSPEED" to the keying server with the speed and timings times 100.
+  std::function<void(int Radio, int Speed, int DashLength, int DashDotDelay, int LetterDelay)> ServerSetSpeed;
+  // The QSO entry's CW speed label and the contest window's speed box.
+  std::function<void(int Speed)> SpeedShown;
+  // The contest window is open: its key handler takes F1 ... F12.
+  std::function<bool(int& Key, Qt::KeyboardModifiers Shift)> ContestKeyDown;
+  // Every other key goes to the main window's key handler.
+  std::function<void(int& Key, Qt::KeyboardModifiers Shift)> MainKeyDown;
+  // Focuses the contest window's call field when visible, else the QSO
+  // entry's.
+  std::function<void()> FocusCall;
+  // The radio setup of radio 1 or 2.
+  std::function<void(int NumberRadio)> SetupRadio;
+};
+TCWFormHooks& CWFormHooks();
+
+class TCWForm : public TCaptionPanelForm, public TCWSendWindow {
+  Q_OBJECT
+public:
+  explicit TCWForm(QWidget* Owner = nullptr);
+  ~TCWForm() override;
+
+  void SendText(const QString& S);
+  void SendCWMode(int& Key, Qt::KeyboardModifiers Shift);
+  void SetTxWindowText(const QString& S, THowInsertText How);
+  void SetButtonCaption(quint32 ShiftState);
+  void TxOnChangeProc();
+  void CWView();
+  void HotKeys(int IdKey);
+  void ClearTXBuffer();
+  void TxPause();
+  void EscClick();
+  void TXClick();
+  void FunctionKeyClick(int Index);
+  bool TxOn() const;
+  void SetTxOn(bool Value);
+  bool AutoCQ() const { return FAutoCQTag >= 1; }
+  void SetAutoCQ(bool Value);
+  bool Pause() const { return FPause; }
+  void SetPause(bool Value);
+  quint8 MacrosAfterRX() const { return FMacrosAfterRX; }
+  // The text a TCI or Hamlib radio is handed, every group resolved.
+  QString PrepareRadioCWText(const QString& S, bool ForTCI);
+
+  // ---- TCWSendWindow
+  QString TxText() const override;
+  void ReplaceTxText(int Pos, int Length, const QString& Text) override;
+  int TxPosition() const override;
+  void SetTxPosition(int Value) override;
+  int CaretPosition() const override;
+  void SetCaretPosition(int Value) override;
+  int Speed() const override;
+  void SetSpeedQuietly(int Value) override;
+  double DashLength() const override;
+  double DashDotDelay() const override;
+  double LetterDelay() const override;
+  int NumberStyle() const override { return FNumberStyle; }
+  bool AutoSend() const override;
+  int RXDelay() const override { return FRXDelay; }
+  void AddAfterRXFlags(quint8 Flags) override { FMacrosAfterRX |= Flags; }
+  void ClearTxWindow() override;
+  void SwitchTxOff() override { SetTxOn(false); }
+
+  TEditQZ* TxWindow = nullptr;
+  TColorButtonQZ* Buttons[12] = {};
+  QSpinBox* SpeedEdit = nullptr;
+  QDoubleSpinBox* DashLengthEdit = nullptr;
+  QDoubleSpinBox* DashDotDelayEdit = nullptr;
+  QDoubleSpinBox* LetterDelayEdit = nullptr;
+  TColorButtonQZ* WinKeyButton = nullptr;
+  TColorButtonQZ* ButtonTX = nullptr;
+  TColorButtonQZ* ButtonCQ = nullptr;
+  TColorButtonQZ* ButtonESC = nullptr;
+  TColorButtonQZ* ButtonTune = nullptr;
+  QTimer* AutoCQTimer = nullptr;
+  QTimer* AutoStartCWTimer = nullptr;
+  QAction* AutoSendMenu = nullptr;
+  QAction* ClearRXMenu = nullptr;
+  QAction* ClearNothingTransmitMenu = nullptr;
+  QAction* ESCCloseWindowMenu = nullptr;
+  QAction* ESCClearSendQueueMenu = nullptr;
+  QAction* ShowSecondButtonsLineMenu = nullptr;
+  QAction* ShowThridButtonsLineMenu = nullptr;
+  QActionGroup* NumberStyleGroup = nullptr;
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  void CreateControls();
+  void CreateMenus();
+  void ArrangeButtons();
+  TColorButtonQZ* NewButton(QWidget* Parent, const QString& Caption);
+  TQZIniFile* MacroFile() const;
+  TTrxData* Radio() const;
+  bool CheckMacros(QString& S);
+  bool RunLeadingCommands(QString& S, bool& TxAsked);
+  void SpeedEditChange();
+  void DoAfterRX();
+  void AutoCQTimerStep();
+  void AutoStartCWTimerStep();
+  void ArmAutoSendTimer();
+  void SendToRadio();
+  void SaveQSO();
+  void PaintSent(int From, int To, bool Sent);
+
+  QColor FSendTextColor = QColor(0xC0, 0xC0, 0xC0);
+  bool FPause = false;
+  int FTXDelay = 200;
+  int FRXDelay = 0;
+  int FCountSymbolToTx = 1;
+  int FNumberStyle = 0;
+  quint8 FMacrosAfterRX = 0;
+  int FAutoCQTag = 0;
+  int FAutoCQInt = 10;
+  bool FSpeedQuiet = false;
+  int FMacroButtonWindow = -1;
+  QWidget* FTopPanel = nullptr;
+};
+
+// The CW window while it exists.
+TCWForm* CWForm();
+void RegisterCWForm();

@@ -1,0 +1,209 @@
+// The CW window under the offscreen platform, and the one-key operating
+// styles over recorded sends, saves and focus changes.
+
+#include "station/gui/CWForm.h"
+#include "station/gui/EditCWModesForm.h"
+
+#include "Utils/IniFile.h"
+#include "controls/gui/EditQZ.h"
+#include "station/CWModes.h"
+#include "station/Macros.h"
+#include "tests/station/RadioTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+class CWFormTest : public RadioTest {
+protected:
+  void SetUp() override
+  {
+    RadioTest::SetUp();
+    MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
+    MacroHooks().MacroFile = [this](const QString&) { return MacroFile.get(); };
+    Form = std::make_unique<TCWForm>();
+  }
+  void TearDown() override
+  {
+    Form.reset();
+    MacroHooks() = {};
+    RadioTest::TearDown();
+  }
+  void SetAutoSend(bool On)
+  {
+    // Without the threshold question the checking would ask.
+    const QSignalBlocker quiet(Form->AutoSendMenu);
+    Form->AutoSendMenu->setChecked(On);
+  }
+
+  std::unique_ptr<TQZIniFile> MacroFile;
+  std::unique_ptr<TCWForm> Form;
+};
+
+TEST_F(CWFormTest, SendTextDropsTransmitGroupsAsTheWindowAsks)
+{
+  struct TCase {
+    bool AutoSend;
+    const char* Text;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {true, "[TX]CQ TEST", "CQ TEST"},
+      {false, "[TX][RX]", ""},
+      {false, "[RX][TX]", ""},
+      {false, "[TX]AB", "AB"},
+  };
+  for (const TCase& c : cases) {
+    Form->ClearTxWindow();
+    SetAutoSend(c.AutoSend);
+    Form->SendText(QLatin1String(c.Text));
+    EXPECT_EQ(Form->TxText(), QLatin1String(c.Shown)) << c.Text;
+  }
+}
+
+TEST_F(CWFormTest, RadioTextIsPreparedAndCut)
+{
+  MacroFile->WriteString(QStringLiteral("CWMacros"), QStringLiteral("F2"), QStringLiteral("TU"));
+  EXPECT_EQ(Form->PrepareRadioCWText(QStringLiteral("[TX]AB<CD[RX]EF"), true), QStringLiteral("AB<CD"));
+  EXPECT_EQ(Form->PrepareRadioCWText(QStringLiteral("[TX]AB[RX]EF"), false), QStringLiteral("[TX]AB[RX]"));
+  EXPECT_EQ(Form->PrepareRadioCWText(QStringLiteral("[F2] {5NN 001}[RX:SF]"), false),
+            QStringLiteral("TU 5NN 001[RX]"));
+  EXPECT_EQ(Form->MacrosAfterRX(), arSave | arFocusEntry);
+}
+
+TEST_F(CWFormTest, SentTextBecomesReadOnlyAndCleared)
+{
+  Form->SetTxWindowText(QStringLiteral("CQ DE"), hitAdd);
+  Form->SetTxPosition(3);
+  EXPECT_EQ(Form->TxWindow->ReadOnlyPos(), 3);
+  Form->SetTxPosition(99);
+  EXPECT_EQ(Form->TxPosition(), 5);
+  Form->SetTxPosition(0);
+  EXPECT_TRUE(Form->TxText().isEmpty());
+}
+
+TEST_F(CWFormTest, WindowShowsItsControls)
+{
+  Form->show();
+  const QImage image = Form->grab().toImage();
+  EXPECT_GT(image.width(), 300);
+}
+
+TEST_F(CWFormTest, TemplateEditorShowsDefaultsAndSavesOnOK)
+{
+  TEditCWModesForm editor(MacroFile.get());
+  EXPECT_EQ(editor.Edits[2]->text(), QStringLiteral("[TX][CALL] {[RSTS]}[RX]"));
+  EXPECT_TRUE(editor.DXhunterSaveCheckBox->isChecked());
+  editor.Edits[3]->setText(QStringLiteral("[TX]TU 73[RX]"));
+  editor.DXhunterSaveCheckBox->setChecked(false);
+  editor.show();
+  editor.Save();
+  EXPECT_EQ(MacroFile->ReadString(QStringLiteral("DXpedtionMode"), QStringLiteral("TU"), QString()),
+            QStringLiteral("[TX]TU 73[RX]"));
+  EXPECT_FALSE(MacroFile->ReadBool(QStringLiteral("DXHunterMode"), QStringLiteral("SAVEAFTERENTER"), true));
+}
+
+// ---- One-key operating styles
+
+class CWModesTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    CWModeStep() = 0;
+    TCWModeHooks& hooks = CWModeHooks();
+    hooks.DXpeditionMode = [this] { return Style == cmsDXpedition; };
+    hooks.DXHunterMode = [this] { return Style == cmsDXHunter; };
+    hooks.ContestESMode = [this] { return Style == cmsContestRun || Style == cmsContestSearch; };
+    hooks.ContestRunState = [this] { return Style == cmsContestRun; };
+    hooks.ContestCall = [this] { return Call; };
+    hooks.EntryCall = [this] { return Call; };
+    hooks.ContestReceivedNumber = [this] { return Number; };
+    hooks.ContestVisible = [] { return true; };
+    hooks.EntryVisible = [] { return true; };
+    hooks.FocusEntryCall = [this] { Log << QStringLiteral("focus entry call"); };
+    hooks.FocusContestCall = [this] { Log << QStringLiteral("focus contest call"); };
+    hooks.FocusContestNumber = [this] { Log << QStringLiteral("focus number"); };
+    MacroHooks().ContestWindowExists = [this] { return Style == cmsContestRun || Style == cmsContestSearch; };
+    MacroHooks().SaveEntryQSO = [this] { Log << QStringLiteral("save entry"); };
+    MacroHooks().AppendQSOInLog = [this] { Log << QStringLiteral("append contest"); };
+  }
+  void TearDown() override
+  {
+    CWModeHooks() = {};
+    MacroHooks() = {};
+  }
+  QStringList Press(int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier)
+  {
+    Log.clear();
+    SendCWModeKey(
+        Key, Shift, nullptr, [this](const QString& Text) { Log << Text; },
+        [this] { Log << QStringLiteral("save after RX"); });
+    EXPECT_EQ(Key, 0);
+    return Log;
+  }
+
+  TCWModeStyle Style = cmsNone;
+  QString Call, Number;
+  QStringList Log;
+};
+
+TEST_F(CWModesTest, StylesFollowTheTable)
+{
+  struct TStep {
+    TCWModeStyle Style;
+    const char* Call;
+    const char* Number;
+    int Key;
+    Qt::KeyboardModifiers Shift;
+    QStringList Expected;
+    int StepAfter;
+  };
+  const auto enter = Qt::Key_Return;
+  const auto space = Qt::Key_Space;
+  const TStep steps[] = {
+      {cmsContestRun, "", "", enter, Qt::NoModifier, {"[TX][MYCALL] <<<TEST>>>[RX]"}, 1},
+      {cmsContestRun, "", "", enter, Qt::NoModifier, {"[TX]CQ [MYCALL] <<<TEST>>>[RX]"}, 1},
+      {cmsContestRun, "", "", space, Qt::NoModifier, {"[TX]CQ [MYCALL] <<<TEST>>>[RX]"}, 1},
+      {cmsContestRun, "DL1A", "", enter, Qt::NoModifier, {"[TX][CALL] {<<<[RSTS]>>> [NRSEND]}[RX]", "focus number"}, 2},
+      {cmsContestRun, "DL1A", "", enter, Qt::NoModifier, {"[TX]AGN[RX]"}, 2},
+      {cmsContestRun, "DL1A", "12", enter, Qt::ShiftModifier, {"[TX]AGN[RX]"}, 2},
+      {cmsContestRun, "DL1A", "12", enter, Qt::NoModifier, {"append contest", "[TX]TU [MYCALL] <<<TEST>>>[RX]"}, 0},
+      {cmsDXpedition, "", "", enter, Qt::NoModifier, {"[TX][MYCALL][RX]"}, 1},
+      {cmsDXpedition, "DL1A", "", enter, Qt::NoModifier, {"[TX][CALL] {<<<[RSTS]>>>}[RX]"}, 2},
+      {cmsDXpedition, "DL1A", "", enter, Qt::NoModifier, {"[TX]TU[RX]", "save after RX"}, 0},
+      {cmsDXpedition, "DL1A", "", enter, Qt::ControlModifier, {"save entry"}, 0},
+      {cmsDXpedition, "DL1A", "", space, Qt::NoModifier, {"[TX][CALL][RX]", "focus entry call"}, 2},
+      {cmsDXHunter, "DL1A", "", enter, Qt::NoModifier, {"[TX]QSL UR <<<{[RSTS]}>>> TU[RX]", "save after RX", "focus entry call"}, 0},
+      {cmsDXHunter, "", "", space, Qt::ControlModifier, {"focus entry call", "[TX]DE [MYCALL] [MYCALL][RX]"}, 0},
+      {cmsContestSearch, "", "", enter, Qt::ControlModifier, {"[TX]TU <<<{[RSTS] [NRSEND]}>>>[RX]", "focus contest call"}, 0},
+      {cmsContestSearch, "DL1A", "", enter, Qt::AltModifier, {"[TX][MYCALL] <<<{[RSTS] [NRSEND]}>>>[RX]", "focus contest call"}, 0},
+      {cmsContestSearch, "DL1A", "", space, Qt::NoModifier, {"[TX][MYCALL][RX]", "focus number"}, 0},
+  };
+  int index = 0;
+  for (const TStep& s : steps) {
+    Style = s.Style;
+    Call = QLatin1String(s.Call);
+    Number = QLatin1String(s.Number);
+    EXPECT_EQ(Press(s.Key, s.Shift), s.Expected) << "step " << index;
+    EXPECT_EQ(CWModeStep(), s.StepAfter) << "step " << index;
+    ++index;
+  }
+}
+
+TEST_F(CWModesTest, KeyZeroResetsAndOtherKeysPass)
+{
+  Style = cmsDXpedition;
+  Call = QStringLiteral("DL1A");
+  Press(Qt::Key_Return);
+  int key = 0;
+  SendCWModeKey(key, Qt::NoModifier, nullptr, [](const QString&) {}, [] {});
+  EXPECT_EQ(CWModeStep(), 0);
+  EXPECT_EQ(Press(Qt::Key_Return), QStringList{"[TX][CALL] {<<<[RSTS]>>>}[RX]"});
+  int other = Qt::Key_A;
+  SendCWModeKey(other, Qt::NoModifier, nullptr, [](const QString&) {}, [] {});
+  EXPECT_EQ(other, int(Qt::Key_A));
+}
+
+}  // namespace
