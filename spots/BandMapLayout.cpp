@@ -1,6 +1,7 @@
 #include "spots/BandMapLayout.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -151,10 +152,26 @@ TScaleSteps VerticalScaleSteps(quint32 HerzInPoint)
   return {50000, 500000};
 }
 
+TScaleSteps HorizontalScaleSteps(quint32 HerzInPoint)
+{
+  const quint64 U = 5 * quint64(HerzInPoint);
+  if (U == 50)
+    return {1000, 1000};
+  if (U < 250)
+    return {1000, 5000};
+  if (U < 1000)
+    return {1000, 10000};
+  return VerticalScaleSteps(HerzInPoint);
+}
+
 std::vector<TScaleTick> VerticalScaleTicks(const TBandMapSpan& Span)
 {
+  return ScaleTicks(Span, VerticalScaleSteps(Span.HerzInPoint));
+}
+
+std::vector<TScaleTick> ScaleTicks(const TBandMapSpan& Span, TScaleSteps Steps)
+{
   std::vector<TScaleTick> Ticks;
-  const TScaleSteps Steps = VerticalScaleSteps(Span.HerzInPoint);
   const quint64 Lower = Span.LowerEdge();
   const quint64 Upper = Span.UpperEdge();
   for (quint64 Freq = Lower / Steps.Tick * Steps.Tick; Freq < Upper; Freq += Steps.Tick) {
@@ -217,6 +234,78 @@ void PlaceLabelsAbove(std::vector<TLabelSlot>& Slots, bool FirstToLast, int Boun
     Limit = Slot.Top;
     return true;
   });
+}
+
+std::optional<int> HorizontalLabelLeft(int Pos, int Width, int BitmapWidth)
+{
+  int Left = Pos - HalfHeight(Width);
+  if (Left <= 0)
+    Left = 1;
+  if (Left + Width >= BitmapWidth)
+    Left = BitmapWidth - Width;
+  if (Left <= 0)
+    return std::nullopt;
+  return Left;
+}
+
+namespace {
+
+// The first unused row, else the one whose edge Better prefers (the first of
+// equals); −1 when Usable rules out every used row.
+template <class TBetter, class TUsable>
+int ChooseRow(const std::vector<int>& Edges, TBetter Better, TUsable Usable)
+{
+  int Chosen = -1;
+  for (std::size_t Row = 0; Row < Edges.size(); ++Row) {
+    if (Edges[Row] == -1)
+      return int(Row);
+    if (Usable(Edges[Row]) && (Chosen < 0 || Better(Edges[Row], Edges[std::size_t(Chosen)])))
+      Chosen = int(Row);
+  }
+  return Chosen;
+}
+
+} // namespace
+
+void PackLabelsRight(std::vector<TRowLabel>& Labels, TLabelRows& Rows, int BitmapWidth)
+{
+  for (TRowLabel& Label : Labels) {
+    const int Row = ChooseRow(Rows.RightMost, std::less<int>(), [&](int Edge) { return Edge < BitmapWidth; });
+    if (Row < 0)
+      return;
+    int& Right = Rows.RightMost[std::size_t(Row)];
+    if (Right == -1)
+      Rows.LeftMost[std::size_t(Row)] = Label.Left;
+    else if (Right >= Label.Left - 3)
+      Label.Left = Right + 3;
+    Right = Label.Left + Label.Width;
+    if (Right > BitmapWidth)
+      return;
+    Label.Visible = true;
+    Label.LineNr = Row;
+  }
+}
+
+void PackLabelsLeft(std::vector<TRowLabel>& Labels, TLabelRows& Rows)
+{
+  for (auto It = Labels.rbegin(); It != Labels.rend(); ++It) {
+    TRowLabel& Label = *It;
+    const int Row = ChooseRow(Rows.LeftMost, std::greater<int>(), [](int) { return true; });
+    if (Row < 0)
+      return;
+    int& Left = Rows.LeftMost[std::size_t(Row)];
+    if (Left != -1) {
+      if (Left < 1)
+        return;
+      if (Label.Left + Label.Width + 3 >= Left)
+        Label.Left = Left - Label.Width - 3;
+      if (Label.Left < 1)
+        return;
+    }
+    Left = Label.Left;
+    Label.Visible = true;
+    Label.LineNr = Row;
+  }
 }
 
 int ListViewTop(const std::vector<int>& RowHeights, int BitmapHeight, int CurrentTop)

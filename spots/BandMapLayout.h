@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -69,7 +70,10 @@ struct TScaleTick {
   int Pos;
   TTickKind Kind;
 };
+// The tick and label steps (Hz) of the horizontal scale.
+TScaleSteps HorizontalScaleSteps(quint32 HerzInPoint);
 // The ticks strictly inside the span, rising in frequency.
+std::vector<TScaleTick> ScaleTicks(const TBandMapSpan& Span, TScaleSteps Steps);
 std::vector<TScaleTick> VerticalScaleTicks(const TBandMapSpan& Span);
 // The length in pixels of a tick mark of each kind on the vertical scale.
 int VerticalTickLength(TTickKind Kind);
@@ -92,6 +96,33 @@ int PlaceLabelsBelow(std::vector<TLabelSlot>& Slots, bool FirstToLast, int Bitma
 // Places the labels above the marker, nearest first, lifted above the
 // boundary and above each other, stopping at the first that leaves the top.
 void PlaceLabelsAbove(std::vector<TLabelSlot>& Slots, bool FirstToLast, int Boundary);
+
+// The left edge of a horizontal map's label centred on its spot at Pos,
+// kept inside the bitmap (at least 1, ending at the right edge at most); no
+// value when the label is wider than the map.
+std::optional<int> HorizontalLabelLeft(int Pos, int Width, int BitmapWidth);
+
+// One label of the horizontal map packed into the rows above the scale.
+struct TRowLabel {
+  int Left = 0;
+  int Width = 0;
+  int LineNr = -1;
+  bool Visible = false;
+};
+// The rows the labels are packed into: the right-most and left-most used x
+// of each row, −1 while unused.
+struct TLabelRows {
+  std::vector<int> RightMost;
+  std::vector<int> LeftMost;
+  explicit TLabelRows(int Count) : RightMost(std::size_t(std::max(Count, 0)), -1), LeftMost(RightMost) {}
+};
+// Packs the labels right of the radio, first to last (outwards): empty rows
+// first, then the row that ends left-most, keeping 3 pixels between labels;
+// stops at the first label that would pass the bitmap's right edge.
+void PackLabelsRight(std::vector<TRowLabel>& Labels, TLabelRows& Rows, int BitmapWidth);
+// Packs the labels left of the radio, last to first (outwards): empty rows
+// first, then the row that starts right-most; stops at the left edge.
+void PackLabelsLeft(std::vector<TRowLabel>& Labels, TLabelRows& Rows);
 
 // The first row shown in the list view after a redraw: the list cannot be
 // scrolled past its end, and a list that fits starts at 0.

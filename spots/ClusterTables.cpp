@@ -161,3 +161,50 @@ QUrl RightClickAddress(const QString& Template, const QString& Call)
   }
   return url;
 }
+
+QString TelnetMacroSection(int Connection)
+{
+  return QStringLiteral("Telnet") + (Connection > 1 ? QString::number(Connection) : QString()) +
+         QStringLiteral("Macros");
+}
+
+QString ExpandTelnetMacroLine(QString Line, const TTelnetMacroValues& Values)
+{
+  Line.replace(QStringLiteral("[CALL]"), Values.Call);
+  Line.replace(QStringLiteral("[KHZ]"), QString::number((Values.TxFreqHz + 500) / 1000));
+  Line.replace(QStringLiteral("[MODE]"), Values.Mode);
+  Line.replace(QStringLiteral("[BAND]"), Values.Band);
+  return Line;
+}
+
+void RunTelnetMacroLine(const QString& Line, const std::function<void(const QString& Text)>& Command,
+                        const std::function<void(const QString& Word)>& Control)
+{
+  QString rest = Line;
+  while (!rest.isEmpty()) {
+    const qsizetype open = rest.indexOf(u'[');
+    const qsizetype close = open < 0 ? -1 : rest.indexOf(u']', open + 1);
+    if (close < 0) {
+      Command(rest);
+      return;
+    }
+    if (open > 0) {
+      Command(rest.left(open));
+    }
+    Control(rest.mid(open + 1, close - open - 1));
+    rest = rest.mid(close + 1);
+  }
+}
+
+QString BandButtonForRadio(quint64 TxFreqHz, const QString& RxBand)
+{
+  if (TxFreqHz > 70000000) {
+    return VHFName;
+  }
+  for (const TClusterBandButton& button : ClusterBandButtons()) {
+    if (RxBand == QLatin1String(button.Name) && RxBand != VHFName) {
+      return RxBand;
+    }
+  }
+  return AllName;
+}

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // One band button: its name (part of the component name and the filter) and
@@ -37,6 +38,10 @@ bool PassesSpotFilter(const QString& Filter, const QString& Value);
 // What a page caption gets for its filter: "(filter on)" for several bands,
 // "(20M)" for one, nothing without a filter.
 QString BandFilterCaption(const QString& Filter);
+
+// The band button that follows the radio: "VHF" above 70 MHz transmit,
+// else the button of the receive band, "All" when there is none.
+QString BandButtonForRadio(quint64 TxFreqHz, const QString& RxBand);
 
 // The band and mode filters of the favourites from the ticked items of the
 // band filter dialog: items beginning with a digit are bands, others modes.
@@ -86,3 +91,24 @@ TTCISpot TCISpotOf(const TSpot& Spot, const TTCISpotColours& Colours);
 QUrl RightClickAddress(const QString& Template, const QString& Call);
 // A call-book look-up, the default of the right-click template.
 inline const QString DefaultRightClickAddress = QStringLiteral("https://www.qrz.com/db/%call%");
+
+// ---- Macro buttons of the telnet pages
+
+// The settings section of the macro buttons of telnet page Connection (1-3):
+// "TelnetMacros", "Telnet2Macros", "Telnet3Macros".
+QString TelnetMacroSection(int Connection);
+// What the four variables of a telnet macro stand for.
+struct TTelnetMacroValues {
+  QString Call;
+  quint64 TxFreqHz = 0;
+  QString Mode;
+  QString Band;
+};
+// Replaces every "[CALL]", "[KHZ]" (the transmit frequency in whole kHz,
+// rounded), "[MODE]" and "[BAND]" of Line.
+QString ExpandTelnetMacroLine(QString Line, const TTelnetMacroValues& Values);
+// Cuts a macro line at its bracket groups, left to right: the text before a
+// group goes to Command when not empty, the group's word to Control; text
+// after an unmatched "[" goes out whole as a command.
+void RunTelnetMacroLine(const QString& Line, const std::function<void(const QString& Text)>& Command,
+                        const std::function<void(const QString& Word)>& Control);

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 
 #include <functional>
@@ -42,6 +43,10 @@ struct TSpotGridHooks {
   std::function<quint32()> FreqSpotDelta;
   // The services a call uses.
   std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;
+  // The program's display texts of a frequency in MHz and of a time of day;
+  // unset, kHz with one decimal and "HH:mm".
+  std::function<QString(double FreqMHz)> FreqText;
+  std::function<QString(const QTime& Time)> TimeText;
 };
 TSpotGridHooks& SpotGridHooks();
 

@@ -2,16 +2,23 @@
 
 #include "Utils/CountryStatus.h"
 #include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/gui/FormRegistry.h"
+#include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
 #include "spots/SpotMachine.h"
 #include "spots/gui/FavoriteSpotsModel.h"
 #include "spots/gui/SetBandFilterForm.h"
 #include "spots/gui/SpotGridsGui.h"
+#include "station/MacroSettings.h"
+#include "station/Trx.h"
+#include "station/gui/MacrosSetupForm.h"
 #include "tables/VolgaTable.h"
 
 #include <QButtonGroup>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -83,6 +91,7 @@ const TCheckItem SpotCheckItems[] = {
     {"AutoChangeBandMenu", "Auto change bands spots", false},
     {"HightlightDXCallsMenu", "Highlight DX calls in telnet text", true},
     {"ShowHintsMenu", "Show hints", true},
+    {"HideButtonsMenu", "Hide buttons", false},
     {"FavoriteSpotBandsModesFilterMenu", "Set filter", false},
 };
 
@@ -111,6 +120,38 @@ QString BandNameOf(const QToolButton* Button)
   return Button->objectName().section(u'_', 1);
 }
 
+// The page (1-3) a macro button belongs to, from its name: "Button5_2" is on
+// page 2, "Button5" on page 1.
+int MacroButtonPage(const TColorButtonQZ* Button)
+{
+  const QString name = Button->objectName();
+  return name.contains(QStringLiteral("_3")) ? 3 : name.contains(QStringLiteral("_2")) ? 2 : 1;
+}
+
+QString MacroIdent(const TColorButtonQZ* Button)
+{
+  return QStringLiteral("F") + QString::number(Button->property("Tag").toInt());
+}
+
+TTelnetMacroValues CurrentMacroValues()
+{
+  TTelnetMacroValues values;
+  values.Call = ActiveCall().GetQSOEntryCall();
+  if (const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr) {
+    values.TxFreqHz = radio->TrxFreqTx();
+    values.Mode = radio->TrxModeName();
+    values.Band = radio->TrxBandTx();
+  }
+  return values;
+}
+
+// A menu caption without its accelerator marks, for comparing with a
+// button's caption.
+QString WithoutAccelerators(QString Caption)
+{
+  return Caption.remove(u'&').toUpper();
+}
+
 }  // namespace
 
 TClusterForm* TClusterForm::Instance()
@@ -132,7 +173,14 @@ TClusterForm::TClusterForm(TClusterFormContext Context, QWidget* Parent)
   if (FContext.MainIni != nullptr) {
     SetBandFilterForm = new TSetBandFilterForm(*FContext.MainIni, this);
   }
+  CreateTelnetPopupMenu();
+  // The window previews these keys whichever control has the focus.
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), this), &QShortcut::activated, this,
+          [this] { ConnectKey(true); });
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_D), this), &QShortcut::activated, this,
+          [this] { ConnectKey(false); });
   ReadSettings();
+  FMacroButtonWindow = AddMacroButtonWindow([this](quint32 Mods) { SetMacrosButtonCaption(Mods); });
   RefreshSpotTable(true);
   RefreshAlarmSpotTable(true);
   RefreshFavoriteSpots();
@@ -141,6 +189,7 @@ TClusterForm::TClusterForm(TClusterFormContext Context, QWidget* Parent)
 
 TClusterForm::~TClusterForm()
 {
+  RemoveMacroButtonWindow(FMacroButtonWindow);
   WriteSettings();
   if (GClusterForm == this) {
     GClusterForm = nullptr;
@@ -216,9 +265,7 @@ QWidget* TClusterForm::CreateBandButtons(bool Favorite)
 {
   auto* panel = new QWidget(this);
   panel->setObjectName(Favorite ? QStringLiteral("FavoriteButtonsPanel") : QStringLiteral("ButtonsPanel"));
-  auto* layout = new QHBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(1);
+  panel->installEventFilter(this);
   for (const TClusterBandButton& band : ClusterBandButtons()) {
     QToolButton* button = NewBandButton(band, Favorite, panel);
     connect(button, &QToolButton::clicked, this, [this, button] { SpotButton_AllClick(button); });
@@ -226,10 +273,41 @@ QWidget* TClusterForm::CreateBandButtons(bool Favorite)
       button->setContextMenuPolicy(Qt::CustomContextMenu);
       connect(button, &QWidget::customContextMenuRequested, this, [this, button] { SpotButtonRightClick(button); });
     }
-    layout->addWidget(button);
   }
-  layout->addStretch();
   return panel;
+}
+
+void TClusterForm::LayoutBandButtons(QWidget* Panel)
+{
+  // Visible buttons flow from left to right and wrap at the panel's edge.
+  int x = 0;
+  int y = 0;
+  int height = 0;
+  for (QToolButton* button : Panel->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+    if (button->isHidden()) {
+      continue;
+    }
+    const QSize size = button->sizeHint();
+    if (x > 0 && x + size.width() > Panel->width()) {
+      x = 0;
+      y += size.height();
+    }
+    button->setGeometry(x, y, size.width(), size.height());
+    x += size.width() + 1;
+    height = y + size.height();
+  }
+  Panel->setFixedHeight(height);
+}
+
+void TClusterForm::ApplyVisibleButtons()
+{
+  for (const TClusterBandButton& band : ClusterBandButtons()) {
+    const QString name = QLatin1String(band.Name);
+    BandButton(name, false)->setVisible(Checked(QStringLiteral("ButtonVisibleMenu_") + name));
+  }
+  QWidget* panel = BandButton(QStringLiteral("All"), false)->parentWidget();
+  panel->setVisible(!Checked(QStringLiteral("HideButtonsMenu")));
+  LayoutBandButtons(panel);
 }
 
 QWidget* TClusterForm::CreateSpotsPage()
@@ -301,7 +379,7 @@ QWidget* TClusterForm::CreateTelnetPage(int Connection)
   memo->SetShowCaret(false);
   memo->SetScrollBars(ssVertical);
   memo->OnChangeLine = [this](TEditQZ* Sender, int Index) {
-    ColourTelnetLine(Sender, Index, Checked(QStringLiteral("HightlightDXCallsMenu")), TTelnetColours());
+    ColourTelnetLine(Sender, Index, Checked(QStringLiteral("HightlightDXCallsMenu")), FTelnetColours);
   };
   memo->setMouseTracking(true);
   memo->OnMouseMove = [this](TEditQZ* Sender, QMouseEvent* Event) {
@@ -338,9 +416,51 @@ QWidget* TClusterForm::CreateTelnetPage(int Connection)
   ScrollTelnetButtons[size_t(Connection)] = scroll;
   TelnetMemos[size_t(Connection)] = memo;
   CommandEdits[size_t(Connection)] = command;
+  memo->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(memo, &QWidget::customContextMenuRequested, this, [this, memo, Connection](const QPoint& At) {
+    FPopupMemo = memo;
+    FPopupAt = At;
+    PrepareTelnetPopupMenu(Connection + 1);
+    TelnetPopupMenu->popup(memo->mapToGlobal(At));
+  });
   layout->addWidget(memo, 1);
   layout->addLayout(commandLine);
+  layout->addWidget(CreateMacroPanel(Connection + 1, page));
   return page;
+}
+
+QWidget* TClusterForm::CreateMacroPanel(int Connection, QWidget* Parent)
+{
+  auto* panel = new QWidget(Parent);
+  panel->setObjectName(QStringLiteral("Telnet%1Panel").arg(Connection));
+  const QString suffix = Connection > 1 ? QStringLiteral("_%1").arg(Connection) : QString();
+  for (int tag = 1; tag <= 12; ++tag) {
+    auto* button = new TColorButtonQZ(panel);
+    button->setObjectName(QStringLiteral("Button%1").arg(tag) + suffix);
+    button->setProperty("Tag", tag);
+    button->setText(QStringLiteral("F%1").arg(tag));
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QPushButton::clicked, this, [this, button] { MacroButtonClick(button); });
+    connect(button, &QWidget::customContextMenuRequested, this, [this, button] { MacroButtonRightClick(button); });
+    MacroButtons[size_t(Connection - 1)][size_t(tag - 1)] = button;
+  }
+  panel->setFixedHeight(2 * MacroButtons[size_t(Connection - 1)][0]->sizeHint().height());
+  MacroPanels[size_t(Connection - 1)] = panel;
+  panel->installEventFilter(this);
+  return panel;
+}
+
+void TClusterForm::LayoutMacroPanel(int Connection)
+{
+  QWidget* panel = MacroPanels[size_t(Connection - 1)];
+  const auto& buttons = MacroButtons[size_t(Connection - 1)];
+  const int height = buttons[0]->sizeHint().height();
+  panel->setFixedHeight(2 * height);
+  const int width = panel->width() / 6;
+  for (int tag = 1; tag <= 12; ++tag) {
+    const int column = (tag - 1) % 6;
+    buttons[size_t(tag - 1)]->setGeometry(column * width, tag > 6 ? height : 0, width, height);
+  }
 }
 
 QAction* TClusterForm::AddMenu(QMenu* Menu, const QString& Name, const QString& Caption, bool Checkable, bool Checked)
@@ -374,9 +494,28 @@ void TClusterForm::CreateMenus()
     AddMenu(MainPopupMenu, QLatin1String(item.Name), QLatin1String(item.Caption), true, item.Default);
   }
   AddMenu(MainPopupMenu, QStringLiteral("GroupByBandMenu"), QStringLiteral("Group by Band"), true)->setEnabled(false);
+  QMenu* visible = MainPopupMenu->addMenu(QStringLiteral("Set visible buttons"));
+  visible->menuAction()->setObjectName(QStringLiteral("SetVisibleButtonsMenu"));
+  for (const TClusterBandButton& band : ClusterBandButtons()) {
+    const QString name = QStringLiteral("ButtonVisibleMenu_") + QLatin1String(band.Name);
+    QAction* item = AddMenu(visible, name, QLatin1String(band.Caption), true, true);
+    connect(item, &QAction::triggered, this, [this, name](bool On) {
+      if (FContext.ViewIni != nullptr) {
+        FContext.ViewIni->WriteBool(QStringLiteral("ClusterButtonsVisible"), name, On);
+      }
+      ApplyVisibleButtons();
+    });
+  }
+  connect(Menu(QStringLiteral("HideButtonsMenu")), &QAction::triggered, this, [this] { ApplyVisibleButtons(); });
   AddMenu(MainPopupMenu, QStringLiteral("ResendTCIMenu"), QStringLiteral("Resend all spots via TCI"));
   AddMenu(MainPopupMenu, QStringLiteral("SetupSpotMachineMenu"), QStringLiteral("Setup spot machine"))
       ->setEnabled(bool(FContext.ShowSpotMachine));
+  ButtonMacrosMenu = MainPopupMenu->addMenu(QStringLiteral("Button macros"));
+  ButtonMacrosMenu->setObjectName(QStringLiteral("ButtonMacrosMenu"));
+  connect(MainPopupMenu, &QMenu::aboutToShow, this, [this] {
+    ButtonMacrosMenu->menuAction()->setVisible(ActiveTelnetConnection() > 0);
+    FillButtonMacrosMenu();
+  });
   // The set-filter item belongs to the favourites menu.
   MainPopupMenu->removeAction(Menu(QStringLiteral("FavoriteSpotBandsModesFilterMenu")));
 
@@ -466,10 +605,31 @@ void TClusterForm::CreateMenus()
       RefreshFavoriteSpots();
     }
   });
+  AddGridMenus(MainPopupMenu, ClusterGrid, QStringLiteral("Cluster"), true);
+  AddGridMenus(AlarmsPopupMenu, AlarmSpotsGrid, QStringLiteral("Alarms"), true);
+  AddGridMenus(FavoriteSpotsPopupMenu, FavoriteSpotsGrid, QStringLiteral("Favorite"), false);
   disconnect(setFilter, nullptr, this, nullptr);
   setFilter->setCheckable(false);
   onClick("FavoriteSpotBandsModesFilterMenu", [this] { SetFilterMenuClick(); });
   onClick("ClearFavoriteFilterMenu", [this] { ClearFilterMenuClick(); });
+}
+
+void TClusterForm::AddGridMenus(QMenu* Menu, QTableView* Grid, const QString& Prefix, bool EvenRow)
+{
+  Menu->addSeparator();
+  const TClusterGridServices& services = FContext.Grids;
+  const auto add = [this, Menu, Grid, &Prefix](const char* Name, const char* Caption,
+                                               const std::function<void(QTableView&)>& Service) {
+    QAction* action = AddMenu(Menu, Prefix + QLatin1String(Name), QLatin1String(Caption));
+    action->setEnabled(bool(Service));
+    connect(action, &QAction::triggered, this, [Service, Grid] { Service(*Grid); });
+  };
+  add("SetupColumnsMenu", "Setup columns", services.SetupColumns);
+  add("SetFontMenu", "Set font for grid", services.ChooseFont);
+  add("SetColorMenu", "Set color for grid", services.ChooseColor);
+  if (EvenRow) {
+    add("SetEvenRowColorMenu", "Set color for even row", services.ChooseEvenRowColor);
+  }
 }
 
 // ---- Settings
@@ -494,6 +654,10 @@ void TClusterForm::ReadSettings()
       Menu(QLatin1String(item.Name))->setChecked(view->ReadBool(FormSection, key, item.Default));
     }
     PageControl->setCurrentIndex(view->ReadInteger(FormSection, QStringLiteral("PageControl_TabIndex"), 0));
+    for (const TClusterBandButton& band : ClusterBandButtons()) {
+      const QString name = QStringLiteral("ButtonVisibleMenu_") + QLatin1String(band.Name);
+      Menu(name)->setChecked(view->ReadBool(QStringLiteral("ClusterButtonsVisible"), name, true));
+    }
   }
   if (TQZIniFile* main = FContext.MainIni) {
     ClusterTablePosition = main->ReadInteger(SetupSection, QStringLiteral("SortSpot"), 0);
@@ -501,16 +665,27 @@ void TClusterForm::ReadSettings()
     FFavoriteSpotBandFilter = main->ReadString(SetupSection, QStringLiteral("FavoriteSpotBandFilter"), QString());
     FFavoriteSpotModeFilter = main->ReadString(SetupSection, QStringLiteral("FavoriteSpotModeFilter"), QString());
   }
+  if (FContext.Grids.RestoreLayout) {
+    for (QTableView* grid : {ClusterGrid, AlarmSpotsGrid, FavoriteSpotsGrid}) {
+      FContext.Grids.RestoreLayout(*grid);
+    }
+  }
   TSpotGridSwitches& switches = SpotGridSwitches();
   switches.HighlightOnFreq = Checked(QStringLiteral("HighlightSpotsOnFreqMenu"));
   switches.HighlightCallOnly = Checked(QStringLiteral("HighlightCallMenu"));
   switches.UseTableFontSize = Checked(QStringLiteral("UseGridFontForSpotsMenu"));
   OnlyColoredButton->setChecked(Checked(QStringLiteral("ShowOnlyColoredSpotsMenu")));
   RestoreBandButtons();
+  ApplyVisibleButtons();
 }
 
 void TClusterForm::WriteSettings()
 {
+  if (FContext.Grids.SaveLayout) {
+    for (QTableView* grid : {ClusterGrid, AlarmSpotsGrid, FavoriteSpotsGrid}) {
+      FContext.Grids.SaveLayout(*grid);
+    }
+  }
   TQZIniFile* view = FContext.ViewIni;
   if (view == nullptr) {
     return;
@@ -545,6 +720,7 @@ void TClusterForm::showEvent(QShowEvent* Event)
     ContinueScroll(connection);
   }
   SetCaption(PageControl->currentIndex());
+  SetMacrosButtonCaption(0);
   TCaptionPanelForm::showEvent(Event);
 }
 
@@ -602,7 +778,7 @@ void TClusterForm::FillTextControl(TEditQZ* Memo, const TThreadsafeStringList& T
   }
   Memo->SetText(text);
   for (int line = 0; line < Memo->StringListAttr().Count(); ++line) {
-    ColourTelnetLine(Memo, line, Checked(QStringLiteral("HightlightDXCallsMenu")), TTelnetColours());
+    ColourTelnetLine(Memo, line, Checked(QStringLiteral("HightlightDXCallsMenu")), FTelnetColours);
   }
   Memo->ScrollToBottom();
   FFillingText = false;
@@ -860,10 +1036,43 @@ void TClusterForm::GlobalCatProc()
   AlarmSpotsGrid->viewport()->update();
 }
 
+void TClusterForm::BandChangeProc()
+{
+  const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+  if (!Checked(QStringLiteral("AutoChangeBandMenu")) || radio == nullptr) {
+    return;
+  }
+  BandButton(BandButtonForRadio(radio->TrxFreqTx(), radio->TrxBandRx()), false)->click();
+}
+
+void TClusterForm::ConnectKey(bool Connect)
+{
+  const int tag = PageControl->currentWidget()->property("Tag").toInt();
+  const bool telnet = ActiveTelnetConnection() > 0;
+  if (FContext.Machine == nullptr || !(telnet || (Connect && tag == ptWebCluster))) {
+    return;
+  }
+  if (Connect) {
+    FContext.Machine->Connect(tag);
+  } else {
+    FContext.Machine->Disconnect(tag);
+  }
+}
+
 // ---- Mouse and menus
 
 bool TClusterForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+  if (Event->type() == QEvent::Resize && Watched->objectName().endsWith(QLatin1String("ButtonsPanel"))) {
+    LayoutBandButtons(static_cast<QWidget*>(Watched));
+  }
+  if (Event->type() == QEvent::Resize) {
+    for (int connection = 1; connection <= 3; ++connection) {
+      if (Watched == MacroPanels[size_t(connection - 1)]) {
+        LayoutMacroPanel(connection);
+      }
+    }
+  }
   if (Event->type() == QEvent::MouseMove) {
     for (QTableView* grid : {ClusterGrid, AlarmSpotsGrid}) {
       if (Watched == grid->viewport()) {
@@ -1004,4 +1213,197 @@ void RegisterClusterForm(std::function<TClusterFormContext()> ContextOf)
     }
     return new TClusterForm(ContextOf(), Owner);
   });
+}
+
+// ---- Macro buttons
+
+void TClusterForm::SetMacrosButtonCaption(quint32 ShiftState)
+{
+  const TQZIniFile* file = FContext.MainIni;
+  for (const auto& page : MacroButtons) {
+    for (TColorButtonQZ* button : page) {
+      const QString section = TelnetMacroSection(MacroButtonPage(button));
+      const QString ident = MacroIdent(button);
+      button->setText(ReadMacroCaption(file, section, ident, ident, ShiftState));
+      const TColor colour = ReadMacroColor(file, section, ident, ShiftState);
+      button->SetColor(colour);
+      button->SetOnMouseColor(colour);
+      TFontQZ font;
+      ReadMacroFont(file, section, ident, font, ShiftState);
+      button->setFont(FontToQFont(font));
+    }
+  }
+}
+
+int TClusterForm::ActiveTelnetConnection() const
+{
+  const int tag = PageControl->currentWidget()->property("Tag").toInt();
+  return tag >= ptTelnet1 && tag <= ptTelnet1 + 2 ? tag : 0;
+}
+
+void TClusterForm::MacroButtonClick(TColorButtonQZ* Button)
+{
+  const int connection = ActiveTelnetConnection();
+  if (connection == 0 || FContext.Machine == nullptr) {
+    return;
+  }
+  QStringList lines;
+  ReadMacroText(FContext.MainIni, TelnetMacroSection(MacroButtonPage(Button)), MacroIdent(Button), lines,
+                GetModifierKeysState());
+  const TTelnetMacroValues values = CurrentMacroValues();
+  for (const QString& line : lines) {
+    RunTelnetMacroLine(
+        ExpandTelnetMacroLine(line, values),
+        [this, connection](const QString& Text) { FContext.Machine->SendCommandToTelnet(Text, quint8(connection)); },
+        [this, connection](const QString& Word) { RunMacroControlWord(Word, connection); });
+  }
+}
+
+void TClusterForm::RunMacroControlWord(const QString& Word, int Connection)
+{
+  const QString word = Word.toUpper();
+  if (word == QLatin1String("CONNECT")) {
+    FContext.Machine->Connect(Connection);
+  } else if (word == QLatin1String("DISCONNECT")) {
+    FContext.Machine->Disconnect(Connection);
+  } else if (word == QLatin1String("CLEAR")) {
+    TelnetMemos[size_t(Connection - 1)]->SetText(QString());
+  }
+}
+
+void TClusterForm::MacroButtonRightClick(TColorButtonQZ* Button)
+{
+  if (FContext.MainIni == nullptr) {
+    return;
+  }
+  const QString ident = MacroIdent(Button);
+  TMacrosSetupForm editor(this, FontFromQFont(Button->font()), QString(), ident, ident,
+                          TelnetMacroSection(MacroButtonPage(Button)), FContext.MainIni);
+  editor.MacrosCategoryComboBox->setCurrentText(QStringLiteral("Telnet"));
+  editor.exec();
+  SetMacrosButtonCaption(0);
+}
+
+void TClusterForm::FillButtonMacrosMenu()
+{
+  ButtonMacrosMenu->clear();
+  for (const TColorButtonQZ* button : MacroButtons[0]) {
+    const QString caption = button->text();
+    connect(ButtonMacrosMenu->addAction(caption), &QAction::triggered, this,
+            [this, caption] { ButtonMacrosClick(caption); });
+  }
+}
+
+bool TClusterForm::ButtonMacrosClick(const QString& Caption)
+{
+  for (TColorButtonQZ* button : MacroButtons[0]) {
+    if (WithoutAccelerators(button->text()) == WithoutAccelerators(Caption)) {
+      MacroButtonClick(button);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Telnet pop-up menu
+
+void TClusterForm::CreateTelnetPopupMenu()
+{
+  TelnetPopupMenu = new QMenu(this);
+  TelnetPopupMenu->setObjectName(QStringLiteral("TelnetPopupMenu"));
+  const auto item = [this](QMenu* Menu, const char* Name, const char* Caption, auto Slot) {
+    QAction* action = AddMenu(Menu, QLatin1String(Name), QLatin1String(Caption));
+    connect(action, &QAction::triggered, this, Slot);
+    return action;
+  };
+  const auto toMachine = [this](auto Call) {
+    return [this, Call] {
+      if (FContext.Machine != nullptr && ActiveTelnetConnection() > 0) {
+        Call(*FContext.Machine, ActiveTelnetConnection());
+      }
+    };
+  };
+  item(TelnetPopupMenu, "TelnetConnectMenu", "Connect", toMachine([](TSpotMachine& M, int N) { M.Connect(N); }));
+  item(TelnetPopupMenu, "TelnetDisconnectMenu", "Disconnect",
+       toMachine([](TSpotMachine& M, int N) { M.Disconnect(N); }));
+  // The spot server's spotter collector and the send-spot window are reached
+  // from the spot machine and the main form, not from here yet.
+  AddMenu(TelnetPopupMenu, QStringLiteral("SpotterCollectorMenu"), QStringLiteral("Spotter Collector"))
+      ->setEnabled(false);
+  AddMenu(TelnetPopupMenu, QStringLiteral("SendSpotViaTelnetMenu"), QStringLiteral("Send spot via Telnet"))
+      ->setEnabled(false);
+  for (const char* command : {"SH/DX/50", "SH/DX/100"}) {
+    const QString text = QLatin1String(command);
+    item(TelnetPopupMenu, command, command, toMachine([text](TSpotMachine& M, int N) {
+           M.SendCommandToTelnet(text, quint8(N));
+         }));
+  }
+  TelnetPopupMenu->addSeparator();
+  item(TelnetPopupMenu, "TelnetCopyMenu", "Copy to clipboard", [this] { FPopupMemo->CopyToClipboard(); });
+  TelnetPopupMenu->addMenu(QStringLiteral("Copy to..."))->setEnabled(false);
+  QMenu* setup = TelnetPopupMenu->addMenu(QStringLiteral("Setup..."));
+  item(setup, "TelnetSetupSpotMachineMenu", "Setup spot machine", [this] { FContext.ShowSpotMachine(); })
+      ->setEnabled(bool(FContext.ShowSpotMachine));
+  item(setup, "TelnetSetFontMenu", "Set font", [this] {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, FPopupMemo->font(), this);
+    if (ok) {
+      FPopupMemo->setFont(font);
+    }
+  });
+  item(setup, "TelnetSetColorMenu", "Set color", [this] {
+    const QColor colour = QColorDialog::getColor(FPopupMemo->Color(), this);
+    if (colour.isValid()) {
+      FPopupMemo->SetColor(colour);
+    }
+  });
+  item(setup, "AnnounceColorMenu", "Announce color", [this] { PickTextColour(FTelnetColours.Announce); });
+  item(setup, "WWVColorMenu", "WWV color", [this] { PickTextColour(FTelnetColours.WWV); });
+  item(setup, "MessagesColorMenu", "Messages color", [this] { PickTextColour(FTelnetColours.Messages); });
+  AddMenu(TelnetPopupMenu, QStringLiteral("WordWrapMenu"), QStringLiteral("Word wrap"), true);
+  connect(Menu(QStringLiteral("WordWrapMenu")), &QAction::triggered, this,
+          [this](bool On) { FPopupMemo->SetWordWrap(On); });
+  AddMenu(TelnetPopupMenu, QStringLiteral("TelnetHighlightMenu"), QStringLiteral("Hightlight DX calls"), true);
+  connect(Menu(QStringLiteral("TelnetHighlightMenu")), &QAction::triggered, this, [this](bool On) {
+    Menu(QStringLiteral("HightlightDXCallsMenu"))->setChecked(On);
+    RecolourTelnetText();
+  });
+  AddMenu(TelnetPopupMenu, QStringLiteral("TelnetStopDisplayMenu"), QStringLiteral("Stop display DX spot"), true);
+  connect(Menu(QStringLiteral("TelnetStopDisplayMenu")), &QAction::triggered, Menu(QStringLiteral("StopDisplaySpotsMenu")),
+          &QAction::trigger);
+  // The per-connection flags live with the spot sources of the spot machine.
+  AddMenu(TelnetPopupMenu, QStringLiteral("ShowSelfSpotsMenu"), QStringLiteral("Show self spots on maps"), true)
+      ->setEnabled(false);
+  AddMenu(TelnetPopupMenu, QStringLiteral("LocalSkimmerMenu"), QStringLiteral("Use this telnet with local skimmer"),
+          true)
+      ->setEnabled(false);
+}
+
+void TClusterForm::PrepareTelnetPopupMenu(int Connection)
+{
+  if (FPopupMemo == nullptr) {
+    FPopupMemo = TelnetMemos[size_t(Connection - 1)];
+  }
+  Menu(QStringLiteral("WordWrapMenu"))->setChecked(FPopupMemo->WordWrap());
+  Menu(QStringLiteral("TelnetHighlightMenu"))->setChecked(Checked(QStringLiteral("HightlightDXCallsMenu")));
+  Menu(QStringLiteral("TelnetStopDisplayMenu"))->setChecked(Checked(QStringLiteral("StopDisplaySpotsMenu")));
+}
+
+void TClusterForm::PickTextColour(QColor& Colour)
+{
+  const QColor picked = QColorDialog::getColor(Colour, this);
+  if (picked.isValid()) {
+    Colour = picked;
+    RecolourTelnetText();
+  }
+}
+
+void TClusterForm::RecolourTelnetText()
+{
+  for (TEditQZ* memo : TelnetMemos) {
+    for (int line = 0; line < memo->StringListAttr().Count(); ++line) {
+      ColourTelnetLine(memo, line, Checked(QStringLiteral("HightlightDXCallsMenu")), FTelnetColours);
+    }
+    memo->update();
+  }
 }

@@ -10,8 +10,10 @@
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "spots/ClusterTables.h"
+#include "spots/gui/SpotGridsGui.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QUrl>
 
 #include <array>
@@ -35,6 +37,18 @@ class TSpotTableModel;
 class TVolgaTable;
 class TFavoriteSpotsModel;
 
+// The main form's grid services: the columns dialog (layout saved under the
+// grid's name), font, background and even-row colour dialogs, and a grid's
+// layout restored from and saved to the view settings under its name.
+struct TClusterGridServices {
+  std::function<void(QTableView& Grid)> SetupColumns;
+  std::function<void(QTableView& Grid)> ChooseFont;
+  std::function<void(QTableView& Grid)> ChooseColor;
+  std::function<void(QTableView& Grid)> ChooseEvenRowColor;
+  std::function<void(QTableView& Grid)> RestoreLayout;
+  std::function<void(QTableView& Grid)> SaveLayout;
+};
+
 // What the window works on and the services of other subsystems it calls;
 // an empty hook is a feature that is not there (its item is greyed).
 struct TClusterFormContext {
@@ -51,7 +65,10 @@ struct TClusterFormContext {
   std::function<void(const TTCISpot& Spot)> SendTCISpot;
   // The spot machine's setup window, modal.
   std::function<void()> ShowSpotMachine;
+  TClusterGridServices Grids;
 };
+
+class TColorButtonQZ;
 
 class TClusterForm : public TCaptionPanelForm {
 public:
@@ -69,6 +86,11 @@ public:
   void SetCaption(int ActivePage);
   // The active radio changed: the frame of the spots on its frequency moves.
   void GlobalCatProc();
+  // The active radio changed band: with "Auto change bands spots" ticked the
+  // band buttons follow it.
+  void BandChangeProc();
+  // Alt+C / Alt+D: connect or disconnect the source of the active page.
+  void ConnectKey(bool Connect);
 
   bool StopScrollSpots_All() const { return FStopScrollSpots_All; }
   void SetStopScrollSpots_All(bool Value);
@@ -87,6 +109,18 @@ public:
   void ResendSpotsViaTCI();
   QAction* Menu(const QString& Name) const { return FMenus.value(Name); }
 
+  // The twelve macro buttons of every telnet page: their captions, colours
+  // and fonts for the modifier keys held (0: none).
+  void SetMacrosButtonCaption(quint32 ShiftState);
+  // Sends the button's macro, for the modifier keys held now, to the
+  // connection of the active page.
+  void MacroButtonClick(TColorButtonQZ* Button);
+  // "Button macros": runs the first page-1 button with that caption; false
+  // when none bears it any more.
+  bool ButtonMacrosClick(const QString& Caption);
+  // The telnet pop-up menu as it opens on telnet page Connection (1-3).
+  void PrepareTelnetPopupMenu(int Connection);
+
   QTabWidget* PageControl = nullptr;
   QTableView* ClusterGrid = nullptr;
   QTableView* AlarmSpotsGrid = nullptr;
@@ -100,6 +134,10 @@ public:
   std::array<TEditQZ*, 3> TelnetMemos{};
   std::array<QLineEdit*, 3> CommandEdits{};
   std::array<QPushButton*, 3> ScrollTelnetButtons{};
+  std::array<QWidget*, 3> MacroPanels{};
+  std::array<std::array<TColorButtonQZ*, 12>, 3> MacroButtons{};
+  QMenu* TelnetPopupMenu = nullptr;
+  QMenu* ButtonMacrosMenu = nullptr;
   TEditQZ* AnnounceMemo = nullptr;
   TEditQZ* MessagesMemo = nullptr;
   TSetBandFilterForm* SetBandFilterForm = nullptr;
@@ -131,10 +169,22 @@ private:
   QWidget* CreateFavoritesPage();
   QWidget* CreateTelnetPage(int Connection);
   QWidget* CreateBandButtons(bool Favorite);
+  void LayoutBandButtons(QWidget* Panel);
+  void ApplyVisibleButtons();
   QTableView* CreateSpotGrid(const QString& Name, QAbstractItemModel* Model);
   void CreateMenus();
+  void AddGridMenus(QMenu* Menu, QTableView* Grid, const QString& Prefix, bool EvenRow);
   QAction* AddMenu(QMenu* Menu, const QString& Name, const QString& Caption, bool Checkable = false,
                    bool Checked = false);
+  QWidget* CreateMacroPanel(int Connection, QWidget* Parent);
+  void LayoutMacroPanel(int Connection);
+  void MacroButtonRightClick(TColorButtonQZ* Button);
+  void RunMacroControlWord(const QString& Word, int Connection);
+  int ActiveTelnetConnection() const;
+  void CreateTelnetPopupMenu();
+  void FillButtonMacrosMenu();
+  void RecolourTelnetText();
+  void PickTextColour(QColor& Colour);
   void FillTextControl(TEditQZ* Memo, const TThreadsafeStringList& Text);
   void TelnetScrolled(TEditQZ* Memo, int Connection);
   void ReadSettings();
@@ -159,6 +209,10 @@ private:
 
   TClusterFormContext FContext;
   QHash<QString, QAction*> FMenus;
+  int FMacroButtonWindow = -1;
+  TEditQZ* FPopupMemo = nullptr;
+  QPoint FPopupAt;
+  TTelnetColours FTelnetColours;
   bool FStopScrollSpots_All = false;
   bool FStopScrollSpots_Alarm = false;
   bool FSkipPopupMenu = false;

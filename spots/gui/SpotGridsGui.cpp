@@ -99,11 +99,14 @@ int TSpotGridModel::ColumnOfField(const QString& Field) const
 QString TSpotGridModel::DisplayText(int Row, const QString& Field) const
 {
   const QVariant value = FieldValue(Row, Field);
+  const TSpotGridHooks& hooks = SpotGridHooks();
   if (Field == QLatin1String("Freq")) {
-    return QString::number(value.toULongLong() / 1000.0, 'f', 1);
+    return hooks.FreqText ? hooks.FreqText(value.toULongLong() / 1e6)
+                          : QString::number(value.toULongLong() / 1000.0, 'f', 1);
   }
   if (Field == QLatin1String("DateTimeSpot")) {
-    return SerialToDateTime(value.toDouble()).toString(QStringLiteral("HH:mm"));
+    const QTime time = SerialToDateTime(value.toDouble()).time();
+    return hooks.TimeText ? hooks.TimeText(time) : time.toString(QStringLiteral("HH:mm"));
   }
   if (Field == QLatin1String("BandName")) {
     return value.toString() + QStringLiteral(" Mhz. ");

@@ -218,4 +218,63 @@ TEST(BandMapCaptionTest, RadioAndFrequencyInKilohertz)
   EXPECT_EQ(BandMapCaption(2, 7001250), "Radio2 = 7001.3");
 }
 
+TEST(BandMapHorizontal, StepsDifferFromTheVerticalScaleBelowU1000)
+{
+  struct Case {
+    quint32 Scale;
+    quint64 Tick;
+    quint64 Label;
+  };
+  // U = 50, 100, 300, 1000: the vertical map labels 1000, 1000, 5000, 20000.
+  const Case Cases[] = {{10, 1000, 1000}, {20, 1000, 5000}, {60, 1000, 10000}, {200, 2000, 20000}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Scale);
+    EXPECT_EQ(HorizontalScaleSteps(C.Scale).Tick, C.Tick);
+    EXPECT_EQ(HorizontalScaleSteps(C.Scale).Label, C.Label);
+  }
+}
+
+TEST(BandMapHorizontal, LabelsStayInsideTheMap)
+{
+  EXPECT_EQ(HorizontalLabelLeft(100, 40, 500), 80);
+  EXPECT_EQ(HorizontalLabelLeft(10, 40, 500), 1);
+  EXPECT_EQ(HorizontalLabelLeft(495, 40, 500), 460);
+  EXPECT_EQ(HorizontalLabelLeft(20, 600, 500), std::nullopt);
+}
+
+TEST(BandMapHorizontal, RowsFillEmptyFirstThenTheShortest)
+{
+  TLabelRows Rows(2);
+  std::vector<TRowLabel> Right = {{100, 40}, {110, 40}, {120, 40}, {200, 40}};
+  PackLabelsRight(Right, Rows, 500);
+  // One label per empty row at its own x, then the row ending first: 3
+  // pixels after its end, or at its own x when it starts later.
+  EXPECT_EQ(Right[0].LineNr, 0);
+  EXPECT_EQ(Right[1].LineNr, 1);
+  EXPECT_EQ(Right[1].Left, 110);
+  EXPECT_EQ(Right[2].LineNr, 0);
+  EXPECT_EQ(Right[2].Left, 143);
+  EXPECT_EQ(Right[3].LineNr, 1);
+  EXPECT_EQ(Right[3].Left, 200);
+
+  // Outwards from the radio, into the row that starts right-most, moved to
+  // end 3 pixels before it.
+  std::vector<TRowLabel> Left = {{70, 30}, {80, 30}};
+  PackLabelsLeft(Left, Rows);
+  EXPECT_EQ(Left[1].LineNr, 1);
+  EXPECT_EQ(Left[1].Left, 77);
+  EXPECT_EQ(Left[0].LineNr, 0);
+  EXPECT_EQ(Left[0].Left, 67);
+}
+
+TEST(BandMapHorizontal, PackingStopsAtTheRightEdge)
+{
+  TLabelRows Rows(1);
+  std::vector<TRowLabel> Right = {{100, 40}, {130, 40}, {150, 40}, {195, 4}};
+  PackLabelsRight(Right, Rows, 200);
+  EXPECT_TRUE(Right[1].Visible);
+  EXPECT_FALSE(Right[2].Visible);
+  EXPECT_FALSE(Right[3].Visible);
+}
+
 } // namespace

@@ -4,12 +4,14 @@
 // resend, clicks and the right-click address.
 
 #include "Utils/gui/FormRegistry.h"
+#include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/gui/ClusterForm.h"
 #include "spots/gui/FavoriteSpotsModel.h"
 #include "spots/gui/SetBandFilterForm.h"
 #include "spots/gui/SpotGridsGui.h"
+#include "station/MacroSettings.h"
 #include "tables/VolgaTable.h"
 #include "tests/spots/SpotIntakeTest.h"
 #include "tests/support/ModalDialogs.h"
@@ -334,4 +336,95 @@ TEST_F(ClusterFormTest, ScrollingUpATelnetPageFreezesItUntilContinued)
   EXPECT_EQ(memo->Tags, 0);
   EXPECT_FALSE(button->isVisible());
   EXPECT_EQ(memo->GetStrings(memo->StringListAttr().Count() - 1), QStringLiteral("line new"));
+}
+
+TEST_F(ClusterFormTest, MacroButtonsSendTheirMacroToTheActivePage)
+{
+  const QString page2 = QStringLiteral("Telnet2Macros");
+  WriteMacroText(FMainIni.get(), page2, QStringLiteral("F1"), {QStringLiteral("SH/DX[CLEAR]SH/WWV")}, 0);
+  WriteMacroCaption(FMainIni.get(), page2, QStringLiteral("F1"), QStringLiteral("DX list"), 0);
+  WriteMacroText(FMainIni.get(), page2, QStringLiteral("F1"), {QStringLiteral("SH/DX/50")}, mkCtrl);
+  WriteMacroCaption(FMainIni.get(), page2, QStringLiteral("F1"), QStringLiteral("DX 50"), mkCtrl);
+  WriteMacroText(FMainIni.get(), QStringLiteral("TelnetMacros"), QStringLiteral("F3"), {QStringLiteral("SH/WWV")}, 0);
+  WriteMacroCaption(FMainIni.get(), QStringLiteral("TelnetMacros"), QStringLiteral("F3"), QStringLiteral("&Wwv"), 0);
+  FMachine->TelnetTexts[1].Add(QStringLiteral("old line"));
+  Form().PageControl->setCurrentIndex(3);
+  Form().resize(600, 300);
+  QApplication::processEvents();
+  TEditQZ* memo = Form().TelnetMemos[1];
+  QStringList sent;
+  FMachine->Hooks().SendCommand = [&sent, memo](const QString& Command) {
+    sent << Command + QStringLiteral(" /%1").arg(memo->Text().size());
+  };
+  TColorButtonQZ* button = Form().MacroButtons[1][0];
+  EXPECT_EQ(button->objectName(), QStringLiteral("Button1_2"));
+  EXPECT_EQ(button->text(), QStringLiteral("DX list"));
+  EXPECT_EQ(Form().MacroButtons[1][1]->text(), QStringLiteral("F2"));
+
+  // The text is cleared between the two commands.
+  button->click();
+  EXPECT_EQ(sent, (QStringList{QStringLiteral("TELNETCMD=2\nSH/DX /8"), QStringLiteral("TELNETCMD=2\nSH/WWV /0")}));
+
+  // With Ctrl held the captions and the macro are the Ctrl variants.
+  sent.clear();
+  ModifierKeysSource() = [](bool) { return mkCtrl; };
+  SetMacroButtonCaptions(mkCtrl);
+  EXPECT_EQ(button->text(), QStringLiteral("DX 50"));
+  button->click();
+  ModifierKeysSource() = nullptr;
+  EXPECT_EQ(sent, QStringList{QStringLiteral("TELNETCMD=2\nSH/DX/50 /0")});
+
+  // "Button macros" runs a page-1 button by caption on the active page.
+  sent.clear();
+  Form().SetMacrosButtonCaption(0);
+  EXPECT_TRUE(Form().ButtonMacrosClick(QStringLiteral("&WWV")));
+  EXPECT_FALSE(Form().ButtonMacrosClick(QStringLiteral("Gone")));
+  EXPECT_EQ(sent, QStringList{QStringLiteral("TELNETCMD=2\nSH/WWV /0")});
+
+  // Two rows of six, each a sixth of the panel wide.
+  const QWidget* panel = Form().MacroPanels[1];
+  const int width = panel->width() / 6;
+  EXPECT_EQ(Form().MacroButtons[1][4]->geometry(), QRect(4 * width, 0, width, button->height()));
+  EXPECT_EQ(Form().MacroButtons[1][7]->geometry(), QRect(width, button->height(), width, button->height()));
+  EXPECT_EQ(panel->height(), 2 * button->height());
+}
+
+TEST_F(ClusterFormTest, AltCAndAltDConnectTheSourceOfThePage)
+{
+  QStringList sent;
+  FMachine->Hooks().SendCommand = [&sent](const QString& Command) { sent << Command.section(u'\n', 0, 0); };
+  const struct {
+    int Page;
+    bool Connect;
+    const char* Sent;
+  } cases[] = {
+      {0, true, "CONNECT_WWW"}, {0, false, ""},  {3, true, "CONNECT_TELNET=2"}, {4, false, "DISCONNECT_TELNET=3"},
+      {5, true, ""},            {6, false, ""},
+  };
+  for (const auto& c : cases) {
+    sent.clear();
+    Form().PageControl->setCurrentIndex(c.Page);
+    Form().ConnectKey(c.Connect);
+    EXPECT_EQ(sent.join(u'|'), QLatin1String(c.Sent)) << c.Page;
+  }
+}
+
+TEST_F(ClusterFormTest, VisibleBandButtonsFlowAndWrap)
+{
+  Form().resize(900, 400);
+  QApplication::processEvents();
+  QToolButton* all = Form().BandButton(QStringLiteral("All"), false);
+  QToolButton* vhf = Form().BandButton(QStringLiteral("VHF"), false);
+  EXPECT_EQ(vhf->y(), all->y());
+
+  Form().Menu(QStringLiteral("ButtonVisibleMenu_160M"))->trigger();
+  EXPECT_TRUE(Form().BandButton(QStringLiteral("160M"), false)->isHidden());
+  EXPECT_FALSE(FView->ReadBool(QStringLiteral("ClusterButtonsVisible"), QStringLiteral("ButtonVisibleMenu_160M"), true));
+  EXPECT_EQ(Form().BandButton(QStringLiteral("80M"), false)->x(),
+            Form().BandButton(QStringLiteral("2200M"), false)->geometry().right() + 2);
+
+  Form().resize(200, 400);
+  QApplication::processEvents();
+  EXPECT_GT(vhf->y(), all->y());
+  EXPECT_EQ(all->parentWidget()->height(), vhf->geometry().bottom() + 1);
 }

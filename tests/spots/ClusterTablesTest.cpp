@@ -122,3 +122,52 @@ TEST(ClusterTables, RightClickAddressIsEncodedAndWebOnly)
   EXPECT_TRUE(RightClickAddress(QStringLiteral("file:///tmp/%call%"), QStringLiteral("K1ABC")).isEmpty());
   EXPECT_TRUE(RightClickAddress(QStringLiteral("javascript:%call%"), QStringLiteral("K1ABC")).isEmpty());
 }
+
+TEST(ClusterTables, TelnetMacroLineIsCutAtBracketGroups)
+{
+  const struct {
+    const char* Line;
+    const char* Done;
+  } cases[] = {
+      {"SH/DX[CLEAR]SH/WWV", "send SH/DX|word CLEAR|send SH/WWV"},
+      {"SH/DX 10", "send SH/DX 10"},
+      {"[CONNECT]", "word CONNECT"},
+      {"SET/NAME [Joe", "send SET/NAME [Joe"},
+      {"A]B[C", "send A]B[C"},
+      {"[DISCONNECT][CONNECT]SH/DX", "word DISCONNECT|word CONNECT|send SH/DX"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    QStringList done;
+    RunTelnetMacroLine(
+        QLatin1String(c.Line), [&done](const QString& Text) { done << "send " + Text; },
+        [&done](const QString& Word) { done << "word " + Word; });
+    EXPECT_EQ(done.join(u'|'), QLatin1String(c.Done)) << c.Line;
+  }
+}
+
+TEST(ClusterTables, TelnetMacroVariablesAndSections)
+{
+  TTelnetMacroValues values{QStringLiteral("DL1ABC"), 14025600, QStringLiteral("CW"), QStringLiteral("20M")};
+  EXPECT_EQ(ExpandTelnetMacroLine(QStringLiteral("DX [KHZ] [CALL] [MODE] [BAND] [CLEAR]"), values),
+            QStringLiteral("DX 14026 DL1ABC CW 20M [CLEAR]"));
+  values.TxFreqHz = 14025499;
+  EXPECT_EQ(ExpandTelnetMacroLine(QStringLiteral("[KHZ]"), values), QStringLiteral("14025"));
+  EXPECT_EQ(TelnetMacroSection(1), QStringLiteral("TelnetMacros"));
+  EXPECT_EQ(TelnetMacroSection(3), QStringLiteral("Telnet3Macros"));
+}
+
+TEST(ClusterTables, BandButtonFollowsTheRadio)
+{
+  const struct {
+    quint64 TxFreqHz;
+    const char* RxBand;
+    const char* Button;
+  } cases[] = {
+      {14025000, "20M", "20M"}, {70000001, "4M", "VHF"}, {70000000, "4M", "All"},
+      {7000000, "", "All"},     {3500000, "VHF", "All"}, {50100000, "6M", "6M"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BandButtonForRadio(c.TxFreqHz, QLatin1String(c.RxBand)), QLatin1String(c.Button)) << c.TxFreqHz;
+  }
+}

@@ -4,8 +4,7 @@
 #include "station/Trx.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
-#include "tests/support/RigctldPeer.h"
-#include "tests/ui/MainFormFixture.h"
+#include "tests/ui/RigctldProgramRun.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -17,37 +16,8 @@
 
 namespace {
 
-// Zelqo3 with its radio wiring and a real rigctld (the dummy rig) that
-// radio 1 reaches in network mode once Hamlib is chosen.
-class RadioWiring : public TProgramRun {
+class RadioWiring : public TRigctldProgramRun {
 protected:
-  void SetUp() override
-  {
-    TProgramRun::SetUp();
-    ForgetRadio();
-    RegisterRadioHooks();
-    ASSERT_TRUE(FRigctld.Listening());
-    TQZIniFile hamlib(FData + QStringLiteral("/INI/CAT/Hamlib1.ini"));
-    hamlib.WriteBool(QStringLiteral("RIGSetup"), QStringLiteral("NetworkRadio"), true);
-    hamlib.WriteString(QStringLiteral("RIGSetup"), QStringLiteral("NetAddress"), QStringLiteral("127.0.0.1"));
-    hamlib.WriteInteger(QStringLiteral("RIGSetup"), QStringLiteral("NetPort"), FRigctld.Port);
-    hamlib.WriteInteger(QStringLiteral("RIGSetup"), QStringLiteral("StatusCommandPollInterval"), 100);
-    ASSERT_TRUE(hamlib.SaveIfChanged());
-  }
-  void TearDown() override
-  {
-    TProgramRun::TearDown();
-    ForgetRadio();
-  }
-  // The radio parts of the program-wide hooks, so no other test meets them.
-  static void ForgetRadio()
-  {
-    EntryRadioSource() = nullptr;
-    QSOEntryHooks() = {};
-    ClearTrxHooks();
-    RadioServices() = {};
-  }
-
   static void TypeIntoCall(const QString& Text)
   {
     TEditQZ* call = QSOEntryForm()->CallEdit;
@@ -55,8 +25,6 @@ protected:
     QTest::keyClicks(call, Text);
     QTest::keyClick(call, Qt::Key_Return);
   }
-
-  TRigctldPeer FRigctld;
 };
 
 TEST_F(RadioWiring, HamlibChosenInTheEntrysRadioMenuFollowsAndTunesRigctld)

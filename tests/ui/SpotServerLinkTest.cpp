@@ -6,25 +6,11 @@
 
 #include "ui/SpotServerLink.h"
 
-#include "Utils/RunUtils.h"
-#include "tests/spots/SpotIntakeTest.h"
-#include "tests/spotserver/SpotServerTestSupport.h"
+#include "tests/ui/ClusterRelayFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Our own copy of ClusterRelay in the test's program folder, so it finds the
-// test's country files there and names its channel after that path.
-QString ProgramFolderWithClusterRelay()
-{
-  const QString folder = TestProgramFolder() + u'/';
-  const QString copy = SpotServerExecutable(folder);
-  if (!QFile::exists(copy)) {
-    EXPECT_TRUE(QFile::copy(QStringLiteral(ZELQO_CLUSTER_RELAY), copy));
-  }
-  return folder;
-}
 
 // A live cluster line of the length ClusterRelay takes.
 QByteArray LiveLine(const QByteArray& Call, const QByteArray& KHz)
@@ -32,44 +18,12 @@ QByteArray LiveLine(const QByteArray& Call, const QByteArray& KHz)
   return ("DX de G4ABC:     " + KHz + "  " + Call + "  cq").leftJustified(65, ' ') + "1758Z\\r\\n";
 }
 
-class SpotServerLinkTest : public TSpotMachineTest {
-protected:
-  void SetUp() override
-  {
-    TSpotMachineTest::SetUp();
-    LoadTestCountryTables();
-    FMainIni->WriteString(QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), QStringLiteral("spots.qzd2"));
-    ASSERT_TRUE(FMainIni->SaveAnyWay());
-    MyData.SetCallsign(QStringLiteral("DL1XYZ"));
-    FLink = std::make_unique<TSpotServerLink>(ProgramFolderWithClusterRelay());
-  }
-
-  void TearDown() override
-  {
-    FLink.reset();
-    MyData.SetCallsign(QString());
-    TSpotMachineTest::TearDown();
-  }
-
-  bool RelayRunning() const { return IsProgramRunning(FLink->SpotServerPath(), true); }
-
-  std::unique_ptr<TSpotServerLink> FLink;
-};
+class SpotServerLinkTest : public TClusterRelayMachineTest {};
 
 TEST_F(SpotServerLinkTest, ClusterSpotReachesTheStoresAndTheXML)
 {
   TClusterFakePeer cluster;
-  WriteTelnetServers(Data, 1, {{QStringLiteral("127.0.0.1"), cluster.Port, true}});
-  FLink->LoadSpotServer(Data);
-  ASSERT_TRUE(WaitForCondition(IntakeWaitMs, [this] { return FLink->Channel()->RemoteHandle() != 0; }));
-  TSpotMachineHooks hooks;
-  hooks.SendCommand = [this](const QString& Command) { FLink->SendCommandToSpotServer(Command); };
-  MakeMachine(FLink->SpotServerPath(), hooks);
-  const std::unique_ptr<TQZIniFile> setup = FMachine->CreateMachineSetupFile();
-  setup->WriteBool(QStringLiteral("SpotMachineForm"), QStringLiteral("Telnet_Use"), true);
-  ASSERT_TRUE(setup->SaveAnyWay());
-  FLink->SendCommandToSpotServer(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
-  FMachine->InitSpotsData();
+  ASSERT_NO_FATAL_FAILURE(StartRelayWithCluster(cluster.Port, 1));
   StartIntake();
   ASSERT_FALSE(cluster.WaitFor(QStringLiteral("CONNECTED")).isNull());
   EXPECT_FALSE(cluster.WaitFor(QStringLiteral("LINE DL1XYZ")).isNull());

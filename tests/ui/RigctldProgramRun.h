@@ -1,0 +1,45 @@
+#pragma once
+// Zelqo3 with its radio wiring and a real rigctld (the dummy rig) that
+// radio 1 reaches in network mode once Hamlib is chosen; the radio parts of
+// the program-wide hooks are forgotten before and after, so no other test
+// meets them.
+
+#include "Utils/IniFile.h"
+#include "Utils/NeighbourServices.h"
+#include "station/Trx.h"
+#include "tests/support/RigctldPeer.h"
+#include "tests/ui/MainFormFixture.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLogic.h"
+#include "ui/gui/RadioHooks.h"
+
+class TRigctldProgramRun : public TProgramRun {
+protected:
+  void SetUp() override
+  {
+    TProgramRun::SetUp();
+    ForgetRadio();
+    RegisterRadioHooks();
+    ASSERT_TRUE(FRigctld.Listening());
+    TQZIniFile hamlib(FData + QStringLiteral("/INI/CAT/Hamlib1.ini"));
+    hamlib.WriteBool(QStringLiteral("RIGSetup"), QStringLiteral("NetworkRadio"), true);
+    hamlib.WriteString(QStringLiteral("RIGSetup"), QStringLiteral("NetAddress"), QStringLiteral("127.0.0.1"));
+    hamlib.WriteInteger(QStringLiteral("RIGSetup"), QStringLiteral("NetPort"), FRigctld.Port);
+    hamlib.WriteInteger(QStringLiteral("RIGSetup"), QStringLiteral("StatusCommandPollInterval"), 100);
+    ASSERT_TRUE(hamlib.SaveIfChanged());
+  }
+  void TearDown() override
+  {
+    TProgramRun::TearDown();
+    ForgetRadio();
+  }
+  static void ForgetRadio()
+  {
+    EntryRadioSource() = nullptr;
+    QSOEntryHooks() = {};
+    ClearTrxHooks();
+    RadioServices() = {};
+  }
+
+  TRigctldPeer FRigctld;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// The spot windows of the main program that open by name: the send-spot
+// window with its call field taking Latin keys whatever the keyboard layout,
+// and the main window's hot keys 80-83 that open it with the local spot or
+// telnet connection 1-3 chosen. Zelqo3 calls it once at start-up; tests that
+// start the main form call it the same way. Main thread only.
+
+void RegisterSpotWindows();
