@@ -2,6 +2,7 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
+#include "platform/StoredPath.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -598,4 +599,31 @@ QString StripFolderIfSame(const QString& FileName, const QString& Folder)
 QString GetFolderOf(const QString& FileName)
 {
   return FileName.left(FileName.lastIndexOf(u'/') + 1);
+}
+
+QString PerUserDataFolder()
+{
+  return QDir::homePath() + QStringLiteral("/.local/share/Zelqo/");
+}
+
+QString ChooseDataFolder(const QString& DSwitch, const QString& ProgramFolder)
+{
+  const QString base =
+      QFileInfo(ProgramFolder).isWritable() ? IncludeTrailingSlash(ProgramFolder) : PerUserDataFolder();
+  if (DSwitch.isEmpty()) {
+    return base;
+  }
+  QString folder = DSwitch;
+  while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) {
+    folder.chop(1);
+  }
+  folder = NativeStoredPath(folder, base);
+  return IncludeTrailingSlash(QDir::cleanPath(folder));
+}
+
+QString CompanionDataFolder()
+{
+  const QString folder = ChooseDataFolder(QString(), QCoreApplication::applicationDirPath());
+  QDir().mkpath(folder);
+  return folder;
 }

@@ -158,3 +158,15 @@ QString AddExtIfMissing(const QString& FileName, const QString& Ext);
 QString StripFolderIfSame(const QString& FileName, const QString& Folder);
 // The folder part of FileName with its trailing "/".
 QString GetFolderOf(const QString& FileName);
+
+// The per-user data folder: ~/.local/share/Zelqo/.
+QString PerUserDataFolder();
+
+// The data folder, with a trailing "/": DSwitch (the D switch's value) when
+// given, taken under the base folder when relative; the base folder
+// otherwise. The base folder is ProgramFolder when it is writable, else the
+// per-user data folder. The main program and its companions share the rule.
+QString ChooseDataFolder(const QString& DSwitch, const QString& ProgramFolder);
+// The data folder of a companion program (the keying server, the recorder):
+// the same rule for its own program folder; created when missing.
+QString CompanionDataFolder();

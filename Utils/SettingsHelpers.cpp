@@ -6,20 +6,38 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/ProtectedData.h"
 
+namespace {
+
+// "Logs_" + base name + "_" + log name: the list belongs to the open log.
+QString LogsListIdent()
+{
+  const TLogStoreServices& logStore = LogStoreServices();
+  return QStringLiteral("Logs_") + CallService(logStore.OpenBaseName, QString()) + QLatin1Char('_') +
+         CallService(logStore.OpenLogName, QString());
+}
+
+}  // namespace
+
 void ReadLogsList(const QString& Section, QStringList& Strings)
 {
   const TLogStoreServices& logStore = LogStoreServices();
-  const QString baseName = CallService(logStore.OpenBaseName, QString());
   const QString logName = CallService(logStore.OpenLogName, QString());
   Strings.clear();
   if (const TQZIniFile* view = ViewIniFile()) {
-    view->ReadClearList(Section, QStringLiteral("Logs_") + baseName + QLatin1Char('_') + logName, Strings);
+    view->ReadClearList(Section, LogsListIdent(), Strings);
   }
   if (!Strings.isEmpty()) {
     CallServiceProc(logStore.RemoveMissingLogs, Strings);
   }
   if (Strings.isEmpty() && !logName.isEmpty()) {
     Strings.append(logName);
+  }
+}
+
+void WriteLogsList(const QString& Section, const QStringList& Strings)
+{
+  if (TQZIniFile* view = ViewIniFile()) {
+    view->WriteList(Section, LogsListIdent(), Strings);
   }
 }
 

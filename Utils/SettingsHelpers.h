@@ -13,6 +13,8 @@ class TQZIniFile;
 // view's settings, without the logs the open base no longer holds; the
 // current log when nothing is left.
 void ReadLogsList(const QString& Section, QStringList& Strings);
+// Stores the list ReadLogsList reads.
+void WriteLogsList(const QString& Section, const QStringList& Strings);
 
 // Keeps the items whose Boolean key of the same name in Section is true
 // (missing keys count as true); when none would be kept, List stays whole.

@@ -251,6 +251,13 @@ void TTimersZelqo::FreeSearchInetThreadsList()
   FInetSearchQueue.reset();
 }
 
+TRunThreadsQueue& TTimersZelqo::RenewInetSearchQueue()
+{
+  FInetSearchQueue.reset();  // waits for the threads of the previous call
+  FInetSearchQueue = std::make_unique<TRunThreadsQueue>();
+  return *FInetSearchQueue;
+}
+
 void TTimersZelqo::SearchInInternetBaseTimerTimer()
 {
   SearchInInternetBaseTimer.stop();

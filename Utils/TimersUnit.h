@@ -114,6 +114,9 @@ public:
   void BackupTimerTimer();
 
   TRunThreadsQueue* InetSearchQueue() const { return FInetSearchQueue.get(); }
+  // Frees the look-up runner, which stops every look-up still running or
+  // waiting, and makes a new one (a callbook window's own search).
+  TRunThreadsQueue& RenewInetSearchQueue();
   // True while a periodic backup copy is being written.
   bool BackupRunning() const;
 

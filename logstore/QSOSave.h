@@ -145,6 +145,9 @@ public:
   ~TQSOSave();
   TQSOSave(const TQSOSave&) = delete;
   TQSOSave& operator=(const TQSOSave&) = delete;
+  // The settings of the next saves (after the settings dialog).
+  void SetSettings(const TQSOSaveSettings& Settings) { FSettings = Settings; }
+  const TQSOSaveSettings& Settings() const { return FSettings; }
 
   // Makes the handlers below the module's DataSetHandlers and rebinds the
   // fields of an open log (the current record is reloaded); Detach undoes it.

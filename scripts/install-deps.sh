@@ -24,8 +24,18 @@ PACKAGES=(
   sane-utils
   # Radio back-end peers: a TCI server script and flrig's XML-RPC server.
   python3-websockets flrig
+  # The decoder-link test talks to a real WSJT-X.
+  wsjtx
   # The log file type is registered in the shared MIME database.
   shared-mime-info
+  # The calculator's distances are checked against GeographicLib's GeodSolve,
+  # update downloads against minisign signatures, e-mail against aiosmtpd.
+  geographiclib-tools minisign python3-aiosmtpd
+  # The LoTW upload signs with TrustedQSL; its test runs the real tqsl.
+  trustedqsl
+  # Sound: volumes through libpulse; the sound tests run a private PulseAudio
+  # server, make and check WAV files with sox and speak test messages with espeak-ng.
+  libpulse-dev pulseaudio pulseaudio-utils sox espeak-ng
 )
 
 # One query for every package; those it does not report installed are missing.

@@ -128,7 +128,7 @@ std::vector<qint64> CountryChangeKeys(TLogDataModule& Module, bool Selected)
 }
 
 bool ChangeCountryOfQSOs(TLogDataModule& Module, bool Selected, const TCountryChangeValues& Change,
-                         const std::function<void()>& Recalculate, const TCountryChangeProgress& Progress)
+                         const TCountryChangeProgress& Progress)
 {
   CountryChangeValues() = Change;
   try {
@@ -140,10 +140,14 @@ bool ChangeCountryOfQSOs(TLogDataModule& Module, bool Selected, const TCountryCh
     return false;
   }
   Module.LogDataSetOpenAndSort(true);
+  return true;
+}
+
+void AskRecalculateCountryStatistic(const std::function<void()>& Recalculate)
+{
   if (MSG(QStringLiteral("Recalculate country statistic?"), QStringLiteral("Warning!"), mbYesNo | mbIconWarning) ==
           idYes &&
       Recalculate) {
     Recalculate();
   }
-  return true;
 }

@@ -57,7 +57,10 @@ std::vector<qint64> CountryChangeKeys(TLogDataModule& Module, bool Selected);
 // "OK" of the window: Change becomes the kept values and is applied to the
 // current QSO and, with Selected, to the selected QSOs, all in one
 // transaction; the view shows the changed rows. A failed write changes
-// nothing and is reported. Then "Recalculate country statistic?": Yes runs
-// Recalculate. False when nothing was changed.
+// nothing and is reported; a break changes nothing either. False when
+// nothing was changed.
 bool ChangeCountryOfQSOs(TLogDataModule& Module, bool Selected, const TCountryChangeValues& Change,
-                         const std::function<void()>& Recalculate, const TCountryChangeProgress& Progress = {});
+                         const TCountryChangeProgress& Progress = {});
+
+// After a change: "Recalculate country statistic?"; Yes runs Recalculate.
+void AskRecalculateCountryStatistic(const std::function<void()>& Recalculate);

@@ -161,26 +161,6 @@ void MoveViewSpotServerFiles(const QString& Ini, const QString& GeneralViews)
 
 }  // namespace
 
-QString PerUserDataFolder()
-{
-  return QDir::homePath() + QStringLiteral("/.local/share/Zelqo/");
-}
-
-QString ChooseDataFolder(const QString& DSwitch, const QString& ProgramFolder)
-{
-  const QString base =
-      QFileInfo(ProgramFolder).isWritable() ? IncludeTrailingSlash(ProgramFolder) : PerUserDataFolder();
-  if (DSwitch.isEmpty()) {
-    return base;
-  }
-  QString folder = DSwitch;
-  while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) {
-    folder.chop(1);
-  }
-  folder = NativeStoredPath(folder, base);
-  return IncludeTrailingSlash(QDir::cleanPath(folder));
-}
-
 bool PrepareDataFolder(const QString& DataFolder, const QString& ProgramFolder)
 {
   if (!MakeFolders(DataFolder, {QString(), QStringLiteral("Log"), QStringLiteral("INI")})) {

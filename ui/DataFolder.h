@@ -6,16 +6,12 @@
 // form's start-up on the main thread. Only the files named here are moved,
 // so a data folder pointed at any folder loses nothing else.
 
+#include "Utils/FileUtils.h"
+
 #include <QString>
 
-// The per-user data folder: ~/.local/share/Zelqo/.
-QString PerUserDataFolder();
-
-// The data folder, with a trailing "/": DSwitch (the D switch's value) when
-// given, taken under the base folder when relative; the base folder
-// otherwise. The base folder is ProgramFolder when it is writable, else the
-// per-user data folder.
-QString ChooseDataFolder(const QString& DSwitch, const QString& ProgramFolder);
+// ChooseDataFolder and PerUserDataFolder are in Utils/FileUtils.h: the
+// companion programs choose their data folder the same way.
 
 // Creates the data folder layout and, on a first run (no INI/zelqo.ini),
 // moves the main settings files of the oldest layout into INI/ and copies

@@ -37,6 +37,9 @@ struct TMainFormHooks {
   THook StartExternalPrograms;
   THook StopLogCat;
   THook FreeExternalBridge;
+  // Escape while a bridge is in use: it stops the program's transmission;
+  // false when no bridge took the key.
+  std::function<bool()> BridgeEscape;
   // The view an active bridge brings; empty when none.
   std::function<QString()> BridgeViewName;
 

@@ -6,6 +6,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 TCallMaskType PrevQSOSearchKind(TCallMaskType Checked, bool ExactIfFromSpot, bool CallFromSpot)
 {
   return ExactIfFromSpot && CallFromSpot ? cmtExactMatch : Checked;
@@ -171,6 +173,34 @@ QVariant TPrevQSOModel::FieldValue(int Row, const QString& FieldName) const
     return QVariant();
   }
   return FResult.Rows[size_t(Row)][size_t(column)];
+}
+
+int TPrevQSOModel::RowOfKey(qint64 Key) const
+{
+  for (int row = 0; row < rowCount(); ++row) {
+    if (FieldValue(row, QStringLiteral("KeyField")).toLongLong() == Key) {
+      return row;
+    }
+  }
+  return -1;
+}
+
+void TPrevQSOModel::Sort(int Column, bool Ascending)
+{
+  if (Column < 0 || Column >= columnCount()) {
+    return;
+  }
+  beginResetModel();
+  std::vector<std::vector<QVariant>>& rows = FResult.Rows;
+  if (!Ascending) {
+    std::reverse(rows.begin(), rows.end());
+  }
+  const size_t column = size_t(Column);
+  std::stable_sort(rows.begin(), rows.end(), [column, Ascending](const auto& A, const auto& B) {
+    const QPartialOrdering order = QVariant::compare(A[column], B[column]);
+    return Ascending ? order == QPartialOrdering::Less : order == QPartialOrdering::Greater;
+  });
+  endResetModel();
 }
 
 int TPrevQSOModel::rowCount(const QModelIndex& Parent) const

@@ -109,6 +109,11 @@ public:
   const TPrevQSOResult& Result() const { return FResult; }
   // The row's value of a field; null when the field is not there.
   QVariant FieldValue(int Row, const QString& FieldName) const;
+  // The row whose KeyField is Key; -1 when none is.
+  int RowOfKey(qint64 Key) const;
+  // Sorts the rows by a column; rows of equal values keep the order of
+  // the query (by date and time), reversed when descending.
+  void Sort(int Column, bool Ascending);
 
   int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& Parent = QModelIndex()) const override;

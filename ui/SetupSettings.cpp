@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -433,4 +434,18 @@ int MoveInetQueueEntry(QStringList& Queue, int Row, int Step)
   }
   Queue.swapItemsAt(Row, to);
   return to;
+}
+
+QString DefaultLocatorCheckTemplate()
+{
+  return QStringLiteral("https://www.k7fry.com/grid/?qth=<WWLoc>");
+}
+
+QString LocatorCheckAddress(const QString& Template, const QString& Locator)
+{
+  QString address = Template.trimmed();
+  address.replace(QStringLiteral("<WWLoc>"), QString::fromLatin1(QUrl::toPercentEncoding(Locator.trimmed())));
+  const QUrl url(address, QUrl::StrictMode);
+  const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+  return web && !url.host().isEmpty() ? address : QString();
 }

@@ -141,3 +141,11 @@ void WriteInetQueue(TQZIniFile& Main, const QStringList& Queue);
 // row the entry is on afterwards. An entry at the end it would leave, or no
 // entry (Row -1), stays.
 int MoveInetQueueEntry(QStringList& Queue, int Row, int Step);
+
+// ---- The locator check (MainSetup/LocatorCheck)
+
+// A public grid-square map page; "<WWLoc>" stands for the locator.
+QString DefaultLocatorCheckTemplate();
+// The template with every "<WWLoc>" replaced by the locator (percent-encoded);
+// empty unless the result is an http or https address with a host.
+QString LocatorCheckAddress(const QString& Template, const QString& Locator);

@@ -84,6 +84,7 @@ std::vector<TMainMenuRow> HelpRows()
   const QString menu = QStringLiteral("Help");
   return {
       Window(menu, "HotKeysHelpMenu", "Hot keys help", "HotKeysHelp"),
+      Command(menu, "CheckNewVersionMenu", "Check new version"),
       Command(menu, "AboutMenu", "About"),
   };
 }
@@ -229,7 +230,17 @@ std::vector<TMainMenuRow> OptionRows()
     rows.push_back(Command(serviceMenu, item("UploadBeforeClose"), "Upload not sent QSO before closing log", true));
     rows.push_back(Command(serviceMenu, item("CombinedUpload"), "Use this service for combined Upload", true));
     rows.push_back(Command(serviceMenu, item("CombinedDownload"), "Use this service for combined Download", true));
+    rows.push_back(Command(serviceMenu, item("Download"), "Download log"));
   }
+  // The uploads and the combined upload and download (ui/gui/QSLServiceHooks.cpp).
+  rows.push_back(Command(menu + QStringLiteral("/LoTW"), QStringLiteral("UploadToLoTWMenu"), "Upload QSO to LoTW"));
+  rows.push_back(Command(menu + QStringLiteral("/eQSL"), QStringLiteral("UploadToeQSLMenu"), "Upload QSO to eQSL"));
+  rows.push_back(
+      Command(menu + QStringLiteral("/Club Log"), QStringLiteral("UploadToClublogMenu"), "Upload QSO to ClubLog"));
+  rows.push_back(Command(menu, QStringLiteral("UploadToHamlogMenu"), "Generate ADIF for Hamlog upload"));
+  rows.push_back(Command(menu, QStringLiteral("UploadToQRZCOMMenu"), "Generate ADIF for QRZ.com upload"));
+  rows.push_back(Command(menu, QStringLiteral("UploadCombinedMenu"), "Upload QSO to"));
+  rows.push_back(Command(menu, QStringLiteral("DownloadCombinedMenu"), "Download QSO from"));
   return rows;
 }
 

@@ -5,20 +5,33 @@
 #include "ui/ProgramStatistics.h"
 #include "online/gui/HTTPWaitWindow.h"
 #include "ui/gui/ActiveCallRegistration.h"
+#include "ui/gui/AwardsRegistration.h"
+#include "ui/gui/BandMapHooks.h"
+#include "ui/gui/CallbookHooks.h"
 #include "ui/gui/CompanionHooks.h"
+#include "ui/gui/ContestPluginRegistration.h"
+#include "ui/gui/DigitalRegistration.h"
 #include "ui/gui/FilterMenuCommands.h"
+#include "ui/gui/FreqRotorHooks.h"
 #include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/LogExchangeHooks.h"
+#include "ui/gui/MacroHooksRegistration.h"
 #include "ui/gui/MainCommands.h"
+#include "ui/gui/CWKeyingHooks.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/ProgramMain.h"
 #include "ui/gui/ProfileMenuCommands.h"
 #include "ui/gui/RadioHooks.h"
+#include "ui/gui/RadioSetupCommands.h"
 #include "ui/gui/SetupDialogCommand.h"
+#include "ui/gui/SoundHooks.h"
 #include "ui/gui/SpotHooks.h"
 #include "ui/gui/SpotStepHotKeys.h"
+#include "ui/gui/SpotWindowsWiring.h"
+#include "ui/gui/QSLServiceHooks.h"
+#include "ui/gui/UpdateCheckHooks.h"
 #include "ui/gui/WindowRegistration.h"
 
 int main(int argc, char** argv)
@@ -30,25 +43,49 @@ int main(int argc, char** argv)
   // The country and dupe statistics of the open log.
   RegisterProgramStatistics(ModuleOfMainForm);
   RegisterRadioHooks();
+  // The radio setup dialogs behind the radio menu.
+  RegisterRadioSetupCommands();
   RegisterLogExchangeHooks();
   RegisterExportMenuCommands();
   // Web requests show their progress in the wait window.
   UseWaitFormForHTTP();
   RegisterSpotHooks();
+  // The band maps open by name and follow the radios and the spot machine.
+  RegisterBandMapHooks();
   // The CW keying server, the programs started with the log, the map programs.
   RegisterCompanionHooks();
+  // The decoder links (WSJT-X, JTDX, MSHV) and the broadcast listener.
+  RegisterDigitalHooks();
+  // The contest plug-ins' host callbacks and events.
+  RegisterContestPlugins();
   RegisterSpotStepHotKeys();
+  // The send-spot window and its hot keys.
+  RegisterSpotWindows();
   RegisterMainCommands();
   // Filter, sort and view templates of the log view.
   RegisterFilterCommands();
   RegisterProfileCommands();
   // The tool windows built so far open by name (views, "Windows" menu).
   RegisterProgramWindows();
+  RegisterAwardWindows();
   // The active call, the program timers, the clock and the solar indices.
   RegisterActiveCallAndTimers();
+  // The online callbooks: their windows, look-ups and copies into the QSO.
+  RegisterCallbookHooks();
+  // The update check at start-up and from the Help menu.
+  RegisterUpdateCheckHooks();
+  RegisterQSLServiceHooks();
   // Hot keys, and the main menu's commands once the windows and hooks they
   // use are known.
   RegisterMainHotKeyHooks();
+  // The frequency window and the rotators.
+  RegisterFreqRotorHooks();
+  // The voice keyer and the QSO recorder control.
+  RegisterSoundHooks();
+  // The CW window, its send thread and the one-key CW styles.
+  RegisterCWKeyingHooks();
+  // The macro language on the QSO entry, the modifier keys, the CW lines.
+  RegisterMacroHooks();
   // The settings dialog behind the "General setup" command.
   RegisterSetupDialog();
   RegisterMainMenuCommands();

@@ -25,9 +25,8 @@ QComboBox* MakeList(QWidget* Parent, const char* Name, const QStringList& Items)
   return box;
 }
 
-}  // namespace
-
-QStringList SerialPortNames()
+// The serial ports of this machine for the port list, as GPS.ini names them.
+QStringList GPSPortNames()
 {
   QStringList names;
   for (const char* pattern : {"ttyS*", "ttyUSB*", "ttyACM*"}) {
@@ -35,6 +34,8 @@ QStringList SerialPortNames()
   }
   return names;
 }
+
+}  // namespace
 
 TGPSSettingForm::TGPSSettingForm(const QString& IniFileName, QWidget* Parent)
     : TGPSSettingForm(*new TQZIniFile(IniFileName), Parent)
@@ -56,7 +57,7 @@ TGPSSettingForm::TGPSSettingForm(TQZIniFile& Ini, QWidget* Parent) : QDialog(Par
   setWindowTitle(QStringLiteral("GPS setup"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* form = new QFormLayout();
-  PortComboBox = MakeList(this, "PortComboBox", SerialPortNames());
+  PortComboBox = MakeList(this, "PortComboBox", GPSPortNames());
   PortComboBox->setEditable(true);
   BaudRateComboBox = MakeList(this, "BaudRateComboBox", GPSBaudRateItems());
   DataBitsComboBox = MakeList(this, "DataBitsComboBox", {"5", "6", "7", "8"});

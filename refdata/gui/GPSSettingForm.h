@@ -41,6 +41,3 @@ private:
 
 // Registers "TGPSSettingForm" on INI/GPS.ini.
 void RegisterGPSSettingForm();
-
-// The serial ports of this machine for the port list.
-QStringList SerialPortNames();

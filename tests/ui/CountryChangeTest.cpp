@@ -62,7 +62,8 @@ TEST_F(CountryChangeTest, CurrentOrCurrentAndSelectedQSOsAndTheStatisticQuestion
     TestMessages().Clear();
     TestMessages().QueueAnswers({c.Answer});
     int recalculated = 0;
-    ASSERT_TRUE(ChangeCountryOfQSOs(*FModule, c.Selected, FManual, [&] { ++recalculated; }));
+    ASSERT_TRUE(ChangeCountryOfQSOs(*FModule, c.Selected, FManual));
+    AskRecalculateCountryStatistic([&] { ++recalculated; });
     EXPECT_EQ(Countries(), c.Expected) << c.Selected;
     EXPECT_EQ(recalculated, c.Answer == idYes ? 1 : 0);
     EXPECT_TRUE(TestMessages().AllText().contains("Recalculate country statistic?"));
@@ -71,10 +72,10 @@ TEST_F(CountryChangeTest, CurrentOrCurrentAndSelectedQSOsAndTheStatisticQuestion
 
 TEST_F(CountryChangeTest, WithoutManualDataTheCallsLookUpIsRestoredAndTheFlagCleared)
 {
-  ASSERT_TRUE(ChangeCountryOfQSOs(*FModule, true, FManual, {}));
+  ASSERT_TRUE(ChangeCountryOfQSOs(*FModule, true, FManual));
   ASSERT_EQ(Country(FKeys[2]), "F*");
   const TCountryChangeValues lookUp = MakeCountryChangeValues(false, "F", "F", "14", "27", "F1", "EU");
-  ASSERT_TRUE(ChangeCountryOfQSOs(*FModule, true, lookUp, {}));
+  ASSERT_TRUE(ChangeCountryOfQSOs(*FModule, true, lookUp));
   // The unselected second QSO was never touched.
   EXPECT_EQ(Countries(), QStringList({"DL", "UA", "DL", "DL", "DL"}));
 }
@@ -96,9 +97,18 @@ TEST_F(CountryChangeTest, AFailedWriteChangesNone)
   FModule->LogConnection.Execute(QString("CREATE TRIGGER Refuse BEFORE UPDATE ON Log1 WHEN new.KeyField = %1 "
                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                                      .arg(FKeys[4]));
-  EXPECT_FALSE(ChangeCountryOfQSOs(*FModule, true, FManual, {}));
+  EXPECT_FALSE(ChangeCountryOfQSOs(*FModule, true, FManual));
   EXPECT_EQ(Countries(), QStringList(5, "UA"));
   EXPECT_TRUE(TestMessages().AllText().contains("refused"));
+}
+
+// A break during the walk over the selected QSOs leaves every QSO as it was.
+TEST_F(CountryChangeTest, ABreakChangesNone)
+{
+  int steps = 0;
+  EXPECT_FALSE(ChangeCountryOfQSOs(*FModule, true, FManual, [&](int, int) { return ++steps < 3; }));
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(Countries(), QStringList(5, "UA"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -120,6 +121,44 @@ TEST_F(PrevQSOTest, OnlyTheFrameOfTheActiveLogHasUseFilter)
   EXPECT_TRUE(FForm->PrevQSOFrame[0]->UseFilterMenu->isVisible());
   EXPECT_FALSE(FForm->PrevQSOFrame[1]->UseFilterMenu->isVisible());
   EXPECT_FALSE(FForm->PrevQSOFrame[1]->UseFilterMenu->isChecked());
+}
+
+// A frame's period restricts its search and shows in its caption; a click
+// on a column title sorts by it, a second click reverses it.
+TEST_F(PrevQSOTest, ThePeriodRestrictsAFrameAndTitlesSortTheRows)
+{
+  TPrevQSOFrame& log2 = *FForm->PrevQSOFrame[1];
+  log2.DatePeriod.SetPeriod(true, 44500, false, 0);
+  TypeCall("UA1");
+  ASSERT_TRUE(WaitForResults("UA1"));
+  EXPECT_EQ(log2.Model.rowCount(), 0);
+  EXPECT_EQ(log2.PrevQSONamePanel->text(), "Log Log2 - QSOs (0 QSOs) " + log2.DatePeriod.GetString());
+
+  TPrevQSOFrame& log1 = *FForm->PrevQSOFrame[0];
+  const int callColumn = log1.Model.Result().Fields.indexOf("Call");
+  log1.SortByColumn(callColumn);
+  EXPECT_EQ(Calls(log1), QStringList({"UA1ABC", "UA1ABC", "UA1XYZ"}));
+  log1.SortByColumn(callColumn);
+  EXPECT_EQ(Calls(log1), QStringList({"UA1XYZ", "UA1ABC", "UA1ABC"}));
+  EXPECT_EQ(log1.PrevQSOGrid->currentIndex().row(), 0);
+}
+
+// The select hot key marks the current QSO, searches again and moves on.
+TEST_F(PrevQSOTest, TheSelectHotKeyMarksTheQSOAndMovesToTheNextRow)
+{
+  TypeCall("UA1");
+  ASSERT_TRUE(WaitForResults("UA1"));
+  TPrevQSOFrame& frame = *FForm->PrevQSOFrame[0];
+  frame.PrevQSOGrid->selectRow(0);
+  const qint64 marked = frame.Model.FieldValue(0, "KeyField").toLongLong();
+  const qint64 next = frame.Model.FieldValue(1, "KeyField").toLongLong();
+  ASSERT_TRUE(frame.HotKeys(111));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const int row = frame.Model.RowOfKey(marked);
+    return row >= 0 && frame.Model.FieldValue(row, "SelectField").toLongLong() != 0;
+  }));
+  EXPECT_EQ(frame.Model.FieldValue(frame.PrevQSOGrid->currentIndex().row(), "KeyField").toLongLong(), next);
+  EXPECT_FALSE(frame.HotKeys(112));
 }
 
 // A search thread that ends after its frame asked it to stops delivering:

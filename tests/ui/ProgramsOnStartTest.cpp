@@ -103,7 +103,8 @@ TEST_F(ProgramsOnStartTest, StartsWithItsArgumentsInItsFolderAndClosesOnlyItsOwn
     ours = pid == kept ? ours : pid;
   }
   log.CloseProgramsOnExit(true);
-  EXPECT_FALSE(Running(ours));
+  // Closing asks; the program takes a moment to end.
+  EXPECT_TRUE(WaitForCondition(StartWaitMs, [ours] { return !Running(ours); }));
   EXPECT_TRUE(Running(kept));
   kill(kept, SIGTERM);
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();

@@ -3,6 +3,7 @@
 
 #include "platform/DateTime.h"
 #include "tests/ui/QSOEntryFixture.h"
+#include "ui/QSOEntryHooks.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 
 #include <QComboBox>
@@ -75,6 +76,46 @@ TEST_F(QSOManualEntryTest, InsertPostsAndOpensANewQSOWithTheSameDateTimeFrequenc
   EXPECT_EQ(record.FindField("BandADIF_Rx")->Value().toString(), "40M");
   EXPECT_EQ(record.FindField("RSTS")->Value().toString(), GetDefaultReport("CW"));
   EXPECT_EQ(record.FindField("RSTR")->Value().toString(), GetDefaultReport("CW"));
+}
+
+TEST_F(QSOManualEntryTest, NameAndQTHBeginWithACapitalWhileTyped)
+{
+  Editor().Editor.Append();
+  Type("Name", "ivan");
+  Type("QTH", "moscow");
+  Type("County", "moscow");
+  EXPECT_EQ(Editor().Editor.FieldText("Name"), "Ivan");
+  EXPECT_EQ(Editor().Editor.FieldText("QTH"), "Moscow");
+  EXPECT_EQ(Editor().Editor.FieldText("County"), "moscow");
+}
+
+TEST_F(QSOManualEntryTest, CtrlSpaceCopiesTheCurrentQSOIntoTheLog)
+{
+  Editor().Editor.Append();
+  Type("Call", "ua1abc");
+  ASSERT_TRUE(Editor().Editor.Save());
+  ASSERT_EQ(QSOCount(), 1);
+  QTest::keyClick(Editor().FieldEditor("Name"), Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_EQ(QSOCount(), 2);
+  EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1 WHERE Call = 'UA1ABC'").toLongLong(), 2);
+}
+
+TEST_F(QSOManualEntryTest, DoubleClicksChooseTheContestAndWriteTheEMail)
+{
+  QString mailed;
+  QSOEntryHooks().SelectContestID = [](QString& ContestID) {
+    ContestID = "CQ-WW-CW";
+    return true;
+  };
+  QSOEntryHooks().SendEMail = [&](const QString& Address) { mailed = Address; };
+  Editor().Editor.Append();
+  Editor().Editor.SetFieldText("EMail", "op@example.org");
+  for (const char* field : {"ContestName", "EMail"}) {
+    QTest::mouseDClick(Editor().FieldEditor(field), Qt::LeftButton);
+  }
+  EXPECT_EQ(Editor().Editor.FieldText("ContestName"), "CQ-WW-CW");
+  EXPECT_EQ(mailed, "op@example.org");
+  QSOEntryHooks() = {};
 }
 
 TEST_F(QSOManualEntryTest, InsertWithAnEmptyCallCreatesNothing)

@@ -9,16 +9,22 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
+#include "Utils/SettingsHelpers.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/FieldTags.h"
+#include "logstore/QSOSave.h"
 #include "refdata/CountryLoader.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/MainFormFixture.h"
+#include "online/gui/SMTPForm.h"
 #include "ui/DisplayFormats.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/SetupSettings.h"
+#include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/SetupColorPage.h"
 #include "ui/gui/SetupDialogCommand.h"
 #include "ui/gui/SetupForm.h"
@@ -275,6 +281,30 @@ TEST_F(SetupFormTest, MakeArchiveNowStoresOnlyTheArchiveFolder)
   EXPECT_FALSE(FIni->SectionExists(QStringLiteral("MainSetup")));
 }
 
+TEST_F(SetupFormTest, TheArchiveForTheAuthorGoesIntoAMailToTheSupportAddress)
+{
+  TSetupContext context;
+  context.MainIni = FIni.get();
+  context.DataFolder = FData;
+  const QString archive = FData + QStringLiteral("backup.zip");
+  context.MakeArchive = [archive] { return archive; };
+  TSetupForm form(context);
+  form.show();
+  form.findChild<QLineEdit*>(QStringLiteral("CallEdit"))->setText(QStringLiteral("ZX9ZZ"));
+  bool mailed = false;
+  WhenModalShown<TSMTPForm>([&](TSMTPForm& Mail) {
+    mailed = true;
+    EXPECT_EQ(Mail.ToEdit->text(), QStringLiteral("support@zelqo.org"));
+    EXPECT_EQ(Mail.SubjectEdit->text(), QStringLiteral("INI-files from ZX9ZZ"));
+    ASSERT_EQ(Mail.FilesListBox->count(), 1);
+    EXPECT_TRUE(Mail.FilesListBox->item(0)->text().contains(QStringLiteral("backup.zip")));
+    Mail.reject();
+  });
+  Click(form, "MakeArchiveAndSendButton");
+  EXPECT_TRUE(mailed);
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
 TEST_F(SetupFormTest, ABackupIntoTheLogsOwnFolderIsRefused)
 {
   const QString logFolder = FData + QStringLiteral("Log");
@@ -461,7 +491,7 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
   EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("need reload log!")));
 }
 
-TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListener)
+TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListenerAndTheQSOSave)
 {
   Start();
   RegisterSetupDialog();
@@ -477,6 +507,7 @@ TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListener)
   };
   WhenModalShown<TSetupForm>([](TSetupForm& Form) {
     Form.findChild<QCheckBox*>(QStringLiteral("Contact_Receive_ADIFCheckBox"))->setChecked(true);
+    Form.findChild<QCheckBox*>(QStringLiteral("Contact_Send_ADIFCheckBox"))->setChecked(true);
     Form.findChild<QSpinBox*>(QStringLiteral("Receive_PortSpinEdit"))->setValue(12345);
     Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
   });
@@ -485,6 +516,31 @@ TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListener)
   EXPECT_EQ(accept, 8);
   EXPECT_EQ(listen, liLocalhost);
   EXPECT_EQ(port, 12345);
+  // The QSO save sends the next contact as the page now says.
+  EXPECT_TRUE(FForm->QSOSave()->Settings().ContactSendADIF);
+}
+
+TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)
+{
+  RegisterProgramStatistics(ModuleOfMainForm);
+  Start();
+  FForm->LogDataModule()->LogConnection.Execute(
+      QStringLiteral("INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) VALUES ('F1AA', 'F', '40M', 'CW', 45000)"));
+  ASSERT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("F")), asNew);
+  RegisterSetupDialog();
+  WhenModalShown<TSetupForm>([](TSetupForm& Form) {
+    WhenModalShown<TSelectLogsForm>([](TSelectLogsForm& Logs) {
+      ASSERT_EQ(Logs.LogsListBox->count(), 1);
+      Logs.accept();
+    });
+    Form.findChild<QPushButton*>(QStringLiteral("CountryStatisticLogsButton"))->click();
+    Form.reject();
+  });
+  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  EXPECT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("F")), asWkd);
+  QStringList logs;
+  ReadLogsList(QStringLiteral("CountryStatisticLogs"), logs);
+  EXPECT_EQ(logs, QStringList{LogName});
 }
 
 }  // namespace

@@ -287,4 +287,25 @@ TEST_F(SetupPagesTest, CallbookQueueMovesWithinItsEndsAndIsWrittenInItsOrder)
   EXPECT_EQ(ReadInetQueue(*FMain), expected);
 }
 
+TEST(LocatorCheckTest, TheLocatorFillsTheTemplateAndOnlyWebAddressesOpen)
+{
+  const struct {
+    const char* Template;
+    const char* Locator;
+    const char* Address;
+  } cases[] = {
+      {"https://www.k7fry.com/grid/?qth=<WWLoc>", "JO62qm", "https://www.k7fry.com/grid/?qth=JO62qm"},
+      {"http://map.example/<WWLoc>/<WWLoc>", "KO85", "http://map.example/KO85/KO85"},
+      {"https://map.example/?q=<WWLoc>", "JO62&x=1", "https://map.example/?q=JO62%26x%3D1"},
+      {"file:///etc/passwd?<WWLoc>", "JO62", ""},
+      {"javascript:alert(<WWLoc>)", "JO62", ""},
+      {"<WWLoc>", "JO62", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocatorCheckAddress(QString::fromUtf8(c.Template), QString::fromUtf8(c.Locator)),
+              QString::fromUtf8(c.Address))
+        << c.Template;
+  }
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 #include "ui/gui/ChangeDataForCallForm.h"
 
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/WaitForm.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/LogDataModule.h"
 #include "refdata/CountryLookup.h"
 #include "ui/CountryChange.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/LogGridCommands.h"
+#include "ui/ProgramStatistics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,11 +193,19 @@ bool ChangeCountryForQSOs(TLogDataModule& Module, TQZIniFile* ViewSettings, bool
   if (form.exec() != QDialog::Accepted) {
     return false;
   }
-  return ChangeCountryOfQSOs(Module, Selected, form.Values(), [] {
-    if (LogGridHooks().RecalculateStatistic) {
-      LogGridHooks().RecalculateStatistic(QStringLiteral("CountryStatistic"));
-    }
+  // The selected QSOs may be many: they are walked under the wait window,
+  // whose "Break" leaves every QSO as it was.
+  if (Selected) {
+    ShowWaitForm(QStringLiteral("-"), true);
+  }
+  const bool changed = ChangeCountryOfQSOs(Module, Selected, form.Values(), [](int Done, int Total) {
+    return !UpdateWaitProgress(QStringLiteral("Convert record : ") + QString::number(Done), true, Done, Total, {});
   });
+  HideWaitForm();
+  if (changed) {
+    AskRecalculateCountryStatistic([&Module] { RecalculateProgramStatistics(Module, {CountryStatisticName}); });
+  }
+  return changed;
 }
 
 void RegisterChangeDataForCall(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf)

@@ -19,6 +19,7 @@
 #include "Utils/gui/LanguageLoader.h"
 #include "Utils/gui/WaitForm.h"
 #include "Utils/gui/WindowHelpers.h"
+#include "contest/PluginHost.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/BackupArchive.h"
 #include "logstore/DataBaseModule.h"
@@ -29,6 +30,7 @@
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
 #include "logstore/ShutdownCopies.h"
+#include "online/gui/SendToThread.h"
 #include "platform/StoredPath.h"
 #include "refdata/CountryLoader.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -376,14 +378,18 @@ bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
 
 void TMainForm::CreateQSOSave()
 {
-  // No upload service is wired to the save yet, so none is read as switched
-  // on: an empty store stands for the services' settings.
+  // The services' "AutoSend" come from the store the accounts live in.
   TQZIniFile noServices{QString()};
+  TQZIniFile* services = ServiceIniFile();
   TQSOSaveHooks hooks;
+  // Each new QSO goes to the services set for real-time sending.
+  hooks.StartSendToThread = StartSendToThread;
   // Re-reading the log's rows after a save puts the new QSO into the log
   // grid (it follows every reopen) and refreshes its QSO count.
   // Every saved QSO goes to the stations of the log network.
   hooks.SendLogNetworkMessage = SendLogNetworkMessage;
+  // The contest plug-ins hear of log posts and cursor moves.
+  hooks.NotifyPlugins = NotifyPlugins;
   hooks.FromFreqToVisibleStr = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
   // A frequency field emptied by the operator holds no frequency.
   hooks.FromVisibleStrToFreq = [](const QString& Text) {
@@ -427,7 +433,7 @@ void TMainForm::CreateQSOSave()
       FLogDataModule->LogDataSetOpenAndSort(false);
     }
   };
-  FQSOSave = std::make_unique<TQSOSave>(*FLogDataModule, ReadQSOSaveSettings(*FMainIni, noServices), hooks);
+  FQSOSave = std::make_unique<TQSOSave>(*FLogDataModule, ReadQSOSaveSettings(*FMainIni, services != nullptr ? *services : noServices), hooks);
   FQSOSave->AttachDataSetHandlers();
   // Long log maintenance (dupe removal, statistics) shows its steps in the
   // wait window, whose break button ends it.

@@ -61,6 +61,17 @@ public:
   // stay greyed) and each menu that holds an enabled item; runs whenever a
   // menu opens.
   void UpdateMenuItems();
+  // The macro file of a mode group ("CW", "DIGITAL", "VOICE"); null for the others.
+  TQZIniFile* MacroIniFile(const QString& ModeGroup) const
+  {
+    if (ModeGroup == QLatin1String("CW")) {
+      return FCWMacrosIni.get();
+    }
+    if (ModeGroup == QLatin1String("VOICE")) {
+      return FVoiceMacrosIni.get();
+    }
+    return ModeGroup == QLatin1String("DIGITAL") ? FDigitalMacrosIni.get() : nullptr;
+  }
 
   // ---- Views
   bool ChangeView(bool ReopenView, bool StopExtProg);

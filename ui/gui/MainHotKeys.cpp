@@ -7,12 +7,14 @@
 #include "controls/gui/EditQZ.h"
 #include "platform/MessageBus.h"
 #include "station/Trx.h"
+#include "station/gui/CWForm.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/HotKeysForms.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/RadioHooks.h"
 
@@ -49,6 +51,9 @@ THotKeySender SenderOf(const QObject* Sender)
   const QWidget* window = widget ? widget->window() : nullptr;
   if (window != nullptr && window == GridForm()) {
     return hsGrid;
+  }
+  if (dynamic_cast<const TPrevQSOForm*>(window) != nullptr) {
+    return hsPrevQSO;
   }
   return hsOther;
 }
@@ -93,6 +98,9 @@ bool TypeIntoCallField(const QWidget* Window, const QKeyEvent& Event)
 // Shift+Esc switches the transmitter off before Esc goes on to its window.
 void SendFunctionalKeyToForm(quint16 Key, THotKeyShifts Shift)
 {
+  if (Key == hvkEscape && MainFormHooks().BridgeEscape && MainFormHooks().BridgeEscape()) {
+    return;
+  }
   if (Key == hvkEscape && (Shift & hksShift) && Trx() != nullptr) {
     Trx()->Active()->SetTxOn(false);
   }
@@ -308,6 +316,24 @@ TAppMessageHooks& AppMessageHooks()
   return hooks;
 }
 
+namespace {
+
+// Enter and Space drive the one-key QSO style while the CW window is open
+// and the active radio works CW; true when the style took the key.
+bool SendKeyToCWMode(const QKeyEvent& Event)
+{
+  TCWForm* cw = CWForm();
+  const bool workingCW = Trx() != nullptr && Trx()->Active()->TrxDXCCMode() == QLatin1String("CW");
+  if (cw == nullptr || !workingCW) {
+    return false;
+  }
+  int key = Event.key();
+  cw->SendCWMode(key, Event.modifiers());
+  return key == 0;
+}
+
+}  // namespace
+
 bool FormKeyDown(QObject* Sender, const QKeyEvent& Event)
 {
   const quint16 key = VirtualKeyOf(Event);
@@ -327,7 +353,7 @@ bool FormKeyDown(QObject* Sender, const QKeyEvent& Event)
       return widget != nullptr && TypeIntoCallField(widget->window(), Event);
     }
     case krNone:
-      break;
+      return SendKeyToCWMode(Event);
   }
   return false;
 }

@@ -3,14 +3,19 @@
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
 #include "Utils/ThreadHelper.h"
 #include "Utils/TimersUnit.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
 #include "platform/SqliteDatabase.h"
+#include "ui/HotKeyCommands.h"
+#include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
+#include "ui/gui/GridSettingsForm.h"
 #include "ui/gui/MainForm.h"
 
 #include <QAction>
@@ -93,6 +98,10 @@ TPrevQSOFrame::TPrevQSOFrame(TLogDataModule& Module, TQZIniFile* ViewSettings, c
   });
   connect(PrevQSOGrid, &QTableView::doubleClicked, this,
           [this](const QModelIndex& Index) { LocateRow(Index.row(), true); });
+  PrevQSOGrid->horizontalHeader()->setSortIndicatorShown(true);
+  PrevQSOGrid->horizontalHeader()->setSectionsClickable(true);
+  connect(PrevQSOGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int Column) { SortByColumn(Column); });
   CreateMenu(BandModeFrame);
   connect(PrevQSOGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& Pos) { PopupMenu->popup(PrevQSOGrid->viewport()->mapToGlobal(Pos)); });
@@ -115,6 +124,12 @@ TPrevQSOFrame::~TPrevQSOFrame()
 void TPrevQSOFrame::CreateMenu(bool BandModeFrame)
 {
   PopupMenu = new QMenu(this);
+  OnTopMenu = PopupMenu->addAction(QStringLiteral("On Top"));
+  OnTopMenu->setCheckable(true);
+  connect(OnTopMenu, &QAction::triggered, this, [this] { ToggleStayOnTop(window(), OnTopMenu); });
+  // Another frame may have switched the window's state since.
+  connect(PopupMenu, &QMenu::aboutToShow, this,
+          [this] { OnTopMenu->setChecked(FormStyleOf(window()) == fsStayOnTop); });
   QMenu* masks = PopupMenu->addMenu(QStringLiteral("Use \"Mask\" for Call"));
   masks->menuAction()->setVisible(!BandModeFrame);
   auto* group = new QActionGroup(this);
@@ -139,9 +154,10 @@ void TPrevQSOFrame::CreateMenu(bool BandModeFrame)
       StartSearch(PrevQSOHooks().ActiveCall ? PrevQSOHooks().ActiveCall() : Search.SearchCall(), false);
     });
   }
-  // The time period, dupe colouring, column setup and QSL editing come with
-  // the statistics and grid windows; their items stay greyed until then.
-  PopupMenu->addAction(QStringLiteral("Select time period"))->setEnabled(false);
+  SelectPeriodMenu = PopupMenu->addAction(QStringLiteral("Select time period"));
+  connect(SelectPeriodMenu, &QAction::triggered, this, [this] { SelectTimePeriod(); });
+  // The dupe colouring and the QSL flag switching come with the shared cell
+  // drawing; their items stay greyed until then.
   QAction* dupe = PopupMenu->addAction(QStringLiteral("Select dupe QSO"));
   dupe->setEnabled(false);
   dupe->setVisible(!BandModeFrame);
@@ -152,10 +168,41 @@ void TPrevQSOFrame::CreateMenu(bool BandModeFrame)
       OnSelectLogs();
     }
   });
-  PopupMenu->addAction(QStringLiteral("Setup..."))->setEnabled(false);
+  AddSetupMenu();
   QAction* qsl = PopupMenu->addAction(QStringLiteral("Allowed edit QSL status"));
   qsl->setEnabled(false);
   qsl->setVisible(!BandModeFrame);
+}
+
+void TPrevQSOFrame::AddSetupMenu()
+{
+  QMenu* setup = PopupMenu->addMenu(QStringLiteral("Setup..."));
+  setup->addAction(QStringLiteral("Setup columns"), this, [this] {
+    if (Model.columnCount() > 0) {
+      ShowGridSettingsForm(*PrevQSOGrid, QLatin1Char('_') + FActiveLog, FViewSettings);
+    }
+  });
+  setup->addAction(QStringLiteral("Set font"), this, [this] { ChooseGridFont(*PrevQSOGrid); });
+  setup->addAction(QStringLiteral("Set color"), this, [this] { ChooseGridColor(*PrevQSOGrid); });
+}
+
+void TPrevQSOFrame::SelectTimePeriod()
+{
+  if (FViewSettings == nullptr) {
+    return;
+  }
+  const TDatePeriod before = DatePeriod;
+  if (DatePeriod.SelectDatePeriod(*FViewSettings, FFrameName) &&
+      (before.UseFrom() != DatePeriod.UseFrom() || before.FromDate() != DatePeriod.FromDate() ||
+       before.UseTo() != DatePeriod.UseTo() || before.ToDate() != DatePeriod.ToDate())) {
+    Research();
+  }
+}
+
+void TPrevQSOFrame::Research()
+{
+  StartSearch(PrevQSOHooks().ActiveCall ? PrevQSOHooks().ActiveCall() : Search.SearchCall(),
+              PrevQSOHooks().CallFromSpot && PrevQSOHooks().CallFromSpot());
 }
 
 void TPrevQSOFrame::RestoreFrame()
@@ -170,6 +217,15 @@ void TPrevQSOFrame::RestoreFrame()
     UseFilterMenu->setChecked(FViewSettings->ReadBool(FFrameName, CheckedKey(QStringLiteral("UseFilterMenu")), false));
   }
   UseFilterMenu->setChecked(UseFilterMenu->isChecked() && UseFilterMenu->isVisible());
+  if (FViewSettings != nullptr) {
+    DatePeriod.ReadDatePeriod(*FViewSettings, FFrameName);
+    FSortAscending = FViewSettings->ReadBool(FFrameName, QStringLiteral("PrevQSOTableSortASC"), true);
+    FSortField = FViewSettings->ReadString(FFrameName, QStringLiteral("PrevQSOSortFieldName"), FSortField);
+  }
+  // A field the log lacks, and the time (sorted with the date), sort by date.
+  if (GetFieldTagIndex(FSortField) < 0 || FSortField == QLatin1String("TimeQSO")) {
+    FSortField = QStringLiteral("DateQSO");
+  }
   SetCaption();
 }
 
@@ -183,6 +239,9 @@ void TPrevQSOFrame::SaveFrame()
   }
   FViewSettings->WriteBool(FFrameName, CheckedKey(QStringLiteral("ExactMatchMenu")), ExactMatchMenu->isChecked());
   FViewSettings->WriteBool(FFrameName, CheckedKey(QStringLiteral("UseFilterMenu")), UseFilterMenu->isChecked());
+  FViewSettings->WriteBool(FFrameName, QStringLiteral("PrevQSOTableSortASC"), FSortAscending);
+  FViewSettings->WriteString(FFrameName, QStringLiteral("PrevQSOSortFieldName"), FSortField);
+  DatePeriod.WriteDatePeriod(*FViewSettings, FFrameName);
   if (Model.columnCount() > 0) {
     SaveGridLayout(*PrevQSOGrid, *FViewSettings, QStringLiteral("PrevQSOGrid_") + FActiveLog);
   }
@@ -205,8 +264,8 @@ void TPrevQSOFrame::StartSearch(const QString& Call, bool CallFromSpot)
 
 TLogSelectSQL TPrevQSOFrame::Compose(const QString& Call, TCallMaskType Kind) const
 {
-  return BuildLogSelectSQL(FModule, FActiveLog, Call, PrevQSOOrderBy(QStringLiteral("DateQSO"), true),
-                           UseFilterMenu->isChecked(), nullptr, Kind);
+  return BuildLogSelectSQL(FModule, FActiveLog, Call, PrevQSOOrderBy(FSortField, FSortAscending),
+                           UseFilterMenu->isChecked(), &DatePeriod, Kind);
 }
 
 void TPrevQSOFrame::ShowResult(TPrevQSOResult& Result)
@@ -218,9 +277,77 @@ void TPrevQSOFrame::ShowResult(TPrevQSOResult& Result)
   if (FViewSettings != nullptr) {
     RestoreGridColumns(*PrevQSOGrid, *FViewSettings, QStringLiteral("PrevQSOGrid_") + FActiveLog);
   }
-  // Ascending by date: the newest QSO is the last row.
-  PrevQSOGrid->scrollToBottom();
+  SortRows();
+  GoToKey(FNextKey);
+  FNextKey = -1;
   SetCaption();
+}
+
+void TPrevQSOFrame::SortRows()
+{
+  const int column = Model.Result().Fields.indexOf(FSortField);
+  Model.Sort(column, FSortAscending);
+  PrevQSOGrid->horizontalHeader()->setSortIndicator(column, FSortAscending ? Qt::AscendingOrder
+                                                                           : Qt::DescendingOrder);
+}
+
+void TPrevQSOFrame::SortByColumn(int Column)
+{
+  const QString field = Model.headerData(Column, Qt::Horizontal).toString();
+  if (GetFieldTagIndex(field) < 0) {
+    MSG(QStringLiteral("Can not sort by Calculate field!"), QStringLiteral("Error!"), mbOK | mbIconError);
+    SortRows();
+    return;
+  }
+  if (field == FSortField) {
+    FSortAscending = !FSortAscending;
+  } else {
+    FSortField = field;
+  }
+  SortRows();
+  // Ascending the newest QSO is the last row, descending the first.
+  GoToKey(-1);
+  SetCaption();
+}
+
+void TPrevQSOFrame::GoToKey(qint64 Key)
+{
+  if (Model.rowCount() == 0) {
+    return;
+  }
+  int row = Key >= 0 ? Model.RowOfKey(Key) : -1;
+  if (row < 0) {
+    row = FSortAscending ? Model.rowCount() - 1 : 0;
+  }
+  PrevQSOGrid->selectRow(row);
+  PrevQSOGrid->scrollTo(Model.index(row, 0));
+}
+
+bool TPrevQSOFrame::HotKeys(int IdKey)
+{
+  const int row = PrevQSOGrid->currentIndex().row();
+  if (IdKey != 111 || !Model.IsOpen() || row < 0) {
+    return false;
+  }
+  const QVariant key = Model.FieldValue(row, QStringLiteral("KeyField"));
+  const bool selected = Model.FieldValue(row, QStringLiteral("SelectField")).toLongLong() != 0;
+  try {
+    TSqlStatement update = FModule.LogConnection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(FActiveLog) +
+                                                         QStringLiteral(" SET SelectField = ? WHERE KeyField = ?"));
+    update.Bind(1, !selected);
+    update.Bind(2, key);
+    update.Step();
+  } catch (const TSqlError& E) {
+    MSG(QStringLiteral("The QSO was not marked: ") + E.Text(), QStringLiteral("Error!"), mbOK | mbIconError);
+    return true;
+  }
+  const QVariant next = Model.FieldValue(std::min(row + 1, Model.rowCount() - 1), QStringLiteral("KeyField"));
+  FNextKey = next.toLongLong();
+  if (FActiveLog == FModule.LogName()) {
+    FModule.LogDataSetOpenAndSort(true);
+  }
+  Research();
+  return true;
 }
 
 void TPrevQSOFrame::OpenQuery(const QString& CommandText)
@@ -247,7 +374,9 @@ void TPrevQSOFrame::OpenQuery(const QString& CommandText)
 
 void TPrevQSOFrame::SetCaption()
 {
-  PrevQSONamePanel->setText(PrevQSOFrameCaption(FActiveLog, Model.IsOpen(), Model.rowCount()));
+  const QString period = DatePeriod.GetString();
+  PrevQSONamePanel->setText(PrevQSOFrameCaption(FActiveLog, Model.IsOpen(), Model.rowCount()) +
+                            (period.isEmpty() ? QString() : QLatin1Char(' ') + period));
 }
 
 void TPrevQSOFrame::LocateRow(int Row, bool Edit)
@@ -463,5 +592,13 @@ void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::functio
   };
   hooks.CallFromSpot = [] { return ActiveCall().QSOEntryCallFromSpot(); };
   ActiveCallHooks().StartPrevQSOSearch = StartPrevQSOSearchOfOpenForm;
+  HotKeyCommandHooks().PrevQSOHotKeys = [](int Id) {
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+      if (auto* frame = dynamic_cast<TPrevQSOFrame*>(widget)) {
+        return frame->HotKeys(Id);
+      }
+    }
+    return false;
+  };
   JoinLocalLookUp();
 }

@@ -7,6 +7,7 @@
 // in the view settings under the frame's name (PrevQSOForm_0, ...). Main
 // thread only; one "Previous QSOs" window at a time (PrevQSOForm()).
 
+#include "contest/statistic/SelectPeriodUnit.h"
 #include "controls/gui/CaptionPanelQZ.h"
 #include "ui/PrevQSOSearch.h"
 
@@ -53,9 +54,15 @@ public:
   void StartSearch(const QString& Call, bool CallFromSpot);
   // Runs CommandText ("%LOGNAME%" = the frame's log) directly, no thread.
   void OpenQuery(const QString& CommandText);
-  // Writes the menu states and the grid layout.
+  // Writes the menu states, the sort, the period and the grid layout.
   void SaveFrame();
   void SetCaption();
+  // The frame's own hot keys: 111 marks or unmarks the current QSO, runs
+  // the search again and moves to the next row. False for the others.
+  bool HotKeys(int IdKey);
+  // A click on a column title: the sorted column flips its direction,
+  // another becomes the sort column with the same direction.
+  void SortByColumn(int Column);
 
   TPrevQSOSearch Search;
   TPrevQSOModel Model;
@@ -67,7 +74,10 @@ public:
   QAction* ExactMatchMenu;
   QAction* UseFilterMenu;
   QAction* SelectLogsMenu;
+  QAction* OnTopMenu;
+  QAction* SelectPeriodMenu;
   std::function<void()> OnSelectLogs;
+  TDatePeriod DatePeriod;
 
 private:
   void CreateMenu(bool BandModeFrame);
@@ -77,11 +87,22 @@ private:
   void ShowResult(TPrevQSOResult& Result);
   // A click: locate the QSO in the log; Edit also opens it for editing.
   void LocateRow(int Row, bool Edit);
+  void AddSetupMenu();
+  void SelectTimePeriod();
+  void SortRows();
+  // Puts the grid on the row of Key (the last row when none has it).
+  void GoToKey(qint64 Key);
+  // The search again for the kept call.
+  void Research();
 
   TLogDataModule& FModule;
   TQZIniFile* FViewSettings;
   QString FFrameName;
   QString FActiveLog;
+  QString FSortField = QStringLiteral("DateQSO");
+  bool FSortAscending = true;
+  // The row the next result shows (after a mark): its KeyField, or -1.
+  qint64 FNextKey = -1;
 };
 
 class TPrevQSOForm : public TCaptionPanelForm {

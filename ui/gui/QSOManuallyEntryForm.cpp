@@ -5,12 +5,18 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "Utils/GlobalVariable.h"
+#include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/QSOEntryLogic.h"
+#include "ui/DisplayFormats.h"
+#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/StateCountyListForm.h"
 #include "ui/gui/PrevQSOForm.h"
 
 #include <QAction>
@@ -109,19 +115,48 @@ const TFieldRow OtherFields[] = {
     {"E-mail:", "EMail", ekLine, false, -1},
 };
 
+// A list whose items are made when it drops down.
+class TDropDownComboBox : public QComboBox {
+public:
+  using QComboBox::QComboBox;
+  std::function<void()> OnDropDown;
+
+  // The items of Items, the edit text kept.
+  void SetItems(const QStringList& Items)
+  {
+    const QString text = currentText();
+    clear();
+    addItems(Items);
+    setEditText(text);
+  }
+
+  void showPopup() override
+  {
+    if (OnDropDown) {
+      OnDropDown();
+    }
+    QComboBox::showPopup();
+  }
+};
+
+// The date edit format of the display formats ("DD-MM-YY") as the date
+// edits take it ("dd-MM-yy").
+QString DateEditDisplayFormat()
+{
+  return EditDateFormat(DisplayFormats()).replace(QLatin1String("DD"), QLatin1String("dd"))
+      .replace(QLatin1String("YY"), QLatin1String("yy"));
+}
+
 QWidget* MakeEditor(const TFieldRow& Row, QWidget* Parent)
 {
   switch (Row.Kind) {
     case ekCombo: {
-      auto* box = new QComboBox(Parent);
+      auto* box = new TDropDownComboBox(Parent);
       box->setEditable(true);
       return box;
     }
-    case ekDate: {
-      auto* edit = new QDateEdit(Parent);
-      edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-      return edit;
-    }
+    case ekDate:
+      return new QDateEdit(Parent);
     case ekTime: {
       auto* edit = new QTimeEdit(Parent);
       edit->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -182,6 +217,12 @@ TQSOManuallyEntryForm* QSOManuallyEntryForm()
   return OpenEditor.data();
 }
 
+std::function<void(TQSOManuallyEntryForm& Form)>& ManualEditorInternetLookUp()
+{
+  static std::function<void(TQSOManuallyEntryForm& Form)> lookUp;
+  return lookUp;
+}
+
 TQSOManuallyEntryForm::TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings,
                                              QWidget* Parent)
     : TCaptionPanelForm(Parent),
@@ -206,6 +247,7 @@ TQSOManuallyEntryForm::TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& S
   layout->addWidget(OtherPanel);
   layout->addWidget(BuildButtons());
   setCentralWidget(central);
+  SetDateTimeFormat();
   BuildMenu();
   SearchInLocalBaseTimer.setInterval(100);
   connect(&SearchInLocalBaseTimer, &QTimer::timeout, this, [this] { SearchInLocalBaseTimerTimer(); });
@@ -240,6 +282,26 @@ QWidget* TQSOManuallyEntryForm::FieldEditor(const QString& FieldName) const
   return found == FEditors.end() ? nullptr : found->second;
 }
 
+bool TQSOManuallyEntryForm::BeginsWithCapital(const QString& FieldName) const
+{
+  const TQZIniFile* main = FModule.MainSettings();
+  return FieldName == QLatin1String("Name") ||
+         (FieldName == QLatin1String("QTH") &&
+          (main == nullptr || main->ReadBool(QStringLiteral("Language"), QStringLiteral("QTHUpperLetter"), true)));
+}
+
+void TQSOManuallyEntryForm::ReshapeTyping(QLineEdit* Line, const std::function<QString(const QString&)>& Reshape)
+{
+  connect(Line, &QLineEdit::textEdited, Line, [Line, Reshape](const QString& Text) {
+    const QString reshaped = Reshape(Text);
+    if (reshaped != Text) {
+      const int cursor = Line->cursorPosition();
+      Line->setText(reshaped);
+      Line->setCursorPosition(cursor);
+    }
+  });
+}
+
 void TQSOManuallyEntryForm::MapField(QWidget* FieldEdit, const QString& FieldName, bool Upper)
 {
   FieldEdit->setObjectName(FieldName + QStringLiteral("DBEdit"));
@@ -251,12 +313,12 @@ void TQSOManuallyEntryForm::MapField(QWidget* FieldEdit, const QString& FieldNam
     return;
   }
   FMapper->addMapping(FieldEdit, column, MappedProperty(FieldEdit));
-  if (auto* line = qobject_cast<QLineEdit*>(FieldEdit); line && Upper) {
-    connect(line, &QLineEdit::textEdited, line, [line](const QString& Text) {
-      const int cursor = line->cursorPosition();
-      line->setText(Text.toUpper());
-      line->setCursorPosition(cursor);
-    });
+  if (auto* line = qobject_cast<QLineEdit*>(FieldEdit)) {
+    if (Upper) {
+      ReshapeTyping(line, [](const QString& Text) { return Text.toUpper(); });
+    } else if (BeginsWithCapital(FieldName)) {
+      ReshapeTyping(line, CapitalizeNameText);
+    }
   }
   // Texts, boxes, lists and dates are written at once, not only when they
   // lose the focus; numbers only then, so a half-typed one is never read.
@@ -268,6 +330,23 @@ void TQSOManuallyEntryForm::MapField(QWidget* FieldEdit, const QString& FieldNam
     connect(combo, &QComboBox::activated, this, [this] { FRefreshing || FMapper->submit(); });
   } else if (auto* date = qobject_cast<QDateTimeEdit*>(FieldEdit)) {
     connect(date, &QDateTimeEdit::editingFinished, this, [this] { FRefreshing || FMapper->submit(); });
+  }
+}
+
+void TQSOManuallyEntryForm::DropDownOf(const char* FieldName, std::function<QStringList()> Items)
+{
+  if (auto* box = dynamic_cast<TDropDownComboBox*>(FieldEditor(QLatin1String(FieldName)))) {
+    box->OnDropDown = [box, Items = std::move(Items)] { box->SetItems(Items()); };
+  }
+}
+
+void TQSOManuallyEntryForm::SetDateTimeFormat()
+{
+  const QString format = DateEditDisplayFormat();
+  for (const char* field : {"DateQSO", "DateQSO_Off", "QSLR_Date", "QSLS_Date"}) {
+    if (auto* edit = qobject_cast<QDateEdit*>(FieldEditor(QLatin1String(field)))) {
+      edit->setDisplayFormat(format);
+    }
   }
 }
 
@@ -289,12 +368,29 @@ QWidget* TQSOManuallyEntryForm::BuildGeneralPanel()
       combo->addItems(items);
     }
   }
+  DropDownOf("SubMode", [this] {
+    QStringList subModes;
+    if (TDataBaseModule* databases = DataBaseModule()) {
+      databases->GetSubModesFromMode(Editor.FieldText(QStringLiteral("Mode")), subModes, true);
+    }
+    return subModes;
+  });
+  DropDownOf("IOTA", [this] {
+    Editor.Edit();
+    QStringList references;
+    GetIOTAListForCall(Editor.FieldText(QStringLiteral("Call")), references);
+    return references;
+  });
   auto* call = qobject_cast<QLineEdit*>(FieldEditor(QStringLiteral("Call")));
   connect(call, &QLineEdit::textEdited, this, [this] { CallChanged(); });
-  // The internet callbooks come with the online services.
   auto* find = new QPushButton(QStringLiteral("?"), panel);
   find->setObjectName(QStringLiteral("FindInInternetButton"));
-  find->setEnabled(false);
+  find->setEnabled(bool(ManualEditorInternetLookUp()));
+  connect(find, &QPushButton::clicked, this, [this] {
+    if (ManualEditorInternetLookUp()) {
+      ManualEditorInternetLookUp()(*this);
+    }
+  });
   static_cast<QGridLayout*>(panel->layout())->addWidget(find, 0, 4);
   return panel;
 }
@@ -501,6 +597,16 @@ void TQSOManuallyEntryForm::closeEvent(QCloseEvent* Event)
   TCaptionPanelForm::closeEvent(Event);
 }
 
+void TQSOManuallyEntryForm::changeEvent(QEvent* Event)
+{
+  TCaptionPanelForm::changeEvent(Event);
+  // The active call follows the window the operator works in.
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    ActiveCall().SetForm(this, acwManualEditor);
+    ActiveCall().SetAction(atActivate);
+  }
+}
+
 void TQSOManuallyEntryForm::CallChanged()
 {
   SearchInLocalBaseTimer.stop();
@@ -538,8 +644,41 @@ void TQSOManuallyEntryForm::SearchInLocalBaseTimerTimer()
   QSOManuallyEntryDataThread->Start();
 }
 
+void TQSOManuallyEntryForm::CopyCurrentQSOClick()
+{
+  try {
+    CopyCurrentQSO(FModule);
+  } catch (const TSqlError& E) {
+    MSG(QStringLiteral("The QSO was not copied: ") + E.Text(), QStringLiteral("Error!"), mbOK | mbIconError);
+  }
+}
+
+void TQSOManuallyEntryForm::FieldDblClick(const QString& FieldName)
+{
+  const TQSOEntryHooks& hooks = QSOEntryHooks();
+  if (FieldName == QLatin1String("State") || FieldName == QLatin1String("County")) {
+    const TLogField* country = FModule.LogDataSet.FindField(QStringLiteral("Country"));
+    QString code = Editor.FieldText(FieldName);
+    SelectStateCountyCode(country ? country->Value().toString() : QString(), Editor.FieldText(QStringLiteral("State")),
+                          code, FieldName == QLatin1String("State") ? sckState : sckCounty);
+    if (code != Editor.FieldText(FieldName)) {
+      Editor.SetFieldText(FieldName, code);
+    }
+  } else if (FieldName == QLatin1String("ContestName")) {
+    QString contest;
+    if (hooks.SelectContestID && hooks.SelectContestID(contest)) {
+      Editor.SetFieldText(FieldName, contest);
+    }
+  } else if (FieldName == QLatin1String("EMail") && hooks.SendEMail) {
+    hooks.SendEMail(Editor.FieldText(FieldName));
+  }
+}
+
 bool TQSOManuallyEntryForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+  if (Event->type() == QEvent::MouseButtonDblClick && Watched->objectName().endsWith(QLatin1String("DBEdit"))) {
+    FieldDblClick(Watched->objectName().chopped(6));
+  }
   if (Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -551,7 +690,7 @@ bool TQSOManuallyEntryForm::eventFilter(QObject* Watched, QEvent* Event)
       focusNextChild();
       return true;
     }
-    if ((enter && (alt || ctrl)) ||
+    if ((enter && (alt || ctrl)) || (ctrl && !alt && key->key() == Qt::Key_Space) ||
         (alt && (key->key() == Qt::Key_A || key->key() == Qt::Key_C || key->key() == Qt::Key_E))) {
       keyPressEvent(key);
       return true;
@@ -574,6 +713,8 @@ void TQSOManuallyEntryForm::keyPressEvent(QKeyEvent* Event)
     CancelCloseClick();
   } else if (mods == Qt::AltModifier && Event->key() == Qt::Key_E) {
     SaveCloseClick();
+  } else if (mods == Qt::ControlModifier && Event->key() == Qt::Key_Space) {
+    CopyCurrentQSOClick();
   } else {
     TCaptionPanelForm::keyPressEvent(Event);
   }

@@ -18,6 +18,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QDataWidgetMapper;
 class QLabel;
 class QPushButton;
@@ -40,6 +41,10 @@ public:
   void InsertClick();
   void SaveCloseClick();
   void CancelCloseClick();
+  // The four date edits take the display formats' date edit format.
+  void SetDateTimeFormat();
+  // Ctrl+Space: a copy of the log's current QSO goes into the log.
+  void CopyCurrentQSOClick();
   // Called after every move of the log cursor.
   void LogTableAfterScroll();
   bool IsPortableCall() const;
@@ -59,6 +64,7 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -67,8 +73,16 @@ private:
   QWidget* BuildOtherPanel();
   QWidget* BuildButtons();
   void BuildMenu();
-  // Maps Editor to Field; Upper makes the typed text upper case.
+  // Maps Editor to Field; Upper makes the typed text upper case, and Name
+  // (and QTH unless switched off) begin with a capital.
   void MapField(QWidget* Editor, const QString& FieldName, bool Upper = false);
+  bool BeginsWithCapital(const QString& FieldName) const;
+  // A double click: the state or county list, the contest IDs, the e-mail.
+  void FieldDblClick(const QString& FieldName);
+  // The list of a field's drop-down is made when it drops down.
+  void DropDownOf(const char* FieldName, std::function<QStringList()> Items);
+  // Typed text becomes Reshape(text); the caret keeps its place.
+  void ReshapeTyping(QLineEdit* Line, const std::function<QString(const QString&)>& Reshape);
   void RecordChanged();
   void ApplyOptions();
   void SetPrintQueueChoice();
@@ -86,6 +100,10 @@ private:
 
 // The open editor window, or null.
 TQSOManuallyEntryForm* QSOManuallyEntryForm();
+
+// The internet look-up of the call's button, set by the online callbooks at
+// start-up; unset, the button stays greyed.
+std::function<void(TQSOManuallyEntryForm& Form)>& ManualEditorInternetLookUp();
 
 // Registers "TQSOManuallyEntryForm": made on the log's current record, or
 // on a new record when opened from the menu.

@@ -8,13 +8,17 @@
 #include "station/OmniRigServer.h"
 #include "station/Rotor.h"
 #include "station/TCI.h"
+#include "station/gui/CWForm.h"
 #include "ui/EntryRadio.h"
+#include "ui/gui/BandMapHooks.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/FreqRotorHooks.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/SpotHooks.h"
 
 #include <QAction>
 #include <QPointer>
@@ -109,6 +113,20 @@ TRadioFormHooks WindowHooks()
   hooks.InsertSpot = [](const TSpotPick& Spot) {
     InsertSpot(Spot.Call, Spot.Info, qint64(Spot.FreqHz), Spot.Mode, false);
   };
+  hooks.BandMapsCatProc = BandMapsCatProc;
+  hooks.BandMapsBandChange = BandMapsBandChange;
+  hooks.FollowerCatProc = [](TTrxData*, quint32) {
+    FreqWindowCatProc();
+    ClusterWindowCatProc();
+  };
+  hooks.BandChangeWindows = ClusterWindowBandChange;
+  hooks.ModeChangeWindows = FreqWindowModeChangeProc;
+  hooks.TxOnChangeProc = [] {
+    if (TCWForm* form = CWForm()) {
+      form->TxOnChangeProc();
+    }
+  };
+  hooks.ActiveRotorName = GetActiveRotorName;
   hooks.ShowWait = [](const QString& Text) { ShowWaitForm(Text, false); };
   hooks.CloseWait = [] { HideWaitForm(); };
   return hooks;
@@ -172,6 +190,9 @@ void RegisterRadioReports()
       Entry.GlobalCatProc();
       Entry.SetRadioMenu();
     });
+    if (TCWForm* form = CWForm()) {
+      form->CWView();
+    }
   };
   hooks.CATLinkChanged = [](TTrxData* Radio) {
     if (Trx() && Radio == Trx()->Active()) {
@@ -197,6 +218,16 @@ void RegisterRadioReports()
 }
 
 }  // namespace
+
+void RadioSetupClosed(int NumberRadio, bool Reopen)
+{
+  WithRadio([NumberRadio, Reopen](TMainFormRadio& Radio) {
+    if (Reopen) {
+      Radio.ReInitCAT(NumberRadio, true);
+    }
+    Radio.SetActiveFromView();
+  });
+}
 
 bool SwitchRadioCATType(int Command)
 {

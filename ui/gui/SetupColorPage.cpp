@@ -2,9 +2,16 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/SettingsHelpers.h"
 #include "Utils/gui/AlarmSoundPlayerQt.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogTables.h"
 #include "refdata/CallSignHelpers.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/SetupSettings.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/PrevQSOForm.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -20,6 +27,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -228,6 +237,7 @@ TSetupColorPage::TSetupColorPage(TQZIniFile& MainIni, QWidget* Parent) : QWidget
   FP150C->setChecked(MainIni.ReadBool(ColorSection, QStringLiteral("P150C"), false));
   options->addWidget(FDXCCMode);
   options->addWidget(FP150C);
+  AddStatisticButtons(options);
   AddSelectedCallsBox(options);
   top->addLayout(options);
   FSelectedCalls->setMaximumHeight(FPriorityList->height() + 40);
@@ -247,6 +257,63 @@ TSetupColorPage::TSetupColorPage(TQZIniFile& MainIni, QWidget* Parent) : QWidget
   scroll->setWidgetResizable(true);
   scroll->setWidget(framesHost);
   outer->addWidget(scroll, 1);
+}
+
+// The logs and the date period each of the two statistics covers; a change
+// recalculates that statistic. Greyed while no log is open.
+void TSetupColorPage::AddStatisticButtons(QVBoxLayout* Layout)
+{
+  const std::pair<const char*, QString> statistics[] = {{"Contry statistic", CountryStatisticName},
+                                                        {"Dupe QSO", DupeQSOStatisticName}};
+  const bool logOpen = ModuleOfMainForm() != nullptr && !ModuleOfMainForm()->LogName().isEmpty();
+  for (const auto& [caption, name] : statistics) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption));
+    box->setObjectName(name + QStringLiteral("GroupBox"));
+    box->setEnabled(logOpen);
+    auto* row = new QHBoxLayout(box);
+    auto* logs = new QPushButton(QStringLiteral("Select logs for"));
+    logs->setObjectName(name + QStringLiteral("LogsButton"));
+    auto* period = new QPushButton(QStringLiteral("Select Date period for"));
+    period->setObjectName(name + QStringLiteral("DatePeriodButton"));
+    connect(logs, &QPushButton::clicked, this, [this, name = name] { SelectStatisticLogs(name); });
+    connect(period, &QPushButton::clicked, this, [this, name = name] { SelectStatisticPeriod(name); });
+    row->addWidget(logs);
+    row->addWidget(period);
+    Layout->addWidget(box);
+  }
+}
+
+void TSetupColorPage::SelectStatisticLogs(const QString& Name)
+{
+  TLogDataModule* module = ModuleOfMainForm();
+  if (module == nullptr) {
+    return;
+  }
+  const QString section = Name + QStringLiteral("Logs");
+  QStringList checked;
+  ReadLogsList(section, checked);
+  TSelectLogsForm dialog(LogTableNames(module->LogConnection), checked, this);
+  if (dialog.exec() == QDialog::Accepted) {
+    WriteLogsList(section, dialog.CheckedLogs());
+    RecalculateProgramStatistics(*module, {Name});
+  }
+}
+
+void TSetupColorPage::SelectStatisticPeriod(const QString& Name)
+{
+  TLogDataModule* module = ModuleOfMainForm();
+  TStatistic* statistic = Name == CountryStatisticName ? CountryStatistic() : DupeQSOStatistic();
+  if (module == nullptr || statistic == nullptr) {
+    return;
+  }
+  TDatePeriod& period = statistic->DatePeriod;
+  const auto bounds = [&period] {
+    return std::tuple(period.UseFrom(), period.FromDate(), period.UseTo(), period.ToDate());
+  };
+  const auto before = bounds();
+  if (period.SelectDatePeriod(FMainIni, Name + QStringLiteral("DatePeriod")) && bounds() != before) {
+    RecalculateProgramStatistics(*module, {Name});
+  }
 }
 
 void TSetupColorPage::AddSelectedCallsBox(QVBoxLayout* Layout)
@@ -319,10 +386,16 @@ void TSetupColorPage::ConnectImmediateHandlers()
   connect(FP150C, &QCheckBox::toggled, this, [this] { SwitchChanged(FP150C, QStringLiteral("P150C")); });
 }
 
+// The program-wide flag follows at once, and both statistics are counted
+// again under it, which recolours every spot.
 void TSetupColorPage::SwitchChanged(QCheckBox* Box, const QString& Key)
 {
   FMainIni.WriteBool(ColorSection, Key, Box->isChecked());
   ReadCountryStatusPriorities(FMainIni);
+  ReadStatisticFlags(FMainIni);
+  if (TLogDataModule* module = ModuleOfMainForm(); module != nullptr && !module->LogName().isEmpty()) {
+    RecalculateProgramStatistics(*module, {CountryStatisticName, DupeQSOStatisticName});
+  }
 }
 
 QStringList TSetupColorPage::PriorityGroups() const

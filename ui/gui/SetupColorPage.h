@@ -72,6 +72,9 @@ public:
 private:
   void StackFrames();
   void PriorityMoved();
+  void AddStatisticButtons(QVBoxLayout* Layout);
+  void SelectStatisticLogs(const QString& Name);
+  void SelectStatisticPeriod(const QString& Name);
   void AddSelectedCallsBox(QVBoxLayout* Layout);
   void EditSelectedCall();
   void SaveSelectedCalls();

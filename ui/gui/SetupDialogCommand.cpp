@@ -6,18 +6,27 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
+#include "Utils/ProgramLog.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/WaitForm.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/DataBaseModule.h"
+#include "logstore/LogBandModeDatabase.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
+#include "logstore/QSOSave.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
 #include "station/LogCat.h"
 #include "station/Trx.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/SetupForm.h"
+#include "ui/gui/SpotHooks.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -80,8 +89,46 @@ void GiveRadiosDigitalOffset(TMainForm& Form)
   }
 }
 
+// The band, mode and sub-mode tables as the dialog left them.
+void ReloadBandModeTables(TMainForm& Form)
+{
+  TLogDataModule* module = Form.LogDataModule();
+  if (module == nullptr || !module->LogConnection.IsOpen()) {
+    return;
+  }
+  TLogBandModeDatabase database(module->LogConnection, module->UserDatabase);
+  try {
+    LoadBandModeTables(database);
+  } catch (const std::exception& e) {
+    MSG(TextWithCause(QStringLiteral("Error load band and mode tables"), e), QStringLiteral("Error!"),
+        mbOK | mbIconError);
+  }
+}
+
+// A changed choice of the QSO-status kinds that count as confirmed changes
+// the country statistic, and with it every spot's colour.
+void FollowQSLStatusKinds(TMainForm& Form, const TQSLStatusSettings& Before)
+{
+  const TQSLStatusSettings after = LoadQSLStatusSettings(Form.MainIni());
+  if (after.Received != Before.Received && Form.LogDataModule() != nullptr) {
+    RecalculateProgramStatistics(*Form.LogDataModule(), {CountryStatisticName});
+  }
+}
+
+// The next saved QSO follows the new broadcast, P-150-C and service
+// ("AutoSend") settings.
+void ReadQSOSaveSettingsAgain(TMainForm& Form)
+{
+  if (Form.QSOSave() == nullptr || Form.MainIni() == nullptr) {
+    return;
+  }
+  TQZIniFile noServices{QString()};
+  TQZIniFile* services = ServiceIniFile();
+  Form.QSOSave()->SetSettings(ReadQSOSaveSettings(*Form.MainIni(), services != nullptr ? *services : noServices));
+}
+
 // What OK changes in the running program.
-void ApplySetup(TMainForm& Form)
+void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
 {
   TMainFormHooks& hooks = MainFormHooks();
   for (TQZIniFile* store : {Form.MainIni(), Form.ViewIni()}) {
@@ -89,6 +136,7 @@ void ApplySetup(TMainForm& Form)
       store->SaveIfChanged();
     }
   }
+  ReloadBandModeTables(Form);
   SendToSpotServer(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
   if (MyData.FProfile.isEmpty()) {
     LoadMyData(MyData, QString());
@@ -97,9 +145,13 @@ void ApplySetup(TMainForm& Form)
   ReadTimeSetup(*Form.MainIni());
   SendToSpotServer(QStringLiteral("SET_TIMEZONEINFO"));
   CallHook(hooks.ReadQSLStatusKinds);
+  FollowQSLStatusKinds(Form, QSLKindsBefore);
+  // The spot windows show the spots again under the new settings.
+  RecolourSpotsOfCountry(QString());
   CallHook(hooks.ReadDisplayFormats);
   CallHook(hooks.InitOfflineCallbooks);
   ReadBroadcastSettings();
+  ReadQSOSaveSettingsAgain(Form);
   GiveRadiosDigitalOffset(Form);
   StartLogCatAndPtt();
   if (Form.GlobalThreadSaveVariable() != nullptr) {
@@ -143,6 +195,7 @@ void RegisterStationDataServices()
 void RunSetupDialog(TMainForm& Form, const QString& Prompt)
 {
   SetupChanges() = 0;
+  const TQSLStatusSettings qslKinds = LoadQSLStatusSettings(Form.MainIni());
   bool accepted = false;
   {
     TSetupForm dialog(ContextOf(Form));
@@ -157,7 +210,7 @@ void RunSetupDialog(TMainForm& Form, const QString& Prompt)
     accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
       ShowWaitForm(QStringLiteral("Apply Setup..."), false);
-      ApplySetup(Form);
+      ApplySetup(Form, qslKinds);
     }
   }
   if (accepted) {

@@ -6,6 +6,8 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/LanguageLoader.h"
 #include "logstore/FieldTags.h"
+#include "online/gui/SMTPForm.h"
+#include "platform/SleepMode.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
 #include "ui/DisplayFormats.h"
@@ -20,16 +22,21 @@
 #include "ui/gui/SetupOnlinePage.h"
 #include "ui/gui/SetupStationPages.h"
 #include "ui/gui/SetupTablesPage.h"
+#include "ui/gui/ValueInputForm.h"
 
 #include <QApplication>
 #include <QAudioDevice>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +49,7 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimeZone>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -246,6 +254,7 @@ void TSetupForm::CreatePages()
   AddHotKeyExtras();
   AddBackupExtras(pages[QStringLiteral("BackupTabSheet")]);
   AddCallbookExtras(pages[QStringLiteral("CallbookTabSheet")]);
+  AddLabelsExtras(pages[QStringLiteral("LabelsSetupTabSheet")]);
 
   auto* devices = qobject_cast<QComboBox*>(Control("AlarmDeviceComboBox"));
   for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
@@ -280,6 +289,13 @@ void TSetupForm::CreatePages()
   SetPageContent(pages[QStringLiteral("MapsTabSheet")], FMapsPage);
   FRotorsPage = new TSetupRotorsPage(*FContext.MainIni);
   SetPageContent(pages[QStringLiteral("RotorsTabSheet")], FRotorsPage);
+  // MMVARI is a control of another platform: it cannot be registered here.
+  auto* regMMVari = new QPushButton(QStringLiteral("Reg MMVari "));
+  regMMVari->setObjectName(QStringLiteral("RegMMVariButton"));
+  connect(regMMVari, &QPushButton::clicked, this, [] {
+    MSG(QStringLiteral("MMVARI is not available on this system."), QStringLiteral("Error!"), mbOK | mbIconError);
+  });
+  FormLayoutOf(pages[QStringLiteral("LibTabSheet")])->addRow(regMMVari);
   FormLayoutOf(pages[QStringLiteral("TimeLifeSpotsTabSheet")])
       ->addRow(QStringLiteral("Position line division (52..100)"), NewPositionLineDivisionEditor(*FContext.MainIni));
   TSetupLinksPage::AddEthernetInterface(qobject_cast<QComboBox*>(Control("Receive_ListenInterfaceComboBox")));
@@ -323,8 +339,14 @@ void TSetupForm::AddGeneralExtras(QWidget* Page)
   FWrongLabel->setObjectName(QStringLiteral("WrongLabel"));
   FWrongLocatorLabel = new QLabel(QStringLiteral("Wrong locator!"));
   FWrongLocatorLabel->setObjectName(QStringLiteral("WrongLocatorLabel"));
+  auto* check = new QPushButton(QStringLiteral("Check"));
+  check->setObjectName(QStringLiteral("CheckLocatorButton"));
+  check->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(check, &QPushButton::clicked, this, &TSetupForm::CheckLocator);
+  connect(check, &QPushButton::customContextMenuRequested, this, &TSetupForm::EditLocatorCheckTemplate);
   auto* row = new QHBoxLayout;
   row->addWidget(FLocatorEdit);
+  row->addWidget(check);
   row->addWidget(FWrongLabel);
   row->addWidget(FWrongLocatorLabel);
   form->insertRow(form->rowCount() - 2, QStringLiteral("Locator"), row);
@@ -424,16 +446,16 @@ void TSetupForm::AddHotKeyExtras()
   }
 }
 
-// A "..." button beside a folder edit of the key table: the folder choice
-// starts at the edit's folder, and Cancel keeps it.
-void TSetupForm::AddFolderButton(QWidget* Page, const char* EditName, const QString& Caption)
+// A "..." button beside an edit of the key table; Choose gets the edit's
+// text and gives the new one.
+void TSetupForm::AddChooserButton(QWidget* Page, const char* EditName,
+                                  const std::function<QString(const QString& Current)>& Choose)
 {
   QFormLayout* form = FormLayoutOf(Page);
   auto* edit = qobject_cast<QLineEdit*>(Control(EditName));
   auto* browse = new QPushButton(QStringLiteral("..."));
   browse->setObjectName(QLatin1String(EditName) + QStringLiteral("Button"));
-  connect(browse, &QPushButton::clicked, this,
-          [this, edit, Caption] { edit->setText(SelectFolder(Caption, edit->text(), edit->text())); });
+  connect(browse, &QPushButton::clicked, this, [edit, Choose] { edit->setText(Choose(edit->text())); });
   int row = 0;
   QFormLayout::ItemRole role;
   form->getWidgetPosition(edit, &row, &role);
@@ -446,6 +468,55 @@ void TSetupForm::AddFolderButton(QWidget* Page, const char* EditName, const QStr
   form->setWidget(row, QFormLayout::FieldRole, host);
 }
 
+// The folder choice starts at the edit's folder, and Cancel keeps it.
+void TSetupForm::AddFolderButton(QWidget* Page, const char* EditName, const QString& Caption)
+{
+  AddChooserButton(Page, EditName,
+                   [this, Caption](const QString& Current) { return SelectFolder(Caption, Current, Current); });
+}
+
+// The print forms: "..." saves under a form name (.lxq) in the folder of the
+// current one; a double click or Shift+D in the edit picks a .prt form from
+// the data folder's Label folder. The printing program is any file.
+void TSetupForm::AddLabelsExtras(QWidget* Page)
+{
+  const std::pair<const char*, QString> forms[] = {{"LogFormEdit", QStringLiteral("Log print form")},
+                                                   {"QSLFormEdit", QStringLiteral("QSL print form")}};
+  for (const auto& [name, caption] : forms) {
+    AddChooserButton(Page, name, [this, caption = caption](const QString& Current) {
+      QFileDialog dialog(this, caption, QFileInfo(Current).absolutePath(), QStringLiteral("Print form (*.lxq)"));
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setDefaultSuffix(QStringLiteral("lxq"));
+      return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0, Current) : Current;
+    });
+    Control(name)->installEventFilter(this);
+  }
+  AddChooserButton(Page, "QSLPrintQZPathEdit", [this](const QString& Current) {
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Path to QSLPrintQZ"), Current);
+    return file.isEmpty() ? Current : file;
+  });
+}
+
+bool TSetupForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+  auto* edit = qobject_cast<QLineEdit*>(Watched);
+  const bool isForm = edit != nullptr && (edit == Control("LogFormEdit") || edit == Control("QSLFormEdit"));
+  const bool doubleClick = Event->type() == QEvent::MouseButtonDblClick;
+  const bool shiftD = Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_D &&
+                      static_cast<QKeyEvent*>(Event)->modifiers() == Qt::ShiftModifier;
+  if (isForm && (doubleClick || shiftD)) {
+    const QString caption = edit == Control("LogFormEdit") ? QStringLiteral("Select log print form file")
+                                                           : QStringLiteral("Select QSL print form file");
+    const QString file = QFileDialog::getOpenFileName(this, caption, FContext.DataFolder + QStringLiteral("Label"),
+                                                      QStringLiteral("print form (*.prt)"));
+    if (!file.isEmpty()) {
+      edit->setText(file);
+    }
+    return true;
+  }
+  return QDialog::eventFilter(Watched, Event);
+}
+
 void TSetupForm::AddBackupExtras(QWidget* Page)
 {
   QFormLayout* form = FormLayoutOf(Page);
@@ -455,8 +526,41 @@ void TSetupForm::AddBackupExtras(QWidget* Page)
   auto* archive = new QPushButton(QStringLiteral("Make archive now"));
   archive->setObjectName(QStringLiteral("MakeArchiveNowButton"));
   archive->setEnabled(bool(FContext.MakeArchive));
-  connect(archive, &QPushButton::clicked, this, &TSetupForm::ArchiveNow);
+  connect(archive, &QPushButton::clicked, this, [this] { ArchiveNow(false); });
   form->addRow(archive);
+  auto* send = new QPushButton(QStringLiteral("Make archive and send it to author Zelqo"));
+  send->setObjectName(QStringLiteral("MakeArchiveAndSendButton"));
+  send->setEnabled(bool(FContext.MakeArchive));
+  connect(send, &QPushButton::clicked, this, [this] { ArchiveNow(true); });
+  form->addRow(send);
+}
+
+QString TSetupForm::LocatorCheckTemplate() const
+{
+  return FContext.MainIni->ReadString(QStringLiteral("MainSetup"), QStringLiteral("LocatorCheck"),
+                                      DefaultLocatorCheckTemplate());
+}
+
+// Opens the grid-square map page for the locator typed.
+void TSetupForm::CheckLocator()
+{
+  const QString address = LocatorCheckAddress(LocatorCheckTemplate(), FLocatorEdit->text());
+  if (address.isEmpty()) {
+    MSG(QStringLiteral("Wrong URL to check locator: ") + LocatorCheckTemplate(), QStringLiteral("Error!"),
+        mbOK | mbIconError);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl(address));
+}
+
+// A right click edits the page's address; OK stores it at once.
+void TSetupForm::EditLocatorCheckTemplate()
+{
+  QString address;
+  if (InputString(QStringLiteral("URL to check locator"), QStringLiteral("Enter URL"), LocatorCheckTemplate(), nullptr,
+                  address) == idOK) {
+    FContext.MainIni->WriteString(QStringLiteral("MainSetup"), QStringLiteral("LocatorCheck"), address.trimmed());
+  }
 }
 
 void TSetupForm::AddCallbookExtras(QWidget* Page)
@@ -784,6 +888,7 @@ void TSetupForm::OKButtonClick()
   WriteInetQueue(*FContext.MainIni, InetQueue());
   ApplySeparators();
   ApplyPriorityClass(FContext.MainIni->ReadInteger(QStringLiteral("MainSetup"), QStringLiteral("SetPriorityClass"), 3));
+  SetSleepModePrevented(FContext.MainIni->ReadBool(QStringLiteral("MainSetup"), QStringLiteral("TurnOffSleepMode"), false));
   const QString mapping = ADIFMappingFileName(FContext.DataFolder);
   if (FADIFPage->SaveToFile(mapping)) {
     LoadFieldTagADIFNames(FContext.DataFolder);
@@ -851,12 +956,23 @@ void TSetupForm::ApplySeparators()
   formats.ThousandSeparator = thousand.size() == 1 ? thousand.at(0) : QChar();
 }
 
-void TSetupForm::ArchiveNow()
+// Makes the backup archive now and, when asked, mails it to the maker's
+// support address; the dialog then ends as Cancel.
+void TSetupForm::ArchiveNow(bool SendToAuthor)
 {
   FContext.MainIni->WriteString(QStringLiteral("BackupSetup"), QStringLiteral("DirDatabaseArchive"),
                                 qobject_cast<QLineEdit*>(Control("DirDatabaseArchiveEdit"))->text());
   hide();
-  FContext.MakeArchive();
+  const QString archive = FContext.MakeArchive();
+  if (SendToAuthor && !archive.isEmpty()) {
+    TSMTPForm mail(*FContext.MainIni, parentWidget());
+    mail.ToEdit->setText(FContext.MainIni->ReadString(QStringLiteral("MainSetup"), QStringLiteral("SupportEMail"),
+                                                      QStringLiteral("support@zelqo.org")));
+    mail.SubjectEdit->setText(QStringLiteral("INI-files from ") +
+                              qobject_cast<QLineEdit*>(Control("CallEdit"))->text());
+    mail.AddFile(archive);
+    mail.exec();
+  }
   reject();
 }
 

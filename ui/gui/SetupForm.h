@@ -68,6 +68,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void done(int Result) override;
 
 private:
@@ -78,8 +79,14 @@ private:
   void AddLanguageExtras(QWidget* Page);
   void AddHotKeyExtras();
   void AddBackupExtras(QWidget* Page);
+  void AddChooserButton(QWidget* Page, const char* EditName,
+                        const std::function<QString(const QString& Current)>& Choose);
   void AddFolderButton(QWidget* Page, const char* EditName, const QString& Caption);
+  void AddLabelsExtras(QWidget* Page);
   void AddCallbookExtras(QWidget* Page);
+  QString LocatorCheckTemplate() const;
+  void CheckLocator();
+  void EditLocatorCheckTemplate();
   void MoveInetQueueEntry(int Step);
   void ShowInetQueue(const QStringList& Queue);
   QStringList InetQueue() const;
@@ -112,7 +119,7 @@ private:
   void UpdateSkinBoxes();
   void SkinPicked();
   void StylePicked();
-  void ArchiveNow();
+  void ArchiveNow(bool SendToAuthor);
 
   TSetupContext FContext;
   QTabWidget* FPages = nullptr;

@@ -34,6 +34,7 @@ const std::vector<TAccountField> ServiceFields = {
   {"ClubLog", "Call", "ClubLog call:", afText},
   {"ClubLog", "Password", "ClubLog password:", afSecret},
   {"ClubLog", "EMail", "ClubLog e-mail:", afText},
+  {"ClubLog", "APIKey", "Club Log application key:", afSecret},
   {"ClubLog", "AutoSend", "Send QSO to ClubLog after save", afFlagOff},
   {"ClubLog", "ShowInfo", "Show info window", afFlagOn},
   {"QRZCOM", "Login", "QRZ.com login:", afText},

@@ -4,6 +4,7 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
+#include "Utils/gui/AlarmSoundPlayerQt.h"
 #include "Utils/gui/FormState.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogMaintenance.h"
@@ -18,14 +19,19 @@
 #include "spots/gui/TelnetAddressForm.h"
 #include "station/TCI.h"
 #include "station/Trx.h"
+#include "ui/DisplayFormats.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/SpotServerLink.h"
+#include "ui/gui/GridHelpersGui.h"
+#include "ui/gui/GridLayout.h"
+#include "ui/gui/GridSettingsForm.h"
 #include "ui/gui/MainForm.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTableView>
 
 #include <memory>
 
@@ -207,6 +213,8 @@ void CreateSpotMachine()
     TSetupWWWClusterForm::ShowSetupWWWClusterForm(QString(), Parent);
   };
   MachineForm = new TSpotMachineForm(std::move(machine), std::move(formHooks), form);
+  // The spot machine's player rings the country-status alarms.
+  SetAlarmSoundPlayer(std::make_shared<TAlarmSoundPlayerQt>());
   if (SpotServer) {
     ConnectAnswers(MachineForm);
   }
@@ -214,6 +222,7 @@ void CreateSpotMachine()
 
 void FreeSpotMachine()
 {
+  SetAlarmSoundPlayer(nullptr);
   if (SpotServer) {
     SpotServer->AnswerHooks() = {};
   }
@@ -238,6 +247,22 @@ void RegisterMaintenanceHooks()
 
 // A spot clicked in a spot window goes into the QSO entry (and tunes), or
 // into the favourites with Ctrl held.
+// The grid dialogs of the main form; layouts live in the view settings under
+// the grid's name.
+void ConnectClusterGrids(TClusterFormContext& Context)
+{
+  TQZIniFile* view = Context.ViewIni;
+  TClusterGridServices& grids = Context.Grids;
+  grids.SetupColumns = [view](QTableView& Grid) { ShowGridSettingsForm(Grid, QString(), view); };
+  grids.ChooseFont = [](QTableView& Grid) { ChooseGridFont(Grid); };
+  grids.ChooseColor = [](QTableView& Grid) { ChooseGridColor(Grid); };
+  grids.ChooseEvenRowColor = [](QTableView& Grid) { ChooseGridEvenRowColor(Grid); };
+  if (view != nullptr) {
+    grids.RestoreLayout = [view](QTableView& Grid) { RestoreGridColumns(Grid, *view, Grid.objectName()); };
+    grids.SaveLayout = [view](QTableView& Grid) { SaveGridLayout(Grid, *view, Grid.objectName()); };
+  }
+}
+
 void RegisterSpotGridHooks()
 {
   TSpotGridHooks& grid = SpotGridHooks();
@@ -253,6 +278,8 @@ void RegisterSpotGridHooks()
     WithClusterForm([](TClusterForm& F) { F.RefreshFavoriteSpots(); });
   };
   grid.IsUserOf = IsUserOf;
+  grid.FreqText = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
+  grid.TimeText = [](const QTime& Time) { return Time.toString(DisplayFormats().TimeFormat); };
   grid.ActiveRadioFreq = []() -> quint64 {
     TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
     return radio != nullptr ? radio->TrxFreqRx() : 0;
@@ -281,6 +308,7 @@ void RegisterSpotGridHooks()
       context.ViewIni = form->ViewIni();
     }
     context.ContestOpen = [] { return CallService(ContestServices().ContestRunning, false); };
+    ConnectClusterGrids(context);
     ConnectClusterTCI(context);
     return context;
   });
@@ -291,6 +319,16 @@ void RegisterSpotGridHooks()
 void RecolourSpotsOfCountry(const QString& Country)
 {
   WithMachine([&Country](TSpotMachine& M) { M.RecalcColorForSpots(Country); });
+}
+
+void ClusterWindowCatProc()
+{
+  WithClusterForm([](TClusterForm& F) { F.GlobalCatProc(); });
+}
+
+void ClusterWindowBandChange()
+{
+  WithClusterForm([](TClusterForm& F) { F.BandChangeProc(); });
 }
 
 TSpotMachineForm* SpotMachineForm()

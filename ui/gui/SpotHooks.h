@@ -19,3 +19,7 @@ TSpotMachineForm* SpotMachineForm();
 // The spot machine recolours the spots of Country (all spots for an empty
 // Country); nothing while it does not exist.
 void RecolourSpotsOfCountry(const QString& Country);
+// The active radio's state or band changed: the cluster window, while open,
+// follows it.
+void ClusterWindowCatProc();
+void ClusterWindowBandChange();
