@@ -46,6 +46,7 @@ void TWinKeySettings::Read(const TQZIniFile& File)
   AutoSpace = ReadChecked(File, QStringLiteral("AutoSpaceOnCheckBox"));
   AnalogSpeedControl = ReadChecked(File, QStringLiteral("AnalogSpeedControlCheckBox"));
   DisablePaddleMemory = ReadChecked(File, QStringLiteral("DisablePaddleMemoryCheckBox"));
+  AutoCOM = ReadChecked(File, QStringLiteral("AutoCOMCheckBox"));
   PTTLead = ReadPosition(File, QStringLiteral("PTTLeadDelayTrackBar"), PTTLead);
   PTTTail = ReadPosition(File, QStringLiteral("PTTTailDelayTrackBar"), PTTTail);
   SpeedPotMax = ReadPosition(File, QStringLiteral("SpeedPotMaxTrackBar"), SpeedPotMax);
@@ -58,6 +59,43 @@ void TWinKeySettings::Read(const TQZIniFile& File)
   PaddleSwitchpoint = ReadPosition(File, QStringLiteral("PaddleSwitchpointTrackBar"), PaddleSwitchpoint);
   WordspaceIndex = ReadItemIndex(File, QStringLiteral("WordspaceComboBox"));
   PaddleOperationIndex = ReadItemIndex(File, QStringLiteral("PaddleOperationComboBox"));
+}
+
+void TWinKeySettings::Write(TQZIniFile& File) const
+{
+  const auto position = [&File](const QString& Control, int Value) {
+    File.WriteInteger(WinKeySetupSection, Control + QStringLiteral("_Position"), Value);
+  };
+  const auto checked = [&File](const QString& Control, bool Value) {
+    File.WriteBool(WinKeySetupSection, Control + QStringLiteral("_Checked"), Value);
+  };
+  const auto itemIndex = [&File](const QString& Control, int Value) {
+    File.WriteInteger(WinKeySetupSection, Control + QStringLiteral("_ItemIndex"), Value);
+  };
+  File.WriteString(WinKeySetupSection, QStringLiteral("COMPortComboBox_Text"), PortName);
+  File.WriteString(WinKeySetupSection, QStringLiteral("KeyerModeComboBox_Text"), KeyerMode);
+  itemIndex(QStringLiteral("ToneFreqComboBox"), ToneIndex);
+  checked(QStringLiteral("PTTEnabledCheckBox"), PTTEnabled);
+  checked(QStringLiteral("SidetoneEnabledCheckBox"), SidetoneEnabled);
+  checked(QStringLiteral("PaddleOnlySidetoneCheckBox"), PaddleOnlySidetone);
+  checked(QStringLiteral("SwitchPaddlesCheckBox"), SwitchPaddles);
+  checked(QStringLiteral("ContestWordspaceCheckBox"), ContestWordspace);
+  checked(QStringLiteral("AutoSpaceOnCheckBox"), AutoSpace);
+  checked(QStringLiteral("AnalogSpeedControlCheckBox"), AnalogSpeedControl);
+  checked(QStringLiteral("DisablePaddleMemoryCheckBox"), DisablePaddleMemory);
+  checked(QStringLiteral("AutoCOMCheckBox"), AutoCOM);
+  position(QStringLiteral("PTTLeadDelayTrackBar"), PTTLead);
+  position(QStringLiteral("PTTTailDelayTrackBar"), PTTTail);
+  position(QStringLiteral("SpeedPotMaxTrackBar"), SpeedPotMax);
+  position(QStringLiteral("SpeedPotMinTrackBar"), SpeedPotMin);
+  position(QStringLiteral("FarnsworthSpeedTrackBar"), Farnsworth);
+  position(QStringLiteral("DitDahRatioTrackBar"), DitDahRatio);
+  position(QStringLiteral("DitDahWeightTrackBar"), Weight);
+  position(QStringLiteral("FirstExtensionTrackBar"), FirstExtension);
+  position(QStringLiteral("KeyingCompensationTrackBar"), KeyingCompensation);
+  position(QStringLiteral("PaddleSwitchpointTrackBar"), PaddleSwitchpoint);
+  itemIndex(QStringLiteral("WordspaceComboBox"), WordspaceIndex);
+  itemIndex(QStringLiteral("PaddleOperationComboBox"), PaddleOperationIndex);
 }
 
 QString WinKeySetupFileName(int NumberRadio)

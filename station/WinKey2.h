@@ -23,6 +23,8 @@ struct TWinKeySettings {
   int ToneIndex = 0;
   bool PTTEnabled = false, SidetoneEnabled = false, PaddleOnlySidetone = false, SwitchPaddles = false,
        ContestWordspace = false, AutoSpace = false, AnalogSpeedControl = false, DisablePaddleMemory = false;
+  // Only the settings window uses it: its port list shows present ports.
+  bool AutoCOM = false;
   int PTTLead = 0, PTTTail = 0;
   int SpeedPotMin = 15, SpeedPotMax = 30;
   int Farnsworth = 20, DitDahRatio = 50, Weight = 50, FirstExtension = 0, KeyingCompensation = 0,
@@ -30,6 +32,8 @@ struct TWinKeySettings {
   int WordspaceIndex = 0, PaddleOperationIndex = 0;
 
   void Read(const TQZIniFile& File);
+  // Writes the same keys; the caller saves the file.
+  void Write(TQZIniFile& File) const;
 };
 
 // The settings window's section and the speed's section in INI/Winkey<n>.ini.

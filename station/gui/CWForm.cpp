@@ -14,6 +14,7 @@
 #include "station/Trx.h"
 #include "station/WinKey2.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "station/gui/WinKey2SetupForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -205,7 +206,15 @@ void TCWForm::CreateControls()
   DashDotDelayEdit = timingBox(QStringLiteral("Dash/Dot Delay"), 1.0, 3.0, 1.0);
   LetterDelayEdit = timingBox(QStringLiteral("Letter Delay"), 2.0, 10.0, 3.0);
   WinKeyButton = NewButton(bottom, QStringLiteral("WinKey"));
-  WinKeyButton->setEnabled(false);  // the keyer's settings window is not built yet
+  // After OK the radio reopens its CW and PTT ports: a new keyer driver
+  // loads the new settings.
+  connect(WinKeyButton, &QPushButton::clicked, this, [this] {
+    TTrxData* radio = Radio();
+    if (radio && ShowWinKey2Setup(this, radio->NumberRadio())) {
+      radio->CloseCwPtt();
+      radio->OpenCwPtt();
+    }
+  });
   row->addWidget(WinKeyButton);
   SpeedEdit = new QSpinBox(bottom);
   SpeedEdit->setToolTip(QStringLiteral("Speed cpm"));

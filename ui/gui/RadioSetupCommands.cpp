@@ -2,6 +2,7 @@
 
 #include "station/OmniRigServer.h"
 #include "station/gui/GeneralRadioSetupForm.h"
+#include "station/gui/WinKey2SetupForm.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/RadioHooks.h"
@@ -24,4 +25,5 @@ void RegisterRadioSetupCommands()
   commands[QStringLiteral("Radio1SetupMenu")] = [] { RadioSetupMenuClick(1); };
   commands[QStringLiteral("Radio2SetupMenu")] = [] { RadioSetupMenuClick(2); };
   OmniRigSetupDialogHook() = [] { ShowOmniRigRigSetup(RunningMainForm(), OmniRigDialogRig()); };
+  WinKey2SetupHook() = [](QWidget* Owner, int NumberRadio) { ShowWinKey2Setup(Owner, NumberRadio); };
 }

@@ -2,6 +2,8 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
+#include "online/HTTPSendThread.h"
+#include "spots/gui/DXSummitForm.h"
 #include "spots/gui/SendSpotForm.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "ui/HotKeyCommands.h"
@@ -29,21 +31,36 @@ TSpotInfoValues InfoValuesOfActiveCall()
   return values;
 }
 
+// The values both spot windows take from the main window: its settings,
+// its hot keys, the active call and the Latin call-key filter.
+template <class TContext>
+void FillMainFormValues(TContext& Context)
+{
+  if (TMainForm* form = RunningMainForm()) {
+    Context.MainIni = form->MainIni();
+    Context.ViewIni = form->ViewIni();
+    Context.MainFormKey = [form](QKeyEvent* Event) { FormKeyDown(form, *Event); };
+  }
+  Context.ActiveCall = [] { return ActiveCall().Call(); };
+  Context.FilterCallKeys = [](QLineEdit* Edit) { TLatinKeyFilter::Install(Edit, lkmCall); };
+}
+
 TSendSpotFormContext SendSpotContext()
 {
   TSendSpotFormContext context;
   if (TSpotMachineForm* machine = SpotMachineForm()) {
     context.Machine = &machine->Machine();
   }
-  if (TMainForm* form = RunningMainForm()) {
-    context.MainIni = form->MainIni();
-    context.ViewIni = form->ViewIni();
-    context.MainFormKey = [form](QKeyEvent* Event) { FormKeyDown(form, *Event); };
-  }
-  context.ActiveCall = [] { return ActiveCall().Call(); };
+  FillMainFormValues(context);
   context.ActiveFreqHz = [] { return ActiveCall().Freq(); };
   context.InfoValues = InfoValuesOfActiveCall;
-  context.FilterCallKeys = [](QLineEdit* Edit) { TLatinKeyFilter::Install(Edit, lkmCall); };
+  return context;
+}
+
+TDXSummitFormContext DXSummitContext()
+{
+  TDXSummitFormContext context;
+  FillMainFormValues(context);
   return context;
 }
 
@@ -63,6 +80,9 @@ bool OpenSendSpot(int Way)
 void RegisterSpotWindows()
 {
   RegisterSendSpotForm(SendSpotContext);
+  RegisterDXSummitForm(DXSummitContext);
+  // The search runs on its own thread: no error box, the window says it failed.
+  DXSummitHTTPGet() = [](const QString& URL) { return HTTPGetText(URL, 0, nullptr, false); };
   THotKeyCommandHooks& hotKeys = HotKeyCommandHooks();
   for (int way = sswLocal; way <= sswTelnet3; ++way) {
     hotKeys.Commands[80 + way] = [way] { return OpenSendSpot(way); };

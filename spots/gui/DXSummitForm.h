@@ -1,0 +1,104 @@
+#pragma once
+// `TDXSummitForm`, the DX Summit search window: asks the DX Summit spot
+// archive for the recent spots of one call, as DX station or as spotter,
+// and lists them in a grid. The page is fetched by `TGetThread` through the
+// hook DXSummitHTTPGet (the HTTP layer lives above this folder). At most one
+// window and one fetch at a time. Main thread.
+
+#include "spots/DXSummit.h"
+
+#include <QThread>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class TQZIniFile;
+class TRadioGroupQZ;
+
+// HTTP GET of URL: the body, empty when the request failed.
+using TDXSummitHTTPGet = std::function<QByteArray(const QString& URL)>;
+TDXSummitHTTPGet& DXSummitHTTPGet();
+
+// The main-settings key of the service address.
+extern const char* const DXSummitAddressSection;
+extern const char* const DXSummitAddressIdent;
+
+// What the window works on; an empty hook gives an empty value.
+struct TDXSummitFormContext {
+  TQZIniFile* MainIni = nullptr;
+  TQZIniFile* ViewIni = nullptr;
+  std::function<QString()> ActiveCall;
+  std::function<void(QLineEdit* Edit)> FilterCallKeys;
+  std::function<void(QKeyEvent* Event)> MainFormKey;
+};
+
+// The fetch of one search on its own thread.
+class TGetThread : public QThread {
+  Q_OBJECT
+
+public:
+  explicit TGetThread(QString URL, QObject* Parent = nullptr);
+  QByteArray ReceiveText() const { return FReceiveText; }
+
+protected:
+  void run() override;
+
+private:
+  const QString FURL;
+  QByteArray FReceiveText;
+};
+
+class TDXSummitForm : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TDXSummitForm(TDXSummitFormContext Context, QWidget* Parent = nullptr);
+  ~TDXSummitForm() override;
+  static TDXSummitForm* Instance();
+
+  void SearchButtonClick();
+  QString URL;
+  QLineEdit* CallEdit() const { return FCallEdit; }
+  QTableWidget* Grid() const { return FGrid; }
+  QString StatusText() const;
+  TRadioGroupQZ* CallRadioGroup() const { return FCallGroup; }
+  QListWidget* BandsList() const { return FBands; }
+  QDateEdit* FromEdit() const { return FFrom; }
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+  void CreateControls();
+  TDXSummitQuery Query() const;
+  void StartFetch();
+  void ParsePage(const QByteArray& Reply);
+  void ShowRows(const std::vector<TDXSummitRow>& Rows);
+
+  TDXSummitFormContext FContext;
+  QListWidget* FBands = nullptr;
+  QListWidget* FModes = nullptr;
+  QComboBox* FCount = nullptr;
+  QLineEdit* FCallEdit = nullptr;
+  TRadioGroupQZ* FCallGroup = nullptr;
+  QDateEdit* FFrom = nullptr;
+  QDateEdit* FTo = nullptr;
+  QPushButton* FSearchButton = nullptr;
+  QLabel* FStatus = nullptr;
+  QTableWidget* FGrid = nullptr;
+  QTimer* FSearchTimer = nullptr;
+  std::unique_ptr<TGetThread> FThread;
+};
+
+// Registers the window under "TDXSummitForm"; an open one is brought back.
+void RegisterDXSummitForm(std::function<TDXSummitFormContext()> ContextOf);
