@@ -157,6 +157,9 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
   if (Form.GlobalThreadSaveVariable() != nullptr) {
     Form.GlobalThreadSaveVariable()->InitVariable();
   }
+  if (Form.MainIni() != nullptr) {
+    ApplySpotSortSetting(*Form.MainIni());
+  }
   CallHook(hooks.StartTimers);
 }
 

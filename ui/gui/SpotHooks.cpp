@@ -2,6 +2,7 @@
 
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
+#include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/gui/AlarmSoundPlayerQt.h"
@@ -367,4 +368,13 @@ void RegisterSpotHooks()
   };
   RegisterMaintenanceHooks();
   RegisterSpotGridHooks();
+}
+
+void ApplySpotSortSetting(const TQZIniFile& MainIni)
+{
+  WithClusterForm([&MainIni](TClusterForm& Form) {
+    Form.ClusterTablePosition = MainIni.ReadInteger(QStringLiteral("ClusterSetup"), QStringLiteral("SortSpot"), 0);
+    Form.RefreshSpotTable(true);
+    Form.RefreshAlarmSpotTable(true);
+  });
 }

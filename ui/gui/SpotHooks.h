@@ -10,6 +10,7 @@
 
 #include <QString>
 
+class TQZIniFile;
 class TSpotMachineForm;
 
 void RegisterSpotHooks();
@@ -23,3 +24,6 @@ void RecolourSpotsOfCountry(const QString& Country);
 // follows it.
 void ClusterWindowCatProc();
 void ClusterWindowBandChange();
+// The cluster window, when open, sorts and scrolls its spot and alarm grids
+// by ClusterSetup/SortSpot of MainIni (after the settings dialog).
+void ApplySpotSortSetting(const TQZIniFile& MainIni);
