@@ -1,15 +1,20 @@
 #include "contest/gui/ShowAwardForm.h"
 
+#include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/WaitForm.h"
 #include "platform/SqliteDatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -72,7 +77,12 @@ TShowAwardForm::TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner)
   auto* right = new QVBoxLayout;
   right->addWidget(FGrid);
   right->addWidget(FStatus);
+  auto* menuBar = new QMenuBar(this);
+  QMenu* result = menuBar->addMenu(QStringLiteral("Result"));
+  result->addAction(QStringLiteral("Save to CSV-file"), this, [this] { SaveToCSVMenuClick(); });
+  result->addAction(QStringLiteral("Save to excel"), this, [this] { SaveToExcelMenuClick(); });
   auto* layout = new QHBoxLayout(this);
+  layout->setMenuBar(menuBar);
   layout->addLayout(left);
   layout->addLayout(right, 1);
   resize(900, 560);
@@ -128,12 +138,7 @@ void TShowAwardForm::AwardComboBoxChange()
     return;
   }
   try {
-    TAwardFilter filter;
-    filter.Logs = FSources.Logs();
-    filter.Bands = DistinctLogValues(*log, filter.Logs, QStringLiteral("BandADIF"));
-    filter.Modes = DistinctLogValues(*log, filter.Logs, QStringLiteral("Mode"));
-    filter.Methods = ChosenMethods();
-    filter.ShowMethod = FShowMethod->isChecked();
+    const TAwardFilter filter = CurrentFilter(*log);
     TAttachedAwards attached(*log, FSources.AwardsBaseFile);
     FTable = OpenAwardCrosstab(*log, ReadAwardDefinition(*log, FAwardComboBox->currentText()), filter,
                                FByBands->isChecked());
@@ -141,6 +146,66 @@ void TShowAwardForm::AwardComboBoxChange()
     ShowTable();
   } catch (const TSqlError& e) {
     ShowError(e.Text());
+  }
+}
+
+TAwardFilter TShowAwardForm::CurrentFilter(TSqlConnection& Log) const
+{
+  TAwardFilter filter;
+  filter.Logs = FSources.Logs();
+  filter.Bands = DistinctLogValues(Log, filter.Logs, QStringLiteral("BandADIF"));
+  filter.Modes = DistinctLogValues(Log, filter.Logs, QStringLiteral("Mode"));
+  filter.Methods = ChosenMethods();
+  filter.ShowMethod = FShowMethod->isChecked();
+  return filter;
+}
+
+void TShowAwardForm::SaveToCSVMenuClick()
+{
+  SaveResult(QStringLiteral("Save to CSV"), QStringLiteral("CSV file (*.*)"), QStringLiteral("Save to CSV: "),
+             WriteAwardCsv);
+}
+
+void TShowAwardForm::SaveToExcelMenuClick()
+{
+  const auto rgb = [](TCfmWkdType Type) { return unsigned(ColorOf(Type).rgb() & 0xFFFFFF); };
+  const TAwardExportColors colors{rgb(cwCfm), rgb(cwSnt), rgb(cwWkd)};
+  SaveResult(QStringLiteral("Save to Excel"), QStringLiteral("Excel file (*.xlsx)"), QStringLiteral("Save to Excel: "),
+             [colors](const QString& File, const TAwardExport& Table, const TAwardExportProgress& Progress,
+                      QString& Error) { return WriteAwardXlsx(File, Table, colors, Progress, Error); });
+}
+
+// Both exports run the award query by bands and by modes with the window's
+// choices, then write the side-by-side table under the wait window.
+void TShowAwardForm::SaveResult(const QString& Title, const QString& Filter, const QString& ProgressText,
+                                const TAwardWriter& Write)
+{
+  TSqlConnection* log = FSources.LogConnection ? FSources.LogConnection() : nullptr;
+  if (log == nullptr || !log->IsOpen() || FAwardComboBox->currentText().isEmpty()) {
+    return;
+  }
+  const QString file = QFileDialog::getSaveFileName(this, Title, DataFolder(), Filter);
+  if (file.isEmpty()) {
+    return;
+  }
+  CreateWaitForm();
+  ShowWaitForm(QStringLiteral("Please wait!"), false);
+  QString error;
+  try {
+    const TAwardFilter filter = CurrentFilter(*log);
+    TAttachedAwards attached(*log, FSources.AwardsBaseFile);
+    const TAwardDefinition award = ReadAwardDefinition(*log, FAwardComboBox->currentText());
+    const TAwardExport table = BuildAwardExport(OpenAwardCrosstab(*log, award, filter, true),
+                                                OpenAwardCrosstab(*log, award, filter, false),
+                                                filter.ShowMethod, filter.Methods);
+    StartWaitProgress(int(table.Rows.size()));
+    Write(file, table, [&ProgressText](int, int) { return !StepWaitProgress(ProgressText, true); }, error);
+  } catch (const TSqlError& e) {
+    error = e.Text();
+  }
+  HideWaitForm();
+  if (!error.isEmpty()) {
+    MSG(error, QStringLiteral("Error!"), mbOK | mbIconError);
   }
 }
 

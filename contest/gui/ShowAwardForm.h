@@ -5,6 +5,7 @@
 // through the connection its opener hands over; main thread.
 
 #include "contest/AwardCrosstab.h"
+#include "contest/AwardExport.h"
 
 #include <QWidget>
 
@@ -33,8 +34,16 @@ public:
   // Recomputes the table of the chosen award.
   void AwardComboBoxChange();
   const TCrosstab& Table() const { return FTable; }
+  // The "Result" menu: the award by bands and by modes side by side, saved
+  // as a semicolon-separated file or an .xlsx workbook.
+  void SaveToCSVMenuClick();
+  void SaveToExcelMenuClick();
 
 private:
+  using TAwardWriter = std::function<bool(const QString&, const TAwardExport&, const TAwardExportProgress&, QString&)>;
+  TAwardFilter CurrentFilter(TSqlConnection& Log) const;
+  void SaveResult(const QString& Title, const QString& Filter, const QString& ProgressText,
+                  const TAwardWriter& Write);
   TQSLChoice ChosenMethods() const;
   void ShowTable();
   void ShowError(const QString& Text);
