@@ -5,7 +5,7 @@
 // first key-down; the 99th percentile is shown beside it.
 
 #include "bench/BenchTargets.h"
-#include "cwkeyer/CWMapBuffer.h"
+#include "Utils/CWMapBuffer.h"
 #include "cwkeyer/CWSendThread.h"
 #include "cwkeyer/MorseTable.h"
 #include "tests/cwkeyer/CWTestSupport.h"

@@ -12,7 +12,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "cwkeyer/CWLine.h"
-#include "cwkeyer/CWMapBuffer.h"
+#include "Utils/CWMapBuffer.h"
 #include "cwkeyer/CwKeyerChannel.h"
 #include "cwkeyer/CwKeyerCommands.h"
 #include "cwkeyer/PeerProcessWatch.h"

@@ -1,5 +1,7 @@
 #include "logstore/LogBandModeDatabase.h"
 
+#include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "platform/CodePage.h"
 #include "platform/SqliteDatabase.h"
 
@@ -173,4 +175,16 @@ std::vector<TExtProgModeToLogmode> TLogBandModeDatabase::ReadExtProgModesToLogMo
 TSqlConnection* TLogBandModeDatabase::UserTable(const QString& Table)
 {
   return FUser != nullptr && FUser->IsOpen() && FUser->TableExists(Table) ? FUser : nullptr;
+}
+
+void WithBandModeDatabase(TSqlConnection& LogDatabase, TSqlConnection* UserDatabase,
+                          const std::function<void(TBandModeDatabase& Database)>& Work, const QString& FailureText)
+{
+  TLogBandModeDatabase database(LogDatabase,
+                                UserDatabase != nullptr && UserDatabase->IsOpen() ? UserDatabase : nullptr);
+  try {
+    Work(database);
+  } catch (const std::exception& e) {
+    MSG(TextWithCause(FailureText, e), QStringLiteral("Error!"), mbOK | mbIconError);
+  }
 }

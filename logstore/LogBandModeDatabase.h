@@ -7,6 +7,10 @@
 
 #include "station/bandplan/BandModeDatabase.h"
 
+#include <QString>
+
+#include <functional>
+
 class TSqlConnection;
 
 class TLogBandModeDatabase : public TBandModeDatabase {
@@ -32,3 +36,10 @@ private:
   TSqlConnection& FLog;
   TSqlConnection* FUser;
 };
+
+// Runs Work (an import, a preparation or a reload of the band and mode
+// tables) over the log database and the user database (a closed one counts
+// as none); a failure is shown as FailureText with its cause. Main thread.
+void WithBandModeDatabase(TSqlConnection& LogDatabase, TSqlConnection* UserDatabase,
+                          const std::function<void(TBandModeDatabase& Database)>& Work,
+                          const QString& FailureText = QStringLiteral("Error load band and mode tables"));

@@ -195,13 +195,7 @@ void TLogDataModule::LeaveDatabase()
 
 void TLogDataModule::PrepareBandModeTables(TSqlConnection& Connection)
 {
-  TLogBandModeDatabase database(Connection, UserDatabase);
-  try {
-    ::PrepareBandModeTables(database);
-  } catch (const std::exception& e) {
-    MSG(TextWithCause(QStringLiteral("Error load band and mode tables"), e), QStringLiteral("Error!"),
-        mbOK | mbIconError);
-  }
+  WithBandModeDatabase(Connection, UserDatabase, [](TBandModeDatabase& Database) { ::PrepareBandModeTables(Database); });
 }
 
 void TLogDataModule::CreateTable(const QString& TableName)

@@ -1,44 +1,22 @@
 #include "ui/CWServerLink.h"
 
+#include "Utils/CWMapBuffer.h"
 #include "Utils/CommandLine.h"
 #include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
 #include "Utils/ThreadHelper.h"
 #include "platform/CodePage.h"
-#include "platform/NamedMutex.h"
 #include "platform/PassedDescriptors.h"
-#include "platform/SharedMemory.h"
 #include "ui/SpotServerLink.h"
 
 #include <QFileInfo>
 
 #include <unistd.h>
 
-#include <cstring>
 
 namespace {
 
 const QString CWServerFileName = QStringLiteral("CwKeyerServer");
-
-// Releases the buffer mutex when the access ends.
-class TBufferHold {
-public:
-  explicit TBufferHold(TNamedMutex* Mutex)
-      : FMutex(Mutex), FHeld(Mutex != nullptr && Mutex->Acquire(TCWServerLink::BufferWaitMs) == wrSignaled)
-  {
-  }
-  ~TBufferHold()
-  {
-    if (FHeld) {
-      FMutex->Release();
-    }
-  }
-  bool Held() const { return FHeld; }
-
-private:
-  TNamedMutex* FMutex;
-  bool FHeld;
-};
 
 }  // namespace
 
@@ -76,10 +54,9 @@ void TCWServerLink::LoadCWServer()
     qWarning("%s is not there; CW keying through it is off", qPrintable(CWServerPath()));
   }
   ConnectToExternalProgram(FProgramFolder, CWServerFileName, {}, FChannel, FChannelName, !present);
-  FBufferMutex = CreateGlobalMutex(FChannelName + QStringLiteral(".Mutex"), false);
   TSharedMemoryError kind = smeNone;
   QString error;
-  FBuffer = TSharedMemory::Open(FChannelName + QStringLiteral(".CWMap"), BufferSize, &kind, &error);
+  FBuffer = TCWMapBuffer::Open(FChannelName, error, BufferWaitMs, &kind);
   if (!FBuffer) {
     qWarning("CW buffer: %s", qPrintable(error));
     MSG(kind == smeMap ? QStringLiteral("Can not connest FileMapping!") : QStringLiteral("Can not open FileMapping!"),
@@ -96,7 +73,6 @@ void TCWServerLink::DeinitCwServer()
   // send finds no channel.
   FChannel.reset();
   FBuffer.reset();
-  FBufferMutex.reset();
   FServerWindow = 0;
 }
 
@@ -109,24 +85,18 @@ void TCWServerLink::SendCommandToCWServer(const QString& Command)
 
 void TCWServerLink::CWServerWriteToMapFile(const QByteArray& S)
 {
-  if (!FBuffer) {
-    return;
-  }
-  const TBufferHold hold(FBufferMutex.get());
-  if (hold.Held()) {
-    const QByteArray text = CutText8(S, BufferSize - 1);
-    std::memcpy(FBuffer->Data(), text.constData(), text.size() + 1);
+  if (FBuffer) {
+    FBuffer->Write(S);
   }
 }
 
 QByteArray TCWServerLink::CWServerReadFromMapFile()
 {
-  if (!FBuffer) {
-    return {};
+  QByteArray text;
+  if (FBuffer) {
+    FBuffer->Read(text);
   }
-  const TBufferHold hold(FBufferMutex.get());
-  return hold.Held() ? QByteArray(FBuffer->Data(), static_cast<int>(strnlen(FBuffer->Data(), BufferSize)))
-                     : QByteArray();
+  return text;
 }
 
 void TCWServerLink::CWServerSetSpeed(int NumberRadio, int DotLength, int DashLength, int DashDotDelay,

@@ -18,12 +18,10 @@
 
 #include <memory>
 
-class TNamedMutex;
-class TSharedMemory;
+class TCWMapBuffer;
 
 class TCWServerLink {
 public:
-  static constexpr int BufferSize = 256;
   static constexpr qint64 BufferWaitMs = 10000;
   static constexpr qint64 ServerWaitMs = 10000;
 
@@ -66,8 +64,7 @@ private:
   const QString FProgramFolder;
   std::unique_ptr<TIPCServerQZ> FChannel;
   QString FChannelName;
-  std::unique_ptr<TNamedMutex> FBufferMutex;
-  std::unique_ptr<TSharedMemory> FBuffer;
+  std::unique_ptr<TCWMapBuffer> FBuffer;
   // The server's window that took the last port.
   TWindowHandle FServerWindow = 0;
 };

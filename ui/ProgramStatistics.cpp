@@ -40,6 +40,20 @@ TStatistic* DupeQSOStatistic()
   return Dupe.get();
 }
 
+void AddToCountryStatistic(const QString& Key, const QString& Band, double Date, bool Confirmed, const QString& Mode)
+{
+  if (Country) {
+    Country->Add(Key, Band, Date, Confirmed, Mode);
+  }
+}
+
+void AddToDupeQSOStatistic(const QString& Key, const QString& Band, double Date, bool Confirmed, const QString& Mode)
+{
+  if (Dupe) {
+    Dupe->Add(Key, Band, Date, Confirmed, Mode);
+  }
+}
+
 void CreateProgramStatistics()
 {
   Country = std::make_unique<TStatistic>(CountryStatisticID, CountryStatisticName);

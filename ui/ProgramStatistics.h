@@ -6,6 +6,7 @@
 // up to date by every saved QSO, stored back into the log when it is left,
 // and read by the spot machine for its status bits. Main thread.
 
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -16,6 +17,10 @@ class TStatistic;
 // Null before start-up made them and after shutdown freed them.
 TStatistic* CountryStatistic();
 TStatistic* DupeQSOStatistic();
+
+// One saved QSO counted in the statistic (nothing while it does not exist).
+void AddToCountryStatistic(const QString& Key, const QString& Band, double Date, bool Confirmed, const QString& Mode);
+void AddToDupeQSOStatistic(const QString& Key, const QString& Band, double Date, bool Confirmed, const QString& Mode);
 
 void CreateProgramStatistics();
 void FreeProgramStatistics();

@@ -1,4 +1,4 @@
-#include "cwkeyer/CWMapBuffer.h"
+#include "Utils/CWMapBuffer.h"
 #include "cwkeyer/CWSendThread.h"
 #include "cwkeyer/MorseTable.h"
 #include "tests/cwkeyer/CWTestSupport.h"

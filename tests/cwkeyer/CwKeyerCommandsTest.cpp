@@ -1,5 +1,5 @@
 #include "cwkeyer/CWLine.h"
-#include "cwkeyer/CWMapBuffer.h"
+#include "Utils/CWMapBuffer.h"
 #include "cwkeyer/CwKeyerCommands.h"
 #include "station/CWPTTLines.h"
 #include "tests/cwkeyer/CWTestSupport.h"

@@ -407,18 +407,8 @@ void TMainForm::CreateQSOSave()
   };
   // Every saved QSO counts in the statistics and recolours its country's
   // spots.
-  hooks.AddCountryStatistic = [](const QString& Key, const QString& Band, double Date, bool Confirmed,
-                                 const QString& Mode) {
-    if (TStatistic* statistic = CountryStatistic()) {
-      statistic->Add(Key, Band, Date, Confirmed, Mode);
-    }
-  };
-  hooks.AddDupeStatistic = [](const QString& Key, const QString& Band, double Date, bool Confirmed,
-                              const QString& Mode) {
-    if (TStatistic* statistic = DupeQSOStatistic()) {
-      statistic->Add(Key, Band, Date, Confirmed, Mode);
-    }
-  };
+  hooks.AddCountryStatistic = AddToCountryStatistic;
+  hooks.AddDupeStatistic = AddToDupeQSOStatistic;
   hooks.GetReseiveQSLStatus = [this](const TLogRecord& Values) {
     return GetReseiveQSLStatus(LoadQSLStatusSettings(FMainIni.get()), Values);
   };

@@ -6,7 +6,6 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
-#include "Utils/ProgramLog.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/WaitForm.h"
@@ -96,13 +95,8 @@ void ReloadBandModeTables(TMainForm& Form)
   if (module == nullptr || !module->LogConnection.IsOpen()) {
     return;
   }
-  TLogBandModeDatabase database(module->LogConnection, module->UserDatabase);
-  try {
-    LoadBandModeTables(database);
-  } catch (const std::exception& e) {
-    MSG(TextWithCause(QStringLiteral("Error load band and mode tables"), e), QStringLiteral("Error!"),
-        mbOK | mbIconError);
-  }
+  WithBandModeDatabase(module->LogConnection, module->UserDatabase,
+                       [](TBandModeDatabase& Database) { LoadBandModeTables(Database); });
 }
 
 // A changed choice of the QSO-status kinds that count as confirmed changes

@@ -3,7 +3,6 @@
 #include "Utils/ColorFontText.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
-#include "Utils/ProgramLog.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/WaitForm.h"
 #include "logstore/DataBaseModule.h"
@@ -317,32 +316,23 @@ void TSetupTablePages::ReloadBandPlan()
   if (FDatabases.Log == nullptr || !FDatabases.Log->IsOpen()) {
     return;
   }
-  TSqlConnection* user = FDatabases.User != nullptr && FDatabases.User->IsOpen() ? FDatabases.User : nullptr;
-  TLogBandModeDatabase database(*FDatabases.Log, user);
-  try {
-    LoadBandModeTables(database);
-  } catch (const std::exception& e) {
-    MSG(TextWithCause(QStringLiteral("Error load band and mode tables"), e), QStringLiteral("Error!"),
-        mbOK | mbIconError);
-  }
+  WithBandModeDatabase(*FDatabases.Log, FDatabases.User, [](TBandModeDatabase& Database) { LoadBandModeTables(Database); });
 }
 
 void TSetupTablePages::ResetTable(TSqlTableEditModel* Model)
 {
-  TSqlConnection* user = FDatabases.User != nullptr && FDatabases.User->IsOpen() ? FDatabases.User : nullptr;
-  TLogBandModeDatabase database(*FDatabases.Log, user);
-  try {
-    if (Model == Bands) {
-      ImportBandPlan(database);
-    } else if (Model == Modes) {
-      ImportModes(database);
-    } else if (Model == SubModes) {
-      ImportSubModes(database);
-    }
-  } catch (const std::exception& e) {
-    MSG(TextWithCause(QStringLiteral("Error write table ") + Model->Table(), e), QStringLiteral("Error!"),
-        mbOK | mbIconError);
-  }
+  WithBandModeDatabase(
+      *FDatabases.Log, FDatabases.User,
+      [this, Model](TBandModeDatabase& Database) {
+        if (Model == Bands) {
+          ImportBandPlan(Database);
+        } else if (Model == Modes) {
+          ImportModes(Database);
+        } else if (Model == SubModes) {
+          ImportSubModes(Database);
+        }
+      },
+      QStringLiteral("Error write table ") + Model->Table());
   Model->Load();
   ReloadBandPlan();
   for (auto* grid : {BandPage, ModePage}) {

@@ -15,7 +15,7 @@
 
 #include "Utils/IPCServerQZ.h"
 #include "Utils/ThreadHelper.h"
-#include "cwkeyer/CWMapBuffer.h"
+#include "Utils/CWMapBuffer.h"
 #include "platform/PassedDescriptors.h"
 #include "tests/peers/PeerLifetime.h"
 

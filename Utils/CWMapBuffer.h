@@ -3,8 +3,11 @@
 // by the channel name followed by ".CWMap", holding one zero-terminated
 // 8-bit text, guarded by the mutex named by the channel name followed by
 // ".Mutex". The main program writes a text only into an empty buffer; the
-// send thread reads it and empties it. Any thread; each operation waits up
-// to WaitMs for the mutex and does nothing when the wait runs out.
+// keying server's send thread reads it and empties it: both ends use this
+// class. Any thread; each operation waits up to the buffer's wait for the
+// mutex and does nothing when the wait runs out.
+
+#include "platform/SharedMemory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,16 +15,16 @@
 #include <memory>
 
 class TNamedMutex;
-class TSharedMemory;
 
 class TCWMapBuffer {
 public:
   static constexpr int BufferSize = 256;
-  static constexpr qint64 WaitMs = 1000;
+  static constexpr qint64 DefaultWaitMs = 1000;
 
   // Opens or creates the mutex and the block of ChannelName; null with
-  // Error set when either cannot be made.
-  static std::unique_ptr<TCWMapBuffer> Open(const QString& ChannelName, QString& Error);
+  // Error (and Kind, when given) set when either cannot be made.
+  static std::unique_ptr<TCWMapBuffer> Open(const QString& ChannelName, QString& Error,
+                                            qint64 WaitMs = DefaultWaitMs, TSharedMemoryError* Kind = nullptr);
   ~TCWMapBuffer();
   TCWMapBuffer(const TCWMapBuffer&) = delete;
   TCWMapBuffer& operator=(const TCWMapBuffer&) = delete;
@@ -33,8 +36,9 @@ public:
   bool Clear() { return Write({}); }
 
 private:
-  TCWMapBuffer(std::unique_ptr<TNamedMutex> Mutex, std::unique_ptr<TSharedMemory> Block);
+  TCWMapBuffer(std::unique_ptr<TNamedMutex> Mutex, std::unique_ptr<TSharedMemory> Block, qint64 WaitMs);
 
   std::unique_ptr<TNamedMutex> FMutex;
   std::unique_ptr<TSharedMemory> FBlock;
+  qint64 FWaitMs;
 };

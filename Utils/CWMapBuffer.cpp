@@ -1,4 +1,4 @@
-#include "cwkeyer/CWMapBuffer.h"
+#include "Utils/CWMapBuffer.h"
 
 #include "Utils/CommandLine.h"
 #include "platform/CodePage.h"
@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-std::unique_ptr<TCWMapBuffer> TCWMapBuffer::Open(const QString& ChannelName, QString& Error)
+std::unique_ptr<TCWMapBuffer> TCWMapBuffer::Open(const QString& ChannelName, QString& Error, qint64 WaitMs,
+                                                 TSharedMemoryError* Kind)
 {
   std::unique_ptr<TNamedMutex> mutex;
   try {
@@ -22,16 +23,16 @@ std::unique_ptr<TCWMapBuffer> TCWMapBuffer::Open(const QString& ChannelName, QSt
     return nullptr;
   }
   std::unique_ptr<TSharedMemory> block =
-      TSharedMemory::Open(ChannelName + QStringLiteral(".CWMap"), BufferSize, nullptr, &Error);
+      TSharedMemory::Open(ChannelName + QStringLiteral(".CWMap"), BufferSize, Kind, &Error);
   mutex->Release();
   if (!block) {
     return nullptr;
   }
-  return std::unique_ptr<TCWMapBuffer>(new TCWMapBuffer(std::move(mutex), std::move(block)));
+  return std::unique_ptr<TCWMapBuffer>(new TCWMapBuffer(std::move(mutex), std::move(block), WaitMs));
 }
 
-TCWMapBuffer::TCWMapBuffer(std::unique_ptr<TNamedMutex> Mutex, std::unique_ptr<TSharedMemory> Block)
-    : FMutex(std::move(Mutex)), FBlock(std::move(Block))
+TCWMapBuffer::TCWMapBuffer(std::unique_ptr<TNamedMutex> Mutex, std::unique_ptr<TSharedMemory> Block, qint64 WaitMs)
+    : FMutex(std::move(Mutex)), FBlock(std::move(Block)), FWaitMs(WaitMs)
 {
 }
 
@@ -39,7 +40,7 @@ TCWMapBuffer::~TCWMapBuffer() = default;
 
 bool TCWMapBuffer::Read(QByteArray& Text)
 {
-  if (FMutex->Acquire(WaitMs) != wrSignaled) {
+  if (FMutex->Acquire(FWaitMs) != wrSignaled) {
     return false;
   }
   Text = QByteArray(FBlock->Data(), static_cast<int>(strnlen(FBlock->Data(), BufferSize)));
@@ -49,7 +50,7 @@ bool TCWMapBuffer::Read(QByteArray& Text)
 
 bool TCWMapBuffer::Write(const QByteArray& Text)
 {
-  if (FMutex->Acquire(WaitMs) != wrSignaled) {
+  if (FMutex->Acquire(FWaitMs) != wrSignaled) {
     return false;
   }
   const QByteArray text = CutText8(Text, BufferSize - 1);
