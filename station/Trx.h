@@ -178,6 +178,9 @@ public:
 
   // ---- Commands (TrxCommands.cpp)
   void SetTrxFreqRx(quint64 Value) { ConvertSetFreq(Value, true); }
+  // The same for a clicked spot: a TCI radio set to do so centres its
+  // panorama on it.
+  void SetTrxFreqRxFromSpot(quint64 Value);
   void SetTrxFreqTx(quint64 Value) { ConvertSetFreq(Value, false); }
   void SetTrxMode(quint32 Value);
   void SetModeName(const QString& Mode, quint64 inFreq);
@@ -279,6 +282,7 @@ private:
   void TuneOn();
   void TuneOff();
   int TuneType() const;
+  bool TunesByTCI() const;
   void ReadingWithTx(quint32 TxWord);
   // CW and PTT ports (TrxCWPTT.cpp).
   void SetupCWPTTPort(TCWPTTData& Data);
@@ -308,6 +312,7 @@ private:
           FTxOn = ParamBit(pmRx), FVfo = StateUnknown;
   TModeFrom FModeFrom = mfBandMap;
   bool FTune = false;
+  bool FSpotClickFreq = false;
   bool FNotCheckRxTX = false;
   std::unique_ptr<QTimer> FCATParamTimer;
   bool FWorkWithExtProg = false;

@@ -164,7 +164,11 @@ void TTrxData::SetFreqOnBackEnd(quint64 RadioFreq, TRigParam Param)
       }
       break;
     case ctTCI:
-      if (FTCI) {
+      // A spot click may centre the panorama on the spot instead of only
+      // moving the receiver within it.
+      if (FTCI && Param != pmFreqB && FSpotClickFreq && FTCI->SetCenterPanorama) {
+        FTCI->Align(RadioFreq);
+      } else if (FTCI) {
         FTCI->AddCommandToTCI(Param == pmFreqB ? QStringLiteral("vfo") : QStringLiteral("VFO"),
                               (Param == pmFreqB ? QStringLiteral("1,") : QStringLiteral("0,")) +
                                   QString::number(RadioFreq));
@@ -313,6 +317,13 @@ void TTrxData::SetSplitFreq(qint32 FreqSplit)
     if (freqB >= 0) {
       FRovAD->SetFreqB(quint64(freqB));
     }
+  } else if (CATType == ctOmniRig && FOmniRig) {
+    FOmniRig->SetFreqB(FOmniRig->FreqA() + FreqSplit);
+  } else if (CATType == ctTCI && FTCI) {
+    // The transmit channel's IF offset that puts it FreqSplit above receiver A.
+    const TTCIData data = FTCI->TCIData();
+    FTCI->AddCommandToTCI(QStringLiteral("IF"),
+                          QStringLiteral("1,") + QString::number(qint64(data.DDS) + data.IF_A + FreqSplit));
   }
   SetVfo(ParamBit(pmVfoAB));
 }
@@ -425,6 +436,10 @@ void TTrxData::TuneOn()
     SendCustomCommand(start.toUtf8(), QByteArrayLiteral("|"));
     return;
   }
+  if (type == 0 && TunesByTCI()) {
+    FTCI->AddCommandToTCI(QStringLiteral("TUNE"), QStringLiteral("true"));
+    return;
+  }
   const bool cwLine = type == 0 && (KeyedByCWServer(FCWData.PortType) || FCWData.PortType == cwpttOmniRig ||
                                     FCWData.PortType == cwpttOmniRig_v2 || FWinKey);
   SetModeAndWait(cwLine ? ParamBit(pmCW_U) : ParamBit(pmFM));
@@ -446,6 +461,8 @@ void TTrxData::TuneOff()
   if (TuneType() == 2) {
     const QString stop = FCATSetupFile->ReadString(QStringLiteral("Tune"), QStringLiteral("StopCommandCAT"), QString());
     SendCustomCommand(stop.toUtf8(), QByteArrayLiteral("|"));
+  } else if (TuneType() == 0 && TunesByTCI()) {
+    FTCI->AddCommandToTCI(QStringLiteral("TUNE"), QStringLiteral("false"));
   } else {
     if (KeyedByCWServer(FCWData.PortType)) {
       SendToCWServer(QStringLiteral("CW_OFF") + QString::number(FNumberRadio));
@@ -457,6 +474,19 @@ void TTrxData::TuneOff()
   // Restored once: a later tune off (every port opening does one) must not
   // set the radio back to a mode of long ago.
   SetTrxMode(std::exchange(TuneModeTrx, StateUnknown));
+}
+
+// TCI servers know the TUNE command from protocol 1.8 on.
+bool TTrxData::TunesByTCI() const
+{
+  return CATType == ctTCI && FTCI && FTCI->TCIData().IsNewer(1, 7);
+}
+
+void TTrxData::SetTrxFreqRxFromSpot(quint64 Value)
+{
+  FSpotClickFreq = true;
+  SetTrxFreqRx(Value);
+  FSpotClickFreq = false;
 }
 
 void TTrxData::SetModeAndWait(quint32 Mode)

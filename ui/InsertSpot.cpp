@@ -102,7 +102,7 @@ void TIsertSpotThread::FreqStep(TTrxData& Radio)
     return;
   }
   CallHook(FHooks.SetBeforeInsertSpotChangeFreq, true);
-  Radio.SetTrxFreqRx(quint64(FSpot.FreqHz));
+  Radio.SetTrxFreqRxFromSpot(quint64(FSpot.FreqHz));
   FPolling.start();
   FPollTimer->start();
 }

@@ -168,3 +168,45 @@ TEST_F(TCITest, ARestartedServerIsReconnected)
   radio.TCI()->AddCommandToTCI("trx", "false");
   EXPECT_EQ(server->WaitForLine("GOT ", WaitMs), QStringLiteral("GOT trx:0,false;"));
 }
+
+// Tune, a split offset and a spot click use the server's own verbs: TUNE
+// from protocol 1.8 on, the transmit channel's IF offset, and a centred
+// panorama when the settings ask for it.
+TEST_F(TCITest, TuneSplitAndSpotClickUseTheServersVerbs)
+{
+  const quint16 port = FreeTcpPort();
+  auto server = StartServer(port);
+  ASSERT_TRUE(server);
+  TTrxData& radio = OpenRadio(port);
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TCI()->Active() && radio.TrxFreqRx() == 14074000; }));
+  server->Send("SEND protocol:ExpertSDR3,1.8;");
+  server->Send("SEND dds:0,14000000;");
+  server->Send("SEND if:0,0,74000;");
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] {
+    const TTCIData data = radio.TCI()->TCIData();
+    return data.IsNewer(1, 7) && data.DDS == 14000000 && data.IF_A == 74000;
+  }));
+  // The next command the server got that starts with Prefix.
+  const auto next = [&](const QString& Prefix) {
+    for (int i = 0; i < 5; ++i) {
+      const QString line = server->WaitForLine("GOT ", WaitMs);
+      if (line.isNull() || line.startsWith(QStringLiteral("GOT ") + Prefix)) {
+        return line;
+      }
+    }
+    return QString();
+  };
+  radio.SetTune(true);
+  EXPECT_EQ(next("TUNE"), QStringLiteral("GOT TUNE:0,true;"));
+  radio.SetTune(false);
+  EXPECT_EQ(next("TUNE"), QStringLiteral("GOT TUNE:0,false;"));
+  radio.SetSplitFreq(1500);
+  EXPECT_EQ(next("IF"), QStringLiteral("GOT IF:0,1,14075500;"));
+  radio.TCI()->SetCenterPanorama = true;
+  radio.SetTrxFreqRxFromSpot(7010000);
+  EXPECT_EQ(next("IF"), QStringLiteral("GOT IF:0,0,0;"));
+  EXPECT_EQ(next("DDS"), QStringLiteral("GOT DDS:0,7010000;"));
+  // An ordinary change moves the receiver only.
+  radio.SetTrxFreqRx(7020000);
+  EXPECT_EQ(next("VFO"), QStringLiteral("GOT VFO:0,0,7020000;"));
+}
