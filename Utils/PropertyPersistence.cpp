@@ -34,6 +34,7 @@ const std::vector<TPropAlias>& Aliases()
       {"Enabled", {"enabled"}},
       {"ItemIndex", {"currentIndex", "currentRow"}},
       {"Position", {"value"}},
+      {"Value", {"value"}},
       {"Text", {"currentText", "text", "plainText"}},
       {"Caption", {"title", "text", "windowTitle"}},
   };

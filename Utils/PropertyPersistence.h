@@ -50,7 +50,7 @@ struct TPropInfo {
 
 // Finds PropName (case-sensitive) on Component: a virtual property registered
 // for its class or a base class, else one of the names that stand for Qt
-// properties (Checked, Enabled, ItemIndex, Position, Text, Caption), else the
+// properties (Checked, Enabled, ItemIndex, Position, Value, Text, Caption), else the
 // Qt property of exactly that name. Found is false when there is none.
 TPropInfo FindPropByName(const QObject* Component, const QString& PropName);
 

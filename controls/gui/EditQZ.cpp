@@ -1,5 +1,7 @@
 #include "controls/gui/EditQZ.h"
 
+#include "Utils/ColorFontText.h"
+#include "Utils/PropertyPersistence.h"
 #include "controls/Rounding.h"
 
 #include <QApplication>
@@ -1509,4 +1511,28 @@ void TEditQZ::focusOutEvent(QFocusEvent* Event)
   FCaretTimer.stop();
   update();
   QWidget::focusOutEvent(Event);
+}
+
+void RegisterEditQZProperties()
+{
+  RegisterVirtualProperty({&TEditQZ::staticMetaObject, QStringLiteral("Font"), pkClass,
+                           [](const QObject* Object) {
+                             const auto* edit = static_cast<const TEditQZ*>(Object);
+                             return QVariant::fromValue(FontFromQFont(edit->font(), QColorToColor(edit->FontColor())));
+                           },
+                           [](QObject* Object, const QVariant& Value) {
+                             auto* edit = static_cast<TEditQZ*>(Object);
+                             const TFontQZ font = Value.value<TFontQZ>();
+                             edit->setFont(FontToQFont(font));
+                             edit->SetFontColor(ColorToQColor(font.Color));
+                             return true;
+                           }});
+  RegisterVirtualProperty({&TEditQZ::staticMetaObject, QStringLiteral("Color"), pkInteger,
+                           [](const QObject* Object) {
+                             return QVariant(int(QColorToColor(static_cast<const TEditQZ*>(Object)->Color())));
+                           },
+                           [](QObject* Object, const QVariant& Value) {
+                             static_cast<TEditQZ*>(Object)->SetColor(ColorToQColor(TColor(Value.toInt())));
+                             return true;
+                           }});
 }

@@ -21,6 +21,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle { bsNone, bsSingle };
 
 class TEditQZ : public QWidget {
+  Q_OBJECT
 public:
   // A (column, line) position.
   struct TCaretCoord {
@@ -288,3 +289,8 @@ private:
   QImage FLineBitmap;
   QTimer FCaretTimer;
 };
+
+// The text control's own font with its colour and its background colour as
+// the settings names "Font" and "Color", which windows keep with their
+// state. Called once at start-up after RegisterWidgetProperties.
+void RegisterEditQZProperties();

@@ -3,7 +3,9 @@
 #include "Utils/ColorFontText.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/FormState.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
 #include "station/CWModes.h"
@@ -14,20 +16,31 @@
 #include "station/Trx.h"
 #include "station/WinKey2.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "station/gui/MacroButtons.h"
 #include "station/gui/WinKey2SetupForm.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
 #include <QDoubleSpinBox>
+#include <QFontDialog>
+#include <QHelpEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -104,6 +117,43 @@ QString CutNumberGroups(const QString& S, int Style)
   return result;
 }
 
+// The window's settings kept in the view with its place.
+const QStringList& CWFormPropList()
+{
+  static const QStringList list = [] {
+    QStringList props = {
+        QStringLiteral("DashLengthEdit.Value"), QStringLiteral("DashDotDelayEdit.Value"),
+        QStringLiteral("LetterDelayEdit.Value"), QStringLiteral("TxWindow.Font"), QStringLiteral("TxWindow.Color"),
+        QStringLiteral("TopPanel.Height"), QStringLiteral("BottomPanel.Height"),
+        QStringLiteral("ShowSecondButtonsLineMenu.Checked"), QStringLiteral("ShowThridButtonsLineMenu.Checked"),
+        QStringLiteral("AutoSendMenu.Checked"), QStringLiteral("ESCCloseWindowMenu.Checked"),
+        QStringLiteral("ESCClearSendQueueMenu.Checked")};
+    for (int i = 0; i < 10; ++i) {
+      props << QStringLiteral("NumberStyle%1Menu.Checked").arg(i);
+    }
+    props << QStringLiteral("ClearRXMenu.Checked") << QStringLiteral("ClearNothingTransmitMenu.Checked")
+          << QStringLiteral("ShowButtonHintMenu.Checked");
+    return props;
+  }();
+  return list;
+}
+
+// "Paste (Split into groups)": blanks and line breaks out, then groups of
+// five characters, ten groups a line.
+QString SplitIntoGroups(const QString& Text)
+{
+  QString plain = Text;
+  plain.remove(QRegularExpression(QStringLiteral("\\s")));
+  QString result;
+  for (int i = 0; i < plain.size(); i += 5) {
+    if (i > 0) {
+      result += (i / 5) % 10 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+    }
+    result += plain.mid(i, 5);
+  }
+  return result;
+}
+
 }  // namespace
 
 TCWFormHooks& CWFormHooks()
@@ -130,6 +180,11 @@ TCWForm::TCWForm(QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Tool)
     FSendTextColor = ColorToQColor(file->ReadInteger(FormSection, QStringLiteral("SendTextColor"), 12632256));
     FAutoCQInt = file->ReadInteger(MacrosSection, QStringLiteral("AutoCQInt"), 10);
   }
+  // Restored before the style is read: the checked style item decides it.
+  SaveRestoreFormState(this, ViewIniFile(), fsaCreate, CWFormPropList());
+  if (const QAction* style = NumberStyleGroup->checkedAction()) {
+    FNumberStyle = style->data().toInt();
+  }
   FMacrosAfterRX = 0;
   SetTxPosition(0);
   CWFormInstance() = this;
@@ -140,6 +195,7 @@ TCWForm::TCWForm(QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Tool)
 
 TCWForm::~TCWForm()
 {
+  SaveRestoreFormState(this, ViewIniFile(), fsaDestroy, CWFormPropList());
   RemoveMacroButtonWindow(FMacroButtonWindow);
   for (int radio = 1; radio <= 2; ++radio) {
     if (Trx()) {
@@ -165,6 +221,7 @@ void TCWForm::CreateControls()
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(1);
   FTopPanel = new QWidget(central);
+  FTopPanel->setObjectName(QStringLiteral("TopPanel"));
   auto* grid = new QGridLayout(FTopPanel);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(1);
@@ -174,6 +231,7 @@ void TCWForm::CreateControls()
     Buttons[i]->setMinimumHeight(22);
     grid->addWidget(Buttons[i], i / 4, i % 4);
     connect(Buttons[i], &QPushButton::clicked, this, [this, i] { FunctionKeyClick(i); });
+    Buttons[i]->installEventFilter(this);
   }
   layout->addWidget(FTopPanel);
   TxWindow = new TEditQZ(central);
@@ -187,8 +245,13 @@ void TCWForm::CreateControls()
       SetTxPosition(TxWindow->TextPosition());
     }
   };
+  TxWindow->OnKeyDown = [this](TEditQZ*, int& Key, Qt::KeyboardModifiers Shift) { TxWindowKeyDown(Key, Shift); };
+  TxWindow->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TxWindow, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& Pos) { TxWindowMenu->popup(TxWindow->mapToGlobal(Pos)); });
   layout->addWidget(TxWindow, 1);
   auto* bottom = new QWidget(central);
+  bottom->setObjectName(QStringLiteral("BottomPanel"));
   auto* row = new QHBoxLayout(bottom);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(1);
@@ -205,6 +268,9 @@ void TCWForm::CreateControls()
   DashLengthEdit = timingBox(QStringLiteral("Dash/Dot"), 3.0, 5.0, 3.25);
   DashDotDelayEdit = timingBox(QStringLiteral("Dash/Dot Delay"), 1.0, 3.0, 1.0);
   LetterDelayEdit = timingBox(QStringLiteral("Letter Delay"), 2.0, 10.0, 3.0);
+  DashLengthEdit->setObjectName(QStringLiteral("DashLengthEdit"));
+  DashDotDelayEdit->setObjectName(QStringLiteral("DashDotDelayEdit"));
+  LetterDelayEdit->setObjectName(QStringLiteral("LetterDelayEdit"));
   WinKeyButton = NewButton(bottom, QStringLiteral("WinKey"));
   // After OK the radio reopens its CW and PTT ports: a new keyer driver
   // loads the new settings.
@@ -217,6 +283,7 @@ void TCWForm::CreateControls()
   });
   row->addWidget(WinKeyButton);
   SpeedEdit = new QSpinBox(bottom);
+  SpeedEdit->setObjectName(QStringLiteral("SpeedEdit"));
   SpeedEdit->setToolTip(QStringLiteral("Speed cpm"));
   SpeedEdit->setRange(30, 800);
   SpeedEdit->setSingleStep(5);
@@ -232,6 +299,7 @@ void TCWForm::CreateControls()
   ButtonTune = NewButton(bottom, QStringLiteral("Tune"));
   for (TColorButtonQZ* button : {ButtonTX, ButtonCQ, ButtonESC, ButtonTune}) {
     row->addWidget(button, 1);
+    button->installEventFilter(this);
   }
   ButtonCQ->setToolTip(QStringLiteral("Start Auto CQ"));
   connect(ButtonTX, &QPushButton::clicked, this, [this] { TXClick(); });
@@ -263,7 +331,28 @@ void TCWForm::CreateMenus()
 {
   QMenuBar* bar = menuBar();
   QMenu* menu = bar->addMenu(QStringLiteral("Setup"));
-  menu->addAction(QStringLiteral("TX Delay"), this, [this] {
+  menu->addAction(QStringLiteral("Font window"), this, [this] {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, TxWindow->font(), this);
+    if (ok) {
+      TxWindow->setFont(font);
+    }
+  });
+  menu->addAction(QStringLiteral("Сolor for sent text"), this, [this] {
+    const QColor color = QColorDialog::getColor(FSendTextColor, this);
+    if (color.isValid() && MacroFile()) {
+      FSendTextColor = color;
+      MacroFile()->WriteInteger(FormSection, QStringLiteral("SendTextColor"), QColorToColor(color));
+      PaintSent(0, TxPosition(), true);
+    }
+  });
+  menu->addAction(QStringLiteral("Color window"), this, [this] {
+    const QColor color = QColorDialog::getColor(TxWindow->Color(), this);
+    if (color.isValid()) {
+      TxWindow->SetColor(color);
+    }
+  });
+  QAction* txDelay = menu->addAction(QStringLiteral("TX Delay"), this, [this] {
     bool ok = false;
     const int value = QInputDialog::getInt(this, QStringLiteral("TX Delay"), QStringLiteral("TX Delay \r\nin msec."),
                                            FTXDelay, 0, 1000, 100, &ok);
@@ -272,7 +361,7 @@ void TCWForm::CreateMenus()
       MacroFile()->WriteInteger(FormSection, QStringLiteral("TXDelay_Value"), value);
     }
   });
-  menu->addAction(QStringLiteral("RX Delay"), this, [this] {
+  QAction* rxDelay = menu->addAction(QStringLiteral("RX Delay"), this, [this] {
     bool ok = false;
     const int value = QInputDialog::getInt(this, QStringLiteral("RX Delay"), QStringLiteral("RX Delay \r\nin msec."),
                                            FRXDelay, 0, 1000, 100, &ok);
@@ -285,17 +374,19 @@ void TCWForm::CreateMenus()
   NumberStyleGroup = new QActionGroup(this);
   for (int i = 0; i < 10; ++i) {
     QAction* item = styles->addAction(QLatin1String(NumberStyleNames[i]));
+    item->setObjectName(QStringLiteral("NumberStyle%1Menu").arg(i));
     item->setCheckable(true);
     item->setChecked(i == 0);
     item->setData(i);
     NumberStyleGroup->addAction(item);
   }
-  connect(NumberStyleGroup, &QActionGroup::triggered, this, [this](QAction* Item) { FNumberStyle = Item->data().toInt(); });
+  connect(NumberStyleGroup, &QActionGroup::triggered, this, [this](QAction* Item) { SetNumberStyle(Item->data().toInt()); });
   menu->addAction(QStringLiteral("Setup CW/PTT"), this, [this] {
     if (CWFormHooks().SetupRadio && Radio()) {
       CWFormHooks().SetupRadio(Radio()->NumberRadio());
     }
   });
+  ShowButtonHintMenu = menu->addAction(QStringLiteral("Show button hint"));
   AutoSendMenu = menu->addAction(QStringLiteral("Auto send"));
   AutoSendMenu->setCheckable(true);
   connect(AutoSendMenu, &QAction::toggled, this, [this](bool Checked) {
@@ -317,6 +408,7 @@ void TCWForm::CreateMenus()
   QMenu* cq = menu->addMenu(QStringLiteral("Auto CQ"));
   cq->addAction(QStringLiteral("Start Auto CQ (Alt+R - on/off)"), this, [this] { HotKeys(1001); });
   cq->addAction(QStringLiteral("Stop Auto CQ (Alt+R - on/off)"), this, [this] { SetAutoCQ(false); });
+  cq->addAction(QStringLiteral("Text..."), this, [this] { EditAutoCQText(); });
   cq->addAction(QStringLiteral("Delay..."), this, [this] { HotKeys(1000); });
   QMenu* esc = menu->addMenu(QStringLiteral("ESC..."));
   ESCCloseWindowMenu = esc->addAction(QStringLiteral("ESC - close window"));
@@ -324,18 +416,131 @@ void TCWForm::CreateMenus()
   QMenu* lines = menu->addMenu(QStringLiteral("Show/hide buttons"));
   ShowSecondButtonsLineMenu = lines->addAction(QStringLiteral("Show second buttons line"));
   ShowThridButtonsLineMenu = lines->addAction(QStringLiteral("Show thrid buttons line"));
+  menu->addAction(QStringLiteral("Set Macros file"), this, [this] {
+    if (MacroFile() && ChooseMacrosFile(this, *MacroFile(), MacrosSection)) {
+      SetButtonCaption(0);
+    }
+  });
+  ShowButtonHintMenu->setObjectName(QStringLiteral("ShowButtonHintMenu"));
+  AutoSendMenu->setObjectName(QStringLiteral("AutoSendMenu"));
+  ClearRXMenu->setObjectName(QStringLiteral("ClearRXMenu"));
+  ClearNothingTransmitMenu->setObjectName(QStringLiteral("ClearNothingTransmitMenu"));
+  ESCCloseWindowMenu->setObjectName(QStringLiteral("ESCCloseWindowMenu"));
+  ESCClearSendQueueMenu->setObjectName(QStringLiteral("ESCClearSendQueueMenu"));
+  ShowSecondButtonsLineMenu->setObjectName(QStringLiteral("ShowSecondButtonsLineMenu"));
+  ShowThridButtonsLineMenu->setObjectName(QStringLiteral("ShowThridButtonsLineMenu"));
   for (QAction* item : {ClearRXMenu, ClearNothingTransmitMenu, ESCCloseWindowMenu, ESCClearSendQueueMenu,
-                        ShowSecondButtonsLineMenu, ShowThridButtonsLineMenu}) {
+                        ShowSecondButtonsLineMenu, ShowThridButtonsLineMenu, ShowButtonHintMenu}) {
     item->setCheckable(true);
   }
   ShowSecondButtonsLineMenu->setChecked(true);
   ShowThridButtonsLineMenu->setChecked(true);
   connect(ShowSecondButtonsLineMenu, &QAction::toggled, this, [this] { ArrangeButtons(); });
   connect(ShowThridButtonsLineMenu, &QAction::toggled, this, [this] { ArrangeButtons(); });
-  QMenu* text = menu->addMenu(QStringLiteral("Transmit window"));
-  text->addAction(QStringLiteral("Insert [RX]"), this, [this] { SetTxWindowText(QStringLiteral("[RX]"), hitAdd); });
-  text->addAction(QStringLiteral("Insert [RXCLEAR]"), this,
-                  [this] { SetTxWindowText(QStringLiteral("[RXCLEAR]"), hitAdd); });
+  CreateTxWindowMenu(txDelay, rxDelay);
+}
+
+// The transmit window's own menu.
+void TCWForm::CreateTxWindowMenu(QAction* TxDelay, QAction* RxDelay)
+{
+  TxWindowMenu = new QMenu(this);
+  TxWindowMenu->addAction(QStringLiteral("Copy"), this, [this] { TxWindow->CopyToClipboard(); });
+  TxWindowMenu->addAction(QStringLiteral("Paste"), this, [this] { TxWindow->PasteFromClipboard(); });
+  TxWindowMenu->addAction(QStringLiteral("Paste (Split into groups)"), this, [this] {
+    SetTxWindowText(SplitIntoGroups(QGuiApplication::clipboard()->text()), hitInsert);
+  });
+  TxWindowMenu->addSeparator();
+  TxWindowMenu->addAction(QStringLiteral("Setup"), this, [this] {
+    if (CWFormHooks().SetupRadio && Radio()) {
+      CWFormHooks().SetupRadio(Radio()->NumberRadio());
+    }
+  });
+  Short0Menu = TxWindowMenu->addAction(QStringLiteral("Short \"0\""));
+  Short0Menu->setObjectName(QStringLiteral("Short0Menu"));
+  Short0Menu->setCheckable(true);
+  connect(Short0Menu, &QAction::triggered, this, [this](bool Checked) { SetNumberStyle(Checked ? 3 : 0); });
+  TxWindowMenu->addAction(TxDelay);
+  TxWindowMenu->addAction(RxDelay);
+  TxWindowMenu->addAction(QStringLiteral("Insert [RX]"), this, [this] { SetTxWindowText(QStringLiteral("[RX]"), hitAdd); });
+  TxWindowMenu->addAction(QStringLiteral("Insert [RXCLEAR]"), this,
+                          [this] { SetTxWindowText(QStringLiteral("[RXCLEAR]"), hitAdd); });
+}
+
+// The style item and "Short 0" follow the style in use.
+void TCWForm::SetNumberStyle(int Style)
+{
+  FNumberStyle = Style;
+  for (QAction* item : NumberStyleGroup->actions()) {
+    item->setChecked(item->data().toInt() == Style);
+  }
+  if (Short0Menu != nullptr) {
+    Short0Menu->setChecked(Style == 3);
+  }
+}
+
+void TCWForm::EditAutoCQText()
+{
+  EditMacroButton(this, MacroFile(), MacrosSection, QStringLiteral("AutoCQ"), QStringLiteral("CQ"), DefaultAutoCQ);
+  SetButtonCaption(0);
+}
+
+// A right click on a key opens its macro; the CQ key's is the automatic CQ
+// text.
+void TCWForm::EditButtonMacro(TColorButtonQZ* Button)
+{
+  if (Button == ButtonCQ) {
+    EditAutoCQText();
+    return;
+  }
+  QString ident = Button == ButtonTX ? QStringLiteral("TX") : Button == ButtonESC ? QStringLiteral("ESC")
+                  : Button == ButtonTune                      ? QStringLiteral("Tune")
+                                                              : QString();
+  for (int i = 0; i < 12 && ident.isEmpty(); ++i) {
+    if (Button == Buttons[i]) {
+      ident = QStringLiteral("F%1").arg(i + 1);
+    }
+  }
+  EditMacroButton(this, MacroFile(), MacrosSection, ident, Button->text());
+  SetButtonCaption(0);
+}
+
+bool TCWForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+  auto* button = qobject_cast<TColorButtonQZ*>(Watched);
+  if (button == nullptr) {
+    return TCaptionPanelForm::eventFilter(Watched, Event);
+  }
+  if (Event->type() == QEvent::ContextMenu) {
+    EditButtonMacro(button);
+    return true;
+  }
+  if (Event->type() == QEvent::ToolTip) {
+    const int index = int(std::find(std::begin(Buttons), std::end(Buttons), button) - std::begin(Buttons));
+    if (ShowButtonHintMenu->isChecked() && index < 12) {
+      ShowMacroHint(*static_cast<QHelpEvent*>(Event), button,
+                    ReadMacroString(MacroFile(), MacrosSection, QStringLiteral("F%1").arg(index + 1),
+                                    GetModifierKeysState()));
+    }
+    return true;
+  }
+  return TCaptionPanelForm::eventFilter(Watched, Event);
+}
+
+// Clipboard keys, and the keys the window itself handles, typed in the
+// transmit window.
+void TCWForm::TxWindowKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+  const bool ctrl = Shift.testFlag(Qt::ControlModifier);
+  if ((ctrl && (Key == Qt::Key_Insert || Key == Qt::Key_C))) {
+    TxWindow->CopyToClipboard();
+    Key = 0;
+  } else if ((Shift.testFlag(Qt::ShiftModifier) && Key == Qt::Key_Insert) || (ctrl && Key == Qt::Key_V)) {
+    TxWindow->PasteFromClipboard();
+    Key = 0;
+  } else if (Key == Qt::Key_Escape || (Key >= Qt::Key_F1 && Key <= Qt::Key_F12)) {
+    WindowKeyDown(Key, Shift);
+    Key = 0;
+  }
 }
 
 void TCWForm::ArrangeButtons()
@@ -570,6 +775,10 @@ void TCWForm::SetButtonCaption(quint32 ShiftState)
   TFontQZ txFont;
   ReadMacroFont(file, MacrosSection, QStringLiteral("TX"), txFont, 0);
   ButtonTX->setFont(FontToQFont(txFont));
+  // The CQ key shows the font its editor stores: that of the automatic CQ.
+  TFontQZ cqFont;
+  ReadMacroFont(file, MacrosSection, QStringLiteral("AutoCQ"), cqFont, 0);
+  ButtonCQ->setFont(FontToQFont(cqFont));
 }
 
 void TCWForm::FunctionKeyClick(int Index)
@@ -972,12 +1181,24 @@ void TCWForm::SendCWMode(int& Key, Qt::KeyboardModifiers Shift)
 void TCWForm::keyPressEvent(QKeyEvent* Event)
 {
   int key = Event->key();
-  const Qt::KeyboardModifiers shift = Event->modifiers();
-  const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F12;
-  if (functionKey && CWFormHooks().ContestKeyDown && CWFormHooks().ContestKeyDown(key, shift)) {
+  WindowKeyDown(key, Event->modifiers());
+  if (key != 0) {
+    TCaptionPanelForm::keyPressEvent(Event);
+  }
+}
+
+// F1 ... F12 go to the contest window when it is open, else click their
+// keys; Esc stops; every other key goes to the main window's key handler.
+// Key is cleared when it was used.
+void TCWForm::WindowKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+  const bool functionKey = Key >= Qt::Key_F1 && Key <= Qt::Key_F12;
+  if (functionKey && CWFormHooks().ContestKeyDown && CWFormHooks().ContestKeyDown(Key, Shift)) {
+    Key = 0;
     return;
   }
-  if (key == Qt::Key_Escape) {
+  if (Key == Qt::Key_Escape) {
+    Key = 0;
     EscClick();
     if (ESCCloseWindowMenu->isChecked()) {
       close();
@@ -988,15 +1209,24 @@ void TCWForm::keyPressEvent(QKeyEvent* Event)
     return;
   }
   if (functionKey) {
-    Buttons[key - Qt::Key_F1]->click();
+    Buttons[Key - Qt::Key_F1]->click();
+    Key = 0;
     return;
   }
   if (CWFormHooks().MainKeyDown) {
-    CWFormHooks().MainKeyDown(key, shift);
+    CWFormHooks().MainKeyDown(Key, Shift);
   }
-  if (key != 0) {
-    TCaptionPanelForm::keyPressEvent(Event);
+}
+
+// The wheel tunes through the QSO entry window.
+void TCWForm::wheelEvent(QWheelEvent* Event)
+{
+  if (CWFormHooks().Wheel) {
+    CWFormHooks().Wheel(Event->angleDelta().y());
+    Event->accept();
+    return;
   }
+  TCaptionPanelForm::wheelEvent(Event);
 }
 
 void TCWForm::showEvent(QShowEvent* Event)

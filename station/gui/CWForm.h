@@ -19,6 +19,7 @@
 class QAction;
 class QActionGroup;
 class QDoubleSpinBox;
+class QMenu;
 class QSpinBox;
 class QTimer;
 class TColorButtonQZ;
@@ -44,6 +45,8 @@ struct TCWFormHooks {
   std::function<void()> FocusCall;
   // The radio setup of radio 1 or 2.
   std::function<void(int NumberRadio)> SetupRadio;
+  // A wheel turn over the window, passed to the QSO entry window.
+  std::function<void(int AngleDelta)> Wheel;
 };
 TCWFormHooks& CWFormHooks();
 
@@ -114,15 +117,26 @@ public:
   QAction* ESCClearSendQueueMenu = nullptr;
   QAction* ShowSecondButtonsLineMenu = nullptr;
   QAction* ShowThridButtonsLineMenu = nullptr;
+  QAction* ShowButtonHintMenu = nullptr;
+  QAction* Short0Menu = nullptr;
   QActionGroup* NumberStyleGroup = nullptr;
+  QMenu* TxWindowMenu = nullptr;
 
 protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
 
 private:
   void CreateControls();
   void CreateMenus();
+  void CreateTxWindowMenu(QAction* TxDelay, QAction* RxDelay);
+  void SetNumberStyle(int Style);
+  void EditAutoCQText();
+  void EditButtonMacro(TColorButtonQZ* Button);
+  void TxWindowKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  void WindowKeyDown(int& Key, Qt::KeyboardModifiers Shift);
   void ArrangeButtons();
   TColorButtonQZ* NewButton(QWidget* Parent, const QString& Caption);
   TQZIniFile* MacroFile() const;

@@ -268,7 +268,7 @@ void TMacrosSetupForm::AdaptToIdent()
 {
   const bool fixedKey = FIdent == QLatin1String("ESC") || FIdent == QLatin1String("Tune") ||
                         FIdent == QLatin1String("Pause") || FIdent == QLatin1String("TX") ||
-                        FIdent == QLatin1String("CQ");
+                        FIdent == QLatin1String("CQ") || FIdent == QLatin1String("AutoCQ");
   WithKeyLabel->setVisible(!fixedKey);
   ShiftKeyComboBox->setVisible(!fixedKey);
   if (FIdent == QLatin1String("Tune") || FIdent == QLatin1String("Pause")) {
@@ -280,7 +280,7 @@ void TMacrosSetupForm::AdaptToIdent()
     SetFontOnly(QStringLiteral("Font"));
     MacrosCategoryComboBox->hide();
     DisableMemo();
-  } else if (FIdent == QLatin1String("CQ")) {
+  } else if (FIdent == QLatin1String("CQ") || FIdent == QLatin1String("AutoCQ")) {
     ButtonCaptionEdit->setText(QStringLiteral("CQ"));
     ButtonCaptionEdit->setEnabled(false);
     InfoLabel->setEnabled(false);

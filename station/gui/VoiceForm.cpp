@@ -9,7 +9,7 @@
 #include "controls/gui/ColorButtonQZ.h"
 #include "station/MacroSettings.h"
 #include "station/SoundDevices.h"
-#include "station/gui/MacrosSetupForm.h"
+#include "station/gui/MacroButtons.h"
 #include "station/gui/SoundMixerSetup.h"
 
 #include <QAction>
@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTime>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -204,9 +203,11 @@ void TVoiceForm::BuildPopupMenu()
   FAutoCreateFilename = PopupMenu->addAction(QStringLiteral("Auto create filename for save record"));
   FAutoCreateFilename->setObjectName(QStringLiteral("AutoCreateFilenameMenu"));
   FAutoCreateFilename->setCheckable(true);
-  // Changing the macro file needs the main form to reopen its voice macro
-  // file; until it can, the item stays greyed.
-  PopupMenu->addAction(QStringLiteral("Set Macros file"))->setEnabled(false);
+  PopupMenu->addAction(QStringLiteral("Set Macros file"), this, [this] {
+    if (ChooseMacrosFile(this, *VoiceMacroFile(), VoiceMacrosSection)) {
+      SetButtonCaption(GetModifierKeysState());
+    }
+  });
   FShowButtonHint = PopupMenu->addAction(QStringLiteral("Show button hint"));
   FShowButtonHint->setObjectName(QStringLiteral("ShowButtonHintMenu"));
   FShowButtonHint->setCheckable(true);
@@ -343,19 +344,14 @@ void TVoiceForm::EditButton(int Index)
 {
   const QString ident = Index < 0 ? QStringLiteral("ESC") : QStringLiteral("F%1").arg(Index + 1);
   const QPushButton* button = Index < 0 ? ButtonESC : Buttons[size_t(Index)];
-  TFontQZ font;
-  ReadMacroFont(VoiceMacroFile(), VoiceMacrosSection, ident, font, 0);
-  TMacrosSetupForm editor(this, font, QString(), button->text(), ident, VoiceMacrosSection, VoiceMacroFile());
-  editor.exec();
-  VoiceMacroFile()->SaveIfChanged();
+  EditMacroButton(this, VoiceMacroFile(), VoiceMacrosSection, ident, button->text());
   SetButtonCaption(GetModifierKeysState());
 }
 
 QString TVoiceForm::ButtonHint(int Index) const
 {
   const QString ident = Index < 0 ? QStringLiteral("ESC") : QStringLiteral("F%1").arg(Index + 1);
-  const QString text = ReadMacroString(VoiceMacroFile(), VoiceMacrosSection, ident, GetModifierKeysState());
-  return text.isEmpty() ? QStringLiteral("nil") : text;
+  return ReadMacroString(VoiceMacroFile(), VoiceMacrosSection, ident, GetModifierKeysState());
 }
 
 bool TVoiceForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -375,11 +371,7 @@ bool TVoiceForm::eventFilter(QObject* Watched, QEvent* Event)
   }
   if (Event->type() == QEvent::ToolTip) {
     if (FShowButtonHint->isChecked()) {
-      const auto* help = static_cast<QHelpEvent*>(Event);
-      QToolTip::showText(help->globalPos(),
-                         QStringLiteral("<div style='background:cyan; max-width:200px'>%1</div>")
-                             .arg(ButtonHint(index).toHtmlEscaped()),
-                         static_cast<QWidget*>(Watched));
+      ShowMacroHint(*static_cast<QHelpEvent*>(Event), static_cast<QWidget*>(Watched), ButtonHint(index));
     }
     return true;
   }

@@ -5,12 +5,20 @@
 #include "station/gui/EditCWModesForm.h"
 
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/gui/WidgetProperties.h"
 #include "controls/gui/EditQZ.h"
 #include "station/CWModes.h"
 #include "station/Macros.h"
 #include "tests/station/RadioTestSupport.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -89,6 +97,65 @@ TEST_F(CWFormTest, WindowShowsItsControls)
   Form->show();
   const QImage image = Form->grab().toImage();
   EXPECT_GT(image.width(), 300);
+}
+
+// Keys typed in the transmit window: the function keys send their macros,
+// the clipboard keys copy and paste, and a pasted text can be split into
+// groups of five.
+TEST_F(CWFormTest, TransmitWindowKeysAndClipboard)
+{
+  MacroFile->WriteString(QStringLiteral("CWMacros"), QStringLiteral("F2"), QStringLiteral("TU"));
+  const auto press = [this](int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, Key, Mods);
+    QApplication::sendEvent(Form->TxWindow, &event);
+  };
+  press(Qt::Key_F2);
+  EXPECT_EQ(Form->TxText(), QStringLiteral("TU"));
+  Form->TxWindow->SelectAll();
+  press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("TU"));
+  Form->ClearTxWindow();
+  QGuiApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJ KLMNO\nPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  press(Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(Form->TxText(), QStringLiteral("ABCDEFGHIJ KLMNO\r\nPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  Form->ClearTxWindow();
+  for (QAction* item : Form->TxWindowMenu->actions()) {
+    if (item->text() == QStringLiteral("Paste (Split into groups)")) {
+      item->trigger();
+    }
+  }
+  EXPECT_EQ(Form->TxText(), QStringLiteral("ABCDE FGHIJ KLMNO PQRST UVWXY Z0123 45678 9ABCD EFGHI JKLMN\r\n"
+                                           "OPQRS TUVWX YZ"));
+  Form->Short0Menu->trigger();
+  EXPECT_EQ(Form->NumberStyle(), 3);
+  EXPECT_TRUE(Form->NumberStyleGroup->actions()[3]->isChecked());
+}
+
+// Timings, the transmit window's look and the menu choices come back with
+// the window.
+TEST_F(CWFormTest, TheWindowKeepsItsSettingsInTheView)
+{
+  RegisterWidgetProperties();
+  RegisterEditQZProperties();
+  TQZIniFile view(DataDir.path() + QStringLiteral("/INI/zelqo_view.ini"));
+  SetViewIniFile(&view);
+  Form = std::make_unique<TCWForm>();
+  Form->DashLengthEdit->setValue(4.1);
+  QFont font = Form->TxWindow->font();
+  font.setPointSize(17);
+  Form->TxWindow->setFont(font);
+  Form->TxWindow->SetColor(QColor(255, 255, 0));
+  Form->NumberStyleGroup->actions()[5]->trigger();
+  Form->ShowButtonHintMenu->setChecked(true);
+  Form.reset();
+  Form = std::make_unique<TCWForm>();
+  EXPECT_DOUBLE_EQ(Form->DashLengthEdit->value(), 4.1);
+  EXPECT_EQ(Form->TxWindow->font().pointSize(), 17);
+  EXPECT_EQ(Form->TxWindow->Color(), QColor(255, 255, 0));
+  EXPECT_EQ(Form->NumberStyle(), 5);
+  EXPECT_TRUE(Form->ShowButtonHintMenu->isChecked());
+  Form.reset();
+  SetViewIniFile(nullptr);
 }
 
 TEST_F(CWFormTest, TemplateEditorShowsDefaultsAndSavesOnOK)

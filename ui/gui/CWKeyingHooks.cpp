@@ -61,6 +61,11 @@ void RegisterEntry()
     }
   };
   CWFormHooks().FocusCall = FocusEntryCall;
+  CWFormHooks().Wheel = [](int AngleDelta) {
+    if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && AngleDelta != 0) {
+      AngleDelta < 0 ? entry->FormMouseWheelDown() : entry->FormMouseWheelUp();
+    }
+  };
   // Keys the window does not use go to the main window's key handler.
   CWFormHooks().MainKeyDown = [](int& Key, Qt::KeyboardModifiers Shift) {
     const QKeyEvent event(QEvent::KeyPress, Key, Shift);

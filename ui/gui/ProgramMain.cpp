@@ -4,6 +4,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramVersion.h"
 #include "Utils/gui/WidgetProperties.h"
+#include "controls/gui/EditQZ.h"
 #include "platform/MessageBus.h"
 #include "platform/TerminationSignals.h"
 #include "ui/gui/MainForm.h"
@@ -35,6 +36,7 @@ int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated)
   }
   ReadProgramVersion();
   RegisterWidgetProperties();
+  RegisterEditQZProperties();
   // The main form closes the program; the tool windows it owns never keep
   // it running.
   QApplication::setQuitOnLastWindowClosed(false);
