@@ -14,7 +14,9 @@
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/gui/VirtualMapForm.h"
+#include "station/Macros.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "station/gui/EditCWModesForm.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/TranslateKeyToLatin.h"
@@ -613,6 +615,13 @@ void TQSOEntryForm::BuildPopupMenu()
       addCheck(FPopupMenu, def);
     }
   }
+  cwMode->addSeparator();
+  cwMode->addAction(QStringLiteral("Setup CW modes"), this, [this] {
+    if (MacroHooks().MacroFile) {
+      TEditCWModesForm editor(MacroHooks().MacroFile(QStringLiteral("CW")), this);
+      editor.exec();
+    }
+  });
   // The two clear items exclude each other.
   for (const auto& [item, other] :
        {std::pair{"ClearOnClickMenu", "ClearOnDblClickMenu"}, std::pair{"ClearOnDblClickMenu", "ClearOnClickMenu"}}) {
