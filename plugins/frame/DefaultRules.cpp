@@ -34,7 +34,7 @@ QStringList TDefaultRules::MultsList(int) const
 
 QString TDefaultRules::SendNr(const QString&, const QString&, const QString&) const
 {
-  return QStringLiteral("<USER_EXCHANGE>");
+  return UserExchangeTag;
 }
 
 int TDefaultRules::FromCall(const QString&, const QString&, const QString&, QString&, QString&) const

@@ -1,6 +1,7 @@
 #include "plugins/frame/PluginFrame.h"
 
 #include "contest/PluginString.h"
+#include "plugins/frame/WPXPrefix.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -98,10 +99,54 @@ TCallCountry CountryOfCall(const QString& Call)
   TCountryData_ data{};
   GHost.HostGetCountryData(&data, TWideArg(Call), TodayDayNumber());
   result.MainPref = FromWideStr(data.MainPref);
+  result.Prefix = FromWideStr(data.Prefix);
   result.Continent = FromWideStr(data.Continent);
+  result.State = FromWideStr(data.State);
   result.WAZ = data.WAZ;
+  result.ITU = data.ITU;
+  // The host leaves the area to us.
+  result.Area = CallAreaDigit(Call);
   FreeCountryStrings(data);
   return result;
+}
+
+bool HostValidLocator(const QString& Locator)
+{
+  return GHostSet && GHost.HostIsValidLocator != nullptr && GHost.HostIsValidLocator(TWideArg(Locator)) != 0;
+}
+
+bool HostLocatorCentre(const QString& Locator, double& Lat, double& Lon)
+{
+  Lat = 0;
+  Lon = 0;
+  return GHostSet && GHost.HostLocatorToLatLon != nullptr &&
+         GHost.HostLocatorToLatLon(TWideArg(Locator), &Lat, &Lon, 1) != 0;
+}
+
+double HostDistance(double Lat1, double Lon1, double Lat2, double Lon2)
+{
+  return GHostSet && GHost.HostGetDistance != nullptr ? GHost.HostGetDistance(Lat1, Lon1, Lat2, Lon2) : 0;
+}
+
+TContestEdition::TContestEdition(QString Name, QStringList Bands, QStringList Modes, QStringList HomeSet)
+    : FName(std::move(Name)), FBands(std::move(Bands)), FModes(std::move(Modes)), FHomeSet(std::move(HomeSet))
+{
+}
+
+bool TContestEdition::HomeStation() const
+{
+  return FHomeSet.contains(Station().Country);
+}
+
+QStringList HFBands()
+{
+  return {QStringLiteral("10M"), QStringLiteral("15M"), QStringLiteral("20M"),
+          QStringLiteral("40M"), QStringLiteral("80M"), QStringLiteral("160M")};
+}
+
+QStringList HFBandsWithout160()
+{
+  return HFBands().mid(0, 5);
 }
 
 QString ZoneText(int Zone, bool TwoDigits)

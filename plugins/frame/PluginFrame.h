@@ -22,6 +22,13 @@ struct TStationData {
   QString ITU;
 };
 
+// The texts the rules put into templates and multiplier lines: the host's
+// placeholders and the blank of a line without a multiplier.
+inline const QString LastNr = QStringLiteral("<LAST_NR>");
+inline const QString NumberQSOTag = QStringLiteral("<NUMBER_QSO>");
+inline const QString UserExchangeTag = QStringLiteral("<USER_EXCHANGE>");
+inline const QString Blank = QStringLiteral(" ");
+
 // One contest's data and rules; each plug-in defines PluginRules().
 class TContestRules {
 public:
@@ -50,6 +57,31 @@ public:
 
 TContestRules& PluginRules();
 
+// Rules whose editions differ in name, bands and modes, with the prefix set
+// of the contest's home country (empty: none).
+class TContestEdition : public TContestRules {
+public:
+  TContestEdition(QString Name, QStringList Bands, QStringList Modes, QStringList HomeSet = {});
+  QString ContestName() const override { return FName; }
+  QStringList Bands() const override { return FBands; }
+  QStringList Modes() const override { return FModes; }
+
+protected:
+  // The station's Country, or a call's main prefix, is in the home set.
+  bool HomeStation() const;
+  bool HomeCall(const QString& MainPref) const { return FHomeSet.contains(MainPref); }
+
+private:
+  QString FName;
+  QStringList FBands;
+  QStringList FModes;
+  QStringList FHomeSet;
+};
+
+// "10M" to "160M", or without "160M".
+QStringList HFBands();
+QStringList HFBandsWithout160();
+
 // ---- Helpers of the rule modules
 
 const TStationData& Station();
@@ -57,10 +89,20 @@ const TStationData& Station();
 // What the rules use of a call's country; MainPref empty when unknown.
 struct TCallCountry {
   QString MainPref;
+  QString Prefix;  // the matched prefix of the country data
   QString Continent;
+  QString State;
   int WAZ = 0;
+  int ITU = 0;
+  QChar Area;  // the digit of the call's area (see CallAreaDigit)
 };
 TCallCountry CountryOfCall(const QString& Call);
+
+// Locators and distances through the host: false (or 0 km) without a host.
+bool HostValidLocator(const QString& Locator);
+// The centre of a 4-character square; false when Locator does not convert.
+bool HostLocatorCentre(const QString& Locator, double& Lat, double& Lon);
+double HostDistance(double Lat1, double Lon1, double Lat2, double Lon2);
 
 // A zone number as plain digits, or with a leading zero below 10.
 QString ZoneText(int Zone, bool TwoDigits);

@@ -1,22 +1,11 @@
 #include "plugins/frame/WWRules.h"
 
+#include "plugins/frame/PrefixSets.h"
+
 namespace {
 
-const QString LastNr = QStringLiteral("<LAST_NR>");
-const QString Blank = QStringLiteral(" ");
-
-// The W/VE sets. Our country file gives Alaska the main prefix "KL", so the
-// 160 m set, which names "KL7", takes "KL" too.
-const QStringList RttyWVE = {QStringLiteral("K"), QStringLiteral("KL"), QStringLiteral("VE")};
-const QStringList W160WVE = {QStringLiteral("K"), QStringLiteral("KL7"), QStringLiteral("KL"), QStringLiteral("VE")};
-
-// A function, not a global: the rules are built while the library loads,
-// before other units' globals are.
-QStringList AllBands()
-{
-  return {QStringLiteral("10M"), QStringLiteral("15M"), QStringLiteral("20M"),
-          QStringLiteral("40M"), QStringLiteral("80M"), QStringLiteral("160M")};
-}
+const QStringList RttyWVE = WWRttySet();
+const QStringList W160WVE = WW160Set();
 
 // Points by distance: another continent, the own country, the rest.
 int ClassPoints(const TCallCountry& Country, int OtherContinent, int OwnCountry, int Rest)
@@ -39,14 +28,11 @@ QString ReceivedZone(const QString& Received)
 
 }  // namespace
 
-TWWEdition::TWWEdition(QString Name, QStringList Bands, QString Mode)
-    : FName(std::move(Name)), FBands(std::move(Bands)), FMode(std::move(Mode))
-{
-}
-
 // ---- Zone contest
 
-TWWZoneRules::TWWZoneRules(QString Name, QString Mode) : TWWEdition(std::move(Name), AllBands(), std::move(Mode)) {}
+TWWZoneRules::TWWZoneRules(QString Name, QString Mode) : TContestEdition(std::move(Name), HFBands(), {std::move(Mode)})
+{
+}
 
 QStringList TWWZoneRules::Labels() const
 {
@@ -95,7 +81,10 @@ int TWWZoneRules::FromCallNr(const QString& Call, const QString& Received, const
 
 // ---- RTTY contest
 
-TWWRttyRules::TWWRttyRules() : TWWEdition(QStringLiteral("CQ WW RTTY"), AllBands().mid(0, 5), QStringLiteral("RTTY")) {}
+TWWRttyRules::TWWRttyRules()
+    : TContestEdition(QStringLiteral("CQ WW RTTY"), HFBandsWithout160(), {QStringLiteral("RTTY")})
+{
+}
 
 QStringList TWWRttyRules::Labels() const
 {
@@ -158,7 +147,7 @@ int TWWRttyRules::FromCallNr(const QString& Call, const QString& Received, const
 // ---- 160 m contest
 
 TWW160Rules::TWW160Rules(QString Name, QString Mode)
-    : TWWEdition(std::move(Name), {QStringLiteral("160M")}, std::move(Mode))
+    : TContestEdition(std::move(Name), {QStringLiteral("160M")}, {std::move(Mode)})
 {
 }
 
@@ -181,7 +170,7 @@ QStringList TWW160Rules::StationKeys() const
 
 QString TWW160Rules::SendNr(const QString&, const QString&, const QString&) const
 {
-  return W160WVE.contains(Station().Country) ? QStringLiteral("<USER_EXCHANGE>") : Station().WAZ;
+  return W160WVE.contains(Station().Country) ? UserExchangeTag : Station().WAZ;
 }
 
 int TWW160Rules::FromCall(const QString& Call, const QString&, const QString&, QString& ReceivedTemplate,

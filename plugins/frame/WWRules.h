@@ -5,21 +5,7 @@
 
 #include "plugins/frame/PluginFrame.h"
 
-// Name, bands and mode of one edition.
-class TWWEdition : public TContestRules {
-public:
-  TWWEdition(QString Name, QStringList Bands, QString Mode);
-  QString ContestName() const override { return FName; }
-  QStringList Bands() const override { return FBands; }
-  QStringList Modes() const override { return {FMode}; }
-
-private:
-  QString FName;
-  QStringList FBands;
-  QString FMode;
-};
-
-class TWWZoneRules : public TWWEdition {
+class TWWZoneRules : public TContestEdition {
 public:
   TWWZoneRules(QString Name, QString Mode);
   QStringList Labels() const override;
@@ -34,7 +20,7 @@ public:
                  QString& MultInfo) const override;
 };
 
-class TWWRttyRules : public TWWEdition {
+class TWWRttyRules : public TContestEdition {
 public:
   TWWRttyRules();
   QStringList Labels() const override;
@@ -50,7 +36,7 @@ public:
   QString CallDataFileName() const override { return QStringLiteral("contest_ww_rtty.dom"); }
 };
 
-class TWW160Rules : public TWWEdition {
+class TWW160Rules : public TContestEdition {
 public:
   TWW160Rules(QString Name, QString Mode);
   QStringList Labels() const override;

@@ -49,7 +49,7 @@ TEST(PluginConformance, EveryShippedPluginSpeaksTheInterface)
   QStringList found = QDir(TestProgramFolder() + QStringLiteral("/Contests"))
                           .entryList({QStringLiteral("*.so")}, QDir::Files, QDir::Name);
   found.replaceInStrings(QStringLiteral(".so"), QString());
-  EXPECT_EQ(found.size(), 6);
+  EXPECT_EQ(found.size(), 22);
   EXPECT_EQ(QSet<QString>(found.begin(), found.end()), QSet<QString>(expected.begin(), expected.end()));
   for (const QString& name : found) {
     SCOPED_TRACE(name.toStdString());
