@@ -261,6 +261,7 @@ std::vector<TMainMenuRow> ExtProgRows()
       Command(menu, "UseDM780Menu", "Use DM780", true),
       Command(menu, "UseMixWMenu", "Use MixW", true),
       Command(menu, "StartStopUseExtProgMenu", "Use External program", true),
+      Command(menu, "ExtProgSetupMenu", "Setup for external programs"),
   };
 }
 

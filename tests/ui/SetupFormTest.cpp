@@ -24,6 +24,7 @@
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/SetupSettings.h"
+#include "ui/gui/BandMapHooks.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/SetupColorPage.h"
 #include "ui/gui/SetupDialogCommand.h"
@@ -541,6 +542,32 @@ TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)
   QStringList logs;
   ReadLogsList(QStringLiteral("CountryStatisticLogs"), logs);
   EXPECT_EQ(logs, QStringList{LogName});
+}
+
+}  // namespace
+
+namespace {
+
+// The country-mode switches build the open spot windows anew; closed ones
+// stay closed.
+TEST_F(SetupCommandTest, ACountryModeSwitchBuildsTheOpenSpotWindowsAnew)
+{
+  RegisterBandMapHooks();
+  Start();
+  FForm->WindowMenuClick(QStringLiteral("BandmapMenu"));
+  const QPointer<QWidget> old = FForm->FormVariable(QStringLiteral("BandMap"));
+  ASSERT_NE(old, nullptr);
+  RegisterSetupDialog();
+  WhenModalShown<TSetupForm>([](TSetupForm& Form) {
+    Form.findChild<QCheckBox*>(QStringLiteral("P150CCheckBox"))->click();
+    Form.reject();
+  });
+  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  EXPECT_EQ(old, nullptr);
+  const QPointer<QWidget> renewed = FForm->FormVariable(QStringLiteral("BandMap"));
+  ASSERT_NE(renewed, nullptr);
+  EXPECT_TRUE(renewed->isVisible());
+  EXPECT_EQ(FForm->FormVariable(QStringLiteral("BandMap2")), nullptr);
 }
 
 }  // namespace

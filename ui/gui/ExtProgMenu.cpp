@@ -4,7 +4,10 @@
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/ExtProgSetupForm.h"
 #include "ui/gui/MainForm.h"
+
+#include <QApplication>
 
 #include <QAction>
 #include <QMenu>
@@ -242,8 +245,23 @@ void NotUseExtProg2MenuClick(const QAction* Sender)
   }
 }
 
+// "Setup for external programs" on the page of the chosen program.
+void ExtProgSetupMenuClick()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->MainIni() == nullptr || form->ViewIni() == nullptr) {
+    return;
+  }
+  TExtProgSetupForm setup(*form->MainIni(), *form->ViewIni(), CurrentState().Program, form);
+  setup.exec();
+}
+
 void StartStopUseExtProgMenuClick()
 {
+  if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+    ExtProgSetupMenuClick();
+    return;
+  }
   if (LinkRunning) {
     SetLinkRunning(false);
   } else {
@@ -260,6 +278,7 @@ void RegisterExtProgMenu(TMainFormHooks& Hooks)
     Hooks.MenuCommands[MainItemName(kind.Name)] = chooser(MainItemName(kind.Name));
   }
   Hooks.MenuCommands[StartStopItem] = StartStopUseExtProgMenuClick;
+  Hooks.MenuCommands[QStringLiteral("ExtProgSetupMenu")] = ExtProgSetupMenuClick;
   Hooks.StartExternalPrograms = StartExternalPrograms;
   Hooks.FreeExternalBridge = FreeLink;
 }

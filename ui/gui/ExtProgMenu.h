@@ -21,8 +21,8 @@ void RegisterExtProgMenu(TMainFormHooks& Hooks);
 void UseExtProgMenuClick(const QAction* Sender);
 // `NotUseExtProg2MenuClick`: the pop-up items choose and start at once.
 void NotUseExtProg2MenuClick(const QAction* Sender);
-// `StartStopUseExtProgMenuClick`: stops a running link, else starts the
-// chosen program's.
+// `StartStopUseExtProgMenuClick`: with Ctrl held opens the set-up window;
+// otherwise stops a running link, else starts the chosen program's.
 void StartStopUseExtProgMenuClick();
 // `ExtProgSetButtonAndMenu`: checks the program's items ("UseExtProg" or an
 // unknown name: the "not used" ones) and shows it on the button.

@@ -897,6 +897,26 @@ void TMainForm::WindowMenuClick(const QString& MenuName)
   }
 }
 
+void TMainForm::ReopenWindows(const QStringList& MenuNames)
+{
+  for (const QString& menuName : MenuNames) {
+    const TMainMenuRow* row = FindWindowMenuRow(menuName);
+    if (row == nullptr) {
+      continue;
+    }
+    QPointer<QWidget>& form = FormVariable(row->WindowName);
+    if (form == nullptr || form->isHidden()) {
+      continue;
+    }
+    // The old window is gone before its successor registers itself.
+    std::unique_ptr<QWidget> old(form.data());
+    form = nullptr;
+    old->close();
+    old.reset();
+    WindowMenuClick(menuName);
+  }
+}
+
 int TMainForm::CreateAndShowForm(QPointer<QWidget>& Form, const QString& Name, TCloseAction CloseAction,
                                  TFormCreateParams Params)
 {

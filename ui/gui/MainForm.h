@@ -57,6 +57,9 @@ public:
   QPointer<QWidget>& FormVariable(const QString& Name);
   // Runs the "Windows" menu handler of a menu item ("GridMenu").
   void WindowMenuClick(const QString& MenuName);
+  // Closes each open window of the menu items and opens it anew, so that it
+  // is built again from the current settings.
+  void ReopenWindows(const QStringList& MenuNames);
   // Enables the window items whose window class is registered (the others
   // stay greyed) and each menu that holds an enabled item; runs whenever a
   // menu opens.

@@ -387,7 +387,8 @@ void TSetupColorPage::ConnectImmediateHandlers()
 }
 
 // The program-wide flag follows at once, and both statistics are counted
-// again under it, which recolours every spot.
+// again under it, which recolours every spot; the spot windows are built
+// anew, since their country columns and groups follow the flag.
 void TSetupColorPage::SwitchChanged(QCheckBox* Box, const QString& Key)
 {
   FMainIni.WriteBool(ColorSection, Key, Box->isChecked());
@@ -395,6 +396,10 @@ void TSetupColorPage::SwitchChanged(QCheckBox* Box, const QString& Key)
   ReadStatisticFlags(FMainIni);
   if (TLogDataModule* module = ModuleOfMainForm(); module != nullptr && !module->LogName().isEmpty()) {
     RecalculateProgramStatistics(*module, {CountryStatisticName, DupeQSOStatisticName});
+  }
+  if (TMainForm* form = RunningMainForm()) {
+    form->ReopenWindows({QStringLiteral("ClusterMenu"), QStringLiteral("BandmapMenu"), QStringLiteral("Bandmap2Menu"),
+                         QStringLiteral("HorizontalBandmapMenu"), QStringLiteral("HorizontalBandmap2Menu")});
   }
 }
 
