@@ -194,6 +194,11 @@ void RegisterMapProgramHooks(TMainFormHooks& Hooks)
 
 }  // namespace
 
+void HamCAPChangeBand()
+{
+  MapPrograms().HamCAP_ChangeBand();
+}
+
 TCWServerLink* CWServerLink()
 {
   return CWServer.get();

@@ -12,3 +12,5 @@ void RegisterCompanionHooks();
 // The CW keying server link between the LoadCWServer and DeinitCwServer
 // steps, else null.
 TCWServerLink* CWServerLink();
+// Tells HamCAP the new band of a radio (it shows the band's propagation).
+void HamCAPChangeBand();

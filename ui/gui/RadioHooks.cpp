@@ -11,6 +11,7 @@
 #include "station/gui/CWForm.h"
 #include "ui/EntryRadio.h"
 #include "ui/gui/BandMapHooks.h"
+#include "ui/gui/CompanionHooks.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
@@ -120,6 +121,7 @@ TRadioFormHooks WindowHooks()
     ClusterWindowCatProc();
   };
   hooks.BandChangeWindows = ClusterWindowBandChange;
+  hooks.HamCAPChangeBand = HamCAPChangeBand;
   hooks.ModeChangeWindows = FreqWindowModeChangeProc;
   hooks.TxOnChangeProc = [] {
     if (TCWForm* form = CWForm()) {
