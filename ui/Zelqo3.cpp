@@ -11,6 +11,7 @@
 #include "ui/gui/CompanionHooks.h"
 #include "ui/gui/ContestPluginRegistration.h"
 #include "ui/gui/DigitalRegistration.h"
+#include "ui/gui/DXInfoRegistration.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/FreqRotorHooks.h"
 #include "ui/gui/ExportMenuCommands.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
   RegisterActiveCallAndTimers();
   // The online callbooks: their windows, look-ups and copies into the QSO.
   RegisterCallbookHooks();
+  // Club Log search, DX news, announced operations, QSL-manager look-ups.
+  RegisterDXInfoWindows();
   // The update check at start-up and from the Help menu.
   RegisterUpdateCheckHooks();
   RegisterQSLServiceHooks();

@@ -1,0 +1,70 @@
+#pragma once
+// `TClublogForm` ("Clublog"): the Club Log log search of a DX station for
+// the own call: the QSOs the DX station's log holds, and the button that
+// opens the page's QSL-request link in the browser. The browser logs in on
+// the service's own log-in page, where the operator signs in: the program
+// keeps no copy of the account anywhere. One window at a time
+// (ClublogForm()). Main thread only.
+
+#include "online/gui/SearchInInternetForm.h"
+#include "platform/MessageBus.h"
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TDownloadProgress;
+class TGetCallDataFromClublogThread;
+class TStringGridQZ;
+
+class TClublogForm : public TSearchInInternetForm {
+  Q_OBJECT
+
+public:
+  explicit TClublogForm(QWidget* Parent = nullptr);
+  ~TClublogForm() override;
+
+  void ClearForm(const QString& Text) override;
+  void SearchButtonClick() override;
+  // The completion step of a look-up whose result this window shows.
+  void ShowResult(const TGetCallDataFromClublogThread& Thread);
+  void OpenURLButtonClick();
+  void RequestQSLButtonClick();
+  TWindowHandle ProgressHandle() const;
+
+  QLineEdit* DXCallEdit;
+  QLineEdit* MyCallEdit;
+  QPushButton* SearchButton;
+  QPushButton* OpenURLButton;
+  QPushButton* RequestQSLButton;
+  TStringGridQZ* QSOGrid;
+  QLabel* InfoLabel;
+  QMenu* MainPopupMenu;
+  // How the window opens an address in the browser (tests replace it).
+  std::function<void(const QString& URL)> OpenURL;
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  void BuildTopPanel(QWidget* Parent);
+  void FillGrid(const std::vector<QStringList>& Rows);
+  void ShowRequestLink(const QString& Link);
+  // Opens the service's log-in page, then Target.
+  void OpenAfterLogin(const QString& Target);
+
+  TDownloadProgress* FProgress;
+};
+
+// The open window, or null.
+TClublogForm* ClublogForm();
+
+// The completion step of every Club Log look-up: the unknown call goes to
+// the window through ShowLookupResult; otherwise, with automatic show, the
+// window is opened, and the window (when open) shows the result.
+void ShowClublogResult(const TGetCallDataFromClublogThread& Thread);
+
+// Registers "TClublogForm" and the look-up's hooks.
+void RegisterClublogForm();
