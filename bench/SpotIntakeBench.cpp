@@ -8,7 +8,7 @@
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
-#include "bench/BenchLog.h"
+#include "bench/BenchStatusLog.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/LogMaintenance.h"
 #include "platform/DateTime.h"
@@ -33,24 +33,6 @@ namespace {
 
 constexpr int KSpotsPerBurst = 10000;
 const char* const Modes[] = {"CW", "SSB", "FT8", "RTTY"};
-
-// The bench log with its two statistics registered for the status rule.
-void PrepareLogStatistics()
-{
-  static const bool prepared = [] {
-    SetBandModeFolders(ProgramFolder() + QLatin1Char('/'), BenchLog::DataFolder().path());
-    static TLogDataModule module(BenchLog::DataFolder().path(), nullptr, nullptr);
-    FillBenchLog(module, QStringLiteral("Spots"));
-    LoadCountryTables(ProgramFolder() + QStringLiteral("/CountryData/cty.dat"), 0);
-    static TStatistic country(CountryStatisticID, CountryStatisticName);
-    static TStatistic dupe(DupeQSOStatisticID, DupeQSOStatisticName);
-    OnRecalculateStatistic(module, country);
-    OnRecalculateStatistic(module, dupe);
-    SetSpotStatistics(&country, &dupe);
-    return true;
-  }();
-  (void)prepared;
-}
 
 // Half the calls are in the log, half are not; all on 20 m and 40 m.
 QByteArray BurstRecords(int Burst)
@@ -107,7 +89,7 @@ void RunUntil(const std::function<bool()>& Done)
 
 void BM_SpotIntakeBurst(benchmark::State& State)
 {
-  PrepareLogStatistics();
+  PrepareStatusLog(QStringLiteral("Spots"));
   const QString data = BenchLog::DataFolder().path() + QStringLiteral("/");
   QDir().mkpath(data + QStringLiteral("Temp"));
   SetDataFolder(data);

@@ -10,6 +10,7 @@
 #include "ui/gui/CallbookHooks.h"
 #include "ui/gui/CompanionHooks.h"
 #include "ui/gui/ContestPluginRegistration.h"
+#include "ui/gui/DecodesRegistration.h"
 #include "ui/gui/DigitalRegistration.h"
 #include "ui/gui/DXInfoRegistration.h"
 #include "ui/gui/FilterMenuCommands.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
   RegisterCompanionHooks();
   // The decoder links (WSJT-X, JTDX, MSHV) and the broadcast listener.
   RegisterDigitalHooks();
+  // The decodes window of the WSJT-X link.
+  RegisterDecodesWindow();
   // The contest plug-ins' host callbacks and events.
   RegisterContestPlugins();
   RegisterSpotStepHotKeys();

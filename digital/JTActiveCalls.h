@@ -1,0 +1,159 @@
+#pragma once
+// The logic of the decodes window: the intake of one analysed decode from
+// the WSJT-X, JTDX or MSHV link (country status, report to the QSO entry,
+// the operator's filters, users, country, distance), the decode-period
+// count of the link's status step, and at the end of a period the automatic
+// answer or call, sent as a Reply on the link's own socket. The window owns
+// one `TJTActiveCalls`, reachable program-wide while it lives; the link's
+// hooks reach it through JTDecodeIntake and friends. The lookups go through
+// replaceable services so tests run without a log. Main thread only; a box
+// is never raised here (nothing on the air may open one per decode).
+
+#include "digital/JTCallsTable.h"
+#include "digital/WSJTUnit.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+struct TCountryData;
+
+// The check states of the window's filter and automatic menu items.
+enum TJTContinent { jctEU, jctAS, jctNA, jctSA, jctAF, jctOC, jctCount };
+struct TJTCallsFilters {
+  // Hide worked calls: worked at all, on this band, on this band and mode.
+  bool HideWorked = false;
+  bool HideWorkedBand = false;
+  bool HideWorkedBandMode = false;
+  std::array<bool, jctCount> HideContinent{};
+  bool ContinentNotForAlarmed = false;
+  bool ContinentNotForColored = false;
+  bool ShowOnlyAlarmed = false;
+  bool ShowOnlyColored = false;
+  bool ShowOnlyCQ = false;
+  bool ShowLoTW = false;
+  bool ShoweQSL = false;
+  bool ShowHamlog = false;
+  bool UsersNotForAlarmed = false;
+  bool UsersNotForColored = false;
+  bool UseAutoCall = false;
+  bool UseAutoAnswer = false;
+};
+// "EU", "AS", ... in TJTContinent order.
+QString JTContinentCode(int Continent);
+
+// The lookups of the intake; each starts as the program's own.
+struct TJTActiveCallsServices {
+  std::function<quint32(const QString& Call, const QString& BandADIF, const QString& Mode)> CountryStatus;
+  std::function<QString(double FreqMHz)> BandOfFreq;
+  std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;
+  // The call's country at today's date.
+  std::function<void(const QString& Call, TCountryData& Data)> CountryToday;
+  std::function<bool(quint32 Status)> IsAlarmed;
+  std::function<bool(quint32 Status)> IsColored;
+  std::function<void(quint32 Status)> PlayAlarm;
+  // A steady clock in ms (decode periods).
+  std::function<qint64()> NowMs;
+};
+TJTActiveCallsServices& JTActiveCallsServices();
+// Back to the program's own lookups.
+void ResetJTActiveCallsServices();
+
+// Status bits of the intake.
+enum : quint32 {
+  jtsNoCountry = 0x10000000,
+  jtsNotEvaluated = 0x20000000,
+  jtsWorked = 0x10000,
+  jtsWorkedBand = 0x8000,
+  jtsWorkedBandMode = 0x4000,
+};
+
+// The link the decodes come from: the active link when it is one of the
+// WSJT-X family, else null.
+TWSJT_ExtProg* ActiveWSJTLink();
+
+// What the window shows of the status step and the automatic answering.
+struct TJTActiveCallsEvents {
+  // The status bar's first panel; Visible shows or hides the bar.
+  std::function<void(const QString& Text, bool Visible)> StatusBar;
+  // The list's display is held while EndDecode scans it.
+  std::function<void(bool Frozen)> FreezeDisplay;
+};
+
+class TJTActiveCalls {
+public:
+  static constexpr qint64 PeriodPauseMs = 10000;
+
+  TJTActiveCalls();
+  ~TJTActiveCalls();
+  TJTActiveCalls(const TJTActiveCalls&) = delete;
+  TJTActiveCalls& operator=(const TJTActiveCalls&) = delete;
+
+  TJTCallsTable& Table() { return *FTable; }
+  TJTCallsFilters& Filters() { return FFilters; }
+  TJTActiveCallsEvents& Events() { return FEvents; }
+
+  // Steps 4 to 7 of the intake: filters, lookups, listing. Status is the
+  // decode's evaluated status.
+  void Intake(const TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& Analysis,
+              quint32 Status);
+  // The link's status step: transmit text, decode passes, period ends.
+  void StatusStep(const TWSJTData_Status& Status);
+  // The end of a decode period: one automatic answer or call at most.
+  void EndDecode();
+  // A Reply for the row in display order, sent now (the operator's choice).
+  void ReplyToRow(int Row);
+  void Clear();
+
+  int CountDecodes() const { return FCountDecodes; }
+  void SetCountDecodes(int Value) { FCountDecodes = Value; }
+  int DecodePass() const { return FDecodePass; }
+  bool DoAutoCall() const { return FDoAutoCall; }
+  void SetDoAutoCall(bool Value);
+  bool DoAutoAnswer() const { return FDoAutoAnswer; }
+  void SetDoAutoAnswer(bool Value);
+  QString LastAutoCall() const { return FLastAutoCall; }
+
+private:
+  bool PassesFilters(const TWSJTDecodeAnalysis& Analysis, quint32 Status, TJTCallRow& Row) const;
+  void List(const TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& Analysis,
+            quint32 Status, TJTCallRow& Row);
+  void TransmitText(const TWSJTData_Status& Status);
+  void DecodingChanged(bool Decoding, qint8 LinkKind);
+  // The row to answer automatically, or -1.
+  int AutoAnswerRow() const;
+  int AutoCallRow();
+  void SendReply(int Row);
+
+  std::unique_ptr<TJTCallsTable> FTable;
+  TJTCallsFilters FFilters;
+  TJTActiveCallsEvents FEvents;
+  int FCountDecodes = 3;
+  bool FDoAutoCall = false;
+  bool FDoAutoAnswer = false;
+  QString FLastAutoCall;
+  bool FDoClear = false;
+  bool FDecoding = false;
+  int FDecodePass = 0;
+  qint64 FLastDecodeStart = 0;
+  bool FHaveDecodeStart = false;
+};
+
+// The window's logic while it lives; null otherwise.
+TJTActiveCalls* ActiveJTCalls();
+
+// The link's hooks (the program registers them at start-up): a new decode,
+// a status, a Clear message.
+void JTDecodeIntake(const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& Analysis);
+void JTStatusIntake(const TWSJTData_Status& Status);
+void JTClearDecodes();
+// The status of a decode: 0x10000000 without a call, 0x20000000 when the
+// link has no mode or the call is "TNX", else the country status.
+quint32 JTDecodeStatus(const TWSJT_ExtProg& Link, const QString& DxCall);
+// The report in a decode addressed to me ("R-07" gives "-07"); empty when
+// its last word is no report.
+QString JTReportToMe(const QString& Message);
+// The distance in km to Grid, or to the country's position when Grid is no
+// locator; 0 (and one line in the messages window) when it cannot be worked
+// out.
+qint32 JTDistance(const QString& Call, const QString& Grid, double CountryLat, double CountryLon);
