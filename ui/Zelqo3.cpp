@@ -12,6 +12,7 @@
 #include "ui/gui/ContestPluginRegistration.h"
 #include "ui/gui/DecodesRegistration.h"
 #include "ui/gui/DigitalRegistration.h"
+#include "ui/gui/DigitalTerminalRegistration.h"
 #include "ui/gui/DXInfoRegistration.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/FreqRotorHooks.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
   RegisterCompanionHooks();
   // The decoder links (WSJT-X, JTDX, MSHV) and the broadcast listener.
   RegisterDigitalHooks();
+  RegisterDigitalTerminal();
   // The decodes window of the WSJT-X link.
   RegisterDecodesWindow();
   // The contest plug-ins' host callbacks and events.

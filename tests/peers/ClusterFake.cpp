@@ -15,6 +15,8 @@
 //   DROP                   closes the client's connection;
 //   QUIT                   ends the program.
 
+#include "LoopbackListener.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -131,20 +133,8 @@ class TClusterFake {
 public:
   bool Listen(quint16 Port)
   {
-    FListener = socket(AF_INET, SOCK_STREAM, 0);
-    const int yes = 1;
-    setsockopt(FListener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(Port);
-    socklen_t length = sizeof(address);
-    if (bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(FListener, 4) != 0 ||
-        getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return false;
-    }
-    Report("PORT " + QByteArray::number(ntohs(address.sin_port)));
-    return true;
+    FListener = ListenOnLoopback(Port);
+    return FListener >= 0;
   }
 
   void Run()

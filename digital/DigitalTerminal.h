@@ -1,0 +1,226 @@
+#pragma once
+// `TDigitalTerminal`, the logic of the digital-mode terminal window: which
+// engine is open, switching it between transmit and receive, what it hands
+// to the radio pair (PTT, carrier offset, the published mode and the
+// rig-mode rules), the transmit pane with its macros and automatic CQ
+// (TxPane.cpp) and the receive buffer with its call marking (RxPane.cpp).
+// The window (digital/gui/DigitalForm) owns one and implements
+// TDigitalView; tests give it a fake view and a recording radio pair.
+// Main thread only, except the receive buffer, which engines fill from any
+// thread.
+
+#include "Utils/LockRes.h"
+#include "digital/DigitalEngine.h"
+
+#include <QColor>
+#include <QString>
+#include <Qt>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TQZIniFile;
+
+// Radio mode codes the rig-mode rules give.
+inline constexpr quint32 dmtLeaveMode = 1;
+inline constexpr quint32 dmtUSB = 0x02000000;
+inline constexpr quint32 dmtLSB = 0x04000000;
+inline constexpr quint32 dmtDigU = 0x08000000;
+inline constexpr quint32 dmtDigL = 0x10000000;
+
+// View settings [DigitalSetup] that the terminal reads.
+struct TDigitalSetup {
+  int DigitalEngine = 0;
+  QString BeforeOpen, AfterClose, CommandDeliver;
+  bool NotChangeTrxMode = false;
+  bool DigitalModesAsSSB = true;
+  bool SSBChangeFromBMinDig = false;
+  bool SSBinDigAsUSB = true;
+  bool DigChangeFromBM = false;
+  bool DigAlwaysDIG_U = true;
+};
+TDigitalSetup ReadDigitalSetup(const TQZIniFile* View);
+
+// The radio mode code the digital modes want at the transmit frequency.
+quint32 GetDigitModeTrx(const TDigitalSetup& Setup, quint64 FreqTxHz);
+
+// The radio pair as the terminal sees it: the active radio and the
+// published digital-mode fields of both radios.
+class TDigitalRadios {
+public:
+  virtual ~TDigitalRadios() = default;
+  virtual bool HasActive() const = 0;
+  virtual quint64 FreqRx() const = 0;
+  virtual quint64 FreqTx() const = 0;
+  virtual void SetFreqRx(quint64 Hz) = 0;
+  virtual bool TxOn() const = 0;
+  virtual void SetTxOn(bool On) = 0;
+  virtual void SetCarrierFreq(quint32 Hz) = 0;
+  virtual void SendCustomCommand(const QByteArray& Command, const QByteArray& Deliver) = 0;
+  // Sets ModeNameDigitalWindow, SubModeNameDigitalWindow and
+  // ModeTrxDigitalWindow of radio 1 or 2 and asks it for a fresh read.
+  virtual void Publish(int Radio, const QString& Mode, const QString& SubMode, quint32 Code) = 0;
+  // The active radio's mode name and transmit band ("20M").
+  virtual QString ModeName() const = 0;
+  virtual QString BandTx() const = 0;
+};
+// The program's radio pair (Trx()).
+std::unique_ptr<TDigitalRadios> MakeTrxDigitalRadios();
+
+// The transmit pane's text as the terminal edits it. Positions are 0-based
+// character indexes; text before ReadOnlyPos has been sent.
+class TTxText {
+public:
+  virtual ~TTxText() = default;
+  virtual QString Text() const = 0;
+  virtual void Replace(int Pos, int Length, const QString& Text) = 0;
+  virtual void Clear() = 0;
+  virtual int ReadOnlyPos() const = 0;
+  // Moves the read-only position; text from From to To is shown as sent.
+  virtual void SetReadOnlyPos(int Value, int SentFrom) = 0;
+  virtual int Caret() const = 0;
+  virtual void SetCaret(int Value) = 0;
+};
+
+// The data row of the window.
+enum TDataField { dfCall, dfName, dfQTH, dfRSTS, dfRSTR };
+
+// What the terminal shows and reads in its window.
+class TDigitalView {
+public:
+  virtual ~TDigitalView() = default;
+  virtual TTxText& TxText() = 0;
+  virtual void SetCaption(const QString& Caption) = 0;
+  virtual void SetStatusText(int Panel, const QString& Text) = 0;
+  virtual void ShowActive(bool Active) = 0;
+  virtual QString Field(TDataField Field) const = 0;
+  // Sets a data-row edit with its change handler detached.
+  virtual void SetField(TDataField Field, const QString& Text) = 0;
+  virtual void ClearRxPane() = 0;
+  // Received text to the receive pane (the 100 ms receive timer).
+  virtual void AddCharToRXWindow(const QString& Text) = 0;
+};
+
+// What the terminal needs of the windows above it; unset means "not open".
+struct TDigitalTerminalHooks {
+  // The contest window is open: its key handler takes the key (F1 ... F12,
+  // Enter with Shift to log) and says whether it did.
+  std::function<bool(int& Key, Qt::KeyboardModifiers Shift)> ContestKeyDown;
+  std::function<bool()> ContestWindowOpen;
+  // Every other key goes to the main window's key handler.
+  std::function<void(int& Key, Qt::KeyboardModifiers Shift)> MainKeyDown;
+  // Status panel 0: the program's clock window.
+  std::function<void()> OpenClock;
+  // The contest window's call edit and received number (a double click or
+  // "copy to" in the receive pane).
+  std::function<void(const QString& Call)> SetContestCall;
+  std::function<void(const QString& Text)> SetReceivedNr;
+  // The QSO entry's next-call edit, when visible, and one of its log fields.
+  std::function<void(const QString& Call)> SetNextCall;
+  std::function<void(const QString& FieldName, const QString& Text, bool Append)> SetEntryField;
+};
+TDigitalTerminalHooks& DigitalTerminalHooks();
+
+class TDigitalTerminal : public TDigitalEngineHost {
+public:
+  TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios);
+  ~TDigitalTerminal() override;
+
+  // ---- Core
+  void SetActiveDigital(bool Value);
+  bool ActiveDigital() const { return FActiveDigital; }
+  void OpenEngine();
+  void CloseEngine();
+  TEngineType EngineType() const { return FEngineType; }
+  TDigitalEngine* Engine() const { return FEngine.get(); }
+  void PublishDigitalMode();
+  quint32 GetDigitModeTrx() const;
+  void TX();
+  void RX();
+  void RX_Now();
+  void TX_Tone();
+  void RxFreqChangeProc();
+  // Esc: after-receive actions dropped, automatic CQ off, pane cleared,
+  // transmission stopped at once.
+  void EscapeKey();
+  // The window's key handling; true when the key was used. ClickMacro runs
+  // macro button 1..12.
+  bool FormKeyDown(int& Key, Qt::KeyboardModifiers Shift, const std::function<void(int Number)>& ClickMacro);
+  // Hot keys 200, 1000 (ask for the delay: AskAutoCQDelay) and 1001.
+  void HotKeys(int IdKey, const std::function<void()>& AskAutoCQDelay = {});
+  QString Caption() const;
+
+  // ---- Transmit pane, macros, automatic CQ (TxPane.cpp)
+  void SetTxPosition(int Value);
+  int GetTxPosition() const;
+  void AddTextToTxWindow(const QString& S, bool Clear);
+  QString GetTextToSend() override;
+  QChar GetNextTxChar() override;
+  void RunTxCommands() override;
+  bool ExecuteTxCommand();
+  void AfterRXActions();
+  bool AutoCQ() const { return FAutoCQTag >= 1; }
+  void SetAutoCQ(bool Value);
+  void AutoCQTimerTimer();
+  bool AutoCQTimerActive() const;
+  int AutoCQTag() const { return FAutoCQTag; }
+  void StartAutoCQ();
+  quint8 MacrosAfterRX() const { return FMacrosAfterRX; }
+  // Macro button K ("F1", "F2_1") clicked with the modifier keys Mods.
+  void MacroButtonClick(const QString& Key, quint32 Mods);
+  // The QSO button: the contest window logs it, else the QSO entry saves.
+  void QSOClick();
+  // The macros file (section [DigitalMacros]); null when none.
+  static TQZIniFile* MacroFile();
+
+  // ---- Receive buffer and call marking (RxPane.cpp)
+  TThreadsafeString& ReceivedStr() { return FReceivedStr; }
+  void RXTimerTimer();
+  // A call marked in the receive pane (automatic CQ keeps it).
+  void CallMarked(const QString& Call);
+  QString LastDecodeCall() const { return FLastDecodeCall; }
+  // The call edit changed.
+  void Panel2Control2Change();
+
+  // ---- TDigitalEngineHost
+  void AddReceived(const QString& Text) override { FReceivedStr.Add(Text); }
+  void EngineModeChanged() override { PublishDigitalMode(); }
+  void SetStatusText(int Panel, const QString& Text) override { FView.SetStatusText(Panel, Text); }
+  void EngineReturnedToRX() override;
+  void SetPTT(bool On) override;
+  int TXDelay() const override;
+  void WaitTXDelay() override;
+  void EngineMessage(const QString& Line) override;
+
+  TDigitalRadios& Radios() { return *FRadios; }
+  TDigitalView& View() { return FView; }
+
+private:
+  void SendBeforeAfter(const QString& Command);
+  void ReturnToReceive();
+  QString ExpandDigitalMacros(QString S);
+  bool InsertFiles(QString& S);
+  bool RunLeadingCommands(QString& S, bool& TxAsked);
+  bool ExecuteDateTimeTag();
+  QString LastQSOText();
+  void RefreshCaption(const QString& Suffix);
+
+  TDigitalView& FView;
+  std::unique_ptr<TDigitalRadios> FRadios;
+  std::unique_ptr<TDigitalEngine> FEngine;
+  TEngineType FEngineType = etNill;
+  bool FActiveDigital = false;
+  bool FPTTByTerminal = false;
+  quint8 FMacrosAfterRX = 0;
+  int FAutoCQTag = 0;
+  QString FAfterAutoCQCall;
+  QString FLastDecodeCall;
+  QString FCaptionSuffix;
+  TThreadsafeString FReceivedStr;
+  std::unique_ptr<QTimer> FRXTimer;
+  std::unique_ptr<QTimer> FAutoCQTimer;
+};
+
+// The terminal while its window exists; null otherwise.
+TDigitalTerminal*& DigitalTerminal();

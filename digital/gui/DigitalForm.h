@@ -1,0 +1,115 @@
+#pragma once
+// `TDigitalForm`, the digital-mode terminal window: the macro buttons, the
+// receive and transmit panes, the QSO data row and the status bar around a
+// TDigitalTerminal, which holds the logic (engines, radio, macros,
+// automatic CQ). One window at most, reached through DigitalForm(); the
+// pointer is cleared only when the window is destroyed, after its engine
+// was closed. Main thread only.
+
+#include "digital/DigitalTerminal.h"
+#include "digital/RxPane.h"
+
+#include "controls/gui/CaptionPanelQZ.h"
+
+#include <QColor>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTimer;
+class TColorButtonQZ;
+class TColorButtonsQZ;
+class TEditQZ;
+
+class TDigitalForm : public TCaptionPanelForm, public TDigitalView {
+public:
+  explicit TDigitalForm(QWidget* Owner = nullptr);
+  ~TDigitalForm() override;
+
+  TDigitalTerminal& Terminal() { return *FTerminal; }
+  void SetActiveDigital(bool Value) { FTerminal->SetActiveDigital(Value); }
+  void AddTextToTxWindow(const QString& S, bool Clear) { FTerminal->AddTextToTxWindow(S, Clear); }
+  void HotKeys(int IdKey);
+  void SetButtonCaption(quint32 ShiftState);
+  // The receive pane's line Index changed: its calls are marked.
+  void RXWindowMainChangeLine(TEditQZ* Sender, int Index);
+  // Double click in the receive pane with the modifier keys Ctrl and Alt.
+  void RxDoubleClick(bool Ctrl, bool Alt, const QPoint& At);
+  void Panel2Control2Change() { FTerminal->Panel2Control2Change(); }
+
+  // ---- TDigitalView
+  TTxText& TxText() override;
+  void SetCaption(const QString& Caption) override { TCaptionPanelForm::SetCaption(Caption); }
+  void SetStatusText(int Panel, const QString& Text) override;
+  void ShowActive(bool Active) override;
+  QString Field(TDataField Field) const override;
+  void SetField(TDataField Field, const QString& Text) override;
+  void ClearRxPane() override;
+  void AddCharToRXWindow(const QString& Text) override;
+
+  QWidget* MacrosPanel = nullptr;
+  TEditQZ* RXWindowMain = nullptr;
+  TEditQZ* TxWindow = nullptr;
+  QPushButton* ContinueScrollButton = nullptr;
+  QWidget* Panel2 = nullptr;
+  std::array<QLineEdit*, 5> DataEdits{};  // call, name, QTH, RST-S, RST-R
+  QPushButton* QSOButton = nullptr;
+  std::array<QLabel*, 12> StatusPanels{};
+  QMenu* RxPopupMenu = nullptr;
+  QMenu* TxPopupMenu = nullptr;
+  QMenu* CopyToMenu = nullptr;
+  QAction* ColorSelectForCallMenu = nullptr;
+  QAction* DefBkColorForCallMenu = nullptr;
+  QAction* UnderlineSelectForCallMenu = nullptr;
+  QAction* SelectOwnCallMenu = nullptr;
+  QAction* ClearSelDblClickMenu = nullptr;
+  QActionGroup* ButtonsGroup = nullptr;
+  bool KeyMouseDown = false;
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  class TEditTxText;
+  class TEditRxText;
+  void CreateControls();
+  void CreateDataRow();
+  QWidget* CreateStatusBar();
+  void CreateMenus();
+  void CreateMacroButtons();
+  void StatusPanelClick(int Panel, Qt::MouseButton Button);
+  // The window's own keys, also when a pane has the focus.
+  bool WindowKey(int& Key, Qt::KeyboardModifiers Shift);
+  bool PreviewKey(int& Key, Qt::KeyboardModifiers Shift);
+  bool DataRowKey(QObject* Watched, const QKeyEvent& Event);
+  void ScrollChanged();
+  void CopyTo(const QString& Item);
+  void FillCopyToMenu();
+  TCallMarkOptions MarkOptions() const;
+
+  std::unique_ptr<TEditTxText> FTxText;
+  std::unique_ptr<TEditRxText> FRxText;
+  std::unique_ptr<TDigitalTerminal> FTerminal;
+  std::unique_ptr<TColorButtonsQZ> MacrosButtons;
+  QTimer* ClockTimer = nullptr;
+  QColor FSendTextColor = QColor(192, 192, 192);
+  QString LastSelText;
+  bool FWasDblClick = false;
+  bool FClosing = false;
+  int FMacroButtonWindow = -1;
+  bool FSettingField = false;
+};
+
+// The terminal window while it exists.
+TDigitalForm* DigitalForm();
+void RegisterDigitalForm();
