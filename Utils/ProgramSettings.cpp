@@ -3,6 +3,8 @@
 #include "Utils/IniFile.h"
 #include "platform/StoredPath.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <mutex>
 
@@ -70,4 +72,19 @@ TQZIniFile* ServiceIniFile()
     return ViewIniFile();
   }
   return main;
+}
+
+QString GetLastOpenPath()
+{
+  const TQZIniFile* main = MainIniFile();
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  return main != nullptr ? main->ReadString(QStringLiteral("MainSetup"), QStringLiteral("LastOpenPath"), programFolder)
+                         : programFolder;
+}
+
+void SetLastOpenPath(const QString& Path)
+{
+  if (TQZIniFile* main = MainIniFile()) {
+    main->WriteString(QStringLiteral("MainSetup"), QStringLiteral("LastOpenPath"), Path);
+  }
 }

@@ -28,3 +28,8 @@ TQZIniFile* ProfileIniFile();
 // Where the web-service accounts live: the view store when the main
 // settings' QSLService/SaveInView is set, else the main store.
 TQZIniFile* ServiceIniFile();
+
+// MainSetup/LastOpenPath of the main settings: the folder the open dialogs
+// start in (the program folder until one was chosen). Main thread.
+QString GetLastOpenPath();
+void SetLastOpenPath(const QString& Path);

@@ -1,11 +1,13 @@
 // The QSO entry window on a log of 1,000,000 QSOs: the main-thread time from
 // one character typed into the call field (a real key press on the real
-// window) to the country labels showing the call's country, and the
-// main-thread cost of starting the local look-up, whose search of the log
-// runs on its own thread. Between keystrokes the look-up of the previous
-// text runs to its end, as it would while the operator types. The log is
-// built once per run with the bulk insert of an import. Runs under the
-// offscreen platform unless another one is set.
+// window) to the country labels showing the call's country; and, with five
+// other logs of 200,000 QSOs each chosen for searching, the time from the
+// look-up timer firing to its result on the window, and the main-thread
+// cost of starting the local look-up, whose search of the logs runs on its
+// own thread. Between keystrokes the look-up of the previous text runs to
+// its end, as it would while the operator types. The logs are built once
+// per run with the bulk insert of an import. Runs under the offscreen
+// platform unless another one is set.
 
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
@@ -18,6 +20,7 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
+#include "ui/QSOEntryLookup.h"
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QDir>
@@ -35,6 +38,28 @@ namespace {
 using namespace BenchLog;
 
 const QString CountryFile = QStringLiteral("/usr/share/hamradio-files/cty.dat");
+
+// The logs the look-up searches, in the same file as the entry's log.
+const QStringList SearchedLogs = {"Search1", "Search2", "Search3", "Search4", "Search5"};
+constexpr int QSOsPerSearchedLog = 200000;
+
+// Adds the searched logs to Module's file and makes Active the active log again.
+void FillSearchedLogs(TLogDataModule& Module, const QString& Active)
+{
+  for (const QString& name : SearchedLogs) {
+    Module.CreateTable(name);
+    Module.SetLogName(name);
+    TLogBulkInsert bulk(Module);
+    ResetInsertParameters();
+    for (int i = 0; i < QSOsPerSearchedLog; ++i) {
+      FillQSO(Module.InsertValues, i);
+      bulk.Insert();
+    }
+    bulk.Commit();
+  }
+  Module.SetLogName(Active);
+  Module.LogDataSetOpenAndSort(false);
+}
 
 // The window on the million-QSO log, built on first use.
 struct TBenchEntry {
@@ -59,6 +84,8 @@ TBenchEntry& BenchEntry()
     result.View = std::make_unique<TQZIniFile>(DataFolder().path() + QStringLiteral("/INI/view.ini"));
     result.Module = std::make_unique<TLogDataModule>(DataFolder().path(), nullptr, result.View.get());
     FillBenchLog(*result.Module, QStringLiteral("Entry"));
+    FillSearchedLogs(*result.Module, QStringLiteral("Entry"));
+    EntryLookupHooks().LogsForSearch = [] { return SearchedLogs; };
     // The radio is the saved state: 20 m CW.
     TQZIniFile* view = result.View.get();
     UseSavedRadioState([view] { return view; });
@@ -84,6 +111,17 @@ void FinishLookup(TQSOEntryForm& Form)
   QCoreApplication::processEvents();
 }
 
+// Keeps the worst time of the runs; a run whose result is not Done fails the
+// benchmark with Error.
+bool KeepWorst(benchmark::State& State, double& WorstMs, double Ms, bool Done, const char* Error)
+{
+  WorstMs = std::max(WorstMs, Ms);
+  if (!Done) {
+    State.SkipWithError(Error);
+  }
+  return Done;
+}
+
 void BM_EntryKeystrokeToCountryLabels(benchmark::State& State)
 {
   TQSOEntryForm& form = *BenchEntry().Form;
@@ -101,9 +139,8 @@ void BM_EntryKeystrokeToCountryLabels(benchmark::State& State)
     QTest::keyClick(form.CallEdit, Qt::Key_C);
     const double ms = stroke.nsecsElapsed() / 1e6;
     State.PauseTiming();
-    worstMs = std::max(worstMs, ms);
-    if (!form.CountryLabel->text().contains(QStringLiteral("Germany"))) {
-      State.SkipWithError("the country labels were not filled");
+    if (!KeepWorst(State, worstMs, ms, form.CountryLabel->text().contains(QStringLiteral("Germany")),
+                   "the country labels were not filled")) {
       break;
     }
     State.ResumeTiming();
@@ -113,6 +150,38 @@ void BM_EntryKeystrokeToCountryLabels(benchmark::State& State)
   TargetAtMostMs(State, 5);
 }
 BENCHMARK(BM_EntryKeystrokeToCountryLabels)->Unit(benchmark::kMillisecond);
+
+// From the look-up timer firing to the result on the window: the search of
+// the five logs on the worker and the hand-off back to the main thread.
+void BM_EntryLookupFiveLogsToResult(benchmark::State& State)
+{
+  TQSOEntryForm& form = *BenchEntry().Form;
+  double worstMs = 0;
+  QElapsedTimer lookUp;
+  int calls = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    form.CallEdit->SetText(QStringLiteral("DL%1ABC").arg(calls++ % 100000));
+    form.SetTextForEditForLogField(efName, QString(), false, false);
+    State.ResumeTiming();
+    lookUp.start();
+    form.SearchInLocalBaseTimerTimer();
+    while (form.GetTextFromEditForLogField(efName).isEmpty() && lookUp.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    const double ms = lookUp.nsecsElapsed() / 1e6;
+    State.PauseTiming();
+    if (!KeepWorst(State, worstMs, ms, form.GetTextFromEditForLogField(efName) == QLatin1String("Hans"),
+                   "the name was not filled")) {
+      break;
+    }
+    State.ResumeTiming();
+  }
+  State.counters["worst_ms"] = worstMs;
+  State.SetLabel("look-up timer to result on the window, 5 searched logs of 200,000 QSOs");
+  TargetAtMostMs(State, 50);
+}
+BENCHMARK(BM_EntryLookupFiveLogsToResult)->Unit(benchmark::kMillisecond);
 
 // What the local look-up costs the main thread: starting the thread and
 // applying its result. The search itself runs on the worker.

@@ -1,6 +1,9 @@
 #include "ui/QSOEntryLookup.h"
 
+#include "logstore/DataBaseModule.h"
 #include "platform/SqliteDatabase.h"
+#include "refdata/CallSignHelpers.h"
+#include "refdata/CountryLookup.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -24,47 +27,72 @@ void TakeIfEmpty(QString& Target, const TSqlStatement& Query, int Column)
 
 bool AllFilled(const TEntryLookupResult& R)
 {
-  return !R.Name.isEmpty() && !R.Via.isEmpty() && !R.EMail.isEmpty() && !R.QTH.isEmpty() && !R.State.isEmpty() &&
-         !R.County.isEmpty() && !R.WWLoc.isEmpty();
+  return !R.Name.isEmpty() && !R.Via.isEmpty() && !R.QTH.isEmpty() && !R.State.isEmpty() && !R.County.isEmpty() &&
+         !R.WWLoc.isEmpty();
 }
 
-bool WorkedOnBandMode(TSqlConnection& Log, const QString& Table, const TEntryLookupRequest& Request)
+// One SELECT per log joined into one query; Part gets the quoted table name
+// and the log's position in the list.
+QString UnionOfLogs(const QStringList& Tables, const std::function<QString(const QString&, int)>& Part,
+                    const QString& Join)
 {
-  TSqlStatement query = Log.Prepare("SELECT 1 FROM " + QuoteSqlName(Table) +
-                                    " WHERE Call = :Call AND BandADIF = :Band AND Mode = :Mode LIMIT 1");
+  QStringList parts;
+  for (int n = 0; n < Tables.size(); ++n) {
+    parts << Part(QuoteSqlName(Tables.at(n)), n);
+  }
+  return parts.join(Join);
+}
+
+// Walks the call's QSOs of all logs from the last (the last log in the list,
+// its newest QSO) back: each value comes from the last row that has it, and
+// any row on the request's band and mode makes the call a duplicate.
+void LogData(TSqlConnection& Log, const QStringList& Tables, const TEntryLookupRequest& Request,
+             TEntryLookupResult& Result, const std::function<bool()>& Terminated)
+{
+  TSqlStatement query = Log.Prepare(
+      UnionOfLogs(
+          Tables,
+          [](const QString& Table, int N) {
+            return "SELECT " + QString::number(N) +
+                   ", KeyField, BandADIF, Mode, Name, QTH, Via, State, County, WWLoc FROM " + Table +
+                   " WHERE Call = :Call";
+          },
+          QStringLiteral(" UNION ALL ")) +
+      QStringLiteral(" ORDER BY 1 DESC, 2 DESC"));
   query.Bind(QStringLiteral(":Call"), Request.Call);
-  query.Bind(QStringLiteral(":Band"), Request.Band);
-  query.Bind(QStringLiteral(":Mode"), Request.Mode);
-  return query.Step();
-}
-
-// The last non-empty value of each field among the call's QSOs, newest first.
-void LastLogData(TSqlConnection& Log, const QString& Table, const QString& Call, TEntryLookupResult& Result,
-                 const std::function<bool()>& Terminated)
-{
-  TSqlStatement query = Log.Prepare("SELECT Name, Via, EMail, QTH, State, County, WWLoc FROM " + QuoteSqlName(Table) +
-                                    " WHERE Call = :Call ORDER BY KeyField DESC");
-  query.Bind(QStringLiteral(":Call"), Call);
-  while (!AllFilled(Result) && !Stop(Terminated) && query.Step()) {
-    TakeIfEmpty(Result.Name, query, 0);
-    TakeIfEmpty(Result.Via, query, 1);
-    TakeIfEmpty(Result.EMail, query, 2);
-    TakeIfEmpty(Result.QTH, query, 3);
-    TakeIfEmpty(Result.State, query, 4);
-    TakeIfEmpty(Result.County, query, 5);
-    TakeIfEmpty(Result.WWLoc, query, 6);
+  while (!(Result.WorkedOnBandMode && AllFilled(Result)) && !Stop(Terminated) && query.Step()) {
+    if (!Result.WorkedOnBandMode) {
+      Result.WorkedOnBandMode = query.ColumnText(2) == Request.Band && query.ColumnText(3) == Request.Mode;
+    }
+    TakeIfEmpty(Result.Name, query, 4);
+    TakeIfEmpty(Result.QTH, query, 5);
+    TakeIfEmpty(Result.Via, query, 6);
+    TakeIfEmpty(Result.State, query, 7);
+    TakeIfEmpty(Result.County, query, 8);
+    TakeIfEmpty(Result.WWLoc, query, 9);
   }
 }
 
-// Calls that begin with Prefix, as a range on the call index (the column
-// compares without letter case), so "%" or "?" typed in a call stay literal.
-QStringList CallsBeginningWith(TSqlConnection& Log, const QString& Table, const QString& Prefix)
+// The condition of calls that begin with :Low, as a range on the call index
+// (the column compares without letter case), so "%" or "?" typed in a call
+// stay literal.
+const QString BeginsWith = QStringLiteral(" WHERE Call >= :Low AND Call < :High");
+
+void BindPrefix(TSqlStatement& Query, const QString& Prefix)
 {
-  TSqlStatement query =
-      Log.Prepare("SELECT DISTINCT Call FROM " + QuoteSqlName(Table) +
-                  " WHERE Call >= :Low AND Call < :High ORDER BY Call LIMIT " + QString::number(MaxDropDownCalls));
-  query.Bind(QStringLiteral(":Low"), Prefix);
-  query.Bind(QStringLiteral(":High"), Prefix + QChar(0xFFFF));
+  Query.Bind(QStringLiteral(":Low"), Prefix);
+  Query.Bind(QStringLiteral(":High"), Prefix + QChar(0xFFFF));
+}
+
+// Calls of all logs that begin with Prefix, each once, sorted.
+QStringList CallsBeginningWith(TSqlConnection& Log, const QStringList& Tables, const QString& Prefix)
+{
+  TSqlStatement query = Log.Prepare(
+      UnionOfLogs(
+          Tables, [](const QString& Table, int) { return "SELECT Call FROM " + Table + BeginsWith; },
+          QStringLiteral(" UNION ")) +
+      " ORDER BY 1 LIMIT " + QString::number(MaxDropDownCalls));
+  BindPrefix(query, Prefix);
   QStringList calls;
   while (query.Step()) {
     calls << query.ColumnText(0);
@@ -74,12 +102,11 @@ QStringList CallsBeginningWith(TSqlConnection& Log, const QString& Table, const 
 
 void CallBookData(TSqlConnection& CallBook, const QString& Call, TEntryLookupResult& Result)
 {
-  if (!CallBook.TableExists(QStringLiteral("Calls"))) {
-    return;
-  }
   TSqlStatement query =
       CallBook.Prepare(QStringLiteral("SELECT Name, QTH, Via, State, County, WWLoc FROM Calls WHERE Call = :Call"));
-  query.Bind(QStringLiteral(":Call"), Call);
+  QString home = Call;
+  RemoveCallSuffixes(home);
+  query.Bind(QStringLiteral(":Call"), home);
   if (query.Step()) {
     TakeIfEmpty(Result.Name, query, 0);
     TakeIfEmpty(Result.QTH, query, 1);
@@ -87,6 +114,35 @@ void CallBookData(TSqlConnection& CallBook, const QString& Call, TEntryLookupRes
     TakeIfEmpty(Result.State, query, 3);
     TakeIfEmpty(Result.County, query, 4);
     TakeIfEmpty(Result.WWLoc, query, 5);
+  }
+}
+
+// The drop-down list takes at most one call of the internal callbook.
+void AddCallBookCall(TSqlConnection& CallBook, const QString& Prefix, QStringList& Calls)
+{
+  TSqlStatement query = CallBook.Prepare("SELECT Call FROM Calls" + BeginsWith + " ORDER BY Call LIMIT 1");
+  BindPrefix(query, Prefix);
+  if (query.Step() && !Calls.contains(query.ColumnText(0), Qt::CaseInsensitive)) {
+    Calls << query.ColumnText(0);
+    Calls.sort();
+  }
+}
+
+// State, locator and the RIC callbook fill what the logs and the internal
+// callbook left empty.
+void ReferenceData(const TEntryLookupRequest& Request, TEntryLookupResult& Result,
+                   const std::function<bool()>& Terminated)
+{
+  if (Result.State.isEmpty()) {
+    TCountryData country;
+    GetCountryDataForCall(Request.Call.toUpper(), TodayDayNumber(), country);
+    Result.State = country.State;
+  }
+  if (Result.WWLoc.isEmpty() && !Stop(Terminated)) {
+    Result.WWLoc = GetLocatorFromUserDataBase(Request.Call);
+  }
+  if (Request.UseRICCallbook && !Stop(Terminated)) {
+    GetRICDataForCall(Request.Call, Result.Name, Result.QTH, Result.EMail);
   }
 }
 
@@ -124,26 +180,64 @@ bool OpenForReading(TSqlConnection& Connection, const QString& FileName)
 
 }  // namespace
 
+TEntryLookupHooks& EntryLookupHooks()
+{
+  static TEntryLookupHooks hooks;
+  return hooks;
+}
+
+QStringList SearchedLogTables(const TEntryLookupRequest& Request, TSqlConnection& Log)
+{
+  QStringList tables;
+  // Names come from the settings: only valid names of tables the file holds.
+  const auto take = [&](const QString& Name) {
+    if (IsValidSqlName(Name) && !tables.contains(Name, Qt::CaseInsensitive) && Log.TableExists(Name)) {
+      tables << Name;
+    }
+  };
+  for (const QString& name : Request.LogsForSearch) {
+    take(name);
+  }
+  if (tables.isEmpty()) {
+    take(Request.LogTable);
+  }
+  return tables;
+}
+
 TEntryLookupResult FindDataForCall(const TEntryLookupRequest& Request, TSqlConnection& Log, TSqlConnection* CallBook,
                                    const std::function<bool()>& Terminated)
 {
   TEntryLookupResult result;
   result.Call = Request.Call;
-  const bool hasLog = Log.IsOpen() && IsValidSqlName(Request.LogTable);
-  if (hasLog) {
-    result.WorkedOnBandMode = WorkedOnBandMode(Log, Request.LogTable, Request);
-    LastLogData(Log, Request.LogTable, Request.Call, result, Terminated);
+  const QStringList tables = Log.IsOpen() ? SearchedLogTables(Request, Log) : QStringList();
+  const bool dropDown = Request.ShowDropDownCall && Request.Call.size() > 2;
+  if (!tables.isEmpty()) {
+    LogData(Log, tables, Request, result, Terminated);
+    if (dropDown && !Stop(Terminated)) {
+      result.Calls = CallsBeginningWith(Log, tables, Request.Call);
+    }
   }
-  if (CallBook && CallBook->IsOpen() && !Stop(Terminated)) {
+  const bool hasCallBook = CallBook && CallBook->IsOpen() && CallBook->TableExists(QStringLiteral("Calls"));
+  if (hasCallBook && !Stop(Terminated)) {
     CallBookData(*CallBook, Request.Call, result);
+    if (dropDown && !Stop(Terminated)) {
+      AddCallBookCall(*CallBook, Request.Call, result.Calls);
+    }
   }
-  if (hasLog && Request.ShowDropDownCall && !Stop(Terminated)) {
-    result.Calls = CallsBeginningWith(Log, Request.LogTable, Request.Call);
+  if (!Stop(Terminated)) {
+    ReferenceData(Request, result, Terminated);
   }
   if (!Stop(Terminated)) {
     result.Services = Services(Request);
   }
   return result;
+}
+
+void SearchOfflineCallbooks(const TEntryLookupRequest& Request, TEntryLookupResult& Result)
+{
+  if (Request.SearchOfflineCallbooks && (Result.Name.isEmpty() || Result.QTH.isEmpty())) {
+    Request.SearchOfflineCallbooks(Request.Call, Result.Name, Result.QTH);
+  }
 }
 
 TFindDataForCallThread::TFindDataForCallThread(QObject* Receiver, TEntryLookupRequest Request, TResultHandler OnResult)
@@ -190,5 +284,10 @@ void TFindDataForCallThread::Execute()
     return;
   }
   QMetaObject::invokeMethod(
-      FReceiver, [handler = FOnResult, result] { handler(result); }, Qt::QueuedConnection);
+      FReceiver,
+      [handler = FOnResult, request = FRequest, result]() mutable {
+        SearchOfflineCallbooks(request, result);
+        handler(result);
+      },
+      Qt::QueuedConnection);
 }

@@ -24,6 +24,7 @@
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/MainMenuCommands.h"
+#include "ui/gui/LocalSearchSources.h"
 #include "ui/gui/ProgramMain.h"
 #include "ui/gui/ProfileMenuCommands.h"
 #include "ui/gui/RadioHooks.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv)
   RegisterCallbookHooks();
   // Club Log search, DX news, announced operations, QSL-manager look-ups.
   RegisterDXInfoWindows();
+  // The logs and callbooks of the local call search, the CD-ROM callbooks' window.
+  RegisterLocalSearchSources();
   // The update check at start-up and from the Help menu.
   RegisterUpdateCheckHooks();
   RegisterQSLServiceHooks();

@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "tables/VolgaTableModel.h"
 #include "ui/ProgramsOnStart.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 const QString LinkToViewsKey = QStringLiteral("LinkToViews");
 const QString CloseOnExitKey = QStringLiteral("CloseOnExit");
-const QString LastOpenPathKey = QStringLiteral("LastOpenPath");
 
 // The grid's column captions.
 class TProgramsHeaderModel : public QIdentityProxyModel {
@@ -120,12 +120,11 @@ void TLoadProgramForm::SetCurrentProgramPath(const QString& FileName)
 
 void TLoadProgramForm::ChoosePath()
 {
-  const QString start = FMainIni->ReadString(ExternalProgsSection, LastOpenPathKey, QDir::homePath());
-  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Program"), start);
+  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Program"), GetLastOpenPath());
   if (file.isEmpty()) {
     return;
   }
-  FMainIni->WriteString(ExternalProgsSection, LastOpenPathKey, QFileInfo(file).absolutePath());
+  SetLastOpenPath(QFileInfo(file).absolutePath());
   SetCurrentProgramPath(file);
 }
 

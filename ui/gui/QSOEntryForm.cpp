@@ -24,6 +24,7 @@
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/DropDownListForm.h"
 #include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/LocalSearchSources.h"
 #include "ui/gui/SetFieldsForm.h"
 #include "ui/gui/SetQSOEntryDateTimeForm.h"
 #include "ui/gui/StateCountyListForm.h"
@@ -1715,6 +1716,7 @@ void TQSOEntryForm::StartLookup(const QString& Call)
     request.LogTable = FModule.LogName();
   }
   request.CallBookFile = FModule.DataFolder() + QStringLiteral("/DATA/CallBook.mdb");
+  AddLocalSearchSources(request);
   request.IsUserOf = QSOEntryHooks().IsUserOf;
   if (!request.IsUserOf && DataBaseModule()) {
     TDataBaseModule* module = DataBaseModule();
@@ -1735,6 +1737,9 @@ void TQSOEntryForm::ApplyLookupResult(const TEntryLookupResult& Result)
   }
   if (Result.WorkedOnBandMode && !IsChecked("ColorForCountryMenu")) {
     CallEdit->SetColor(WorkedRed);
+    if (EntryLookupHooks().ColorDigitalCallBox) {
+      EntryLookupHooks().ColorDigitalCallBox(Result.Call, DupeCallColor);
+    }
   }
   const auto put = [this](int Field, const QString& Text, bool OnlyIfEmpty) {
     if (!Text.isEmpty()) {
@@ -1743,7 +1748,7 @@ void TQSOEntryForm::ApplyLookupResult(const TEntryLookupResult& Result)
   };
   put(efName, Result.Name, true);
   put(efVia, Result.Via, true);
-  put(efEMail, Result.EMail, false);
+  SetTextForEditForLogField(efEMail, Result.EMail, false, false);  // also emptied
   if (!IsPortableCall()) {
     put(efQTH, Result.QTH, true);
     put(efState, Result.State, true);

@@ -16,6 +16,7 @@
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/LocalSearchSources.h"
 #include "ui/gui/StateCountyListForm.h"
 #include "ui/gui/PrevQSOForm.h"
 
@@ -638,6 +639,7 @@ void TQSOManuallyEntryForm::SearchInLocalBaseTimerTimer()
   request.LogFile = FModule.LogConnection.FileName();
   request.LogTable = FModule.LogName();
   request.CallBookFile = FModule.DataFolder() + QStringLiteral("/DATA/CallBook.mdb");
+  AddLocalSearchSources(request);
   QSOManuallyEntryDataThread = std::make_unique<TFindDataForCallThread>(
       this, std::move(request),
       [this](const TEntryLookupResult& Result) { Editor.ApplyLookupResult(Result, IsPortableCall()); });
