@@ -335,8 +335,7 @@ void TMainFormRadio::InitCAT(int NumberRadio)
   TTrxData* radio = Trx()->GetData(NumberRadio);
   radio->OpenRadio();
   radio->OpenCwPtt();
-  Call(TrxHooks().SetDigWinActive, false);
-  Call(TrxHooks().SetDigWinActive, true);
+  ReactivateDigitalWindow();
 }
 
 void TMainFormRadio::DeinitCAT(int NumberRadio)

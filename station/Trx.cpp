@@ -97,6 +97,15 @@ void ClearTrxHooks()
   TrxHooks() = TTrxHooks();
 }
 
+void ReactivateDigitalWindow()
+{
+  const TTrxHooks& hooks = TrxHooks();
+  if (hooks.SetDigWinActive) {
+    hooks.SetDigWinActive(false);
+    hooks.SetDigWinActive(true);
+  }
+}
+
 // ------------------------------------------------------------------- TTrxData
 
 TTrxData::TTrxData(int ANumberRadio)

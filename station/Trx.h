@@ -121,6 +121,9 @@ struct TTrxHooks {
 };
 TTrxHooks& TrxHooks();
 void ClearTrxHooks();
+// The digital window closes and opens its modem again, so it takes a new
+// radio link or new settings; nothing without the window.
+void ReactivateDigitalWindow();
 
 class TTrxData {
 public:

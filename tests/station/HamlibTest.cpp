@@ -150,6 +150,23 @@ TEST_F(HamlibTest, ClosingTheRadioReleasesPTT)
   EXPECT_EQ(peer.Rigctl({"t"}), QStringList{"0"});
 }
 
+// The CW window's text for a Hamlib radio: sent as Morse by rigctld, then
+// "[RX]" ends the transmission, in that order.
+TEST_F(HamlibTest, CWTextIsSentThenTheRadioReceives)
+{
+  TRigctldPeer peer({"-P", "RIG"});
+  ASSERT_TRUE(peer.Listening());
+  TTrxData& radio = OpenNetworkRadio(peer);
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.CATLink() == clkUp; }));
+  radio.SetTxOn(true);
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TxOn(); }));
+  ASSERT_NE(radio.Hamlib(), nullptr);
+  radio.Hamlib()->CWMacros(QStringLiteral("CQ TEST[RX]"));
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !radio.TxOn(); }));
+  EXPECT_EQ(peer.Rigctl({"t"}), QStringList{"0"});
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+}
+
 TEST_F(HamlibTest, LocalModeStartsAndEndsOnlyItsOwnRigctld)
 {
   // A stand-in for rigctld that writes its process id and arguments, then waits.

@@ -14,6 +14,7 @@
 #include "logstore/FieldTags.h"
 #include "logstore/QSOSave.h"
 #include "refdata/CountryLoader.h"
+#include "station/Trx.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
@@ -519,6 +520,19 @@ TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListenerAndTheQSOSave)
   EXPECT_EQ(port, 12345);
   // The QSO save sends the next contact as the page now says.
   EXPECT_TRUE(FForm->QSOSave()->Settings().ContactSendADIF);
+}
+
+TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgain)
+{
+  Start();
+  RegisterSetupDialog();
+  const TTrxHooks saved = TrxHooks();
+  std::vector<bool> switches;
+  TrxHooks().SetDigWinActive = [&switches](bool Active) { switches.push_back(Active); };
+  WhenModalShown<TSetupForm>([](TSetupForm& Form) { Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click(); });
+  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  TrxHooks() = saved;
+  EXPECT_EQ(switches, (std::vector<bool>{false, true}));
 }
 
 TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)
