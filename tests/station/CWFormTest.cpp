@@ -92,6 +92,22 @@ TEST_F(CWFormTest, SentTextBecomesReadOnlyAndCleared)
   EXPECT_TRUE(Form->TxText().isEmpty());
 }
 
+// ESC while the tune carrier is on only ends the carrier; the next ESC
+// clears the text still to be sent.
+TEST_F(CWFormTest, EscapeEndsTheTuneCarrierFirst)
+{
+  CreateTrx([](TTrxData*, quint32) {});
+  TTrxData& radio = *Trx()->Active();
+  radio.SetTune(true);
+  Form->SetTxWindowText(QStringLiteral("CQ TEST"), hitAdd);
+  Form->EscClick();
+  EXPECT_FALSE(radio.Tune());
+  EXPECT_EQ(Form->TxText(), QStringLiteral("CQ TEST"));
+  Form->EscClick();
+  EXPECT_TRUE(Form->TxText().isEmpty());
+  FreeTrx();
+}
+
 TEST_F(CWFormTest, WindowShowsItsControls)
 {
   Form->show();
