@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-const QString cInetServiceQRZCOM = QStringLiteral("QRZCOM");
-const QString cInetServiceQRZRU = QStringLiteral("QRZRU");
+const QString cInetServiceQRZCOM = QStringLiteral("QRZ.com");
+const QString cInetServiceQRZRU = QStringLiteral("QRZ.ru");
 const QString cInetServiceHamQTH = QStringLiteral("HamQTH");
 const QString cInetServiceEQSL = QStringLiteral("eQSL");
 const QString cInetServiceClublog = QStringLiteral("Clublog");

@@ -26,7 +26,8 @@ qint64 SteadyMs()
 
 std::vector<std::pair<int, QString>> CallbookCopyList(const TCallbookValues& Values, bool Location)
 {
-  std::vector<std::pair<int, QString>> all = {{cbfName, Values.Name}, {cbfVia, Values.Via}, {cbfEMail, Values.EMail}};
+  std::vector<std::pair<int, QString>> all = {
+      {cbfName, Values.Name}, {cbfIOTA, Values.IOTA}, {cbfVia, Values.Via}, {cbfEMail, Values.EMail}};
   if (Location) {
     all.insert(all.end(),
                {{cbfQTH, Values.QTH}, {cbfState, Values.State}, {cbfCounty, Values.County}, {cbfWWLoc, Values.WWLoc}});
@@ -214,9 +215,9 @@ QString FileSafeCall(const QString& Call)
 
 // ---------------------------------------------------------------- thread
 
-TCallbookLookupThread::TCallbookLookupThread(TCallbookService& Service, const QString& Call, bool FindOnlyHome,
-                                             bool ShowError_)
-    : InputCall(Call), ShowError(ShowError_), FService(Service)
+TCallbookLookupThread::TCallbookLookupThread(TCallbookService& Service, const TShowLookupResultHook& ShowResult,
+                                             const QString& Call, bool FindOnlyHome, bool ShowError_)
+    : InputCall(Call), ShowError(ShowError_), FService(Service), FShowResult(ShowResult)
 {
   SearchCall = CallbookSearchCall(Call, FindOnlyHome, ItHomeCall);
 }
@@ -240,4 +241,27 @@ void TCallbookLookupThread::HandOff(const std::function<void()>& Proc)
 void TCallbookLookupThread::TerminateRequested()
 {
   BreakSearch = true;
+}
+
+bool TCallbookLookupThread::BeginSearch()
+{
+  if (SearchCall.length() < 3 || !FService.WaitSearchInterval([this] { return Broken(); })) {
+    ShowMessage(QString());
+    return false;
+  }
+  HandOff([this] {
+    if (FShowResult) {
+      FShowResult(true, QStringLiteral("Begin search ") + SearchCall);
+    }
+  });
+  return true;
+}
+
+void TCallbookLookupThread::ShowMessage(const QString& Text)
+{
+  HandOff([this, Text] {
+    if (FShowResult) {
+      FShowResult(false, Text);
+    }
+  });
 }

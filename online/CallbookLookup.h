@@ -35,7 +35,7 @@ struct TCallbookValues {
   QString Name, QTH, Via, State, County, WWLoc, EMail, IOTA;
 };
 
-// The values in copy order (name, QSL route, e-mail, then the location
+// The values in copy order (name, IOTA, QSL route, e-mail, then the location
 // values when Location is set), empty ones left out, with their fields.
 std::vector<std::pair<int, QString>> CallbookCopyList(const TCallbookValues& Values, bool Location);
 
@@ -124,11 +124,17 @@ QString CallbookSearchCall(const QString& Call, bool FindOnlyHome, bool& ItHomeC
 // character "_".
 QString FileSafeCall(const QString& Call);
 
+// How a look-up hands a message to its window: ShowLookupResult of the
+// window layer (Force: clear the window with Text). Main thread only.
+using TShowLookupResultHook = std::function<void(bool Force, const QString& Text)>;
+
 // The look-up thread base. Created suspended; the runner starts and frees it.
 // Freeing sets BreakSearch, which ends the interval and HTTP waits early.
+// ShowResult is the service's window hook, which lives for the whole run.
 class TCallbookLookupThread : public TThread {
 public:
-  TCallbookLookupThread(TCallbookService& Service, const QString& Call, bool FindOnlyHome, bool ShowError);
+  TCallbookLookupThread(TCallbookService& Service, const TShowLookupResultHook& ShowResult, const QString& Call,
+                        bool FindOnlyHome, bool ShowError);
   ~TCallbookLookupThread() override;
 
   const QString InputCall;
@@ -139,10 +145,17 @@ public:
 
 protected:
   TCallbookService& FService;
+  const TShowLookupResultHook& FShowResult;
   // True when the thread must stop: terminated or BreakSearch.
   bool Broken() const;
   // Runs Proc on the main thread unless the program closes or the thread
   // was terminated.
   void HandOff(const std::function<void()>& Proc);
+  // The steps before the requests: a call of fewer than 3 characters or a
+  // broken-off interval wait clears the window (false); otherwise the window
+  // shows "Begin search " and the call (true).
+  bool BeginSearch();
+  // Hands a look-up message (empty: clear) to the window.
+  void ShowMessage(const QString& Text);
   void TerminateRequested() override;
 };

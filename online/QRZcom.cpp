@@ -5,6 +5,7 @@
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/StringUtils.h"
+#include "online/CallbookSettings.h"
 #include "online/HTTPSendThread.h"
 #include "platform/CodePage.h"
 
@@ -24,32 +25,12 @@ const QString cXmlPath = QStringLiteral("/xml/current/");
 
 QString Address(const char* Key, const char* Default)
 {
-  const TQZIniFile* ini = MainIniFile();
-  const QString fallback = QLatin1String(Default);
-  QString value = ini != nullptr ? ini->ReadString(cSection, QLatin1String(Key), fallback) : fallback;
-  while (value.endsWith(u'/')) {
-    value.chop(1);
-  }
-  return value;
+  return CallbookAddress(cSection, Key, Default);
 }
 
 bool ViewFlag(const QString& Key)
 {
-  const TQZIniFile* view = ViewIniFile();
-  return view != nullptr && view->ReadBool(cFormSection, Key, false);
-}
-
-QString Element(const QString& Answer, const char* Tag)
-{
-  QString value;
-  GetXmlTagValue(Answer, QLatin1String(Tag), true, value);
-  return value;
-}
-
-bool HasElement(const QString& Answer, const char* Tag)
-{
-  QString value;
-  return GetXmlTagValue(Answer, QLatin1String(Tag), true, value);
+  return CallbookViewFlag(cFormSection, Key);
 }
 
 // A call as typed may hold characters that would end or extend the query
@@ -117,19 +98,24 @@ QString PercentEncodePassword(const QString& Password)
   return encoded;
 }
 
-void GetQRZcomSessionKey(const QString& Login, const QString& Password, const QString& KeyElement, QString& SessionKey,
-                         const std::atomic<bool>* BreakFlag, double MaxAge)
+void GetCallbookSessionKey(TCallbookService& Service, const QString& LoginURL, const QString& KeyElement,
+                           QString& SessionKey, const std::atomic<bool>* BreakFlag, double MaxAge)
 {
-  TCallbookService& service = QRZcomService();
-  SessionKey = service.FreshSessionKey(MaxAge);
+  SessionKey = Service.FreshSessionKey(MaxAge);
   if (!SessionKey.isEmpty()) {
     return;
   }
-  const QByteArray answer = HTTPGetText(QRZcomLoginURL(Login, Password), 0, BreakFlag, ShowInternetErrors());
+  const QByteArray answer = HTTPGetText(LoginURL, 0, BreakFlag, ShowInternetErrors());
   if (!answer.isEmpty()) {
     GetXmlTagValue(DecodeText8(answer), KeyElement, false, SessionKey);
   }
-  service.SetSessionKey(SessionKey);
+  Service.SetSessionKey(SessionKey);
+}
+
+void GetQRZcomSessionKey(const QString& Login, const QString& Password, const QString& KeyElement, QString& SessionKey,
+                         const std::atomic<bool>* BreakFlag, double MaxAge)
+{
+  GetCallbookSessionKey(QRZcomService(), QRZcomLoginURL(Login, Password), KeyElement, SessionKey, BreakFlag, MaxAge);
 }
 
 bool QRZcomLookup(const QString& Login, const QString& Password, const QString& Call,
@@ -156,31 +142,32 @@ bool QRZcomLookup(const QString& Login, const QString& Password, const QString& 
 TCallbookValues QRZcomValues(const QString& Answer, bool FullName, bool ThreadQTH)
 {
   TCallbookValues values;
-  const QString fname = Element(Answer, "fname");
-  const QString name = Element(Answer, "name");
+  const QString fname = AnswerElement(Answer, "fname");
+  const QString name = AnswerElement(Answer, "name");
   if (FullName) {
-    values.Name = Element(Answer, "name_fmt");
+    values.Name = AnswerElement(Answer, "name_fmt");
     if (values.Name.isEmpty()) {
       values.Name = (fname + u' ' + name).trimmed();
     }
   } else {
     values.Name = fname.isEmpty() ? name : fname;
   }
-  const QString addr1 = Element(Answer, "addr1");
-  const QString addr2 = Element(Answer, "addr2");
+  const QString addr1 = AnswerElement(Answer, "addr1");
+  const QString addr2 = AnswerElement(Answer, "addr2");
   if (ThreadQTH) {
     values.QTH = addr1.isEmpty() ? addr2 : addr1 + QStringLiteral(", ") + addr2;
   } else {
     values.QTH = addr2.isEmpty() ? addr1 : addr2;
   }
-  values.Via = Element(Answer, "qslmgr");
-  values.State = Element(Answer, "state");
-  values.County = Element(Answer, "county");
-  values.EMail = Element(Answer, "email");
-  values.WWLoc = Element(Answer, "grid");
+  values.Via = AnswerElement(Answer, "qslmgr");
+  values.State = AnswerElement(Answer, "state");
+  values.County = AnswerElement(Answer, "county");
+  values.EMail = AnswerElement(Answer, "email");
+  values.WWLoc = AnswerElement(Answer, "grid");
   const auto& toLocator = RefDataServices().LatLonToLocator6;
-  if (values.WWLoc.isEmpty() && HasElement(Answer, "lat") && HasElement(Answer, "lon") && toLocator) {
-    values.WWLoc = toLocator(StrToFloatLoose(Element(Answer, "lat"), 0), StrToFloatLoose(Element(Answer, "lon"), 0));
+  if (values.WWLoc.isEmpty() && HasAnswerElement(Answer, "lat") && HasAnswerElement(Answer, "lon") && toLocator) {
+    values.WWLoc =
+        toLocator(StrToFloatLoose(AnswerElement(Answer, "lat"), 0), StrToFloatLoose(AnswerElement(Answer, "lon"), 0));
   }
   return values;
 }
@@ -236,14 +223,14 @@ QString QRZcomPictureFolder()
   return DataPath(QStringLiteral("Downloads/Picture/QRZ_COM/"));
 }
 
-QString FindSavedQRZcomPhoto(const QString& CallBoxText)
+QString FindSavedCallPhoto(const QString& Folder, const QString& CallBoxText)
 {
   const QString base = FileSafeCall(CallBoxText);
   if (base.isEmpty()) {
     return QString();
   }
   for (const QString& extension : cPhotoExtensions) {
-    const QString file = QRZcomPictureFolder() + base + extension;
+    const QString file = Folder + base + extension;
     if (QFileInfo::exists(file)) {
       return file;
     }
@@ -251,14 +238,24 @@ QString FindSavedQRZcomPhoto(const QString& CallBoxText)
   return QString();
 }
 
-bool SaveQRZcomPhoto(const QString& CallBoxText, const QString& Url, const QByteArray& Data)
+QString FindSavedQRZcomPhoto(const QString& CallBoxText)
+{
+  return FindSavedCallPhoto(QRZcomPictureFolder(), CallBoxText);
+}
+
+bool SaveCallPhoto(const QString& Folder, const QString& CallBoxText, const QString& Url, const QByteArray& Data)
 {
   const QString extension = PhotoFileExtension(Url);
   if (extension.isEmpty() || FileSafeCall(CallBoxText).isEmpty()) {
     return false;
   }
-  ForceFolder(QRZcomPictureFolder());
-  return WriteToFile(QRZcomPictureFolder() + FileSafeCall(CallBoxText) + extension, Data);
+  ForceFolder(Folder);
+  return WriteToFile(Folder + FileSafeCall(CallBoxText) + extension, Data);
+}
+
+bool SaveQRZcomPhoto(const QString& CallBoxText, const QString& Url, const QByteArray& Data)
+{
+  return SaveCallPhoto(QRZcomPictureFolder(), CallBoxText, Url, Data);
 }
 
 // ---------------------------------------------------------------- blocking
@@ -300,21 +297,12 @@ TQRZcomWindowHooks& QRZcomWindowHooks()
 
 TGetCallDataFromQRZcomThread::TGetCallDataFromQRZcomThread(const QString& Login, bool ShowError_, const QString& Call,
                                                            const QString& Password)
-    : TCallbookLookupThread(QRZcomService(), Call, ViewFlag(QStringLiteral("FindOnlyHomeCallMenu_Checked")),
-                            ShowError_),
+    : TCallbookPhotoThread(QRZcomService(), QRZcomWindowHooks().ShowLookupResult, Call,
+                           ViewFlag(QStringLiteral("FindOnlyHomeCallMenu_Checked")), ShowError_),
       FLogin(Login),
       FPassword(Password),
       FFullName(ViewFlag(QStringLiteral("FullNameCheckBox_Checked")))
 {
-}
-
-void TGetCallDataFromQRZcomThread::ShowMessage(const QString& Text)
-{
-  HandOff([Text] {
-    if (QRZcomWindowHooks().ShowLookupResult) {
-      QRZcomWindowHooks().ShowLookupResult(false, Text);
-    }
-  });
 }
 
 void TGetCallDataFromQRZcomThread::SavePageCode(bool Append)
@@ -331,15 +319,9 @@ void TGetCallDataFromQRZcomThread::SavePageCode(bool Append)
 
 bool TGetCallDataFromQRZcomThread::LookUp()
 {
-  if (SearchCall.length() < 3 || !FService.WaitSearchInterval([this] { return Broken(); })) {
-    ShowMessage(QString());
+  if (!BeginSearch()) {
     return false;
   }
-  HandOff([this] {
-    if (QRZcomWindowHooks().ShowLookupResult) {
-      QRZcomWindowHooks().ShowLookupResult(true, QStringLiteral("Begin search ") + SearchCall);
-    }
-  });
   QByteArray answer;
   const bool keyed = QRZcomLookup(FLogin, FPassword, SearchCall, &BreakSearch, ShowError, answer);
   if (Broken()) {
@@ -360,8 +342,7 @@ bool TGetCallDataFromQRZcomThread::LookUp()
     if (GetCallInfo.contains(QStringLiteral("<Error>Not found"))) {
       ShowMessage(SearchCall + QStringLiteral(": nothing"));
     } else {
-      ForceFolder(DataPath(QStringLiteral("Errors/")));
-      WriteToFile(DataPath(QStringLiteral("Errors/Error_QRZCOM.txt")), answer);
+      SaveCallbookError(QStringLiteral("Error_QRZCOM.txt"), answer);
       ShowMessage(QStringLiteral("Error. See Error_QRZCOM.txt"));
     }
     return false;
@@ -383,54 +364,54 @@ void TGetCallDataFromQRZcomThread::Execute()
       CopyIntoQSOEntry(InputCall, ItHomeCall, Values);
     }
   });
-  GetPhoto();
+  GetPhoto(QRZcomWindowHooks(), QRZcomPictureFolder(), [this] {
+    GetCallInfo = DecodeText8(HTTPGetText(QRZcomStationPageURL(SearchCall), 0, &BreakSearch, ShowError));
+    SavePageCode(true);
+    return FindQRZcomPhotoUrl(GetCallInfo, QRZcomPictureAddress());
+  });
   ShowBiography();
 }
 
-// Files are read and written here on the worker; the window is asked and
-// shown only in the hand-offs.
-void TGetCallDataFromQRZcomThread::GetPhoto()
+void TCallbookPhotoThread::GetPhoto(const TCallbookPhotoHooks& Hooks, const QString& Folder,
+                                    const std::function<QString()>& FindUrl)
 {
-  const TQRZcomWindowHooks& hooks = QRZcomWindowHooks();
-  if (Broken() || !SynchronizeBoolOf([&hooks] { return hooks.PhotoPanelVisible && hooks.PhotoPanelVisible(); })) {
+  if (Broken() || !SynchronizeBoolOf([&Hooks] { return Hooks.PhotoPanelVisible && Hooks.PhotoPanelVisible(); })) {
     return;
   }
   QString callBox = InputCall;
   bool autoSave = false;
   HandOff([&] {
-    callBox = hooks.CallBoxText ? hooks.CallBoxText() : InputCall;
-    autoSave = hooks.AutoSavePicture && hooks.AutoSavePicture();
+    callBox = Hooks.CallBoxText ? Hooks.CallBoxText() : InputCall;
+    autoSave = Hooks.AutoSavePicture && Hooks.AutoSavePicture();
   });
   bool loaded = false;
   const auto show = [&](const QByteArray& Data, const QString& Source) {
-    HandOff([&] { loaded = hooks.ShowPhoto && hooks.ShowPhoto(Data, Source); });
+    HandOff([&] { loaded = Hooks.ShowPhoto && Hooks.ShowPhoto(Data, Source); });
   };
   QByteArray data;
-  const QString saved = autoSave ? FindSavedQRZcomPhoto(callBox) : QString();
+  const QString saved = autoSave ? FindSavedCallPhoto(Folder, callBox) : QString();
   if (!saved.isEmpty() && ReadFromFile(saved, data)) {
     show(data, saved);
   }
   if (!loaded && !Broken()) {
-    GetCallInfo = DecodeText8(HTTPGetText(QRZcomStationPageURL(SearchCall), 0, &BreakSearch, ShowError));
-    SavePageCode(true);
-    PhotoUrl = FindQRZcomPhotoUrl(GetCallInfo, QRZcomPictureAddress());
-    autoSave = SynchronizeBoolOf([&hooks] { return hooks.AutoSavePicture && hooks.AutoSavePicture(); });
+    PhotoUrl = FindUrl();
   }
   if (!loaded && !PhotoUrl.isEmpty() && !Broken()) {
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
     HTTPGetStream(stream, PhotoUrl, 0, &BreakSearch, false);
     data = stream.data();
+    autoSave = SynchronizeBoolOf([&Hooks] { return Hooks.AutoSavePicture && Hooks.AutoSavePicture(); });
     if (!Broken() && !data.isEmpty()) {
       show(data, PhotoUrl);
       if (loaded && autoSave) {
-        SaveQRZcomPhoto(callBox, PhotoUrl, data);
+        SaveCallPhoto(Folder, callBox, PhotoUrl, data);
       }
     }
   }
   HandOff([&] {
-    if (!loaded && hooks.ClearPicture) {
-      hooks.ClearPicture();
+    if (!loaded && Hooks.ClearPicture) {
+      Hooks.ClearPicture();
     }
   });
 }

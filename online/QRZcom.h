@@ -31,6 +31,13 @@ QString QRZcomPictureAddress();
 // other than a letter, a digit or ! $ ' ( ) * , - . _ ~ as "%XX".
 QString PercentEncodePassword(const QString& Password);
 
+// Makes sure Service holds a fresh session key (at most MaxAge days old and
+// of today, UTC); otherwise sends the log-in LoginURL and holds the answer's
+// KeyElement (a non-empty answer without one holds none). SessionKey gets
+// the key, empty when there is none.
+void GetCallbookSessionKey(TCallbookService& Service, const QString& LoginURL, const QString& KeyElement,
+                           QString& SessionKey, const std::atomic<bool>* BreakFlag, double MaxAge);
+
 // Makes sure a fresh session key is held (at most MaxAge days old and of
 // today, UTC); logs in otherwise. SessionKey gets the key, empty when the
 // log-in gave none.
@@ -60,42 +67,67 @@ QString QRZcomBiography(const QString& Page);
 QString PhotoFileExtension(const QString& Url);
 // Downloads/Picture/QRZ_COM/ of the data folder.
 QString QRZcomPictureFolder();
-// A photo saved earlier for the call in the call box, empty when none.
+// A photo saved earlier in Folder for the call in the call box, empty when
+// none.
+QString FindSavedCallPhoto(const QString& Folder, const QString& CallBoxText);
 QString FindSavedQRZcomPhoto(const QString& CallBoxText);
-// Stores Data for the call box's call with Url's extension; false (nothing
-// written) for an extension that is not a picture's.
+// Stores Data in Folder for the call box's call with Url's extension; false
+// (nothing written) for an extension that is not a picture's.
+bool SaveCallPhoto(const QString& Folder, const QString& CallBoxText, const QString& Url, const QByteArray& Data);
 bool SaveQRZcomPhoto(const QString& CallBoxText, const QString& Url, const QByteArray& Data);
 
 // The blocking look-up of the manual editor and the export fill: Values all
 // empty when nothing was found. Main thread.
 bool FindCallDataInQRZcom(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values);
 
-class TGetCallDataFromQRZcomThread;
-
-// What the thread asks of the window; set by the window layer, called on the
-// main thread only.
-struct TQRZcomWindowHooks {
-  std::function<void(bool Force, const QString& Text)> ShowLookupResult;
-  // Fills the window from the thread's answer (the common result hand-off).
-  std::function<void(const TGetCallDataFromQRZcomThread& Thread)> ShowResult;
-  std::function<bool()> SavePageCode;
+// What the photo steps ask of a grid-and-photo window; called on the main
+// thread only.
+struct TCallbookPhotoHooks {
   std::function<bool()> PhotoPanelVisible;
-  std::function<bool()> InfoMemoVisible;
   std::function<bool()> AutoSavePicture;
   std::function<QString()> CallBoxText;
   // Shows a picture (file or downloaded data); false when it did not load.
   std::function<bool(const QByteArray& Data, const QString& Source)> ShowPhoto;
   std::function<void()> ClearPicture;
+};
+
+// The look-up thread of a service whose window shows the station's photo
+// (the QRZ XML and the Russian QRZ callbooks).
+class TCallbookPhotoThread : public TCallbookLookupThread {
+public:
+  using TCallbookLookupThread::TCallbookLookupThread;
+
+  QString PhotoUrl;
+
+protected:
+  // When the photo panel shows: with "Auto save picture for call" the photo
+  // saved earlier in Folder for the call box's call; else the address
+  // FindUrl gives (run on this thread), fetched and shown, and saved in
+  // Folder when auto save is checked then. No photo clears the picture.
+  // Files and requests stay on this thread; the window is asked and shown
+  // only in hand-offs.
+  void GetPhoto(const TCallbookPhotoHooks& Hooks, const QString& Folder, const std::function<QString()>& FindUrl);
+};
+
+class TGetCallDataFromQRZcomThread;
+
+// What the thread asks of the window; set by the window layer, called on the
+// main thread only.
+struct TQRZcomWindowHooks : TCallbookPhotoHooks {
+  std::function<void(bool Force, const QString& Text)> ShowLookupResult;
+  // Fills the window from the thread's answer (the common result hand-off).
+  std::function<void(const TGetCallDataFromQRZcomThread& Thread)> ShowResult;
+  std::function<bool()> SavePageCode;
+  std::function<bool()> InfoMemoVisible;
   std::function<void(const QString& Text)> ShowBiography;
 };
 TQRZcomWindowHooks& QRZcomWindowHooks();
 
-class TGetCallDataFromQRZcomThread : public TCallbookLookupThread {
+class TGetCallDataFromQRZcomThread : public TCallbookPhotoThread {
 public:
   TGetCallDataFromQRZcomThread(const QString& Login, bool ShowError, const QString& Call, const QString& Password);
 
   QString GetCallInfo;
-  QString PhotoUrl;
   TCallbookValues Values;
   QString QRZCOMInfo;
 
@@ -105,9 +137,7 @@ protected:
 private:
   // The look-up; false when it ended with a message or a clear.
   bool LookUp();
-  void ShowMessage(const QString& Text);
   void SavePageCode(bool Append);
-  void GetPhoto();
   void ShowBiography();
 
   const QString FLogin;

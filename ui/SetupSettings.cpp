@@ -2,6 +2,7 @@
 
 #include "Utils/CountryStatus.h"
 #include "Utils/IniFile.h"
+#include "Utils/TimersUnit.h"
 #include "logstore/FieldTags.h"
 #include "ui/DisplayFormats.h"
 
@@ -411,7 +412,7 @@ const QString InetQueueKey = QStringLiteral("InetQueue");
 
 QStringList DefaultInetQueue()
 {
-  return {QStringLiteral("QRZ.com"), QStringLiteral("QRZ.ru"), QStringLiteral("HamQTH"), QStringLiteral("eQSL")};
+  return {cInetServiceQRZCOM, cInetServiceQRZRU, cInetServiceHamQTH, cInetServiceEQSL};
 }
 
 QStringList ReadInetQueue(const TQZIniFile& Main)

@@ -167,7 +167,7 @@ std::vector<TMainMenuRow> SearchWindowRows()
       Window(menu, "DXSummitMenu", "DX Summit search", "DXSummit"),
       Window(menu, "DXCalendarMenu", "425 DXN calendar", "DXCalendar"),
       Window(menu, "ADXODXInfoMenu", "ADXO DX info", "ADXODXInfo"),
-      Window(menu, "LoTWUsersMenu", "LoTW, eQSL and HRDlog users", "DownloadServiceUsers"),
+      Window(menu, "LoTWUsersMenu", "LoTW/eQSL/Hamlog Users", "DownloadServiceUsers"),
       Window(menu, "ClubsMemberMenu", "Club members", "ClubsMember"),
       Window(menu, "RICTableMenu", "RIC table", "RICTable"),
       Window(menu, "LocatorsBaseMenu", "Locators base", "LocatorsBase"),

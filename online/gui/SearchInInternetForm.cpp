@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRect>
 
 #include <algorithm>
@@ -26,6 +27,21 @@ void TSearchInInternetForm::InstallKeyPreview()
   for (QWidget* child : findChildren<QWidget*>()) {
     child->installEventFilter(this);
   }
+}
+
+QLineEdit* TSearchInInternetForm::NewCallEdit(QWidget* Parent)
+{
+  auto* edit = new QLineEdit(Parent);
+  edit->setObjectName(QStringLiteral("CallEdit"));
+  connect(edit, &QLineEdit::textEdited, this, [edit](const QString& Text) {
+    const int cursor = edit->cursorPosition();
+    edit->setText(Text.toUpper());
+    edit->setCursorPosition(cursor);
+  });
+  if (CallbookWindowHooks().InstallCallKeyFilter) {
+    CallbookWindowHooks().InstallCallKeyFilter(edit);
+  }
+  return edit;
 }
 
 bool TSearchInInternetForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -61,7 +77,7 @@ bool TSearchInInternetForm::HandleKey(QObject* Sender, QKeyEvent* Event)
 void TSearchInInternetForm::closeEvent(QCloseEvent* Event)
 {
   // In automatic mode the window only hides, so its contents and mark stay.
-  const bool hideOnly = AutoShowHideMenu != nullptr && AutoShowHideMenu->isChecked();
+  const bool hideOnly = !AlwaysFreeOnClose && AutoShowHideMenu != nullptr && AutoShowHideMenu->isChecked();
   setAttribute(Qt::WA_DeleteOnClose, !hideOnly);
   SyncFormMenuChecks(this, false);
   TCaptionPanelForm::closeEvent(Event);

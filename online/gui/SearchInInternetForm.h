@@ -52,6 +52,8 @@ public:
   bool ItHomeCall = true;
   // "Automatically show/hide" of the window's menu; null when it has none.
   QAction* AutoShowHideMenu = nullptr;
+  // Closing frees the window even in automatic mode (HamQTH).
+  bool AlwaysFreeOnClose = false;
 
 protected:
   // The window's search (Enter) and "Insert in log" (Ctrl+Enter).
@@ -62,6 +64,9 @@ protected:
   void closeEvent(QCloseEvent* Event) override;
   // Installs the key preview on the window and all its children.
   void InstallKeyPreview();
+  // The call box ("CallEdit"): typed text upper case, keys through the Latin
+  // call-sign filter.
+  QLineEdit* NewCallEdit(QWidget* Parent);
 
 private:
   bool HandleKey(QObject* Sender, QKeyEvent* Event);

@@ -137,9 +137,9 @@ protected:
 TEST_F(TTimersTest, QueuedCallbooksRunOneAfterTheOtherInTheStoredOrder)
 {
   FMain.WriteBool("CallBook", "UseInetQueue", true);
-  FMain.WriteList("CallBook", "InetQueue", {"HamQTH", "eQSL", "Unknown", "QRZRU", "QRZCOM"});
+  FMain.WriteList("CallBook", "InetQueue", {"HamQTH", "eQSL", "Unknown", "QRZ.ru", "QRZ.com"});
   LookUp(4);
-  EXPECT_EQ(FLog.Started, QStringList({"HamQTH", "eQSL", "QRZRU", "QRZCOM"}));
+  EXPECT_EQ(FLog.Started, QStringList({"HamQTH", "eQSL", "QRZ.ru", "QRZ.com"}));
   EXPECT_EQ(FLog.MostAtOnce, 1);
 }
 

@@ -1,11 +1,16 @@
 // Callbook results reach the real QSO entry window (offscreen) through the
 // hooks the program registers at start-up.
 
+#include "Utils/ProgramSettings.h"
 #include "online/CallbookLookup.h"
+#include "online/eQSLSearch.h"
+#include "tests/online/CallbooksPeer.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/gui/CallbookHooks.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
 
 #include <QAction>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -57,4 +62,33 @@ TEST_F(CallbookEntry, PortableOrChangedCallsGetNoLocationOrNothing)
   Form().SetTextForEditForLogField(cbfName, QString(), false, false);
   CopyIntoQSOEntry(QStringLiteral("K1ABC/P"), true, Values);
   EXPECT_EQ(Field(cbfName), QString());
+}
+
+// The manual editor's look-up asks the callbooks checked in its button's
+// menu (here eQSL alone, which needs no log-in) and fills the empty fields.
+TEST_F(CallbookEntry, ManualEditorAsksTheCheckedCallbooks)
+{
+  TCallbooksPeer peer;
+  ASSERT_TRUE(peer.Listening);
+  FSettings->WriteString(QStringLiteral("eQSLSearch"), QStringLiteral("MemberAddress"), peer.Base());
+  SetMainIniFile(FSettings.get());
+  eQSLSearchService().Reset();
+  TQSOManuallyEntryForm editor(*FModule, *FSave, FView.get());
+  editor.Editor.Append();
+  editor.Editor.SetFieldText(QStringLiteral("Call"), QStringLiteral("DL1ABC"));
+  EXPECT_TRUE(editor.QRZRUMenu->isChecked() && editor.QRZCOMMenu->isChecked() && editor.HamQTHMenu->isChecked());
+  EXPECT_FALSE(editor.eQSLMenu->isChecked());
+  for (QAction* item : {editor.QRZRUMenu, editor.QRZCOMMenu, editor.HamQTHMenu}) {
+    item->setChecked(false);
+  }
+  editor.FindInInternetButton->click();
+  EXPECT_EQ(peer.Count(QStringLiteral("/Member.cfm")), 0);
+  EXPECT_TRUE(editor.Editor.FieldText(QStringLiteral("Name")).isEmpty());
+
+  editor.eQSLMenu->setChecked(true);
+  editor.FindInInternetButton->click();
+  EXPECT_EQ(peer.Count(QStringLiteral("/Member.cfm?DL1ABC")), 1);
+  EXPECT_EQ(editor.Editor.FieldText(QStringLiteral("Name")), QStringLiteral("Hans Müller"));
+  EXPECT_EQ(editor.Editor.FieldText(QStringLiteral("QTH")), QStringLiteral("Berlin"));
+  SetMainIniFile(nullptr);
 }

@@ -384,15 +384,15 @@ QWidget* TQSOManuallyEntryForm::BuildGeneralPanel()
   });
   auto* call = qobject_cast<QLineEdit*>(FieldEditor(QStringLiteral("Call")));
   connect(call, &QLineEdit::textEdited, this, [this] { CallChanged(); });
-  auto* find = new QPushButton(QStringLiteral("?"), panel);
-  find->setObjectName(QStringLiteral("FindInInternetButton"));
-  find->setEnabled(bool(ManualEditorInternetLookUp()));
-  connect(find, &QPushButton::clicked, this, [this] {
+  FindInInternetButton = new QPushButton(QStringLiteral("?"), panel);
+  FindInInternetButton->setObjectName(QStringLiteral("FindInInternetButton"));
+  FindInInternetButton->setEnabled(bool(ManualEditorInternetLookUp()));
+  connect(FindInInternetButton, &QPushButton::clicked, this, [this] {
     if (ManualEditorInternetLookUp()) {
       ManualEditorInternetLookUp()(*this);
     }
   });
-  static_cast<QGridLayout*>(panel->layout())->addWidget(find, 0, 4);
+  static_cast<QGridLayout*>(panel->layout())->addWidget(FindInInternetButton, 0, 4);
   return panel;
 }
 
@@ -473,19 +473,30 @@ QWidget* TQSOManuallyEntryForm::BuildButtons()
   return panel;
 }
 
+QAction* TQSOManuallyEntryForm::AddCheckItem(QWidget* Owner, const char* Name, const char* Caption, bool Default)
+{
+  auto* action = new QAction(QLatin1String(Caption), Owner);
+  action->setObjectName(QLatin1String(Name));
+  action->setCheckable(true);
+  action->setChecked(FViewSettings ? FViewSettings->ReadBool(
+                                         EditorSection, QLatin1String(Name) + QStringLiteral(".Checked"), Default)
+                                   : Default);
+  connect(action, &QAction::toggled, this, [this] { ApplyOptions(); });
+  Owner->addAction(action);
+  return action;
+}
+
 void TQSOManuallyEntryForm::BuildMenu()
 {
   const auto item = [this](const char* Name, const char* Caption, bool Default) {
-    auto* action = new QAction(QLatin1String(Caption), this);
-    action->setObjectName(QLatin1String(Name));
-    action->setCheckable(true);
-    action->setChecked(FViewSettings ? FViewSettings->ReadBool(
-                                           EditorSection, QLatin1String(Name) + QStringLiteral(".Checked"), Default)
-                                     : Default);
-    connect(action, &QAction::toggled, this, [this] { ApplyOptions(); });
-    addAction(action);
-    return action;
+    return AddCheckItem(this, Name, Caption, Default);
   };
+  // The look-up button's menu: the callbooks its look-up asks.
+  FindInInternetButton->setContextMenuPolicy(Qt::ActionsContextMenu);
+  QRZRUMenu = AddCheckItem(FindInInternetButton, "QRZRUMenu", "QRZ.ru", true);
+  QRZCOMMenu = AddCheckItem(FindInInternetButton, "QRZCOMMenu", "QRZ.com", true);
+  HamQTHMenu = AddCheckItem(FindInInternetButton, "HamQTHMenu", "HamQTH", true);
+  eQSLMenu = AddCheckItem(FindInInternetButton, "eQSLMenu", "eQSL", false);
   QSLPanelVisibleMenu = item("QSLPanelVisibleMenu", "QSL info panel visible", true);
   OtherPanelVisibleMenu = item("OtherPanelVisibleMenu", "Other fields panel visible", true);
   RealTimeInsertQSOMenu = item("RealTimeInsertQSOMenu", "Real time insert QSO", false);
@@ -500,7 +511,7 @@ void TQSOManuallyEntryForm::StoreMenuStates()
   if (FViewSettings == nullptr) {
     return;
   }
-  for (const QAction* action : actions()) {
+  for (const QAction* action : actions() + FindInInternetButton->actions()) {
     FViewSettings->WriteBool(EditorSection, action->objectName() + QStringLiteral(".Checked"), action->isChecked());
   }
 }

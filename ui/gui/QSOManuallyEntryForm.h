@@ -59,6 +59,12 @@ public:
   QAction* AutoSetTimeEndMenu;
   QAction* AutoSetFreqBandRXMenu;
   QAction* CheckPortableMenu;
+  // The internet look-up button and its menu of the callbooks it asks.
+  QPushButton* FindInInternetButton;
+  QAction* QRZRUMenu;
+  QAction* QRZCOMMenu;
+  QAction* HamQTHMenu;
+  QAction* eQSLMenu;
   QTimer SearchInLocalBaseTimer;
 
 protected:
@@ -73,6 +79,8 @@ private:
   QWidget* BuildOtherPanel();
   QWidget* BuildButtons();
   void BuildMenu();
+  // A check item of Owner's menu, its state restored from the view settings.
+  QAction* AddCheckItem(QWidget* Owner, const char* Name, const char* Caption, bool Default);
   // Maps Editor to Field; Upper makes the typed text upper case, and Name
   // (and QTH unless switched off) begin with a capital.
   void MapField(QWidget* Editor, const QString& FieldName, bool Upper = false);

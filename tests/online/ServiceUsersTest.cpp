@@ -1,0 +1,146 @@
+// The user-list downloads against the loopback fake
+// (tests/online/callbooks_peer.py): the least sizes, the old list kept on a
+// short answer, the error file, the load from a text file, and a downloaded
+// call known to the reference data's dictionary.
+
+#include "online/ServiceUsers.h"
+
+#include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "logstore/DataBaseModule.h"
+#include "tests/online/CallbooksPeer.h"
+#include "tests/support/RecordingMessageSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+QByteArray ReadBytes(const QString& FileName)
+{
+  QFile file(FileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class ServiceUsers : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Peer = std::make_unique<TCallbooksPeer>(); }
+  static void TearDownTestSuite() { Peer.reset(); }
+
+  void SetUp() override
+  {
+    ASSERT_TRUE(Peer->Listening);
+    SetDataFolder(Folder.path() + QLatin1Char('/'));
+    QDir(Folder.path()).mkpath(QStringLiteral("DATA"));
+    Main = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo.ini")));
+    for (const char* section : {"LoTW", "eQSL", "Hamlog"}) {
+      Main->WriteString(QLatin1String(section), QStringLiteral("UsersAddress"), Peer->Base());
+    }
+    SetMainIniFile(Main.get());
+    ServiceUsersHooks().ReloadUsers = [this] { ++Reloads; };
+    TestMessages().Clear();
+  }
+
+  void TearDown() override
+  {
+    ServiceUsersHooks() = TServiceUsersHooks();
+    SetMainIniFile(nullptr);
+  }
+
+  void WriteList(TServiceUserList List, const QByteArray& Text)
+  {
+    QFile file(ServiceUserListFile(List));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Text);
+  }
+
+  static std::unique_ptr<TCallbooksPeer> Peer;
+  QTemporaryDir Folder;
+  std::unique_ptr<TQZIniFile> Main;
+  int Reloads = 0;
+};
+
+std::unique_ptr<TCallbooksPeer> ServiceUsers::Peer;
+
+TEST_F(ServiceUsers, ShortAnswersKeepTheOldListAndLongOnesReplaceIt)
+{
+  struct TCase {
+    TServiceUserList List;
+    int Size;
+    bool Replaced;
+  };
+  const TCase cases[] = {
+      {sulLoTW, 700000, false},  {sulLoTW, 700001, true},  {sulEQSL, 0, false},
+      {sulHamlog, 50000, false}, {sulHamlog, 50001, true},
+  };
+  for (const TCase& c : cases) {
+    WriteList(c.List, "OLD1CALL\n");
+    TestMessages().Clear();
+    Peer->SetListSize(c.Size);
+    EXPECT_EQ(DownloadServiceUserList(c.List, false), c.Replaced) << c.Size;
+    const QByteArray list = ReadBytes(ServiceUserListFile(c.List));
+    const QString errorName = QLatin1String(ServiceUserListInfo(c.List).ErrorName);
+    if (c.Replaced) {
+      EXPECT_TRUE(list.startsWith("CALLSIGNSOFTHELIST,AHEADING\nDL1ABC\n")) << c.Size;
+      EXPECT_EQ(TestMessages().Count(), 0u);
+    } else {
+      EXPECT_EQ(list, QByteArray("OLD1CALL\n")) << c.Size;
+      EXPECT_EQ(ReadBytes(Folder.filePath(QStringLiteral("Errors/Error_") + errorName + QStringLiteral(".txt"))).size(),
+                c.Size);
+      EXPECT_THAT(TestMessages().AllText().toStdString(),
+                  HasSubstr(("Error get " + errorName + ":\r\nToo small data received!").toStdString()));
+    }
+  }
+  EXPECT_EQ(Reloads, 2);
+  EXPECT_EQ(Peer->Count(QStringLiteral("/lotw/lotw1.txt")), 2);
+  // No temporary file is left beside the list.
+  EXPECT_EQ(QDir(Folder.filePath(QStringLiteral("DATA"))).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(ServiceUsers, DeferredDownloadLeavesTheReloadToStartUp)
+{
+  Peer->SetListSize(50001);
+  Main->WriteBool(QStringLiteral("Hamlog"), QStringLiteral("AutoLoadUsers"), true);
+  const int lotwBefore = Peer->Count(QStringLiteral("/lotw/"));
+  LoadServiceUserListsAtStart();
+  EXPECT_EQ(Reloads, 0);
+  EXPECT_EQ(Peer->Count(QStringLiteral("/lotw/")), lotwBefore);
+  EXPECT_TRUE(QFile::exists(ServiceUserListFile(sulHamlog)));
+
+  // The call of the downloaded list is known once the dictionary loads.
+  TDataBaseModule module(Folder.path());
+  {
+    const std::lock_guard<std::recursive_mutex> guard(module.Lock());
+    module.InitUsersList();
+  }
+  bool lotw = true, eqsl = true, hamlog = false;
+  module.IsUserOf(QStringLiteral("DL1ABC"), lotw, eqsl, hamlog);
+  EXPECT_TRUE(hamlog);
+  EXPECT_FALSE(lotw || eqsl);
+}
+
+TEST_F(ServiceUsers, TextFilesNeedNinetyThousandLines)
+{
+  const QString file = Folder.filePath(QStringLiteral("members.txt"));
+  WriteList(sulEQSL, "OLD1CALL\n");
+  for (const int lines : {89999, 90000}) {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("AB1CDE\n").repeated(lines));
+    out.close();
+    TestMessages().Clear();
+    const bool accepted = LoadServiceUserListFromFile(sulEQSL, file);
+    EXPECT_EQ(accepted, lines == 90000);
+    EXPECT_EQ(TestMessages().AllText().contains(QStringLiteral("Too small data!")), !accepted);
+    EXPECT_EQ(ReadBytes(ServiceUserListFile(sulEQSL)).size(), accepted ? 7 * lines : 9);
+  }
+  EXPECT_EQ(Reloads, 1);
+}
