@@ -1,10 +1,11 @@
 // Speed of the worked/confirmed crosstab over a log of 1,000,000 QSOs: a
 // Country award of 340 references by bands, and the band/mode statistic
-// (QSO counts per mode and band). The log holds the columns the crosstab
+// (QSO counts per band and mode). The log holds the columns the crosstab
 // reads.
 
 #include "bench/BenchTargets.h"
 #include "contest/AwardCrosstab.h"
+#include "contest/BandModeStatistic.h"
 #include "platform/SqliteDatabase.h"
 
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ constexpr int KCountries = 340;
 const QStringList Bands = {"160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M", "6M"};
 const QStringList Modes = {"CW", "SSB", "FT8", "RTTY", "FT4", "PSK31"};
 
-QString CountryOf(int I)
+QString CountryOf(qint64 I)
 {
   return QStringLiteral("C%1").arg(I % KCountries);
 }
@@ -80,7 +81,7 @@ TSqlConnection& Log()
     insert.Bind(2, 40000.0 + i / 100);
     insert.Bind(3, Bands[i % Bands.size()]);
     insert.Bind(4, Modes[(i / 7) % Modes.size()]);
-    insert.Bind(5, CountryOf(i * 7919));
+    insert.Bind(5, CountryOf(qint64(i) * 7919));  // int would overflow
     insert.Bind(6, i % 2 == 0);
     insert.Bind(7, i % 3 == 0);
     insert.Bind(8, i % 5 == 0);
@@ -116,21 +117,18 @@ BENCHMARK(BM_CountryAwardByBands)->Unit(benchmark::kMillisecond);
 void BM_BandModeStatistic(benchmark::State& State)
 {
   TSqlConnection& log = Log();
+  TLogCountsChoice choice;
+  choice.Logs = {QStringLiteral("Bench")};
+  choice.Bands = Bands;
+  choice.Modes = Modes;
+  choice.Confirmed.Received[0] = true;  // paper, the default QSL status choice
   for (auto _ : State) {
-    TCrosstabQuery query;
-    query.KeyColumns = {QStringLiteral("Mode")};
-    query.Select = QStringLiteral("L.Mode AS Mode");
-    query.GroupBy = QStringLiteral("L.Mode");
-    query.Pivot = QStringLiteral("L.BandADIF");
-    query.Head = BuildTransformHead(TQSLChoice(), ckCounts);
-    query.LogCount = 1;
-    query.From = LogUnionSource({QStringLiteral("Bench")}, {}, QStringLiteral("1"), query.Period);
-    const TCrosstab table = RunCrosstab(log, query, Bands);
-    if (table.Keys.size() != Modes.size()) {
+    const TBandModeStatistic statistic = BandModeStatistic(log, choice);
+    if (statistic.Rows.size() != Bands.size()) {
       State.SkipWithError("wrong number of rows");
     }
   }
-  State.SetLabel("modes by bands, 1,000,000 QSOs");
+  State.SetLabel("bands by modes, 1,000,000 QSOs");
   TargetAtMostMs(State, 2000);
 }
 BENCHMARK(BM_BandModeStatistic)->Unit(benchmark::kMillisecond);

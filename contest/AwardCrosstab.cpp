@@ -3,6 +3,7 @@
 #include "platform/SqliteDatabase.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 const std::array<const char*, 6> QSLSentColumns = {"QSLS", "LoTWS", "eQSLS", "ClublogS", "HamlogS", "QSLRequest"};
 const std::array<const char*, 16> QSLReceivedColumns = {
@@ -93,17 +94,16 @@ QStringList QSLColumns()
   return columns;
 }
 
-QString LogColumnList(const QStringList& Keys)
+QStringList LogColumnList(const QStringList& Keys)
 {
-  return (QStringList(Keys) << QStringLiteral("BandADIF") << QStringLiteral("Mode") << QStringLiteral("Call")
-                            << QSLColumns())
-      .join(QLatin1Char(','));
+  return QStringList(Keys) << QStringLiteral("BandADIF") << QStringLiteral("Mode") << QStringLiteral("Call")
+                           << QSLColumns();
 }
 
-QString UnionOfLogs(const QStringList& Logs, const QStringList& Keys, const QString& Condition,
+QString UnionOfLogs(const QStringList& Logs, const QStringList& Columns, const QString& Condition,
                     const TDatePeriod& Period)
 {
-  const QString columns = LogColumnList(Keys);
+  const QString columns = Columns.join(QLatin1Char(','));
   QStringList selects;
   for (int i = 0; i < Logs.size(); ++i) {
     selects << QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + QuoteSqlName(Logs[i]) +
@@ -189,6 +189,13 @@ QStringList GetCheckedSQLList(const QStringList& Items, const QVector<bool>& Che
   return checked.isEmpty() ? Items : checked;
 }
 
+QString LiteralDatePeriodSQL(const TDatePeriod& Period)
+{
+  return Period.AddDatePeriodSQL(QStringLiteral("AND"), QString())
+      .replace(QStringLiteral(":BeginDateQSO"), QString::number(Period.FromDate(), 'g', 17))
+      .replace(QStringLiteral(":EndDateQSO"), QString::number(Period.ToDate(), 'g', 17));
+}
+
 QString BoundInList(TCrosstabQuery& Query, const QString& Column, const QString& Prefix, const QStringList& Values)
 {
   QStringList names;
@@ -203,21 +210,31 @@ QString BoundInList(TCrosstabQuery& Query, const QString& Column, const QString&
 QString LogUnionSource(const QStringList& Logs, const QStringList& Keys, const QString& Condition,
                        const TDatePeriod& Period)
 {
-  return QLatin1Char('(') + UnionOfLogs(Logs, Keys, Condition, Period) + QStringLiteral(") AS L ");
+  return QLatin1Char('(') + UnionOfLogs(Logs, LogColumnList(Keys), Condition, Period) + QStringLiteral(") AS L ");
 }
 
 QString GroupedLogSource(const QStringList& Logs, const QStringList& Keys, const QStringList& KeyNames,
-                         const QString& Condition, const TDatePeriod& Period)
+                         const QString& Condition, const TDatePeriod& Period, const QStringList& Groups,
+                         const QStringList& Sums)
 {
+  const QStringList summed = Sums.isEmpty() ? QSLColumns() : Sums;
   QStringList sums;
-  for (const QString& column : QSLColumns()) {
+  for (const QString& column : summed) {
     sums << QStringLiteral("sum(%1) AS %1").arg(column);
   }
-  const QString group =
-      (QStringList(KeyNames) << QStringLiteral("BandADIF") << QStringLiteral("Mode")).join(QLatin1Char(','));
+  const QString group = (KeyNames + Groups).join(QLatin1Char(','));
   return QStringLiteral("(SELECT ") + group + QLatin1Char(',') + sums.join(QLatin1Char(',')) +
-         QStringLiteral(" FROM (") + UnionOfLogs(Logs, Keys, Condition, Period) + QStringLiteral(") GROUP BY ") +
-         group + QStringLiteral(") AS L ");
+         QStringLiteral(" FROM (") + UnionOfLogs(Logs, Keys + Groups + summed, Condition, Period) +
+         QStringLiteral(") GROUP BY ") + group + QStringLiteral(") AS L ");
+}
+
+QStringList HeadSumColumns(const TQSLChoice& Choice, TCrosstabKind Kind)
+{
+  if (Kind == ckDetail) {
+    return QSLColumns();
+  }
+  return ChosenColumns(QSLSentColumns, AllWhenNone(Choice.Sent), QString(), QString()) +
+         ChosenColumns(QSLReceivedColumns, AllWhenNone(Choice.Received), QString(), QString());
 }
 
 TCrosstab RunCrosstab(TSqlConnection& Connection, const TCrosstabQuery& Query, const QStringList& Columns)
@@ -226,6 +243,8 @@ TCrosstab RunCrosstab(TSqlConnection& Connection, const TCrosstabQuery& Query, c
                       QStringLiteral(" AS CrosstabPivot, ") + Query.Head + QStringLiteral(" AS CrosstabCell FROM ") +
                       Query.From + QStringLiteral(" GROUP BY ") + Query.GroupBy + QStringLiteral(", ") + Query.Pivot +
                       Query.OrderBy;
+  // The group sort of a large log runs on helper threads.
+  Connection.Execute(QStringLiteral("PRAGMA threads=4"));
   TSqlStatement statement = Connection.Prepare(sql);
   for (auto bind = Query.Binds.cbegin(); bind != Query.Binds.cend(); ++bind) {
     statement.Bind(bind.key(), bind.value());
@@ -285,11 +304,11 @@ TAttachedAwards::~TAttachedAwards()
   }
 }
 
-TAwardDefinition ReadAwardDefinition(TSqlConnection& Connection, const QString& Award)
+TAwardDefinition ReadAwardDefinition(TSqlConnection& Connection, const QString& Award, const QString& Schema)
 {
   TSqlStatement select = Connection.Prepare(
       QStringLiteral("SELECT FirstField, SecondField, ThridField, FirstFieldVisible, SecondFieldVisible FROM ") +
-      QuoteSqlName(AwardsSchema) + QStringLiteral(".AwardsList WHERE AwardName = ?"));
+      QuoteSqlName(Schema) + QStringLiteral(".AwardsList WHERE AwardName = ?"));
   select.Bind(1, Award);
   TAwardDefinition definition;
   definition.AwardName = Award;
@@ -311,12 +330,6 @@ const QStringList CriteriaColumns = {QStringLiteral("FirstCriteria"), QStringLit
 QString AwardTable(const QString& Award)
 {
   return QuoteSqlName(AwardsSchema) + QLatin1Char('.') + QuoteSqlName(Award);
-}
-
-bool HasCriteriaRows(TSqlConnection& Connection, const QString& Award)
-{
-  return Connection.QueryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + AwardTable(Award) + QLatin1Char(')'))
-             .toLongLong() != 0;
 }
 
 // The log value a criterion is matched on: a locator award counts squares
@@ -347,6 +360,23 @@ void AddOrder(QString& OrderBy, const QString& Expression)
 
 }  // namespace
 
+bool HasAwardCriteriaRows(TSqlConnection& Connection, const QString& Award)
+{
+  return Connection.QueryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + AwardTable(Award) + QLatin1Char(')'))
+             .toLongLong() != 0;
+}
+
+int AwardVisibleCriteria(const TAwardDefinition& Award)
+{
+  if (!Award.ThridField.isEmpty()) {
+    return Award.SecondFieldVisible ? (Award.FirstFieldVisible ? 3 : 2) : 1;
+  }
+  if (!Award.SecondField.isEmpty()) {
+    return Award.FirstFieldVisible ? 2 : 1;
+  }
+  return 1;
+}
+
 TCrosstab OpenAwardCrosstab(TSqlConnection& Connection, const TAwardDefinition& Award, const TAwardFilter& Filter,
                             bool ByBands)
 {
@@ -358,13 +388,14 @@ TCrosstab OpenAwardCrosstab(TSqlConnection& Connection, const TAwardDefinition& 
   if (bigWWLoc) {
     fields[0] = QStringLiteral("WWLoc");
   }
-  const bool freeMode = !HasCriteriaRows(Connection, Award.AwardName);
+  const bool freeMode = !HasAwardCriteriaRows(Connection, Award.AwardName);
 
   TCrosstabQuery query;
   query.KeyColumns = fields;
   query.Period = Filter.Period;
   query.LogCount = Filter.Logs.size();
-  query.Head = BuildTransformHead(Filter.Methods, Filter.ShowMethod ? ckDetail : ckChosenSums);
+  const TCrosstabKind kind = Filter.ShowMethod ? ckDetail : ckChosenSums;
+  query.Head = BuildTransformHead(Filter.Methods, kind);
 
   QStringList select, group, joins, keys, keyNames;
   QString orderBy, notWorked;
@@ -411,7 +442,10 @@ TCrosstab OpenAwardCrosstab(TSqlConnection& Connection, const TAwardDefinition& 
   }
   // The QSOs are summed per key, band and mode first, so the join with the
   // award's references works on a few thousand rows, not on every QSO.
-  query.From = GroupedLogSource(Filter.Logs, keys, keyNames, condition, Filter.Period);
+  query.Pivot = ByBands ? QStringLiteral("L.BandADIF") : QStringLiteral("L.Mode");
+  const QString pivotColumn = ByBands ? QStringLiteral("BandADIF") : QStringLiteral("Mode");
+  query.From = GroupedLogSource(Filter.Logs, keys, keyNames, condition, Filter.Period, {pivotColumn},
+                                HeadSumColumns(Filter.Methods, kind));
   if (!freeMode) {
     const bool onlyWorked = Filter.OnlyWkdCfm || Filter.OnlyCfm || Filter.OnlyNotCfm || Filter.OnlyNotCfmAtAll;
     query.From += (onlyWorked ? QStringLiteral("INNER JOIN ") : QStringLiteral("RIGHT JOIN ")) +
@@ -423,7 +457,6 @@ TCrosstab OpenAwardCrosstab(TSqlConnection& Connection, const TAwardDefinition& 
   query.Select = select.join(QStringLiteral(", "));
   query.GroupBy = group.join(QStringLiteral(", "));
   query.OrderBy = orderBy;
-  query.Pivot = ByBands ? QStringLiteral("L.BandADIF") : QStringLiteral("L.Mode");
   return RunCrosstab(Connection, query, ByBands ? Filter.Bands : Filter.Modes);
 }
 
@@ -446,4 +479,49 @@ QStringList DistinctLogValues(TSqlConnection& Connection, const QStringList& Log
     values << select.ColumnText(0);
   }
   return values;
+}
+
+TCrosstab LogCountsCrosstab(TSqlConnection& Connection, const TLogCountsChoice& Choice, const QString& Key,
+                            const QString& Pivot, const QStringList& Columns)
+{
+  TCrosstabQuery query;
+  const QString key = QStringLiteral("L.") + QuoteSqlName(Key);
+  query.KeyColumns = {Key};
+  query.Select = key + QStringLiteral(" AS ") + QuoteSqlName(Key);
+  query.GroupBy = key;
+  query.OrderBy = QStringLiteral(" ORDER BY ") + key;
+  query.Pivot = QStringLiteral("L.") + QuoteSqlName(Pivot);
+  query.Head = BuildTransformHead(Choice.Confirmed, ckCounts);
+  query.Period = Choice.Period;
+  query.LogCount = Choice.Logs.size();
+  const QString condition = BoundInList(query, QStringLiteral("BandADIF"), QStringLiteral("band"), Choice.Bands) +
+                            QStringLiteral(" AND ") +
+                            BoundInList(query, QStringLiteral("Mode"), QStringLiteral("mode"), Choice.Modes);
+  // Only the columns the counts read reach the sort.
+  QStringList columns = QStringList{QuoteSqlName(Key), QuoteSqlName(Pivot), QStringLiteral("Call")} +
+                        ChosenColumns(QSLReceivedColumns, AllWhenNone(Choice.Confirmed.Received), QString(), QString());
+  columns.removeDuplicates();  // the key may be the call itself
+  query.From =
+      QLatin1Char('(') + UnionOfLogs(Choice.Logs, columns, condition, Choice.Period) + QStringLiteral(") AS L ");
+  return RunCrosstab(Connection, query, Columns);
+}
+
+namespace {
+
+qint64 LenientNumber(const QString& Text)
+{
+  static const QRegularExpression number(QStringLiteral("^\\s*(-?\\d+)"));
+  const QRegularExpressionMatch match = number.match(Text);
+  return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+}  // namespace
+
+TWkdCfmCount ReadCountsCell(const QString& Cell)
+{
+  const int slash = Cell.indexOf(QLatin1Char('/'));
+  if (slash < 0) {
+    return {LenientNumber(Cell), 0};
+  }
+  return {LenientNumber(Cell.left(slash)), LenientNumber(Cell.mid(slash + 1))};
 }

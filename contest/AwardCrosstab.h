@@ -89,10 +89,20 @@ TCrosstab RunCrosstab(TSqlConnection& Connection, const TCrosstabQuery& Query, c
 // with Condition and the period condition of its log index.
 QString LogUnionSource(const QStringList& Logs, const QStringList& Keys, const QString& Condition,
                        const TDatePeriod& Period);
-// The same rows summed per key (named KeyNames), band and mode: one row per
-// group with the QSL columns' sums, for the sum heads (detail, chosen sums).
+// The same rows summed per key (named KeyNames) and the Groups columns: one
+// row per group with the sums of the QSL columns Sums (none: all), for the
+// sum heads (detail, chosen sums). Summing only what the head reads and
+// grouping only by the pivot keeps the sort of a large log short.
 QString GroupedLogSource(const QStringList& Logs, const QStringList& Keys, const QStringList& KeyNames,
-                         const QString& Condition, const TDatePeriod& Period);
+                         const QString& Condition, const TDatePeriod& Period,
+                         const QStringList& Groups = {QStringLiteral("BandADIF"), QStringLiteral("Mode")},
+                         const QStringList& Sums = {});
+// The QSL columns a head of Kind sums.
+QStringList HeadSumColumns(const TQSLChoice& Choice, TCrosstabKind Kind);
+
+// Period's condition (" AND DateQSO ...") with its bounds written as
+// numbers, for statements that run without parameters.
+QString LiteralDatePeriodSQL(const TDatePeriod& Period);
 
 // Adds "Column IN (:Prefix0,...)" for Values to Query's binds and returns it.
 QString BoundInList(TCrosstabQuery& Query, const QString& Column, const QString& Prefix, const QStringList& Values);
@@ -141,9 +151,19 @@ private:
   TSqlConnection& FConnection;
 };
 
-// Reads Award's AwardsList row from the attached award database; the fields
-// stay empty when no row names it.
-TAwardDefinition ReadAwardDefinition(TSqlConnection& Connection, const QString& Award);
+// Reads Award's AwardsList row from the award database attached as Schema
+// ("main" on the award database's own connection); the fields stay empty
+// when no row names it.
+TAwardDefinition ReadAwardDefinition(TSqlConnection& Connection, const QString& Award,
+                                     const QString& Schema = AwardsSchema);
+
+// True when Award has criteria rows in the attached award database; an
+// award without them counts every value found in the logs.
+bool HasAwardCriteriaRows(TSqlConnection& Connection, const QString& Award);
+
+// How many criteria columns the results show (the last ones): every level
+// down to the first hidden one.
+int AwardVisibleCriteria(const TAwardDefinition& Award);
 
 // The award table by bands (ByBands) or modes, on a connection to which the
 // award database is attached. Without criteria rows the rows are the distinct
@@ -154,3 +174,28 @@ TCrosstab OpenAwardCrosstab(TSqlConnection& Connection, const TAwardDefinition& 
 // The distinct values of Column in Logs, in the order of their lowest
 // frequency (bands come out from low to high); empty values left out.
 QStringList DistinctLogValues(TSqlConnection& Connection, const QStringList& Logs, const QString& Column);
+
+// The choice a counting statistic follows: the logs, the bands and modes
+// (their log values), the received QSL kinds that confirm (none: all), and
+// the date period.
+struct TLogCountsChoice {
+  QStringList Logs;
+  QStringList Bands;
+  QStringList Modes;
+  TQSLChoice Confirmed;
+  TDatePeriod Period;
+};
+
+// The QSO counts (kind ckCounts) of the chosen QSOs grouped by the log column
+// Key and spread over the values Columns of the log column Pivot; rows in the
+// order of Key.
+TCrosstab LogCountsCrosstab(TSqlConnection& Connection, const TLogCountsChoice& Choice, const QString& Key,
+                            const QString& Pivot, const QStringList& Columns);
+
+// A counts cell read: QSOs worked and confirmed. Numbers are read leniently
+// (digits with a leading minus; anything else is 0).
+struct TWkdCfmCount {
+  qint64 Worked = 0;
+  qint64 Confirmed = 0;
+};
+TWkdCfmCount ReadCountsCell(const QString& Cell);

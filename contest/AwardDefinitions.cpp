@@ -1,8 +1,15 @@
 #include "contest/AwardDefinitions.h"
 
+#include "platform/CodePage.h"
 #include "platform/SqliteDatabase.h"
+#include "refdata/CountryLookup.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -207,4 +214,222 @@ TAwardCriteria ValueListLine(const QString& Line, int Level)
     return {first.first, QString(QLatin1String("")), first.second};
   }
   return {first.first, first.second.left(comma).trimmed(), first.second.mid(comma + 1).trimmed()};
+}
+
+namespace {
+
+QStringList UserFields()
+{
+  QStringList fields;
+  for (int i = 1; i <= 10; ++i) {
+    fields << QStringLiteral("User%1").arg(i);
+  }
+  return fields;
+}
+
+QStringList NumberedValues(int Count)
+{
+  QStringList values;
+  for (int i = 1; i <= Count; ++i) {
+    values << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+  }
+  return values;
+}
+
+// Every field AA-RR, or with Squares every square AA00-RR99, letters before
+// digits in the nesting order.
+QStringList LocatorValues(bool Squares)
+{
+  QStringList values;
+  for (char first = 'A'; first <= 'R'; ++first) {
+    for (char second = 'A'; second <= 'R'; ++second) {
+      const QString field = QString(QLatin1Char(first)) + QLatin1Char(second);
+      if (!Squares) {
+        values << field;
+        continue;
+      }
+      for (int square = 0; square < 100; ++square) {
+        values << field + QStringLiteral("%1").arg(square, 2, 10, QLatin1Char('0'));
+      }
+    }
+  }
+  return values;
+}
+
+QString RowKey(const TAwardCriteria& Row)
+{
+  return Row.join(QChar(0x1F));
+}
+
+}  // namespace
+
+const QStringList FirstLevelFields =
+    QStringList{"Country", "P150C", "Call", "WAZ", "ITU", "IOTA", "WWLoc", "BigWWLoc", "Prefix", "WFF"} + UserFields();
+const QStringList SecondLevelFields = QStringList{"State", "WFF"} + UserFields();
+const QStringList ThirdLevelFields = QStringList{"County"} + UserFields();
+
+QStringList FirstLevelCandidates(const QString& Field, TSqlConnection* Reference)
+{
+  QStringList values;
+  if (Field == QLatin1String("Country")) {
+    FillMainPrefixList(values, true, QString());
+    values.removeDuplicates();
+    values.sort();
+  } else if (Field == QLatin1String("P150C")) {
+    FillP150CList(values, QString());
+    values.removeDuplicates();
+    values.sort();
+  } else if (Field == QLatin1String("WAZ")) {
+    values = NumberedValues(40);
+  } else if (Field == QLatin1String("ITU")) {
+    values = NumberedValues(80);
+  } else if (Field == QLatin1String("WWLoc")) {
+    values = LocatorValues(true);
+  } else if (Field == QLatin1String("BigWWLoc")) {
+    values = LocatorValues(false);
+  } else if (Field == QLatin1String("IOTA") && Reference != nullptr && Reference->IsOpen()) {
+    TSqlStatement select = Reference->Prepare(QStringLiteral("SELECT IOTA FROM IOTA ORDER BY IOTA"));
+    while (select.Step()) {
+      values << select.ColumnText(0);
+    }
+  }
+  return values;
+}
+
+QString FirstLevelTitle(const QString& Field)
+{
+  if (Field == QLatin1String("P150C")) {
+    return QStringLiteral("Country");
+  }
+  if (Field == QLatin1String("WAZ") || Field == QLatin1String("ITU")) {
+    return Field + QStringLiteral(" zone");
+  }
+  return Field;
+}
+
+QVector<TAwardCriteria> StateCandidates(TSqlConnection& Reference, const QStringList& Countries)
+{
+  TSqlStatement select = Reference.Prepare(
+      QStringLiteral("SELECT Country, Code FROM PrimaryArea WHERE Country = ? ORDER BY Country, Code"));
+  QVector<TAwardCriteria> rows;
+  for (const QString& country : Countries) {
+    select.Reset();
+    select.Bind(1, country);
+    while (select.Step()) {
+      rows << TAwardCriteria{select.ColumnText(0), select.ColumnText(1)};
+    }
+  }
+  return rows;
+}
+
+QVector<TAwardCriteria> CountyCandidates(TSqlConnection& Reference, const QVector<TAwardCriteria>& States)
+{
+  TSqlStatement select = Reference.Prepare(
+      QStringLiteral("SELECT DXCC, PrimaryAdminCode, SecondaryAdminCode FROM SecondaryArea WHERE DXCC = ? AND "
+                     "PrimaryAdminCode = ? ORDER BY DXCC, PrimaryAdminCode, SecondaryAdminCode"));
+  QVector<TAwardCriteria> rows;
+  for (const TAwardCriteria& state : States) {
+    select.Reset();
+    select.Bind(1, state.value(0));
+    select.Bind(2, state.value(1));
+    while (select.Step()) {
+      rows << TAwardCriteria{select.ColumnText(0), select.ColumnText(1), select.ColumnText(2)};
+    }
+  }
+  return rows;
+}
+
+void TAwardLevelTable::Clear()
+{
+  FRows.clear();
+  FUse.clear();
+  FIndex.clear();
+}
+
+void TAwardLevelTable::Append(const TAwardCriteria& Row, bool Used)
+{
+  FIndex.insert(RowKey(Row), int(FRows.size()));
+  FRows << Row;
+  FUse << Used;
+}
+
+void TAwardLevelTable::MarkOrAppend(const TAwardCriteria& Row)
+{
+  const auto found = FIndex.constFind(RowKey(Row));
+  if (found != FIndex.constEnd()) {
+    FUse[*found] = true;
+  } else {
+    Append(Row, true);
+  }
+}
+
+void TAwardLevelTable::Sort()
+{
+  std::vector<int> order(size_t(FRows.size()));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [this](int A, int B) { return FRows[A] < FRows[B]; });
+  const QVector<TAwardCriteria> rows = FRows;
+  const QVector<bool> use = FUse;
+  Clear();
+  for (int index : order) {
+    Append(rows[index], use[index]);
+  }
+}
+
+void TAwardLevelTable::SetUseForAll(bool Value)
+{
+  std::fill(FUse.begin(), FUse.end(), Value);
+}
+
+bool TAwardLevelTable::HasUsedCriteria() const
+{
+  return FRows.isEmpty() || FUse.contains(true);
+}
+
+QVector<TAwardCriteria> TAwardLevelTable::UsedRows() const
+{
+  QVector<TAwardCriteria> rows;
+  for (int i = 0; i < FRows.size(); ++i) {
+    if (FUse[i]) {
+      rows << FRows[i];
+    }
+  }
+  return rows;
+}
+
+QStringList TAwardLevelTable::UsedValues() const
+{
+  QStringList values;
+  for (const TAwardCriteria& row : UsedRows()) {
+    values << row.last();
+  }
+  return values;
+}
+
+bool ReadTextLines(const QString& FileName, QStringList& Lines, QString& Error)
+{
+  QFile file(FileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Error = QStringLiteral("Can't read %1: %2").arg(FileName, file.errorString());
+    return false;
+  }
+  Lines = DecodeTextFile(file.readAll()).split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+  return true;
+}
+
+bool WriteTextLines(const QString& FileName, const QStringList& Lines, QString& Error)
+{
+  QSaveFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly)) {
+    Error = QStringLiteral("Can't write %1: %2").arg(FileName, file.errorString());
+    return false;
+  }
+  for (const QString& line : Lines) {
+    file.write(EncodeText8(line) + "\r\n");
+  }
+  if (!file.commit()) {
+    Error = QStringLiteral("Can't write %1: %2").arg(FileName, file.errorString());
+    return false;
+  }
+  return true;
 }

@@ -6,6 +6,7 @@
 #include "online/gui/HTTPWaitWindow.h"
 #include "ui/gui/ActiveCallRegistration.h"
 #include "ui/gui/AwardsRegistration.h"
+#include "ui/gui/WorkedConfirmedRegistration.h"
 #include "ui/gui/BandMapHooks.h"
 #include "ui/gui/CallbookHooks.h"
 #include "ui/gui/CompanionHooks.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
   // The tool windows built so far open by name (views, "Windows" menu).
   RegisterProgramWindows();
   RegisterAwardWindows();
+  // The worked/confirmed window, its frames and the DXCC hint.
+  RegisterWorkedConfirmedWindows();
   // The active call, the program timers, the clock and the solar indices.
   RegisterActiveCallAndTimers();
   // The online callbooks: their windows, look-ups and copies into the QSO.

@@ -1,19 +1,26 @@
 #pragma once
 // The "Award" window: one award's references against the selected logs, by
 // bands or by modes, each cell "Cfm", "Snt" or "Wkd" (or the QSL methods'
-// marks), with the worked and confirmed totals per column. Reads the log
-// through the connection its opener hands over; main thread.
+// marks), filtered by bands, modes, propagation, continents, operators,
+// confirmation and a date period, with the worked and confirmed totals per
+// column. Reads the log through the connection its opener hands over; main
+// thread.
 
 #include "contest/AwardCrosstab.h"
 #include "contest/AwardExport.h"
+#include "contest/AwardResults.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <functional>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QRadioButton;
 class QTableWidget;
 
@@ -23,39 +30,93 @@ struct TShowAwardSources {
   std::function<TSqlConnection*()> LogConnection;
   std::function<QStringList()> Logs;
   QString AwardsBaseFile;
+  // The reference database the award editor takes states and counties from.
+  std::function<TSqlConnection*()> ReferenceDatabase;
+  // "Select logs": lets the operator choose the award logs (pre-checked
+  // Logs); true on OK. Absent: the item is greyed.
+  std::function<bool(QStringList& Logs)> SelectLogs;
+  // Lists the QSOs of CommandText ("%LOGNAME%" each log) in the window
+  // "QSOForBandMode". Absent: a double click does nothing.
+  std::function<void(const QStringList& Logs, const QString& CommandText)> ShowQSOs;
 };
 
 class TShowAwardForm : public QWidget {
 public:
   TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner = nullptr);
+  ~TShowAwardForm() override;
 
-  // Refills the award list and shows the first award.
+  // Refills the award list and shows the active award.
   void FillAwards();
-  // Recomputes the table of the chosen award.
-  void AwardComboBoxChange();
+  // Recomputes the table of the chosen award; Sender is the filter box that
+  // changed, if one did.
+  void AwardComboBoxChange(QCheckBox* Sender = nullptr);
+  // The rows and columns shown, after the continent, confirmation and DXCC
+  // mode handling.
   const TCrosstab& Table() const { return FTable; }
+  QString WkdCfmLabelText() const;
   // The "Result" menu: the award by bands and by modes side by side, saved
   // as a semicolon-separated file or an .xlsx workbook.
   void SaveToCSVMenuClick();
   void SaveToExcelMenuClick();
+  // "Edit award": the award editor, then the award list anew.
+  void EditAwardMenuClick();
+  void SelectLogsMenuClick();
+  void SelectTimePeriodMenuClick();
+  // Lists the QSOs behind a grid cell; the totals rows list every shown row.
+  void ResultGridDoubleClick(int Row, int Column);
+  // The statement ResultGridDoubleClick hands on (empty for an empty cell).
+  QString CellStatement(int Row, int Column) const;
 
 private:
   using TAwardWriter = std::function<bool(const QString&, const TAwardExport&, const TAwardExportProgress&, QString&)>;
-  TAwardFilter CurrentFilter(TSqlConnection& Log) const;
-  void SaveResult(const QString& Title, const QString& Filter, const QString& ProgressText,
-                  const TAwardWriter& Write);
+  QWidget* CreateChoicePanel();
+  QListWidget* CreateCheckList(const QString& Name, const QStringList& Items);
+  void FillModesList();
+  TAwardFilter CurrentFilter() const;
+  TAwardShowChoice ShowChoice(const TAwardFilter& Filter, const QString& FirstField) const;
+  void SaveResult(const QString& Title, const QString& Filter, const QString& ProgressText, const TAwardWriter& Write);
   TQSLChoice ChosenMethods() const;
+  bool ByBands() const;
+  bool DXCCColumns() const;
+  void RebuildSortItems();
   void ShowTable();
   void ShowError(const QString& Text);
+  void ClearTable();
+  void ReadChoices();
+  void WriteChoices();
 
   TShowAwardSources FSources;
+  TAwardDefinition FAward;
+  TAwardTotals FTotals;
   TCrosstab FTable;
+  QStringList FSelectedLogs;
+  TDatePeriod FDatePeriod;
   QComboBox* FAwardComboBox;
   QRadioButton* FByBands;
   QCheckBox* FShowMethod;
+  QCheckBox* FUseDXCCMode;
   std::vector<QCheckBox*> FMethodBoxes;
+  std::vector<QCheckBox*> FFilterBoxes;
+  QListWidget* FBands;
+  QListWidget* FModes;
+  QListWidget* FPropagation;
+  QListWidget* FContinents;
+  QListWidget* FOperators;
+  QLineEdit* FOperatorEdit;
+  QButtonGroup* FSortGroup;
+  QWidget* FSortBox;
   QTableWidget* FGrid;
+  QLabel* FWkdCfmLabel;
   QLabel* FStatus;
+  QAction* FSaveCsv;
+  QAction* FSaveExcel;
+};
+
+// "Select": a check list the caller fills and reads, with OK and Cancel.
+class TSelectLog_AwardForm : public QDialog {
+public:
+  explicit TSelectLog_AwardForm(QWidget* Owner = nullptr);
+  QListWidget* SelectListBox;
 };
 
 // Registers the window class "TShowAwardForm" with its sources.

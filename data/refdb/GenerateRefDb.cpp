@@ -1,5 +1,5 @@
-// Build-time generator of the shipped databases DATA/DataBase.mdb and
-// DATA/MasterDat.mdb: runs a schema file (<Name>.sql) on a new SQLite file,
+// Build-time generator of the shipped databases DATA/DataBase.mdb,
+// DATA/MasterDat.mdb and Awards/AwardsBase.mdb: runs a schema file (<Name>.sql) on a new SQLite file,
 // then loads each table's rows from <Table>.txt beside the schema (UTF-8, TAB separated, "#" lines are comments, the
 // first other line names the columns). The file is written in a temporary file beside the target and renamed over it
 // only when complete, so a failed build leaves no half database behind.

@@ -1,12 +1,14 @@
 // The award results export on a small fixture table: the CSV's header, rows
 // and totals (a value holding the separator quoted), the .xlsx read back with
-// the same values, and a break that leaves the old file in place.
+// the same values by our reader and by python3-openpyxl (with the state
+// fills), and a break that leaves the old file in place.
 
 #include "contest/AwardExport.h"
 
 #include "platform/XlsxReader.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,53 @@ TEST(AwardExportTest, XlsxReadsBackWithTheCsvValues)
   for (int row = 0; row < 4; ++row) {
     for (int column = 0; column < 6; ++column) {
       EXPECT_EQ(sheet.Cell(row + 1, column + 1).AsText(), expected[row][column]) << row << "," << column;
+    }
+  }
+}
+
+// openpyxl, an independent reader: every cell's value and fill colour, one
+// line per row, cells joined by "|" as value "@" fill.
+TEST(AwardExportTest, OpenpyxlReadsTheCsvValuesAndTheStateFills)
+{
+  QTemporaryDir dir;
+  const QString xlsx = dir.filePath(QStringLiteral("award.xlsx"));
+  const QString csv = dir.filePath(QStringLiteral("award.csv"));
+  QString error;
+  const TAwardExportColors colors{0xFF0000, 0x00FF00, 0x0000FF};
+  ASSERT_TRUE(WriteAwardXlsx(xlsx, FixtureExport(), colors, nullptr, error)) << error.toStdString();
+  ASSERT_TRUE(WriteAwardCsv(csv, FixtureExport(), nullptr, error)) << error.toStdString();
+  QProcess python;
+  // Debian's own interpreter: python3-openpyxl installs there.
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys, openpyxl\n"
+                               "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                               "for row in sheet.iter_rows():\n"
+                               "  print('|'.join(f\"{c.value or ''}@{c.fill.fgColor.rgb "
+                               "if c.fill.fill_type else ''}\" for c in row))\n"),
+                xlsx});
+  ASSERT_TRUE(python.waitForFinished(30000));
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  const QStringList rows = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+  const QStringList csvLines = QString::fromUtf8(ReadAll(csv)).trimmed().split(QStringLiteral("\r\n"));
+  ASSERT_EQ(rows.size(), csvLines.size());
+  const QStringList fills[] = {{"", "FFFF0000", "FF0000FF", "", "FFFF0000", ""},  // DL: Cfm, Wkd; Cfm, none
+                               {"", "", "FF00FF00", "", "", "FF00FF00"}};         // K;W: Snt; Snt
+  for (int row = 0; row < rows.size(); ++row) {
+    // The workbook puts the totals under their columns, the CSV does not
+    // pad them: the values are compared without the empty cells.
+    const QStringList cells = rows[row].split(QLatin1Char('|'));
+    QStringList values;
+    for (const QString& cell : cells) {
+      values << cell.section(QLatin1Char('@'), 0, 0);
+    }
+    EXPECT_EQ(values.join(QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts),
+              QString(csvLines[row]).remove(QLatin1Char('"')).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        << row;
+    if (row == 1 || row == 2) {
+      for (int column = 0; column < 6 && column < cells.size(); ++column) {
+        EXPECT_EQ(cells[column].section(QLatin1Char('@'), 1), fills[row - 1][column]) << row << "," << column;
+      }
     }
   }
 }

@@ -1,0 +1,42 @@
+#pragma once
+// `TStateCountyStatisticForm`, "State and county statistic": pick an entity,
+// one of its states and one of its counties, and see whether they are still
+// needed on the active radio's band. Stays on top; main thread.
+
+#include "contest/StateCountyStatistic.h"
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QTableWidget;
+
+class TStateCountyStatisticForm : public QWidget {
+public:
+  explicit TStateCountyStatisticForm(QWidget* Owner = nullptr);
+
+  // Shows the entity, state and county of the QSO entry's call.
+  void ShowStatistic();
+  void RecalcStatistic();
+  QListWidget* CountryListBox() const { return FCountryListBox; }
+  QTableWidget* StateGrid() const { return FStateGrid; }
+  QTableWidget* CountyGrid() const { return FCountyGrid; }
+  QLabel* StateLabel() const { return FStateLabel; }
+  QLabel* CountyLabel() const { return FCountyLabel; }
+
+private:
+  void CountryChanged();
+  void StateChanged();
+  QString MainPref() const;
+  QString Code(QTableWidget* Grid) const;
+  void ShowLabel(QLabel* Label, const QString& Title, const QStringList& Keys);
+
+  QListWidget* FCountryListBox;
+  QTableWidget* FStateGrid;
+  QTableWidget* FCountyGrid;
+  QLabel* FStateLabel;
+  QLabel* FCountyLabel;
+};
+
+void RegisterStateCountyStatisticForm();
+TStateCountyStatisticForm* StateCountyStatisticForm();

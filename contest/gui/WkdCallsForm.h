@@ -1,0 +1,39 @@
+#pragma once
+// `TWkdCallsForm`, "Wkd Calls": the calls of a list file against the band
+// and mode slots they were worked on in the open log within a date period,
+// with the number of calls per slot in the footer row. Main thread.
+
+#include "contest/WkdCalls.h"
+
+#include <QWidget>
+
+class QMenu;
+class QTableWidget;
+
+class TWkdCallsForm : public QWidget {
+public:
+  explicit TWkdCallsForm(QWidget* Owner = nullptr);
+
+  // Builds the table from the stored list file, asking for one when it is
+  // missing; false (and the window closes) when none is chosen.
+  bool ShowWkdCallsTable();
+  // Builds the table from CallsFile.
+  void ShowCallsFile(const QString& CallsFile);
+  const TWkdCallsTable& Table() const { return FTable; }
+  QTableWidget* Grid() const { return FGrid; }
+
+protected:
+  void contextMenuEvent(QContextMenuEvent* Event) override;
+
+private:
+  void FillGrid();
+  bool UseDXCCModes() const;
+  QString BandModeSection() const;
+
+  TWkdCallsTable FTable;
+  TDatePeriod FDatePeriod;
+  QTableWidget* FGrid;
+  QMenu* FMenu;
+};
+
+void RegisterWkdCallsForm();

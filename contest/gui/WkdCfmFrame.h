@@ -1,0 +1,147 @@
+#pragma once
+// `TWkdCfmFrame`: one worked/confirmed statistic for the key of the active
+// call, a caption over a band/mode grid whose cells say "Cfm", "Snt" or
+// "Wkd" (or the QSL methods' marks). The query runs on a
+// `TWkdCfmQueryThread` after the paint timer's tick, so a burst of call
+// changes starts one query; only the main thread touches the grid.
+
+#include "contest/WkdCfmQuery.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class QTimer;
+class TQZIniFile;
+
+// The height of a frame collapsed to its caption line.
+inline constexpr int CollapsedFrameHeight = 17;
+
+// What every frame reads from the program; the start-up code fills it.
+struct TWkdCfmSources {
+  // The open log database file and its open log.
+  std::function<QString()> LogFile;
+  std::function<QString()> LogName;
+  // What the window of the active call holds, and what the QSO entry holds.
+  std::function<TWkdCfmKeyInput()> KeyInput;
+  std::function<TWkdCfmKeyInput()> EntryInput;
+  // The active call's band (ADIF) and mode, for the bold headings and marker.
+  std::function<QString()> ActiveBand;
+  std::function<QString()> ActiveMode;
+  // The main window's key handler, for keys pressed in a frame's grid.
+  std::function<void(int Key, Qt::KeyboardModifiers Modifiers)> MainKey;
+  // The QSO list window ("QSOForBandMode"): runs Statement on each of Logs;
+  // an empty Statement closes the window when it is open.
+  std::function<void(const QStringList& Logs, const QString& Statement)> ShowQSOsForBandMode;
+  // The logs dialog: the logs of the open database with Logs checked; true
+  // and the checked logs on OK.
+  std::function<bool(QWidget* Parent, QStringList& Logs)> SelectLogs;
+};
+TWkdCfmSources& WkdCfmSources();
+
+// What a frame asks of the window that holds it.
+struct TWkdCfmOwner {
+  std::function<int()> FrameHeight;
+  std::function<void(int Height)> SetFrameHeight;
+  // The frame's height changes by Delta on its own (collapse or expand).
+  std::function<void(int Delta)> FrameResized;
+  std::function<void()> AddStatistic;
+  std::function<void(QWidget* Frame)> HideStatistic;
+  std::function<void(bool Hide)> HideStatisticIfEmpty;
+  std::function<void()> ToggleStayOnTop;
+  std::function<QColor()> TitleColor;
+  std::function<QColor()> MarkerColor;
+  std::function<void(bool Title)> ChooseColor;
+  std::function<void()> CellsFilled;  // the DXCC hint fits its width
+};
+
+// The band/mode choice "Select band and mode" on one Boolean key per band and
+// mode in Section of View; true on OK.
+bool SelectBandModeChoice(QWidget* Parent, TQZIniFile& View, const QString& Section, const QStringList& Bands,
+                          const QStringList& Modes);
+// The items whose key in Section of the view settings is not false.
+QStringList ChosenBandModeItems(const QStringList& Items, const QString& Section);
+
+class TWkdCfmFrame : public QWidget {
+public:
+  TWkdCfmFrame(const QString& AwardName, TWkdCfmOwner Owner, QWidget* Parent);
+  ~TWkdCfmFrame() override;
+
+  const TWkdCfmAward& Award() const { return FAward; }
+  // Reads the selected logs, the period and the menu checks, then rebuilds
+  // the band/mode grid.
+  void RestoreView();
+  void SaveFrame() const;
+  void PaintStatistic();
+  // The statistic of Key at once, querying only when the key changed.
+  void PaintDXCCStatistic(const QString& Key);
+  void ClearGrid();
+  void SetVisibleForGrid(bool SetVisible);
+  void SetTimerInterval(int Milliseconds);
+  // Repaints headings and marker after a band or mode change of the radio.
+  void RepaintGrid();
+
+  bool IsEptyStat() const { return FIsEptyStat; }
+  bool HideIfEmpty() const;
+  void SetHideIfEmpty(bool Hide);
+  int CaptionHeight() const;
+  bool Querying() const { return FThread != nullptr && FThread->isRunning(); }
+  QString CaptionText() const;
+  QString CellText(int Band, int Mode) const;
+  QTableWidget* Grid() const { return FGrid; }
+  QAction* MenuAction(const QString& Name) const;
+  void SetCaptionVisible(bool Visible);
+  // The widest cell outside the heading column, in bold.
+  int WidestCellWidth() const;
+  // The statement of the QSOs behind grid cell (Row, Column); empty without
+  // a key or for an empty band/mode cell.
+  QString GetCellQuery(int Row, int Column) const;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+private:
+  void BuildMenu();
+  QAction* AddCheck(QMenu* Menu, const char* Name, const QString& Caption, bool Checked);
+  void InitBandModeGrid();
+  void PaintStatisticTimerTick();
+  void StartQuery(const QStringList& Keys);
+  void FillGrid(const TWkdCfmCells& Cells);
+  void SetStatCaption(const QString& StatValue);
+  void SetGridWidth();
+  void DrawCells();
+  TWkdCfmOptions CurrentOptions() const;
+  QString Section() const { return objectName(); }
+  QString BandModeSection() const;
+  bool BandsAreRows() const;
+  void SelectBandMode();
+  void SelectTimePeriod();
+  void SelectLogs();
+  void CellClicked(const QPoint& Point);
+
+  TWkdCfmAward FAward;
+  TWkdCfmOwner FOwner;
+  QStringList FBandList;
+  QStringList FModeList;
+  TModeType FModeType = mtLog;
+  TDatePeriod FDatePeriod;
+  QStringList FSelectedLogs;
+  QString FLastDXCCStat;
+  QStringList FCurrentKeys;  // the keys of the last query; empty when none
+  bool FIsEptyStat = true;
+  TWkdCfmCells FCells;
+  QLabel* FStatNameLabel;
+  QTableWidget* FGrid;
+  QTimer* FPaintStatisticTimer;
+  QMenu* FMenu;
+  std::map<QString, QAction*> FActions;
+  std::unique_ptr<TWkdCfmQueryThread> FThread;
+};

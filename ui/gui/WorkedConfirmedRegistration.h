@@ -1,0 +1,7 @@
+#pragma once
+// Wires the worked/confirmed window, its frames and the DXCC hint into
+// Zelqo3: the frames read the open log file, the active call's key values,
+// band and mode; the active call starts and stops the statistics; the spot
+// grids show the hint. Zelqo3 calls it once before the main block.
+
+void RegisterWorkedConfirmedWindows();
