@@ -3,6 +3,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
+#include "digital/FldigiEngine.h"
 #include "digital/SDCEngine.h"
 
 #include <map>
@@ -43,6 +44,12 @@ std::map<TEngineType, TDigitalEngineFactory>& Factories()
                                                               DefaultSDCPort)
                                           : DefaultSDCPort;
          return std::make_unique<TSDCEngine>(Host, port);
+       }},
+      {etFldigi, [](TDigitalEngineHost& Host) -> std::unique_ptr<TDigitalEngine> {
+         const TQZIniFile* main = MainIniFile();
+         return std::make_unique<TFldigiEngine>(
+             Host, main != nullptr ? main->ReadString(QStringLiteral("Fldigi"), QStringLiteral("ExePath"), QString())
+                                   : QString());
        }}};
   return factories;
 }

@@ -46,6 +46,10 @@ public:
   // The active radio's PTT, and the CW window's TX delay in ms (an engine
   // waits it with messages processed through WaitTXDelay).
   virtual void SetPTT(bool On) = 0;
+  // The active radio transmits (its PTT, whoever keyed it).
+  virtual bool TxOn() const = 0;
+  // The modem's audio carrier moved: the active radio's CarrierFreq follows.
+  virtual void SetCarrierFreq(int Hz) = 0;
   virtual int TXDelay() const = 0;
   virtual void WaitTXDelay() = 0;
   // One line in the messages window (the engine's own trouble).

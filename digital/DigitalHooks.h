@@ -8,6 +8,7 @@
 #include "logstore/FieldTags.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,11 @@ struct TDigitalHooks {
   std::function<bool()> QSOEntryOpen;
   // A log field's entry line takes Text (open window only).
   std::function<void(const QString& FieldName, const QString& Text)> SetEntryField;
+  // The text of a log field's entry line ("" when none shows it), the log
+  // fields the entry shows, and its Save button (open window only).
+  std::function<QString(const QString& FieldName)> EntryFieldText;
+  std::function<QStringList()> VisibleLogFields;
+  std::function<void()> SaveQSOEntry;
 
   // ---- The radio and the spots
   std::function<TTrxData*()> ActiveRadio;

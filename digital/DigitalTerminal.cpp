@@ -156,6 +156,7 @@ void TDigitalTerminal::OpenEngine()
   FEngine = CreateDigitalEngine(FEngineType, *this);
   if (FEngine != nullptr) {
     FEngine->Open();
+    FView.EngineOpened(*FEngine);
   }
   FRXTimer->start();
 }
@@ -164,6 +165,7 @@ void TDigitalTerminal::CloseEngine()
 {
   FRXTimer->stop();
   if (FEngine != nullptr) {
+    FView.EngineClosing(*FEngine);
     FEngine->Close();
     FEngine.reset();
   }
@@ -316,6 +318,12 @@ void TDigitalTerminal::RefreshCaption(const QString& Suffix)
 void TDigitalTerminal::RxFreqChangeProc()
 {
   RefreshCaption(FCaptionSuffix);
+  FView.SpectrumDialChanged();
+}
+
+void TDigitalTerminal::ModeChangeProc()
+{
+  FView.SpectrumDialChanged();
 }
 
 bool TDigitalTerminal::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift,
@@ -368,7 +376,7 @@ void TDigitalTerminal::QSOClick()
   if (hooks.ContestWindowOpen && hooks.ContestWindowOpen() && hooks.ContestKeyDown) {
     int key = Qt::Key_Return;
     hooks.ContestKeyDown(key, Qt::ShiftModifier);
-    for (TDataField field : {dfCall, dfName, dfQTH, dfRSTS, dfRSTR}) {
+    for (TTerminalField field : {dfCall, dfName, dfQTH, dfRSTS, dfRSTR}) {
       FView.SetField(field, QString());
     }
     return;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <Qt>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -84,7 +85,7 @@ public:
 };
 
 // The data row of the window.
-enum TDataField { dfCall, dfName, dfQTH, dfRSTS, dfRSTR };
+enum TTerminalField { dfCall, dfName, dfQTH, dfRSTS, dfRSTR };
 
 // What the terminal shows and reads in its window.
 class TDigitalView {
@@ -94,12 +95,18 @@ public:
   virtual void SetCaption(const QString& Caption) = 0;
   virtual void SetStatusText(int Panel, const QString& Text) = 0;
   virtual void ShowActive(bool Active) = 0;
-  virtual QString Field(TDataField Field) const = 0;
+  virtual QString Field(TTerminalField Field) const = 0;
   // Sets a data-row edit with its change handler detached.
-  virtual void SetField(TDataField Field, const QString& Text) = 0;
+  virtual void SetField(TTerminalField Field, const QString& Text) = 0;
   virtual void ClearRxPane() = 0;
   // Received text to the receive pane (the 100 ms receive timer).
   virtual void AddCharToRXWindow(const QString& Text) = 0;
+  // The engine has just opened, or is about to close: what shows the
+  // engine's own state (the MMVARI strip and spectrum) attaches and detaches.
+  virtual void EngineOpened(TDigitalEngine& Engine) { Q_UNUSED(Engine); }
+  virtual void EngineClosing(TDigitalEngine& Engine) { Q_UNUSED(Engine); }
+  // The active radio's dial or mode changed: the spectrum scale follows.
+  virtual void SpectrumDialChanged() {}
 };
 
 // What the terminal needs of the windows above it; unset means "not open".
@@ -141,6 +148,7 @@ public:
   void RX_Now();
   void TX_Tone();
   void RxFreqChangeProc();
+  void ModeChangeProc();
   // Esc: after-receive actions dropped, automatic CQ off, pane cleared,
   // transmission stopped at once.
   void EscapeKey();
@@ -189,6 +197,8 @@ public:
   void SetStatusText(int Panel, const QString& Text) override { FView.SetStatusText(Panel, Text); }
   void EngineReturnedToRX() override;
   void SetPTT(bool On) override;
+  bool TxOn() const override { return FRadios->TxOn(); }
+  void SetCarrierFreq(int Hz) override { FRadios->SetCarrierFreq(quint32(std::max(0, Hz))); }
   int TXDelay() const override;
   void WaitTXDelay() override;
   void EngineMessage(const QString& Line) override;

@@ -145,7 +145,7 @@ void TDigitalTerminal::Panel2Control2Change()
   if (ActiveCallHooks().FocusEntry) {
     ActiveCallHooks().FocusEntry();
   }
-  for (TDataField field : {dfRSTS, dfRSTR}) {
+  for (TTerminalField field : {dfRSTS, dfRSTR}) {
     if (FView.Field(field).isEmpty()) {
       FView.SetField(field, GetDefaultReport(FRadios->ModeName()));
     }

@@ -209,7 +209,7 @@ QString TDigitalTerminal::ExpandDigitalMacros(QString S)
   for (const char* pair : {"[RX][TX]", "[TX][RX]"}) {
     S.remove(QLatin1String(pair), Qt::CaseInsensitive);
   }
-  const auto orDefault = [this](TDataField Field, const char* Default) {
+  const auto orDefault = [this](TTerminalField Field, const char* Default) {
     const QString text = Plain(FView.Field(Field));
     return text.isEmpty() ? QString::fromLatin1(Default) : text;
   };

@@ -275,17 +275,20 @@ void TExtProgData::FreeLater()
 }
 
 // There are no outside edit windows to push into here: the value is kept,
-// and the call's push flag keeps the program's echo out of the entry.
+// goes to a program that takes it, and the call's push flag keeps the
+// program's echo out of the entry.
 void TExtProgData::SetCall(const QString& Value)
 {
   IsCallSet = true;
   FCall = Value;
+  PushToProgram(QStringLiteral("Call"), Value);
   IsCallSet = false;
 }
 
 void TExtProgData::SetField(const QString& FieldName, const QString& Value)
 {
   FValues[FieldName] = Value;
+  PushToProgram(FieldName, Value);
 }
 
 QString TExtProgData::Field(const QString& FieldName) const
@@ -384,6 +387,7 @@ void SendFieldToExtProg(const QString& FieldName, const QString& Value)
   if (Active == nullptr) {
     return;
   }
+  Active->BeforeSendField();
   if (FieldName == QLatin1String("Call")) {
     Active->SetCall(Value);
   } else if (FieldName == QLatin1String("Mode")) {

@@ -67,6 +67,9 @@ public:
   ~TExtProgData() override;
 
   virtual void BeforeRunExtProg() {}
+  // Runs before every entry line the log sends to the link; the links that
+  // exchange a file rewrite it here.
+  virtual void BeforeSendField() {}
   // Starts or adopts the program of the kind's settings in MainIni; false
   // (after telling the operator) when it could not.
   bool RunExtProg(const TQZIniFile& MainIni);
@@ -108,6 +111,13 @@ public:
   void SetField_QSOEntry(const QString& FieldName, const QString& Value);
 
 protected:
+  // A log-side value for the program's own field (Call, Name, QTH, Locator,
+  // RSTS, RSTR or Info); links that can write into their program do so.
+  virtual void PushToProgram(const QString& FieldName, const QString& Value)
+  {
+    Q_UNUSED(FieldName);
+    Q_UNUSED(Value);
+  }
   QTimer* WorkTimer() { return &FWorkTimer; }
   // The link ends: it is freed once control returns to the event loop.
   void FreeLater();

@@ -26,6 +26,8 @@ PACKAGES=(
   python3-websockets flrig
   # The decoder-link test talks to a real WSJT-X.
   wsjtx
+  # The fldigi link and terminal engine tests talk to a real fldigi.
+  fldigi
   # The log file type is registered in the shared MIME database.
   shared-mime-info
   # The calculator's distances are checked against GeographicLib's GeodSolve,

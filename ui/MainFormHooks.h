@@ -40,6 +40,9 @@ struct TMainFormHooks {
   // Escape while a bridge is in use: it stops the program's transmission;
   // false when no bridge took the key.
   std::function<bool()> BridgeEscape;
+  // Escape (0) or F1 to F12 (1 to 12) while a bridge is in use: the bridge
+  // sends the program's macro for it; false when none was sent.
+  std::function<bool(int FunctionKey, bool Ctrl, bool Alt)> BridgeFunctionKey;
   // The view an active bridge brings; empty when none.
   std::function<QString()> BridgeViewName;
 

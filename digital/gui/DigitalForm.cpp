@@ -482,12 +482,12 @@ void TDigitalForm::ShowActive(bool Active)
                               : QStringLiteral("background: rgb(128, 128, 128)"));
 }
 
-QString TDigitalForm::Field(TDataField Which) const
+QString TDigitalForm::Field(TTerminalField Which) const
 {
   return DataEdits[size_t(Which)]->text();
 }
 
-void TDigitalForm::SetField(TDataField Which, const QString& Text)
+void TDigitalForm::SetField(TTerminalField Which, const QString& Text)
 {
   FSettingField = true;
   DataEdits[size_t(Which)]->setText(Text);

@@ -49,8 +49,8 @@ public:
   void SetCaption(const QString& Caption) override { TCaptionPanelForm::SetCaption(Caption); }
   void SetStatusText(int Panel, const QString& Text) override;
   void ShowActive(bool Active) override;
-  QString Field(TDataField Field) const override;
-  void SetField(TDataField Field, const QString& Text) override;
+  QString Field(TTerminalField Field) const override;
+  void SetField(TTerminalField Field, const QString& Text) override;
   void ClearRxPane() override;
   void AddCharToRXWindow(const QString& Text) override;
 

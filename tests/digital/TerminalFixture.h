@@ -41,15 +41,15 @@ public:
   void SetCaption(const QString& Text) override { Captions << Text; }
   void SetStatusText(int Panel, const QString& Text) override { Status[Panel] = Text; }
   void ShowActive(bool Value) override { Active = Value; }
-  QString Field(TDataField Which) const override { return Fields.count(Which) ? Fields.at(Which) : QString(); }
-  void SetField(TDataField Which, const QString& Text) override { Fields[Which] = Text; }
+  QString Field(TTerminalField Which) const override { return Fields.count(Which) ? Fields.at(Which) : QString(); }
+  void SetField(TTerminalField Which, const QString& Text) override { Fields[Which] = Text; }
   void ClearRxPane() override { ++RxCleared; }
   void AddCharToRXWindow(const QString& Text) override { Received += Text; }
 
   TStringTxText Tx;
   QStringList Captions;
   std::map<int, QString> Status;
-  std::map<TDataField, QString> Fields;
+  std::map<TTerminalField, QString> Fields;
   bool Active = false;
   int RxCleared = 0;
   QString Received;

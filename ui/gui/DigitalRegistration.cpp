@@ -5,6 +5,9 @@
 #include "Utils/ProgramSettings.h"
 #include "digital/BroadcastDataUnit.h"
 #include "digital/DigitalHooks.h"
+#include "digital/DXSoftUnit.h"
+#include "digital/ExtProgLinks.h"
+#include "digital/FldigiUnit.h"
 #include "digital/WSJTUnit.h"
 #include "logstore/LogMaintenance.h"
 #include "spots/SpotMachine.h"
@@ -16,6 +19,7 @@
 #include "ui/QSOEntryHooks.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/SpotHooks.h"
 
@@ -69,6 +73,22 @@ void RegisterLogAndEntry(TDigitalHooks& Hooks)
     }
   };
   Hooks.SetEntryCall = [](const QString& Call) { ActiveCall().SetQSOEntryCall(Call); };
+  Hooks.EntryFieldText = [](const QString& FieldName) {
+    const TQSOEntryForm* form = QSOEntryForm();
+    return form != nullptr ? form->GetTextFromEditForLogField(GetFieldTagIndex(FieldName)) : QString();
+  };
+  Hooks.VisibleLogFields = [] {
+    QStringList fields;
+    if (const TQSOEntryForm* form = QSOEntryForm()) {
+      form->GetVisibleLogFields(fields);
+    }
+    return fields;
+  };
+  Hooks.SaveQSOEntry = [] {
+    if (TQSOEntryForm* form = QSOEntryForm()) {
+      form->SaveButtonClick(nullptr);
+    }
+  };
 }
 
 void RegisterRadioAndSpots(TDigitalHooks& Hooks)
@@ -100,10 +120,11 @@ bool StartLink(const TExtProgKind& Kind)
   if (ActiveExtProg() != nullptr || MainIniFile() == nullptr) {
     return false;
   }
+  if (Kind.Kind == epFldigi) {
+    return StartFldigiLink();
+  }
   if (Kind.Kind > epMSHV) {
-    MSG(Kind.Name + QStringLiteral(" link is not available on this system."), QStringLiteral("Error!"),
-        mbOK | mbIconError);
-    return false;
+    return StartExtProgLink(qint8(Kind.Kind));
   }
   auto link = std::make_unique<TWSJT_ExtProg>(qint8(Kind.Kind));
   link->BeforeRunExtProg();
@@ -125,6 +146,11 @@ void RegisterLinkChoice(TDigitalHooks& Hooks)
     }
   };
   QSOEntryHooks().SendToDecoder = SendFieldToExtProg;
+  AppMessageHooks().CwTypeMessage = DXSoftPostedMessage;
+  MainFormHooks().BridgeFunctionKey = [](int FunctionKey, bool Ctrl, bool Alt) {
+    const TTrxData* radio = ActiveRadio();
+    return SendDXSoftMacro(radio != nullptr ? radio->TrxDXCCMode() : QString(), FunctionKey, Ctrl, Alt);
+  };
   MainFormHooks().BridgeEscape = [] {
     auto* wsjt = dynamic_cast<TWSJT_ExtProg*>(ActiveExtProg());
     if (wsjt != nullptr) {

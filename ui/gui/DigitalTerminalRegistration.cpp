@@ -1,7 +1,11 @@
 #include "ui/gui/DigitalTerminalRegistration.h"
 
 #include "controls/gui/EditQZ.h"
+#include "digital/MMTTYEngine.h"
+#include "digital/MMVARIEngine.h"
+#include "digital/gui/ChanelForm.h"
 #include "digital/gui/DigitalForm.h"
+#include "digital/gui/RadioSpectrumForm.h"
 #include "logstore/FieldTags.h"
 #include "station/Trx.h"
 #include "ui/gui/MainForm.h"
@@ -13,6 +17,17 @@
 void RegisterDigitalTerminal()
 {
   RegisterDigitalForm();
+  RegisterDigitalEngine(etMMVari, MakeMMVARIEngine);
+  RegisterDigitalEngine(etMMTTY, MakeMMTTYEngine);
+  RegisterChanelForms();
+  // The radio spectrum window, which also follows the active radio's switch.
+  RegisterRadioSpectrumForm();
+  TrxHooks().ActiveRadioChanged = [Previous = TrxHooks().ActiveRadioChanged] {
+    if (Previous) {
+      Previous();
+    }
+    RadioSpectrumRadioChanged();
+  };
   TrxHooks().IsDigWinActive = [] { return DigitalForm() != nullptr && DigitalForm()->Terminal().ActiveDigital(); };
   TrxHooks().SetDigWinActive = [](bool Active) {
     if (DigitalForm() != nullptr) {

@@ -95,9 +95,15 @@ bool TypeIntoCallField(const QWidget* Window, const QKeyEvent& Event)
   return true;
 }
 
-// Shift+Esc switches the transmitter off before Esc goes on to its window.
+// A bridge's macros take Esc and F1 to F12 first; else Shift+Esc switches
+// the transmitter off before Esc goes on to its window.
 void SendFunctionalKeyToForm(quint16 Key, THotKeyShifts Shift)
 {
+  const int functionKey = Key == hvkEscape ? 0 : Key - hvkF1 + 1;
+  if (MainFormHooks().BridgeFunctionKey &&
+      MainFormHooks().BridgeFunctionKey(functionKey, (Shift & hksCtrl) != 0, (Shift & hksAlt) != 0)) {
+    return;
+  }
   if (Key == hvkEscape && MainFormHooks().BridgeEscape && MainFormHooks().BridgeEscape()) {
     return;
   }
@@ -219,7 +225,6 @@ public:
   {
     FMMTTY = MessageBus::RegisterWindowMessage(QStringLiteral("MMTTY"));
     FCwType = MessageBus::RegisterWindowMessage(QStringLiteral("CwType_Message"));
-    FZlqCw = MessageBus::RegisterWindowMessage(QStringLiteral("ZLQ_CW"));
   }
 
 protected:
@@ -296,7 +301,6 @@ private:
     }
     if (Message.Msg == FCwType) {
       CallHook(hooks.CwTypeMessage, Message.WParam, Message.LParam);
-      MessageBus::BroadcastMessage(FZlqCw, Message.WParam, 1);
       return true;
     }
     return false;
@@ -304,7 +308,6 @@ private:
 
   unsigned FMMTTY = 0;
   unsigned FCwType = 0;
-  unsigned FZlqCw = 0;
   bool FRestoring = false;
 };
 

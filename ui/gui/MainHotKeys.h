@@ -26,7 +26,7 @@ class QObject;
 struct TAppMessageHooks {
   // The digital window's MMTTY engine (`MessageFromMMTTY`).
   std::function<void(qint64 WParam, qint64 LParam)> MMTTY;
-  // The DXSoft bridge (CwType, CwGet, TrueTTY); "ZLQ_CW" is broadcast after.
+  // The DXSoft bridge (CwType, CwGet, TrueTTY); it answers with "ZLQ_CW".
   std::function<void(qint64 WParam, qint64 LParam)> CwTypeMessage;
 };
 TAppMessageHooks& AppMessageHooks();

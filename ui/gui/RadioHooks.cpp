@@ -3,6 +3,7 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/gui/RadioSpectrumForm.h"
 #include "online/HTTPSendThread.h"
 #include "station/MainFormRadio.h"
 #include "station/OmniRigServer.h"
@@ -119,6 +120,7 @@ TRadioFormHooks WindowHooks()
   hooks.FollowerCatProc = [](TTrxData*, quint32) {
     FreqWindowCatProc();
     ClusterWindowCatProc();
+    RadioSpectrumCatProc();
   };
   hooks.BandChangeWindows = ClusterWindowBandChange;
   hooks.HamCAPChangeBand = HamCAPChangeBand;

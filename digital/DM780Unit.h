@@ -1,0 +1,42 @@
+#pragma once
+// The link to Digital Master 780: the program sends every QSO it logs as an
+// ADIF datagram, which the link's listening socket (local host and the
+// local sender unless the settings say otherwise) hands to the ADIF intake;
+// and a watch every 100 ms follows the program's process and reads its
+// "Add Log Entry" pane by window automation (platform/WindowAutomation.h),
+// which finds nothing on this system. The socket thread hands each datagram
+// to the main thread, where all work runs.
+
+#include "Utils/SocketThreads.h"
+#include "digital/ADIFDatagramIntake.h"
+#include "digital/UseExtPrograms.h"
+#include "platform/WindowAutomation.h"
+
+#include <memory>
+
+class TDM780_ExtProg : public TExtProgData {
+public:
+  TDM780_ExtProg();
+  // `Destroy`: the socket ends before the base ends the link.
+  ~TDM780_ExtProg() override;
+
+  // Reads section "DM780", arms the link, opens the socket and starts the
+  // watch.
+  void Start();
+  bool Listening() const { return UDPServer != nullptr && UDPServer->Socket() >= 0; }
+  QString WinClassName() const { return FWinClassName; }
+  const TADIFDatagramIntake* Intake() const { return FIntake.get(); }
+
+  // One datagram (main thread).
+  void DataFromDM780(const QByteArray& Buff, const QString& Sender);
+  // `TimerProc`: one tick of the watch.
+  void TimerProc();
+
+private:
+  TAutomationWindow FindAddLogEntryDialog() const;
+  void ReadAddLogEntry(TAutomationWindow Dialog);
+
+  std::unique_ptr<TADIFDatagramIntake> FIntake;
+  std::unique_ptr<TUDPServer> UDPServer;
+  QString FWinClassName;
+};
