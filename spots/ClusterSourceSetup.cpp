@@ -2,6 +2,7 @@
 
 #include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProtectedData.h"
 #include "platform/StoredPath.h"
 #include "spots/Spot.h"
 
@@ -75,6 +76,83 @@ bool MakeFolderOf(const QString& FileName)
   }
   ShowWriteError(FileName, QStringLiteral("Can not create the folder ") + folder);
   return false;
+}
+
+const QString PromptField = QStringLiteral("LoginPrompt");
+const QString AnswerField = QStringLiteral("LoginPromptAnswer");
+
+// The width of an answer as typed, and as stored in protected form: 100
+// characters sealed and encoded take up to 178.
+constexpr int ScriptAnswerWidth = 100;
+constexpr int StoredScriptAnswerWidth = 255;
+
+std::vector<TFieldDef> ScriptTableFields(int AnswerWidth)
+{
+  return {{PromptField, vftString, 100}, {AnswerField, vftString, AnswerWidth}};
+}
+
+struct TScriptRow {
+  QString Prompt;
+  QString Answer;
+};
+
+std::vector<TScriptRow> ScriptRows(TVolgaTable& Table)
+{
+  std::vector<TScriptRow> rows;
+  TDataField* prompt = Table.FieldByName(PromptField);
+  TDataField* answer = Table.FieldByName(AnswerField);
+  for (int row = 0; row < Table.RecordCount(); ++row) {
+    rows.push_back({Table.ViewText(row, prompt), Table.ViewText(row, answer)});
+  }
+  return rows;
+}
+
+// Opens Table empty with the script fields and appends Rows.
+void FillScriptTable(TVolgaTable& Table, int AnswerWidth, const std::vector<TScriptRow>& Rows)
+{
+  OpenEmpty(Table, ScriptTableFields(AnswerWidth));
+  for (const TScriptRow& row : Rows) {
+    Table.Append();
+    Table.FieldByName(PromptField)->SetAsString(row.Prompt);
+    Table.FieldByName(AnswerField)->SetAsString(row.Answer);
+    Table.Post();
+  }
+}
+
+// The loaded table's answers in the clear for editing. An answer sealed
+// under another user's key can't be read: it comes back empty, and the
+// operator is told to type it again.
+void UnprotectScriptAnswers(TVolgaTable& Table, const QString& FileName)
+{
+  std::vector<TScriptRow> rows = ScriptRows(Table);
+  bool unreadable = false;
+  for (TScriptRow& row : rows) {
+    QString plain;
+    unreadable = !UnprotectText(row.Answer, plain) || unreadable;
+    row.Answer = plain;
+  }
+  FillScriptTable(Table, ScriptAnswerWidth, rows);
+  if (unreadable) {
+    MSG(QStringLiteral("Some login answers of ") + FileName +
+            QStringLiteral(" can not be read with this user's key.\r\nPlease type them again."),
+        ErrorCaption, mbOK | mbIconWarning);
+  }
+}
+
+// The table as stored: every answer sealed. False when an answer could not
+// be sealed (the key's error box was shown); nothing is then written.
+bool ProtectedScriptTable(TVolgaTable& Table, TVolgaTable& Stored)
+{
+  std::vector<TScriptRow> rows = ScriptRows(Table);
+  for (TScriptRow& row : rows) {
+    const QString sealed = ProtectText(row.Answer);
+    if (sealed.isEmpty() && !row.Answer.isEmpty()) {
+      return false;
+    }
+    row.Answer = sealed;
+  }
+  FillScriptTable(Stored, StoredScriptAnswerWidth, rows);
+  return true;
 }
 
 }  // namespace
@@ -153,8 +231,7 @@ void OpenEmptyServerTable(TVolgaTable& Table)
 
 void OpenEmptyScriptTable(TVolgaTable& Table)
 {
-  OpenEmpty(Table,
-            {{QStringLiteral("LoginPrompt"), vftString, 100}, {QStringLiteral("LoginPromptAnswer"), vftString, 100}});
+  OpenEmpty(Table, ScriptTableFields(ScriptAnswerWidth));
 }
 
 std::vector<TTelnetServerRow> ServerTableRows(TVolgaTable& Table)
@@ -205,6 +282,7 @@ void LoadServerTable(TVolgaTable& Table, const QString& FileName)
 void LoadScriptTable(TVolgaTable& Table, const QString& FileName)
 {
   LoadTableOrSetAside(Table, FileName, OpenEmptyScriptTable);
+  UnprotectScriptAnswers(Table, FileName);
 }
 
 bool SaveServerTable(TVolgaTable& Table, const QString& FileName)
@@ -218,12 +296,13 @@ bool SaveServerTable(TVolgaTable& Table, const QString& FileName)
 bool SaveScriptTable(TVolgaTable& Table, const QString& FileName)
 {
   Table.CheckBrowseMode();
-  if (!MakeFolderOf(FileName)) {
+  TVolgaTable stored;
+  if (!ProtectedScriptTable(Table, stored) || !MakeFolderOf(FileName)) {
     return false;
   }
   QBuffer bytes;
   bytes.open(QIODevice::WriteOnly);
-  Table.SaveToStream(bytes);
+  stored.SaveToStream(bytes);
   QSaveFile file(FileName);
   if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
       file.write(bytes.data()) != bytes.data().size() || !file.commit()) {

@@ -4,8 +4,10 @@
 // <suffix>.qz, DATA/TelnetScripts<suffix>.qz, suffix empty for connection 1),
 // the server list exchange file (CSV), and the web cluster settings files
 // (DATA/WWWClusterSetup/<name>.ini) that the spot server reads. Login answers
-// are often passwords, so the script tables are written readable by their
-// owner only. Main thread, like the windows that use it; errors go to MSG.
+// are often passwords: the script tables hold them in protected form
+// (Utils/ProtectedData.h), which the spot server's telnet client reads, and
+// are written readable by their owner only. Main thread, like the windows
+// that use it; errors go to MSG.
 
 #include "tables/VolgaTable.h"
 
@@ -54,13 +56,13 @@ QStringList GetSelectedHosts(TVolgaTable& Table);
 // Loads the server table; a missing file opens an empty table, one that does
 // not load is reported and opens an empty table as well.
 void LoadServerTable(TVolgaTable& Table, const QString& FileName);
-// Loads the script table when its file exists. One that does not load is
-// renamed aside (the name it got is told to the operator) and the table
-// opens empty; so does a missing file.
+// Loads the script table when its file exists, its answers in the clear for
+// editing. One that does not load is renamed aside (the name it got is told
+// to the operator) and the table opens empty; so does a missing file.
 void LoadScriptTable(TVolgaTable& Table, const QString& FileName);
 
 // Saves the server table sorted by Name; false after an error box.
 bool SaveServerTable(TVolgaTable& Table, const QString& FileName);
-// Saves the script table readable and writable by its owner only; false
-// after an error box.
+// Saves the script table with its answers protected, readable and writable
+// by its owner only; false after an error box (nothing is then written).
 bool SaveScriptTable(TVolgaTable& Table, const QString& FileName);

@@ -113,7 +113,8 @@ std::vector<TSpotTableRow> BuildSpotTable(const TSpotsCall& Store, const TSpotTa
                                           const QString& SortField, bool Ascending)
 {
   std::vector<TSpotTableRow> rows;
-  Store.SpotsToTable(rows, Query.TimeLifeSpot, Query.BandFilter, QString(), Query.ShowOnlyColoredSpots, QString(), 0);
+  Store.SpotsToTable(rows, Query.TimeLifeSpot, Query.BandFilter, Query.ModeFilter, Query.ShowOnlyColoredSpots,
+                     Query.CallMask, 0);
   SortSpotRows(rows, BuildSpotSortOrder(SortField, Ascending));
   return rows;
 }

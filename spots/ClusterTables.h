@@ -56,6 +56,9 @@ struct TSpotTableQuery {
   double TimeLifeSpot = 0;
   QString BandFilter;
   bool ShowOnlyColoredSpots = false;
+  // Mode names each enclosed in "#" (empty: all); a call mask ("*", "?").
+  QString ModeFilter;
+  QString CallMask;
 };
 // The store's spots that pass the query, in the sort of SortField/Ascending.
 std::vector<TSpotTableRow> BuildSpotTable(const TSpotsCall& Store, const TSpotTableQuery& Query,

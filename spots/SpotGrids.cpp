@@ -100,6 +100,24 @@ std::vector<TSortKey> ParseSortOrder(const QString& Order)
 
 }  // namespace
 
+QString SpotFreqText(double FreqMHz)
+{
+  const TSpotGridHooks& hooks = SpotGridHooks();
+  return hooks.FreqText ? hooks.FreqText(FreqMHz) : QString::number(FreqMHz * 1000.0, 'f', 1);
+}
+
+QString SpotTimeText(const QTime& Time)
+{
+  const TSpotGridHooks& hooks = SpotGridHooks();
+  return hooks.TimeText ? hooks.TimeText(Time) : Time.toString(QStringLiteral("HH:mm"));
+}
+
+QString SpotDateText(const QDate& Date)
+{
+  const TSpotGridHooks& hooks = SpotGridHooks();
+  return hooks.DateText ? hooks.DateText(Date) : Date.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
 TSpotGridSwitches& SpotGridSwitches()
 {
   static TSpotGridSwitches switches;
@@ -294,6 +312,13 @@ TSpotCellText SpotIOTACellText(const QString& IOTA)
     return {IOTA.mid(1), true};
   }
   return {IOTA, false};
+}
+
+QString SpotIOTAHintText(const QString& IOTA)
+{
+  const QString reference = SpotIOTACellText(IOTA).Text;
+  const TSpotGridHooks& hooks = SpotGridHooks();
+  return reference + u':' + (hooks.IOTADescription ? hooks.IOTADescription(reference) : QString());
 }
 
 TSpotCellText SpotServiceCellText(bool Uses)

@@ -43,12 +43,19 @@ struct TSpotGridHooks {
   std::function<quint32()> FreqSpotDelta;
   // The services a call uses.
   std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;
-  // The program's display texts of a frequency in MHz and of a time of day;
-  // unset, kHz with one decimal and "HH:mm".
+  // The program's display texts of a frequency in MHz, a time of day and a
+  // date; unset, kHz with one decimal, "HH:mm" and "dd-MM-yyyy".
   std::function<QString(double FreqMHz)> FreqText;
   std::function<QString(const QTime& Time)> TimeText;
+  std::function<QString(const QDate& Date)> DateText;
+  // The description of an IOTA reference ("EU-005"), empty when unknown.
+  std::function<QString(const QString& IOTA)> IOTADescription;
 };
 TSpotGridHooks& SpotGridHooks();
+// The texts of the hooks above, or their defaults.
+QString SpotFreqText(double FreqMHz);
+QString SpotTimeText(const QTime& Time);
+QString SpotDateText(const QDate& Date);
 
 // ---- Telnet text
 
@@ -115,3 +122,5 @@ struct TSpotCellText {
 TSpotCellText SpotIOTACellText(const QString& IOTA);
 // A service flag: "+" emphasised, or an empty cell.
 TSpotCellText SpotServiceCellText(bool Uses);
+// The hint over a spot's IOTA: the reference, ":" and its description.
+QString SpotIOTAHintText(const QString& IOTA);

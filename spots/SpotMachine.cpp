@@ -184,6 +184,11 @@ void TSpotMachine::StatusBarWrite(const QString& Text)
 
 // ---------------------------------------------------------------- spot server
 
+void TSpotMachine::ShowSpotterCollector()
+{
+  SendCommand(QStringLiteral("SETUP"));
+}
+
 void TSpotMachine::SendCommand(const QString& Command)
 {
   if (FHooks.SendCommand) {

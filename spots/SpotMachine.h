@@ -139,6 +139,8 @@ public:
 
   // ---- Spot server commands
   void SendCommandToTelnet(const QString& Text, quint8 Source);
+  // The spot server opens its spotter collector window.
+  void ShowSpotterCollector();
   // n 1-3: telnet connection n; 4: the web cluster.
   void Connect(int Source);
   void Disconnect(int Source);

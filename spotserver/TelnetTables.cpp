@@ -1,5 +1,6 @@
 #include "spotserver/TelnetTables.h"
 
+#include "Utils/ProtectedData.h"
 #include "platform/CodePage.h"
 #include "tables/VolgaCursor.h"
 
@@ -58,7 +59,13 @@ TTableReadResult ReadTelnetScripts(const QString& FileName, std::vector<TScript>
 {
   Scripts.clear();
   const QStringList columns{QStringLiteral("LoginPrompt"), QStringLiteral("LoginPromptAnswer")};
-  return ReadTable(FileName, columns, [&Scripts](const QStringList& Values) {
-    Scripts.push_back({EncodeText8(Values[0]), EncodeText8(Values[1])});
+  // Answers are stored protected; one that does not open with this user's
+  // key makes the table unreadable rather than send a wrong answer.
+  bool sealedAnswerUnreadable = false;
+  const TTableReadResult result = ReadTable(FileName, columns, [&](const QStringList& Values) {
+    QString answer;
+    sealedAnswerUnreadable = !UnprotectText(Values[1], answer) || sealedAnswerUnreadable;
+    Scripts.push_back({EncodeText8(Values[0]), EncodeText8(answer)});
   });
+  return sealedAnswerUnreadable ? trrUnreadable : result;
 }

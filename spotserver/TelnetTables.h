@@ -27,5 +27,7 @@ enum TTableReadResult { trrOk, trrMissing, trrUnreadable };
 
 // The rows whose Use is true, in table order.
 TTableReadResult ReadTelnetServers(const QString& FileName, std::vector<TTelnetServer>& Servers);
-// Every row, in table order; a table without its two columns is unreadable.
+// Every row, in table order, answers taken out of their protected form; a
+// table without its two columns, or with an answer that does not open, is
+// unreadable.
 TTableReadResult ReadTelnetScripts(const QString& FileName, std::vector<TScript>& Scripts);

@@ -131,6 +131,7 @@ std::vector<TMainMenuRow> SpotWindowRows()
       Window(menu, "HorizontalBandmapMenu", "Horizontal Band map - Radio1", "HorizontalBandMap"),
       Window(menu, "HorizontalBandmap2Menu", "Horizontal Band map - Radio2", "HorizontalBandMap2"),
       Window(menu, "BeaconsMenu", "Beacons", "Beacons"),
+      Command(menu + QStringLiteral("/Band review windows..."), "OpenBandReviewWindowMenu", "Open band review window"),
       Command(menu, "SpotMachineSetupMenu", "Spot machine setup"),
   };
 }

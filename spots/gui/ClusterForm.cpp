@@ -4,13 +4,24 @@
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
-#include "Utils/gui/FormRegistry.h"
+#include "Utils/MessageBox.h"
+#include "Utils/gui/FormState.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
+#include "platform/DateTime.h"
+#include "refdata/MapOverlay.h"
+#include "spots/DXCCHintHook.h"
 #include "spots/SpotMachine.h"
+#include "spots/SpotSources.h"
+#include "spots/gui/BandReviewForm.h"
 #include "spots/gui/FavoriteSpotsModel.h"
+#include "spots/gui/ScriptTableForm.h"
 #include "spots/gui/SetBandFilterForm.h"
+#include "spots/gui/SingleFormRegistry.h"
+#include "spots/gui/SpotGridView.h"
 #include "spots/gui/SpotGridsGui.h"
+#include "spots/gui/TelnetAddressForm.h"
+#include "spots/gui/TelnetForm.h"
 #include "station/MacroSettings.h"
 #include "station/Trx.h"
 #include "station/gui/MacrosSetupForm.h"
@@ -18,8 +29,8 @@
 
 #include <QButtonGroup>
 #include <QColorDialog>
-#include <QFontDialog>
 #include <QDesktopServices>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -91,8 +102,17 @@ const TCheckItem SpotCheckItems[] = {
     {"AutoChangeBandMenu", "Auto change bands spots", false},
     {"HightlightDXCallsMenu", "Highlight DX calls in telnet text", true},
     {"ShowHintsMenu", "Show hints", true},
+    {"ShowWkdCfmHintsMenu", "Show Wkd/Cfm hints", false},
+    {"CountryNameMenu", "Show country name", false},
+    {"InfoWordWrapMenu", "Word wrap Info", false},
+    {"ShowVerticalScrollbarMenu", "Show vertical scrollbar", true},
+    {"ShowHorizontalScrollbarMenu", "Show horizontal scrollbar", true},
+    {"RestoreScrollAfterLossFocusMenu", "Restore scrolling after losing focus", false},
+    {"ShowSpotsOnMapsMenu", "Show spots on maps", false},
     {"HideButtonsMenu", "Hide buttons", false},
     {"FavoriteSpotBandsModesFilterMenu", "Set filter", false},
+    {"GroupByBandMenu", "Group by Band", false},
+    {"GroupByBandAlarmsMenu", "Group by Band", false},
 };
 
 QToolButton* NewBandButton(const TClusterBandButton& Band, bool Favorite, QWidget* Parent)
@@ -145,6 +165,23 @@ TTelnetMacroValues CurrentMacroValues()
   return values;
 }
 
+// The fonts and colours of the five text controls, kept with the window.
+const QStringList& StateProperties()
+{
+  static const QStringList props = [] {
+    QStringList list;
+    for (const char* memo : {"TelnetMemo", "Telnet2Memo", "Telnet3Memo", "AnnounceMemo", "MessagesMemo"}) {
+      list << QLatin1String(memo) + QStringLiteral(".Font") << QLatin1String(memo) + QStringLiteral(".Color");
+    }
+    return list;
+  }();
+  return props;
+}
+
+// The word-wrap ticks of the text controls: the telnet menu's one for the
+// three telnet pages, and the announce and messages menus' own.
+const char* const WordWrapItems[] = {"WordWrapMenu", "WordWrapMenu2", "WordWrapMenu3"};
+
 // A menu caption without its accelerator marks, for comparing with a
 // button's caption.
 QString WithoutAccelerators(QString Caption)
@@ -185,11 +222,13 @@ TClusterForm::TClusterForm(TClusterFormContext Context, QWidget* Parent)
   RefreshAlarmSpotTable(true);
   RefreshFavoriteSpots();
   resize(720, 420);
+  SaveRestoreFormState(this, FContext.ViewIni, fsaCreate, StateProperties());
 }
 
 TClusterForm::~TClusterForm()
 {
   RemoveMacroButtonWindow(FMacroButtonWindow);
+  SaveRestoreFormState(this, FContext.ViewIni, fsaDestroy, StateProperties());
   WriteSettings();
   if (GClusterForm == this) {
     GClusterForm = nullptr;
@@ -213,17 +252,22 @@ void TClusterForm::CreateControls()
   addPage(CreateTelnetPage(1), QStringLiteral("Telnet2TabSheet"), QStringLiteral("Telnet 2"), ptTelnet1 + 1);
   addPage(CreateTelnetPage(2), QStringLiteral("Telnet3TabSheet"), QStringLiteral("Telnet 3"), ptTelnet1 + 2);
   addPage(CreateFavoritesPage(), QStringLiteral("FavoriteSpots"), QStringLiteral("Favorite Spots"), ptFavorites);
-  AnnounceMemo = new TEditQZ(this);
-  AnnounceMemo->setObjectName(QStringLiteral("AnnounceMemo"));
-  addPage(AnnounceMemo, QStringLiteral("AnnounceTabSheet"), QStringLiteral("Announce"), ptText);
-  MessagesMemo = new TEditQZ(this);
-  MessagesMemo->setObjectName(QStringLiteral("MessagesMemo"));
-  addPage(MessagesMemo, QStringLiteral("MessagesTabSheet"), QStringLiteral("Messages"), ptText);
-  for (TEditQZ* memo : {AnnounceMemo, MessagesMemo}) {
+  // The announce and messages pages each hold one text control.
+  const auto textPage = [this, &addPage](const QString& Name, const QString& Caption) {
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* memo = new TEditQZ(page);
+    memo->setObjectName(Name + QStringLiteral("Memo"));
     memo->SetReadOnly(true);
     memo->SetShowCaret(false);
     memo->SetMaxCount(TSpotMachine::TextListCount);
-  }
+    layout->addWidget(memo);
+    addPage(page, Name + QStringLiteral("TabSheet"), Caption, ptText);
+    return memo;
+  };
+  AnnounceMemo = textPage(QStringLiteral("Announce"), QStringLiteral("Announce"));
+  MessagesMemo = textPage(QStringLiteral("Messages"), QStringLiteral("Messages"));
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int Page) { SetCaption(Page); });
   setCentralWidget(PageControl);
 }
@@ -233,25 +277,9 @@ QTableView* TClusterForm::CreateSpotGrid(const QString& Name, QAbstractItemModel
   auto* grid = new QTableView(this);
   grid->setObjectName(Name);
   grid->setModel(Model);
-  grid->setItemDelegate(new TSpotGridDelegate(grid));
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setAlternatingRowColors(true);
+  ConfigureSpotGrid(grid);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  grid->verticalHeader()->hide();
-  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-  grid->horizontalHeader()->setSectionsClickable(true);
-  grid->horizontalHeader()->setSectionsMovable(true);
   grid->viewport()->installEventFilter(this);
-  grid->viewport()->setMouseTracking(true);
-  grid->horizontalHeader()->setDefaultSectionSize(grid->fontMetrics().horizontalAdvance(QStringLiteral("XX9XXX/PP")));
-  for (const char* flag : {"LoTWUser", "eQSLUser", "HamlogUser"}) {
-    const int column = static_cast<TSpotGridModel*>(Model)->ColumnOfField(QLatin1String(flag));
-    if (column >= 0) {
-      grid->setColumnWidth(column, grid->fontMetrics().horizontalAdvance(QStringLiteral("WW")));
-    }
-  }
   connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this, grid](int Column) { TitleClick(grid, Column); });
   connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& At) { PopupMenuFor(grid, At); });
@@ -372,31 +400,16 @@ QWidget* TClusterForm::CreateTelnetPage(int Connection)
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
+  TTelnetTextOptions options;
+  options.HighlightDXCalls = [this] { return Checked(QStringLiteral("HightlightDXCallsMenu")); };
+  options.ShowHints = [this] { return Checked(QStringLiteral("ShowHintsMenu")); };
+  options.InsertOnDoubleClick = [this] { return Checked(QStringLiteral("DoubleClickMenu")); };
+  options.Colours = &TelnetLineColours();
+  options.Refresh = [this](int Number) { RefreshTelnetText(Number); };
+  auto* telnet = new TTelnetTextPage(Connection + 1, page, std::move(options));
+  TelnetPages[size_t(Connection)] = telnet;
+  TEditQZ* memo = telnet->Memo();
   const QString suffix = GetTelnetKeySuffix(Connection + 1);
-  TEditQZ* memo = new TEditQZ(page);
-  memo->setObjectName(QStringLiteral("Telnet") + suffix + QStringLiteral("Memo"));
-  memo->SetReadOnly(true);
-  memo->SetShowCaret(false);
-  memo->SetScrollBars(ssVertical);
-  memo->OnChangeLine = [this](TEditQZ* Sender, int Index) {
-    ColourTelnetLine(Sender, Index, Checked(QStringLiteral("HightlightDXCallsMenu")), FTelnetColours);
-  };
-  memo->setMouseTracking(true);
-  memo->OnMouseMove = [this](TEditQZ* Sender, QMouseEvent* Event) {
-    const QPoint at = Event->position().toPoint();
-    ShowTelnetLineHint(Sender, at.x(), at.y(), Checked(QStringLiteral("ShowHintsMenu")));
-  };
-  memo->OnMouseDown = [](TEditQZ* Sender, QMouseEvent* Event) {
-    if (Event->button() == Qt::LeftButton) {
-      InsertSpotFromTelnetLine(Sender, Event->modifiers() & Qt::ControlModifier);
-    }
-  };
-  memo->SetMaxCount(TSpotMachine::TextListCount);
-  auto* scroll = new QPushButton(QStringLiteral("Continue scroll"), memo);
-  scroll->setObjectName(QStringLiteral("ScrollTelnet") + suffix + QStringLiteral("Button"));
-  scroll->hide();
-  connect(scroll, &QPushButton::clicked, this, [this, Connection] { ContinueScroll(Connection + 1); });
-  memo->OnFirstVisibleLineChange = [this, Connection](TEditQZ* Sender) { TelnetScrolled(Sender, Connection + 1); };
   auto* commandLine = new QHBoxLayout();
   auto* command = new QLineEdit(page);
   command->setObjectName(QStringLiteral("Command") + suffix + QStringLiteral("Edit"));
@@ -413,7 +426,7 @@ QWidget* TClusterForm::CreateTelnetPage(int Connection)
   connect(send, &QPushButton::clicked, this, sendCommand);
   commandLine->addWidget(command, 1);
   commandLine->addWidget(send);
-  ScrollTelnetButtons[size_t(Connection)] = scroll;
+  ScrollTelnetButtons[size_t(Connection)] = telnet->ScrollButton();
   TelnetMemos[size_t(Connection)] = memo;
   CommandEdits[size_t(Connection)] = command;
   memo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -493,7 +506,6 @@ void TClusterForm::CreateMenus()
   for (const TCheckItem& item : SpotCheckItems) {
     AddMenu(MainPopupMenu, QLatin1String(item.Name), QLatin1String(item.Caption), true, item.Default);
   }
-  AddMenu(MainPopupMenu, QStringLiteral("GroupByBandMenu"), QStringLiteral("Group by Band"), true)->setEnabled(false);
   QMenu* visible = MainPopupMenu->addMenu(QStringLiteral("Set visible buttons"));
   visible->menuAction()->setObjectName(QStringLiteral("SetVisibleButtonsMenu"));
   for (const TClusterBandButton& band : ClusterBandButtons()) {
@@ -508,21 +520,28 @@ void TClusterForm::CreateMenus()
   }
   connect(Menu(QStringLiteral("HideButtonsMenu")), &QAction::triggered, this, [this] { ApplyVisibleButtons(); });
   AddMenu(MainPopupMenu, QStringLiteral("ResendTCIMenu"), QStringLiteral("Resend all spots via TCI"));
+  AddMenu(MainPopupMenu, QStringLiteral("SetupMenu"), QStringLiteral("Setup"))->setEnabled(bool(FContext.ShowSettings));
   AddMenu(MainPopupMenu, QStringLiteral("SetupSpotMachineMenu"), QStringLiteral("Setup spot machine"))
       ->setEnabled(bool(FContext.ShowSpotMachine));
+  AddMenu(MainPopupMenu, QStringLiteral("SpotterCollectorSpotsMenu"), QStringLiteral("Spotter Collector"));
   ButtonMacrosMenu = MainPopupMenu->addMenu(QStringLiteral("Button macros"));
   ButtonMacrosMenu->setObjectName(QStringLiteral("ButtonMacrosMenu"));
   connect(MainPopupMenu, &QMenu::aboutToShow, this, [this] {
     ButtonMacrosMenu->menuAction()->setVisible(ActiveTelnetConnection() > 0);
     FillButtonMacrosMenu();
   });
-  // The set-filter item belongs to the favourites menu.
+  // The set-filter item belongs to the favourites menu, the alarms' grouping
+  // to the alarms menu.
   MainPopupMenu->removeAction(Menu(QStringLiteral("FavoriteSpotBandsModesFilterMenu")));
+  MainPopupMenu->removeAction(Menu(QStringLiteral("GroupByBandAlarmsMenu")));
 
   AlarmsPopupMenu = new QMenu(this);
   AddMenu(AlarmsPopupMenu, QStringLiteral("DeleteAlarmSpotMenu"), QStringLiteral("Delete spot: "));
   AddMenu(AlarmsPopupMenu, QStringLiteral("ClearAlarmsMenu"), QStringLiteral("Clear Alarms Table"));
   AddMenu(AlarmsPopupMenu, QStringLiteral("DeleteNotAlarmedMenu"), QStringLiteral("Delete not alarmed spots"));
+  AlarmsPopupMenu->addAction(Menu(QStringLiteral("GroupByBandAlarmsMenu")));
+  AddMenu(AlarmsPopupMenu, QStringLiteral("SetupAlarmsMenu"), QStringLiteral("Setup for alarms"))
+      ->setEnabled(bool(FContext.ShowSettings));
 
   FavoriteSpotsPopupMenu = new QMenu(this);
   AddMenu(FavoriteSpotsPopupMenu, QStringLiteral("DeleteFavoriteSpotMenu"), QStringLiteral("Delete spot"));
@@ -573,6 +592,11 @@ void TClusterForm::CreateMenus()
   });
   onClick("UseGridFontForSpotsMenu", [this](bool On) {
     SpotGridSwitches().UseTableFontSize = On;
+    MeasureSpotRows(ClusterGrid);
+    MeasureSpotRows(AlarmSpotsGrid);
+    for (TBandReviewForm* form : BandReviewForms()) {
+      MeasureSpotRows(form->View()->Grid);
+    }
     ClusterGrid->viewport()->update();
   });
   onClick("StopDisplaySpotsMenu", [this](bool On) {
@@ -581,6 +605,20 @@ void TClusterForm::CreateMenus()
     }
   });
   onClick("RightClickMenu", [this] { ToggleRightClickMenu(); });
+  onClick("ShowSpotsOnMapsMenu", [this] { RefreshSpotTable(true); });
+  for (const char* name :
+       {"CountryNameMenu", "InfoWordWrapMenu", "ShowVerticalScrollbarMenu", "ShowHorizontalScrollbarMenu"}) {
+    onClick(name, [this] { ApplyGridDisplayChecks(); });
+  }
+  onClick("GroupByBandMenu", [this] { GroupByBand(ClusterGrid); });
+  onClick("GroupByBandAlarmsMenu", [this] { GroupByBand(AlarmSpotsGrid); });
+  onClick("SetupMenu", [this] { FContext.ShowSettings(); });
+  onClick("SetupAlarmsMenu", [this] { FContext.ShowSettings(); });
+  onClick("SpotterCollectorSpotsMenu", [this] {
+    if (FContext.Machine != nullptr) {
+      FContext.Machine->ShowSpotterCollector();
+    }
+  });
   for (const char* name : {"DoubleClickMenu", "InsertInfoFromSpotMenu", "ClearSplitFreqSpotMenu"}) {
     const QString key = QLatin1String(name) + QStringLiteral("_Checked");
     onClick(name, [this, key](bool On) {
@@ -658,6 +696,7 @@ void TClusterForm::ReadSettings()
       const QString name = QStringLiteral("ButtonVisibleMenu_") + QLatin1String(band.Name);
       Menu(name)->setChecked(view->ReadBool(QStringLiteral("ClusterButtonsVisible"), name, true));
     }
+    ReadWordWraps();
   }
   if (TQZIniFile* main = FContext.MainIni) {
     ClusterTablePosition = main->ReadInteger(SetupSection, QStringLiteral("SortSpot"), 0);
@@ -677,6 +716,27 @@ void TClusterForm::ReadSettings()
   OnlyColoredButton->setChecked(Checked(QStringLiteral("ShowOnlyColoredSpotsMenu")));
   RestoreBandButtons();
   ApplyVisibleButtons();
+  ApplyGridDisplayChecks();
+}
+
+// Country names, word wrap of the Info column (rows grow to fit it) and the
+// spot grid's scroll bars, as the menu's ticks say.
+void TClusterForm::ApplyGridDisplayChecks()
+{
+  const bool wrap = Checked(QStringLiteral("InfoWordWrapMenu"));
+  for (QTableView* grid : {ClusterGrid, AlarmSpotsGrid}) {
+    static_cast<TSpotGridModel*>(grid->model())->SetShowCountryName(Checked(QStringLiteral("CountryNameMenu")));
+    grid->setWordWrap(wrap);
+    grid->verticalHeader()->setSectionResizeMode(wrap ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+    MeasureSpotRows(grid);
+  }
+  ClusterTable->SetGrouped(Checked(QStringLiteral("GroupByBandMenu")));
+  AlarmsTable->SetGrouped(Checked(QStringLiteral("GroupByBandAlarmsMenu")));
+  const auto policy = [this](const char* Item) {
+    return Checked(QLatin1String(Item)) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  };
+  ClusterGrid->setVerticalScrollBarPolicy(policy("ShowVerticalScrollbarMenu"));
+  ClusterGrid->setHorizontalScrollBarPolicy(policy("ShowHorizontalScrollbarMenu"));
 }
 
 void TClusterForm::WriteSettings()
@@ -701,6 +761,7 @@ void TClusterForm::WriteSettings()
     view->WriteBool(FormSection, QLatin1String(item.Name) + QStringLiteral("_Checked"),
                     Checked(QLatin1String(item.Name)));
   }
+  WriteWordWraps();
 }
 
 void TClusterForm::RestoreBandButtons()
@@ -714,6 +775,17 @@ void TClusterForm::RestoreBandButtons()
                                                                          : QStringLiteral("All"));
 }
 
+// Losing the focus ends both pauses when the operator asked for it.
+void TClusterForm::changeEvent(QEvent* Event)
+{
+  if (Event->type() == QEvent::ActivationChange && !isActiveWindow() &&
+      Checked(QStringLiteral("RestoreScrollAfterLossFocusMenu"))) {
+    SetStopScrollSpots_All(false);
+    SetStopScrollSpots_Alarm(false);
+  }
+  TCaptionPanelForm::changeEvent(Event);
+}
+
 void TClusterForm::showEvent(QShowEvent* Event)
 {
   for (int connection = 1; connection <= 3; ++connection) {
@@ -722,6 +794,34 @@ void TClusterForm::showEvent(QShowEvent* Event)
   SetCaption(PageControl->currentIndex());
   SetMacrosButtonCaption(0);
   TCaptionPanelForm::showEvent(Event);
+  RestoreFormStyleState(this, FContext.ViewIni);
+}
+
+void TClusterForm::closeEvent(QCloseEvent* Event)
+{
+  SyncFormMenuChecks(this, false);
+  TCaptionPanelForm::closeEvent(Event);
+}
+
+void TClusterForm::ReadWordWraps()
+{
+  for (const char* name : WordWrapItems) {
+    Menu(QLatin1String(name))
+        ->setChecked(FContext.ViewIni->ReadBool(FormSection, QLatin1String(name) + QStringLiteral("_Checked"), false));
+  }
+  for (TEditQZ* memo : TelnetMemos) {
+    memo->SetWordWrap(Checked(QStringLiteral("WordWrapMenu")));
+  }
+  AnnounceMemo->SetWordWrap(Checked(QStringLiteral("WordWrapMenu2")));
+  MessagesMemo->SetWordWrap(Checked(QStringLiteral("WordWrapMenu3")));
+}
+
+void TClusterForm::WriteWordWraps()
+{
+  for (const char* name : WordWrapItems) {
+    FContext.ViewIni->WriteBool(FormSection, QLatin1String(name) + QStringLiteral("_Checked"),
+                                Checked(QLatin1String(name)));
+  }
 }
 
 // ---- Tables
@@ -759,55 +859,15 @@ void TClusterForm::RefreshTelnetText(int Connection)
   if (FContext.Machine == nullptr || Connection < 1 || Connection > 3) {
     return;
   }
-  FillTextControl(TelnetMemos[size_t(Connection - 1)], FContext.Machine->TelnetTexts[size_t(Connection - 1)]);
-  FillTextControl(AnnounceMemo, FContext.Machine->AnnounceText);
-  FillTextControl(MessagesMemo, FContext.Machine->MessagesText);
-}
-
-void TClusterForm::FillTextControl(TEditQZ* Memo, const TThreadsafeStringList& Text)
-{
-  // A paused control keeps its text until the operator scrolls back.
-  if (Memo->Tags == -1) {
-    return;
-  }
-  FFillingText = true;
-  // The list's text ends with a line break, which would add an empty line.
-  QString text = Text.Text();
-  while (text.endsWith(u'\n') || text.endsWith(u'\r')) {
-    text.chop(1);
-  }
-  Memo->SetText(text);
-  for (int line = 0; line < Memo->StringListAttr().Count(); ++line) {
-    ColourTelnetLine(Memo, line, Checked(QStringLiteral("HightlightDXCallsMenu")), FTelnetColours);
-  }
-  Memo->ScrollToBottom();
-  FFillingText = false;
-}
-
-void TClusterForm::TelnetScrolled(TEditQZ* Memo, int Connection)
-{
-  if (FFillingText) {
-    return;
-  }
-  const int count = Memo->StringListAttr().Count();
-  if (count > Memo->VisibleLineCount() && Memo->FirstVisibleLine() + Memo->VisibleLineCount() < count) {
-    Memo->Tags = -1;
-    QPushButton* button = ScrollTelnetButtons[size_t(Connection - 1)];
-    button->adjustSize();
-    button->move(Memo->width() - button->width() - 24, Memo->height() - button->height() - 4);
-    button->show();
-  } else if (Memo->Tags == -1) {
-    ContinueScroll(Connection);
-  }
+  TelnetPages[size_t(Connection - 1)]->Fill(FContext.Machine->TelnetTexts[size_t(Connection - 1)]);
+  const bool highlight = Checked(QStringLiteral("HightlightDXCallsMenu"));
+  FillTelnetText(AnnounceMemo, FContext.Machine->AnnounceText, highlight, TelnetLineColours());
+  FillTelnetText(MessagesMemo, FContext.Machine->MessagesText, highlight, TelnetLineColours());
 }
 
 void TClusterForm::ContinueScroll(int Connection)
 {
-  TEditQZ* memo = TelnetMemos[size_t(Connection - 1)];
-  memo->Tags = 0;
-  ScrollTelnetButtons[size_t(Connection - 1)]->hide();
-  RefreshTelnetText(Connection);
-  memo->ScrollToLeft();
+  TelnetPages[size_t(Connection - 1)]->ContinueScroll();
 }
 
 TClusterForm::TGridSort TClusterForm::SortOf(QTableView* Grid)
@@ -836,6 +896,8 @@ void TClusterForm::RebuildSpotGrid(QTableView* Grid, const QString& Field, bool 
   }
   StepSpotSort(ResolveSpotSortField(SpotTableFields(), Field), UserAsked, *sort.Field, *sort.Ascending);
   auto* model = static_cast<TSpotTableModel*>(Grid->model());
+  // A grouped grid stays where the operator put it.
+  const int groupedPosition = Grid->verticalScrollBar()->value();
   if (FContext.Machine != nullptr) {
     const TGlobalThreadSaveVariable& settings = FContext.Machine->Settings();
     TSpotTableQuery query;
@@ -852,10 +914,34 @@ void TClusterForm::RebuildSpotGrid(QTableView* Grid, const QString& Field, bool 
   const int column = model->ColumnOfField(*sort.Field);
   Grid->horizontalHeader()->setSortIndicatorShown(column >= 0);
   Grid->horizontalHeader()->setSortIndicator(column, *sort.Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  if (Grid == ClusterGrid) {
+    SpotsOnMaps();
+  }
   // The rebuild itself ends the pause without asking for another refresh.
   (Grid == ClusterGrid ? FStopScrollSpots_All : FStopScrollSpots_Alarm) = false;
   (Grid == ClusterGrid ? SpotsStatusPanel : AlarmsStatusPanel)->clear();
-  ScrollByProgram(Grid, *sort.Ascending, ClusterTablePosition);
+  if (model->Grouped()) {
+    FScrollingByProgram = true;
+    Grid->verticalScrollBar()->setValue(groupedPosition);
+    FScrollingByProgram = false;
+  } else {
+    ScrollByProgram(Grid, *sort.Ascending, ClusterTablePosition);
+  }
+}
+
+// Grouping a grid by band ends its pause; ungrouping puts the newest spots
+// back in view.
+void TClusterForm::GroupByBand(QTableView* Grid)
+{
+  const bool grouped =
+      Checked(Grid == ClusterGrid ? QStringLiteral("GroupByBandMenu") : QStringLiteral("GroupByBandAlarmsMenu"));
+  static_cast<TSpotTableModel*>(Grid->model())->SetGrouped(grouped);
+  if (Grid == ClusterGrid) {
+    SetStopScrollSpots_All(false);
+  } else {
+    SetStopScrollSpots_Alarm(false);
+  }
+  KeepNewestInView(Grid);
 }
 
 void TClusterForm::TitleClick(QTableView* Grid, int Column)
@@ -882,14 +968,17 @@ void TClusterForm::SetPause(bool& Paused, QLabel* Panel, bool Value, const std::
   }
 }
 
+// A grouped grid never pauses.
 void TClusterForm::SetStopScrollSpots_All(bool Value)
 {
-  SetPause(FStopScrollSpots_All, SpotsStatusPanel, Value, [this] { RefreshSpotTable(false); });
+  SetPause(FStopScrollSpots_All, SpotsStatusPanel, Value && !ClusterTable->Grouped(),
+           [this] { RefreshSpotTable(false); });
 }
 
 void TClusterForm::SetStopScrollSpots_Alarm(bool Value)
 {
-  SetPause(FStopScrollSpots_Alarm, AlarmsStatusPanel, Value, [this] { RefreshAlarmSpotTable(false); });
+  SetPause(FStopScrollSpots_Alarm, AlarmsStatusPanel, Value && !AlarmsTable->Grouped(),
+           [this] { RefreshAlarmSpotTable(false); });
 }
 
 void TClusterForm::KeepNewestInView(QTableView* Grid)
@@ -1034,6 +1123,29 @@ void TClusterForm::GlobalCatProc()
 {
   ClusterGrid->viewport()->update();
   AlarmSpotsGrid->viewport()->update();
+  if (Checked(QStringLiteral("ShowSpotsOnMapsMenu"))) {
+    RefreshMaps();
+  }
+}
+
+void TClusterForm::SpotsOnMaps()
+{
+  TShowCallToCallOnMaps& maps = ShowCallToCallOnMaps();
+  maps.ClearSpots();
+  if (Checked(QStringLiteral("ShowSpotsOnMapsMenu"))) {
+    for (const TSpotTableRow& row : ClusterTable->Rows()) {
+      maps.AddSpots(row.Spot.GetDXCall(), row.Spot.GetSpotterCall(), row.Spot.Freq,
+                    SerialToDateTime(row.Spot.DateTimeSpot));
+    }
+  }
+  RefreshMaps();
+}
+
+void TClusterForm::RefreshMaps()
+{
+  if (FContext.Machine != nullptr && FContext.Machine->Hooks().RefreshMaps) {
+    FContext.Machine->Hooks().RefreshMaps();
+  }
 }
 
 void TClusterForm::BandChangeProc()
@@ -1061,6 +1173,27 @@ void TClusterForm::ConnectKey(bool Connect)
 
 // ---- Mouse and menus
 
+// With "Show Wkd/Cfm hints" ticked, the worked/confirmed hint of the spot's
+// country follows the mouse over the service-flag cells; elsewhere it closes.
+static void ShowDXCCHintAt(QTableView* Grid, const QPoint& Point, bool ShowWkdCfmHints)
+{
+  const QModelIndex index = Grid->indexAt(Point);
+  const auto* model = static_cast<const TSpotGridModel*>(Grid->model());
+  static const QStringList flagFields = {QStringLiteral("LoTWUser"), QStringLiteral("eQSLUser"),
+                                         QStringLiteral("HamlogUser")};
+  if (!ShowWkdCfmHints || !index.isValid() || !flagFields.contains(model->ColumnField(index.column()))) {
+    if (DXCCHintHooks().CloseDXCCHint) {
+      DXCCHintHooks().CloseDXCCHint();
+    }
+    return;
+  }
+  if (DXCCHintHooks().ShowDXCCHint) {
+    const QRect cell = Grid->visualRect(index);
+    DXCCHintHooks().ShowDXCCHint(Grid->viewport(), QRect(Grid->viewport()->mapToGlobal(cell.topLeft()), cell.size()),
+                                 model->FieldValue(index.row(), QStringLiteral("DXCall")).toString(), false);
+  }
+}
+
 bool TClusterForm::eventFilter(QObject* Watched, QEvent* Event)
 {
   if (Event->type() == QEvent::Resize && Watched->objectName().endsWith(QLatin1String("ButtonsPanel"))) {
@@ -1078,6 +1211,8 @@ bool TClusterForm::eventFilter(QObject* Watched, QEvent* Event)
       if (Watched == grid->viewport()) {
         ShowSpotGridHint(grid, static_cast<QMouseEvent*>(Event)->position().toPoint(),
                          Checked(QStringLiteral("ShowHintsMenu")));
+        ShowDXCCHintAt(grid, static_cast<QMouseEvent*>(Event)->position().toPoint(),
+                       Checked(QStringLiteral("ShowWkdCfmHintsMenu")));
       }
     }
   }
@@ -1207,12 +1342,7 @@ void TClusterForm::ResendSpotsViaTCI()
 
 void RegisterClusterForm(std::function<TClusterFormContext()> ContextOf)
 {
-  RegisterFormClass(QStringLiteral("TClusterForm"), [ContextOf](QWidget* Owner) -> QWidget* {
-    if (TClusterForm* open = TClusterForm::Instance()) {
-      return open;
-    }
-    return new TClusterForm(ContextOf(), Owner);
-  });
+  RegisterSingleForm<TClusterForm, TClusterFormContext>(QStringLiteral("TClusterForm"), std::move(ContextOf));
 }
 
 // ---- Macro buttons
@@ -1326,57 +1456,94 @@ void TClusterForm::CreateTelnetPopupMenu()
   item(TelnetPopupMenu, "TelnetConnectMenu", "Connect", toMachine([](TSpotMachine& M, int N) { M.Connect(N); }));
   item(TelnetPopupMenu, "TelnetDisconnectMenu", "Disconnect",
        toMachine([](TSpotMachine& M, int N) { M.Disconnect(N); }));
-  // The spot server's spotter collector and the send-spot window are reached
-  // from the spot machine and the main form, not from here yet.
-  AddMenu(TelnetPopupMenu, QStringLiteral("SpotterCollectorMenu"), QStringLiteral("Spotter Collector"))
-      ->setEnabled(false);
-  AddMenu(TelnetPopupMenu, QStringLiteral("SendSpotViaTelnetMenu"), QStringLiteral("Send spot via Telnet"))
-      ->setEnabled(false);
+  item(TelnetPopupMenu, "SpotterCollectorMenu", "Spotter Collector",
+       toMachine([](TSpotMachine& M, int) { M.ShowSpotterCollector(); }));
+  item(TelnetPopupMenu, "SendSpotViaTelnetMenu", "Send spot via Telnet", [this] {
+    if (ActiveTelnetConnection() > 0) {
+      FContext.SendSpotVia(ActiveTelnetConnection());
+    }
+  })->setEnabled(bool(FContext.SendSpotVia));
   for (const char* command : {"SH/DX/50", "SH/DX/100"}) {
     const QString text = QLatin1String(command);
-    item(TelnetPopupMenu, command, command, toMachine([text](TSpotMachine& M, int N) {
-           M.SendCommandToTelnet(text, quint8(N));
-         }));
+    item(TelnetPopupMenu, command, command,
+         toMachine([text](TSpotMachine& M, int N) { M.SendCommandToTelnet(text, quint8(N)); }));
   }
   TelnetPopupMenu->addSeparator();
   item(TelnetPopupMenu, "TelnetCopyMenu", "Copy to clipboard", [this] { FPopupMemo->CopyToClipboard(); });
-  TelnetPopupMenu->addMenu(QStringLiteral("Copy to..."))->setEnabled(false);
+  CopyToMenu = TelnetPopupMenu->addMenu(QStringLiteral("Copy to..."));
+  CopyToMenu->menuAction()->setObjectName(QStringLiteral("CopyToMenu"));
+  for (const char* field : {"Via", "Name", "QTH"}) {
+    const QString name = QLatin1String(field);
+    item(CopyToMenu, (QStringLiteral("CopyTo") + name + QStringLiteral("Menu")).toLatin1().constData(), field,
+         [this, name] { CopyPopupTextTo(name); });
+  }
   QMenu* setup = TelnetPopupMenu->addMenu(QStringLiteral("Setup..."));
-  item(setup, "TelnetSetupSpotMachineMenu", "Setup spot machine", [this] { FContext.ShowSpotMachine(); })
-      ->setEnabled(bool(FContext.ShowSpotMachine));
-  item(setup, "TelnetSetFontMenu", "Set font", [this] {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, FPopupMemo->font(), this);
-    if (ok) {
-      FPopupMemo->setFont(font);
-    }
-  });
-  item(setup, "TelnetSetColorMenu", "Set color", [this] {
-    const QColor colour = QColorDialog::getColor(FPopupMemo->Color(), this);
-    if (colour.isValid()) {
-      FPopupMemo->SetColor(colour);
-    }
-  });
-  item(setup, "AnnounceColorMenu", "Announce color", [this] { PickTextColour(FTelnetColours.Announce); });
-  item(setup, "WWVColorMenu", "WWV color", [this] { PickTextColour(FTelnetColours.WWV); });
-  item(setup, "MessagesColorMenu", "Messages color", [this] { PickTextColour(FTelnetColours.Messages); });
+  item(setup, "TelnetSetupMenu", "Setup", [this] { FContext.ShowSettings(); })->setEnabled(bool(FContext.ShowSettings));
+  item(setup, "TelnetSetupSpotMachineMenu", "Setup spot machine", [this] {
+    FContext.ShowSpotMachine();
+  })->setEnabled(bool(FContext.ShowSpotMachine));
+  item(setup, "SetupTelnetServerMenu", "Setup Telnet Server",
+       [this] { TTelnetAddressForm::ShowTelnetAddressForm(1, QString(), this); });
+  item(setup, "SetupScriptMenu", "Setup script", [this] { TScriptTableForm::ShowScriptTableForm(1, QString(), this); });
+  AddTextControlSetup(setup, QStringLiteral("Telnet"));
+  item(setup, "WWVColorMenu", "WWV color", [this] { PickTextColour(TelnetLineColours().WWV); });
   AddMenu(TelnetPopupMenu, QStringLiteral("WordWrapMenu"), QStringLiteral("Word wrap"), true);
-  connect(Menu(QStringLiteral("WordWrapMenu")), &QAction::triggered, this,
-          [this](bool On) { FPopupMemo->SetWordWrap(On); });
+  connect(Menu(QStringLiteral("WordWrapMenu")), &QAction::triggered, this, [this](bool On) {
+    for (const TTelnetTextPage* page : TelnetPages) {
+      page->Memo()->SetWordWrap(On);
+    }
+  });
   AddMenu(TelnetPopupMenu, QStringLiteral("TelnetHighlightMenu"), QStringLiteral("Hightlight DX calls"), true);
   connect(Menu(QStringLiteral("TelnetHighlightMenu")), &QAction::triggered, this, [this](bool On) {
     Menu(QStringLiteral("HightlightDXCallsMenu"))->setChecked(On);
     RecolourTelnetText();
   });
   AddMenu(TelnetPopupMenu, QStringLiteral("TelnetStopDisplayMenu"), QStringLiteral("Stop display DX spot"), true);
-  connect(Menu(QStringLiteral("TelnetStopDisplayMenu")), &QAction::triggered, Menu(QStringLiteral("StopDisplaySpotsMenu")),
-          &QAction::trigger);
-  // The per-connection flags live with the spot sources of the spot machine.
-  AddMenu(TelnetPopupMenu, QStringLiteral("ShowSelfSpotsMenu"), QStringLiteral("Show self spots on maps"), true)
-      ->setEnabled(false);
+  connect(Menu(QStringLiteral("TelnetStopDisplayMenu")), &QAction::triggered,
+          Menu(QStringLiteral("StopDisplaySpotsMenu")), &QAction::trigger);
+  AddMenu(TelnetPopupMenu, QStringLiteral("ShowSelfSpotsMenu"), QStringLiteral("Show self spots on maps"), true);
+  connect(Menu(QStringLiteral("ShowSelfSpotsMenu")), &QAction::triggered, this,
+          [this](bool On) { ShowSelfSpotsOnMaps(ActiveTelnetConnection(), On); });
   AddMenu(TelnetPopupMenu, QStringLiteral("LocalSkimmerMenu"), QStringLiteral("Use this telnet with local skimmer"),
-          true)
-      ->setEnabled(false);
+          true);
+  connect(Menu(QStringLiteral("LocalSkimmerMenu")), &QAction::triggered, this,
+          [this](bool On) { UseWithLocalSkimmer(ActiveTelnetConnection(), On); });
+  CreateTextPopupMenu(AnnounceMemo, QStringLiteral("Announce"), QStringLiteral("WordWrapMenu2"));
+  CreateTextPopupMenu(MessagesMemo, QStringLiteral("Messages"), QStringLiteral("WordWrapMenu3"));
+}
+
+void TClusterForm::AddTextControlSetup(QMenu* Setup, const QString& Prefix)
+{
+  QAction* font = AddMenu(Setup, Prefix + QStringLiteral("SetFontMenu"), QStringLiteral("Set font"));
+  connect(font, &QAction::triggered, this, [this] { ChooseTextFont(FPopupMemo, this); });
+  QAction* colour = AddMenu(Setup, Prefix + QStringLiteral("SetColorMenu"), QStringLiteral("Set color"));
+  connect(colour, &QAction::triggered, this, [this] { ChooseTextColor(FPopupMemo, this); });
+  TTelnetColours& colours = TelnetLineColours();
+  if (Prefix != QLatin1String("Messages")) {
+    QAction* announce = AddMenu(Setup, Prefix + QStringLiteral("AnnounceColorMenu"), QStringLiteral("Announce color"));
+    connect(announce, &QAction::triggered, this, [this, &colours] { PickTextColour(colours.Announce); });
+  }
+  if (Prefix != QLatin1String("Announce")) {
+    QAction* messages = AddMenu(Setup, Prefix + QStringLiteral("MessagesColorMenu"), QStringLiteral("Messages color"));
+    connect(messages, &QAction::triggered, this, [this, &colours] { PickTextColour(colours.Messages); });
+  }
+}
+
+void TClusterForm::CreateTextPopupMenu(TEditQZ* Memo, const QString& Prefix, const QString& WordWrapItem)
+{
+  auto* menu = new QMenu(this);
+  menu->setObjectName(Prefix + QStringLiteral("PopupMenu"));
+  AddTextControlSetup(menu->addMenu(QStringLiteral("Setup...")), Prefix);
+  QAction* wrap = AddMenu(menu, WordWrapItem, QStringLiteral("Word wrap"), true);
+  connect(wrap, &QAction::triggered, this, [Memo](bool On) { Memo->SetWordWrap(On); });
+  QAction* copy = AddMenu(menu, Prefix + QStringLiteral("CopyMenu"), QStringLiteral("Copy to clipboard"));
+  connect(copy, &QAction::triggered, Memo, [Memo] { Memo->CopyToClipboard(); });
+  Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo, &QWidget::customContextMenuRequested, this, [this, Memo, menu](const QPoint& At) {
+    FPopupMemo = Memo;
+    FPopupAt = At;
+    menu->popup(Memo->mapToGlobal(At));
+  });
 }
 
 void TClusterForm::PrepareTelnetPopupMenu(int Connection)
@@ -1387,23 +1554,80 @@ void TClusterForm::PrepareTelnetPopupMenu(int Connection)
   Menu(QStringLiteral("WordWrapMenu"))->setChecked(FPopupMemo->WordWrap());
   Menu(QStringLiteral("TelnetHighlightMenu"))->setChecked(Checked(QStringLiteral("HightlightDXCallsMenu")));
   Menu(QStringLiteral("TelnetStopDisplayMenu"))->setChecked(Checked(QStringLiteral("StopDisplaySpotsMenu")));
+  Menu(QStringLiteral("ShowSelfSpotsMenu"))->setChecked(SpotSources[size_t(Connection)].FShowSelfSpotOnMap);
+  bool skimmer = false;
+  if (FContext.Machine != nullptr) {
+    skimmer = FContext.Machine->CreateMachineSetupFile()->ReadBool(SpotMachineSection,
+                                                                   TelnetSettingKey(Connection, "IsSkimmer"), false);
+  }
+  Menu(QStringLiteral("LocalSkimmerMenu"))->setChecked(skimmer);
+  CopyToMenu->setEnabled(FContext.QSOEntryOpen && FContext.QSOEntryOpen() && FContext.SetEntryField);
+  // The server list and the login script are those of the first connection.
+  Menu(QStringLiteral("SetupTelnetServerMenu"))->setVisible(Connection == 1);
+  Menu(QStringLiteral("SetupScriptMenu"))->setVisible(Connection == 1);
+}
+
+void TClusterForm::CopyPopupTextTo(const QString& Field)
+{
+  QString text = FPopupMemo->SelText();
+  if (text.isEmpty()) {
+    int column = 0;
+    int line = 0;
+    int begin = 0;
+    int end = 0;
+    FPopupMemo->MouseToCursor(FPopupAt.x(), FPopupAt.y(), column, line);
+    text = FPopupMemo->WordAtXY(column, line, begin, end, false);
+  }
+  if (FContext.SetEntryField) {
+    FContext.SetEntryField(Field, text.trimmed());
+  }
+}
+
+void TClusterForm::ShowSelfSpotsOnMaps(int Connection, bool On)
+{
+  if (Connection < 1 || Connection > 4) {
+    return;
+  }
+  SpotSources[size_t(Connection)].SetShowSelfSpotOnMap(On);
+  const bool anyShows = std::any_of(SpotSources.begin() + 1, SpotSources.begin() + 4,
+                                    [](const TSpotSourceData& Source) { return Source.FShowSelfSpotOnMap; });
+  if (!anyShows) {
+    ShowCallToCallOnMaps().ClearWhoSpotMy();
+  }
+  RefreshMaps();
+}
+
+void TClusterForm::UseWithLocalSkimmer(int Connection, bool On)
+{
+  if (FContext.Machine == nullptr || Connection == 0) {
+    return;
+  }
+  const QString warning = QStringLiteral("Warning!");
+  if (On && MSG(QStringLiteral("Use only with LOCAL server!\r\nNot use for telnet server!"), warning,
+                mbYesNo | mbIconWarning) != idYes) {
+    Menu(QStringLiteral("LocalSkimmerMenu"))->setChecked(false);
+    return;
+  }
+  FContext.Machine->CreateMachineSetupFile()->WriteBool(SpotMachineSection, TelnetSettingKey(Connection, "IsSkimmer"),
+                                                        On);
+  if (On) {
+    MSG(QStringLiteral("Reconnect telnet %1 manually!").arg(Connection), warning, mbOK | mbIconWarning);
+  }
 }
 
 void TClusterForm::PickTextColour(QColor& Colour)
 {
-  const QColor picked = QColorDialog::getColor(Colour, this);
-  if (picked.isValid()) {
-    Colour = picked;
+  if (ChooseLineColour(Colour, this)) {
     RecolourTelnetText();
   }
 }
 
 void TClusterForm::RecolourTelnetText()
 {
-  for (TEditQZ* memo : TelnetMemos) {
-    for (int line = 0; line < memo->StringListAttr().Count(); ++line) {
-      ColourTelnetLine(memo, line, Checked(QStringLiteral("HightlightDXCallsMenu")), FTelnetColours);
-    }
-    memo->update();
+  for (TTelnetTextPage* page : TelnetPages) {
+    page->Recolour();
+  }
+  if (TTelnetForm* telnet = TTelnetForm::Instance()) {
+    telnet->RecolourText();
   }
 }

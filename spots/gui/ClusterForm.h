@@ -10,7 +10,9 @@
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "spots/ClusterTables.h"
+#include "spots/gui/SpotGridView.h"
 #include "spots/gui/SpotGridsGui.h"
+#include "spots/gui/TelnetTextPage.h"
 
 #include <QHash>
 #include <QPoint>
@@ -37,18 +39,6 @@ class TSpotTableModel;
 class TVolgaTable;
 class TFavoriteSpotsModel;
 
-// The main form's grid services: the columns dialog (layout saved under the
-// grid's name), font, background and even-row colour dialogs, and a grid's
-// layout restored from and saved to the view settings under its name.
-struct TClusterGridServices {
-  std::function<void(QTableView& Grid)> SetupColumns;
-  std::function<void(QTableView& Grid)> ChooseFont;
-  std::function<void(QTableView& Grid)> ChooseColor;
-  std::function<void(QTableView& Grid)> ChooseEvenRowColor;
-  std::function<void(QTableView& Grid)> RestoreLayout;
-  std::function<void(QTableView& Grid)> SaveLayout;
-};
-
 // What the window works on and the services of other subsystems it calls;
 // an empty hook is a feature that is not there (its item is greyed).
 struct TClusterFormContext {
@@ -65,6 +55,13 @@ struct TClusterFormContext {
   std::function<void(const TTCISpot& Spot)> SendTCISpot;
   // The spot machine's setup window, modal.
   std::function<void()> ShowSpotMachine;
+  // The main form's general settings.
+  std::function<void()> ShowSettings;
+  // The send-spot window set to send through telnet connection 1-3.
+  std::function<void(int Connection)> SendSpotVia;
+  // The QSO entry window is open; its line of a log field takes a text.
+  std::function<bool()> QSOEntryOpen;
+  std::function<void(const QString& Field, const QString& Text)> SetEntryField;
   TClusterGridServices Grids;
 };
 
@@ -131,6 +128,7 @@ public:
   QLabel* SpotsStatusPanel = nullptr;
   QLabel* AlarmsStatusPanel = nullptr;
   QToolButton* OnlyColoredButton = nullptr;
+  std::array<TTelnetTextPage*, 3> TelnetPages{};
   std::array<TEditQZ*, 3> TelnetMemos{};
   std::array<QLineEdit*, 3> CommandEdits{};
   std::array<QPushButton*, 3> ScrollTelnetButtons{};
@@ -138,6 +136,7 @@ public:
   std::array<std::array<TColorButtonQZ*, 12>, 3> MacroButtons{};
   QMenu* TelnetPopupMenu = nullptr;
   QMenu* ButtonMacrosMenu = nullptr;
+  QMenu* CopyToMenu = nullptr;
   TEditQZ* AnnounceMemo = nullptr;
   TEditQZ* MessagesMemo = nullptr;
   TSetBandFilterForm* SetBandFilterForm = nullptr;
@@ -155,7 +154,9 @@ public:
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
 
 private:
   struct TGridSort {
@@ -171,6 +172,7 @@ private:
   QWidget* CreateBandButtons(bool Favorite);
   void LayoutBandButtons(QWidget* Panel);
   void ApplyVisibleButtons();
+  void ApplyGridDisplayChecks();
   QTableView* CreateSpotGrid(const QString& Name, QAbstractItemModel* Model);
   void CreateMenus();
   void AddGridMenus(QMenu* Menu, QTableView* Grid, const QString& Prefix, bool EvenRow);
@@ -183,15 +185,28 @@ private:
   int ActiveTelnetConnection() const;
   void CreateTelnetPopupMenu();
   void FillButtonMacrosMenu();
+  // "Set font", "Set color" and the line colours of a text control's menu.
+  void AddTextControlSetup(QMenu* Setup, const QString& Prefix);
+  // The announce and messages pages' own menus.
+  void CreateTextPopupMenu(TEditQZ* Memo, const QString& Prefix, const QString& WordWrapItem);
+  void CopyPopupTextTo(const QString& Field);
+  void ShowSelfSpotsOnMaps(int Connection, bool On);
+  // The maps' spotted calls: the general table's rows while "Show spots on
+  // maps" is ticked, else none.
+  void SpotsOnMaps();
+  void RefreshMaps();
+  void UseWithLocalSkimmer(int Connection, bool On);
   void RecolourTelnetText();
   void PickTextColour(QColor& Colour);
-  void FillTextControl(TEditQZ* Memo, const TThreadsafeStringList& Text);
-  void TelnetScrolled(TEditQZ* Memo, int Connection);
+  // Word wrap of the five text controls, kept in the view settings.
+  void ReadWordWraps();
+  void WriteWordWraps();
   void ReadSettings();
   void WriteSettings();
   void RestoreBandButtons();
   void PressBandButton(QToolButton* Button, bool Favorite);
   void RebuildSpotGrid(QTableView* Grid, const QString& Field, bool UserAsked);
+  void GroupByBand(QTableView* Grid);
   void SetPause(bool& Paused, QLabel* Panel, bool Value, const std::function<void()>& Refresh);
   void GridScrolled(QTableView* Grid);
   void KeepNewestInView(QTableView* Grid);
@@ -212,12 +227,10 @@ private:
   int FMacroButtonWindow = -1;
   TEditQZ* FPopupMemo = nullptr;
   QPoint FPopupAt;
-  TTelnetColours FTelnetColours;
   bool FStopScrollSpots_All = false;
   bool FStopScrollSpots_Alarm = false;
   bool FSkipPopupMenu = false;
   bool FScrollingByProgram = false;
-  bool FFillingText = false;
   QString FSpotBandFilter;
   QString FFavoriteSpotBandFilter;
   QString FFavoriteSpotModeFilter;

@@ -1,10 +1,11 @@
 #include "spots/gui/DXSummitForm.h"
 
 #include "Utils/IniFile.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WindowHelpers.h"
+#include "spots/SpotGrids.h"
 #include "spots/gui/SendSpotForm.h"
+#include "spots/gui/SingleFormRegistry.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -74,12 +75,15 @@ QDateEdit* DateField()
 
 // ---- TGetThread
 
-TGetThread::TGetThread(QString URL, QObject* Parent) : QThread(Parent), FURL(std::move(URL)) {}
+TGetThread::TGetThread(QString URL, TWindowHandle ProgressWindow, QObject* Parent)
+    : QThread(Parent), FURL(std::move(URL)), FProgressWindow(ProgressWindow)
+{
+}
 
 void TGetThread::run()
 {
   if (DXSummitHTTPGet()) {
-    FReceiveText = DXSummitHTTPGet()(FURL);
+    FReceiveText = DXSummitHTTPGet()(FURL, FProgressWindow);
   }
 }
 
@@ -104,6 +108,8 @@ TDXSummitForm::TDXSummitForm(TDXSummitFormContext Context, QWidget* Parent)
   FSearchTimer = new QTimer(this);
   FSearchTimer->setInterval(10);
   connect(FSearchTimer, &QTimer::timeout, this, &TDXSummitForm::StartFetch);
+  // Without a handle the search runs without progress.
+  FHandle = MessageBus::AllocateHandle(this);
   SaveRestoreFormState(this, FContext.ViewIni, fsaCreate, {});
 }
 
@@ -115,9 +121,25 @@ TDXSummitForm::~TDXSummitForm()
     FThread->disconnect(this);
     FThread->wait();
   }
+  if (FHandle != 0) {
+    MessageBus::DeallocateHandle(FHandle);
+  }
   if (GDXSummitForm == this) {
     GDXSummitForm = nullptr;
   }
+}
+
+bool TDXSummitForm::event(QEvent* Event)
+{
+  if (Event->type() == TBusMessageEvent::EventType()) {
+    // A late message of a finished fetch must not hide its result.
+    if (FThread && FThread->isRunning()) {
+      const auto* message = static_cast<const TBusMessageEvent*>(Event);
+      FStatus->setText(QStringLiteral("Download: %1 bytes").arg(message->LParam));
+    }
+    return true;
+  }
+  return QWidget::event(Event);
 }
 
 void TDXSummitForm::CreateControls()
@@ -240,7 +262,7 @@ void TDXSummitForm::StartFetch()
     return;
   }
   FSearchTimer->stop();
-  FThread = std::make_unique<TGetThread>(URL);
+  FThread = std::make_unique<TGetThread>(URL, FHandle);
   TGetThread* thread = FThread.get();
   connect(thread, &QThread::finished, this, [this, thread] {
     if (FThread.get() == thread) {
@@ -274,9 +296,9 @@ void TDXSummitForm::ShowRows(const std::vector<TDXSummitRow>& Rows)
   FGrid->setRowCount(int(Rows.size()));
   for (int r = 0; r < int(Rows.size()); ++r) {
     const TDXSummitRow& row = Rows[size_t(r)];
-    const QString freq = row.FreqKHz ? QString::number(*row.FreqKHz / 1000.0, 'f', 4) : QString();
-    const QString time = row.Time.isValid() ? row.Time.toString(QStringLiteral("HH:mm:ss")) : QString();
-    const QString date = row.Date.isValid() ? row.Date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    const QString freq = row.FreqKHz ? SpotFreqText(*row.FreqKHz / 1000.0) : QString();
+    const QString time = row.Time.isValid() ? SpotTimeText(row.Time) : QString();
+    const QString date = row.Date.isValid() ? SpotDateText(row.Date) : QString();
     const QStringList cells = {row.SpotterCall, freq, row.DXCall, row.Info, time, date};
     for (int c = 0; c < cells.size(); ++c) {
       FGrid->setItem(r, c, new QTableWidgetItem(cells[c]));
@@ -287,10 +309,5 @@ void TDXSummitForm::ShowRows(const std::vector<TDXSummitRow>& Rows)
 
 void RegisterDXSummitForm(std::function<TDXSummitFormContext()> ContextOf)
 {
-  RegisterFormClass(QStringLiteral("TDXSummitForm"), [ContextOf](QWidget* Owner) -> QWidget* {
-    if (TDXSummitForm* open = TDXSummitForm::Instance()) {
-      return open;
-    }
-    return new TDXSummitForm(ContextOf(), Owner);
-  });
+  RegisterSingleForm<TDXSummitForm, TDXSummitFormContext>(QStringLiteral("TDXSummitForm"), std::move(ContextOf));
 }

@@ -5,6 +5,7 @@
 // hook DXSummitHTTPGet (the HTTP layer lives above this folder). At most one
 // window and one fetch at a time. Main thread.
 
+#include "platform/MessageBus.h"
 #include "spots/DXSummit.h"
 
 #include <QThread>
@@ -24,8 +25,10 @@ class QTimer;
 class TQZIniFile;
 class TRadioGroupQZ;
 
-// HTTP GET of URL: the body, empty when the request failed.
-using TDXSummitHTTPGet = std::function<QByteArray(const QString& URL)>;
+// HTTP GET of URL: the body, empty when the request failed. The download's
+// progress goes to the window ProgressWindow as messages whose LParam is the
+// bytes received so far.
+using TDXSummitHTTPGet = std::function<QByteArray(const QString& URL, TWindowHandle ProgressWindow)>;
 TDXSummitHTTPGet& DXSummitHTTPGet();
 
 // The main-settings key of the service address.
@@ -46,7 +49,7 @@ class TGetThread : public QThread {
   Q_OBJECT
 
 public:
-  explicit TGetThread(QString URL, QObject* Parent = nullptr);
+  TGetThread(QString URL, TWindowHandle ProgressWindow, QObject* Parent = nullptr);
   QByteArray ReceiveText() const { return FReceiveText; }
 
 protected:
@@ -54,6 +57,7 @@ protected:
 
 private:
   const QString FURL;
+  const TWindowHandle FProgressWindow;
   QByteArray FReceiveText;
 };
 
@@ -75,6 +79,8 @@ public:
   QDateEdit* FromEdit() const { return FFrom; }
 
 protected:
+  // The fetch's progress: "Download: " + bytes + " bytes".
+  bool event(QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
 
@@ -98,6 +104,7 @@ private:
   QTableWidget* FGrid = nullptr;
   QTimer* FSearchTimer = nullptr;
   std::unique_ptr<TGetThread> FThread;
+  TWindowHandle FHandle = 0;
 };
 
 // Registers the window under "TDXSummitForm"; an open one is brought back.

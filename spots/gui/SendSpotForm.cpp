@@ -1,10 +1,10 @@
 #include "spots/gui/SendSpotForm.h"
 
 #include "Utils/IniFile.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "controls/gui/FloatSpinEditQZ.h"
 #include "spots/SpotMachine.h"
+#include "spots/gui/SingleFormRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -45,8 +45,7 @@ TWidget* Named(TWidget* Widget, const char* Name)
 
 // ---- TRadioGroupQZ
 
-TRadioGroupQZ::TRadioGroupQZ(const QString& Title, const QStringList& Items, QWidget* Parent)
-    : QGroupBox(Title, Parent)
+TRadioGroupQZ::TRadioGroupQZ(const QString& Title, const QStringList& Items, QWidget* Parent) : QGroupBox(Title, Parent)
 {
   auto* layout = new QVBoxLayout(this);
   for (const QString& item : Items) {
@@ -140,8 +139,8 @@ void TSendSpotForm::CreateControls()
   MactosToInfoEdit = Named(new QLineEdit(DefaultInfoTemplate, central), "MactosToInfoEdit");
   MactosToInfoEdit->setToolTip(
       QStringLiteral("Available macros:\r\n[MODE]\r\n[WWLOC]\r\n[MYLOC]\r\n[PROPMODE]\r\n[RSTR]\r\n[RSTS]\r\n[INFO]"));
-  for (QWidget* w : std::initializer_list<QWidget*>{CloseWindowCheckBox, SaveInfoCheckBox, MacrosToInfoCheckBox,
-                                                     MactosToInfoEdit}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{CloseWindowCheckBox, SaveInfoCheckBox, MacrosToInfoCheckBox, MactosToInfoEdit}) {
     layout->addWidget(w);
   }
   connect(SaveInfoCheckBox, &QCheckBox::clicked, this, [this](bool On) {
@@ -222,19 +221,19 @@ void TSendSpotForm::SendButtonClick()
 void TSendSpotForm::keyPressEvent(QKeyEvent* Event)
 {
   switch (Event->key()) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    SendButtonClick();
-    return;
-  case Qt::Key_Escape:
-    CloseButton->click();
-    return;
-  case Qt::Key_Space:
-    return;
-  default:
-    if (FContext.MainFormKey) {
-      FContext.MainFormKey(Event);
-    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      SendButtonClick();
+      return;
+    case Qt::Key_Escape:
+      CloseButton->click();
+      return;
+    case Qt::Key_Space:
+      return;
+    default:
+      if (FContext.MainFormKey) {
+        FContext.MainFormKey(Event);
+      }
   }
 }
 
@@ -251,10 +250,5 @@ void TSendSpotForm::closeEvent(QCloseEvent* Event)
 
 void RegisterSendSpotForm(std::function<TSendSpotFormContext()> ContextOf)
 {
-  RegisterFormClass(QStringLiteral("TSendSpotForm"), [ContextOf](QWidget* Owner) -> QWidget* {
-    if (TSendSpotForm* open = TSendSpotForm::Instance()) {
-      return open;
-    }
-    return new TSendSpotForm(ContextOf(), Owner);
-  });
+  RegisterSingleForm<TSendSpotForm, TSendSpotFormContext>(QStringLiteral("TSendSpotForm"), std::move(ContextOf));
 }

@@ -10,11 +10,14 @@
 #include "refdata/CountryLookup.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,12 +48,29 @@ const TSpotGridModel* GridModel(QTableView* Grid)
   return Grid != nullptr ? dynamic_cast<const TSpotGridModel*>(Grid->model()) : nullptr;
 }
 
-// A data cell of a grid with rows (grouping is not offered, so never a
-// group header).
+// A data cell of a grid with rows, not on a group header.
 bool IsSpotDataCell(QTableView* Grid, const QModelIndex& Index)
 {
   const TSpotGridModel* model = GridModel(Grid);
-  return model != nullptr && model->rowCount() > 0 && Index.isValid() && Index.model() == model;
+  return model != nullptr && model->rowCount() > 0 && Index.isValid() && Index.model() == model &&
+         model->GroupText(Index.row()).isEmpty();
+}
+
+// A group header: its text in the first column, in bold.
+QVariant GroupRowData(const QString& Text, int Column, int Role)
+{
+  if (Role == Qt::FontRole) {
+    QFont bold;
+    bold.setBold(true);
+    return bold;
+  }
+  return Role == Qt::DisplayRole && Column == 0 ? QVariant(Text) : QVariant();
+}
+
+bool IsGrouped(QTableView* Grid)
+{
+  const auto* model = dynamic_cast<const TSpotTableModel*>(GridModel(Grid));
+  return model != nullptr && model->Grouped();
 }
 
 TScrollRange RangeOf(const QScrollBar& Bar)
@@ -99,19 +119,28 @@ int TSpotGridModel::ColumnOfField(const QString& Field) const
 QString TSpotGridModel::DisplayText(int Row, const QString& Field) const
 {
   const QVariant value = FieldValue(Row, Field);
-  const TSpotGridHooks& hooks = SpotGridHooks();
   if (Field == QLatin1String("Freq")) {
-    return hooks.FreqText ? hooks.FreqText(value.toULongLong() / 1e6)
-                          : QString::number(value.toULongLong() / 1000.0, 'f', 1);
+    return SpotFreqText(value.toULongLong() / 1e6);
   }
   if (Field == QLatin1String("DateTimeSpot")) {
-    const QTime time = SerialToDateTime(value.toDouble()).time();
-    return hooks.TimeText ? hooks.TimeText(time) : time.toString(QStringLiteral("HH:mm"));
+    return SpotTimeText(SerialToDateTime(value.toDouble()).time());
   }
   if (Field == QLatin1String("BandName")) {
     return value.toString() + QStringLiteral(" Mhz. ");
   }
+  if (Field == QLatin1String("Country") && FShowCountryName) {
+    TCountryData country;
+    GetCountryDataByMainPrefix(value.toString(), country);
+    return country.Country.isEmpty() ? value.toString() : country.Country;
+  }
   return value.toString();
+}
+
+void TSpotGridModel::SetShowCountryName(bool Value)
+{
+  beginResetModel();
+  FShowCountryName = Value;
+  endResetModel();
 }
 
 QVariant TSpotGridModel::data(const QModelIndex& Index, int Role) const
@@ -120,6 +149,10 @@ QVariant TSpotGridModel::data(const QModelIndex& Index, int Role) const
     return {};
   }
   const QString field = ColumnField(Index.column());
+  const QString group = GroupText(Index.row());
+  if (!group.isEmpty()) {
+    return GroupRowData(group, Index.column(), Role);
+  }
   switch (Role) {
     case Qt::DisplayRole:
       return DisplayText(Index.row(), field);
@@ -145,7 +178,10 @@ TSpotTableModel::TSpotTableModel(std::vector<TColumn> Columns, QObject* Parent)
 
 int TSpotTableModel::rowCount(const QModelIndex& Parent) const
 {
-  return Parent.isValid() ? 0 : int(FRows.size());
+  if (Parent.isValid()) {
+    return 0;
+  }
+  return int(FGrouped ? FDisplay.size() : FRows.size());
 }
 
 bool TSpotTableModel::HasField(const QString& Field) const
@@ -153,19 +189,71 @@ bool TSpotTableModel::HasField(const QString& Field) const
   return SpotTableFields().contains(Field);
 }
 
+const TSpotTableRow* TSpotTableModel::SpotRow(int Row) const
+{
+  if (Row < 0 || Row >= rowCount()) {
+    return nullptr;
+  }
+  const int spot = FGrouped ? FDisplay[size_t(Row)] : Row;
+  return spot >= 0 ? &FRows[size_t(spot)] : nullptr;
+}
+
 QVariant TSpotTableModel::FieldValue(int Row, const QString& Field) const
 {
-  if (Row < 0 || Row >= int(FRows.size())) {
+  const TSpotTableRow* row = SpotRow(Row);
+  return row != nullptr ? SpotTableValue(*row, Field) : QVariant();
+}
+
+QString TSpotTableModel::GroupText(int Row) const
+{
+  if (!FGrouped || Row < 0 || Row >= int(FDisplay.size()) || FDisplay[size_t(Row)] >= 0) {
     return {};
   }
-  return SpotTableValue(FRows[size_t(Row)], Field);
+  const double band = FBandNames[size_t(-1 - FDisplay[size_t(Row)])];
+  return QStringLiteral("Band: ") + QString::number(band) + QStringLiteral(" Mhz. ");
 }
 
 void TSpotTableModel::SetRows(std::vector<TSpotTableRow> Rows)
 {
   beginResetModel();
   FRows = std::move(Rows);
+  BuildGroups();
   endResetModel();
+}
+
+void TSpotTableModel::SetGrouped(bool Value)
+{
+  if (Value == FGrouped) {
+    return;
+  }
+  beginResetModel();
+  FGrouped = Value;
+  BuildGroups();
+  endResetModel();
+}
+
+// Bands ascending; within a band the table's own order stays.
+void TSpotTableModel::BuildGroups()
+{
+  FDisplay.clear();
+  FBandNames.clear();
+  if (!FGrouped) {
+    return;
+  }
+  for (const TSpotTableRow& row : FRows) {
+    if (std::find(FBandNames.begin(), FBandNames.end(), row.Spot.BandName) == FBandNames.end()) {
+      FBandNames.push_back(row.Spot.BandName);
+    }
+  }
+  std::sort(FBandNames.begin(), FBandNames.end());
+  for (size_t band = 0; band < FBandNames.size(); ++band) {
+    FDisplay.push_back(-1 - int(band));
+    for (size_t row = 0; row < FRows.size(); ++row) {
+      if (FRows[row].Spot.BandName == FBandNames[band]) {
+        FDisplay.push_back(int(row));
+      }
+    }
+  }
 }
 
 // ---- TSpotGridDelegate
@@ -251,6 +339,64 @@ QSize TSpotGridDelegate::sizeHint(const QStyleOptionViewItem& Option, const QMod
   QStyleOptionViewItem option = Option;
   initStyleOption(&option, Index);
   return QStyledItemDelegate::sizeHint(option, Index);
+}
+
+int GetSpotRowHeight(const QTableView* Grid, quint32 Status)
+{
+  const int rowHeight = Grid->verticalHeader()->defaultSectionSize();
+  if (SpotGridSwitches().UseTableFontSize) {
+    return rowHeight;
+  }
+  TFontQZ font;
+  TColor colour = clWhite;
+  bool transparent = true;
+  GetCountryStatusFont(Status, font, colour, FontFromQFont(Grid->font()), colour, transparent);
+  const int growth = QFontMetrics(FontToQFont(font)).height() - Grid->fontMetrics().height();
+  return rowHeight + std::max(0, growth);
+}
+
+void MeasureSpotRows(QTableView* Grid)
+{
+  const TSpotGridModel* model = GridModel(Grid);
+  QHeaderView* rows = Grid->verticalHeader();
+  if (model == nullptr || rows->sectionResizeMode(0) == QHeaderView::ResizeToContents) {
+    return;
+  }
+  // Few statuses, many rows: each status is measured once.
+  QHash<quint32, int> heights;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QVariant status = model->index(row, 0).data(TSpotGridModel::StatusRole);
+    if (!status.isValid()) {
+      continue;
+    }
+    auto height = heights.constFind(status.toUInt());
+    if (height == heights.cend()) {
+      height = heights.insert(status.toUInt(), GetSpotRowHeight(Grid, status.toUInt()));
+    }
+    if (*height != rows->sectionSize(row)) {
+      rows->resizeSection(row, *height);
+    }
+  }
+}
+
+bool IsSpotGroupRow(QTableView* Grid, int Row)
+{
+  const TSpotGridModel* model = GridModel(Grid);
+  return model != nullptr && !model->GroupText(Row).isEmpty();
+}
+
+void SpanSpotGroupRows(QTableView* Grid)
+{
+  Grid->clearSpans();
+  const TSpotGridModel* model = GridModel(Grid);
+  if (model == nullptr || !IsGrouped(Grid)) {
+    return;
+  }
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (IsSpotGroupRow(Grid, row)) {
+      Grid->setSpan(row, 0, 1, model->columnCount());
+    }
+  }
 }
 
 // ---- Telnet text controls
@@ -349,14 +495,14 @@ void ShowSpotGridHint(QTableView* Grid, const QPoint& At, bool ShowHints)
     HideHintWindow();
     return;
   }
-  const TSpotTableRow& row = model->Rows()[size_t(index.row())];
+  const TSpotTableRow& row = *model->SpotRow(index.row());
   const QString field = model->ColumnField(index.column());
   const QPoint corner = Grid->viewport()->mapToGlobal(Grid->visualRect(index).bottomRight());
   if (field == QLatin1String("DXCall") && ShowHints) {
     const QString time = QLocale().toString(SerialToDateTime(row.Spot.DateTimeSpot).time(), QLocale::ShortFormat);
     ShowHintAt(Grid, corner, SpotHintText(row.Spot, row.SpotterCall, time), 3, -1);
   } else if ((field == QLatin1String("Info") || field == QLatin1String("IOTA")) && !row.Spot.GetIOTA().isEmpty()) {
-    ShowHintAt(Grid, corner, SpotIOTACellText(row.Spot.GetIOTA()).Text, 3, -1);
+    ShowHintAt(Grid, corner, SpotIOTAHintText(row.Spot.GetIOTA()), 3, -1);
   } else {
     HideHintWindow();
   }
@@ -416,7 +562,7 @@ bool IsSpotGridScrolledAway(QTableView* Grid, bool SortAscending, int PositionMo
 
 void ScrollSpotGrid(QTableView* Grid, bool SortAscending, int PositionMode)
 {
-  switch (SpotGridScrollTarget(false, SortAscending, PositionMode)) {
+  switch (SpotGridScrollTarget(IsGrouped(Grid), SortAscending, PositionMode)) {
     case sstTop:
       Grid->scrollToTop();
       break;

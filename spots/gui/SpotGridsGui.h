@@ -39,25 +39,49 @@ public:
   virtual QVariant FieldValue(int Row, const QString& Field) const = 0;
   // The favourites table itself: a Ctrl-click adds no favourite.
   virtual bool IsFavorites() const { return false; }
+  // The text of a group header row; empty for a data row.
+  virtual QString GroupText(int Row) const
+  {
+    Q_UNUSED(Row);
+    return {};
+  }
+  // The Country column shows the country's name instead of the stored main
+  // prefix ("Show country name").
+  void SetShowCountryName(bool Value);
 
 private:
   QString DisplayText(int Row, const QString& Field) const;
   std::vector<TColumn> FColumns;
+  bool FShowCountryName = false;
 };
 
-// The general or alarm spot table.
+// The general or alarm spot table. Grouped by band, each band's spots (in
+// the table's sort) follow a header row "Band: " + band, bands ascending.
 class TSpotTableModel : public TSpotGridModel {
 public:
   explicit TSpotTableModel(std::vector<TColumn> Columns, QObject* Parent = nullptr);
   int rowCount(const QModelIndex& Parent = {}) const override;
   bool HasField(const QString& Field) const override;
   QVariant FieldValue(int Row, const QString& Field) const override;
+  QString GroupText(int Row) const override;
 
   void SetRows(std::vector<TSpotTableRow> Rows);
+  // The spots in table order, without group headers.
   const std::vector<TSpotTableRow>& Rows() const { return FRows; }
+  // The spot of a grid row; null for a group header or outside the table.
+  const TSpotTableRow* SpotRow(int Row) const;
+  bool Grouped() const { return FGrouped; }
+  void SetGrouped(bool Value);
 
 private:
+  void BuildGroups();
+
   std::vector<TSpotTableRow> FRows;
+  bool FGrouped = false;
+  // Grouped: per grid row the index into FRows, or -1 - n for the header
+  // of band n of FBandNames.
+  std::vector<int> FDisplay;
+  std::vector<double> FBandNames;
 };
 
 // Paints a spot cell in its status font and colour, shows IOTA and service
@@ -75,6 +99,17 @@ private:
   bool StatusFont(const QModelIndex& Index, QFont& Font, QColor& FontColor, QColor& Background,
                   const QStyleOptionViewItem& Option) const;
 };
+
+// The height of a row of the country status Status: the grid's row height,
+// grown when the status font is taller than the grid's font (unless the
+// table font size is used for highlighted spots).
+int GetSpotRowHeight(const QTableView* Grid, quint32 Status);
+// Gives every row of the grid its height after the table was rebuilt.
+void MeasureSpotRows(QTableView* Grid);
+// The grid is grouped by band and Row is a group header.
+bool IsSpotGroupRow(QTableView* Grid, int Row);
+// Each group header of a grouped grid spans the whole row.
+void SpanSpotGroupRows(QTableView* Grid);
 
 // ---- Telnet text controls
 

@@ -164,11 +164,7 @@ QWidget* TSpotMachineForm::CreateSpotsSetupGroup()
   layout->addStretch();
   connect(clearSpots, &QPushButton::clicked, this, [this] { FMachine->ClearSpots(); });
   connect(clearAlarms, &QPushButton::clicked, this, [this] { FMachine->ClearAlarmSpots(); });
-  connect(collector, &QPushButton::clicked, this, [this] {
-    if (FMachine->Hooks().SendCommand) {
-      FMachine->Hooks().SendCommand(QStringLiteral("SETUP"));
-    }
-  });
+  connect(collector, &QPushButton::clicked, this, [this] { FMachine->ShowSpotterCollector(); });
   reload->setEnabled(bool(FHooks.ReloadSpotServer));
   connect(reload, &QPushButton::clicked, this, [this] {
     FHooks.ReloadSpotServer();

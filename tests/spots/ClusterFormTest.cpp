@@ -4,8 +4,11 @@
 // resend, clicks and the right-click address.
 
 #include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/WidgetProperties.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
+#include "refdata/MapOverlay.h"
+#include "spots/DXCCHintHook.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/gui/ClusterForm.h"
 #include "spots/gui/FavoriteSpotsModel.h"
@@ -27,14 +30,6 @@
 #include <QToolButton>
 
 namespace {
-
-TSpot BandSpot(const char* Call, quint64 Freq, const char* Band, double AgeSeconds = 0)
-{
-  TSpot spot = IntakeSpot(Call, Freq, ssTelnet1);
-  spot.SetBandADIF(QLatin1String(Band));
-  spot.DateTimeOfGet -= AgeSeconds / 86400.0;
-  return spot;
-}
 
 void Press(QWidget* Widget, Qt::MouseButton Button, const QPoint& At)
 {
@@ -84,8 +79,15 @@ protected:
       context.RadioOnTCI = [this] { return OnTCI; };
       context.AddCommandToTCI = [this](const QString& Command) { TCI << Command; };
       context.SendTCISpot = [this](const TTCISpot& Spot) {
-        TCI << QStringLiteral("SPOT:%1,%2,%3,%4,%5").arg(Spot.Call, Spot.Mode).arg(Spot.FreqHz).arg(Spot.Colour).arg(Spot.Text);
+        TCI << QStringLiteral("SPOT:%1,%2,%3,%4,%5")
+                   .arg(Spot.Call, Spot.Mode)
+                   .arg(Spot.FreqHz)
+                   .arg(Spot.Colour)
+                   .arg(Spot.Text);
       };
+      context.SendSpotVia = [this](int Connection) { SendSpotVia << Connection; };
+      context.QSOEntryOpen = [] { return true; };
+      context.SetEntryField = [this](const QString& Field, const QString& Text) { EntryFields << Field + u'=' + Text; };
       FForm = std::make_unique<TClusterForm>(context);
       FForm->show();
     }
@@ -115,6 +117,8 @@ protected:
   TVolgaTable FFavorites;
   std::unique_ptr<TClusterForm> FForm;
   QStringList Inserted;
+  QStringList EntryFields;
+  QList<int> SendSpotVia;
   QStringList Opened;
   QStringList TCI;
   bool OnTCI = true;
@@ -398,8 +402,8 @@ TEST_F(ClusterFormTest, AltCAndAltDConnectTheSourceOfThePage)
     bool Connect;
     const char* Sent;
   } cases[] = {
-      {0, true, "CONNECT_WWW"}, {0, false, ""},  {3, true, "CONNECT_TELNET=2"}, {4, false, "DISCONNECT_TELNET=3"},
-      {5, true, ""},            {6, false, ""},
+      {0, true, "CONNECT_WWW"},          {0, false, ""}, {3, true, "CONNECT_TELNET=2"},
+      {4, false, "DISCONNECT_TELNET=3"}, {5, true, ""},  {6, false, ""},
   };
   for (const auto& c : cases) {
     sent.clear();
@@ -419,7 +423,8 @@ TEST_F(ClusterFormTest, VisibleBandButtonsFlowAndWrap)
 
   Form().Menu(QStringLiteral("ButtonVisibleMenu_160M"))->trigger();
   EXPECT_TRUE(Form().BandButton(QStringLiteral("160M"), false)->isHidden());
-  EXPECT_FALSE(FView->ReadBool(QStringLiteral("ClusterButtonsVisible"), QStringLiteral("ButtonVisibleMenu_160M"), true));
+  EXPECT_FALSE(
+      FView->ReadBool(QStringLiteral("ClusterButtonsVisible"), QStringLiteral("ButtonVisibleMenu_160M"), true));
   EXPECT_EQ(Form().BandButton(QStringLiteral("80M"), false)->x(),
             Form().BandButton(QStringLiteral("2200M"), false)->geometry().right() + 2);
 
@@ -427,4 +432,222 @@ TEST_F(ClusterFormTest, VisibleBandButtonsFlowAndWrap)
   QApplication::processEvents();
   EXPECT_GT(vhf->y(), all->y());
   EXPECT_EQ(all->parentWidget()->height(), vhf->geometry().bottom() + 1);
+}
+
+TEST_F(ClusterFormTest, TelnetMenuReachesTheSpotServerTheSendSpotWindowAndTheQSOEntry)
+{
+  QStringList sent;
+  FMachine->Hooks().SendCommand = [&sent](const QString& Command) { sent << Command; };
+  FMachine->TelnetTexts[1].Add(QStringLiteral("To ALL de UA9XX: Name Vlad QTH Omsk"));
+  Form().PageControl->setCurrentIndex(3);
+  Form().RefreshTelnetText(2);
+  Form().PrepareTelnetPopupMenu(2);
+  Form().Menu(QStringLiteral("SpotterCollectorMenu"))->trigger();
+  EXPECT_EQ(sent, QStringList{QStringLiteral("SETUP")});
+  Form().Menu(QStringLiteral("SendSpotViaTelnetMenu"))->trigger();
+  EXPECT_EQ(SendSpotVia, QList<int>{2});
+  // The server list and script items belong to the first page.
+  EXPECT_FALSE(Form().Menu(QStringLiteral("SetupScriptMenu"))->isVisible());
+
+  // "Copy to..." takes the selection, or else the word under the menu.
+  TEditQZ* memo = Form().TelnetMemos[1];
+  memo->SetSelStartY(0);
+  memo->SetSelStartX(22);
+  memo->SetSelEndY(0);
+  memo->SetSelEndX(26);
+  Form().Menu(QStringLiteral("CopyToNameMenu"))->trigger();
+  memo->SetSelEndX(22);
+  Form().Menu(QStringLiteral("CopyToQTHMenu"))->trigger();
+  EXPECT_EQ(EntryFields, (QStringList{QStringLiteral("Name=Vlad"), QStringLiteral("QTH=To")}));
+}
+
+TEST_F(ClusterFormTest, LocalSkimmerAsksFirstAndSelfSpotsSetTheSourceFlag)
+{
+  // The sources keep the machine's settings file, where the flag is written.
+  FMachine->InitSpotsData();
+  Form().PageControl->setCurrentIndex(4);
+  const auto skimmerFlag = [this] {
+    return FMachine->CreateMachineSetupFile()->ReadBool(SpotMachineSection, QStringLiteral("Telnet3_IsSkimmer"), false);
+  };
+  QAction* skimmer = Form().Menu(QStringLiteral("LocalSkimmerMenu"));
+  TestMessages().QueueAnswers({idNo});
+  skimmer->trigger();
+  EXPECT_FALSE(skimmer->isChecked());
+  EXPECT_FALSE(skimmerFlag());
+  TestMessages().QueueAnswers({idYes, idOK});
+  skimmer->trigger();
+  EXPECT_TRUE(skimmerFlag());
+  EXPECT_TRUE(TestMessages().AllText().contains(QLatin1String("Reconnect telnet 3 manually!")));
+  Form().PrepareTelnetPopupMenu(3);
+  EXPECT_TRUE(skimmer->isChecked());
+  skimmer->trigger();
+  EXPECT_FALSE(skimmerFlag());
+
+  bool mapsRepainted = false;
+  FMachine->Hooks().RefreshMaps = [&mapsRepainted] { mapsRepainted = true; };
+  Form().Menu(QStringLiteral("ShowSelfSpotsMenu"))->trigger();
+  EXPECT_TRUE(SpotSources[3].FShowSelfSpotOnMap);
+  EXPECT_TRUE(mapsRepainted);
+  Form().Menu(QStringLiteral("ShowSelfSpotsMenu"))->trigger();
+  EXPECT_FALSE(SpotSources[3].FShowSelfSpotOnMap);
+}
+
+TEST_F(ClusterFormTest, TextControlsKeepFontsColoursAndWordWrapWithTheWindow)
+{
+  RegisterWidgetProperties();
+  RegisterEditQZProperties();
+  Form().AnnounceMemo->SetColor(QColor(0x40, 0x50, 0x60));
+  QFont font = Form().TelnetMemos[0]->font();
+  font.setPointSize(15);
+  Form().TelnetMemos[0]->setFont(font);
+  Form().Menu(QStringLiteral("WordWrapMenu3"))->trigger();
+  EXPECT_TRUE(Form().MessagesMemo->WordWrap());
+  FForm.reset();
+
+  EXPECT_EQ(Form().AnnounceMemo->Color(), QColor(0x40, 0x50, 0x60));
+  EXPECT_EQ(Form().TelnetMemos[0]->font().pointSize(), 15);
+  EXPECT_NE(Form().TelnetMemos[1]->font().pointSize(), 15);
+  EXPECT_TRUE(Form().MessagesMemo->WordWrap());
+  EXPECT_FALSE(Form().AnnounceMemo->WordWrap());
+}
+
+TEST_F(ClusterFormTest, ShowSpotsOnMapsPutsTheGeneralTableOnTheMaps)
+{
+  AddSpots({BandSpot("K1AA", 14025000, "20M"), BandSpot("K2BB", 7010000, "40M")});
+  ShowCallToCallOnMaps().ClearSpots();
+  Form();
+  EXPECT_EQ(ShowCallToCallOnMaps().SpotCalls.Count(), 0);
+  Form().Menu(QStringLiteral("ShowSpotsOnMapsMenu"))->trigger();
+  ASSERT_EQ(ShowCallToCallOnMaps().SpotCalls.Count(), 2);
+  EXPECT_EQ(ShowCallToCallOnMaps().SpotCalls.GetValue(0).Spotter.Call, QStringLiteral("G4ABC"));
+  ClickBand("20M");
+  EXPECT_EQ(ShowCallToCallOnMaps().SpotCalls.Count(), 1);
+  Form().Menu(QStringLiteral("ShowSpotsOnMapsMenu"))->trigger();
+  EXPECT_EQ(ShowCallToCallOnMaps().SpotCalls.Count(), 0);
+}
+
+// The display ticks of the spot menu act at once and come back with the
+// window: country names, the scroll bars, and the pauses ended when the
+// window loses the focus.
+TEST_F(ClusterFormTest, DisplayTicksActAndComeBackWithTheWindow)
+{
+  LoadTestCountryTables();
+  TSpot spot = BandSpot("DL1AA", 14025000, "20M");
+  spot.SetCountry(QStringLiteral("DL"));
+  AddSpots({spot});
+  const auto countryText = [this] {
+    const auto* model = static_cast<const TSpotGridModel*>(Form().ClusterGrid->model());
+    return model->index(0, model->ColumnOfField(QStringLiteral("Country"))).data().toString();
+  };
+  EXPECT_EQ(countryText(), QStringLiteral("DL"));
+  Form().Menu(QStringLiteral("CountryNameMenu"))->trigger();
+  EXPECT_EQ(countryText(), QStringLiteral("Fed. Rep. of Germany"));
+  Form().Menu(QStringLiteral("ShowVerticalScrollbarMenu"))->trigger();
+  EXPECT_EQ(Form().ClusterGrid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  Form().Menu(QStringLiteral("RestoreScrollAfterLossFocusMenu"))->trigger();
+
+  FForm.reset();
+  EXPECT_EQ(countryText(), QStringLiteral("Fed. Rep. of Germany"));
+  EXPECT_EQ(Form().ClusterGrid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(Form().ClusterGrid->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  Form().SetStopScrollSpots_All(true);
+  Form().SetStopScrollSpots_Alarm(true);
+  QEvent deactivated(QEvent::ActivationChange);
+  QApplication::sendEvent(&Form(), &deactivated);
+  EXPECT_FALSE(Form().StopScrollSpots_All());
+  EXPECT_FALSE(Form().StopScrollSpots_Alarm());
+}
+
+// With "Show Wkd/Cfm hints" ticked the worked/confirmed hint of the spot's
+// country opens over the service flags, and closes over other cells.
+TEST_F(ClusterFormTest, WkdCfmHintOpensOverTheServiceFlags)
+{
+  AddSpots({BandSpot("DL1AA", 14025000, "20M")});
+  QStringList hints;
+  DXCCHintHooks().ShowDXCCHint = [&hints](QWidget*, const QRect&, const QString& Text, bool) { hints << Text; };
+  DXCCHintHooks().CloseDXCCHint = [&hints] { hints << QStringLiteral("closed"); };
+  const auto moveTo = [this](const char* Field) {
+    QTableView* grid = Form().ClusterGrid;
+    const QPoint at = CellCentre(grid, 0, Field);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+  };
+  moveTo("LoTWUser");
+  Form().Menu(QStringLiteral("ShowWkdCfmHintsMenu"))->trigger();
+  moveTo("LoTWUser");
+  moveTo("DXCall");
+  DXCCHintHooks() = {};
+  EXPECT_EQ(hints, (QStringList{QStringLiteral("closed"), QStringLiteral("DL1AA"), QStringLiteral("closed")}));
+}
+
+// A spot whose status font is taller than the grid's gets a taller row,
+// unless the table font size is used for highlighted spots.
+TEST_F(ClusterFormTest, RowsGrowForTallStatusFonts)
+{
+  auto styles = std::make_shared<TCountryStatusStyles>(*CountryStatusStyles());
+  TAlarmStatus& newBand = styles->AlarmStatuses[cfsiNewBand];
+  newBand.Font.Size = 28;
+  PublishCountryStatusStyles(styles);
+  TSpot tall = BandSpot("K1AA", 14025000, "20M");
+  tall.CountryStatus = AlarmStatusInfo(cfsiNewBand).StatusBit;
+  AddSpots({tall, BandSpot("K2BB", 14026000, "20M", 30)});
+  QTableView* grid = Form().ClusterGrid;
+  const int plain = grid->verticalHeader()->defaultSectionSize();
+  const int tallRow = GridCalls(grid).indexOf(QStringLiteral("K1AA"));
+  const int plainRow = GridCalls(grid).indexOf(QStringLiteral("K2BB"));
+  EXPECT_GT(grid->rowHeight(tallRow), plain);
+  EXPECT_EQ(grid->rowHeight(plainRow), plain);
+  Form().Menu(QStringLiteral("UseGridFontForSpotsMenu"))->trigger();
+  EXPECT_EQ(grid->rowHeight(tallRow), plain);
+  Form().Menu(QStringLiteral("UseGridFontForSpotsMenu"))->trigger();
+}
+
+// Grouped by band, each band's spots follow a header row, bands ascending;
+// a header takes no click, and the grid neither pauses nor jumps to the
+// newest spots.
+TEST_F(ClusterFormTest, GroupingByBandPutsHeadersAndKeepsTheGridStill)
+{
+  std::vector<TSpot> spots;
+  for (int i = 0; i < 30; ++i) {
+    TSpot spot = BandSpot(qPrintable(QStringLiteral("K%1AA").arg(i)), 14000000 + quint64(i) * 1000, "20M", 60 - i);
+    spot.BandName = 14;
+    spots.push_back(spot);
+  }
+  TSpot low = BandSpot("JA1LOW", 7010000, "40M", 90);
+  low.BandName = 7;
+  spots.push_back(low);
+  AddSpots(spots);
+  Form().resize(600, 250);
+  QApplication::processEvents();
+  Form().SetStopScrollSpots_All(true);
+  ASSERT_TRUE(Form().StopScrollSpots_All());
+
+  Form().Menu(QStringLiteral("GroupByBandMenu"))->trigger();
+  EXPECT_FALSE(Form().StopScrollSpots_All());
+  QTableView* grid = Form().ClusterGrid;
+  auto* model = static_cast<TSpotTableModel*>(grid->model());
+  ASSERT_EQ(model->rowCount(), 33);
+  EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Band: 7 Mhz. "));
+  EXPECT_EQ(model->FieldValue(1, QStringLiteral("DXCall")).toString(), QStringLiteral("JA1LOW"));
+  EXPECT_EQ(model->index(2, 0).data().toString(), QStringLiteral("Band: 14 Mhz. "));
+  EXPECT_TRUE(IsSpotGroupRow(grid, 2));
+  EXPECT_FALSE(IsSpotGroupRow(grid, 3));
+  EXPECT_EQ(grid->columnSpan(2, 0), model->columnCount());
+
+  grid->scrollToTop();
+  Press(grid->viewport(), Qt::LeftButton, CellCentre(grid, 0, "DXCall"));
+  EXPECT_TRUE(Inserted.isEmpty());
+  grid->verticalScrollBar()->setValue(1);
+  EXPECT_FALSE(Form().StopScrollSpots_All());
+  TSpot fresh = BandSpot("K9NEW", 14099000, "20M");
+  fresh.BandName = 14;
+  AddSpots({fresh});
+  Form().RefreshSpotTable(false);
+  EXPECT_EQ(model->rowCount(), 34);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 1);
+
+  // The tick comes back with the window.
+  FForm.reset();
+  EXPECT_TRUE(static_cast<TSpotTableModel*>(Form().ClusterGrid->model())->Grouped());
 }

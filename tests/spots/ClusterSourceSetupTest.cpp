@@ -120,16 +120,22 @@ TEST_F(ClusterSourceSetupTest, ServerWindowEditsTheTableAndExchangesCsv)
   EXPECT_EQ(again.Table().RecordCount(), 0);
 }
 
-// Login answers are often passwords: the file is the owner's alone, and the
-// spot server is told which connection's scripts changed.
+// Login answers are often passwords: the file is the owner's alone and holds
+// them protected (even one of the full 100 characters), and the spot server
+// is told which connection's scripts changed.
 TEST_F(ClusterSourceSetupTest, ClosingTheScriptWindowWritesAnOwnerOnlyFile)
 {
-  WhenModalShown<TScriptTableForm>([](TScriptTableForm& Form) {
+  const QString longAnswer = QString(100, u'x');
+  WhenModalShown<TScriptTableForm>([&longAnswer](TScriptTableForm& Form) {
     EXPECT_EQ(Form.windowTitle(), QStringLiteral("Script for telnet (Telnet2)"));
     Form.EditGrid()->InsertLine();
     Form.Table().Edit();
     Form.Table().FieldByName(QStringLiteral("LoginPrompt"))->SetAsString(QStringLiteral("password:"));
     Form.Table().FieldByName(QStringLiteral("LoginPromptAnswer"))->SetAsString(QStringLiteral("secret"));
+    Form.EditGrid()->InsertLine();
+    Form.Table().Edit();
+    Form.Table().FieldByName(QStringLiteral("LoginPrompt"))->SetAsString(QStringLiteral("token:"));
+    Form.Table().FieldByName(QStringLiteral("LoginPromptAnswer"))->SetAsString(longAnswer);
     Form.close();
   });
   TScriptTableForm::ShowScriptTableForm(2, QString());
@@ -139,12 +145,46 @@ TEST_F(ClusterSourceSetupTest, ClosingTheScriptWindowWritesAnOwnerOnlyFile)
   ASSERT_EQ(stat(QFile::encodeName(file).constData(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   EXPECT_EQ(Commands, QStringList{QStringLiteral("INITSCRIPT=2")});
+  const QByteArray bytes = FileBytes(file);
+  EXPECT_TRUE(bytes.contains("password:"));
+  EXPECT_FALSE(bytes.contains("secret"));
+  EXPECT_FALSE(bytes.contains(longAnswer.toLatin1()));
 
   TScriptTableForm again;
   again.ConnectType = 2;
   again.show();
-  ASSERT_EQ(again.Table().RecordCount(), 1);
-  EXPECT_EQ(again.Table().FieldByName(QStringLiteral("LoginPromptAnswer"))->AsString(), QStringLiteral("secret"));
+  ASSERT_EQ(again.Table().RecordCount(), 2);
+  TDataField* answer = again.Table().FieldByName(QStringLiteral("LoginPromptAnswer"));
+  EXPECT_EQ(again.Table().ViewText(0, answer), QStringLiteral("secret"));
+  EXPECT_EQ(again.Table().ViewText(1, answer), longAnswer);
+}
+
+// A file of older versions holds its answers in the clear: they read as they
+// stand. One sealed under another user's key comes back empty, with a word
+// to the operator.
+TEST_F(ClusterSourceSetupTest, PlainAndForeignAnswersOfOlderScriptFiles)
+{
+  const QString file = TelnetScriptsTableFile(Data, 1);
+  TVolgaTable table;
+  OpenEmptyScriptTable(table);
+  for (const QString& stored :
+       {QStringLiteral("plain"), QStringLiteral("{ZQP1}AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")}) {
+    table.Append();
+    table.FieldByName(QStringLiteral("LoginPrompt"))->SetAsString(QStringLiteral("login:"));
+    table.FieldByName(QStringLiteral("LoginPromptAnswer"))->SetAsString(stored);
+    table.Post();
+  }
+  QDir().mkpath(Data + QStringLiteral("DATA"));
+  table.SaveToFile(file);
+
+  TScriptTableForm form;
+  form.show();
+  TDataField* answer = form.Table().FieldByName(QStringLiteral("LoginPromptAnswer"));
+  ASSERT_EQ(form.Table().RecordCount(), 2);
+  EXPECT_EQ(form.Table().ViewText(0, answer), QStringLiteral("plain"));
+  EXPECT_EQ(form.Table().ViewText(1, answer), QString());
+  ASSERT_EQ(TestMessages().Count(), 1u);
+  EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("type them again")));
 }
 
 // A script table that does not load is kept aside, the operator is told, and

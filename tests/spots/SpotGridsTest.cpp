@@ -164,6 +164,15 @@ TEST(SpotGridRules, CellsAndFrequencyFrame)
   EXPECT_EQ(SpotServiceCellText(true).Text, QStringLiteral("+"));
   EXPECT_TRUE(SpotServiceCellText(true).Emphasised);
   EXPECT_TRUE(SpotServiceCellText(false).Text.isEmpty());
+
+  // The IOTA hint names the reference without its mark, with or without a
+  // description.
+  EXPECT_EQ(SpotIOTAHintText(QStringLiteral("*EU-005")), QStringLiteral("EU-005:"));
+  SpotGridHooks().IOTADescription = [](const QString& IOTA) {
+    return IOTA == QLatin1String("EU-005") ? QStringLiteral("Great Britain") : QString();
+  };
+  EXPECT_EQ(SpotIOTAHintText(QStringLiteral("*EU-005")), QStringLiteral("EU-005:Great Britain"));
+  SpotGridHooks() = {};
 }
 
 TEST(SpotGridRules, TelnetLineColoursOfRealClusterText)

@@ -47,6 +47,16 @@ inline TSpot IntakeSpot(const char* Call, quint64 Freq, quint8 Source, const cha
   return spot;
 }
 
+// A telnet spot on Band, received AgeSeconds ago.
+inline TSpot BandSpot(const char* Call, quint64 Freq, const char* Band, double AgeSeconds = 0, const char* Mode = "CW")
+{
+  TSpot spot = IntakeSpot(Call, Freq, ssTelnet1);
+  spot.SetBandADIF(QLatin1String(Band));
+  spot.SetMode(QLatin1String(Mode));
+  spot.DateTimeOfGet -= AgeSeconds / 86400.0;
+  return spot;
+}
+
 class TSpotMachineTest : public TRuntimeFolderTest {
 protected:
   void SetUp() override

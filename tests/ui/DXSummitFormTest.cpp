@@ -1,13 +1,16 @@
 // The DX Summit search window against a loopback web server of the test:
 // a JSON spot list becomes grid rows (with an object holding "}" and an
 // escaped quote, and one without frequency); a 404 and a closed port say the
-// search failed. The page goes through the HTTP layer the start-up wires in.
+// search failed; the download's progress shows while the page comes. The
+// page goes through the HTTP layer the start-up wires in; the grid shows the
+// program's frequency, time and date formats.
 
 #include "spots/gui/DXSummitForm.h"
 
 #include "Utils/IniFile.h"
-#include "tests/online/HttpPeer.h"
+#include "spots/SpotGrids.h"
 #include "spots/gui/SendSpotForm.h"
+#include "tests/online/HttpPeer.h"
 #include "ui/gui/SpotWindowsWiring.h"
 
 #include <QDir>
@@ -17,15 +20,17 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
-const char* const Reply =
-    R"([{"de_call": "DL1AA", "frequency": 14025.0, "dx_call": "YY1YY", "info": "CQ {up} \"5\"",)"
-    R"( "time": "2026-12-01T10:11:12"}, {"de_call": "K1ABC", "dx_call": "YY1YY", "info": "",)"
-    R"( "time": "2026-12-02T23:59:00"}])";
+const char* const Reply = R"([{"de_call": "DL1AA", "frequency": 14025.0, "dx_call": "YY1YY", "info": "CQ {up} \"5\"",)"
+                          R"( "time": "2026-12-01T10:11:12"}, {"de_call": "K1ABC", "dx_call": "YY1YY", "info": "",)"
+                          R"( "time": "2026-12-02T23:59:00"}])";
 
 class DXSummitFormTest : public ::testing::Test {
 protected:
@@ -41,6 +46,18 @@ protected:
     ASSERT_TRUE(FPeer->Listening);
     FIni = std::make_unique<TQZIniFile>(FFolder.filePath(QStringLiteral("main.ini")));
     RegisterSpotWindows();
+    TSpotGridHooks& formats = SpotGridHooks();
+    formats.FreqText = [](double FreqMHz) { return QString::number(FreqMHz, 'f', 4); };
+    formats.TimeText = [](const QTime& Time) { return Time.toString(QStringLiteral("HH:mm:ss")); };
+    formats.DateText = [](const QDate& Date) { return Date.toString(QStringLiteral("dd.MM.yyyy")); };
+  }
+  void TearDown() override { SpotGridHooks() = {}; }
+
+  static bool Answered(const TDXSummitForm& Form)
+  {
+    const QString status = Form.StatusText();
+    return !status.isEmpty() && status != QLatin1String("Searching...") &&
+           !status.startsWith(QLatin1String("Download:"));
   }
 
   // Searches YY1YY on Address and waits for the answer.
@@ -54,9 +71,7 @@ protected:
     form->show();
     form->CallEdit()->setText(QStringLiteral("YY1YY"));
     form->SearchButtonClick();
-    const bool answered = QTest::qWaitFor(
-        [&form] { return !form->StatusText().isEmpty() && form->StatusText() != QLatin1String("Searching..."); },
-        40000);
+    const bool answered = QTest::qWaitFor([&form] { return Answered(*form); }, 40000);
     EXPECT_TRUE(answered) << Address.toStdString();
     return form;
   }
@@ -102,12 +117,33 @@ TEST_F(DXSummitFormTest, SpotListBecomesRows)
 
 TEST_F(DXSummitFormTest, FailedRequestSaysSearchFailed)
 {
-  for (const QString& address : {Local(QStringLiteral("/missing")),
-                                 QStringLiteral("http://127.0.0.1:%1").arg(FreeTcpPort())}) {
+  for (const QString& address :
+       {Local(QStringLiteral("/missing")), QStringLiteral("http://127.0.0.1:%1").arg(FreeTcpPort())}) {
     const auto form = Search(address);
     EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("DX Summit search failed"))) << address.toStdString();
     EXPECT_EQ(form->Grid()->rowCount(), 0) << address.toStdString();
   }
+}
+
+TEST_F(DXSummitFormTest, DownloadProgressShowsUntilTheAnswer)
+{
+  std::atomic<bool> release{false};
+  DXSummitHTTPGet() = [&release](const QString&, TWindowHandle ProgressWindow) {
+    MessageBus::PostMessage(ProgressWindow, 1324, 0, 512);
+    while (!release) {
+      QThread::msleep(5);
+    }
+    return QByteArray(Reply);
+  };
+  TDXSummitFormContext context;
+  TDXSummitForm form(context);
+  form.setAttribute(Qt::WA_DeleteOnClose, false);
+  form.CallEdit()->setText(QStringLiteral("YY1YY"));
+  form.SearchButtonClick();
+  EXPECT_TRUE(QTest::qWaitFor([&form] { return form.StatusText() == QLatin1String("Download: 512 bytes"); }, 20000));
+  release = true;
+  EXPECT_TRUE(QTest::qWaitFor([&form] { return Answered(form); }, 20000));
+  EXPECT_EQ(form.Grid()->rowCount(), 2);
 }
 
 }  // namespace

@@ -8,19 +8,24 @@
 #include "Utils/gui/AlarmSoundPlayerQt.h"
 #include "Utils/gui/FormState.h"
 #include "logstore/DataBaseModule.h"
+#include "logstore/FieldTags.h"
 #include "logstore/LogMaintenance.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/SpotFiles.h"
 #include "spots/SpotGrids.h"
+#include "spots/gui/BandReviewForm.h"
 #include "spots/gui/ClusterForm.h"
 #include "spots/gui/FavoriteSpotsModel.h"
+#include "spots/gui/MySpotsForm.h"
 #include "spots/gui/ScriptTableForm.h"
 #include "spots/gui/SetupWWWClusterForm.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "spots/gui/TelnetAddressForm.h"
+#include "spots/gui/TelnetForm.h"
 #include "station/TCI.h"
 #include "station/Trx.h"
 #include "ui/DisplayFormats.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
@@ -29,6 +34,7 @@
 #include "ui/gui/GridLayout.h"
 #include "ui/gui/GridSettingsForm.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/QSOEntryForm.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -157,12 +163,23 @@ TSpotMachineHooks MachineHooks()
   hooks.SendCommand = SendCommandToSpotServer;
   hooks.IsUserOf = IsUserOf;
   hooks.ContestRunning = [] { return CallService(ContestServices().ContestRunning, false); };
-  hooks.RefreshGeneral = [](bool Reset) { WithClusterForm([Reset](TClusterForm& F) { F.RefreshSpotTable(Reset); }); };
+  hooks.RefreshGeneral = [](bool Reset) {
+    WithClusterForm([Reset](TClusterForm& F) { F.RefreshSpotTable(Reset); });
+    RefreshBandReviewForms(Reset);
+  };
+  hooks.RefreshMyCallSpots = [](bool Reset) {
+    if (TMySpotsForm* form = TMySpotsForm::Instance()) {
+      form->RefreshMySpotTable(Reset);
+    }
+  };
   hooks.RefreshAlarms = [](bool Reset) {
     WithClusterForm([Reset](TClusterForm& F) { F.RefreshAlarmSpotTable(Reset); });
   };
   hooks.RefreshTelnetText = [](int Connection) {
     WithClusterForm([Connection](TClusterForm& F) { F.RefreshTelnetText(Connection); });
+    if (TTelnetForm* form = TTelnetForm::Instance()) {
+      form->RefreshTelnetText(Connection);
+    }
   };
   hooks.SendTCISpot = SendSpotToTCIRadios;
   return hooks;
@@ -192,6 +209,14 @@ void ConnectAnswers(TSpotMachineForm* Form)
   };
 }
 
+// The QSO entry's line of a log field takes a text (nothing while closed).
+void SetEntryField(const QString& Field, const QString& Text)
+{
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->SetTextForEditForLogField(GetFieldTagIndex(Field), Text, false, false);
+  }
+}
+
 void CreateSpotMachine()
 {
   TMainForm* form = RunningMainForm();
@@ -210,6 +235,7 @@ void CreateSpotMachine()
   formHooks.OpenTelnetScripts = [](int Connection, QWidget* Parent) {
     TScriptTableForm::ShowScriptTableForm(Connection, QString(), Parent);
   };
+  formHooks.SetEntryField = SetEntryField;
   formHooks.OpenWWWClusterSetup = [](QWidget* Parent) {
     TSetupWWWClusterForm::ShowSetupWWWClusterForm(QString(), Parent);
   };
@@ -246,29 +272,47 @@ void RegisterMaintenanceHooks()
   maintenance.RecolourAllSpots = [] { WithMachine([](TSpotMachine& M) { M.RecalcColorForSpots(QString()); }); };
 }
 
-// A spot clicked in a spot window goes into the QSO entry (and tunes), or
-// into the favourites with Ctrl held.
-// The grid dialogs of the main form; layouts live in the view settings under
-// the grid's name.
-void ConnectClusterGrids(TClusterFormContext& Context)
+}  // namespace
+
+TClusterGridServices SpotGridServices(TQZIniFile* View)
 {
-  TQZIniFile* view = Context.ViewIni;
-  TClusterGridServices& grids = Context.Grids;
-  grids.SetupColumns = [view](QTableView& Grid) { ShowGridSettingsForm(Grid, QString(), view); };
+  TClusterGridServices grids;
+  grids.SetupColumns = [View](QTableView& Grid) { ShowGridSettingsForm(Grid, QString(), View); };
   grids.ChooseFont = [](QTableView& Grid) { ChooseGridFont(Grid); };
   grids.ChooseColor = [](QTableView& Grid) { ChooseGridColor(Grid); };
   grids.ChooseEvenRowColor = [](QTableView& Grid) { ChooseGridEvenRowColor(Grid); };
-  if (view != nullptr) {
-    grids.RestoreLayout = [view](QTableView& Grid) { RestoreGridColumns(Grid, *view, Grid.objectName()); };
-    grids.SaveLayout = [view](QTableView& Grid) { SaveGridLayout(Grid, *view, Grid.objectName()); };
+  if (View != nullptr) {
+    grids.RestoreLayout = [View](QTableView& Grid) { RestoreGridColumns(Grid, *View, Grid.objectName()); };
+    grids.SaveLayout = [View](QTableView& Grid) { SaveGridLayout(Grid, *View, Grid.objectName()); };
   }
+  return grids;
 }
 
+namespace {
+
+// The telnet menu's services of the main form: its settings, the send-spot
+// window's hot keys 81-83, the QSO entry's lines.
+void ConnectClusterTelnetMenu(TClusterFormContext& Context)
+{
+  Context.ShowSettings = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };
+  Context.SendSpotVia = [](int Connection) {
+    const auto command = HotKeyCommandHooks().Commands.find(80 + Connection);
+    if (command != HotKeyCommandHooks().Commands.end()) {
+      command->second();
+    }
+  };
+  Context.QSOEntryOpen = [] { return QSOEntryForm() != nullptr; };
+  Context.SetEntryField = SetEntryField;
+}
+
+// A spot clicked in a spot window goes into the QSO entry (and tunes), or
+// into the favourites with Ctrl held.
 void RegisterSpotGridHooks()
 {
   TSpotGridHooks& grid = SpotGridHooks();
-  grid.InsertSpot = [](const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode,
-                       quint64 FreqHz) { InsertSpot(Call, Info, qint64(FreqHz), Mode, ChangeFreq); };
+  grid.InsertSpot = [](const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode, quint64 FreqHz) {
+    InsertSpot(Call, Info, qint64(FreqHz), Mode, ChangeFreq);
+  };
   grid.AddFavorite = [](const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode) {
     TMainForm* form = RunningMainForm();
     if (!MachineForm || form == nullptr) {
@@ -281,6 +325,11 @@ void RegisterSpotGridHooks()
   grid.IsUserOf = IsUserOf;
   grid.FreqText = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
   grid.TimeText = [](const QTime& Time) { return Time.toString(DisplayFormats().TimeFormat); };
+  grid.DateText = [](const QDate& Date) { return Date.toString(DisplayFormats().DateFormat); };
+  grid.IOTADescription = [](const QString& IOTA) {
+    TDataBaseModule* module = DataBaseModule();
+    return module != nullptr ? module->GetIOTADescription(IOTA) : QString();
+  };
   grid.ActiveRadioFreq = []() -> quint64 {
     TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
     return radio != nullptr ? radio->TrxFreqRx() : 0;
@@ -309,7 +358,8 @@ void RegisterSpotGridHooks()
       context.ViewIni = form->ViewIni();
     }
     context.ContestOpen = [] { return CallService(ContestServices().ContestRunning, false); };
-    ConnectClusterGrids(context);
+    ConnectClusterTelnetMenu(context);
+    context.Grids = SpotGridServices(context.ViewIni);
     ConnectClusterTCI(context);
     return context;
   });
@@ -325,6 +375,10 @@ void RecolourSpotsOfCountry(const QString& Country)
 void ClusterWindowCatProc()
 {
   WithClusterForm([](TClusterForm& F) { F.GlobalCatProc(); });
+  BandReviewGlobalCatProc();
+  if (TMySpotsForm* form = TMySpotsForm::Instance()) {
+    form->GlobalCatProc();
+  }
 }
 
 void ClusterWindowBandChange()
@@ -377,4 +431,5 @@ void ApplySpotSortSetting(const TQZIniFile& MainIni)
     Form.RefreshSpotTable(true);
     Form.RefreshAlarmSpotTable(true);
   });
+  SetBandReviewScrollMode(MainIni.ReadInteger(QStringLiteral("ClusterSetup"), QStringLiteral("SortSpot"), 0));
 }

@@ -12,6 +12,7 @@
 
 class TQZIniFile;
 class TSpotMachineForm;
+struct TClusterGridServices;
 
 void RegisterSpotHooks();
 // The spot machine window while it exists (between the main form's
@@ -20,10 +21,14 @@ TSpotMachineForm* SpotMachineForm();
 // The spot machine recolours the spots of Country (all spots for an empty
 // Country); nothing while it does not exist.
 void RecolourSpotsOfCountry(const QString& Country);
-// The active radio's state or band changed: the cluster window, while open,
-// follows it.
+// The active radio's state or band changed: the cluster window, the band
+// review and own-call spot windows, while open, follow it.
 void ClusterWindowCatProc();
 void ClusterWindowBandChange();
 // The cluster window, when open, sorts and scrolls its spot and alarm grids
-// by ClusterSetup/SortSpot of MainIni (after the settings dialog).
+// by ClusterSetup/SortSpot of MainIni (after the settings dialog); so do the
+// band review windows.
 void ApplySpotSortSetting(const TQZIniFile& MainIni);
+// The grid dialogs of the main form for the spot windows' grids; layouts
+// live in View under the grid's name.
+TClusterGridServices SpotGridServices(TQZIniFile* View);

@@ -1,0 +1,21 @@
+#pragma once
+// Registration by class name of a spot window that exists at most once: a
+// request while one is open gives that one back. Main thread.
+
+#include "Utils/gui/FormRegistry.h"
+
+#include <QString>
+
+#include <functional>
+
+// TForm offers static TForm* Instance() and TForm(TContext, QWidget* Parent).
+template <class TForm, class TContext>
+void RegisterSingleForm(const QString& ClassName, std::function<TContext()> ContextOf)
+{
+  RegisterFormClass(ClassName, [ContextOf](QWidget* Owner) -> QWidget* {
+    if (TForm* open = TForm::Instance()) {
+      return open;
+    }
+    return new TForm(ContextOf(), Owner);
+  });
+}
