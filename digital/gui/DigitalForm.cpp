@@ -9,6 +9,8 @@
 #include "Utils/gui/FormState.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/MMVARIEngine.h"
+#include "digital/gui/MMVARIStrip.h"
 #include "refdata/CallSignHelpers.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
@@ -61,6 +63,20 @@ const TButtonsLayout ButtonLayouts[] = {{"12 Buttons", 1, 1},
 const QStringList& DigitalFormPropList()
 {
   static const QStringList list = {QStringLiteral("MacrosPanel.Height"),
+                                   QStringLiteral("AlignEdit.Value"),
+                                   QStringLiteral("BPF0Button.Down"),
+                                   QStringLiteral("BPF1Button.Down"),
+                                   QStringLiteral("BPF2Button.Down"),
+                                   QStringLiteral("BPF3Button.Down"),
+                                   QStringLiteral("NotShowFreqMenu.Checked"),
+                                   QStringLiteral("NotUseCarrierFreqMenu.Checked"),
+                                   QStringLiteral("SquaredViewMenu.Checked"),
+                                   QStringLiteral("LogarifmicViewMenu.Checked"),
+                                   QStringLiteral("MaxSignalViewMenu.Checked"),
+                                   QStringLiteral("ViewRXTXPanelMenu.Checked"),
+                                   QStringLiteral("ViewBPFPanelMenu.Checked"),
+                                   QStringLiteral("ViewCarrierPanelMenu.Checked"),
+                                   QStringLiteral("ViewFFTPanelMenu.Checked"),
                                    QStringLiteral("RxWindowMain.Font"),
                                    QStringLiteral("TxWindow.Font"),
                                    QStringLiteral("RxWindowMain.Color"),
@@ -151,7 +167,7 @@ TDigitalForm* DigitalForm()
   return DigitalFormInstance();
 }
 
-TDigitalForm::TDigitalForm(QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Window)
+TDigitalForm::TDigitalForm(QWidget* Owner, std::unique_ptr<TEngineRadio> Radio) : TCaptionPanelForm(Owner, Qt::Window)
 {
   setObjectName(QStringLiteral("DigitalForm"));
   CreateControls();
@@ -159,6 +175,9 @@ TDigitalForm::TDigitalForm(QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Window
   FTxText = std::make_unique<TEditTxText>(*TxWindow, FSendTextColor);
   FRxText = std::make_unique<TEditRxText>(*RXWindowMain);
   FTerminal = std::make_unique<TDigitalTerminal>(*this, MakeTrxDigitalRadios());
+  MMVARIStrip = new TMMVARIStrip(*FTerminal, std::move(Radio), this);
+  MMVARIStrip->OnTXButton = [this] { StatusPanelClick(6, Qt::LeftButton); };
+  static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, MMVARIStrip);
   SaveRestoreFormState(this, ViewIniFile(), fsaCreate, DigitalFormPropList());
   CreateMacroButtons();
   TxWindow->CursorAftertReadOnlyPos = true;
@@ -471,7 +490,15 @@ void TDigitalForm::SetStatusText(int Panel, const QString& Text)
   if (Panel == 6) {
     panel->setStyleSheet(Text == QLatin1String("TX") ? QStringLiteral("font-weight: bold; background: red")
                                                      : QStringLiteral("font-weight: bold"));
+  } else if (Panel >= 7 && Panel <= 9) {
+    // AFC, NET and ATC in bold on sky blue, teal and money green while on.
+    const char* const colours[] = {"rgb(166, 202, 240)", "rgb(0, 128, 128)", "rgb(192, 220, 192)"};
+    panel->setStyleSheet(Text.startsWith(QLatin1Char('*'))
+                             ? QStringLiteral("font-weight: bold; background: ") + QLatin1String(colours[Panel - 7])
+                             : QString());
   }
+  // Every report of the engine shows in the strip too.
+  MMVARIStrip->Refresh();
 }
 
 void TDigitalForm::ShowActive(bool Active)
@@ -499,6 +526,26 @@ void TDigitalForm::ClearRxPane()
   RXWindowMain->ClearAll();
   RXWindowMain->Tags = 0;
   ContinueScrollButton->hide();
+}
+
+void TDigitalForm::EngineOpened(TDigitalEngine& Engine)
+{
+  if (auto* mmvari = dynamic_cast<TMMVARIEngine*>(&Engine)) {
+    MMVARIStrip->Attach(*mmvari);
+  }
+}
+
+void TDigitalForm::EngineClosing(TDigitalEngine& Engine)
+{
+  Q_UNUSED(Engine);
+  MMVARIStrip->Detach();
+}
+
+void TDigitalForm::SpectrumDialChanged()
+{
+  if (MMVARIStrip->Engine() != nullptr) {
+    MMVARIStrip->ShowDial();
+  }
 }
 
 void TDigitalForm::AddCharToRXWindow(const QString& Text)
@@ -699,13 +746,10 @@ bool TDigitalForm::eventFilter(QObject* Watched, QEvent* Event)
     const auto* mouse = static_cast<QMouseEvent*>(Event);
     for (int i = 0; i < StatusPanelCount; ++i) {
       if (Watched == StatusPanels[size_t(i)]) {
-        StatusPanelClick(i, mouse->button());
+        StatusPanelClick(i, mouse->button(), mouse->globalPosition().toPoint());
         return true;
       }
     }
-  }
-  if (Event->type() == QEvent::KeyPress && DataRowKey(Watched, *static_cast<QKeyEvent*>(Event))) {
-    return true;
   }
   if (Event->type() == QEvent::KeyPress && DataRowKey(Watched, *static_cast<QKeyEvent*>(Event))) {
     return true;
@@ -744,22 +788,26 @@ bool TDigitalForm::DataRowKey(QObject* Watched, const QKeyEvent& Event)
   return true;
 }
 
-void TDigitalForm::StatusPanelClick(int Panel, Qt::MouseButton Button)
+void TDigitalForm::StatusPanelClick(int Panel, Qt::MouseButton Button, const QPoint& At)
 {
   const bool transmitting = FTerminal->Radios().TxOn() || StatusPanels[6]->text() == QLatin1String("TX");
   if (Panel == 6 && Button == Qt::RightButton) {
     transmitting ? FTerminal->RX_Now() : FTerminal->TX_Tone();
+  } else if (Button != Qt::LeftButton) {
     return;
-  }
-  if (Button != Qt::LeftButton) {
-    return;
-  }
-  if (Panel == 0 && DigitalTerminalHooks().OpenClock) {
+  } else if (Panel == 0 && DigitalTerminalHooks().OpenClock) {
     DigitalTerminalHooks().OpenClock();
   } else if (Panel == 6) {
     transmitting ? FTerminal->RX() : FTerminal->TX();
   } else if (Panel == 10) {
     FTerminal->SetActiveDigital(!FTerminal->ActiveDigital());
+  } else if ((Panel >= 1 && Panel <= 2) || (Panel >= 7 && Panel <= 9)) {
+    // Mode and speed pop-ups, AFC, NET and ATC: the MMVARI engine's.
+    MMVARIStrip->StatusPanelClick(Panel, At, transmitting);
+  }
+  // Every click shows the MMVARI indicators afresh.
+  if (MMVARIStrip->Engine() != nullptr) {
+    MMVARIStrip->Engine()->RefreshMMVARIIndicators();
   }
 }
 

@@ -7,6 +7,7 @@
 // was closed. Main thread only.
 
 #include "digital/DigitalTerminal.h"
+#include "digital/EngineRadio.h"
 #include "digital/RxPane.h"
 
 #include "controls/gui/CaptionPanelQZ.h"
@@ -27,10 +28,12 @@ class QTimer;
 class TColorButtonQZ;
 class TColorButtonsQZ;
 class TEditQZ;
+class TMMVARIStrip;
 
 class TDigitalForm : public TCaptionPanelForm, public TDigitalView {
 public:
-  explicit TDigitalForm(QWidget* Owner = nullptr);
+  // Radio: the active radio the spectrum scale follows (the program's when null).
+  explicit TDigitalForm(QWidget* Owner = nullptr, std::unique_ptr<TEngineRadio> Radio = nullptr);
   ~TDigitalForm() override;
 
   TDigitalTerminal& Terminal() { return *FTerminal; }
@@ -43,6 +46,8 @@ public:
   // Double click in the receive pane with the modifier keys Ctrl and Alt.
   void RxDoubleClick(bool Ctrl, bool Alt, const QPoint& At);
   void Panel2Control2Change() { FTerminal->Panel2Control2Change(); }
+  // The active radio's mode changed (the main window calls it).
+  void ModeChangeProc() { FTerminal->ModeChangeProc(); }
 
   // ---- TDigitalView
   TTxText& TxText() override;
@@ -53,6 +58,12 @@ public:
   void SetField(TTerminalField Field, const QString& Text) override;
   void ClearRxPane() override;
   void AddCharToRXWindow(const QString& Text) override;
+  void EngineOpened(TDigitalEngine& Engine) override;
+  void EngineClosing(TDigitalEngine& Engine) override;
+  void SpectrumDialChanged() override;
+
+  // The MMVARI strip and spectrum panel, shown while that engine is open.
+  TMMVARIStrip* MMVARIStrip = nullptr;
 
   QWidget* MacrosPanel = nullptr;
   TEditQZ* RXWindowMain = nullptr;
@@ -87,7 +98,7 @@ private:
   QWidget* CreateStatusBar();
   void CreateMenus();
   void CreateMacroButtons();
-  void StatusPanelClick(int Panel, Qt::MouseButton Button);
+  void StatusPanelClick(int Panel, Qt::MouseButton Button, const QPoint& At = QPoint());
   // The window's own keys, also when a pane has the focus.
   bool WindowKey(int& Key, Qt::KeyboardModifiers Shift);
   bool PreviewKey(int& Key, Qt::KeyboardModifiers Shift);

@@ -3,6 +3,7 @@
 // system's control that is not there.
 
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
 #include "digital/MMVARIEngine.h"
 #include "digital/gui/SetupMMVARIForm.h"
 #include "tests/digital/EngineFakes.h"
@@ -66,6 +67,8 @@ protected:
   void SetUp() override
   {
     TTerminalTest::SetUp();
+    // The control's settings file of this test alone.
+    SetDataFolder(FDir.path());
     FView->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), etMMVari);
     FPrevious = RegisterDigitalEngine(etMMVari, [this](TDigitalEngineHost& Host) -> std::unique_ptr<TDigitalEngine> {
       std::unique_ptr<TMMVARI> control;
@@ -87,6 +90,7 @@ protected:
     FTerminal->SetActiveDigital(false);
     RegisterDigitalEngine(etMMVari, FPrevious);
     MMVARIChannelHooks() = TMMVARIChannelHooks();
+    SetDataFolder(QString());
     TTerminalTest::TearDown();
   }
   TMMVARIEngine& Engine() { return dynamic_cast<TMMVARIEngine&>(*FTerminal->Engine()); }

@@ -3,6 +3,7 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/gui/DigitalForm.h"
 #include "digital/gui/RadioSpectrumForm.h"
 #include "online/HTTPSendThread.h"
 #include "station/MainFormRadio.h"
@@ -124,7 +125,18 @@ TRadioFormHooks WindowHooks()
   };
   hooks.BandChangeWindows = ClusterWindowBandChange;
   hooks.HamCAPChangeBand = HamCAPChangeBand;
-  hooks.ModeChangeWindows = FreqWindowModeChangeProc;
+  hooks.ModeChangeWindows = [] {
+    FreqWindowModeChangeProc();
+    if (TDigitalForm* digital = DigitalForm()) {
+      digital->ModeChangeProc();
+    }
+  };
+  // The digital window's caption and spectrum scale follow the dial.
+  hooks.RxFreqWindows = [](quint64) {
+    if (TDigitalForm* digital = DigitalForm()) {
+      digital->Terminal().RxFreqChangeProc();
+    }
+  };
   hooks.TxOnChangeProc = [] {
     if (TCWForm* form = CWForm()) {
       form->TxOnChangeProc();
