@@ -82,6 +82,8 @@ public:
   // Selects the engine's mode of that list name (the transmit-time
   // "[SETMODE:name]"); engines without a mode list ignore it.
   virtual void SetModeByName(const QString& Name) { Q_UNUSED(Name); }
+  // The active radio changed its mode (a sideband follows it).
+  virtual void RadioModeChanged() {}
 };
 
 using TDigitalEngineFactory = std::function<std::unique_ptr<TDigitalEngine>(TDigitalEngineHost& Host)>;

@@ -323,6 +323,9 @@ void TDigitalTerminal::RxFreqChangeProc()
 
 void TDigitalTerminal::ModeChangeProc()
 {
+  if (FEngine != nullptr) {
+    FEngine->RadioModeChanged();
+  }
   FView.SpectrumDialChanged();
 }
 

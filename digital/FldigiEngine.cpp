@@ -2,6 +2,7 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/RunUtils.h"
+#include "digital/EngineRadio.h"
 #include "digital/FldigiUnit.h"
 
 #include <QFileInfo>
@@ -256,6 +257,13 @@ void TFldigiEngine::RX_Now()
 void TFldigiEngine::TX_Tone()
 {
   KeyAndStart(FldigiMainTune);
+}
+
+void TFldigiEngine::RadioModeChanged()
+{
+  const QString sideband = MakeActiveEngineRadio()->LSB() ? QStringLiteral("LSB") : QStringLiteral("USB");
+  FldigiRigSetMode(sideband);
+  FldigiMainSetWfSideband(sideband);
 }
 
 // A status read before fldigi was told to transmit is stale: it is not

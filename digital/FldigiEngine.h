@@ -77,6 +77,9 @@ public:
   void RX() override;
   void RX_Now() override;
   void TX_Tone() override;
+  // fldigi's rig mode and waterfall sideband follow the radio: "LSB" on
+  // a lower sideband, else "USB".
+  void RadioModeChanged() override;
   QString ModeName() const override { return FModeName; }
   QString SubModeName() const override { return FSubModeName; }
   int Carrier() const override { return FCarrier; }

@@ -76,4 +76,14 @@ TEST_F(FldigiEngineTest, FldigiBackOnReceiveUnkeysTheRadio)
   EXPECT_TRUE(WaitForCondition(WaitMs, [this] { return !FRadios->Ptt; }));
 }
 
+// A radio mode change sets fldigi's waterfall sideband: "USB" for a radio
+// that is not on a lower sideband (here: no radio at all).
+TEST_F(FldigiEngineTest, TheWaterfallSidebandFollowsTheRadio)
+{
+  FldigiMainSetWfSideband(QStringLiteral("LSB"));
+  ASSERT_EQ(FldigiReplyText(FldigiCall(QStringLiteral("main.get_wf_sideband"))), "LSB");
+  FTerminal->ModeChangeProc();
+  EXPECT_EQ(FldigiReplyText(FldigiCall(QStringLiteral("main.get_wf_sideband"))), "USB");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/JTActiveCalls.h"
 #include "digital/gui/DigitalForm.h"
 #include "digital/gui/RadioSpectrumForm.h"
 #include "online/HTTPSendThread.h"
@@ -123,13 +124,18 @@ TRadioFormHooks WindowHooks()
     ClusterWindowCatProc();
     RadioSpectrumCatProc();
   };
-  hooks.BandChangeWindows = ClusterWindowBandChange;
+  // A new band or mode empties the decodes list.
+  hooks.BandChangeWindows = [] {
+    ClusterWindowBandChange();
+    JTClearDecodes();
+  };
   hooks.HamCAPChangeBand = HamCAPChangeBand;
   hooks.ModeChangeWindows = [] {
     FreqWindowModeChangeProc();
     if (TDigitalForm* digital = DigitalForm()) {
       digital->ModeChangeProc();
     }
+    JTClearDecodes();
   };
   // The digital window's caption and spectrum scale follow the dial.
   hooks.RxFreqWindows = [](quint64) {
