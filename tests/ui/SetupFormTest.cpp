@@ -522,17 +522,22 @@ TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListenerAndTheQSOSave)
   EXPECT_TRUE(FForm->QSOSave()->Settings().ContactSendADIF);
 }
 
-TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgain)
+TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgainAndRecountsWorkedConfirmed)
 {
   Start();
   RegisterSetupDialog();
   const TTrxHooks saved = TrxHooks();
+  const TActiveCallHooks savedCall = ActiveCallHooks();
   std::vector<bool> switches;
+  int recounts = 0;
   TrxHooks().SetDigWinActive = [&switches](bool Active) { switches.push_back(Active); };
+  ActiveCallHooks().StartWorkedConfirmedStatistic = [&recounts](const QString&) { ++recounts; };
   WhenModalShown<TSetupForm>([](TSetupForm& Form) { Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click(); });
   CallHook(MainFormHooks().OpenSettingsDialog, QString());
   TrxHooks() = saved;
+  ActiveCallHooks() = savedCall;
   EXPECT_EQ(switches, (std::vector<bool>{false, true}));
+  EXPECT_EQ(recounts, 1);
 }
 
 TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)

@@ -152,6 +152,8 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
   ReadQSOSaveSettingsAgain(Form);
   GiveRadiosDigitalOffset(Form);
   StartLogCatAndPtt();
+  // The worked/confirmed window counts again under the new QSL kinds.
+  CallHook(ActiveCallHooks().StartWorkedConfirmedStatistic, QString());
   if (Form.GlobalThreadSaveVariable() != nullptr) {
     Form.GlobalThreadSaveVariable()->InitVariable();
   }
