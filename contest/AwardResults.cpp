@@ -1,9 +1,12 @@
 #include "contest/AwardResults.h"
 
+#include "Utils/GlobalVariable.h"
+#include "Utils/HintText.h"
 #include "Utils/StringUtils.h"
 #include "logstore/FieldTags.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
+#include "refdata/Locator.h"
 
 #include <QRegularExpression>
 
@@ -228,4 +231,43 @@ QString AwardCellStatement(const TAwardDefinition& Award, const QVector<QStringL
   parts << QStringLiteral("Mode IN (") + Quoted(modeColumn ? Column : Filter.Modes) + QLatin1Char(')');
   return FieldTagsSelectTemplate + QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND ")) +
          LiteralDatePeriodSQL(Filter.Period);
+}
+
+namespace {
+
+QString CountryHint(const TCountryData& Data)
+{
+  TDXInfoHintValues values;
+  values.MainPref = Data.MainPref;
+  values.Country = Data.Country;
+  values.P150C = Data.P150C;
+  values.Continent = Data.Continent;
+  values.WAZ = Data.WAZ;
+  values.ITU = Data.ITU;
+  if (MyData.HomeCoordinateKnown()) {
+    const TGeoPosition home = MyData.HomeCoordinate;
+    values.ShortPathHeading = GetAzimuth(home.Lat, home.Lon, Data.Lat, Data.Lon);
+    values.DistanceKm = GetDistance(home.Lat, home.Lon, Data.Lat, Data.Lon);
+  }
+  return DXInfoHintText(values);
+}
+
+}  // namespace
+
+QString AwardCriteriaHint(const QString& Field, const QString& Value, const TNameLookup& IOTADescription)
+{
+  TCountryData data;
+  ClearCountryData(data);
+  if (Field == QLatin1String("Country")) {
+    GetCountryDataByMainPrefix(Value, data);
+    return CountryHint(data);
+  }
+  if (Field == QLatin1String("P150C")) {
+    GetCountryDataByP150C(Value, data);
+    return CountryHint(data);
+  }
+  if (Field == QLatin1String("IOTA")) {
+    return Value + QStringLiteral("\r\n") + (IOTADescription ? IOTADescription(Value) : QString());
+  }
+  return QString();
 }

@@ -62,3 +62,10 @@ QString WkdCfmLabelText(const TAwardFilter& Filter, int Rows, const TAwardTotals
 // column, which keeps the filter's bands and modes.
 QString AwardCellStatement(const TAwardDefinition& Award, const QVector<QStringList>& KeyRows,
                            const TAwardFilter& Filter, bool ByBands, const QStringList& Column);
+
+// The hint over a criteria cell of an award row: for Country the DX
+// information hint of the entity with that main prefix, for P150C that of the
+// P150C code (heading and distance from the station's home position), for
+// IOTA the reference, a line break and IOTADescription's text; empty for the
+// other fields, which show no hint.
+QString AwardCriteriaHint(const QString& Field, const QString& Value, const TNameLookup& IOTADescription);

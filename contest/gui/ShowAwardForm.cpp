@@ -1,22 +1,27 @@
 #include "contest/gui/ShowAwardForm.h"
 
+#include "Utils/ColorFontText.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/HintWindowQZ.h"
 #include "Utils/gui/WaitForm.h"
 #include "contest/gui/CreateAwardForm.h"
 #include "contest/gui/LogStatisticWindow.h"
 #include "contest/gui/StatisticColors.h"
+#include "logstore/DataBaseModule.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,12 +30,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 namespace {
 
@@ -76,7 +85,115 @@ QStringList Properties()
   for (const TNamedBox& box : MethodBoxes) {
     properties << QLatin1String(box.Name) + QStringLiteral(".Checked");
   }
-  return properties << QStringLiteral("UseDXCCModeCheckBox.Checked") << QStringLiteral("WkdCfmMethodCheckBox.Checked");
+  return properties << QStringLiteral("UseDXCCModeCheckBox.Checked") << QStringLiteral("WkdCfmMethodCheckBox.Checked")
+                    << QStringLiteral("MinimizeViewMenu.Checked") << QStringLiteral("AwardResultGrid.Font")
+                    << QStringLiteral("TitleWkdCfmGrid.Font") << QStringLiteral("TitleWkdCfmGrid.Color")
+                    << QStringLiteral("WkdGrid.Font") << QStringLiteral("WkdGrid.Color")
+                    << QStringLiteral("CfmGrid.Font") << QStringLiteral("CfmGrid.Color");
+}
+
+// A band or mode cell of the result grid keeps its TCfmWkdType here.
+constexpr int CellTypeRole = Qt::UserRole + 1;
+
+QColor GridColor(const QWidget* Grid)
+{
+  return Grid->palette().color(Grid->backgroundRole());
+}
+
+// The colour the "Color" setting of a grid names; the cells are painted in it.
+void SetGridColor(QTableWidget* Grid, const QColor& Color)
+{
+  QPalette palette = Grid->palette();
+  palette.setColor(Grid->backgroundRole(), Color);
+  Grid->setPalette(palette);
+  Grid->viewport()->update();
+}
+
+// Paints the result grid and the totals strips: a band or mode cell in the
+// colour of its state with black text ("*" before it while selected; a
+// selected empty cell in the highlight colour), every other cell in its
+// grid's colour and font colour; text centred.
+class TAwardCellDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+  {
+    const QWidget* grid = Option.widget;
+    QColor fill = grid != nullptr ? GridColor(grid) : Option.palette.color(QPalette::Window);
+    QColor ink = grid != nullptr ? grid->palette().color(grid->foregroundRole()) : Option.palette.color(QPalette::Text);
+    QString text = Index.data(Qt::DisplayRole).toString();
+    const QVariant type = Index.data(CellTypeRole);
+    if (type.isValid()) {
+      const bool selected = Option.state.testFlag(QStyle::State_Selected);
+      ink = Qt::black;
+      fill = Index.data(Qt::BackgroundRole).value<QBrush>().color();
+      if (selected && type.toInt() == cwNone) {
+        fill = Option.palette.color(QPalette::Highlight);
+      } else if (selected) {
+        text.prepend(QLatin1Char('*'));
+      }
+    }
+    Painter->save();
+    Painter->fillRect(Option.rect, fill);
+    Painter->setPen(ink);
+    Painter->setFont(Option.font);
+    Painter->drawText(Option.rect, Qt::AlignCenter, text);
+    Painter->restore();
+  }
+};
+
+// Puts Texts into Row, one centred cell each, widening the grid as needed.
+void SetGridRow(QTableWidget* Grid, int Row, const QStringList& Texts)
+{
+  Grid->setColumnCount(std::max(Grid->columnCount(), int(Texts.size())));
+  for (int column = 0; column < Texts.size(); ++column) {
+    auto* item = new QTableWidgetItem(Texts[column]);
+    item->setTextAlignment(Qt::AlignCenter);
+    Grid->setItem(Row, column, item);
+  }
+}
+
+// The header row ("Band" or "Mode", "Wkd", "Cfm") and Rows under it; the
+// header and the first column in money green.
+void FillWkdCfmGrid(QTableWidget* Grid, bool ByBands, const QVector<QStringList>& Rows)
+{
+  Grid->clearContents();
+  Grid->setRowCount(int(Rows.size()) + 1);
+  SetGridRow(Grid, 0, {ByBands ? QStringLiteral("Band") : QStringLiteral("Mode"), "Wkd", "Cfm"});
+  for (int row = 0; row < Rows.size(); ++row) {
+    SetGridRow(Grid, row + 1, Rows[row]);
+  }
+  const QColor moneyGreen = ColorToQColor(clMoneyGreen);
+  for (int row = 0; row < Grid->rowCount(); ++row) {
+    for (int column = 0; column < Grid->columnCount(); ++column) {
+      if ((row == 0 || column == 0) && Grid->item(row, column) != nullptr) {
+        Grid->item(row, column)->setBackground(moneyGreen);
+      }
+    }
+  }
+}
+
+QStringList Numbers(const QVector<int>& Counts)
+{
+  QStringList texts;
+  for (const int count : Counts) {
+    texts << QString::number(count);
+  }
+  return texts;
+}
+
+int Sum(const QVector<int>& Counts)
+{
+  return std::accumulate(Counts.begin(), Counts.end(), 0);
+}
+
+// The rows the choice panel's totals show at once; more scroll.
+constexpr int WkdCfmGridRows = 12;
+
+int RowHeightOf(const QWidget* Grid)
+{
+  return Grid->fontMetrics().height() + 5;
 }
 
 QStringList CheckedItems(const QListWidget* List)
@@ -124,27 +241,7 @@ TShowAwardForm::TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner)
 {
   setObjectName(QStringLiteral("ShowAward"));
   setWindowTitle(QStringLiteral("Award"));
-  FGrid = new QTableWidget(this);
-  FGrid->setObjectName(QStringLiteral("AwardResultGrid"));
-  FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 5);
-  FWkdCfmLabel = new QLabel(this);
-  FWkdCfmLabel->setObjectName(QStringLiteral("WkdCfmLabel"));
-  FStatus = new QLabel(this);
-  FStatus->setWordWrap(true);
-  FSortBox = new QGroupBox(QStringLiteral("Sort by"), this);
-  FSortBox->setObjectName(QStringLiteral("SortRadioGroup"));
-  new QHBoxLayout(FSortBox);
-  FSortGroup = new QButtonGroup(this);
-
-  auto* right = new QVBoxLayout;
-  right->addWidget(FSortBox);
-  right->addWidget(FGrid, 1);
-  auto* totals = new QHBoxLayout;
-  totals->addWidget(new QLabel(QStringLiteral("Total:"), this));
-  totals->addWidget(FWkdCfmLabel, 1);
-  right->addLayout(totals);
-  right->addWidget(FStatus);
+  FTablePanel = CreateTablePanel();
 
   auto* menuBar = new QMenuBar(this);
   QMenu* result = menuBar->addMenu(QStringLiteral("Result"));
@@ -157,17 +254,18 @@ TShowAwardForm::TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner)
       ->setEnabled(bool(FSources.SelectLogs));
   select->addAction(QStringLiteral("Select time period"), this, [this] { SelectTimePeriodMenuClick(); });
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("SelectAwardScrollBox"));
-  scroll->setWidget(CreateChoicePanel());
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedWidth(scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
-                        8);
+  FChoiceScroll = new QScrollArea(this);
+  FChoiceScroll->setObjectName(QStringLiteral("SelectAwardScrollBox"));
+  FChoiceScroll->setWidget(CreateChoicePanel());
+  FChoiceScroll->setWidgetResizable(true);
+  FChoiceScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FChoiceScroll->setFixedWidth(FChoiceScroll->widget()->minimumSizeHint().width() +
+                               FChoiceScroll->verticalScrollBar()->sizeHint().width() + 8);
   auto* layout = new QHBoxLayout(this);
   layout->setMenuBar(menuBar);
-  layout->addWidget(scroll);
-  layout->addLayout(right, 1);
+  layout->addWidget(FChoiceScroll, 0, Qt::AlignLeft);
+  layout->addWidget(FTablePanel, 1);
+  CreatePopupMenu();
   resize(1000, 680);
 
   SaveRestoreFormState(this, ViewIniFile(), fsaCreate, Properties());
@@ -190,9 +288,190 @@ TShowAwardForm::TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner)
   for (QListWidget* list : {FBands, FModes, FPropagation, FContinents}) {
     connect(list, &QListWidget::itemChanged, this, [this] { AwardComboBoxChange(); });
   }
+  SetView(false);
+  ClearTable();
+  FillAwards();
+}
+
+// The result grid with its own scroll bar and the three one-row totals
+// strips under it, whose columns line up with the grid's.
+QWidget* TShowAwardForm::CreateTablePanel()
+{
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("TablePanel"));
+  FSortBox = new QGroupBox(QStringLiteral("Sort by"), panel);
+  FSortBox->setObjectName(QStringLiteral("SortRadioGroup"));
+  new QHBoxLayout(FSortBox);
+  FSortGroup = new QButtonGroup(this);
+  FGrid = new QTableWidget(panel);
+  FGrid->setObjectName(QStringLiteral("AwardResultGrid"));
+  FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  FGrid->verticalHeader()->hide();
+  FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  FGrid->setMouseTracking(true);
+  FGrid->setItemDelegate(new TAwardCellDelegate(FGrid));
+  SetGridColor(FGrid, ColorToQColor(clSilver));
+  FGridScrollBar = new QScrollBar(Qt::Vertical, panel);
+  FGridScrollBar->setObjectName(QStringLiteral("AwardResultGridScrollBar"));
+  FTitleWkdCfmGrid = CreateStrip(QStringLiteral("TitleWkdCfmGrid"));
+  FWkdGrid = CreateStrip(QStringLiteral("WkdGrid"));
+  FCfmGrid = CreateStrip(QStringLiteral("CfmGrid"));
+  FStatus = new QLabel(panel);
+  FStatus->setWordWrap(true);
+
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  grid->addWidget(FSortBox, 0, 0, 1, 2);
+  grid->addWidget(FGrid, 1, 0);
+  grid->addWidget(FGridScrollBar, 1, 1);
+  grid->addWidget(FTitleWkdCfmGrid, 2, 0);
+  grid->addWidget(FWkdGrid, 3, 0);
+  grid->addWidget(FCfmGrid, 4, 0);
+  grid->addWidget(FStatus, 5, 0, 1, 2);
+  grid->setRowStretch(1, 1);
+
+  // The bar moves the current row; the current row moves the bar.
+  connect(FGridScrollBar, &QScrollBar::valueChanged, this, [this](int Row) {
+    if (Row != FGrid->currentRow()) {
+      FGrid->setCurrentCell(Row, std::max(0, FGrid->currentColumn()));
+    }
+  });
+  connect(FGrid, &QTableWidget::currentCellChanged, this, [this](int Row) {
+    if (Row >= 0) {
+      FGridScrollBar->setValue(Row);
+    }
+  });
+  connect(FGrid, &QTableWidget::cellEntered, this, [this](int Row, int Column) { ShowCellHint(FGrid, Row, Column); });
   connect(FGrid, &QTableWidget::cellDoubleClicked, this,
           [this](int Row, int Column) { ResultGridDoubleClick(Row, Column); });
-  FillAwards();
+  connect(FGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          [this](int Column) { ResultGridDoubleClick(-1, Column); });
+  return panel;
+}
+
+QTableWidget* TShowAwardForm::CreateStrip(const QString& Name)
+{
+  auto* strip = new QTableWidget(1, 0, FGrid->parentWidget());
+  strip->setObjectName(Name);
+  strip->horizontalHeader()->hide();
+  strip->verticalHeader()->hide();
+  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  strip->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  strip->setSelectionMode(QAbstractItemView::NoSelection);
+  strip->setFocusPolicy(Qt::NoFocus);
+  strip->setMouseTracking(true);
+  strip->setItemDelegate(new TAwardCellDelegate(strip));
+  SetGridColor(strip, ColorToQColor(clSilver));
+  connect(FGrid->horizontalScrollBar(), &QScrollBar::valueChanged, strip->horizontalScrollBar(), &QScrollBar::setValue);
+  connect(strip, &QTableWidget::cellEntered, this,
+          [this, strip](int Row, int Column) { ShowCellHint(strip, Row, Column); });
+  connect(strip, &QTableWidget::cellDoubleClicked, this,
+          [this, strip](int, int Column) { StripDoubleClick(strip, Column); });
+  return strip;
+}
+
+// "Total:", the label of counts and the per-column totals of the choice
+// panel; its header row and first column in money green.
+QWidget* TShowAwardForm::CreateTotalsPanel()
+{
+  auto* panel = new QWidget(this);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* total = new QLabel(QStringLiteral("Total:"), panel);
+  total->setObjectName(QStringLiteral("TotalLabel"));
+  FWkdCfmLabel = new QLabel(panel);
+  FWkdCfmLabel->setObjectName(QStringLiteral("WkdCfmLabel"));
+  auto* labels = new QHBoxLayout;
+  labels->addWidget(total);
+  labels->addWidget(FWkdCfmLabel, 1);
+  column->addLayout(labels);
+  FWkdCfmGrid = new QTableWidget(1, 3, panel);
+  FWkdCfmGrid->setObjectName(QStringLiteral("WkdCfmGrid"));
+  FWkdCfmGrid->horizontalHeader()->hide();
+  // The columns share the grid's width, whatever it becomes.
+  FWkdCfmGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  FWkdCfmGrid->verticalHeader()->hide();
+  FWkdCfmGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FWkdCfmGrid->setSelectionMode(QAbstractItemView::NoSelection);
+  FWkdCfmGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(FWkdCfmGrid);
+  return panel;
+}
+
+void TShowAwardForm::CreatePopupMenu()
+{
+  FPopupMenu = new QMenu(this);
+  FPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
+  FMinimizeView = FPopupMenu->addAction(QStringLiteral("Minimize view"));
+  FMinimizeView->setObjectName(QStringLiteral("MinimizeViewMenu"));
+  FMinimizeView->setCheckable(true);
+  connect(FMinimizeView, &QAction::triggered, this, [this] { SetView(true); });
+  FPopupMenu->addSeparator();
+  const struct {
+    const char* Caption;
+    QTableWidget* Grid;
+    bool Color;
+  } items[] = {
+      {"Genegal award table font", FGrid, false},
+      {"Title Wkd/Cfm tables font", FTitleWkdCfmGrid, false},
+      {"Title Wkd/Cfm tables color", FTitleWkdCfmGrid, true},
+      {"\"Worked\" table font", FWkdGrid, false},
+      {"\"Worked\" table color", FWkdGrid, true},
+      {"\"Confirmed\" table font", FCfmGrid, false},
+      {"\"Confirmed\" table color", FCfmGrid, true},
+  };
+  for (const auto& item : items) {
+    QTableWidget* grid = item.Grid;
+    const bool color = item.Color;
+    FPopupMenu->addAction(QLatin1String(item.Caption), this, [this, grid, color] {
+      if (color) {
+        ChooseColor(grid);
+      } else {
+        ChooseFont(grid);
+      }
+    });
+  }
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) { FPopupMenu->popup(mapToGlobal(At)); });
+}
+
+void TShowAwardForm::ChooseFont(QTableWidget* Grid)
+{
+  bool chosen = false;
+  const QFont font = QFontDialog::getFont(&chosen, Grid->font(), this);
+  if (chosen) {
+    Grid->setFont(font);
+    ResizeLayout();
+  }
+}
+
+void TShowAwardForm::ChooseColor(QTableWidget* Grid)
+{
+  const QColor color = QColorDialog::getColor(GridColor(Grid), this);
+  if (color.isValid()) {
+    SetGridColor(Grid, color);
+  }
+}
+
+void TShowAwardForm::SetView(bool DoResize)
+{
+  const bool minimized = FMinimizeView->isChecked();
+  const int tableWidth = std::max(FTablePanel->width(), FTablePanel->sizeHint().width());
+  FTablePanel->setVisible(!minimized);
+  if (!DoResize) {
+    return;
+  }
+  // The minimum width must follow the hidden or shown table before resizing.
+  layout()->activate();
+  const QMargins margins = layout()->contentsMargins();
+  const int panelWidth = FChoiceScroll->width() + margins.left() + margins.right();
+  resize(minimized ? panelWidth : panelWidth + layout()->spacing() + tableWidth, height());
 }
 
 TShowAwardForm::~TShowAwardForm()
@@ -286,6 +565,7 @@ QWidget* TShowAwardForm::CreateChoicePanel()
   operatorGrid->addWidget(add, 2, 0);
   operatorGrid->addWidget(remove, 2, 1);
   column->addWidget(operators);
+  column->addWidget(CreateTotalsPanel());
   column->addStretch();
   // Neither operator button recomputes: the next change of a choice does.
   connect(add, &QPushButton::clicked, this, [this] {
@@ -531,6 +811,13 @@ void TShowAwardForm::ClearTable()
   FGrid->clear();
   FGrid->setRowCount(0);
   FGrid->setColumnCount(0);
+  for (QTableWidget* strip : {FTitleWkdCfmGrid, FWkdGrid, FCfmGrid}) {
+    strip->clear();
+    strip->setColumnCount(0);
+  }
+  FillWkdCfmGrid(FWkdCfmGrid, ByBands(), {});
+  ResizeLayout();
+  SyncScrollBar();
 }
 
 void TShowAwardForm::EditAwardMenuClick()
@@ -606,7 +893,7 @@ void TShowAwardForm::SaveResult(const QString& Title, const QString& Filter, con
 }
 
 // The criteria columns (the last visible ones), one column per band, mode or
-// group, then the worked and confirmed totals rows.
+// group, then the totals under and beside it.
 void TShowAwardForm::ShowTable()
 {
   if (FTable.Keys.isEmpty()) {
@@ -619,7 +906,7 @@ void TShowAwardForm::ShowTable()
   const int rows = FTable.Keys.size();
   const TQSLChoice choice = ChosenMethods();
   FGrid->setColumnCount(keys + FTable.Columns.size());
-  FGrid->setRowCount(rows + 2);
+  FGrid->setRowCount(rows);
   FGrid->setHorizontalHeaderLabels(FTable.KeyColumns + FTable.Columns);
   for (int k = 0; k < keys; ++k) {
     FGrid->setColumnHidden(k, k < hidden);
@@ -631,30 +918,103 @@ void TShowAwardForm::ShowTable()
     for (int column = 0; column < FTable.Columns.size(); ++column) {
       const TCfmWkd cell = GetCfmWkd(FTable.Cells[row][column], FShowMethod->isChecked(), choice);
       auto* item = new QTableWidgetItem(cell.CfmWkdValue);
-      item->setTextAlignment(Qt::AlignCenter);
+      item->setData(CellTypeRole, int(cell.CfmWkdType));
       item->setBackground(StatisticColor(cell.CfmWkdType));
       FGrid->setItem(row, keys + column, item);
     }
   }
-  const int firstShown = std::min(hidden, keys - 1);
-  FGrid->setItem(rows, firstShown, new QTableWidgetItem(QStringLiteral("Wkd")));
-  FGrid->setItem(rows + 1, firstShown, new QTableWidgetItem(QStringLiteral("Cfm")));
-  for (int column = 0; column < FTable.Columns.size(); ++column) {
-    FGrid->setItem(rows, keys + column, new QTableWidgetItem(QString::number(FTotals.Worked[column])));
-    FGrid->setItem(rows + 1, keys + column, new QTableWidgetItem(QString::number(FTotals.Confirmed[column])));
-  }
-  FGrid->resizeColumnsToContents();
+  FillTotals();
+  ResizeLayout();
+  SyncScrollBar();
 }
 
-QString TShowAwardForm::CellStatement(int Row, int Column) const
+// Per band, mode or group the worked and confirmed rows: in the choice
+// panel's table with their sum, and in the strips under the result grid.
+void TShowAwardForm::FillTotals()
+{
+  const QString worked = QString::number(Sum(FTotals.Worked));
+  const QString confirmed = QString::number(Sum(FTotals.Confirmed));
+  const QStringList& columns = FTable.Columns;
+  QVector<QStringList> rows;
+  for (int column = 0; column < columns.size(); ++column) {
+    rows << QStringList{columns[column], QString::number(FTotals.Worked[column]),
+                        QString::number(FTotals.Confirmed[column])};
+  }
+  rows << QStringList{QStringLiteral("Total"), worked, confirmed};
+  FillWkdCfmGrid(FWkdCfmGrid, ByBands(), rows);
+  SetGridRow(FTitleWkdCfmGrid, 0, QStringList{QStringLiteral("Wkd/Cfm")} + columns);
+  SetGridRow(FWkdGrid, 0, QStringList{worked} + Numbers(FTotals.Worked));
+  SetGridRow(FCfmGrid, 0, QStringList{confirmed} + Numbers(FTotals.Confirmed));
+}
+
+// Rows as high as their font; the result grid's columns as wide as their
+// texts and the strips' (whose fonts may be larger), the strips' first
+// column under the shown criteria columns and one row high.
+void TShowAwardForm::ResizeLayout()
+{
+  const QList<QTableWidget*> strips = {FTitleWkdCfmGrid, FWkdGrid, FCfmGrid};
+  FGrid->verticalHeader()->setDefaultSectionSize(RowHeightOf(FGrid));
+  FGrid->resizeColumnsToContents();
+  for (QTableWidget* strip : strips) {
+    strip->setRowHeight(0, RowHeightOf(strip));
+    strip->setFixedHeight(RowHeightOf(strip) + 2 * strip->frameWidth());
+    strip->resizeColumnsToContents();
+  }
+  const int keys = FTable.KeyColumns.size();
+  int criteriaWidth = 0;
+  int lastCriteria = -1;
+  for (int k = 0; k < keys; ++k) {
+    if (!FGrid->isColumnHidden(k)) {
+      criteriaWidth += FGrid->columnWidth(k);
+      lastCriteria = k;
+    }
+  }
+  for (QTableWidget* strip : strips) {
+    if (strip->columnCount() > 0 && lastCriteria >= 0 && strip->columnWidth(0) > criteriaWidth) {
+      FGrid->setColumnWidth(lastCriteria, FGrid->columnWidth(lastCriteria) + strip->columnWidth(0) - criteriaWidth);
+      criteriaWidth = strip->columnWidth(0);
+    }
+  }
+  for (int column = 0; column < FTable.Columns.size(); ++column) {
+    int width = FGrid->columnWidth(keys + column);
+    for (QTableWidget* strip : strips) {
+      width = std::max(width, strip->columnWidth(column + 1));
+    }
+    FGrid->setColumnWidth(keys + column, width);
+    for (QTableWidget* strip : strips) {
+      strip->setColumnWidth(column + 1, width);
+    }
+  }
+  for (QTableWidget* strip : strips) {
+    if (strip->columnCount() > 0) {
+      strip->setColumnWidth(0, criteriaWidth);
+    }
+  }
+  const int rowHeight = RowHeightOf(FWkdCfmGrid);
+  FWkdCfmGrid->verticalHeader()->setDefaultSectionSize(rowHeight);
+  FWkdCfmGrid->setFixedHeight(WkdCfmGridRows * rowHeight + 2 * FWkdCfmGrid->frameWidth());
+}
+
+// Disabled with fewer than two rows; else one step per row and a page of
+// the rows that show.
+void TShowAwardForm::SyncScrollBar()
+{
+  const int rows = FGrid->rowCount();
+  FGridScrollBar->setEnabled(rows > 1);
+  FGridScrollBar->setRange(0, std::max(0, rows - 1));
+  FGridScrollBar->setPageStep(std::max(1, FGrid->viewport()->height() / RowHeightOf(FGrid)));
+  FGridScrollBar->setValue(std::max(0, FGrid->currentRow()));
+}
+
+QString TShowAwardForm::CellStatement(int Row, int Column, bool Confirmed) const
 {
   const int keys = FTable.KeyColumns.size();
   const int rows = FTable.Keys.size();
-  if (Row < 0 || Row >= rows + 2 || Column < 0 || Column >= keys + FTable.Columns.size()) {
+  if (rows == 0 || Row < -1 || Row >= rows || Column < 0 || Column >= keys + FTable.Columns.size()) {
     return QString();
   }
   const bool valueColumn = Column >= keys;
-  if (Row < rows && valueColumn && FTable.Cells[Row][Column - keys].isEmpty()) {
+  if (Row >= 0 && valueColumn && FTable.Cells[Row][Column - keys].isEmpty()) {
     return QString();
   }
   const TAwardFilter filter = CurrentFilter();
@@ -663,9 +1023,9 @@ QString TShowAwardForm::CellStatement(int Row, int Column) const
     const QString name = FTable.Columns[Column - keys];
     column = DXCCColumns() ? LogModesOfGroups({name}) : QStringList{name};
   }
-  const QVector<QStringList> keyRows = Row < rows ? QVector<QStringList>{FTable.Keys[Row]} : FTable.Keys;
+  const QVector<QStringList> keyRows = Row >= 0 ? QVector<QStringList>{FTable.Keys[Row]} : FTable.Keys;
   QString statement = AwardCellStatement(FAward, keyRows, filter, ByBands(), column);
-  if (Row == rows + 1) {
+  if (Confirmed) {
     statement += GetConfirmedCondition(filter.Methods);
   }
   return statement;
@@ -677,6 +1037,38 @@ void TShowAwardForm::ResultGridDoubleClick(int Row, int Column)
   if (!statement.isEmpty() && FSources.ShowQSOs) {
     FSources.ShowQSOs(FSelectedLogs, statement);
   }
+}
+
+// A strip's first column stands for the criteria, the others for the
+// result grid's band or mode columns; every shown row counts.
+void TShowAwardForm::StripDoubleClick(QTableWidget* Strip, int Column)
+{
+  const int gridColumn = Column > 0 ? int(FTable.KeyColumns.size()) + Column - 1 : 0;
+  const QString statement = CellStatement(-1, gridColumn, Strip == FCfmGrid);
+  if (!statement.isEmpty() && FSources.ShowQSOs) {
+    FSources.ShowQSOs(FSelectedLogs, statement);
+  }
+}
+
+void TShowAwardForm::ShowCellHint(QTableWidget* Grid, int Row, int Column)
+{
+  QString text;
+  if (Grid == FGrid && Row >= 0 && Row < FTable.Keys.size() && Column >= 0 && Column < FTable.KeyColumns.size()) {
+    const auto iotaDescription = [](const QString& IOTA) {
+      TDataBaseModule* databases = DataBaseModule();
+      return databases != nullptr ? databases->GetIOTADescription(IOTA) : QString();
+    };
+    text = AwardCriteriaHint(FTable.KeyColumns[Column], FTable.Keys[Row][Column], iotaDescription);
+  } else if ((Grid == FWkdGrid || Grid == FCfmGrid) && Column >= 0 && Column <= FTable.Columns.size()) {
+    text = (Column == 0 ? QStringLiteral("Total") : FTable.Columns[Column - 1]) +
+           (Grid == FWkdGrid ? QStringLiteral(" Worked") : QStringLiteral(" Confirmed"));
+  }
+  if (text.isEmpty()) {
+    HideHintWindow();
+    return;
+  }
+  const QRect cell = Grid->visualRect(Grid->model()->index(Row, Column));
+  ShowHintAt(Grid, Grid->viewport()->mapToGlobal(cell.bottomRight()), text, 3, -1);
 }
 
 void TShowAwardForm::ShowError(const QString& Text)

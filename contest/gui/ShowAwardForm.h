@@ -3,8 +3,8 @@
 // bands or by modes, each cell "Cfm", "Snt" or "Wkd" (or the QSL methods'
 // marks), filtered by bands, modes, propagation, continents, operators,
 // confirmation and a date period, with the worked and confirmed totals per
-// column. Reads the log through the connection its opener hands over; main
-// thread.
+// column in three strips under the table and in the choice panel. Reads the
+// log through the connection its opener hands over; main thread.
 
 #include "contest/AwardCrosstab.h"
 #include "contest/AwardExport.h"
@@ -21,7 +21,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QRadioButton;
+class QScrollArea;
+class QScrollBar;
 class QTableWidget;
 
 // What the window reads: the open log's connection and its log names, and
@@ -62,10 +65,19 @@ public:
   void EditAwardMenuClick();
   void SelectLogsMenuClick();
   void SelectTimePeriodMenuClick();
-  // Lists the QSOs behind a grid cell; the totals rows list every shown row.
+  // Lists the QSOs behind a cell of the result grid (Row -1: its header,
+  // every shown row) or of a totals strip.
   void ResultGridDoubleClick(int Row, int Column);
-  // The statement ResultGridDoubleClick hands on (empty for an empty cell).
-  QString CellStatement(int Row, int Column) const;
+  void StripDoubleClick(QTableWidget* Strip, int Column);
+  // The statement a double click hands on (empty for an empty cell): Row -1
+  // takes every shown row; Confirmed adds the confirmation condition.
+  QString CellStatement(int Row, int Column, bool Confirmed = false) const;
+  // "Minimize view": only the choice panel, or the panel and the table part;
+  // DoResize fits the window's width to what shows.
+  void SetView(bool DoResize);
+  // The hint over a grid cell (result grid criteria, worked and confirmed
+  // strips) in the program's hint window; hidden elsewhere.
+  void ShowCellHint(QTableWidget* Grid, int Row, int Column);
 
 private:
   using TAwardWriter = std::function<bool(const QString&, const TAwardExport&, const TAwardExportProgress&, QString&)>;
@@ -80,6 +92,15 @@ private:
   bool DXCCColumns() const;
   void RebuildSortItems();
   void ShowTable();
+  void FillTotals();
+  void ResizeLayout();
+  QWidget* CreateTablePanel();
+  QTableWidget* CreateStrip(const QString& Name);
+  QWidget* CreateTotalsPanel();
+  void CreatePopupMenu();
+  void ChooseFont(QTableWidget* Grid);
+  void ChooseColor(QTableWidget* Grid);
+  void SyncScrollBar();
   void ShowError(const QString& Text);
   void ClearTable();
   void ReadChoices();
@@ -106,6 +127,15 @@ private:
   QButtonGroup* FSortGroup;
   QWidget* FSortBox;
   QTableWidget* FGrid;
+  QScrollBar* FGridScrollBar;
+  QTableWidget* FTitleWkdCfmGrid;
+  QTableWidget* FWkdGrid;
+  QTableWidget* FCfmGrid;
+  QTableWidget* FWkdCfmGrid;
+  QWidget* FTablePanel;
+  QScrollArea* FChoiceScroll;
+  QMenu* FPopupMenu;
+  QAction* FMinimizeView;
   QLabel* FWkdCfmLabel;
   QLabel* FStatus;
   QAction* FSaveCsv;

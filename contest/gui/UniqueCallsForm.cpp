@@ -3,6 +3,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/HintWindowQZ.h"
 #include "contest/gui/StatisticColors.h"
 #include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
@@ -19,6 +20,8 @@ namespace {
 
 const QString ChoiceSection = QStringLiteral("UniqueCallsBandModeSetup");
 const QString PeriodSection = QStringLiteral("UniqueCallsForm");
+// A band cell keeps its "Wkd: …" / "Cfm: …" hint here.
+constexpr int HintRole = Qt::UserRole + 1;
 
 }  // namespace
 
@@ -59,7 +62,22 @@ TUniqueCallsForm::TUniqueCallsForm(const TUniqueCallsSources& Sources, QWidget* 
       CallClick(Row);
     }
   });
+  connect(FCallsGrid, &QTableWidget::cellEntered, this, [this](int Row, int Column) { ShowCellHint(Row, Column); });
   setWindowTitle(UniqueCallsCaption(0, {}, FDatePeriod));
+}
+
+// The worked and confirmed counts of a band cell at its top-left corner,
+// open until the mouse leaves the grid; no hint elsewhere.
+void TUniqueCallsForm::ShowCellHint(int Row, int Column)
+{
+  const QTableWidgetItem* item = FCallsGrid->item(Row, Column);
+  const QString hint = item != nullptr ? item->data(HintRole).toString() : QString();
+  if (hint.isEmpty()) {
+    HideHintWindow();
+    return;
+  }
+  const QPoint corner = FCallsGrid->viewport()->mapToGlobal(FCallsGrid->visualItemRect(item).topLeft());
+  ShowHintAt(FCallsGrid, corner, hint, 1, -1);
 }
 
 void TUniqueCallsForm::showEvent(QShowEvent* Event)
@@ -100,7 +118,7 @@ void TUniqueCallsForm::FillGrid(const QStringList& Modes)
       auto* item = new QTableWidgetItem(mark);
       item->setTextAlignment(Qt::AlignCenter);
       item->setBackground(StatisticColor(mark == QLatin1String("C") ? cwCfm : cwWkd));
-      item->setToolTip(UniqueCallHint(cell));
+      item->setData(HintRole, UniqueCallHint(cell));
       FCallsGrid->setItem(row, column + 1, item);
     }
   }

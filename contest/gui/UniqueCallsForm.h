@@ -24,6 +24,8 @@ public:
   const TCrosstab& Table() const { return FTable; }
   // A click in the call column.
   void CallClick(int Row);
+  // The mouse over a cell: a band cell's hint in the program's hint window.
+  void ShowCellHint(int Row, int Column);
 
 protected:
   void showEvent(QShowEvent* Event) override;

@@ -1,9 +1,11 @@
 // What the award window does with a computed table: DXCC mode groups merge
 // their modes' cells, rows are left out by continent (never for an unknown
-// one) or when confirmed anywhere, confirmed cells are emptied, and the
-// totals count rows.
+// one) or when confirmed anywhere, confirmed cells are emptied, the totals
+// count rows, and the hints over criteria cells.
 
 #include "contest/AwardResults.h"
+
+#include "refdata/CountryLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,30 @@ TEST(AwardResults, CellStatementWritesLiterals)
     EXPECT_TRUE(statement.contains(QLatin1String(c.Part))) << statement.toStdString();
     EXPECT_TRUE(statement.contains(QStringLiteral("BandADIF IN ('40M') AND Mode IN ('CW')")));
   }
+}
+
+TEST(AwardResults, CriteriaHints)
+{
+  ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0));
+  const auto description = [](const QString& IOTA) {
+    return IOTA == QLatin1String("EU-005") ? QStringLiteral("Great Britain") : QString();
+  };
+  const struct {
+    const char* Field;
+    const char* Value;
+    const char* Hint;  // the hint's first line
+  } cases[] = {
+      {"Country", "DL", "DL: Fed. Rep. of Germany"},
+      {"Country", "ZZZ", "Country not found!"},  // no such entity
+      {"IOTA", "EU-005", "EU-005"},
+      {"WAZ", "14", ""},  // no hint for other fields
+  };
+  for (const auto& c : cases) {
+    const QString hint = AwardCriteriaHint(QLatin1String(c.Field), QLatin1String(c.Value), description);
+    EXPECT_EQ(hint.split(QStringLiteral("\r\n")).first(), QLatin1String(c.Hint)) << c.Field << " " << c.Value;
+  }
+  EXPECT_EQ(AwardCriteriaHint(QStringLiteral("IOTA"), QStringLiteral("EU-005"), description),
+            QStringLiteral("EU-005\r\nGreat Britain"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // band/mode statistic (frequency order, totals, "Only Cfm", DXCC groups) on a
 // small fixture log.
 
+#include "Utils/gui/HintWindowQZ.h"
 #include "contest/BandModeStatistic.h"
 #include "contest/UniqueCallsStatistic.h"
 #include "contest/gui/BandModeStatisticForm.h"
@@ -104,6 +105,12 @@ TEST_F(LogStatisticTest, UniqueCallsWindowCountsAndHandsACallToTheLogGrid)
   const int twenty = 1 + int(form.Table().Columns.indexOf(QStringLiteral("20M")));
   ASSERT_GT(twenty, 0);
   EXPECT_EQ(grid->item(1, twenty)->text(), QStringLiteral("W"));
+  // A band cell's counts show in the program's hint window; the call does not.
+  form.ShowCellHint(1, twenty);
+  ASSERT_NE(HintWindow(), nullptr);
+  EXPECT_EQ(HintWindow()->text(), QStringLiteral("Wkd: 2\nCfm: 0"));
+  form.ShowCellHint(1, 0);
+  EXPECT_EQ(HintWindow(), nullptr);
   form.CallClick(1);
   EXPECT_EQ(shown, QStringLiteral("W1AW"));
 }

@@ -1,19 +1,23 @@
-// The "Award" window on a small log: the Country award with its totals, the
-// filters that exclude each other, the continent filter that keeps rows of
-// unknown continents, DXCC mode groups, the QSOs behind a cell, and a clear
-// message for a missing award database.
+// The "Award" window on a small log: the Country award with its totals
+// strips, the filters that exclude each other, the continent filter that
+// keeps rows of unknown continents, DXCC mode groups, the QSOs behind a cell,
+// the hints, the scroll bar, "Minimize view", and a clear message for a
+// missing award database.
 
 #include "contest/gui/ShowAwardForm.h"
 
+#include "Utils/gui/HintWindowQZ.h"
 #include "contest/AwardDefinitions.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLoader.h"
 #include "tests/contest/StatisticLogFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -89,18 +93,91 @@ TEST_F(ShowAwardFormTest, ShowsCountryAwardWithTotals)
   auto* grid = form.findChild<QTableWidget*>(QStringLiteral("AwardResultGrid"));
   ASSERT_NE(grid, nullptr);
   const int column = 1 + int(form.Table().Columns.indexOf(QStringLiteral("20M")));
-  ASSERT_EQ(grid->rowCount(), 7);  // five references, then worked and confirmed
-  EXPECT_EQ(grid->item(5, column)->text(), QStringLiteral("3"));
-  EXPECT_EQ(grid->item(6, column)->text(), QStringLiteral("2"));
+  ASSERT_EQ(grid->rowCount(), 5);
+  // The strips under the grid: first the sums, then one column per band
+  // lined up with the grid's band column.
+  auto* title = form.findChild<QTableWidget*>(QStringLiteral("TitleWkdCfmGrid"));
+  auto* worked = form.findChild<QTableWidget*>(QStringLiteral("WkdGrid"));
+  auto* confirmed = form.findChild<QTableWidget*>(QStringLiteral("CfmGrid"));
+  ASSERT_TRUE(title && worked && confirmed);
+  EXPECT_EQ(title->item(0, 0)->text(), QStringLiteral("Wkd/Cfm"));
+  EXPECT_EQ(title->item(0, column)->text(), QStringLiteral("20M"));
+  EXPECT_EQ(worked->item(0, column)->text(), QStringLiteral("3"));
+  EXPECT_EQ(confirmed->item(0, column)->text(), QStringLiteral("2"));
+  EXPECT_EQ(worked->item(0, 0)->text(), QStringLiteral("4"));  // 20M 3, 40M 1
+  EXPECT_EQ(confirmed->columnWidth(column), grid->columnWidth(column));
+  // The choice panel's totals: a header, one row per band, then "Total".
+  auto* totals = form.findChild<QTableWidget*>(QStringLiteral("WkdCfmGrid"));
+  ASSERT_EQ(totals->rowCount(), form.Table().Columns.size() + 2);
+  EXPECT_EQ(totals->item(0, 0)->text(), QStringLiteral("Band"));
+  EXPECT_EQ(totals->item(column, 0)->text(), QStringLiteral("20M"));
+  EXPECT_EQ(totals->item(totals->rowCount() - 1, 1)->text(), QStringLiteral("4"));
 
   // The QSOs behind a cell, a worked total and a confirmed total.
   const int fortyMeters = 1 + int(form.Table().Columns.indexOf(QStringLiteral("40M")));
   EXPECT_EQ(Count(form.CellStatement(3, fortyMeters)), 1);
-  EXPECT_EQ(Count(form.CellStatement(5, column)), 3);
-  EXPECT_EQ(Count(form.CellStatement(6, column)), 2);
+  EXPECT_EQ(Count(form.CellStatement(-1, column)), 3);
+  EXPECT_EQ(Count(form.CellStatement(-1, column, true)), 2);
   EXPECT_TRUE(form.CellStatement(1, column).isEmpty());  // JA: an empty cell lists nothing
+  // A double click on a strip lists every shown row's QSOs of its column.
+  QString listed;
+  TShowAwardSources listing = Sources(AwardsFile());
+  listing.ShowQSOs = [&listed](const QStringList&, const QString& Statement) { listed = Statement; };
+  TShowAwardForm listingForm(listing);
+  listingForm.StripDoubleClick(listingForm.findChild<QTableWidget*>(QStringLiteral("CfmGrid")), column);
+  EXPECT_EQ(Count(listed), 2);
+  listingForm.StripDoubleClick(listingForm.findChild<QTableWidget*>(QStringLiteral("WkdGrid")), 0);
+  EXPECT_EQ(Count(listed), 4);  // every band and mode
 
   form.show();
+}
+
+TEST_F(ShowAwardFormTest, HintsOverCriteriaAndTotals)
+{
+  ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0));
+  TShowAwardForm form(Sources(AwardsFile()));
+  form.show();
+  auto* grid = form.findChild<QTableWidget*>(QStringLiteral("AwardResultGrid"));
+  const int column = 1 + int(form.Table().Columns.indexOf(QStringLiteral("20M")));
+  const auto hint = [] { return HintWindow() != nullptr ? HintWindow()->text() : QString(); };
+  form.ShowCellHint(grid, 0, 0);
+  EXPECT_TRUE(hint().startsWith(QStringLiteral("DL: Fed. Rep. of Germany"))) << hint().toStdString();
+  form.ShowCellHint(grid, 0, column);  // a band cell has none
+  EXPECT_EQ(HintWindow(), nullptr);
+  form.ShowCellHint(form.findChild<QTableWidget*>(QStringLiteral("WkdGrid")), 0, 0);
+  EXPECT_EQ(hint(), QStringLiteral("Total Worked"));
+  form.ShowCellHint(form.findChild<QTableWidget*>(QStringLiteral("CfmGrid")), 0, column);
+  EXPECT_EQ(hint(), QStringLiteral("20M Confirmed"));
+  HideHintWindow();
+}
+
+// The separate bar moves the current row and follows it; "Minimize view"
+// leaves only the choice panel and gives the table its width back.
+TEST_F(ShowAwardFormTest, ScrollBarAndMinimizedView)
+{
+  TShowAwardForm form(Sources(AwardsFile()));
+  form.show();
+  auto* grid = form.findChild<QTableWidget*>(QStringLiteral("AwardResultGrid"));
+  auto* bar = form.findChild<QScrollBar*>(QStringLiteral("AwardResultGridScrollBar"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isEnabled());
+  EXPECT_EQ(bar->maximum(), 4);
+  bar->setValue(3);
+  EXPECT_EQ(grid->currentRow(), 3);
+  grid->setCurrentCell(1, 1);
+  EXPECT_EQ(bar->value(), 1);
+  form.findChild<QCheckBox*>(QStringLiteral("ShowOnlyNOTCfmQSOAtAllCheckBox"))->setChecked(true);
+  EXPECT_FALSE(bar->isEnabled());  // one row left
+
+  auto* minimize = form.findChild<QAction*>(QStringLiteral("MinimizeViewMenu"));
+  ASSERT_NE(minimize, nullptr);
+  const int fullWidth = form.width();
+  minimize->trigger();
+  EXPECT_FALSE(form.findChild<QWidget*>(QStringLiteral("TablePanel"))->isVisible());
+  EXPECT_LT(form.width(), fullWidth / 2);
+  minimize->trigger();
+  EXPECT_TRUE(form.findChild<QWidget*>(QStringLiteral("TablePanel"))->isVisible());
+  EXPECT_GT(form.width(), fullWidth / 2);
 }
 
 TEST_F(ShowAwardFormTest, FiltersExcludeEachOther)
