@@ -1,12 +1,10 @@
 #include "contest/AwardResults.h"
 
-#include "Utils/GlobalVariable.h"
 #include "Utils/HintText.h"
 #include "Utils/StringUtils.h"
 #include "logstore/FieldTags.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
-#include "refdata/Locator.h"
 
 #include <QRegularExpression>
 
@@ -237,19 +235,7 @@ namespace {
 
 QString CountryHint(const TCountryData& Data)
 {
-  TDXInfoHintValues values;
-  values.MainPref = Data.MainPref;
-  values.Country = Data.Country;
-  values.P150C = Data.P150C;
-  values.Continent = Data.Continent;
-  values.WAZ = Data.WAZ;
-  values.ITU = Data.ITU;
-  if (MyData.HomeCoordinateKnown()) {
-    const TGeoPosition home = MyData.HomeCoordinate;
-    values.ShortPathHeading = GetAzimuth(home.Lat, home.Lon, Data.Lat, Data.Lon);
-    values.DistanceKm = GetDistance(home.Lat, home.Lon, Data.Lat, Data.Lon);
-  }
-  return DXInfoHintText(values);
+  return DXInfoHintText(DXInfoHintValuesOf(Data));
 }
 
 }  // namespace

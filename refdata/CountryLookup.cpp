@@ -1,7 +1,9 @@
 #include "refdata/CountryLookup.h"
 
+#include "Utils/GlobalVariable.h"
 #include "Utils/RegularQZ.h"
 #include "platform/DateTime.h"
+#include "refdata/Locator.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -660,6 +662,23 @@ void ClearCountryData(TCountryData& Data)
   Data = TCountryData();
   Data.BeginDate = beginDate;
   Data.EndDate = endDate;
+}
+
+TDXInfoHintValues DXInfoHintValuesOf(const TCountryData& Data)
+{
+  TDXInfoHintValues values;
+  values.MainPref = Data.MainPref;
+  values.Country = Data.Country;
+  values.P150C = Data.P150C;
+  values.Continent = Data.Continent;
+  values.WAZ = Data.WAZ;
+  values.ITU = Data.ITU;
+  if (MyData.HomeCoordinateKnown()) {
+    const TGeoPosition home = MyData.HomeCoordinate;
+    values.ShortPathHeading = GetAzimuth(home.Lat, home.Lon, Data.Lat, Data.Lon);
+    values.DistanceKm = GetDistance(home.Lat, home.Lon, Data.Lat, Data.Lon);
+  }
+  return values;
 }
 
 void GetCountryDataForCall(const QString& Call, qint32 Date, TCountryData& Data)

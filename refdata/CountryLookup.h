@@ -6,6 +6,8 @@
 // filled once by the loader (CountryLoader.h) on the main thread before any
 // looking-up thread starts, and never change while those threads run.
 
+#include "Utils/HintText.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -93,6 +95,10 @@ inline constexpr std::array<QStringView, 9> cRemovableSuffixes = {u"R",   u"P", 
 
 // The entity, zones and position of Call (upper case) at Date.
 void GetCountryDataForCall(const QString& Call, qint32 Date, TCountryData& Data);
+// The DX-station hint's country part of Data: prefix, name, P-150-C,
+// continent and zones, and, when the own position is known, the short-path
+// heading and the distance from it.
+TDXInfoHintValues DXInfoHintValuesOf(const TCountryData& Data);
 // Splits Call; with CheckShape the home call must also have a call's shape.
 void ParseCall(const QString& Call, qint32 Date, bool CheckShape, TCallData& Data);
 // WPX-style prefix and lookup key of one call part; Digit null when none.

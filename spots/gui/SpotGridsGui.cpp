@@ -443,13 +443,7 @@ QString SpotHintText(const TSpot& Spot, const QString& Spotter, const QString& T
 {
   TCountryData country;
   GetCountryDataForCall(Spot.GetDXCall().toUpper(), TodayDayNumber(), country);
-  TDXInfoHintValues values;
-  values.MainPref = country.MainPref;
-  values.Country = country.Country;
-  values.P150C = country.P150C;
-  values.Continent = country.Continent;
-  values.WAZ = country.WAZ;
-  values.ITU = country.ITU;
+  TDXInfoHintValues values = DXInfoHintValuesOf(country);
   values.LoTWUser = Spot.LoTWUser;
   values.EQSLUser = Spot.eQSLUser;
   values.HamlogUser = Spot.HamlogUser;

@@ -1,6 +1,7 @@
 // The lookup's rules on a small country file whose entries show each rule.
 
 #include "CountryTestData.h"
+#include "Utils/GlobalVariable.h"
 #include "refdata/CountryLookup.h"
 
 #include <gtest/gtest.h>
@@ -230,3 +231,26 @@ TEST(CountryLookupEmpty, LookupsWithoutTablesFindNothing)
 }
 
 }  // namespace
+
+// The DX hint's country part: the heading and distance only once the own
+// position is known.
+TEST(CountryHintValues, HeadingAndDistanceFromTheOwnPosition)
+{
+  TCountryData data;
+  ClearCountryData(data);
+  data.MainPref = QStringLiteral("JA");
+  data.Continent = QStringLiteral("AS");
+  data.Lat = 36;
+  data.Lon = 138;
+  const TGeoPosition saved = MyData.HomeCoordinate;
+  MyData.HomeCoordinate = TGeoPosition{};
+  TDXInfoHintValues values = DXInfoHintValuesOf(data);
+  EXPECT_EQ(values.MainPref, QStringLiteral("JA"));
+  EXPECT_EQ(values.DistanceKm, 0);
+  MyData.HomeCoordinate.Lat = 52;
+  MyData.HomeCoordinate.Lon = 13;
+  values = DXInfoHintValuesOf(data);
+  MyData.HomeCoordinate = saved;
+  EXPECT_NEAR(values.DistanceKm, 8900, 200);
+  EXPECT_NEAR(values.ShortPathHeading, 40, 10);
+}
