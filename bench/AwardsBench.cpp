@@ -4,29 +4,14 @@
 // reads.
 
 #include "bench/BenchTargets.h"
+#include "bench/CrosstabBenchLog.h"
 #include "contest/AwardCrosstab.h"
 #include "contest/BandModeStatistic.h"
 #include "platform/SqliteDatabase.h"
 
-#include <QTemporaryDir>
-
 namespace {
 
-constexpr int KQSOs = 1000000;
-constexpr int KCountries = 340;
-const QStringList Bands = {"160M", "80M", "40M", "30M", "20M", "17M", "15M", "12M", "10M", "6M"};
-const QStringList Modes = {"CW", "SSB", "FT8", "RTTY", "FT4", "PSK31"};
-
-QString CountryOf(qint64 I)
-{
-  return QStringLiteral("C%1").arg(I % KCountries);
-}
-
-QTemporaryDir& Folder()
-{
-  static QTemporaryDir folder;
-  return folder;
-}
+using namespace CrosstabBenchLog;
 
 QString AwardsFile()
 {
@@ -59,37 +44,7 @@ TSqlConnection& Log()
   if (log.IsOpen()) {
     return log;
   }
-  log.Open(Folder().path() + QStringLiteral("/Bench.qzd2"), somCreate);
-  // Only the columns the crosstab reads: a full log row of every field makes
-  // the file of a million QSOs several gigabytes before the query runs.
-  QStringList columns = {"Call TEXT",     "DateQSO REAL", "Freq REAL",     "BandADIF TEXT",
-                         "Mode TEXT",     "Country TEXT", "Operator TEXT", "PropagationMode TEXT",
-                         "Continent TEXT"};
-  for (const char* column : QSLSentColumns) {
-    columns << QLatin1String(column) + QStringLiteral(" INTEGER DEFAULT 0");
-  }
-  for (const char* column : QSLReceivedColumns) {
-    columns << QLatin1String(column) + QStringLiteral(" INTEGER DEFAULT 0");
-  }
-  log.Execute(QStringLiteral("CREATE TABLE Bench (") + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
-  TSqlTransaction transaction(log);
-  TSqlStatement insert =
-      log.Prepare(QStringLiteral("INSERT INTO Bench (Call, DateQSO, BandADIF, Mode, Country, QSLS, QSLR, LoTWR, eQSLS) "
-                                 "VALUES (?,?,?,?,?,?,?,?,?)"));
-  for (int i = 0; i < KQSOs; ++i) {
-    insert.Bind(1, QStringLiteral("DL%1ABC").arg(i % 100000));
-    insert.Bind(2, 40000.0 + i / 100);
-    insert.Bind(3, Bands[i % Bands.size()]);
-    insert.Bind(4, Modes[(i / 7) % Modes.size()]);
-    insert.Bind(5, CountryOf(qint64(i) * 7919));  // int would overflow
-    insert.Bind(6, i % 2 == 0);
-    insert.Bind(7, i % 3 == 0);
-    insert.Bind(8, i % 5 == 0);
-    insert.Bind(9, i % 11 == 0);
-    insert.Execute();
-    insert.Reset();
-  }
-  transaction.Commit();
+  MakeLog(log, Folder().path() + QStringLiteral("/Bench.qzd2"));
   MakeAwards();
   return log;
 }

@@ -16,9 +16,9 @@ bool AnyRow(TSqlConnection& Log, const QString& LogTable, const QStringList& Key
   if (Band != nullptr) {
     conditions << QStringLiteral("BandADIF = ?");
   }
-  TSqlStatement select = Log.Prepare(QStringLiteral("SELECT 1 FROM ") + QuoteSqlName(LogTable) +
-                                     QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
-                                     QStringLiteral(" LIMIT 1"));
+  TSqlStatement select =
+      Log.Prepare(QStringLiteral("SELECT 1 FROM ") + QuoteSqlName(LogTable) + QStringLiteral(" WHERE ") +
+                  conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"));
   int index = 1;
   for (int i = 0; i < Keys.size() && i < AreaColumns.size(); ++i) {
     select.Bind(index++, Keys[i]);
@@ -55,4 +55,13 @@ TAreaLabel AreaNeedLabel(const QString& Title, TAreaNeed Need, const QString& Ba
 TAreaLabel PlainAreaLabel(const QString& Title)
 {
   return {Title + QLatin1Char(':'), QColor(Qt::black), false};
+}
+
+TAreaLabel AreaStatusLabel(TSqlConnection& Log, const QString& LogTable, const QString& Title, const QStringList& Keys,
+                           const QString& Band)
+{
+  if (Keys.contains(QString())) {
+    return PlainAreaLabel(Title);
+  }
+  return AreaNeedLabel(Title, GetAreaNeed(Log, LogTable, Keys, Band), Band);
 }

@@ -24,3 +24,6 @@ struct TAreaLabel {
 TAreaLabel AreaNeedLabel(const QString& Title, TAreaNeed Need, const QString& Band);
 // The label without an area to judge ("State:" in plain black).
 TAreaLabel PlainAreaLabel(const QString& Title);
+// The label of an area: plain when a key is empty, else what it needs.
+TAreaLabel AreaStatusLabel(TSqlConnection& Log, const QString& LogTable, const QString& Title, const QStringList& Keys,
+                           const QString& Band);

@@ -4,6 +4,8 @@
 #include "platform/SqliteDatabase.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 QStringList ParseCallsList(const QString& Text)
@@ -37,17 +39,17 @@ QString WkdCallsSlotTitle(const QString& Band, const QString& Mode)
 
 namespace {
 
-// The list as the temporary table WkdCallsList of the connection.
+// The list as the temporary table WkdCallsList of the connection, filled by
+// one statement from the list bound as a JSON array: no transaction, so the
+// reader never takes the log file's write lock.
 void FillCallsTable(TSqlConnection& Log, const QStringList& Calls)
 {
   Log.Execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS WkdCallsList (Call TEXT PRIMARY KEY)"));
   Log.Execute(QStringLiteral("DELETE FROM temp.WkdCallsList"));
-  TSqlStatement insert = Log.Prepare(QStringLiteral("INSERT OR IGNORE INTO temp.WkdCallsList VALUES (?)"));
-  for (const QString& call : Calls) {
-    insert.Bind(1, call);
-    insert.Execute();
-    insert.Reset();
-  }
+  TSqlStatement insert =
+      Log.Prepare(QStringLiteral("INSERT OR IGNORE INTO temp.WkdCallsList SELECT value FROM json_each(?)"));
+  insert.Bind(1, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(Calls)).toJson(QJsonDocument::Compact)));
+  insert.Execute();
 }
 
 }  // namespace
@@ -78,7 +80,6 @@ TWkdCallsTable BuildWkdCallsTable(TSqlConnection& Log, const QString& LogTable, 
       logModes << GetModeListForModeDXCC(group, QStringLiteral(","), false).split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
   }
-  TSqlTransaction transaction(Log);  // the temporary table lives only for this query
   FillCallsTable(Log, Calls);
   TCrosstabQuery binds;
   const QString sql = QStringLiteral("SELECT L.Call, L.BandADIF, L.Mode FROM ") + QuoteSqlName(LogTable) +
@@ -101,8 +102,8 @@ TWkdCallsTable BuildWkdCallsTable(TSqlConnection& Log, const QString& LogTable, 
     }
   }
   select = TSqlStatement();
+  // The temporary table lives only for this query.
   Log.Execute(QStringLiteral("DELETE FROM temp.WkdCallsList"));
-  transaction.Commit();
   for (const QVector<bool>& row : table.Worked) {
     for (int slot = 0; slot < row.size(); ++slot) {
       table.SlotCounts[slot] += row[slot];

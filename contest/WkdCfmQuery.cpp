@@ -180,14 +180,6 @@ QString Quoted(const QString& Value)
   return StringsToQuotedCommaText({Value});
 }
 
-// The period's condition with its bounds written as numbers.
-QString LiteralPeriod(const TDatePeriod& Period)
-{
-  return Period.AddDatePeriodSQL(QStringLiteral("AND"), QString())
-      .replace(QStringLiteral(":BeginDateQSO"), QString::number(Period.FromDate(), 'g', 17))
-      .replace(QStringLiteral(":EndDateQSO"), QString::number(Period.ToDate(), 'g', 17));
-}
-
 }  // namespace
 
 QString WkdCfmCellStatement(const TWkdCfmAward& Award, const QStringList& Keys, const TWkdCfmOptions& Options,
@@ -200,8 +192,8 @@ QString WkdCfmCellStatement(const TWkdCfmAward& Award, const QStringList& Keys, 
   }
   const bool corner = Band.isEmpty() && GridMode.isEmpty();
   if (corner || !Band.isEmpty()) {
-    parts << QStringLiteral("BandADIF IN (") +
-                 StringsToQuotedCommaText(corner ? Options.Bands : QStringList{Band}) + QLatin1Char(')');
+    parts << QStringLiteral("BandADIF IN (") + StringsToQuotedCommaText(corner ? Options.Bands : QStringList{Band}) +
+                 QLatin1Char(')');
   }
   if (corner || !GridMode.isEmpty()) {
     TWkdCfmOptions modes = Options;
@@ -211,7 +203,7 @@ QString WkdCfmCellStatement(const TWkdCfmAward& Award, const QStringList& Keys, 
     parts << QStringLiteral("Mode IN (") + StringsToQuotedCommaText(WkdCfmLogModes(modes)) + QLatin1Char(')');
   }
   return FieldTagsSelectTemplate + QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND ")) +
-         LiteralPeriod(Options.Period);
+         LiteralDatePeriodSQL(Options.Period);
 }
 
 namespace {
@@ -317,8 +309,8 @@ void TWkdCfmQueryThread::run()
     if (!connection.Open(FLogFile, somExisting)) {
       return;
     }
-    cells = FillWkdCfmCells(RunCrosstab(connection, BuildWkdCfmQuery(FAward, FKeys, FOptions), WkdCfmLogModes(FOptions)),
-                            FOptions);
+    cells = FillWkdCfmCells(
+        RunCrosstab(connection, BuildWkdCfmQuery(FAward, FKeys, FOptions), WkdCfmLogModes(FOptions)), FOptions);
   } catch (const TSqlError&) {
     return;  // the grid stays as it was cleared
   }

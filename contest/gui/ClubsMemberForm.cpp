@@ -1,6 +1,8 @@
 #include "contest/gui/ClubsMemberForm.h"
 
+#include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
 #include "contest/gui/WkdCfmFrame.h"
@@ -8,6 +10,8 @@
 #include "logstore/UserDatabaseSync.h"
 #include "platform/CodePage.h"
 #include "platform/SqliteDatabase.h"
+#include "ui/MainFormHooks.h"
+#include "ui/TranslateKeyToLatin.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -32,6 +36,11 @@
 namespace {
 
 const QStringList MemberColumns = {QStringLiteral("Call"), QStringLiteral("Club"), QStringLiteral("ClubNumber")};
+
+// Kept with the window's place in the view settings.
+const QStringList ClubsFormProperties = {QStringLiteral("ClubsGrid.Font"), QStringLiteral("ClubsGrid.Color"),
+                                         QStringLiteral("FindClubsForCallMenu.Checked"),
+                                         QStringLiteral("FindClubsGroupBox.Visible")};
 
 TSqlConnection* UserBase()
 {
@@ -76,7 +85,48 @@ QStringList ReadMemberLines(const QString& FileName, QString& Error)
   return DecodeTextFile(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
 }
 
+// The cell editors of the members grid type Latin capitals whatever the
+// keyboard layout.
+class TLatinEditorDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+  {
+    QWidget* editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+    if (editor != nullptr && ClubsMemberHooks().InstallLatinKeyFilter) {
+      ClubsMemberHooks().InstallLatinKeyFilter(editor, lkmState);
+    }
+    return editor;
+  }
+};
+
+// The Latin letter or digit on the pressed key whatever the layout; null
+// for other keys.
+QChar LatinKeyCharacter(const QKeyEvent* Event)
+{
+  const int key = Event->nativeScanCode() != 0 ? VirtualKeyFromX11KeyCode(Event->nativeScanCode())
+                                               : VirtualKeyFromQtKey(Event->key(), false);
+  const bool latin = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+  return latin ? QChar(key) : QChar();
+}
+
+// The main window's log filter is cleared, as its "Clear filter" item does.
+void ClearLogFilter()
+{
+  const auto& commands = MainFormHooks().MenuCommands;
+  const auto clear = commands.find(QStringLiteral("ClearFilterMenu"));
+  if (clear != commands.end()) {
+    CallHook(clear->second);
+  }
+}
+
 }  // namespace
+
+TClubsMemberHooks& ClubsMemberHooks()
+{
+  static TClubsMemberHooks hooks;
+  return hooks;
+}
 
 TClubsMemberForm::TClubsMemberForm(QWidget* Owner)
     : QWidget(Owner, Qt::Window),
@@ -123,6 +173,10 @@ TClubsMemberForm::TClubsMemberForm(QWidget* Owner)
   FClubsGrid->verticalHeader()->hide();
   FClubsGrid->horizontalHeader()->setStretchLastSection(true);
   FClubsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FClubsGrid->setObjectName(QStringLiteral("ClubsGrid"));
+  // Its colour is the cells' colour, as "Set color" chooses it.
+  FClubsGrid->setBackgroundRole(QPalette::Base);
+  FFindClubsGroupBox->setObjectName(QStringLiteral("FindClubsGroupBox"));
   auto* find = new QVBoxLayout(FFindClubsGroupBox);
   find->addWidget(FCallEdit);
   find->addWidget(findButton);
@@ -133,6 +187,7 @@ TClubsMemberForm::TClubsMemberForm(QWidget* Owner)
   layout->addWidget(FFindClubsGroupBox, 1);
 
   QAction* findMenu = FMenu->addAction(tr("Find clubs for call"));
+  findMenu->setObjectName(QStringLiteral("FindClubsForCallMenu"));
   findMenu->setCheckable(true);
   connect(findMenu, &QAction::toggled, this, [this](bool Shown) {
     const int width = std::max(FFindClubsGroupBox->sizeHint().width(), 180);
@@ -169,10 +224,20 @@ TClubsMemberForm::TClubsMemberForm(QWidget* Owner)
       FClubsGrid->setPalette(palette);
     }
   });
-  // Escape in the members list closes the window.
+  // Escape in the members list clears the log filter and closes the window.
   FCallsListBox->installEventFilter(this);
   FillClubNames();
   resize(260, 400);
+  if (TQZIniFile* view = ViewIniFile()) {
+    view->RestoreCompProp(this, ClubsFormProperties);
+  }
+}
+
+TClubsMemberForm::~TClubsMemberForm()
+{
+  if (TQZIniFile* view = ViewIniFile()) {
+    view->SaveCompProp(this, ClubsFormProperties);
+  }
 }
 
 void TClubsMemberForm::FillClubNames()
@@ -227,10 +292,9 @@ void TClubsMemberForm::ImportFile(const QString& FileName, int Layout)
     ShowError(Error.Text());
     return;
   }
-  const TClubImport result =
-      ImportClubMembers(*user, lines, Layout, QFileInfo(FileName).completeBaseName(), [](int Line) {
-        return !ShowWaitForm(QStringLiteral("Add Record : ") + QString::number(Line), true);
-      });
+  const TClubImport result = ImportClubMembers(
+      *user, lines, Layout, QFileInfo(FileName).completeBaseName(),
+      [](int Line) { return !ShowWaitForm(QStringLiteral("Add Record : ") + QString::number(Line), true); });
   HideWaitForm();
   MSG(QString::number(result.Added), tr("Add new records:"));
   if (!result.Error.isEmpty()) {
@@ -247,7 +311,8 @@ void TClubsMemberForm::ShowClubMembers()
     return;
   }
   try {
-    const TClubWorked worked = ::ShowClubMembers(*user, sources.LogFile(), sources.LogName(), FClubNameEdit->currentText());
+    const TClubWorked worked =
+        ::ShowClubMembers(*user, sources.LogFile(), sources.LogName(), FClubNameEdit->currentText());
     FCallsListBox->clear();
     FCallsListBox->addItems(worked.Entries);
     FWkdMembersLabel->setText(QString::number(worked.Worked));
@@ -317,6 +382,7 @@ bool TClubsMemberForm::eventFilter(QObject* Watched, QEvent* Event)
 {
   if (Watched == FCallsListBox && Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+    ClearLogFilter();
     close();
     return true;
   }
@@ -338,6 +404,8 @@ TEditMembersBaseForm::TEditMembersBaseForm(QWidget* Owner)
   FGrid->horizontalHeader()->setStretchLastSection(true);
   connect(FGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Column) { OrderBy(Column); });
   connect(FGrid, &QTableWidget::cellChanged, this, [this](int Row, int Column) { CellEdited(Row, Column); });
+  FGrid->setItemDelegate(new TLatinEditorDelegate(FGrid));
+  FGrid->installEventFilter(this);
   auto* deleteButton = new QPushButton(tr("Delete"), this);
   connect(deleteButton, &QPushButton::clicked, this, [this] { DeleteRow(); });
   auto* layout = new QVBoxLayout(this);
@@ -373,6 +441,30 @@ void TEditMembersBaseForm::OrderBy(int Column)
     ShowError(Error.Text());
   }
   FLoading = false;
+}
+
+void TEditMembersBaseForm::JumpToCall(QChar Character)
+{
+  for (int row = 0; row < FGrid->rowCount(); ++row) {
+    if (FGrid->item(row, 0)->text().startsWith(Character, Qt::CaseInsensitive)) {
+      FGrid->setCurrentCell(row, FGrid->currentColumn() < 0 ? 0 : FGrid->currentColumn());
+      return;
+    }
+  }
+}
+
+bool TEditMembersBaseForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+  if (Watched == FGrid && Event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    const QChar character = LatinKeyCharacter(key);
+    // Ctrl and a letter or digit jumps to the calls that begin with it.
+    if (key->modifiers().testFlag(Qt::ControlModifier) && !character.isNull()) {
+      JumpToCall(character);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void TEditMembersBaseForm::CellEdited(int Row, int Column)

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -15,9 +17,18 @@ class QListWidget;
 class QMenu;
 class QTableWidget;
 
+// What the clubs window asks of the program; the start-up code fills it.
+struct TClubsMemberHooks {
+  // Puts the layout-independent key filter of Mode (TLatinKeyMode) on an
+  // editor. Unset: keys pass as typed.
+  std::function<void(QWidget* Editor, int Mode)> InstallLatinKeyFilter;
+};
+TClubsMemberHooks& ClubsMemberHooks();
+
 class TClubsMemberForm : public QWidget {
 public:
   explicit TClubsMemberForm(QWidget* Owner = nullptr);
+  ~TClubsMemberForm() override;
 
   // Imports FileName in Layout 0-7, reporting the number of added members.
   void ImportFile(const QString& FileName, int Layout);
@@ -55,7 +66,12 @@ class TEditMembersBaseForm : public QWidget {
 public:
   explicit TEditMembersBaseForm(QWidget* Owner = nullptr);
   void OrderBy(int Column);
+  // Moves to the first member whose call begins with Character.
+  void JumpToCall(QChar Character);
   QTableWidget* Grid() const { return FGrid; }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void CellEdited(int Row, int Column);

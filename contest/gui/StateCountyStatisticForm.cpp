@@ -84,7 +84,8 @@ TStateCountyStatisticForm::TStateCountyStatisticForm(QWidget* Owner)
       FStateGrid(NewAreaGrid(this)),
       FCountyGrid(NewAreaGrid(this)),
       FStateLabel(new QLabel(tr("State:"), this)),
-      FCountyLabel(new QLabel(tr("County:"), this))
+      FCountyLabel(new QLabel(tr("County:"), this)),
+      FRunner(this)
 {
   setObjectName(QStringLiteral("StateCountyStatisticForm"));
   setWindowTitle(tr("State and county statistic"));
@@ -158,33 +159,44 @@ void TStateCountyStatisticForm::StateChanged()
   RecalcStatistic();
 }
 
-void TStateCountyStatisticForm::ShowLabel(QLabel* Label, const QString& Title, const QStringList& Keys)
+void TStateCountyStatisticForm::ShowLabels(const TAreaLabel& State, const TAreaLabel& County)
 {
-  TAreaLabel label = PlainAreaLabel(Title);
-  const TWkdCfmSources& sources = WkdCfmSources();
-  const bool complete = !Keys.contains(QString()) && sources.LogFile && sources.LogName;
-  if (complete) {
-    const QString band = ActiveCallHooks().RadioBandADIF ? ActiveCallHooks().RadioBandADIF() : ActiveCall().BandADIF();
-    try {
-      TSqlConnection log;
-      if (log.Open(sources.LogFile(), somExisting)) {
-        label = AreaNeedLabel(Title, GetAreaNeed(log, sources.LogName(), Keys, band), band);
-      }
-    } catch (const TSqlError&) {
-      // An unreadable log leaves the plain label.
-    }
+  for (const auto& [label, area] : {std::pair{FStateLabel, State}, std::pair{FCountyLabel, County}}) {
+    label->setText(area.Text);
+    label->setStyleSheet(QStringLiteral("color: %1; font-weight: %2")
+                             .arg(area.Color.name(), area.Bold ? QStringLiteral("bold") : QStringLiteral("normal")));
   }
-  Label->setText(label.Text);
-  Label->setStyleSheet(QStringLiteral("color: %1; font-weight: %2")
-                           .arg(label.Color.name(), label.Bold ? QStringLiteral("bold") : QStringLiteral("normal")));
 }
 
 void TStateCountyStatisticForm::RecalcStatistic()
 {
+  const QString stateTitle = tr("State");
+  const QString countyTitle = tr("County");
   const QString pref = MainPref();
-  ShowLabel(FStateLabel, tr("State"), {pref, Code(FStateGrid)});
+  const QStringList stateKeys = {pref, Code(FStateGrid)};
+  const QStringList countyKeys = {pref, Code(FStateGrid), Code(FCountyGrid)};
   FCountyLabel->setVisible(FCountyGrid->rowCount() > 0);
-  ShowLabel(FCountyLabel, tr("County"), {pref, Code(FStateGrid), Code(FCountyGrid)});
+  const TWkdCfmSources& sources = WkdCfmSources();
+  const QString logFile = sources.LogFile ? sources.LogFile() : QString();
+  const auto plain = [this, stateTitle, countyTitle] {
+    ShowLabels(PlainAreaLabel(stateTitle), PlainAreaLabel(countyTitle));
+  };
+  if (logFile.isEmpty() || stateKeys.contains(QString())) {
+    FRunner.Cancel();
+    plain();
+    return;
+  }
+  const QString logTable = sources.LogName();
+  const QString band = ActiveCallHooks().RadioBandADIF ? ActiveCallHooks().RadioBandADIF() : ActiveCall().BandADIF();
+  FRunner.Run(
+      logFile,
+      [=](TSqlConnection& Log) {
+        return std::pair{AreaStatusLabel(Log, logTable, stateTitle, stateKeys, band),
+                         AreaStatusLabel(Log, logTable, countyTitle, countyKeys, band)};
+      },
+      [this](const std::pair<TAreaLabel, TAreaLabel>& Labels) { ShowLabels(Labels.first, Labels.second); },
+      // An unreadable log leaves the plain labels.
+      [plain](const QString&) { plain(); });
 }
 
 void TStateCountyStatisticForm::ShowStatistic()

@@ -71,7 +71,8 @@ TWWLocMapForm::TWWLocMapForm(QWidget* Owner)
       FCfmColorBox(new QPushButton(this)),
       FWkdColorBox(new QPushButton(this)),
       FFormPanel(new QWidget(this)),
-      FMenu(new QMenu(this))
+      FMenu(new QMenu(this)),
+      FRunner(this)
 {
   setObjectName(QStringLiteral("WWLocMapForm"));
   setWindowTitle(tr("WW Locators"));
@@ -232,17 +233,37 @@ TWWLocMapChoice TWWLocMapForm::CurrentChoice()
 void TWWLocMapForm::ShowLocators()
 {
   const TWkdCfmSources& sources = WkdCfmSources();
-  FCounts = TWWLocCounts();
   const TWWLocMapChoice choice = CurrentChoice();
-  try {
-    TSqlConnection log;
-    if (sources.LogFile && log.Open(sources.LogFile(), somExisting)) {
-      FCounts = ComputeWWLocMap(log, sources.LogName(), choice, FBigWWLoc);
-    }
-  } catch (const TSqlError& Error) {
-    MSG(Error.Text(), tr("Error!"), mbOK | mbIconError, false);
+  const QString field = FBigWWLoc;
+  // A new view shows its grid at once, untinted until its fields come.
+  if (field != FCountsField) {
+    FCounts = TWWLocCounts();
+    FCountsField = field;
+    DrawMap();
   }
-  setWindowTitle(WWLocMapCaption(FBigWWLoc, FCounts, FDatePeriod.GetString()));
+  const QString logFile = sources.LogFile ? sources.LogFile() : QString();
+  if (logFile.isEmpty()) {
+    FRunner.Cancel();
+    ShowCounts(field, TWWLocCounts());
+    return;
+  }
+  const QString logTable = sources.LogName();
+  FFormPanel->setCursor(Qt::BusyCursor);
+  FRunner.Run(
+      logFile, [logTable, choice, field](TSqlConnection& Log) { return ComputeWWLocMap(Log, logTable, choice, field); },
+      [this, field](const TWWLocCounts& Counts) { ShowCounts(field, Counts); },
+      [this, field](const QString& Error) {
+        ShowCounts(field, TWWLocCounts());
+        MSG(Error, tr("Error!"), mbOK | mbIconError, false);
+      });
+}
+
+void TWWLocMapForm::ShowCounts(const QString& Field, const TWWLocCounts& Counts)
+{
+  FFormPanel->unsetCursor();
+  FCounts = Counts;
+  FCountsField = Field;
+  setWindowTitle(WWLocMapCaption(Field, FCounts, FDatePeriod.GetString()));
   DrawMap();
 }
 
@@ -258,9 +279,9 @@ void TWWLocMapForm::DrawMap()
   }
   const bool world = FBigWWLoc.isEmpty();
   const QRect target = world ? FitWorldRect(FDrawMapBmp.size(), FSrcMapWtoH) : FitFieldRect(FDrawMapBmp.size());
-  const QRect source = world ? FSrcMapBmp.rect()
-                             : FieldSourceRect(FSrcMapBmp.size(), FBigWWLoc[0].unicode() - 'A' + 1,
-                                               18 - (FBigWWLoc[1].unicode() - 'A'));
+  const QRect source =
+      world ? FSrcMapBmp.rect()
+            : FieldSourceRect(FSrcMapBmp.size(), FBigWWLoc[0].unicode() - 'A' + 1, 18 - (FBigWWLoc[1].unicode() - 'A'));
   const int cells = world ? 18 : 10;
   {
     QPainter painter(&FDrawMapBmp);

@@ -38,7 +38,7 @@ QString ReadListText(const QString& FileName)
 }  // namespace
 
 TWkdCallsForm::TWkdCallsForm(QWidget* Owner)
-    : QWidget(Owner, Qt::Window), FGrid(new QTableWidget(this)), FMenu(new QMenu(this))
+    : QWidget(Owner, Qt::Window), FGrid(new QTableWidget(this)), FMenu(new QMenu(this)), FRunner(this)
 {
   setObjectName(QStringLiteral("WkdCallsForm"));
   setWindowTitle(tr("Wkd Calls"));
@@ -99,7 +99,8 @@ QString TWkdCallsForm::BandModeSection() const
 bool TWkdCallsForm::ShowWkdCallsTable()
 {
   TQZIniFile* view = ViewIniFile();
-  QString fileName = view != nullptr ? view->ReadString(FormSection, QStringLiteral("CallsList"), QString()) : QString();
+  QString fileName =
+      view != nullptr ? view->ReadString(FormSection, QStringLiteral("CallsList"), QString()) : QString();
   if (!QFile::exists(fileName)) {
     MSG(tr("Select file with calls.") + QStringLiteral("\r\n") + QStringLiteral("Выберите файл с позывными."),
         tr("Select calls list/Выберите список позывных!"), mbOK | mbIconInformation);
@@ -126,17 +127,35 @@ void TWkdCallsForm::ShowCallsFile(const QString& CallsFile)
   QStringList modes;
   UseDXCCModes() ? FillModeDXCCList(modes, true) : FillModeList(modes, true);
   const TWkdCfmSources& sources = WkdCfmSources();
-  try {
-    TSqlConnection log;
-    if (sources.LogFile && log.Open(sources.LogFile(), somExisting)) {
-      FTable = BuildWkdCallsTable(log, sources.LogName(), ParseCallsList(ReadListText(CallsFile)),
-                                  ChosenBandModeItems(bands, BandModeSection()),
-                                  ChosenBandModeItems(modes, BandModeSection()),
-                                  UseDXCCModes() ? mtLogModeFromDXCCMode : mtLog, FDatePeriod);
-    }
-  } catch (const TSqlError& Error) {
-    MSG(Error.Text(), tr("Error!"), mbOK | mbIconError);
+  const QString logFile = sources.LogFile ? sources.LogFile() : QString();
+  if (logFile.isEmpty()) {
+    FRunner.Cancel();
+    ShowTable(TWkdCallsTable());
+    return;
   }
+  const QString logTable = sources.LogName();
+  const QStringList calls = ParseCallsList(ReadListText(CallsFile));
+  const QStringList chosenBands = ChosenBandModeItems(bands, BandModeSection());
+  const QStringList chosenModes = ChosenBandModeItems(modes, BandModeSection());
+  const TModeType modeType = UseDXCCModes() ? mtLogModeFromDXCCMode : mtLog;
+  const TDatePeriod period = FDatePeriod;
+  setCursor(Qt::BusyCursor);
+  FRunner.Run(
+      logFile,
+      [=](TSqlConnection& Log) {
+        return BuildWkdCallsTable(Log, logTable, calls, chosenBands, chosenModes, modeType, period);
+      },
+      [this](const TWkdCallsTable& Table) { ShowTable(Table); },
+      [this](const QString& Error) {
+        ShowTable(TWkdCallsTable());
+        MSG(Error, tr("Error!"), mbOK | mbIconError);
+      });
+}
+
+void TWkdCallsForm::ShowTable(const TWkdCallsTable& Table)
+{
+  unsetCursor();
+  FTable = Table;
   FillGrid();
   setWindowTitle(tr("Wkd Calls") + QLatin1Char(' ') + FDatePeriod.GetString());
 }

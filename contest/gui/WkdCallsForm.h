@@ -1,8 +1,11 @@
 #pragma once
 // `TWkdCallsForm`, "Wkd Calls": the calls of a list file against the band
 // and mode slots they were worked on in the open log within a date period,
-// with the number of calls per slot in the footer row. Main thread.
+// with the number of calls per slot in the footer row. The log is read on
+// the window's query thread; the caption names the list file meanwhile.
+// Main thread.
 
+#include "contest/LogQueryRunner.h"
 #include "contest/WkdCalls.h"
 
 #include <QWidget>
@@ -17,8 +20,10 @@ public:
   // Builds the table from the stored list file, asking for one when it is
   // missing; false (and the window closes) when none is chosen.
   bool ShowWkdCallsTable();
-  // Builds the table from CallsFile.
+  // Starts building the table from CallsFile.
   void ShowCallsFile(const QString& CallsFile);
+  // The table of the last ShowCallsFile is still being built.
+  bool Computing() const { return FRunner.Busy(); }
   const TWkdCallsTable& Table() const { return FTable; }
   QTableWidget* Grid() const { return FGrid; }
 
@@ -27,6 +32,7 @@ protected:
 
 private:
   void FillGrid();
+  void ShowTable(const TWkdCallsTable& Table);
   bool UseDXCCModes() const;
   QString BandModeSection() const;
 
@@ -34,6 +40,7 @@ private:
   TDatePeriod FDatePeriod;
   QTableWidget* FGrid;
   QMenu* FMenu;
+  TLogQueryRunner FRunner;
 };
 
 void RegisterWkdCallsForm();

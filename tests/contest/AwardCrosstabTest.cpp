@@ -7,9 +7,9 @@
 #include "logstore/FieldTags.h"
 #include "logstore/LogTables.h"
 #include "platform/SqliteDatabase.h"
+#include "tests/contest/RandomLogFixture.h"
 
 #include <QMap>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,49 +26,25 @@ const QStringList Continents = {"EU", "AS", "NA", "OC", ""};
 const QStringList Operators = {"DL1AA", "DL2BB"};
 const QStringList Propagation = {"", "SAT", "ES"};
 
-struct TQso {
-  int Log;
-  QString Call, Band, Mode, Country, Continent, Operator, Propagation, Locator;
-  int Zone;
-  double Date;
-  std::array<bool, 6> Sent;
-  std::array<bool, 16> Received;
-};
-
-QString Pick(QRandomGenerator& Random, const QStringList& List)
-{
-  return List[int(Random.bounded(quint32(List.size())))];
-}
+using TQso = TRandomQso;
 
 std::vector<TQso> GenerateQsos()
 {
-  QRandomGenerator random(57);
-  std::vector<TQso> qsos;
-  for (int i = 0; i < 600; ++i) {
-    TQso qso;
-    qso.Log = int(random.bounded(2));
-    qso.Call = random.bounded(20) == 0 ? QString() : QStringLiteral("C%1").arg(random.bounded(50));
-    qso.Band = random.bounded(30) == 0 ? QStringLiteral("2M") : Pick(random, Bands);  // 2M is off the list
-    qso.Mode = Pick(random, Modes);
-    qso.Country = random.bounded(15) == 0 ? QString() : Pick(random, Countries);
-    qso.Continent = Pick(random, Continents);
-    qso.Operator = Pick(random, Operators);
-    qso.Propagation = Pick(random, Propagation);
-    qso.Locator = QStringLiteral("JO%1%2AB").arg(random.bounded(3)).arg(random.bounded(3));
-    if (random.bounded(4) == 0) {
-      qso.Locator = QStringLiteral("KN%1%2").arg(random.bounded(2)).arg(random.bounded(2));
+  return GenerateRandomQsos(57, 600, 4, 6, [](QRandomGenerator& Random, TQso& Qso) {
+    Qso.Call = Random.bounded(20) == 0 ? QString() : QStringLiteral("C%1").arg(Random.bounded(50));
+    Qso.Band = Random.bounded(30) == 0 ? QStringLiteral("2M") : Pick(Random, Bands);  // 2M is off the list
+    Qso.Mode = Pick(Random, Modes);
+    Qso.Country = Random.bounded(15) == 0 ? QString() : Pick(Random, Countries);
+    Qso.Continent = Pick(Random, Continents);
+    Qso.Operator = Pick(Random, Operators);
+    Qso.Propagation = Pick(Random, Propagation);
+    Qso.Locator = QStringLiteral("JO%1%2AB").arg(Random.bounded(3)).arg(Random.bounded(3));
+    if (Random.bounded(4) == 0) {
+      Qso.Locator = QStringLiteral("KN%1%2").arg(Random.bounded(2)).arg(Random.bounded(2));
     }
-    qso.Zone = 1 + int(random.bounded(5));
-    qso.Date = 45000 + random.bounded(100);
-    for (bool& flag : qso.Sent) {
-      flag = random.bounded(4) == 0;
-    }
-    for (bool& flag : qso.Received) {
-      flag = random.bounded(6) == 0;
-    }
-    qsos.push_back(qso);
-  }
-  return qsos;
+    Qso.Zone = 1 + int(Random.bounded(5));
+    Qso.Date = 45000 + Random.bounded(100);
+  });
 }
 
 // Row keys of a QSO in an award, or none when the award does not count it.
@@ -226,41 +202,8 @@ protected:
     for (const char* log : {"Log1", "Log2"}) {
       CreateLogTable(FLog, QLatin1String(log));
     }
-    InsertQsos();
+    InsertRandomQsos(FLog, FQsos);
     MakeAwards();
-  }
-
-  void InsertQsos()
-  {
-    QStringList columns = {"Call",     "BandADIF",        "Mode",  "Country", "Continent",
-                           "Operator", "PropagationMode", "WWLoc", "WAZ",     "DateQSO"};
-    for (const char* column : QSLSentColumns) {
-      columns << QLatin1String(column);
-    }
-    for (const char* column : QSLReceivedColumns) {
-      columns << QLatin1String(column);
-    }
-    const QString marks = QStringList(QVector<QString>(columns.size(), QStringLiteral("?"))).join(QLatin1Char(','));
-    TSqlTransaction transaction(FLog);
-    for (const TQso& qso : FQsos) {
-      TSqlStatement insert = FLog.Prepare(QStringLiteral("INSERT INTO Log%1 (%2) VALUES (%3)")
-                                              .arg(qso.Log + 1)
-                                              .arg(columns.join(QLatin1Char(',')), marks));
-      const QVariantList values = {qso.Call,     qso.Band,        qso.Mode,    qso.Country, qso.Continent,
-                                   qso.Operator, qso.Propagation, qso.Locator, qso.Zone,    qso.Date};
-      int index = 1;
-      for (const QVariant& value : values) {
-        insert.Bind(index++, value);
-      }
-      for (bool flag : qso.Sent) {
-        insert.Bind(index++, flag);
-      }
-      for (bool flag : qso.Received) {
-        insert.Bind(index++, flag);
-      }
-      insert.Execute();
-    }
-    transaction.Commit();
   }
 
   void MakeAwards()

@@ -1,16 +1,34 @@
 // The chaser's lists over a small log: whether a state or county is needed,
-// the worked-calls table, and the club member lists of the user database
-// (import layouts, a second import, a club with a quote, worked and
-// confirmed members through the attached log).
+// the worked-calls table and its window reading the log off the main
+// thread, the club member lists of the user database (import layouts, a
+// second import, a club with a quote, worked and confirmed members through
+// the attached log), and the clubs window's kept look, Escape and the
+// members editor's keys.
 
 #include "contest/ClubMembers.h"
 #include "contest/StateCountyStatistic.h"
 #include "contest/WkdCalls.h"
 
+#include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/ThreadHelper.h"
+#include "Utils/gui/WidgetProperties.h"
+#include "contest/gui/ClubsMemberForm.h"
+#include "contest/gui/WkdCallsForm.h"
+#include "contest/gui/WkdCfmFrame.h"
 #include "logstore/UserDatabaseSync.h"
 #include "platform/SqliteDatabase.h"
 #include "tests/contest/StatisticLogFixture.h"
+#include "ui/MainFormHooks.h"
+#include "ui/TranslateKeyToLatin.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPointer>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,8 +58,9 @@ protected:
              {"DL1AA", "20M", "SSB", "DL", "", "", true},
              {"DL1AA", "15M", "CW", "DL", "", "", false},
          }) {
-      TSqlStatement insert = FLog.Prepare(QStringLiteral(
-          "INSERT INTO Log1 (Call, BandADIF, Mode, Country, State, County, QSLR, DateQSO) VALUES (?,?,?,?,?,?,?,45000)"));
+      TSqlStatement insert =
+          FLog.Prepare(QStringLiteral("INSERT INTO Log1 (Call, BandADIF, Mode, Country, State, County, QSLR, DateQSO) "
+                                      "VALUES (?,?,?,?,?,?,?,45000)"));
       int index = 1;
       for (const char* value : {qso.Call, qso.Band, qso.Mode, qso.Country, qso.State, qso.County}) {
         insert.Bind(index++, QString::fromUtf8(value));
@@ -81,15 +100,14 @@ TEST_F(ChaserListsTest, StateAndCountyNeedLabels)
       {{"K", "IA", "O'Brien"}, "40M", "County", "County: Not need on 40M", false},
       {{"K", "IA", "O'Brien"}, "20M", "County", "County: Need on 20M", true},
       {{"K", "CT", "O'Brien"}, "20M", "County", "County: Need on any B/M", true},
+      {{"K", "IA", ""}, "20M", "County", "County:", false},  // no county chosen: nothing to judge
   };
   for (const TCase& item : cases) {
-    const TAreaLabel label = AreaNeedLabel(QLatin1String(item.Title),
-                                           GetAreaNeed(FLog, QStringLiteral("Log1"), item.Keys, QLatin1String(item.Band)),
-                                           QLatin1String(item.Band));
+    const TAreaLabel label =
+        AreaStatusLabel(FLog, QStringLiteral("Log1"), QLatin1String(item.Title), item.Keys, QLatin1String(item.Band));
     EXPECT_EQ(label.Text, QLatin1String(item.Text)) << item.Keys.join('/').toStdString();
     EXPECT_EQ(label.Bold, item.Bold) << item.Text;
   }
-  EXPECT_EQ(PlainAreaLabel(QStringLiteral("County")).Text, QStringLiteral("County:"));
 }
 
 TEST_F(ChaserListsTest, WorkedCallsTableListsEachCallOnceWithFooters)
@@ -102,11 +120,11 @@ TEST_F(ChaserListsTest, WorkedCallsTableListsEachCallOnceWithFooters)
   EXPECT_EQ(plain.Worked[0], (QVector<bool>{false, true, false, false, false, false}));  // DL1AA
   EXPECT_EQ(plain.Worked[1], (QVector<bool>{false, false, false, false, true, false}));  // K0XYZ twice
   EXPECT_EQ(plain.Worked[3], QVector<bool>(6, false));                                   // never worked
-  EXPECT_EQ(plain.SlotCounts, (QVector<int>{1, 1, 0, 0, 1, 0}));  // N0ABC is not listed
+  EXPECT_EQ(plain.SlotCounts, (QVector<int>{1, 1, 0, 0, 1, 0}));                         // N0ABC is not listed
   EXPECT_EQ(plain.Total, 3);
   // DXCC groups: DL1AA's and K0XYZ's SSB count as PHONE.
-  const TWkdCallsTable groups = BuildWkdCallsTable(FLog, QStringLiteral("Log1"), calls, {"20M", "40M"},
-                                                   {"CW", "PHONE"}, mtLogModeFromDXCCMode, TDatePeriod());
+  const TWkdCallsTable groups = BuildWkdCallsTable(FLog, QStringLiteral("Log1"), calls, {"20M", "40M"}, {"CW", "PHONE"},
+                                                   mtLogModeFromDXCCMode, TDatePeriod());
   EXPECT_EQ(groups.SlotCounts, (QVector<int>{1, 1, 0, 1}));
   EXPECT_EQ(WkdCallsSlotTitle(QStringLiteral("40M"), QStringLiteral("PHONE")), QStringLiteral("40M\nPH"));
   EXPECT_EQ(WkdCallsSlotTitle(QStringLiteral("40M"), QStringLiteral("DIGITAL")), QStringLiteral("40M\nDIG"));
@@ -157,8 +175,8 @@ TEST_F(ChaserListsTest, ImportAddsEachMemberOnceAndKeepsRowsBeforeABreak)
   EXPECT_TRUE(first.Error.isEmpty());
   EXPECT_EQ(ImportClubMembers(FUser, lines, 6, QStringLiteral("Joe's Club"), nullptr).Added, 0);
   // A break after two lines keeps what came before it.
-  const TClubImport broken =
-      ImportClubMembers(FUser, {"DL1AA", "DL2BB", "DL3CC"}, 7, QStringLiteral("DARC"), [](int Line) { return Line <= 2; });
+  const TClubImport broken = ImportClubMembers(FUser, {"DL1AA", "DL2BB", "DL3CC"}, 7, QStringLiteral("DARC"),
+                                               [](int Line) { return Line <= 2; });
   EXPECT_TRUE(broken.Broken);
   EXPECT_EQ(broken.Added, 2);
   EXPECT_EQ(ClubNames(FUser), (QStringList{"DARC", "Joe's Club"}));
@@ -177,6 +195,110 @@ TEST_F(ChaserListsTest, WorkedAndConfirmedMembersOfAClubWithAQuote)
   EXPECT_THROW(ShowClubMembers(FUser, FDir.filePath(QStringLiteral("none.qzd2")), QStringLiteral("Log1"), QString()),
                TSqlError);
   EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("none.qzd2"))));
+}
+
+TEST_F(ChaserListsTest, WorkedCallsWindowBuildsItsTableOffTheMainThread)
+{
+  QFile list(FDir.filePath(QStringLiteral("calls.txt")));
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("K0XYZ\nW1AW\nK0XYZ\n");
+  list.close();
+  WkdCfmSources().LogFile = [this] { return LogFile(); };
+  WkdCfmSources().LogName = [] { return QStringLiteral("Log1"); };
+  TWkdCallsForm form;
+  form.ShowCallsFile(list.fileName());
+  EXPECT_TRUE(form.Computing());
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Load file: ") + list.fileName());
+  ASSERT_TRUE(WaitUntil(10000, [&] { return !form.Computing(); }));
+  WkdCfmSources() = TWkdCfmSources();
+  EXPECT_EQ(form.Table().Calls, (QStringList{"K0XYZ", "W1AW"}));
+  EXPECT_EQ(form.Table().Total, 2);
+  EXPECT_EQ(form.Grid()->rowCount(), 3);  // the calls and the footer
+  EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Wkd Calls")));
+}
+
+// The clubs window and the members editor with a view settings file of
+// their own and no databases.
+class ClubsWindowTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { RegisterWidgetProperties(); }
+  void SetUp() override
+  {
+    ASSERT_TRUE(FDir.isValid());
+    FView = std::make_unique<TQZIniFile>(FDir.filePath(QStringLiteral("view.ini")));
+    SetViewIniFile(FView.get());
+  }
+  void TearDown() override
+  {
+    SetViewIniFile(nullptr);
+    ClubsMemberHooks() = TClubsMemberHooks();
+    MainFormHooks().MenuCommands.erase(QStringLiteral("ClearFilterMenu"));
+  }
+  static void Press(QWidget* Widget, int Key, Qt::KeyboardModifiers Modifiers)
+  {
+    QKeyEvent event(QEvent::KeyPress, Key, Modifiers);
+    QCoreApplication::sendEvent(Widget, &event);
+  }
+
+  QTemporaryDir FDir;
+  std::unique_ptr<TQZIniFile> FView;
+};
+
+TEST_F(ClubsWindowTest, KeepsTheGridsFontAndColourAndTheFindGroup)
+{
+  QFont font;
+  font.setPointSize(15);
+  font.setBold(true);
+  {
+    TClubsMemberForm form;
+    form.ClubsGrid()->setFont(font);
+    QPalette palette = form.ClubsGrid()->palette();
+    palette.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
+    form.ClubsGrid()->setPalette(palette);
+    form.findChild<QAction*>(QStringLiteral("FindClubsForCallMenu"))->setChecked(true);
+  }
+  TClubsMemberForm form;
+  EXPECT_EQ(form.ClubsGrid()->font().pointSize(), 15);
+  EXPECT_TRUE(form.ClubsGrid()->font().bold());
+  EXPECT_EQ(form.ClubsGrid()->palette().color(QPalette::Base), QColor(0x12, 0x34, 0x56));
+  EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("FindClubsForCallMenu"))->isChecked());
+  EXPECT_FALSE(form.findChild<QGroupBox*>(QStringLiteral("FindClubsGroupBox"))->isHidden());
+}
+
+TEST_F(ClubsWindowTest, EscapeInTheMembersListClearsTheLogFilterAndCloses)
+{
+  int cleared = 0;
+  MainFormHooks().MenuCommands[QStringLiteral("ClearFilterMenu")] = [&cleared] { ++cleared; };
+  QPointer<TClubsMemberForm> form = new TClubsMemberForm;
+  form->show();
+  Press(form->CallsListBox(), Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(ClubsWindowTest, MembersEditorJumpsByCtrlAndACharacterAndFiltersItsEditors)
+{
+  std::vector<int> modes;
+  ClubsMemberHooks().InstallLatinKeyFilter = [&modes](QWidget*, int Mode) { modes.push_back(Mode); };
+  TEditMembersBaseForm editor;
+  QTableWidget* grid = editor.Grid();
+  const QStringList calls = {"DL1AA", "K0XYZ", "K1ABC", "W1AW"};
+  grid->setRowCount(int(calls.size()));
+  for (int row = 0; row < calls.size(); ++row) {
+    grid->setItem(row, 0, new QTableWidgetItem(calls[row]));
+  }
+  struct TJump {
+    int Key;
+    int Row;  // the current row afterwards
+  };
+  for (const TJump& jump : {TJump{Qt::Key_K, 1}, TJump{Qt::Key_W, 3}, TJump{Qt::Key_Z, 3}, TJump{Qt::Key_D, 0}}) {
+    Press(grid, jump.Key, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentRow(), jump.Row) << jump.Key;
+  }
+  editor.show();
+  grid->editItem(grid->item(1, 0));
+  EXPECT_EQ(modes, std::vector<int>{lkmState});
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The locator map: worked and confirmed fields and squares of a small log
 // with its captions, the placement of squares in a zoomed field, the arrow
 // moves at the map's edges, the grid lines and fitting, and the window's
-// zoom by double click on the shipped map picture.
+// zoom by double click on the shipped map picture, its fields read off the
+// main thread.
 
 #include "contest/WWLocMap.h"
 #include "contest/gui/WWLocMapForm.h"
 #include "contest/gui/WkdCfmFrame.h"
 
+#include "Utils/ThreadHelper.h"
 #include "platform/SqliteDatabase.h"
 #include "tests/contest/StatisticLogFixture.h"
 
@@ -27,13 +29,13 @@ protected:
       bool QSLR;
       bool LoTWR;
     };
-    for (const TRow& row : {TRow{"JN00AA", "20M", true, false}, TRow{"JN99", "40M", false, false},
-                            TRow{"jn58", "20M", false, true}, TRow{"JN", "20M", true, false},
-                            TRow{"KN1", "20M", true, false}, TRow{"KO85", "20M", false, false},
-                            TRow{"JO31", "15M", true, false}}) {
-      TSqlStatement insert = FLog.Prepare(
-          QStringLiteral("INSERT INTO Log1 (Call, WWLoc, BandADIF, Mode, QSLR, LoTWR, DateQSO) VALUES "
-                         "('X1X',?,?,'CW',?,?,45000)"));
+    for (const TRow& row :
+         {TRow{"JN00AA", "20M", true, false}, TRow{"JN99", "40M", false, false}, TRow{"jn58", "20M", false, true},
+          TRow{"JN", "20M", true, false}, TRow{"KN1", "20M", true, false}, TRow{"KO85", "20M", false, false},
+          TRow{"JO31", "15M", true, false}}) {
+      TSqlStatement insert =
+          FLog.Prepare(QStringLiteral("INSERT INTO Log1 (Call, WWLoc, BandADIF, Mode, QSLR, LoTWR, DateQSO) VALUES "
+                                      "('X1X',?,?,'CW',?,?,45000)"));
       insert.Bind(1, QString::fromLatin1(row.Loc));
       insert.Bind(2, QString::fromLatin1(row.Band));
       insert.Bind(3, row.QSLR);
@@ -113,12 +115,16 @@ TEST_F(WWLocMapTest, DoubleClickZoomsIntoTheFieldAndBack)
   form.show();
   ASSERT_TRUE(form.LoadMap(QStringLiteral(ZELQO_SOURCE_DIR "/data/Maps/GreenMap.gif")));
   form.ShowLocators();
+  // The fields are read on the window's thread: the caption follows.
+  EXPECT_TRUE(form.Computing());
+  ASSERT_TRUE(WaitUntil(10000, [&] { return !form.Computing(); }));
   EXPECT_TRUE(form.Caption().startsWith(QStringLiteral("WWLocators: (AA-RR) Wkd = 3 / Cfm = 2")));
   ASSERT_EQ(form.LinesX().size(), 19);
   // Field JN: column J (10), row N counted from the top (18 - 13 = 5).
   const QPoint jn((form.LinesX()[9] + form.LinesX()[10]) / 2, (form.LinesY()[4] + form.LinesY()[5]) / 2);
   form.MapDoubleClick(jn);
   EXPECT_EQ(form.BigWWLoc(), QStringLiteral("JN"));
+  ASSERT_TRUE(WaitUntil(10000, [&] { return !form.Computing(); }));
   EXPECT_TRUE(form.Caption().startsWith(QStringLiteral("WWLocators: (JN00-JN99: Wkd = 3 / Cfm = 1)")));
   EXPECT_EQ(form.LinesX().size(), 11);
   form.MapKey(Qt::Key_Escape);

@@ -7,17 +7,17 @@
 #include "contest/gui/DXCCHintForm.h"
 #include "contest/gui/WorkedConfirmedForm.h"
 
-#include "platform/SqliteDatabase.h"
-#include "tests/contest/StatisticLogFixture.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
+#include "platform/SqliteDatabase.h"
 #include "refdata/CountryLoader.h"
+#include "tests/contest/RandomLogFixture.h"
+#include "tests/contest/StatisticLogFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTableWidget>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,42 +32,19 @@ const QStringList Countries = {"DL", "UA", "K"};
 const QStringList States = {"NY", "TX"};
 const QStringList Counties = {"O'Brien", "Kings"};
 
-struct TQso {
-  int Log;
-  QString Band, Mode, Country, State, County, Locator;
-  int Zone;
-  std::array<bool, 6> Sent;
-  std::array<bool, 16> Received;
-};
-
-QString Pick(QRandomGenerator& Random, const QStringList& List)
-{
-  return List[int(Random.bounded(quint32(List.size())))];
-}
+using TQso = TRandomQso;
 
 std::vector<TQso> GenerateQsos()
 {
-  QRandomGenerator random(58);
-  std::vector<TQso> qsos;
-  for (int i = 0; i < 500; ++i) {
-    TQso qso;
-    qso.Log = int(random.bounded(2));
-    qso.Band = Pick(random, Bands);
-    qso.Mode = Pick(random, Modes);
-    qso.Country = Pick(random, Countries);
-    qso.State = Pick(random, States);
-    qso.County = Pick(random, Counties);
-    qso.Locator = Pick(random, {"JO31", "JO31AB", "JO31A", "JO31ABCD", "KN00"});
-    qso.Zone = 14 + int(random.bounded(3));
-    for (bool& flag : qso.Sent) {
-      flag = random.bounded(5) == 0;
-    }
-    for (bool& flag : qso.Received) {
-      flag = random.bounded(8) == 0;
-    }
-    qsos.push_back(qso);
-  }
-  return qsos;
+  return GenerateRandomQsos(58, 500, 5, 8, [](QRandomGenerator& Random, TQso& Qso) {
+    Qso.Band = Pick(Random, Bands);
+    Qso.Mode = Pick(Random, Modes);
+    Qso.Country = Pick(Random, Countries);
+    Qso.State = Pick(Random, States);
+    Qso.County = Pick(Random, Counties);
+    Qso.Locator = Pick(Random, {"JO31", "JO31AB", "JO31A", "JO31ABCD", "KN00"});
+    Qso.Zone = 14 + int(Random.bounded(3));
+  });
 }
 
 // Runs the event loop for Milliseconds.
@@ -131,44 +108,12 @@ protected:
     ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0));
     CreateLogTable(FLog, QStringLiteral("Log2"));
     FQsos = GenerateQsos();
-    InsertQsos();
+    InsertRandomQsos(FLog, FQsos);
   }
   void TearDown() override
   {
     FLog.Close();
     FreeBandModeTables();
-  }
-
-  void InsertQsos()
-  {
-    QStringList columns = {"Call", "BandADIF", "Mode", "Country", "State", "County", "WWLoc", "WAZ", "DateQSO"};
-    for (const char* column : QSLSentColumns) {
-      columns << QLatin1String(column);
-    }
-    for (const char* column : QSLReceivedColumns) {
-      columns << QLatin1String(column);
-    }
-    const QString marks = QStringList(QVector<QString>(columns.size(), QStringLiteral("?"))).join(QLatin1Char(','));
-    TSqlTransaction transaction(FLog);
-    for (const TQso& qso : FQsos) {
-      TSqlStatement insert = FLog.Prepare(QStringLiteral("INSERT INTO Log%1 (%2) VALUES (%3)")
-                                              .arg(qso.Log + 1)
-                                              .arg(columns.join(QLatin1Char(',')), marks));
-      const QVariantList values = {QStringLiteral("X1X"), qso.Band,    qso.Mode, qso.Country, qso.State,
-                                   qso.County,            qso.Locator, qso.Zone, 45000.0};
-      int index = 1;
-      for (const QVariant& value : values) {
-        insert.Bind(index++, value);
-      }
-      for (bool flag : qso.Sent) {
-        insert.Bind(index++, flag);
-      }
-      for (bool flag : qso.Received) {
-        insert.Bind(index++, flag);
-      }
-      insert.Execute();
-    }
-    transaction.Commit();
   }
 
   QString LogFile() const { return FDir.filePath(QStringLiteral("log.qzd2")); }
@@ -231,12 +176,14 @@ TEST_F(WkdCfmQueryTest, CellsMatchBruteForceForEveryFormAndChoice)
          O.Choice.Sent[1] = O.Choice.Received[1] = O.Choice.Received[10] = true;
          O.Detail = true;
        }},
-      {"detail without received kinds", [](TWkdCfmOptions& O) {
+      {"detail without received kinds",
+       [](TWkdCfmOptions& O) {
          O.Detail = true;
          O.Choice.Received = {};
        }},
       {"one log", [](TWkdCfmOptions& O) { O.Logs = QStringList{QStringLiteral("Log2")}; }},
-      {"DXCC mode groups", [](TWkdCfmOptions& O) {
+      {"DXCC mode groups",
+       [](TWkdCfmOptions& O) {
          O.ModeType = mtLogModeFromDXCCMode;
          O.GridModes = QStringList{QStringLiteral("CW"), QStringLiteral("PHONE"), QStringLiteral("DIGITAL")};
        }},
@@ -253,7 +200,8 @@ TEST_F(WkdCfmQueryTest, CellsMatchBruteForceForEveryFormAndChoice)
       {"County/RDA",
        {"K", "NY", "O'Brien"},
        [](const TQso& Q) {
-         return Q.Country == QLatin1String("K") && Q.State == QLatin1String("NY") && Q.County == QLatin1String("O'Brien");
+         return Q.Country == QLatin1String("K") && Q.State == QLatin1String("NY") &&
+                Q.County == QLatin1String("O'Brien");
        }},
   };
   for (const TKeyCase& key : keyCases) {
@@ -295,27 +243,26 @@ TEST_F(WkdCfmQueryTest, CellStatementListsTheQsosBehindACell)
       {"top-left cell", {}, {}, [&](const TQso& Q) { return Q.Mode == QLatin1String("CW") || phone.contains(Q.Mode); }},
       {"band heading", "40M", {}, [](const TQso& Q) { return Q.Band == QLatin1String("40M"); }},
       {"mode heading", {}, "PHONE", [&](const TQso& Q) { return phone.contains(Q.Mode); }},
-      {"cell", "20M", "PHONE",
-       [&](const TQso& Q) { return Q.Band == QLatin1String("20M") && phone.contains(Q.Mode); }},
+      {"cell", "20M", "PHONE", [&](const TQso& Q) { return Q.Band == QLatin1String("20M") && phone.contains(Q.Mode); }},
   };
   for (const TCase& item : cases) {
-    const QString statement = WkdCfmCellStatement(InitAwardData(QStringLiteral("County/RDA")), keys, options, item.Band,
-                                                  item.Mode);
-    TSqlStatement select = FLog.Prepare(QString(statement).replace(QStringLiteral("%LOGNAME%"), QStringLiteral("Log1")));
+    const QString statement =
+        WkdCfmCellStatement(InitAwardData(QStringLiteral("County/RDA")), keys, options, item.Band, item.Mode);
+    TSqlStatement select =
+        FLog.Prepare(QString(statement).replace(QStringLiteral("%LOGNAME%"), QStringLiteral("Log1")));
     int rows = 0;
     while (select.Step()) {
       ++rows;
     }
-    const auto expected = std::count_if(FQsos.begin(), FQsos.end(),
-                                        [&](const TQso& Q) { return inCounty(Q) && item.Matches(Q); });
+    const auto expected =
+        std::count_if(FQsos.begin(), FQsos.end(), [&](const TQso& Q) { return inCounty(Q) && item.Matches(Q); });
     EXPECT_EQ(rows, expected) << item.Name;
     EXPECT_GT(rows, 0) << item.Name;
   }
   // A period that leaves the QSOs out.
   options.Period.SetPeriod(true, 46000, false, 0);
-  TSqlStatement none = FLog.Prepare(
-      WkdCfmCellStatement(InitAwardData(QStringLiteral("DXCC")), {"K"}, options, {}, {}).replace(
-          QStringLiteral("%LOGNAME%"), QStringLiteral("Log1")));
+  TSqlStatement none = FLog.Prepare(WkdCfmCellStatement(InitAwardData(QStringLiteral("DXCC")), {"K"}, options, {}, {})
+                                        .replace(QStringLiteral("%LOGNAME%"), QStringLiteral("Log1")));
   EXPECT_FALSE(none.Step());
 }
 
@@ -487,8 +434,8 @@ TEST_F(WorkedConfirmedWindowTest, ClickedCellListsItsQsos)
       column = grid->item(0, i)->text() == Mode ? i : column;
     }
     const QPoint at = grid->visualItemRect(grid->item(row, column)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(grid->viewport(), &press);
   };
   click(QStringLiteral("14"), QStringLiteral("CW"));

@@ -333,6 +333,7 @@ void TMainForm::CreateLogDataModule()
   hooks.ChangeView = [this] { return ChangeView(false, true); };
   hooks.SaveStatisticForLog = [] { CallHook(MainFormHooks().SaveStatisticForLog); };
   hooks.LoadOrRecalcStatistics = [] { CallHook(MainFormHooks().LoadOrRecalcStatistics); };
+  hooks.RebuildLogWindows = [] { CallHook(MainFormHooks().RebuildLogWindows); };
   RegisterLogStoreServices();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/gui/WorkedConfirmedRegistration.h"
 
 #include "Utils/GlobalTypes.h"
+#include "Utils/ProgramSettings.h"
 #include "contest/gui/ClubsMemberForm.h"
 #include "contest/gui/DXCCHintForm.h"
 #include "contest/gui/StateCountyStatisticForm.h"
@@ -12,8 +13,10 @@
 #include "logstore/LogMaintenance.h"
 #include "logstore/LogTables.h"
 #include "platform/SqliteDatabase.h"
-#include "Utils/ProgramSettings.h"
+#include "spots/DXCCHintHook.h"
+#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
+#include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -137,6 +140,29 @@ bool SelectStatisticLogs(QWidget* Parent, QStringList& Logs)
   return true;
 }
 
+// Runs Hook after what was registered before it.
+void ChainHook(THook& Slot, THook Hook)
+{
+  Slot = [previous = Slot, Hook = std::move(Hook)] {
+    CallHook(previous);
+    Hook();
+  };
+}
+
+// The main window's hooks: a log switch rebuilds the statistics, a view
+// change closes the DXCC hint.
+void RegisterMainWindowHooks()
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  ChainHook(hooks.RebuildLogWindows, [] {
+    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
+      form->CreateStatistic();
+      form->StartStatistic(QString());
+    }
+  });
+  ChainHook(hooks.StopWindowsWork, [] { CallHook(DXCCHintHooks().CloseDXCCHint); });
+}
+
 }  // namespace
 
 void RegisterWorkedConfirmedWindows()
@@ -177,6 +203,8 @@ void RegisterWorkedConfirmedWindows()
       form->RecalcStatistic();
     }
   };
+  ClubsMemberHooks().InstallLatinKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };
+  RegisterMainWindowHooks();
   RegisterWorkedConfirmedForm();
   RegisterDXCCHint();
   RegisterStateCountyStatisticForm();
