@@ -211,6 +211,28 @@ bool IsNewMult(const QString& Value, int Kind, const QString& Band, const QStrin
   return (WorkedField(table, kind, Mode)->AsInteger() & bit) == 0;
 }
 
+QStringList WorkedMultValues(int Kind, const QString& Band, const QString& Mode)
+{
+  std::lock_guard<std::recursive_mutex> guard(ContestLock());
+  QStringList values;
+  const TContestCfg& cfg = ContestCfg();
+  if (ModeNumberOf(Mode) < 0 || BandMaskOf(Band) < 0 || Kind < 0 || size_t(Kind) >= cfg.WkdMults.size() ||
+      size_t(Kind) >= cfg.Mults.size()) {
+    return values;
+  }
+  const TMults& kind = cfg.Mults[size_t(Kind)];
+  TQZTable& table = *cfg.WkdMults[size_t(Kind)];
+  const TQZField* worked = kind.MultType != 0 ? WorkedField(table, kind, Mode) : nullptr;
+  const std::int32_t bit = PerBand(kind) ? BandMaskOf(Band) : 1;
+  for (int r = 0; r < table.RecordCount(); ++r) {
+    table.GotoRec(r);
+    if (kind.MultType == 0 || (worked != nullptr && (worked->AsInteger() & bit) != 0)) {
+      values << table.FieldByName(MultField)->AsString();
+    }
+  }
+  return values;
+}
+
 bool AddWkdMult(const QString& Value, int Kind, const QString& Band, const QString& Mode)
 {
   std::lock_guard<std::recursive_mutex> guard(ContestLock());
@@ -268,6 +290,8 @@ void TContestCfg::SaveMults(const QString& DirName) const
 
 bool IsValidContestFileName(const QString& Name)
 {
-  static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]+$"));
+  // Inner blanks are allowed ("LZ District"); blanks at either end are not,
+  // since they would be lost or doubled on the way through settings files.
+  static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]([A-Za-z0-9_ -]*[A-Za-z0-9_-])?$"));
   return allowed.match(Name).hasMatch();
 }

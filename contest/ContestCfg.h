@@ -73,9 +73,14 @@ void CreateWkdMultTable(TQZTable& Table, const TMults& Kind, const std::vector<T
 
 // Whether Value is new for kind Kind on Band and Mode (read only).
 bool IsNewMult(const QString& Value, int Kind, const QString& Band, const QString& Mode);
+// The values of kind Kind worked on Band and Mode as the kind counts them
+// (all worked values for a kind counted once), in the table's order; empty
+// for a band or mode that is not the contest's.
+QStringList WorkedMultValues(int Kind, const QString& Band, const QString& Mode);
 // Records Value; true when it was new.
 bool AddWkdMult(const QString& Value, int Kind, const QString& Band, const QString& Mode);
 
-// Configuration and plug-in names become folder and file names: letters,
-// digits, "_" and "-" only.
+// Configuration, plug-in and multiplier names become folder and file names:
+// letters, digits, "_", "-" and blanks between them; never a separator or dot,
+// so a name stays inside its folder.
 bool IsValidContestFileName(const QString& Name);

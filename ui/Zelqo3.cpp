@@ -6,6 +6,7 @@
 #include "online/gui/HTTPWaitWindow.h"
 #include "ui/gui/ActiveCallRegistration.h"
 #include "ui/gui/AwardsRegistration.h"
+#include "ui/gui/ContestRegistration.h"
 #include "ui/gui/WorkedConfirmedRegistration.h"
 #include "ui/gui/BandMapHooks.h"
 #include "ui/gui/CallbookHooks.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv)
   RegisterSoundHooks();
   // The CW window, its send thread and the one-key CW styles.
   RegisterCWKeyingHooks();
+  // The contest window, after the CW window's hooks, whose call focus it
+  // takes over while it is shown.
+  RegisterContestWindow();
   // The macro language on the QSO entry, the modifier keys, the CW lines.
   RegisterMacroHooks();
   // The settings dialog behind the "General setup" command.

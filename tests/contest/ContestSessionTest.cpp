@@ -173,7 +173,7 @@ TEST_F(ContestSessionTest, RefusedPluginsLeaveTheContestClosed)
 
 TEST_F(ContestSessionTest, ConfigurationNamesStayInsideTheirFolder)
 {
-  for (const char* name : {"../escape", "a/b", "x y", ".hidden"}) {
+  for (const char* name : {"../escape", "a/b", "a\\b", ".hidden", " lead", "trail ", " "}) {
     SCOPED_TRACE(name);
     TestMessages().Clear();
     EXPECT_FALSE(FSession->SetContestCfgName(QString::fromLatin1(name)));
@@ -184,6 +184,10 @@ TEST_F(ContestSessionTest, ConfigurationNamesStayInsideTheirFolder)
   EXPECT_TRUE(FSession->SetContestCfgName(QString()));
   EXPECT_EQ(FSession->ContestCfgName(), QStringLiteral("contest_default"));
   EXPECT_TRUE(QDir(FData.filePath(QStringLiteral("Contests/contest_default"))).exists());
+  // Blanks inside a name are kept: multiplier kinds such as "LZ District".
+  EXPECT_TRUE(IsValidContestFileName(QStringLiteral("LZ District")));
+  EXPECT_TRUE(FSession->SetContestCfgName(QStringLiteral("CQ WW 2026")));
+  EXPECT_TRUE(QDir(FData.filePath(QStringLiteral("Contests/CQ WW 2026"))).exists());
 }
 
 TEST_F(ContestSessionTest, MissingExportsReportThemselvesAndAnswerEmpty)

@@ -1,15 +1,20 @@
 // Callbook results reach the real QSO entry window (offscreen) through the
 // hooks the program registers at start-up.
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/gui/FormRegistry.h"
 #include "online/CallbookLookup.h"
 #include "online/eQSLSearch.h"
+#include "online/gui/HamQTHForm.h"
 #include "tests/online/CallbooksPeer.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/gui/CallbookHooks.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -91,4 +96,28 @@ TEST_F(CallbookEntry, ManualEditorAsksTheCheckedCallbooks)
   EXPECT_EQ(editor.Editor.FieldText(QStringLiteral("Name")), QStringLiteral("Hans Müller"));
   EXPECT_EQ(editor.Editor.FieldText(QStringLiteral("QTH")), QStringLiteral("Berlin"));
   SetMainIniFile(nullptr);
+}
+
+// The window menu's QRZ.com, QRZ.ru and HamQTH items put the active call into
+// the window they open and search it (without a login the search stops at
+// the login message); other items and an empty call search nothing.
+TEST_F(CallbookEntry, WindowMenuSearchesTheActiveCallInTheCallbookWindow)
+{
+  std::unique_ptr<QWidget> window(CreateFormByClassName(QStringLiteral("THamQTHForm"), nullptr));
+  ASSERT_NE(HamQTHForm(), nullptr);
+  struct TCase {
+    const char* Menu;
+    const char* Call;
+    const char* Shown;  // the window's call box afterwards
+    bool Searched;
+  };
+  for (const TCase& c : {TCase{"ClockMenu", "K1ABC", "", false}, TCase{"HamQTHMenu", "", "", false},
+                         TCase{"HamQTHMenu", "K1ABC", "K1ABC", true}}) {
+    TestMessages().Clear();
+    ActiveCall().SetQSOEntryCall(QLatin1String(c.Call));
+    CallbookWindowMenuClicked(QLatin1String(c.Menu));
+    EXPECT_EQ(HamQTHForm()->CallEdit->text(), QLatin1String(c.Shown)) << c.Menu << c.Call;
+    EXPECT_EQ(TestMessages().AllText().contains(QStringLiteral("HamQTH is blank")), c.Searched) << c.Menu << c.Call;
+  }
+  ActiveCall().SetQSOEntryCall(QString());
 }

@@ -143,6 +143,72 @@ TEST_F(PrevQSOTest, ThePeriodRestrictsAFrameAndTitlesSortTheRows)
   EXPECT_EQ(log1.PrevQSOGrid->currentIndex().row(), 0);
 }
 
+// "Select dupe QSO" greys the QSOs with the call on the radio's band and
+// mode; the QSOs of another mode stay as they are, and so does every row
+// with the item off.
+TEST_F(PrevQSOTest, SelectDupeQSOGreysTheQSOsOnTheRadiosBandAndMode)
+{
+  FModule->LogConnection.Execute("UPDATE Log1 SET BandADIF = '20M'");
+  FModule->LogConnection.Execute(
+      "UPDATE Log1 SET Mode = 'SSB' WHERE KeyField = (SELECT MIN(KeyField) FROM Log1 WHERE Call = 'UA1ABC')");
+  PrevQSOHooks().ActiveRadioBandMode = [](QString& Band, QString& Mode) {
+    Band = "20M";
+    Mode = "CW";
+  };
+  TPrevQSOFrame& frame = *FForm->PrevQSOFrame[0];
+  const auto greyModes = [&] {
+    QStringList modes;
+    for (int row = 0; row < frame.Model.rowCount(); ++row) {
+      if (frame.PrevQSOGrid->model()->data(frame.PrevQSOGrid->model()->index(row, 0), Qt::BackgroundRole).isValid()) {
+        modes << frame.Model.FieldValue(row, "Mode").toString();
+      }
+    }
+    return modes;
+  };
+  TypeCall("UA1ABC");
+  ASSERT_TRUE(WaitForResults("UA1ABC"));
+  EXPECT_EQ(greyModes(), QStringList());
+  frame.SelectDupeQSOMenu->setChecked(true);
+  EXPECT_EQ(greyModes(), QStringList({"CW"}));
+}
+
+// With "Allowed edit QSL status" a click on a QSL flag switches it and keeps
+// the row; without it the click only locates the QSO.
+TEST_F(PrevQSOTest, AllowedEditQSLStatusSwitchesTheClickedFlag)
+{
+  TypeCall("UA1XYZ");
+  ASSERT_TRUE(WaitForResults("UA1XYZ"));
+  TPrevQSOFrame& frame = *FForm->PrevQSOFrame[0];
+  const qint64 key = frame.Model.FieldValue(0, "KeyField").toLongLong();
+  const QModelIndex qslr = frame.PrevQSOGrid->model()->index(0, frame.Model.Result().Fields.indexOf("QSLR"));
+  const auto stored = [&] {
+    return FModule->LogConnection.QueryValue(QString("SELECT QSLR FROM Log1 WHERE KeyField = %1").arg(key)).toInt();
+  };
+  frame.CellClick(qslr, false);
+  EXPECT_EQ(stored(), 0);
+  frame.EditQSLStatusMenu->setChecked(true);
+  frame.CellClick(qslr, false);
+  EXPECT_EQ(stored(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame.Model.IsOpen() && frame.Model.FieldValue(0, "QSLR").toInt() == 1; }));
+  EXPECT_EQ(frame.PrevQSOGrid->currentIndex().row(), 0);
+}
+
+TEST_F(PrevQSOTest, OpenInItemsOpenTheCallbookPageOfTheRowsCall)
+{
+  QStringList opened;
+  PrevQSOHooks().OpenURL = [&](const QString& URL) { opened << URL; };
+  TypeCall("UA1XYZ");
+  ASSERT_TRUE(WaitForResults("UA1XYZ"));
+  TPrevQSOFrame& frame = *FForm->PrevQSOFrame[0];
+  frame.PrevQSOGrid->selectRow(0);
+  for (QAction* item : frame.OpenInMenu) {
+    item->trigger();
+  }
+  ASSERT_EQ(opened.size(), 3);
+  EXPECT_TRUE(opened[0].endsWith("/db/UA1XYZ")) << opened[0].toStdString();
+  EXPECT_EQ(opened[2], "https://www.hamqth.com/UA1XYZ");
+}
+
 // The select hot key marks the current QSO, searches again and moves on.
 TEST_F(PrevQSOTest, TheSelectHotKeyMarksTheQSOAndMovesToTheNextRow)
 {

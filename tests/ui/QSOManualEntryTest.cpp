@@ -2,12 +2,22 @@
 // and band pairs, the print-queue marks and closing with a pending edit.
 
 #include "platform/DateTime.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
+#include "ui/gui/ValueInputForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -41,8 +51,93 @@ protected:
     QTest::keyClicks(edit, Text);
   }
 
+  // Answers the text input dialog of "Set Caption" with Caption.
+  void RenameTo(QWidget* Target, const QString& Caption, const QString& Asked)
+  {
+    WhenDialogShown<TValueInputForm>(ValueInputForm, [Caption, Asked](TValueInputForm& Dialog) {
+      EXPECT_EQ(Dialog.windowTitle(), Asked);
+      Dialog.StringEdit->setEditText(Caption);
+      Dialog.accept();
+    });
+    Editor().SetCaptionOf(Target);
+  }
+  // The panels' pop-up menu as opened over Target: whether it offers
+  // "Set Caption".
+  bool OffersSetCaption(QWidget* Target)
+  {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, Target->mapTo(&Editor(), Target->rect().center()), QPoint(0, 0));
+    QApplication::sendEvent(&Editor(), &event);
+    Editor().PopupMenu->hide();
+    return Editor().SetCaptionMenu->isVisible();
+  }
+
   QPointer<TQSOManuallyEntryForm> FEditor;
 };
+
+TEST_F(QSOManualEntryTest, SetCaptionRenamesLabelsAndUserBoxesAndTheNextWindowKeepsThemWithTheMenuStates)
+{
+  auto* label = Editor().findChild<QLabel*>("User1Label");
+  auto* box = Editor().findChild<QCheckBox*>("User11DBCheckBox");
+  ASSERT_TRUE(label != nullptr && box != nullptr);
+  EXPECT_TRUE(OffersSetCaption(label));
+  EXPECT_TRUE(OffersSetCaption(box));
+  EXPECT_FALSE(OffersSetCaption(Editor().FieldEditor("Name")));
+  RenameTo(label, "Town", "Set caption for User1");
+  RenameTo(box, "Paid", "Set caption for User11");
+  Editor().RealTimeInsertQSOMenu->setChecked(true);
+  delete FEditor.data();
+
+  EXPECT_EQ(FView->ReadString("QSOManuallyEntryForm", "User1Label_Caption", "").toStdString(), "Town");
+  EXPECT_EQ(Editor().findChild<QLabel*>("User1Label")->text(), "Town");
+  EXPECT_EQ(Editor().findChild<QCheckBox*>("User11DBCheckBox")->text(), "Paid");
+  EXPECT_TRUE(Editor().RealTimeInsertQSOMenu->isChecked());
+}
+
+TEST_F(QSOManualEntryTest, CtrlInTheFrequencyListsTheBandsAndTheChosenOneMovesTheBand)
+{
+  TQSOManuallyEntryForm& form = Editor();
+  form.Editor.Append();
+  form.Editor.SetFieldValue("Freq", 7.025);
+  QWidget* freq = form.FieldEditor("Freq");
+  freq->setFocus();
+  QTest::keyPress(freq, Qt::Key_Control);
+  ASSERT_TRUE(form.FreqListBox->isVisible());
+  // The band of the field's frequency is the entry selected.
+  ASSERT_NE(form.FreqListBox->currentItem(), nullptr);
+  EXPECT_DOUBLE_EQ(form.FreqListBox->currentItem()->text().toDouble(), GetBandFromFreq(7.025));
+
+  const QList<QListWidgetItem*> twenty =
+      form.FreqListBox->findItems(QString::number(GetBandFromFreq(14.1)), Qt::MatchExactly);
+  ASSERT_EQ(twenty.size(), 1);
+  form.FreqListBox->setCurrentItem(twenty[0]);
+  QTest::keyClick(form.FreqListBox, Qt::Key_Return);
+  EXPECT_FALSE(form.FreqListBox->isVisible());
+  EXPECT_EQ(form.Editor.FieldText("BandADIF"), "20M");
+  EXPECT_EQ(form.Editor.FieldText("BandADIF_Rx"), "20M");
+
+  // Esc leaves the frequency as it was.
+  QTest::keyPress(freq, Qt::Key_Control);
+  QTest::keyClick(form.FreqListBox, Qt::Key_Escape);
+  EXPECT_FALSE(form.FreqListBox->isVisible());
+  EXPECT_EQ(form.Editor.FieldText("BandADIF"), "20M");
+}
+
+TEST_F(QSOManualEntryTest, TheContestNamesComeFromContestADIFDatWhenItIsThere)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(QDir(folder.path()).mkpath("DATA"));
+  QFile file(folder.filePath("DATA/ContestADIF.dat"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("CQ-WW-CW\nARRL-DX-SSB\n");
+  file.close();
+  auto* names = qobject_cast<QComboBox*>(Editor().FieldEditor("ContestName"));
+  ASSERT_NE(names, nullptr);
+  Editor().FillContestNameList(folder.path());
+  ASSERT_EQ(names->count(), 2);
+  EXPECT_EQ(names->itemText(1), "ARRL-DX-SSB");
+  Editor().FillContestNameList(folder.filePath("missing"));
+  EXPECT_EQ(names->count(), 0);
+}
 
 TEST_F(QSOManualEntryTest, InsertPostsAndOpensANewQSOWithTheSameDateTimeFrequenciesAndMode)
 {

@@ -1,5 +1,6 @@
 #include "ui/gui/CallbookHooks.h"
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/SettingsHelpers.h"
@@ -334,7 +335,36 @@ void ConnectCallbookWindows()
   };
 }
 
+// A callbook window opened from the window menu: unmarked (no look-up brought
+// it up), the active call in its call box and, when there is one, searched.
+template <class TForm>
+void SearchActiveCallIn(TForm* Form)
+{
+  if (Form == nullptr) {
+    return;
+  }
+  Form->Tag = 0;
+  Form->CallEdit->setText(ActiveCall().Call());
+  if (!Form->CallEdit->text().isEmpty()) {
+    Form->SearchButtonClick();
+  }
+}
+
 }  // namespace
+
+void CallbookWindowMenuClicked(const QString& MenuName)
+{
+  const std::pair<const char*, void (*)()> windows[] = {
+      {"QRZCOMMenu", [] { SearchActiveCallIn(QRZCOMForm()); }},
+      {"QRZRUMenu", [] { SearchActiveCallIn(QRZRUForm()); }},
+      {"HamQTHMenu", [] { SearchActiveCallIn(HamQTHForm()); }},
+  };
+  for (const auto& [menuName, search] : windows) {
+    if (MenuName.compare(QLatin1String(menuName), Qt::CaseInsensitive) == 0) {
+      search();
+    }
+  }
+}
 
 void RegisterCallbookHooks()
 {

@@ -8,4 +8,12 @@
 // Called once at start-up on the main thread, after the windows and timers
 // are registered.
 
+class QString;
+class QWidget;
+
 void RegisterCallbookHooks();
+
+// Called by the window menu after it opened or showed a window: the QRZ.com,
+// QRZ.ru and HamQTH windows take the active call and search it (other menu
+// items are left alone).
+void CallbookWindowMenuClicked(const QString& MenuName);

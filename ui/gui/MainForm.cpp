@@ -40,6 +40,8 @@
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/CallbookHooks.h"
+#include "ui/gui/ContestRegistration.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
@@ -419,6 +421,8 @@ void TMainForm::CreateQSOSave()
     }
   };
   hooks.RecalcColorForSpots = RecolourSpotsOfCountry;
+  hooks.ContestWindowOpen = ContestWindowOpen;
+  hooks.RecalculateContest = RecalculateOpenContest;
   hooks.TotalQSOWrite = [this] {
     if (FLogDataModule) {
       FLogDataModule->LogDataSetOpenAndSort(false);
@@ -892,6 +896,7 @@ void TMainForm::WindowMenuClick(const QString& MenuName)
   }
   QPointer<QWidget>& form = FormVariable(row->WindowName);
   CreateAndShowForm(form, row->WindowName, row->CloseAction, row->Params);
+  CallbookWindowMenuClicked(MenuName);
   // The item follows the window: checked while it shows.
   if (auto* item = qobject_cast<QAction*>(FindPathComponent(this, row->MenuName))) {
     item->setChecked(form != nullptr && form->isVisible());

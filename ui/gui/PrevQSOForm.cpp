@@ -4,6 +4,7 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "Utils/TimersUnit.h"
 #include "Utils/gui/FormRegistry.h"
@@ -11,8 +12,13 @@
 #include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
+#include "online/QRZcom.h"
+#include "online/QRZru.h"
+#include "online/gui/WebForm.h"
 #include "platform/SqliteDatabase.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/HotKeyCommands.h"
+#include "ui/QSOEntryLogic.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
 #include "ui/gui/GridSettingsForm.h"
@@ -24,11 +30,13 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +48,44 @@ const char* const MaskCaptions[] = {"Full compliance", "Full compliance + Slashe
                                     "From begin call", "Use *Call* mask"};
 // The menu order of the mask items (by TCallMaskType).
 const TCallMaskType MaskMenuOrder[] = {cmtExactMatch, cmtExactMatchWithSlashes, cmtAtBegin, cmtUseMask, cmtHomeCall};
+
+// The QSL flags a click switches with "Allowed edit QSL status".
+const QStringList QSLFlagFields = {QStringLiteral("QSLR"),     QStringLiteral("QSLS"),    QStringLiteral("LoTWR"),
+                                   QStringLiteral("LoTWS"),    QStringLiteral("eQSLR"),   QStringLiteral("eQSLS"),
+                                   QStringLiteral("ClublogR"), QStringLiteral("ClublogS")};
+
+QString HamQTHStationPageURL(const QString& Call)
+{
+  return QStringLiteral("https://www.hamqth.com/") + QString::fromLatin1(QUrl::toPercentEncoding(Call));
+}
+
+// The frame's grid model: the result as it is, dupe rows in silver.
+class TPrevQSOGridModel : public QIdentityProxyModel {
+public:
+  TPrevQSOGridModel(const TPrevQSOFrame& Frame, QObject* Parent) : QIdentityProxyModel(Parent), FFrame(Frame) {}
+
+  QVariant data(const QModelIndex& Index, int Role) const override
+  {
+    if (Role == Qt::BackgroundRole && Index.isValid() && FFrame.IsDupeRow(Index.row())) {
+      return QColor(192, 192, 192);
+    }
+    return QIdentityProxyModel::data(Index, Role);
+  }
+
+private:
+  const TPrevQSOFrame& FFrame;
+};
+
+// Modes match as texts, or by their DXCC mode group with the main setting
+// ColorOfCountryStatus/DXCCMode.
+bool SameDupeMode(const QString& RowMode, const QString& Mode)
+{
+  const TQZIniFile* ini = MainIniFile();
+  if (ini != nullptr && ini->ReadBool(QStringLiteral("ColorOfCountryStatus"), QStringLiteral("DXCCMode"), false)) {
+    return GetModeDXCC(RowMode) == GetModeDXCC(Mode);
+  }
+  return RowMode.compare(Mode, Qt::CaseInsensitive) == 0;
+}
 
 QString CheckedKey(const QString& MenuName)
 {
@@ -86,7 +132,8 @@ TPrevQSOFrame::TPrevQSOFrame(TLogDataModule& Module, TQZIniFile* ViewSettings, c
   layout->addWidget(PrevQSONamePanel);
   PrevQSOGrid = new QTableView(this);
   PrevQSOGrid->setObjectName(QStringLiteral("PrevQSOGrid"));
-  PrevQSOGrid->setModel(&Model);
+  PrevQSOGrid->setModel(new TPrevQSOGridModel(*this, this));
+  static_cast<QIdentityProxyModel*>(PrevQSOGrid->model())->setSourceModel(&Model);
   PrevQSOGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   PrevQSOGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   PrevQSOGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -94,7 +141,7 @@ TPrevQSOFrame::TPrevQSOFrame(TLogDataModule& Module, TQZIniFile* ViewSettings, c
   PrevQSOGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(PrevQSOGrid);
   connect(PrevQSOGrid, &QTableView::clicked, this, [this](const QModelIndex& Index) {
-    LocateRow(Index.row(), QApplication::keyboardModifiers() & Qt::ControlModifier);
+    CellClick(Index, QApplication::keyboardModifiers() & Qt::ControlModifier);
   });
   connect(PrevQSOGrid, &QTableView::doubleClicked, this,
           [this](const QModelIndex& Index) { LocateRow(Index.row(), true); });
@@ -156,11 +203,11 @@ void TPrevQSOFrame::CreateMenu(bool BandModeFrame)
   }
   SelectPeriodMenu = PopupMenu->addAction(QStringLiteral("Select time period"));
   connect(SelectPeriodMenu, &QAction::triggered, this, [this] { SelectTimePeriod(); });
-  // The dupe colouring and the QSL flag switching come with the shared cell
-  // drawing; their items stay greyed until then.
-  QAction* dupe = PopupMenu->addAction(QStringLiteral("Select dupe QSO"));
-  dupe->setEnabled(false);
-  dupe->setVisible(!BandModeFrame);
+  SelectDupeQSOMenu = PopupMenu->addAction(QStringLiteral("Select dupe QSO"));
+  SelectDupeQSOMenu->setObjectName(QStringLiteral("SelectDupeQSOMenu"));
+  SelectDupeQSOMenu->setCheckable(true);
+  SelectDupeQSOMenu->setVisible(!BandModeFrame);
+  connect(SelectDupeQSOMenu, &QAction::toggled, PrevQSOGrid->viewport(), qOverload<>(&QWidget::update));
   SelectLogsMenu = PopupMenu->addAction(QStringLiteral("Select logs"));
   SelectLogsMenu->setVisible(!BandModeFrame);
   connect(SelectLogsMenu, &QAction::triggered, this, [this] {
@@ -168,10 +215,31 @@ void TPrevQSOFrame::CreateMenu(bool BandModeFrame)
       OnSelectLogs();
     }
   });
+  AddOpenInMenu(BandModeFrame);
   AddSetupMenu();
-  QAction* qsl = PopupMenu->addAction(QStringLiteral("Allowed edit QSL status"));
-  qsl->setEnabled(false);
-  qsl->setVisible(!BandModeFrame);
+  EditQSLStatusMenu = PopupMenu->addAction(QStringLiteral("Allowed edit QSL status"));
+  EditQSLStatusMenu->setObjectName(QStringLiteral("EditQSLStatusMenu"));
+  EditQSLStatusMenu->setCheckable(true);
+  EditQSLStatusMenu->setVisible(!BandModeFrame);
+}
+
+void TPrevQSOFrame::AddOpenInMenu(bool BandModeFrame)
+{
+  PopupMenu->addSeparator()->setVisible(!BandModeFrame);
+  const std::pair<const char*, QString (*)(const QString&)> pages[] = {
+      {"Open in QRZ.com", QRZcomStationPageURL},
+      {"Open in QRZ.ru", QRZruStationPageURL},
+      {"Open in HamQTH", HamQTHStationPageURL},
+  };
+  for (const auto& [caption, page] : pages) {
+    OpenInMenu.push_back(PopupMenu->addAction(QLatin1String(caption), this, [this, page = page] {
+      const int row = PrevQSOGrid->currentIndex().row();
+      const QString call = row >= 0 ? Model.FieldValue(row, QStringLiteral("Call")).toString() : QString();
+      if (!call.isEmpty() && PrevQSOHooks().OpenURL) {
+        PrevQSOHooks().OpenURL(page(call));
+      }
+    }));
+  }
 }
 
 void TPrevQSOFrame::AddSetupMenu()
@@ -208,15 +276,21 @@ void TPrevQSOFrame::Research()
 void TPrevQSOFrame::RestoreFrame()
 {
   if (FViewSettings != nullptr) {
+    SelectDupeQSOMenu->setChecked(
+        FViewSettings->ReadBool(FFrameName, CheckedKey(SelectDupeQSOMenu->objectName()), false));
     for (size_t i = 0; i < UseMaskMenu.size(); ++i) {
       UseMaskMenu[i]->setChecked(
           FViewSettings->ReadBool(FFrameName, CheckedKey(UseMaskMenu[i]->objectName()), UseMaskMenu[i]->isChecked()));
     }
     ExactMatchMenu->setChecked(
         FViewSettings->ReadBool(FFrameName, CheckedKey(QStringLiteral("ExactMatchMenu")), false));
+    EditQSLStatusMenu->setChecked(
+        FViewSettings->ReadBool(FFrameName, CheckedKey(EditQSLStatusMenu->objectName()), false));
     UseFilterMenu->setChecked(FViewSettings->ReadBool(FFrameName, CheckedKey(QStringLiteral("UseFilterMenu")), false));
   }
   UseFilterMenu->setChecked(UseFilterMenu->isChecked() && UseFilterMenu->isVisible());
+  // The QSOs of a band and mode never switch QSL flags.
+  EditQSLStatusMenu->setChecked(EditQSLStatusMenu->isChecked() && EditQSLStatusMenu->isVisible());
   if (FViewSettings != nullptr) {
     DatePeriod.ReadDatePeriod(*FViewSettings, FFrameName);
     FSortAscending = FViewSettings->ReadBool(FFrameName, QStringLiteral("PrevQSOTableSortASC"), true);
@@ -234,10 +308,12 @@ void TPrevQSOFrame::SaveFrame()
   if (FViewSettings == nullptr) {
     return;
   }
+  FViewSettings->WriteBool(FFrameName, CheckedKey(SelectDupeQSOMenu->objectName()), SelectDupeQSOMenu->isChecked());
   for (const QAction* item : UseMaskMenu) {
     FViewSettings->WriteBool(FFrameName, CheckedKey(item->objectName()), item->isChecked());
   }
   FViewSettings->WriteBool(FFrameName, CheckedKey(QStringLiteral("ExactMatchMenu")), ExactMatchMenu->isChecked());
+  FViewSettings->WriteBool(FFrameName, CheckedKey(EditQSLStatusMenu->objectName()), EditQSLStatusMenu->isChecked());
   FViewSettings->WriteBool(FFrameName, CheckedKey(QStringLiteral("UseFilterMenu")), UseFilterMenu->isChecked());
   FViewSettings->WriteBool(FFrameName, QStringLiteral("PrevQSOTableSortASC"), FSortAscending);
   FViewSettings->WriteString(FFrameName, QStringLiteral("PrevQSOSortFieldName"), FSortField);
@@ -274,6 +350,7 @@ void TPrevQSOFrame::ShowResult(TPrevQSOResult& Result)
     qWarning("Previous QSOs of %s: %s", qPrintable(FActiveLog), qPrintable(Result.Error));
   }
   Model.SetResult(std::move(Result));
+  TakeDupeKey();
   if (FViewSettings != nullptr) {
     RestoreGridColumns(*PrevQSOGrid, *FViewSettings, QStringLiteral("PrevQSOGrid_") + FActiveLog);
   }
@@ -287,8 +364,7 @@ void TPrevQSOFrame::SortRows()
 {
   const int column = Model.Result().Fields.indexOf(FSortField);
   Model.Sort(column, FSortAscending);
-  PrevQSOGrid->horizontalHeader()->setSortIndicator(column, FSortAscending ? Qt::AscendingOrder
-                                                                           : Qt::DescendingOrder);
+  PrevQSOGrid->horizontalHeader()->setSortIndicator(column, FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void TPrevQSOFrame::SortByColumn(int Column)
@@ -329,25 +405,66 @@ bool TPrevQSOFrame::HotKeys(int IdKey)
   if (IdKey != 111 || !Model.IsOpen() || row < 0) {
     return false;
   }
-  const QVariant key = Model.FieldValue(row, QStringLiteral("KeyField"));
-  const bool selected = Model.FieldValue(row, QStringLiteral("SelectField")).toLongLong() != 0;
+  ToggleQSOFlag(row, QStringLiteral("SelectField"));
+  return true;
+}
+
+void TPrevQSOFrame::ToggleQSOFlag(int Row, const QString& FieldName)
+{
+  const QVariant key = Model.FieldValue(Row, QStringLiteral("KeyField"));
+  const bool set = Model.FieldValue(Row, FieldName).toLongLong() != 0;
   try {
-    TSqlStatement update = FModule.LogConnection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(FActiveLog) +
-                                                         QStringLiteral(" SET SelectField = ? WHERE KeyField = ?"));
-    update.Bind(1, !selected);
+    TSqlStatement update =
+        FModule.LogConnection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(FActiveLog) + QStringLiteral(" SET ") +
+                                      QuoteSqlName(FieldName) + QStringLiteral(" = ? WHERE KeyField = ?"));
+    update.Bind(1, !set);
     update.Bind(2, key);
     update.Step();
   } catch (const TSqlError& E) {
-    MSG(QStringLiteral("The QSO was not marked: ") + E.Text(), QStringLiteral("Error!"), mbOK | mbIconError);
-    return true;
+    MSG(QStringLiteral("The QSO was not changed: ") + E.Text(), QStringLiteral("Error!"), mbOK | mbIconError);
+    return;
   }
-  const QVariant next = Model.FieldValue(std::min(row + 1, Model.rowCount() - 1), QStringLiteral("KeyField"));
-  FNextKey = next.toLongLong();
+  // A mark moves one row on; a QSL flag keeps the row.
+  const bool moveOn = FieldName == QLatin1String("SelectField");
+  FNextKey =
+      Model.FieldValue(moveOn ? std::min(Row + 1, Model.rowCount() - 1) : Row, QStringLiteral("KeyField")).toLongLong();
   if (FActiveLog == FModule.LogName()) {
     FModule.LogDataSetOpenAndSort(true);
   }
   Research();
-  return true;
+}
+
+void TPrevQSOFrame::CellClick(const QModelIndex& Index, bool Edit)
+{
+  if (!Model.IsOpen() || !Index.isValid()) {
+    return;
+  }
+  const QString field = Model.headerData(Index.column(), Qt::Horizontal).toString();
+  if (EditQSLStatusMenu->isChecked() && QSLFlagFields.contains(field)) {
+    ToggleQSOFlag(Index.row(), field);
+    return;
+  }
+  LocateRow(Index.row(), Edit);
+}
+
+void TPrevQSOFrame::TakeDupeKey()
+{
+  FDupeCall = Model.Result().Call;
+  FDupeBand.clear();
+  FDupeMode.clear();
+  if (PrevQSOHooks().ActiveRadioBandMode) {
+    PrevQSOHooks().ActiveRadioBandMode(FDupeBand, FDupeMode);
+  }
+}
+
+bool TPrevQSOFrame::IsDupeRow(int Row) const
+{
+  if (!SelectDupeQSOMenu->isChecked() || FDupeCall.size() <= 2 || FDupeBand.isEmpty() ||
+      Model.FieldValue(Row, QStringLiteral("Call")).toString().compare(FDupeCall, Qt::CaseInsensitive) != 0 ||
+      Model.FieldValue(Row, QStringLiteral("BandADIF")).toString().compare(FDupeBand, Qt::CaseInsensitive) != 0) {
+    return false;
+  }
+  return FDupeMode.isEmpty() || SameDupeMode(Model.FieldValue(Row, QStringLiteral("Mode")).toString(), FDupeMode);
 }
 
 void TPrevQSOFrame::OpenQuery(const QString& CommandText)
@@ -591,6 +708,12 @@ void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::functio
     }
   };
   hooks.CallFromSpot = [] { return ActiveCall().QSOEntryCallFromSpot(); };
+  hooks.ActiveRadioBandMode = [](QString& BandADIF, QString& Mode) {
+    const TEntryRadioState radio = ActiveEntryRadio();
+    BandADIF = GetBandADIFFromFreq(double(radio.TxFreqHz) / 1e6);
+    Mode = radio.Mode;
+  };
+  hooks.OpenURL = OpenInBrowser;
   ActiveCallHooks().StartPrevQSOSearch = StartPrevQSOSearchOfOpenForm;
   HotKeyCommandHooks().PrevQSOHotKeys = [](int Id) {
     for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {

@@ -40,6 +40,10 @@ struct TPrevQSOHooks {
   std::function<bool()> CallFromSpot;
   // Opens the manual editor on the log's current QSO.
   std::function<void()> EditCurrentQSO;
+  // The active radio's transmit band (ADIF) and mode, for the dupe colouring.
+  std::function<void(QString& BandADIF, QString& Mode)> ActiveRadioBandMode;
+  // Opens a web page in the browser.
+  std::function<void(const QString& URL)> OpenURL;
 };
 TPrevQSOHooks& PrevQSOHooks();
 
@@ -63,6 +67,16 @@ public:
   // A click on a column title: the sorted column flips its direction,
   // another becomes the sort column with the same direction.
   void SortByColumn(int Column);
+  // A click on a cell: with "Allowed edit QSL status" a QSL flag cell
+  // switches its flag; any other cell locates the QSO in the log grid and,
+  // with Edit, opens it for editing.
+  void CellClick(const QModelIndex& Index, bool Edit);
+  // Switches the Boolean FieldName of the QSO in Row and searches again;
+  // after SelectField the next search moves one row on.
+  void ToggleQSOFlag(int Row, const QString& FieldName);
+  // With "Select dupe QSO": Row is a QSO with the searched call on the
+  // active radio's band (and mode, when one is known).
+  bool IsDupeRow(int Row) const;
 
   TPrevQSOSearch Search;
   TPrevQSOModel Model;
@@ -76,6 +90,10 @@ public:
   QAction* SelectLogsMenu;
   QAction* OnTopMenu;
   QAction* SelectPeriodMenu;
+  QAction* SelectDupeQSOMenu;
+  QAction* EditQSLStatusMenu;
+  // "Open in QRZ.com", "Open in QRZ.ru", "Open in HamQTH".
+  std::vector<QAction*> OpenInMenu;
   std::function<void()> OnSelectLogs;
   TDatePeriod DatePeriod;
 
@@ -88,6 +106,10 @@ private:
   // A click: locate the QSO in the log; Edit also opens it for editing.
   void LocateRow(int Row, bool Edit);
   void AddSetupMenu();
+  void AddOpenInMenu(bool BandModeFrame);
+  // The call, band and mode the dupe colouring compares with, taken when a
+  // result is shown.
+  void TakeDupeKey();
   void SelectTimePeriod();
   void SortRows();
   // Puts the grid on the row of Key (the last row when none has it).
@@ -103,6 +125,9 @@ private:
   bool FSortAscending = true;
   // The row the next result shows (after a mark): its KeyField, or -1.
   qint64 FNextKey = -1;
+  QString FDupeCall;
+  QString FDupeBand;
+  QString FDupeMode;
 };
 
 class TPrevQSOForm : public TCaptionPanelForm {

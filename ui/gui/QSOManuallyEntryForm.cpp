@@ -1,29 +1,35 @@
 #include "ui/gui/QSOManuallyEntryForm.h"
 
 #include "Utils/GlobalTypes.h"
+#include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
-#include "Utils/GlobalVariable.h"
+#include "contest/ContestIDs.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "platform/SqliteDatabase.h"
+#include "refdata/CallSignHelpers.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
-#include "ui/QSOEntryLogic.h"
 #include "ui/DisplayFormats.h"
+#include "ui/QSOEntryDialogs.h"
 #include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/LocalSearchSources.h"
-#include "ui/gui/StateCountyListForm.h"
 #include "ui/gui/PrevQSOForm.h"
+#include "ui/gui/StateCountyListForm.h"
+#include "ui/gui/ValueInputForm.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDataWidgetMapper>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -31,6 +37,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -38,83 +45,199 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 QPointer<TQSOManuallyEntryForm> OpenEditor;
 
+const QString PhotoFormClass = QStringLiteral("TPhotoForm");
+
+// The description of a valid IOTA reference, shown as the field's hint;
+// empty (no hint) otherwise.
+QString IOTAHint(const QString& Reference)
+{
+  if (Reference.isEmpty() || !IsValidIOTAReference(Reference)) {
+    return QString();
+  }
+  if (QSOEntryHooks().IOTADescription) {
+    return QSOEntryHooks().IOTADescription(Reference);
+  }
+  TDataBaseModule* databases = DataBaseModule();
+  return databases ? databases->GetIOTADescription(Reference) : QString();
+}
+
 const QString EditorSection = QStringLiteral("QSOManuallyEntryForm");
 
-// A field of a panel: its label, log field, kind of editor and whether its
-// text is upper case.
-enum TEditorKind { ekLine, ekCombo, ekDate, ekTime, ekCheck, ekMemo };
-struct TFieldRow {
-  const char* Label;
-  const char* Field;
+// An editor of a panel line: its log field, kind, whether its text is upper
+// case, its key filter mode (-1: none) and, for a check box or a heading, its
+// caption (a heading's Field is the name of its label).
+enum TEditorKind { ekLine, ekCombo, ekDate, ekTime, ekCheck, ekMemo, ekHeading };
+struct TFieldEdit {
+  TFieldEdit(const char* FieldName, TEditorKind EditorKind = ekLine, bool UpperCase = false, int FilterMode = -1,
+             const char* CaptionText = "")
+      : Field(QLatin1String(FieldName)),
+        Kind(EditorKind),
+        Upper(UpperCase),
+        KeyFilterMode(FilterMode),
+        Caption(QString::fromUtf8(CaptionText))
+  {
+  }
+  QString Field;
   TEditorKind Kind;
   bool Upper;
-  int KeyFilterMode;  // -1: none
+  int KeyFilterMode;
+  QString Caption;
+};
+// A line of a panel: its label (none when LabelName is empty) and its
+// editors. A line of one editor takes half a row; others take a whole row.
+struct TPanelLine {
+  QString LabelName;
+  QString Caption;
+  std::vector<TFieldEdit> Edits;
 };
 
-const TFieldRow GeneralFields[] = {
-    {"Call", "Call", ekLine, true, 0},
-    {"Date", "DateQSO", ekDate, false, -1},
-    {"Time", "TimeQSO", ekTime, false, -1},
-    {"Date Off", "DateQSO_Off", ekDate, false, -1},
-    {"Time Off", "TimeQSO_Off", ekTime, false, -1},
-    {"Freq TX", "Freq", ekLine, false, -1},
-    {"Band TX", "BandADIF", ekCombo, true, -1},
-    {"Mode", "Mode", ekCombo, true, -1},
-    {"SubMode", "SubMode", ekCombo, true, -1},
-    {"Freq RX", "Freq_Rx", ekLine, false, -1},
-    {"Band RX", "BandADIF_Rx", ekCombo, true, -1},
-    {"RST Sent", "RSTS", ekLine, false, -1},
-    {"RST Rcv", "RSTR", ekLine, false, -1},
-    {"Name", "Name", ekLine, false, -1},
-    {"QTH", "QTH", ekLine, false, -1},
-    {"Via", "Via", ekLine, true, 0},
-    {"State", "State", ekLine, true, 2},
-    {"County", "County", ekLine, false, -1},
-    {"IOTA", "IOTA", ekCombo, true, 1},
-    {"Locator", "WWLoc", ekLine, true, 3},
-    {"WFF", "WFF", ekLine, true, -1},
+const std::vector<TPanelLine> GeneralLines = {
+    {"CallLabel", "Call", {{"Call", ekLine, true, 0}}},
+    {"DateQSOLabel",
+     "Date and Time (On/Off)",
+     {{"DateQSO", ekDate}, {"TimeQSO", ekTime}, {"DateQSO_Off", ekDate}, {"TimeQSO_Off", ekTime}}},
+    {"FreqLabel", "Freq TX", {{"Freq"}}},
+    {"BandADIFLabel", "Band TX", {{"BandADIF", ekCombo, true}}},
+    {"ModeLabel", "Mode", {{"Mode", ekCombo, true}}},
+    {"SubModeLabel", "SubMode", {{"SubMode", ekCombo, true}}},
+    {"Freq_RxLabel", "Freq RX", {{"Freq_Rx"}}},
+    {"BandADIF_RxLabel", "Band RX", {{"BandADIF_Rx", ekCombo, true}}},
+    {"RSTSLabel", "RST Sent", {{"RSTS"}}},
+    {"RSTRLabel", "RST Rcv", {{"RSTR"}}},
+    {"NameLabel", "Name", {{"Name"}}},
+    {"QTHLabel", "QTH", {{"QTH"}}},
+    {"ViaLabel", "Via", {{"Via", ekLine, true, 0}}},
+    {"StateLabel", "State", {{"State", ekLine, true, 2}}},
+    {"CountyLabel", "County", {{"County"}}},
+    {"IOTALabel", "IOTA", {{"IOTA", ekCombo, true, 1}}},
+    {"WWLocLabel", "Locator", {{"WWLoc", ekLine, true, 3}}},
+    {"WFFLabel", "WFF", {{"WFF", ekLine, true}}},
 };
 
-const TFieldRow QSLFields[] = {
-    {"Sent: Paper", "QSLS", ekCheck, false, -1},
-    {"Legend:", "QSLS_Legend", ekCombo, false, -1},
-    {"Date:", "QSLS_Date", ekDate, false, -1},
-    {"Received: Paper", "QSLR", ekCheck, false, -1},
-    {"Legend:", "QSLR_Legend", ekCombo, false, -1},
-    {"Date:", "QSLR_Date", ekDate, false, -1},
-    {"LoTWS", "LoTWS", ekCheck, false, -1},
-    {"LoTWR", "LoTWR", ekCheck, false, -1},
-    {"eQSLS", "eQSLS", ekCheck, false, -1},
-    {"eQSLR", "eQSLR", ekCheck, false, -1},
-    {"ClublogS", "ClublogS", ekCheck, false, -1},
-    {"ClublogR", "ClublogR", ekCheck, false, -1},
-    {"HamlogS", "HamlogS", ekCheck, false, -1},
-    {"HamlogR", "HamlogR", ekCheck, false, -1},
-    {"QSL requested", "QSLRequest", ekCheck, false, -1},
-    {"QSO verified", "QSOVerified", ekCheck, false, -1},
-    {"Verified by:", "QSOVerifiedBy", ekLine, false, -1},
-    {"Info:", "Info", ekMemo, false, -1},
-    {"Adress:", "Address", ekMemo, false, -1},
+const std::vector<TPanelLine> QSLLines = {
+    {"QSLInfoLabel", "QSL information", {}},
+    {nullptr,
+     nullptr,
+     {{"", ekHeading},
+      {"LegendLabel", ekHeading, false, -1, "Legend:"},
+      {"LegendDateLabel", ekHeading, false, -1, "Date:"}}},
+    {"SentQSLLabel", "Sent:", {{"QSLS", ekCheck, false, -1, "Paper"}, {"QSLS_Legend", ekCombo}, {"QSLS_Date", ekDate}}},
+    {"ReceivedQSLLabel",
+     "Received:",
+     {{"QSLR", ekCheck, false, -1, "Paper"}, {"QSLR_Legend", ekCombo}, {"QSLR_Date", ekDate}}},
+    {nullptr, nullptr, {{"LoTWS", ekCheck}, {"LoTWR", ekCheck}, {"eQSLS", ekCheck}, {"eQSLR", ekCheck}}},
+    {nullptr, nullptr, {{"ClublogS", ekCheck}, {"ClublogR", ekCheck}, {"HamlogS", ekCheck}, {"HamlogR", ekCheck}}},
+    {nullptr,
+     nullptr,
+     {{"QSLRequest", ekCheck, false, -1, "QSL requested"}, {"QSOVerified", ekCheck, false, -1, "QSO verified"}}},
+    {"QSOVerifiedByLabel", "Verified by:", {{"QSOVerifiedBy"}}},
+    {"InfoLabel", "Info:", {{"Info", ekMemo}}},
+    {"AddressLabel", "Adress:", {{"Address", ekMemo}}},
 };
 
-const TFieldRow OtherFields[] = {
-    {"Trcvr:", "RIG", ekLine, false, -1},
-    {"Power:", "PWR", ekLine, false, -1},
-    {"Ant:", "Ant", ekLine, false, -1},
-    {"Prop. mod.:", "PropagationMode", ekLine, true, -1},
-    {"SAT Nm.:", "SATName", ekLine, false, -1},
-    {"SAT Mod.:", "SATMode", ekLine, false, -1},
-    {"Contest name:", "ContestName", ekLine, false, -1},
-    {"Sent №:", "ContestNrSend", ekLine, true, -1},
-    {"Rcvd №:", "ContestNrReceive", ekLine, true, -1},
-    {"Operator:", "Operator", ekLine, true, 0},
-    {"Station:", "StationCallsign", ekLine, true, 0},
-    {"E-mail:", "EMail", ekLine, false, -1},
+const std::vector<TPanelLine> OtherLines = {
+    {"RIGLabel", "Trcvr:", {{"RIG"}}},
+    {"PowerLabel", "Power:", {{"PWR"}}},
+    {"AntLabel", "Ant:", {{"Ant"}}},
+    {"PropagationModeLabel", "Prop. mod.:", {{"PropagationMode", ekCombo, true}}},
+    {"SATNameLabel", "SAT Nm.:", {{"SATName"}}},
+    {"SATModeLabel", "SAT Mod.:", {{"SATMode"}}},
+    {"ContestNameLabel", "Contest name:", {{"ContestName", ekCombo}}},
+    {"ContestNrSendLabel", "Sent №:", {{"ContestNrSend", ekLine, true}}},
+    {"ContestNrReceiveLabel", "Rcvd №:", {{"ContestNrReceive", ekLine, true}}},
+    {"OperatorLabel", "Operator:", {{"Operator", ekLine, true, 0}}},
+    {"StationCallsignLabel", "Station:", {{"StationCallsign", ekLine, true, 0}}},
+    {"EMailLabel", "E-mail:", {{"EMail"}}},
 };
+
+// The text fields User1 to User10 with their labels, then the check boxes
+// User11 to User20, five a line.
+std::vector<TPanelLine> UserLines()
+{
+  std::vector<TPanelLine> lines;
+  for (int i = 1; i <= 10; ++i) {
+    const QString field = QStringLiteral("User%1").arg(i);
+    lines.push_back({field + QStringLiteral("Label"), field + QLatin1Char(':'), {{field.toLatin1().constData()}}});
+  }
+  for (int first = 11; first <= 20; first += 5) {
+    TPanelLine line;
+    for (int i = first; i < first + 5; ++i) {
+      line.Edits.emplace_back(QByteArray("User" + QByteArray::number(i)).constData(), ekCheck);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The labels whose captions are stored, in their stored order.
+const char* const CaptionLabels[] = {"CallLabel",
+                                     "DateQSOLabel",
+                                     "FreqLabel",
+                                     "BandADIFLabel",
+                                     "ModeLabel",
+                                     "SubModeLabel",
+                                     "Freq_RxLabel",
+                                     "BandADIF_RxLabel",
+                                     "RSTSLabel",
+                                     "RSTRLabel",
+                                     "NameLabel",
+                                     "QTHLabel",
+                                     "ViaLabel",
+                                     "StateLabel",
+                                     "CountyLabel",
+                                     "IOTALabel",
+                                     "WWLocLabel",
+                                     "WFFLabel",
+                                     "QSLInfoLabel",
+                                     "SentQSLLabel",
+                                     "ReceivedQSLLabel",
+                                     "LegendLabel",
+                                     "LegendDateLabel",
+                                     "QSOVerifiedByLabel",
+                                     "PrintQueueLabel",
+                                     "InfoLabel",
+                                     "AddressLabel",
+                                     "RIGLabel",
+                                     "PowerLabel",
+                                     "AntLabel",
+                                     "PropagationModeLabel",
+                                     "SATNameLabel",
+                                     "SATModeLabel",
+                                     "ContestNameLabel",
+                                     "ContestNrSendLabel",
+                                     "ContestNrReceiveLabel",
+                                     "OperatorLabel",
+                                     "StationCallsignLabel",
+                                     "EMailLabel"};
+
+// The stored component properties, in their stored order: the menu states,
+// the captions the operator may set, and last the portable item.
+QStringList EditorProperties()
+{
+  QStringList properties;
+  for (const char* item :
+       {"QSLPanelVisibleMenu", "OtherPanelVisibleMenu", "RealTimeInsertQSOMenu", "AutoSetTimeEndMenu",
+        "AutoSetFreqBandRXMenu", "QRZRUMenu", "QRZCOMMenu", "HamQTHMenu", "eQSLMenu"}) {
+    properties << QLatin1String(item) + QStringLiteral(".Checked");
+  }
+  for (int i = 1; i <= 10; ++i) {
+    properties << QStringLiteral("User%1Label.Caption").arg(i);
+  }
+  for (int i = 11; i <= 20; ++i) {
+    properties << QStringLiteral("User%1DBCheckBox.Caption").arg(i);
+  }
+  for (const char* label : CaptionLabels) {
+    properties << QLatin1String(label) + QStringLiteral(".Caption");
+  }
+  properties << QStringLiteral("CheckPortableMenu.Checked");
+  return properties;
+}
 
 // A list whose items are made when it drops down.
 class TDropDownComboBox : public QComboBox {
@@ -144,13 +267,14 @@ public:
 // edits take it ("dd-MM-yy").
 QString DateEditDisplayFormat()
 {
-  return EditDateFormat(DisplayFormats()).replace(QLatin1String("DD"), QLatin1String("dd"))
+  return EditDateFormat(DisplayFormats())
+      .replace(QLatin1String("DD"), QLatin1String("dd"))
       .replace(QLatin1String("YY"), QLatin1String("yy"));
 }
 
-QWidget* MakeEditor(const TFieldRow& Row, QWidget* Parent)
+QWidget* MakeEditor(const TFieldEdit& Edit, QWidget* Parent)
 {
-  switch (Row.Kind) {
+  switch (Edit.Kind) {
     case ekCombo: {
       auto* box = new TDropDownComboBox(Parent);
       box->setEditable(true);
@@ -163,10 +287,24 @@ QWidget* MakeEditor(const TFieldRow& Row, QWidget* Parent)
       edit->setDisplayFormat(QStringLiteral("HH:mm"));
       return edit;
     }
-    case ekCheck:
-      return new QCheckBox(QString::fromUtf8(Row.Label), Parent);
-    case ekMemo:
-      return new QPlainTextEdit(Parent);
+    case ekCheck: {
+      auto* box = new QCheckBox(Edit.Caption.isEmpty() ? Edit.Field : Edit.Caption, Parent);
+      // The user boxes are named as their stored captions are.
+      if (Edit.Field.startsWith(QLatin1String("User"))) {
+        box->setObjectName(Edit.Field + QStringLiteral("DBCheckBox"));
+      }
+      return box;
+    }
+    case ekMemo: {
+      auto* memo = new QPlainTextEdit(Parent);
+      memo->setMaximumHeight(memo->fontMetrics().lineSpacing() * 3);
+      return memo;
+    }
+    case ekHeading: {
+      auto* label = new QLabel(Edit.Caption, Parent);
+      label->setObjectName(Edit.Field);
+      return label;
+    }
     default:
       return new QLineEdit(Parent);
   }
@@ -192,21 +330,44 @@ QByteArray MappedProperty(QWidget* Editor)
   return "text";
 }
 
-// The panel's rows in a grid of two label/editor pairs a line.
-QWidget* BuildPanel(const QString& Title, const TFieldRow* Rows, size_t Count, QWidget* Parent,
-                    const std::function<void(QWidget*, const TFieldRow&)>& Add)
+using TFieldMapper = TQSOManuallyEntryForm::TFieldMapper;
+
+// The panel's lines in a grid: a line of one editor takes half a row (label
+// and editor), a line of several editors a whole row.
+QWidget* BuildPanel(const std::vector<TPanelLine>& Lines, QWidget* Parent, const TFieldMapper& Add)
 {
-  auto* panel = new QGroupBox(Title, Parent);
+  auto* panel = new QGroupBox(Parent);
   auto* layout = new QGridLayout(panel);
-  for (size_t i = 0; i < Count; ++i) {
-    QWidget* editor = MakeEditor(Rows[i], panel);
-    const int line = int(i / 2);
-    const int column = int(i % 2) * 2;
-    if (Rows[i].Kind != ekCheck) {
-      layout->addWidget(new QLabel(QString::fromUtf8(Rows[i].Label), panel), line, column);
+  int row = 0;
+  int column = 0;
+  for (const TPanelLine& line : Lines) {
+    const bool wide = line.Edits.size() != 1;
+    if (wide && column > 0) {
+      ++row;
+      column = 0;
     }
-    layout->addWidget(editor, line, column + 1);
-    Add(editor, Rows[i]);
+    if (!line.LabelName.isEmpty()) {
+      auto* label = new QLabel(line.Caption, panel);
+      label->setObjectName(line.LabelName);
+      layout->addWidget(label, row, column);
+    }
+    auto* editors = new QWidget(panel);
+    auto* box = new QHBoxLayout(editors);
+    box->setContentsMargins(0, 0, 0, 0);
+    for (const TFieldEdit& edit : line.Edits) {
+      QWidget* editor = MakeEditor(edit, editors);
+      // Equal shares keep the headings over the editors of the lines below.
+      box->addWidget(editor, 1);
+      if (edit.Kind != ekHeading) {
+        Add(editor, edit.Field, edit.Upper, edit.KeyFilterMode);
+      }
+    }
+    layout->addWidget(editors, row, column + 1, 1, wide ? 3 : 1);
+    column = wide ? 4 : column + 2;
+    if (column >= 4) {
+      ++row;
+      column = 0;
+    }
   }
   return panel;
 }
@@ -220,7 +381,7 @@ TQSOManuallyEntryForm* QSOManuallyEntryForm()
 
 std::function<void(TQSOManuallyEntryForm& Form)>& ManualEditorInternetLookUp()
 {
-  static std::function<void(TQSOManuallyEntryForm& Form)> lookUp;
+  static std::function<void(TQSOManuallyEntryForm & Form)> lookUp;
   return lookUp;
 }
 
@@ -264,17 +425,17 @@ TQSOManuallyEntryForm::TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& S
   };
   Editor.OnRecordChanged = [this] { RecordChanged(); };
   FMapper->toFirst();
-  SaveRestoreFormState(this, FViewSettings, fsaCreate, {});
+  SaveRestoreFormState(this, FViewSettings, fsaCreate, EditorProperties());
   ApplyOptions();
   RecordChanged();
+  FCreated = true;
 }
 
 TQSOManuallyEntryForm::~TQSOManuallyEntryForm()
 {
   SearchInLocalBaseTimer.stop();
   QSOManuallyEntryDataThread.reset();
-  StoreMenuStates();
-  SaveRestoreFormState(this, FViewSettings, fsaDestroy, {});
+  SaveRestoreFormState(this, FViewSettings, fsaDestroy, EditorProperties());
 }
 
 QWidget* TQSOManuallyEntryForm::FieldEditor(const QString& FieldName) const
@@ -303,9 +464,14 @@ void TQSOManuallyEntryForm::ReshapeTyping(QLineEdit* Line, const std::function<Q
   });
 }
 
-void TQSOManuallyEntryForm::MapField(QWidget* FieldEdit, const QString& FieldName, bool Upper)
+void TQSOManuallyEntryForm::MapField(QWidget* FieldEdit, const QString& FieldName, bool Upper, int KeyFilterMode)
 {
-  FieldEdit->setObjectName(FieldName + QStringLiteral("DBEdit"));
+  if (KeyFilterMode >= 0) {
+    TLatinKeyFilter::Install(FieldEdit, KeyFilterMode);
+  }
+  if (FieldEdit->objectName().isEmpty()) {
+    FieldEdit->setObjectName(FieldName + QStringLiteral("DBEdit"));
+  }
   FEditors[FieldName] = FieldEdit;
   FieldEdit->installEventFilter(this);
   const int column = Model.ColumnOf(FieldName);
@@ -343,6 +509,11 @@ void TQSOManuallyEntryForm::DropDownOf(const char* FieldName, std::function<QStr
 
 void TQSOManuallyEntryForm::SetDateTimeFormat()
 {
+  // A format change while the window is open puts the record into edit, so
+  // the dates are shown again in the new format.
+  if (FCreated) {
+    Editor.Edit();
+  }
   const QString format = DateEditDisplayFormat();
   for (const char* field : {"DateQSO", "DateQSO_Off", "QSLR_Date", "QSLS_Date"}) {
     if (auto* edit = qobject_cast<QDateEdit*>(FieldEditor(QLatin1String(field)))) {
@@ -351,15 +522,16 @@ void TQSOManuallyEntryForm::SetDateTimeFormat()
   }
 }
 
+TQSOManuallyEntryForm::TFieldMapper TQSOManuallyEntryForm::FieldMapper()
+{
+  return [this](QWidget* FieldEdit, const QString& FieldName, bool Upper, int KeyFilterMode) {
+    MapField(FieldEdit, FieldName, Upper, KeyFilterMode);
+  };
+}
+
 QWidget* TQSOManuallyEntryForm::BuildGeneralPanel()
 {
-  QWidget* panel = BuildPanel(QString(), GeneralFields, std::size(GeneralFields), this,
-                              [this](QWidget* FieldEdit, const TFieldRow& Row) {
-                                MapField(FieldEdit, QLatin1String(Row.Field), Row.Upper);
-                                if (Row.KeyFilterMode >= 0) {
-                                  TLatinKeyFilter::Install(FieldEdit, Row.KeyFilterMode);
-                                }
-                              });
+  QWidget* panel = BuildPanel(GeneralLines, this, FieldMapper());
   QStringList bands;
   FillBandADIFList(bands, true);
   QStringList modes;
@@ -382,8 +554,10 @@ QWidget* TQSOManuallyEntryForm::BuildGeneralPanel()
     GetIOTAListForCall(Editor.FieldText(QStringLiteral("Call")), references);
     return references;
   });
-  auto* call = qobject_cast<QLineEdit*>(FieldEditor(QStringLiteral("Call")));
-  connect(call, &QLineEdit::textEdited, this, [this] { CallChanged(); });
+  auto* iota = qobject_cast<QComboBox*>(FieldEditor(QStringLiteral("IOTA")));
+  connect(iota, &QComboBox::editTextChanged, this, [iota] { iota->setToolTip(IOTAHint(iota->currentText())); });
+  QWidget* callEdit = FieldEditor(QStringLiteral("Call"));
+  connect(qobject_cast<QLineEdit*>(callEdit), &QLineEdit::textEdited, this, [this] { CallChanged(); });
   FindInInternetButton = new QPushButton(QStringLiteral("?"), panel);
   FindInInternetButton->setObjectName(QStringLiteral("FindInInternetButton"));
   FindInInternetButton->setEnabled(bool(ManualEditorInternetLookUp()));
@@ -392,23 +566,26 @@ QWidget* TQSOManuallyEntryForm::BuildGeneralPanel()
       ManualEditorInternetLookUp()(*this);
     }
   });
-  static_cast<QGridLayout*>(panel->layout())->addWidget(FindInInternetButton, 0, 4);
+  callEdit->parentWidget()->layout()->addWidget(FindInInternetButton);
+  BuildFreqList();
   return panel;
 }
 
 QWidget* TQSOManuallyEntryForm::BuildQSLPanel()
 {
-  QWidget* panel =
-      BuildPanel(QStringLiteral("QSL information"), QSLFields, std::size(QSLFields), this,
-                 [this](QWidget* FieldEdit, const TFieldRow& Row) { MapField(FieldEdit, QLatin1String(Row.Field)); });
-  for (const char* legend : {"QSLS_Legend", "QSLR_Legend"}) {
+  QWidget* panel = BuildPanel(QSLLines, this, FieldMapper());
+  for (const auto& [legend, hint] :
+       {std::pair{"QSLS_Legend", "QSL Sent legend"}, {"QSLR_Legend", "QSL Received legend"}}) {
     if (auto* combo = qobject_cast<QComboBox*>(FieldEditor(QLatin1String(legend)))) {
       combo->addItems({QStringLiteral("Buro"), QStringLiteral("Direct"), QStringLiteral("Global")});
+      combo->setToolTip(QLatin1String(hint));
     }
   }
   auto* layout = static_cast<QGridLayout*>(panel->layout());
   const int line = layout->rowCount();
-  layout->addWidget(new QLabel(QStringLiteral("Print Queue:"), panel), line, 0);
+  auto* label = new QLabel(QStringLiteral("Print Queue:"), panel);
+  label->setObjectName(QStringLiteral("PrintQueueLabel"));
+  layout->addWidget(label, line, 0);
   PrintQueueDBText = new QLabel(panel);
   PrintQueueDBText->setObjectName(QStringLiteral("PrintQueueDBText"));
   layout->addWidget(PrintQueueDBText, line, 1);
@@ -424,30 +601,24 @@ QWidget* TQSOManuallyEntryForm::BuildQSLPanel()
 
 QWidget* TQSOManuallyEntryForm::BuildOtherPanel()
 {
-  QWidget* panel = BuildPanel(QString(), OtherFields, std::size(OtherFields), this,
-                              [this](QWidget* FieldEdit, const TFieldRow& Row) {
-                                MapField(FieldEdit, QLatin1String(Row.Field), Row.Upper);
-                                if (Row.KeyFilterMode >= 0) {
-                                  TLatinKeyFilter::Install(FieldEdit, Row.KeyFilterMode);
-                                }
-                              });
-  auto* layout = static_cast<QGridLayout*>(panel->layout());
-  int line = layout->rowCount();
-  for (int i = 1; i <= 10; ++i) {
-    const QString field = QStringLiteral("User%1").arg(i);
-    auto* edit = new QLineEdit(panel);
-    layout->addWidget(new QLabel(field + QLatin1Char(':'), panel), line + (i - 1) / 2, ((i - 1) % 2) * 2);
-    layout->addWidget(edit, line + (i - 1) / 2, ((i - 1) % 2) * 2 + 1);
-    MapField(edit, field);
+  std::vector<TPanelLine> lines = OtherLines;
+  for (TPanelLine& line : UserLines()) {
+    lines.push_back(std::move(line));
   }
-  line = layout->rowCount();
-  for (int i = 11; i <= 20; ++i) {
-    const QString field = QStringLiteral("User%1").arg(i);
-    auto* box = new QCheckBox(field, panel);
-    layout->addWidget(box, line + (i - 11) / 4, (i - 11) % 4);
-    MapField(box, field);
+  QWidget* panel = BuildPanel(lines, this, FieldMapper());
+  if (auto* combo = qobject_cast<QComboBox*>(FieldEditor(QStringLiteral("PropagationMode")))) {
+    combo->addItems(PropagationModes());
   }
   return panel;
+}
+
+void TQSOManuallyEntryForm::FillContestNameList(const QString& ProgramFolder)
+{
+  QStringList ids;
+  ReadContestIDs(ContestIDsFileName(ProgramFolder), ids);
+  if (auto* combo = dynamic_cast<TDropDownComboBox*>(FieldEditor(QStringLiteral("ContestName")))) {
+    combo->SetItems(ids);
+  }
 }
 
 QWidget* TQSOManuallyEntryForm::BuildButtons()
@@ -459,6 +630,7 @@ QWidget* TQSOManuallyEntryForm::BuildButtons()
       {"Save (Alt+Enter)", &TQSOManuallyEntryForm::SaveClick},
       {"Save/Close (Alt+E)", &TQSOManuallyEntryForm::SaveCloseClick},
       {"Cancel/Close (Atl+C)", &TQSOManuallyEntryForm::CancelCloseClick},
+      {"Photo", &TQSOManuallyEntryForm::PhotoClick},
   };
   for (const auto& [caption, action] : buttons) {
     auto* button = new QPushButton(QLatin1String(caption), panel);
@@ -466,11 +638,21 @@ QWidget* TQSOManuallyEntryForm::BuildButtons()
     connect(button, &QPushButton::clicked, this, action);
     layout->addWidget(button);
   }
-  // The picture window comes with the QSO pictures of the log grid.
-  auto* photo = new QPushButton(QStringLiteral("Photo"), panel);
-  photo->setEnabled(false);
-  layout->addWidget(photo);
+  layout->itemAt(layout->count() - 1)->widget()->setEnabled(IsFormClassRegistered(PhotoFormClass));
   return panel;
+}
+
+void TQSOManuallyEntryForm::PhotoClick()
+{
+  if (FPhotoForm == nullptr) {
+    FPhotoForm = CreateFormByClassName(PhotoFormClass, this);
+    if (FPhotoForm == nullptr) {
+      return;
+    }
+    FPhotoForm->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  FPhotoForm->show();
+  FPhotoForm->raise();
 }
 
 QAction* TQSOManuallyEntryForm::AddCheckItem(QWidget* Owner, const char* Name, const char* Caption, bool Default)
@@ -478,9 +660,7 @@ QAction* TQSOManuallyEntryForm::AddCheckItem(QWidget* Owner, const char* Name, c
   auto* action = new QAction(QLatin1String(Caption), Owner);
   action->setObjectName(QLatin1String(Name));
   action->setCheckable(true);
-  action->setChecked(FViewSettings ? FViewSettings->ReadBool(
-                                         EditorSection, QLatin1String(Name) + QStringLiteral(".Checked"), Default)
-                                   : Default);
+  action->setChecked(Default);
   connect(action, &QAction::toggled, this, [this] { ApplyOptions(); });
   Owner->addAction(action);
   return action;
@@ -488,32 +668,143 @@ QAction* TQSOManuallyEntryForm::AddCheckItem(QWidget* Owner, const char* Name, c
 
 void TQSOManuallyEntryForm::BuildMenu()
 {
-  const auto item = [this](const char* Name, const char* Caption, bool Default) {
-    return AddCheckItem(this, Name, Caption, Default);
-  };
   // The look-up button's menu: the callbooks its look-up asks.
   FindInInternetButton->setContextMenuPolicy(Qt::ActionsContextMenu);
   QRZRUMenu = AddCheckItem(FindInInternetButton, "QRZRUMenu", "QRZ.ru", true);
   QRZCOMMenu = AddCheckItem(FindInInternetButton, "QRZCOMMenu", "QRZ.com", true);
   HamQTHMenu = AddCheckItem(FindInInternetButton, "HamQTHMenu", "HamQTH", true);
   eQSLMenu = AddCheckItem(FindInInternetButton, "eQSLMenu", "eQSL", false);
+  PopupMenu = new QMenu(this);
+  SetCaptionMenu = PopupMenu->addAction(QStringLiteral("Set Caption"), this, [this] { SetCaptionOf(FCaptionTarget); });
+  SetCaptionSeparator = PopupMenu->addSeparator();
+  const auto item = [this](const char* Name, const char* Caption, bool Default) {
+    return AddCheckItem(PopupMenu, Name, Caption, Default);
+  };
   QSLPanelVisibleMenu = item("QSLPanelVisibleMenu", "QSL info panel visible", true);
   OtherPanelVisibleMenu = item("OtherPanelVisibleMenu", "Other fields panel visible", true);
   RealTimeInsertQSOMenu = item("RealTimeInsertQSOMenu", "Real time insert QSO", false);
   AutoSetTimeEndMenu = item("AutoSetTimeEndMenu", "Auto set TimeEnd", true);
   AutoSetFreqBandRXMenu = item("AutoSetFreqBandRXMenu", "Auto set Freq/Band RX", true);
   CheckPortableMenu = item("CheckPortableMenu", "Not insert QTH, State etc. for /P, /M, /MM stations", false);
-  setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void TQSOManuallyEntryForm::StoreMenuStates()
+QWidget* TQSOManuallyEntryForm::CaptionTargetAt(const QPoint& Pos) const
 {
-  if (FViewSettings == nullptr) {
+  QWidget* widget = childAt(Pos);
+  if (qobject_cast<QLabel*>(widget) && widget->objectName().endsWith(QLatin1String("Label"))) {
+    return widget;
+  }
+  if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+    for (const auto& [field, editor] : FEditors) {
+      if (editor == box) {
+        return box;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void TQSOManuallyEntryForm::contextMenuEvent(QContextMenuEvent* Event)
+{
+  FCaptionTarget = CaptionTargetAt(Event->pos());
+  SetCaptionMenu->setVisible(FCaptionTarget != nullptr);
+  SetCaptionSeparator->setVisible(FCaptionTarget != nullptr);
+  PopupMenu->popup(Event->globalPos());
+}
+
+QString TQSOManuallyEntryForm::CaptionName(const QWidget* Target) const
+{
+  if (qobject_cast<const QLabel*>(Target)) {
+    return Target->objectName().chopped(5);
+  }
+  for (const auto& [field, editor] : FEditors) {
+    if (editor == Target) {
+      return field;
+    }
+  }
+  return Target->objectName();
+}
+
+void TQSOManuallyEntryForm::SetCaptionOf(QWidget* Target)
+{
+  if (Target == nullptr) {
     return;
   }
-  for (const QAction* action : actions() + FindInInternetButton->actions()) {
-    FViewSettings->WriteBool(EditorSection, action->objectName() + QStringLiteral(".Checked"), action->isChecked());
+  auto* label = qobject_cast<QLabel*>(Target);
+  auto* box = qobject_cast<QCheckBox*>(Target);
+  QString caption = label ? label->text() : box->text();
+  if (InputString(QStringLiteral("Set caption for ") + CaptionName(Target), QString(), caption, nullptr, caption) !=
+      idOK) {
+    return;
   }
+  if (label) {
+    label->setText(caption);
+  } else {
+    box->setText(caption);
+  }
+}
+
+void TQSOManuallyEntryForm::BuildFreqList()
+{
+  FreqListBox = new QListWidget(this);
+  FreqListBox->setObjectName(QStringLiteral("FreqListBox"));
+  FreqListBox->hide();
+  FreqListBox->installEventFilter(this);
+  connect(FreqListBox, &QListWidget::itemClicked, this, [this] { FreqListChoose(); });
+}
+
+void TQSOManuallyEntryForm::ShowFreqList(QWidget* FreqEdit)
+{
+  QStringList freqs;
+  FillBandList(freqs, true);
+  FreqListBox->clear();
+  FreqListBox->addItems(freqs);
+  FFreqListOwner = FreqEdit;
+  const QPoint at = FreqEdit->mapTo(this, QPoint(0, 0));
+  FreqListBox->setGeometry(at.x(), at.y(), FreqEdit->width(), FreqListBox->sizeHintForRow(0) * 8 + 4);
+  FreqListBox->raise();
+  FreqListBox->show();
+  const QString field =
+      FreqEdit == FieldEditor(QStringLiteral("Freq_Rx")) ? QStringLiteral("Freq_Rx") : QStringLiteral("Freq");
+  FreqListBox->setCurrentRow(BandFreqListIndex(freqs, Editor.FieldText(field).toDouble()));
+  FreqListBox->setFocus();
+}
+
+void TQSOManuallyEntryForm::FreqListChoose()
+{
+  const QListWidgetItem* item = FreqListBox->currentItem();
+  QWidget* owner = FFreqListOwner ? FFreqListOwner.data() : FieldEditor(QStringLiteral("Freq"));
+  FreqListBox->hide();
+  bool number = false;
+  const double freq = item != nullptr && item->isSelected() ? item->text().toDouble(&number) : 0;
+  if (number) {
+    const QString field =
+        owner == FieldEditor(QStringLiteral("Freq_Rx")) ? QStringLiteral("Freq_Rx") : QStringLiteral("Freq");
+    Editor.SetFieldValue(field, freq);
+  }
+  FocusAndSelect(owner);
+}
+
+void TQSOManuallyEntryForm::FocusAndSelect(QWidget* FieldEdit)
+{
+  FieldEdit->setFocus();
+  if (auto* line = qobject_cast<QLineEdit*>(FieldEdit)) {
+    line->selectAll();
+  }
+}
+
+bool TQSOManuallyEntryForm::FreqListKey(QKeyEvent* Key)
+{
+  if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) {
+    FreqListChoose();
+    return true;
+  }
+  if (Key->key() == Qt::Key_Escape) {
+    FreqListBox->hide();
+    FocusAndSelect(FieldEditor(QStringLiteral("Freq")));
+    return true;
+  }
+  return false;
 }
 
 void TQSOManuallyEntryForm::ApplyOptions()
@@ -600,6 +891,12 @@ void TQSOManuallyEntryForm::SaveCloseClick()
 void TQSOManuallyEntryForm::CancelCloseClick()
 {
   close();
+}
+
+void TQSOManuallyEntryForm::showEvent(QShowEvent* Event)
+{
+  TCaptionPanelForm::showEvent(Event);
+  FillContestNameList(QCoreApplication::applicationDirPath());
 }
 
 void TQSOManuallyEntryForm::closeEvent(QCloseEvent* Event)
@@ -689,6 +986,18 @@ void TQSOManuallyEntryForm::FieldDblClick(const QString& FieldName)
 
 bool TQSOManuallyEntryForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+  if (Watched == FreqListBox) {
+    if (Event->type() == QEvent::FocusOut) {
+      FreqListBox->hide();
+    }
+    return (Event->type() == QEvent::KeyPress && FreqListKey(static_cast<QKeyEvent*>(Event))) ||
+           TCaptionPanelForm::eventFilter(Watched, Event);
+  }
+  if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Control &&
+      (Watched == FieldEditor(QStringLiteral("Freq")) || Watched == FieldEditor(QStringLiteral("Freq_Rx")))) {
+    ShowFreqList(static_cast<QWidget*>(Watched));
+    return true;
+  }
   if (Event->type() == QEvent::MouseButtonDblClick && Watched->objectName().endsWith(QLatin1String("DBEdit"))) {
     FieldDblClick(Watched->objectName().chopped(6));
   }

@@ -3,12 +3,15 @@
 // of the log's current record (ui/QSOManualEntry.h). Its edits are mapped to
 // the record's fields through a QDataWidgetMapper; it follows the log
 // cursor, never posts by itself, and cancels a pending edit when closed. The
-// call's local look-up runs on the QSO entry's look-up thread. Main thread
-// only; one window at a time (QSOManuallyEntryForm()).
+// call's local look-up runs on the QSO entry's look-up thread. The menu
+// states and the captions of its labels and user boxes are component
+// properties in the view settings. Main thread only; one window at a time
+// (QSOManuallyEntryForm()).
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "ui/QSOManualEntry.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -21,6 +24,8 @@ class QComboBox;
 class QLineEdit;
 class QDataWidgetMapper;
 class QLabel;
+class QListWidget;
+class QMenu;
 class QPushButton;
 class QWidget;
 class TFindDataForCallThread;
@@ -30,6 +35,8 @@ class TQSOManuallyEntryForm : public TCaptionPanelForm {
 public:
   TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
   ~TQSOManuallyEntryForm() override;
+
+  using TFieldMapper = std::function<void(QWidget*, const QString& FieldName, bool Upper, int KeyFilterMode)>;
 
   TQSOManualEntry Editor;
   TQSOManualEntryModel Model;
@@ -41,8 +48,17 @@ public:
   void InsertClick();
   void SaveCloseClick();
   void CancelCloseClick();
-  // The four date edits take the display formats' date edit format.
+  // The four date edits take the display formats' date edit format; once
+  // the window is made, a record being browsed is put into edit.
   void SetDateTimeFormat();
+  // The contest names of <ProgramFolder>/DATA/ContestADIF.dat (none when
+  // the file is missing); done on every show.
+  void FillContestNameList(const QString& ProgramFolder);
+  // "Set Caption": the text input dialog renames a label or a data check
+  // box; the user fields' captions are stored with the window.
+  void SetCaptionOf(QWidget* Target);
+  // "Photo": the picture window of the current QSO, made when not open.
+  void PhotoClick();
   // Ctrl+Space: a copy of the log's current QSO goes into the log.
   void CopyCurrentQSOClick();
   // Called after every move of the log cursor.
@@ -59,6 +75,13 @@ public:
   QAction* AutoSetTimeEndMenu;
   QAction* AutoSetFreqBandRXMenu;
   QAction* CheckPortableMenu;
+  // The panels' pop-up menu; "Set Caption" shows only over a label or a
+  // data check box.
+  QMenu* PopupMenu;
+  QAction* SetCaptionMenu;
+  QAction* SetCaptionSeparator;
+  // The band frequencies a Ctrl in either frequency field lists over it.
+  QListWidget* FreqListBox;
   // The internet look-up button and its menu of the callbooks it asks.
   QPushButton* FindInInternetButton;
   QAction* QRZRUMenu;
@@ -70,6 +93,8 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
   void changeEvent(QEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -79,11 +104,25 @@ private:
   QWidget* BuildOtherPanel();
   QWidget* BuildButtons();
   void BuildMenu();
-  // A check item of Owner's menu, its state restored from the view settings.
+  // The label or data check box at Pos, or null.
+  QWidget* CaptionTargetAt(const QPoint& Pos) const;
+  // A label's name without "Label", or a check box's log field.
+  QString CaptionName(const QWidget* Target) const;
+  void BuildFreqList();
+  void ShowFreqList(QWidget* FreqEdit);
+  // The chosen band frequency into the field that opened the list.
+  void FreqListChoose();
+  bool FreqListKey(QKeyEvent* Key);
+  static void FocusAndSelect(QWidget* FieldEdit);
+  // A check item of Owner's menu (its stored state is restored with the
+  // window's properties).
   QAction* AddCheckItem(QWidget* Owner, const char* Name, const char* Caption, bool Default);
   // Maps Editor to Field; Upper makes the typed text upper case, and Name
-  // (and QTH unless switched off) begin with a capital.
-  void MapField(QWidget* Editor, const QString& FieldName, bool Upper = false);
+  // (and QTH unless switched off) begin with a capital; keys go through the
+  // Latin key filter in KeyFilterMode (-1: none).
+  void MapField(QWidget* Editor, const QString& FieldName, bool Upper, int KeyFilterMode);
+  // MapField for the panel builder.
+  TFieldMapper FieldMapper();
   bool BeginsWithCapital(const QString& FieldName) const;
   // A double click: the state or county list, the contest IDs, the e-mail.
   void FieldDblClick(const QString& FieldName);
@@ -96,7 +135,6 @@ private:
   void SetPrintQueueChoice();
   void CallChanged();
   void SearchInLocalBaseTimerTimer();
-  void StoreMenuStates();
 
   TLogDataModule& FModule;
   TQZIniFile* FViewSettings;
@@ -104,6 +142,10 @@ private:
   std::map<QString, QWidget*> FEditors;
   std::unique_ptr<TFindDataForCallThread> QSOManuallyEntryDataThread;
   bool FRefreshing = false;
+  bool FCreated = false;
+  QPointer<QWidget> FCaptionTarget;
+  QPointer<QWidget> FFreqListOwner;
+  QPointer<QWidget> FPhotoForm;
 };
 
 // The open editor window, or null.

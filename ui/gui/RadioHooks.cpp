@@ -15,6 +15,7 @@
 #include "ui/EntryRadio.h"
 #include "ui/gui/BandMapHooks.h"
 #include "ui/gui/CompanionHooks.h"
+#include "ui/gui/ContestRegistration.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
@@ -104,8 +105,14 @@ TRadioFormHooks WindowHooks()
 {
   TRadioFormHooks hooks;
   hooks.EntryCatProc = [](TTrxData*, quint32) { RefreshEntry(); };
-  hooks.EntryModeChangeProc = [] { WithEntry(std::mem_fn(&TQSOEntryForm::ModeChangeProc)); };
-  hooks.EntryBandChangeProc = [] { WithEntry(std::mem_fn(&TQSOEntryForm::BandChangeProc)); };
+  hooks.EntryModeChangeProc = [] {
+    WithEntry(std::mem_fn(&TQSOEntryForm::ModeChangeProc));
+    ContestWindowModeChange();
+  };
+  hooks.EntryBandChangeProc = [] {
+    WithEntry(std::mem_fn(&TQSOEntryForm::BandChangeProc));
+    ContestWindowBandChange();
+  };
   hooks.AutoInsertCallToSpot = [] { return EntryChecked("AutoInsertCallToSpotMenu"); };
   hooks.AutoClearCallField = [] { return EntryChecked("AutoClearCallFieldMenu"); };
   hooks.ActiveCallWindowExists = [] { return QSOEntryForm() != nullptr; };

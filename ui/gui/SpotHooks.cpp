@@ -30,6 +30,7 @@
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/SpotServerLink.h"
+#include "ui/gui/ContestRegistration.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
 #include "ui/gui/GridSettingsForm.h"
@@ -163,6 +164,8 @@ TSpotMachineHooks MachineHooks()
   hooks.SendCommand = SendCommandToSpotServer;
   hooks.IsUserOf = IsUserOf;
   hooks.ContestRunning = [] { return CallService(ContestServices().ContestRunning, false); };
+  hooks.ContestWindowOpen = ContestWindowOpen;
+  hooks.ContestStatus = ContestStatusOfCall;
   hooks.RefreshGeneral = [](bool Reset) {
     WithClusterForm([Reset](TClusterForm& F) { F.RefreshSpotTable(Reset); });
     RefreshBandReviewForms(Reset);

@@ -2,6 +2,7 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
+#include "contest/gui/ContestMainForm.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
 #include "online/HTTPSendThread.h"
@@ -64,12 +65,18 @@ TSpotInfoValues InfoValuesOfQSOEntry()
   return values;
 }
 
-// The contest window gives the mode and the own locator.
+// The contest window gives the mode, the own locator and its note as info.
 TSpotInfoValues InfoValuesOfContest()
 {
   TSpotInfoValues values;
   values.Mode = ActiveCall().Mode();
   values.MyLocator = MyData.GetLocator();
+  TMainForm* form = RunningMainForm();
+  if (const auto* contest =
+          form != nullptr ? dynamic_cast<TContestMainForm*>(form->FormVariable(QStringLiteral("ContestMain")).data())
+                          : nullptr) {
+    values.Info = contest->NoteEditContest->text();
+  }
   return values;
 }
 

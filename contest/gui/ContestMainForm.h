@@ -1,0 +1,214 @@
+#pragma once
+// `TContestMainForm`, "Contest Window": the operator types a call and sees at
+// once whether it is a dupe, which multipliers it brings and the exchange
+// the station is expected to send; Enter logs the QSO with its exchange,
+// points and multipliers. One instance; the logic lives in
+// contest/ContestMain.h, the configuration in contest/ContestSession.h.
+// Main thread only.
+
+#include "contest/ContestCallInfo.h"
+#include "contest/ContestMain.h"
+#include "contest/ContestOperatingAids.h"
+#include "contest/ContestSession.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class TColorButtonQZ;
+class TQZIniFile;
+class TStringGridQZ;
+
+// What the window reaches of the program around it.
+struct TContestFormLinks {
+  TContestLogLink Log;
+  // The active radio's bands, frequencies (Hz) and mode; false when there
+  // is no radio.
+  std::function<bool(TContestQSO& Radio)> ActiveRadio;
+  // "New Contest": the main window's new/open log database command; false
+  // when the operator cancelled it.
+  std::function<bool()> NewLogDatabase;
+  // Tunes the active radio to a band's remembered frequency (its lower
+  // edge when none) and sets its mode at the transmit frequency.
+  std::function<void(const QString& Band)> TuneToBand;
+  std::function<void(const QString& Mode)> SetRadioMode;
+  // The score and worked-mults windows follow the results; Rebuild when a
+  // contest was opened (its kinds may differ).
+  std::function<void(bool Rebuild)> ResultsChanged;
+  // Where function-key macros go, and the radio's mode group ("CW",
+  // "PHONE", "DIGITAL").
+  TContestMacroSinks MacroSinks;
+  std::function<QString()> ModeGroup;
+  // What the call information needs: service lists, own position, the
+  // computer's UTC offset.
+  std::function<TContestInfoSources()> InfoSources;
+  // The CW macro file the Enter/Space mode's texts live in; may be null.
+  std::function<TQZIniFile*()> CWMacroFile;
+  // Puts the layout-independent key filter (TLatinKeyMode) on an editor.
+  std::function<void(QWidget* Editor, int Mode)> InstallKeyFilter;
+  // The main window's key handling (hot keys, the CW window's Enter/Space
+  // sending); true when it took the key.
+  std::function<bool(const QKeyEvent& Event)> MainKeyDown;
+  // The window is gone while the program goes on: the everyday log comes
+  // back and the spot machine reconnects.
+  std::function<void()> WindowClosed;
+  QString ProgramFolder;
+};
+
+class TContestMainForm : public QMainWindow, public TContestView {
+public:
+  explicit TContestMainForm(TContestFormLinks Links, QWidget* Parent = nullptr);
+  ~TContestMainForm() override;
+
+  // Opens the configuration named by [ContestModule] LastContest with its
+  // log; the window's show runs it once.
+  void OpenLastContest();
+  TContestMain& Contest() { return FContest; }
+  TContestSession& Session() { return FSession; }
+
+  // ---- The QSO flow
+  void CallContestEditChange();
+  void RcvN1ContestEditChange();
+  void ClearContestQSO();
+  void AppendQSOInLog();
+  void RecalculateContest();
+  void SetQSONumber(int Value);
+  QString GetSendNrStr();
+  QString SetNumberFormat(const QString& Text) const;
+  // The status shown for the call now in the call edit.
+  quint32 ShownStatus() const { return FShownStatus; }
+  // Follows the active radio's band and mode into the boxes.
+  void FollowActiveRadio();
+  // The active radio changed band or mode (the main window's radio
+  // notifications): boxes, band-change rule, status and grid follow.
+  void BandChangeProc();
+  void ModeChangeProc();
+  // The operator chose a band or mode in the boxes: the radio follows.
+  void BandBoxContestChange();
+  void ModeBoxContestChange();
+  // Chooses a contest band and mode as the operator would in the boxes;
+  // false when either is not the contest's.
+  bool ChooseBandMode(const QString& Band, const QString& Mode);
+
+  // ---- The multiplier grid
+  void InitMultGrid();
+  void ClearMultGrid();
+  void ShowMultGrid();
+  // The marker shown for a band and mode (indices of the boxes).
+  QString MultGridMarker(int Band, int Mode) const;
+  // True in CQ (run) mode, false in search and pounce.
+  bool CQMode = false;
+
+  // ---- Other windows acting on this one
+  // A key of another window (the CW window, the digital terminal): F1 ...
+  // F12 send the contest macros, Shift+Enter logs. True, with Key 0, when
+  // it was taken.
+  bool ContestKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+  void SetContestCall(const QString& Call);
+  void SetReceivedNr(const QString& Text);
+  void FocusCallEdit();
+  // The first received edit with its text selected.
+  void FocusReceivedEdit();
+
+  // ---- Function keys
+  // Captions, fonts and colours of the twelve buttons for the modifier
+  // keys Mods.
+  void SetButtonCaption(quint32 Mods);
+  // Sends the macro of button Number (1 ... 12) by the mode group.
+  void F_ButtonClick(int Number);
+  // The CQ/SP toggle.
+  void CQModeContestButtonClick();
+
+  // ---- Menu commands
+  void NewContestMenuClick();
+  void OpenContestMenuClick();
+  void SetupContestMenuClick();
+  void SetQSONumberMenuClick();
+  void SetupESModeMenuClick();
+
+  // ---- Controls (named as the program knows them)
+  QLineEdit* CallContestEdit;
+  QLabel* CallContestLabel;
+  QLineEdit* RSTSContestEdit;
+  QLineEdit* SendContestNEdit;
+  QLineEdit* RSTRContestEdit;
+  QLineEdit* RcvN1ContestEdit;
+  QLineEdit* RcvN2ContestEdit;
+  QLineEdit* NoteEditContest;
+  QLabel* InfoLabel;
+  QComboBox* BandBoxContest;
+  QComboBox* ModeBoxContest;
+  QLabel* StatusPanels[4];
+  TStringGridQZ* MultsGrid;
+  TColorButtonQZ* ContestButtons[12];
+  TColorButtonQZ* CQModeContestButton;
+  QAction* ESModeMenu;
+  QAction* AutoInsertCallToSpotMenu;
+
+  // ---- TContestView
+  void SetContestCaption(const QString& Caption) override;
+  void FillModeBox(const QStringList& Modes) override;
+  void FillBandBox(const QStringList& Bands) override;
+  void SetExchangeLabels(const QString& Sent, const QString& Rcv1, const QString& Rcv2) override;
+  void ContestOpenedInView() override;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+private:
+  void BuildControls();
+  void BuildMenu();
+  void ShowStatus(quint32 Status);
+  void SetCallColour(quint32 Status);
+  void PutExpectedExchange(const QString& Text);
+  void ClearCall();
+  void DeleteLastQSO();
+  bool FormKeyDown(QObject* Watched, const QKeyEvent& Event);
+  bool MoveOnSpace(QObject* Watched);
+  TContestQSO QSOFromFields();
+  QString ReceivedText() const;
+  bool TwoReceivedParts() const;
+  void ShowError(const QString& Text);
+  void MultGridCellClicked(int Row, int Column);
+  void ShowMultGridCells(const TMultGridCells& Cells);
+  void RefreshResults(bool Rebuild);
+  void StartCallInfo(const QString& Call);
+  void ShowCallInfo(const QString& Call, const TContestCallInfo& Info);
+  bool ActiveRadio(TContestQSO& Radio) const;
+  void AfterRadioChange();
+  // Hands the box's choice to the radio (Apply) and shows where it went.
+  void ApplyBoxToRadio(QComboBox* Box, const std::function<void(const QString&)>& Apply,
+                       QString TContestQSO::*RadioValue);
+  void BuildButtons(QLayout* Layout);
+  QString MacroSection() const;
+  int BandChangeRule() const;
+
+  TContestFormLinks FLinks;
+  TContestSession FSession;
+  TContestMain FContest;
+  QLabel* FSentLabel;
+  QLabel* FRcv1Label;
+  QLabel* FRcv2Label;
+  QStringList FCurrentQSOMults;
+  int FCurrentQSOPoints = 0;
+  quint32 FShownStatus = ccsErrorBandMode;
+  bool FOpened = false;
+  // INI/ContestMacros.ini of the data folder, from the first show.
+  std::unique_ptr<TQZIniFile> FMacroFile;
+  int FMacroButtonWindow = -1;
+  // Read by the information thread; changed only while none runs.
+  TContestInfoSources FInfoSources;
+  std::unique_ptr<TContestInfoRunner> FInfoRunner;
+  bool FInClear = false;
+};
+
+// Registers "TContestMainForm" with the window factory; Links gives the
+// window's links when it is made.
+void RegisterContestMainForm(const std::function<TContestFormLinks()>& Links);
