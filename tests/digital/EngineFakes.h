@@ -17,19 +17,38 @@ public:
   QString Sent;
 };
 
+// What happened to a radio's CW/PTT ports; a test keeps one that outlives
+// the engine (and the radio it owns) to check what closing did.
+struct TPortRecord {
+  bool PortsOpen = true;
+  int Closes = 0;
+  int Opens = 0;
+};
+
 class TFakeEngineRadio : public TEngineRadio {
 public:
-  explicit TFakeEngineRadio(TRecordingRadios& Radios) : FRadios(Radios) {}
+  explicit TFakeEngineRadio(TRecordingRadios& Radios, TPortRecord* Record = nullptr)
+      : FRadios(Radios), FRecord(Record)
+  {
+  }
   int Number() const override { return RadioNumber; }
   void CloseCwPtt() override
   {
     ++Closes;
     PortsOpen = false;
+    if (FRecord != nullptr) {
+      ++FRecord->Closes;
+      FRecord->PortsOpen = false;
+    }
   }
   void OpenCwPtt() override
   {
     ++Opens;
     PortsOpen = true;
+    if (FRecord != nullptr) {
+      ++FRecord->Opens;
+      FRecord->PortsOpen = true;
+    }
   }
   bool LSB() const override { return Lsb; }
   quint64 FreqRx() const override { return FRadios.Rx; }
@@ -44,4 +63,5 @@ public:
 
 private:
   TRecordingRadios& FRadios;
+  TPortRecord* FRecord;
 };

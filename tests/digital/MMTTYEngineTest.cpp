@@ -17,7 +17,7 @@ protected:
     FView->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), etMMTTY);
     // No MMTTY program here: every start fails.
     FPrevious = RegisterDigitalEngine(etMMTTY, [this](TDigitalEngineHost& Host) -> std::unique_ptr<TDigitalEngine> {
-      auto radio = std::make_unique<TFakeEngineRadio>(*FRadios);
+      auto radio = std::make_unique<TFakeEngineRadio>(*FRadios, &FPorts);
       FRadio = radio.get();
       return std::make_unique<TMMTTYEngine>(Host, std::move(radio), FDir.path() + "/MMTTY/MMTTY.exe");
     });
@@ -44,6 +44,8 @@ protected:
 
   TDigitalEngineFactory FPrevious;
   TFakeEngineRadio* FRadio = nullptr;
+  // The ports as the engine left them, also after it is gone.
+  TPortRecord FPorts;
 };
 
 TEST_F(TMMTTYTest, WorksWithMMTTYOnceItAnnouncedItself)
@@ -102,11 +104,10 @@ TEST_F(TMMTTYTest, WorksWithMMTTYOnceItAnnouncedItself)
   EXPECT_TRUE(WaitForCondition(5000, [&] { return !FRadios->Ptt; }));
   EXPECT_EQ(FSaves, 1) << "the after-receive actions ran now";
 
-  TFakeEngineRadio* radio = FRadio;
   FTerminal->SetActiveDigital(false);
   EXPECT_FALSE(mmtty.WaitForLine(QStringLiteral("GOT 2 0")).isNull());
-  EXPECT_TRUE(radio->PortsOpen) << "closing gives the ports back";
-  EXPECT_EQ(radio->Opens, 1);
+  EXPECT_TRUE(FPorts.PortsOpen) << "closing gives the ports back";
+  EXPECT_EQ(FPorts.Opens, 1);
   Quit(mmtty);
 }
 
@@ -115,10 +116,9 @@ TEST_F(TMMTTYTest, ClosingBeforeTheAnnouncementAsksEveryMMTTYToExit)
   TPeerProcess mmtty(QStringLiteral(ZELQO_MMTTY_FAKE), {});
   ASSERT_FALSE(mmtty.WaitForLine(QStringLiteral("READY")).isNull());
   FTerminal->SetActiveDigital(true);
-  TFakeEngineRadio* radio = FRadio;
   FTerminal->SetActiveDigital(false);
   EXPECT_FALSE(mmtty.WaitForLine(QStringLiteral("GOT 2 0")).isNull());
-  EXPECT_EQ(radio->Closes, 0);
-  EXPECT_EQ(radio->Opens, 0);
+  EXPECT_EQ(FPorts.Closes, 0);
+  EXPECT_EQ(FPorts.Opens, 0);
   Quit(mmtty);
 }

@@ -79,7 +79,7 @@ protected:
         FControl = fake.get();
         control = std::move(fake);
       }
-      auto radio = std::make_unique<TFakeEngineRadio>(*FRadios);
+      auto radio = std::make_unique<TFakeEngineRadio>(*FRadios, &FPorts);
       FRadio = radio.get();
       return std::make_unique<TMMVARIEngine>(Host, std::move(control), std::move(radio));
     });
@@ -104,6 +104,8 @@ protected:
   bool FRealControl = false;
   TFakeMMVARI* FControl = nullptr;
   TFakeEngineRadio* FRadio = nullptr;
+  // The ports as the engine left them, also after it is gone.
+  TPortRecord FPorts;
 };
 
 TEST_F(TMMVARITest, AModeBringsItsSpeedsAndPublishesThePair)
@@ -175,9 +177,8 @@ TEST_F(TMMVARITest, ThePortDecidesWhoKeys)
   FTerminal->TX();
   EXPECT_EQ(FControl->TXCalls, std::vector<int>{1});
   EXPECT_FALSE(FRadios->Ptt);
-  TFakeEngineRadio* radio = FRadio;
   FTerminal->SetActiveDigital(false);
-  EXPECT_TRUE(radio->PortsOpen) << "closing gives the ports back";
+  EXPECT_TRUE(FPorts.PortsOpen) << "closing gives the ports back";
 }
 
 TEST_F(TMMVARITest, TakesSingleCharactersOnly)
