@@ -3,6 +3,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/UTCTime.h"
+#include "online/CallbookSettings.h"
 
 #include <chrono>
 
@@ -202,6 +203,27 @@ QString CallbookSearchCall(const QString& Call, bool FindOnlyHome, bool& ItHomeC
   return hooks.RemoveSuffixes ? hooks.RemoveSuffixes(Call) : Call;
 }
 
+bool CallbookFindOnlyHome(const QString& FormSection)
+{
+  return CallbookViewFlag(FormSection, QStringLiteral("FindOnlyHomeCallMenu_Checked"));
+}
+
+bool BeginBlockingLookup(TCallbookService& Service, const QString& FormSection, const QString& Call,
+                         TCallbookValues& Values, QString& SearchCall, bool& ItHomeCall)
+{
+  Values = TCallbookValues();
+  if (Call.length() < 3) {
+    return false;
+  }
+  Service.WaitSearchInterval({});
+  SearchCall = Call;
+  ItHomeCall = true;
+  if (CallbookFindOnlyHome(FormSection)) {
+    SearchCall = CallbookSearchCall(Call, true, ItHomeCall);
+  }
+  return true;
+}
+
 QString FileSafeCall(const QString& Call)
 {
   QString safe = Call.toUpper();
@@ -254,6 +276,15 @@ bool TCallbookLookupThread::BeginSearch()
       FShowResult(true, QStringLiteral("Begin search ") + SearchCall);
     }
   });
+  return true;
+}
+
+bool TCallbookLookupThread::ClearWhenBroken()
+{
+  if (!Broken()) {
+    return false;
+  }
+  ShowMessage(QString());
   return true;
 }
 

@@ -119,6 +119,16 @@ struct TCallbookCallHooks {
 };
 TCallbookCallHooks& CallbookCallHooks();
 QString CallbookSearchCall(const QString& Call, bool FindOnlyHome, bool& ItHomeCall);
+// Whether the window of FormSection (view settings) looks up home calls only.
+bool CallbookFindOnlyHome(const QString& FormSection);
+
+// The steps of a blocking look-up before its requests: Values emptied; false
+// for a call of fewer than 3 characters; otherwise the wait for Service's
+// interval, and SearchCall: Call itself, or its home call when the window of
+// FormSection looks up home calls only (ItHomeCall: the home call is Call).
+// Main thread.
+bool BeginBlockingLookup(TCallbookService& Service, const QString& FormSection, const QString& Call,
+                         TCallbookValues& Values, QString& SearchCall, bool& ItHomeCall);
 
 // A call as part of a file name: letters and digits upper case, every other
 // character "_".
@@ -157,5 +167,23 @@ protected:
   bool BeginSearch();
   // Hands a look-up message (empty: clear) to the window.
   void ShowMessage(const QString& Text);
+  // After the requests: true, with the window cleared, when the thread must
+  // stop.
+  bool ClearWhenBroken();
+  // Hands the thread to its window (ShowResult, when set) and Values into the
+  // QSO entry when the main settings' CallBook InsertDataKey asks for it.
+  template <typename TSelf>
+  void HandOffResult(const std::function<void(const TSelf& Thread)>& ShowResult, const QString& InsertDataKey,
+                     const TCallbookValues& Values)
+  {
+    HandOff([this, &ShowResult, &InsertDataKey, &Values] {
+      if (ShowResult) {
+        ShowResult(static_cast<const TSelf&>(*this));
+      }
+      if (CallbookInsertWanted(InsertDataKey)) {
+        CopyIntoQSOEntry(InputCall, ItHomeCall, Values);
+      }
+    });
+  }
   void TerminateRequested() override;
 };

@@ -150,15 +150,10 @@ THamQTHOutcome HamQTHLookup(const QString& Login, const QString& Password, const
 
 bool FindCallDataInHamQTH(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values)
 {
-  Values = TCallbookValues();
-  if (Call.length() < 3) {
-    return false;
-  }
-  HamQTHService().WaitSearchInterval({});
-  QString searchCall = Call;
+  QString searchCall;
   bool itHomeCall = true;
-  if (CallbookViewFlag(cFormSection, QStringLiteral("FindOnlyHomeCallMenu_Checked"))) {
-    searchCall = CallbookSearchCall(Call, true, itHomeCall);
+  if (!BeginBlockingLookup(HamQTHService(), cFormSection, Call, Values, searchCall, itHomeCall)) {
+    return false;
   }
   QString loginAnswer;
   QStringList lines;
@@ -180,7 +175,7 @@ THamQTHWindowHooks& HamQTHWindowHooks()
 TGetCallDataFromHamQTHThread::TGetCallDataFromHamQTHThread(const QString& Login, bool ShowError_, const QString& Call,
                                                            const QString& Password)
     : TCallbookLookupThread(HamQTHService(), HamQTHWindowHooks().ShowLookupResult, Call,
-                            CallbookViewFlag(cFormSection, QStringLiteral("FindOnlyHomeCallMenu_Checked")), ShowError_),
+                            CallbookFindOnlyHome(cFormSection), ShowError_),
       HamQTHCall(Call),
       FLogin(Login),
       FPassword(Password)
@@ -195,8 +190,7 @@ bool TGetCallDataFromHamQTHThread::LookUp()
   QString loginAnswer;
   const THamQTHOutcome outcome =
       HamQTHLookup(FLogin, FPassword, SearchCall, &BreakSearch, ShowError, loginAnswer, GetDataTxt);
-  if (Broken()) {
-    ShowMessage(QString());
+  if (ClearWhenBroken()) {
     return false;
   }
   switch (outcome) {
@@ -230,12 +224,5 @@ void TGetCallDataFromHamQTHThread::Execute()
       normalize(SearchCall, State, County);
     }
   });
-  HandOff([this] {
-    if (HamQTHWindowHooks().ShowResult) {
-      HamQTHWindowHooks().ShowResult(*this);
-    }
-    if (CallbookInsertWanted(QStringLiteral("InsertDataFromHamQTH"))) {
-      CopyIntoQSOEntry(InputCall, ItHomeCall, Values);
-    }
-  });
+  HandOffResult(HamQTHWindowHooks().ShowResult, QStringLiteral("InsertDataFromHamQTH"), Values);
 }

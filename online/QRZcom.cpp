@@ -262,15 +262,10 @@ bool SaveQRZcomPhoto(const QString& CallBoxText, const QString& Url, const QByte
 
 bool FindCallDataInQRZcom(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values)
 {
-  Values = TCallbookValues();
-  if (Call.length() < 3) {
-    return false;
-  }
-  QRZcomService().WaitSearchInterval({});
-  QString searchCall = Call;
+  QString searchCall;
   bool itHomeCall = true;
-  if (ViewFlag(QStringLiteral("FindOnlyHomeCallMenu_Checked"))) {
-    searchCall = CallbookSearchCall(Call, true, itHomeCall);
+  if (!BeginBlockingLookup(QRZcomService(), cFormSection, Call, Values, searchCall, itHomeCall)) {
+    return false;
   }
   QByteArray answer;
   if (!QRZcomLookup(Login, Password, searchCall, nullptr, true, answer) || answer.isEmpty() ||
@@ -298,7 +293,7 @@ TQRZcomWindowHooks& QRZcomWindowHooks()
 TGetCallDataFromQRZcomThread::TGetCallDataFromQRZcomThread(const QString& Login, bool ShowError_, const QString& Call,
                                                            const QString& Password)
     : TCallbookPhotoThread(QRZcomService(), QRZcomWindowHooks().ShowLookupResult, Call,
-                           ViewFlag(QStringLiteral("FindOnlyHomeCallMenu_Checked")), ShowError_),
+                           CallbookFindOnlyHome(cFormSection), ShowError_),
       FLogin(Login),
       FPassword(Password),
       FFullName(ViewFlag(QStringLiteral("FullNameCheckBox_Checked")))
@@ -324,8 +319,7 @@ bool TGetCallDataFromQRZcomThread::LookUp()
   }
   QByteArray answer;
   const bool keyed = QRZcomLookup(FLogin, FPassword, SearchCall, &BreakSearch, ShowError, answer);
-  if (Broken()) {
-    ShowMessage(QString());
+  if (ClearWhenBroken()) {
     return false;
   }
   if (!keyed) {
@@ -356,14 +350,7 @@ void TGetCallDataFromQRZcomThread::Execute()
   if (!LookUp()) {
     return;
   }
-  HandOff([this] {
-    if (QRZcomWindowHooks().ShowResult) {
-      QRZcomWindowHooks().ShowResult(*this);
-    }
-    if (CallbookInsertWanted(QStringLiteral("InsertDataFromQRZCOM"))) {
-      CopyIntoQSOEntry(InputCall, ItHomeCall, Values);
-    }
-  });
+  HandOffResult(QRZcomWindowHooks().ShowResult, QStringLiteral("InsertDataFromQRZCOM"), Values);
   GetPhoto(QRZcomWindowHooks(), QRZcomPictureFolder(), [this] {
     GetCallInfo = DecodeText8(HTTPGetText(QRZcomStationPageURL(SearchCall), 0, &BreakSearch, ShowError));
     SavePageCode(true);

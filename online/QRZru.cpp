@@ -115,15 +115,10 @@ QString QRZruPictureFolder()
 
 bool FindCallDataInQRZru(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values)
 {
-  Values = TCallbookValues();
-  if (Call.length() < 3) {
-    return false;
-  }
-  QRZruService().WaitSearchInterval({});
-  QString searchCall = Call;
+  QString searchCall;
   bool itHomeCall = true;
-  if (CallbookViewFlag(cFormSection, QStringLiteral("FindOnlyHomeCallMenu_Checked"))) {
-    searchCall = CallbookSearchCall(Call, true, itHomeCall);
+  if (!BeginBlockingLookup(QRZruService(), cFormSection, Call, Values, searchCall, itHomeCall)) {
+    return false;
   }
   QString answer;
   if (QRZruLookup(Login, Password, searchCall, nullptr, true, answer) != qrFound) {
@@ -147,7 +142,7 @@ TQRZruWindowHooks& QRZruWindowHooks()
 TGetCallDataFromQRZruThread::TGetCallDataFromQRZruThread(const QString& Login, bool ShowError_, const QString& Call,
                                                          const QString& Password)
     : TCallbookPhotoThread(QRZruService(), QRZruWindowHooks().ShowLookupResult, Call,
-                           CallbookViewFlag(cFormSection, QStringLiteral("FindOnlyHomeCallMenu_Checked")), ShowError_),
+                           CallbookFindOnlyHome(cFormSection), ShowError_),
       FLogin(Login),
       FPassword(Password),
       FEName(ENameWanted())
@@ -160,8 +155,7 @@ bool TGetCallDataFromQRZruThread::LookUp()
     return false;
   }
   const TQRZruOutcome outcome = QRZruLookup(FLogin, FPassword, SearchCall, &BreakSearch, ShowError, GetCallInfo);
-  if (Broken()) {
-    ShowMessage(QString());
+  if (ClearWhenBroken()) {
     return false;
   }
   switch (outcome) {
@@ -200,13 +194,6 @@ void TGetCallDataFromQRZruThread::Execute()
   if (!LookUp()) {
     return;
   }
-  HandOff([this] {
-    if (QRZruWindowHooks().ShowResult) {
-      QRZruWindowHooks().ShowResult(*this);
-    }
-    if (CallbookInsertWanted(QStringLiteral("InsertDataFromQRZRU"))) {
-      CopyIntoQSOEntry(InputCall, ItHomeCall, Values);
-    }
-  });
+  HandOffResult(QRZruWindowHooks().ShowResult, QStringLiteral("InsertDataFromQRZRU"), Values);
   GetPhoto(QRZruWindowHooks(), QRZruPictureFolder(), [this] { return AnswerElement(GetCallInfo, "file"); });
 }

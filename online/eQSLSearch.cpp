@@ -115,15 +115,10 @@ TCallbookValues eQSLMemoValues(const QString& Text)
 
 bool FindCallDataIneQSL(const QString& Call, TCallbookValues& Values)
 {
-  Values = TCallbookValues();
-  if (Call.length() < 3) {
-    return false;
-  }
-  eQSLSearchService().WaitSearchInterval({});
-  QString searchCall = Call;
+  QString searchCall;
   bool itHomeCall = true;
-  if (CallbookViewFlag(cFormSection, QStringLiteral("FindOnlyHomeCallMenu_Checked"))) {
-    searchCall = CallbookSearchCall(Call, true, itHomeCall);
+  if (!BeginBlockingLookup(eQSLSearchService(), cFormSection, Call, Values, searchCall, itHomeCall)) {
+    return false;
   }
   const QString page = MemberPage(searchCall, nullptr, true);
   if (page.isEmpty() || eQSLNotRegistered(page, searchCall)) {
@@ -143,7 +138,7 @@ TeQSLSearchWindowHooks& eQSLSearchWindowHooks()
 
 TGetCallDataFromeQSLSearchThread::TGetCallDataFromeQSLSearchThread(const QString& Call, bool ShowError_)
     : TCallbookLookupThread(eQSLSearchService(), eQSLSearchWindowHooks().ShowLookupResult, Call,
-                            CallbookViewFlag(cFormSection, QStringLiteral("FindOnlyHomeCallMenu_Checked")), ShowError_),
+                            CallbookFindOnlyHome(cFormSection), ShowError_),
       eQSLSearchCall(Call)
 {
 }
@@ -154,8 +149,7 @@ void TGetCallDataFromeQSLSearchThread::Execute()
     return;
   }
   GetText = DecodeHtmlEntities(MemberPage(SearchCall, &BreakSearch, ShowError));
-  if (Broken()) {
-    ShowMessage(QString());
+  if (ClearWhenBroken()) {
     return;
   }
   if (GetText.isEmpty()) {
@@ -167,12 +161,5 @@ void TGetCallDataFromeQSLSearchThread::Execute()
     return;
   }
   Values = ReadeQSLMemberPage(GetText, MainPrefOf(SearchCall), true);
-  HandOff([this] {
-    if (eQSLSearchWindowHooks().ShowResult) {
-      eQSLSearchWindowHooks().ShowResult(*this);
-    }
-    if (CallbookInsertWanted(QStringLiteral("InsertDataFromeQSLSearch"))) {
-      CopyIntoQSOEntry(InputCall, ItHomeCall, Values);
-    }
-  });
+  HandOffResult(eQSLSearchWindowHooks().ShowResult, QStringLiteral("InsertDataFromeQSLSearch"), Values);
 }

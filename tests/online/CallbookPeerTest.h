@@ -8,35 +8,14 @@
 #include "online/QRZru.h"
 #include "online/eQSLSearch.h"
 
-#include "Utils/IniFile.h"
-#include "Utils/ProgramSettings.h"
-#include "Utils/ThreadHelper.h"
 #include "tests/online/CallbooksPeer.h"
+#include "tests/online/LoopbackPeerTest.h"
 
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-class TCallbookPeerTest : public ::testing::Test {
+class TCallbookPeerTest : public TRunningProgramTest<TCallbooksPeer> {
 protected:
-  static void SetUpTestSuite() { Peer = std::make_unique<TCallbooksPeer>(); }
-  static void TearDownTestSuite() { Peer.reset(); }
-
   void SetUp() override
   {
-    ASSERT_TRUE(Peer->Listening);
-    FAppState = AppState.load();
-    AppState = asRunning;
-    SetDataFolder(Folder.path() + QLatin1Char('/'));
-    Main = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo.ini")));
-    View = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo_view.ini")));
-    Main->WriteString(QStringLiteral("HamQTH"), QStringLiteral("XMLAddress"), Peer->Base());
-    Main->WriteString(QStringLiteral("eQSLSearch"), QStringLiteral("MemberAddress"), Peer->Base());
-    Main->WriteString(QStringLiteral("QRZRU"), QStringLiteral("APIAddress"), Peer->Base());
-    SetMainIniFile(Main.get());
-    SetViewIniFile(View.get());
+    TRunningProgramTest::SetUp();
     for (TCallbookService* service : {&HamQTHService(), &eQSLSearchService(), &QRZruService()}) {
       service->Reset();
     }
@@ -48,9 +27,14 @@ protected:
     eQSLSearchWindowHooks() = TeQSLSearchWindowHooks();
     QRZruWindowHooks() = TQRZruWindowHooks();
     CallbookEntryHooks() = TCallbookEntryHooks();
-    SetMainIniFile(nullptr);
-    SetViewIniFile(nullptr);
-    AppState = FAppState;
+    TRunningProgramTest::TearDown();
+  }
+
+  void PointAtPeer(TQZIniFile& MainSettings) override
+  {
+    MainSettings.WriteString(QStringLiteral("HamQTH"), QStringLiteral("XMLAddress"), Peer->Base());
+    MainSettings.WriteString(QStringLiteral("eQSLSearch"), QStringLiteral("MemberAddress"), Peer->Base());
+    MainSettings.WriteString(QStringLiteral("QRZRU"), QStringLiteral("APIAddress"), Peer->Base());
   }
 
   // Runs a look-up thread to its end.
@@ -63,11 +47,6 @@ protected:
     return thread.Values;
   }
 
-  static inline std::unique_ptr<TCallbooksPeer> Peer;
   static inline const QString User = QStringLiteral("tester");
   static inline const QString Password = QStringLiteral("p&ss word");
-  QTemporaryDir Folder;
-  std::unique_ptr<TQZIniFile> Main;
-  std::unique_ptr<TQZIniFile> View;
-  TAppState FAppState = asCreated;
 };

@@ -8,6 +8,7 @@
 #include "Utils/NeighbourServices.h"
 #include "Utils/UTCTime.h"
 #include "refdata/Locator.h"
+#include "tests/online/CallbookTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QCoreApplication>
@@ -40,11 +41,7 @@ protected:
       Main->WriteBool(QStringLiteral("CallBook"), QLatin1String(key), true);
     }
     QRZruService().Clock = [this] { return Now; };
-    RefDataServices().LatLonToLocator6 = [](double Lat, double Lon) {
-      QString locator;
-      LatLonToLocator(6, locator, Lat, Lon);
-      return locator;
-    };
+    UseRealLocator();
     RefDataServices().CountryForCall = [](const QString& Call, TCallCountry& Country) {
       Country.MainPref = Call.startsWith(u'K') || Call.startsWith(u'W') ? QStringLiteral("K") : Call.left(2);
       return true;
@@ -221,16 +218,10 @@ TEST(EQSLMemo, FiveLabelledLinesReadBack)
 TEST_F(CallbookServices, QRZruSessionIsReusedWithinItsAgeOnOneDay)
 {
   TCallbookValues values;
-  Now = QDateTime(QDate(2026, 12, 18), QTime(23, 0), Qt::UTC);
-  ASSERT_TRUE(FindCallDataInQRZru(User, Password, QStringLiteral("UA3ABC"), values));
-  Now = Now.addSecs(28 * 60);
-  ASSERT_TRUE(FindCallDataInQRZru(User, Password, QStringLiteral("UA3ABC"), values));
-  EXPECT_EQ(Peer->Count(QStringLiteral("/login?")), 1);
-  Now = Now.addSecs(5 * 60);  // 00:03 of the next day
-  ASSERT_TRUE(FindCallDataInQRZru(User, Password, QStringLiteral("UA3ABC"), values));
-  EXPECT_EQ(Peer->Count(QStringLiteral("/login?")), 2);
-  Now = Now.addSecs(29 * 60);  // older than 0.02 days
-  ASSERT_TRUE(FindCallDataInQRZru(User, Password, QStringLiteral("UA3ABC"), values));
+  // 23:28, 00:03 of the next day, older than 0.02 days.
+  ASSERT_NO_FATAL_FAILURE(ExpectSessionKeptWithinAgeAndDay(
+      Now, [&values] { return FindCallDataInQRZru(User, Password, QStringLiteral("UA3ABC"), values); }, *Peer,
+      QStringLiteral("/login?"), 28, 5, 29));
   EXPECT_EQ(Peer->Count(QStringLiteral("/login?u=tester&p=p%26ss%20word&agent=Zelqo3")), 3);
   EXPECT_EQ(values.State, QStringLiteral("MO"));
   EXPECT_EQ(values.County, QStringLiteral("05"));

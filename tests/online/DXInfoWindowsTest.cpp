@@ -22,9 +22,9 @@
 #include "online/gui/QslDirForm.h"
 #include "online/gui/Search425Form.h"
 #include "refdata/CountryLoader.h"
-#include "tests/support/PeerProcess.h"
+#include "tests/online/LoopbackPeer.h"
+#include "tests/online/LoopbackPeerTest.h"
 #include "tests/support/RecordingMessageSink.h"
-#include "tests/support/RigctldPeer.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -51,15 +51,13 @@ const QString cFound = QStringLiteral(
     "<html><form></form><script>go('%1/charts/?c=5X1A&q=1');</script><table><tr><th>Band</th><th>CW</th></tr>"
     "<tr><td>20</td><td><b>X</b></td></tr></table></html>");
 
-struct TDXInfoPeer {
-  TDXInfoPeer()
-      : Port(FreeTcpPort()),
-        Process(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(ZELQO_SOURCE_DIR "/tests/online/dxinfo_peer.py"), QString::number(Port), Pages.path()})
-  {
-    Listening = !Process.WaitForLine(QStringLiteral("LISTENING"), 20000).isNull();
-  }
-  QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(Port); }
+// The folder of the fake's pages, made before the fake starts.
+struct TDXInfoPages {
+  QTemporaryDir Pages;
+};
+
+struct TDXInfoPeer : TDXInfoPages, TLoopbackPeer {
+  TDXInfoPeer() : TLoopbackPeer("dxinfo_peer.py", {Pages.path()}) {}
   void Page(const QString& Name, const QString& Text) const
   {
     ASSERT_TRUE(QDir(Pages.path()).mkpath(QFileInfo(Pages.filePath(Name)).path()));
@@ -67,38 +65,16 @@ struct TDXInfoPeer {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Text.toUtf8());
   }
-  QStringList Log() const
-  {
-    return QString::fromUtf8(HTTPGetText(Base() + QStringLiteral("/_log"), 0, nullptr, false))
-        .split(u'\n', Qt::SkipEmptyParts);
-  }
-
-  QTemporaryDir Pages;
-  const quint16 Port;
-  TPeerProcess Process;
-  bool Listening = false;
+  QStringList LogLines() const { return Log().split(u'\n', Qt::SkipEmptyParts); }
 };
 
 }  // namespace
 
-class DXInfoWindows : public ::testing::Test {
+class DXInfoWindows : public TRunningProgramTest<TDXInfoPeer> {
 protected:
-  static void SetUpTestSuite() { Peer = std::make_unique<TDXInfoPeer>(); }
-  static void TearDownTestSuite() { Peer.reset(); }
-
   void SetUp() override
   {
-    ASSERT_TRUE(Peer->Listening);
-    FAppState = AppState.load();
-    AppState = asRunning;
-    SetDataFolder(Folder.path() + QLatin1Char('/'));
-    Main = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo.ini")));
-    View = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo_view.ini")));
-    for (const char* section : {"ClubLog", "425DXN", "ADXO", "QslDir", "QSLInfoDe"}) {
-      Main->WriteString(QLatin1String(section), QStringLiteral("ServiceAddress"), Peer->Base());
-    }
-    SetMainIniFile(Main.get());
-    SetViewIniFile(View.get());
+    TRunningProgramTest::SetUp();
     SetTimersZelqo(&Timers);
     RegisterClublogForm();
   }
@@ -110,24 +86,22 @@ protected:
     CallbookWindowHooks() = TCallbookWindowHooks();
     CallbookEntryHooks() = TCallbookEntryHooks();
     DXInfoHooks() = TDXInfoHooks();
-    SetMainIniFile(nullptr);
-    SetViewIniFile(nullptr);
-    AppState = FAppState;
+    TRunningProgramTest::TearDown();
+  }
+
+  void PointAtPeer(TQZIniFile& MainSettings) override
+  {
+    for (const char* section : {"ClubLog", "425DXN", "ADXO", "QslDir", "QSLInfoDe"}) {
+      MainSettings.WriteString(QLatin1String(section), QStringLiteral("ServiceAddress"), Peer->Base());
+    }
   }
 
   static bool Wait(const std::function<bool()>& Condition) { return WaitUntil(10000, Condition); }
 
-  int Requests(const QString& Part) const { return int(Peer->Log().filter(Part).size()); }
+  int Requests(const QString& Part) const { return int(Peer->LogLines().filter(Part).size()); }
 
-  static std::unique_ptr<TDXInfoPeer> Peer;
-  QTemporaryDir Folder;
-  std::unique_ptr<TQZIniFile> Main;
-  std::unique_ptr<TQZIniFile> View;
   TTimersZelqo Timers;
-  TAppState FAppState = asCreated;
 };
-
-std::unique_ptr<TDXInfoPeer> DXInfoWindows::Peer;
 
 TEST_F(DXInfoWindows, ClublogShowsResultsAndRequestsQSLAfterLogin)
 {
@@ -209,11 +183,11 @@ TEST_F(DXInfoWindows, Search425SkipsShortCallsAndQueuesSearches)
   form.CallEdit->setText(QStringLiteral("K1ABC"));
   form.SearchButtonClick();
   ASSERT_TRUE(Wait([&] { return Requests(QStringLiteral("K1ABC")) == 1; }));
-  const QStringList searches = Peer->Log().filter(QStringLiteral("wsearch"));
+  const QStringList searches = Peer->LogLines().filter(QStringLiteral("wsearch"));
   ASSERT_EQ(searches.size(), 2);
   EXPECT_TRUE(searches[0].endsWith(QStringLiteral("SLOW1")));
   EXPECT_TRUE(searches[1].endsWith(QStringLiteral("K1ABC")));
-  EXPECT_FALSE(Peer->Log().contains(QStringLiteral("/index.php?op=wsearch&query=K1")));
+  EXPECT_FALSE(Peer->LogLines().contains(QStringLiteral("/index.php?op=wsearch&query=K1")));
   ASSERT_TRUE(Wait([&] { return form.HtmlViewer->toPlainText().contains(QStringLiteral("Search results for:")); }));
 }
 

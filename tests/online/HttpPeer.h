@@ -3,23 +3,11 @@
 // a child of the test, serving the files of Folder; Extra goes to the script
 // after the folder (a certificate file: HTTPS). Main thread of a test.
 
-#include "tests/support/PeerProcess.h"
-#include "tests/support/RigctldPeer.h"
+#include "tests/online/LoopbackPeer.h"
 
-#include <QStringList>
-
-struct THttpPeer {
+struct THttpPeer : TLoopbackPeer {
   THttpPeer(const QString& Folder, const QStringList& Extra)
-      : Port(FreeTcpPort()),
-        Process(
-            QStringLiteral("/usr/bin/python3"),  // Debian's own Python, whatever else the PATH offers
-            QStringList{QStringLiteral(ZELQO_SOURCE_DIR "/tests/online/http_peer.py"), QString::number(Port), Folder} +
-                Extra)
+      : TLoopbackPeer("http_peer.py", QStringList{Folder} + Extra)
   {
-    Listening = !Process.WaitForLine(QStringLiteral("LISTENING"), 20000).isNull();
   }
-
-  const quint16 Port;
-  TPeerProcess Process;
-  bool Listening = false;
 };

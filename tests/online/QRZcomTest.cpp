@@ -13,10 +13,10 @@
 #include "online/HTTPSendThread.h"
 #include "online/gui/QRZCOMForm.h"
 #include "refdata/CallSignHelpers.h"
-#include "refdata/Locator.h"
-#include "tests/support/PeerProcess.h"
+#include "tests/online/CallbookTestSupport.h"
+#include "tests/online/LoopbackPeer.h"
+#include "tests/online/LoopbackPeerTest.h"
 #include "tests/support/RecordingMessageSink.h"
-#include "tests/support/RigctldPeer.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,52 +39,20 @@ namespace {
 const QString cUser = QStringLiteral("tester");
 const QString cPassword = QStringLiteral("p&ss word");
 
-struct TQRZPeer {
-  TQRZPeer()
-      : Port(FreeTcpPort()),
-        Process(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(ZELQO_SOURCE_DIR "/tests/online/qrz_peer.py"), QString::number(Port)})
-  {
-    Listening = !Process.WaitForLine(QStringLiteral("LISTENING"), 20000).isNull();
-  }
-  QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(Port); }
-  // Every request the fake has answered, one a line.
-  QString Log() const { return QString::fromUtf8(HTTPGetText(Base() + QStringLiteral("/_log"), 0, nullptr, false)); }
-  int Count(const QString& Part) const { return int(Log().count(Part)); }
-
-  const quint16 Port;
-  TPeerProcess Process;
-  bool Listening = false;
+struct TQRZPeer : TLoopbackPeer {
+  TQRZPeer() : TLoopbackPeer("qrz_peer.py") {}
 };
 
 }  // namespace
 
-class QRZcom : public ::testing::Test {
+class QRZcom : public TRunningProgramTest<TQRZPeer> {
 protected:
-  static void SetUpTestSuite() { Peer = std::make_unique<TQRZPeer>(); }
-  static void TearDownTestSuite() { Peer.reset(); }
-
   void SetUp() override
   {
-    ASSERT_TRUE(Peer->Listening);
-    FAppState = AppState.load();
-    AppState = asRunning;
-    SetDataFolder(Folder.path() + QLatin1Char('/'));
-    Main = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo.ini")));
-    View = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo_view.ini")));
-    Main->WriteString(QStringLiteral("QRZCOM"), QStringLiteral("XMLAddress"), Peer->Base());
-    Main->WriteString(QStringLiteral("QRZCOM"), QStringLiteral("WebAddress"), Peer->Base());
-    Main->WriteString(QStringLiteral("QRZCOM"), QStringLiteral("PictureAddress"),
-                      Peer->Base() + QStringLiteral("/pics"));
-    SetMainIniFile(Main.get());
-    SetViewIniFile(View.get());
+    TRunningProgramTest::SetUp();
     QRZcomService().Reset();
     QRZcomService().Clock = [this] { return Now; };
-    RefDataServices().LatLonToLocator6 = [](double Lat, double Lon) {
-      QString locator;
-      LatLonToLocator(6, locator, Lat, Lon);
-      return locator;
-    };
+    UseRealLocator();
     CallbookCallHooks().RemoveSuffixes = [](const QString& Call) {
       QString call = Call;
       RemoveCallSuffixes(call);
@@ -105,9 +73,15 @@ protected:
     CallbookCallHooks() = TCallbookCallHooks();
     RefDataServices().LatLonToLocator6 = nullptr;
     QRZcomService().Clock = NowUTC;
-    SetMainIniFile(nullptr);
-    SetViewIniFile(nullptr);
-    AppState = FAppState;
+    TRunningProgramTest::TearDown();
+  }
+
+  void PointAtPeer(TQZIniFile& MainSettings) override
+  {
+    MainSettings.WriteString(QStringLiteral("QRZCOM"), QStringLiteral("XMLAddress"), Peer->Base());
+    MainSettings.WriteString(QStringLiteral("QRZCOM"), QStringLiteral("WebAddress"), Peer->Base());
+    MainSettings.WriteString(QStringLiteral("QRZCOM"), QStringLiteral("PictureAddress"),
+                             Peer->Base() + QStringLiteral("/pics"));
   }
 
   // A QSO entry of its call line and fields, as the copy sees one.
@@ -135,20 +109,13 @@ protected:
     Last = thread.Values;
   }
 
-  static std::unique_ptr<TQRZPeer> Peer;
-  QTemporaryDir Folder;
-  std::unique_ptr<TQZIniFile> Main;
-  std::unique_ptr<TQZIniFile> View;
   QDateTime Now = QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC);
   QStringList Shown;
   QString EntryCall;
   std::map<int, QString> Entry;
   TCallbookValues Last;
   bool SavePage = false;
-  TAppState FAppState = asCreated;
 };
-
-std::unique_ptr<TQRZPeer> QRZcom::Peer;
 
 TEST(QRZcomPassword, EncodesEveryByteButTheUnreservedOnes)
 {
@@ -187,18 +154,11 @@ TEST(QRZcomPage, PhotoLinkAndBiography)
 
 TEST_F(QRZcom, SessionKeyIsKeptWithinItsAgeAndDay)
 {
-  Now = QDateTime(QDate(2026, 12, 18), QTime(23, 0), Qt::UTC);
   TCallbookValues values;
-  ASSERT_TRUE(FindCallDataInQRZcom(cUser, cPassword, QStringLiteral("K1ABC"), values));
-  Now = Now.addSecs(50 * 60);  // 23:50, same day, within 57 minutes
-  ASSERT_TRUE(FindCallDataInQRZcom(cUser, cPassword, QStringLiteral("K1ABC"), values));
-  EXPECT_EQ(Peer->Count(QStringLiteral("username=")), 1);
-  Now = Now.addSecs(20 * 60);  // 00:10 of the next day
-  ASSERT_TRUE(FindCallDataInQRZcom(cUser, cPassword, QStringLiteral("K1ABC"), values));
-  EXPECT_EQ(Peer->Count(QStringLiteral("username=")), 2);
-  Now = Now.addSecs(58 * 60);  // older than 0.04 days
-  ASSERT_TRUE(FindCallDataInQRZcom(cUser, cPassword, QStringLiteral("K1ABC"), values));
-  EXPECT_EQ(Peer->Count(QStringLiteral("username=")), 3);
+  // 23:50 within 57 minutes, 00:10 of the next day, older than 0.04 days.
+  ASSERT_NO_FATAL_FAILURE(ExpectSessionKeptWithinAgeAndDay(
+      Now, [&values] { return FindCallDataInQRZcom(cUser, cPassword, QStringLiteral("K1ABC"), values); }, *Peer,
+      QStringLiteral("username="), 50, 20, 58));
   EXPECT_EQ(values.Name, QStringLiteral("John"));
 }
 

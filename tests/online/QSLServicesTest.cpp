@@ -13,6 +13,7 @@
 #include "online/gui/DownloadFromServiceForm.h"
 #include "online/gui/SendToThread.h"
 #include "platform/DateTime.h"
+#include "tests/online/LoopbackPeerTest.h"
 #include "tests/online/QSLPeer.h"
 
 #include <QDir>
@@ -45,20 +46,15 @@ const QByteArray cRecord = "<CALL:4>K1AB <COMMENT:9>fish&chip <EOR>";
 
 }  // namespace
 
-class QSLServices : public ::testing::Test {
+class QSLServices : public TLoopbackPeerTest<TQSLPeer> {
 protected:
-  static void SetUpTestSuite() { Peer = std::make_unique<TQSLPeer>(); }
-  static void TearDownTestSuite() { Peer.reset(); }
-
   void SetUp() override
   {
-    ASSERT_TRUE(Peer->Listening);
-    Peer->Clear();
-    SetDataFolder(Folder.path() + u'/');
-    Main = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo.ini")));
-    for (const char* section : {"LoTW", "eQSL", "ClubLog", "QRZCOM", "HRDlog"}) {
-      Main->WriteString(QLatin1String(section), QStringLiteral("ServiceAddress"), Peer->Base());
+    TLoopbackPeerTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
     }
+    Peer->Clear();
     Main->WriteString(QStringLiteral("eQSL"), QStringLiteral("Login"), QStringLiteral("K9EQ"));
     WriteProtectedString(*Main, QStringLiteral("eQSL"), QStringLiteral("Password"), QStringLiteral("p&ss=1"));
     Main->WriteString(QStringLiteral("ClubLog"), QStringLiteral("Call"), QStringLiteral("K9CL"));
@@ -68,13 +64,19 @@ protected:
     WriteProtectedString(*Main, QStringLiteral("QRZCOM"), QStringLiteral("KEY"), QStringLiteral("AB&CD"));
     Main->WriteString(QStringLiteral("HRDlog"), QStringLiteral("Login"), QStringLiteral("K9HR"));
     WriteProtectedString(*Main, QStringLiteral("HRDlog"), QStringLiteral("Password"), QStringLiteral("c&de"));
-    SetMainIniFile(Main.get());
   }
 
   void TearDown() override
   {
     SetSendToThreadHooks(TSendToThreadHooks());
-    SetMainIniFile(nullptr);
+    TLoopbackPeerTest::TearDown();
+  }
+
+  void PointAtPeer(TQZIniFile& MainSettings) override
+  {
+    for (const char* section : {"LoTW", "eQSL", "ClubLog", "QRZCOM", "HRDlog"}) {
+      MainSettings.WriteString(QLatin1String(section), QStringLiteral("ServiceAddress"), Peer->Base());
+    }
   }
 
   QJsonObject LastRequest() const
@@ -82,10 +84,6 @@ protected:
     const QJsonArray all = Peer->Requests();
     return all.isEmpty() ? QJsonObject() : all.last().toObject();
   }
-
-  static inline std::unique_ptr<TQSLPeer> Peer;
-  QTemporaryDir Folder;
-  std::unique_ptr<TQZIniFile> Main;
 };
 
 TEST_F(QSLServices, OnlyTheServicesAcknowledgementCountsAsSent)

@@ -9,6 +9,7 @@
 #include "Utils/ProgramSettings.h"
 #include "logstore/DataBaseModule.h"
 #include "tests/online/CallbooksPeer.h"
+#include "tests/online/LoopbackPeerTest.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QDir>
@@ -30,21 +31,12 @@ QByteArray ReadBytes(const QString& FileName)
 
 }  // namespace
 
-class ServiceUsers : public ::testing::Test {
+class ServiceUsers : public TLoopbackPeerTest<TCallbooksPeer> {
 protected:
-  static void SetUpTestSuite() { Peer = std::make_unique<TCallbooksPeer>(); }
-  static void TearDownTestSuite() { Peer.reset(); }
-
   void SetUp() override
   {
-    ASSERT_TRUE(Peer->Listening);
-    SetDataFolder(Folder.path() + QLatin1Char('/'));
+    TLoopbackPeerTest::SetUp();
     QDir(Folder.path()).mkpath(QStringLiteral("DATA"));
-    Main = std::make_unique<TQZIniFile>(Folder.filePath(QStringLiteral("zelqo.ini")));
-    for (const char* section : {"LoTW", "eQSL", "Hamlog"}) {
-      Main->WriteString(QLatin1String(section), QStringLiteral("UsersAddress"), Peer->Base());
-    }
-    SetMainIniFile(Main.get());
     ServiceUsersHooks().ReloadUsers = [this] { ++Reloads; };
     TestMessages().Clear();
   }
@@ -52,7 +44,14 @@ protected:
   void TearDown() override
   {
     ServiceUsersHooks() = TServiceUsersHooks();
-    SetMainIniFile(nullptr);
+    TLoopbackPeerTest::TearDown();
+  }
+
+  void PointAtPeer(TQZIniFile& MainSettings) override
+  {
+    for (const char* section : {"LoTW", "eQSL", "Hamlog"}) {
+      MainSettings.WriteString(QLatin1String(section), QStringLiteral("UsersAddress"), Peer->Base());
+    }
   }
 
   void WriteList(TServiceUserList List, const QByteArray& Text)
@@ -62,13 +61,8 @@ protected:
     file.write(Text);
   }
 
-  static std::unique_ptr<TCallbooksPeer> Peer;
-  QTemporaryDir Folder;
-  std::unique_ptr<TQZIniFile> Main;
   int Reloads = 0;
 };
-
-std::unique_ptr<TCallbooksPeer> ServiceUsers::Peer;
 
 TEST_F(ServiceUsers, ShortAnswersKeepTheOldListAndLongOnesReplaceIt)
 {

@@ -16,10 +16,10 @@ Listens on 127.0.0.1:PORT, prints "LISTENING" once it accepts, and answers:
   GET /_log                       every request so far, one a line
 """
 
-import http.server
-import sys
 import threading
 import urllib.parse
+
+import loopback_fake
 
 USER = "tester"
 PASSWORD = "p&ss word"
@@ -49,39 +49,23 @@ QRZRU = {
 }
 
 lock = threading.Lock()
-requests = []
+requests = loopback_fake.RequestLog()
 list_size = [0]
 next_id = [0]
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, format, *args):
-        pass
-
-    def answer(self, body, content_type="text/xml", code=200):
-        if isinstance(body, str):
-            body = body.encode("utf-8")
-        self.send_response(code)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
+class Handler(loopback_fake.Handler):
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         if url.path == "/_log":
-            with lock:
-                self.answer("\n".join(requests), "text/plain")
+            self.answer(requests.text(), "text/plain")
             return
         if url.path == "/_list":
             list_size[0] = int(query["size"])
             self.answer("ok", "text/plain")
             return
-        with lock:
-            requests.append(self.path)
+        requests.add(self.path)
         if url.path == "/xml.php":
             self.hamqth(query)
         elif url.path == "/Member.cfm":
@@ -147,12 +131,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(text.encode("latin-1"), "text/plain")
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
-    server.daemon_threads = True
-    print("LISTENING", flush=True)
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    main()
+    loopback_fake.serve(Handler)

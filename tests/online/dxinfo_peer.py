@@ -9,56 +9,37 @@ PATH@X, PATH@Y, PATH that exists (404 when none). A query value holding
 answered so far, one a line.
 """
 
-import http.server
 import os
 import sys
-import threading
 import time
 import urllib.parse
 
-LOG = []
-LOG_LOCK = threading.Lock()
+import loopback_fake
+
+LOG = loopback_fake.RequestLog()
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, format, *args):
-        pass
-
-    def answer(self, code, body):
-        self.send_response(code)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+class Handler(loopback_fake.Handler):
+    # One request a connection.
+    protocol_version = "HTTP/1.0"
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         if url.path == "/_log":
-            with LOG_LOCK:
-                self.answer(200, "".join(line + "\n" for line in LOG).encode())
+            self.answer(LOG.text(), "text/html")
             return
         values = [value for _, value in urllib.parse.parse_qsl(url.query)]
         if any("SLOW" in value for value in values):
             time.sleep(1)
-        with LOG_LOCK:
-            LOG.append(self.path)
+        LOG.add(self.path)
         base = os.path.join(self.server.folder, url.path.lstrip("/"))
         for name in [base + "@" + value for value in values] + [base]:
             if os.path.isfile(name):
                 with open(name, "rb") as page:
-                    self.answer(200, page.read())
+                    self.answer(page.read(), "text/html")
                 return
-        self.answer(404, b"<html>not found</html>")
-
-
-def main():
-    port, folder = int(sys.argv[1]), sys.argv[2]
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
-    server.daemon_threads = True
-    server.folder = folder
-    print("LISTENING", flush=True)
-    server.serve_forever()
+        self.answer(b"<html>not found</html>", "text/html", 404)
 
 
 if __name__ == "__main__":
-    main()
+    loopback_fake.serve(Handler, folder=sys.argv[2])

@@ -17,11 +17,11 @@ Listens on 127.0.0.1:PORT, prints "LISTENING" once it accepts, and answers:
 """
 
 import base64
-import http.server
-import sys
 import threading
 import time
 import urllib.parse
+
+import loopback_fake
 
 USER = "tester"
 PASSWORD = "p&ss word"
@@ -42,7 +42,7 @@ PNG = base64.b64decode(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==")
 
 lock = threading.Lock()
-requests = []
+requests = loopback_fake.RequestLog()
 keys = set()
 next_key = [0]
 
@@ -53,35 +53,21 @@ def xml(body):
 
 
 def session(key):
-    return "<Session><Key>%s</Key><Count>%d</Count></Session>" % (key, len(requests))
+    return "<Session><Key>%s</Key><Count>%d</Count></Session>" % (key, requests.count())
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, format, *args):
-        pass
-
-    def answer(self, body, content_type="text/xml"):
-        self.send_response(200)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
+class Handler(loopback_fake.Handler):
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         if url.path == "/_log":
-            with lock:
-                self.answer("\n".join(requests).encode("utf-8"), "text/plain")
+            self.answer(requests.text(), "text/plain")
             return
         if url.path == "/_expire":
             with lock:
                 keys.clear()
             self.answer(b"ok", "text/plain")
             return
-        with lock:
-            requests.append(self.path)
+        requests.add(self.path)
         if url.path == "/xml/current/":
             self.xml_request(url.query)
         elif url.path.startswith("/db/"):
@@ -132,12 +118,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(page.encode("utf-8"), "text/html")
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
-    server.daemon_threads = True
-    print("LISTENING", flush=True)
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    main()
+    loopback_fake.serve(Handler)

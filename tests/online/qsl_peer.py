@@ -12,31 +12,19 @@ Listens on 127.0.0.1:PORT, prints "LISTENING" once it accepts, and answers:
   any other      the answer set for its path, else 404
 """
 
-import http.server
 import json
-import sys
 import threading
 import time
 import urllib.parse
 
+import loopback_fake
+
 lock = threading.Lock()
-requests = []
+requests = loopback_fake.RequestLog()
 answers = {}
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, format, *args):
-        pass
-
-    def reply(self, status, body, content_type="text/html"):
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
+class Handler(loopback_fake.Handler):
     def body(self):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length else b""
@@ -48,29 +36,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
             query = dict(urllib.parse.parse_qsl(url.query))
             with lock:
                 answers[query["path"]] = (int(query.get("status", "200")), data, float(query.get("delay", "0")))
-            self.reply(200, b"ok", "text/plain")
+            self.answer(b"ok", "text/plain")
             return
         if url.path == "/_log":
-            with lock:
-                text = json.dumps(requests)
-            self.reply(200, text.encode("utf-8"), "application/json")
+            self.answer(json.dumps(requests.copy()), "application/json")
             return
         if url.path == "/_clear":
-            with lock:
-                requests.clear()
-            self.reply(200, b"ok", "text/plain")
+            requests.clear()
+            self.answer(b"ok", "text/plain")
             return
+        requests.add({"method": method, "path": url.path, "query": url.query, "body": data.decode("latin-1"),
+                      "type": self.headers.get("Content-Type") or ""})
         with lock:
-            requests.append({"method": method, "path": url.path, "query": url.query,
-                             "body": data.decode("latin-1"),
-                             "type": self.headers.get("Content-Type") or ""})
             answer = answers.get(url.path)
         if answer is None:
-            self.reply(404, b"not found", "text/plain")
+            self.answer(b"not found", "text/plain", 404)
             return
         status, body, delay = answer
         time.sleep(delay)
-        self.reply(status, body)
+        self.answer(body, "text/html", status)
 
     def do_GET(self):
         self.handle_any("GET")
@@ -79,12 +63,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.handle_any("POST")
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
-    server.daemon_threads = True
-    print("LISTENING", flush=True)
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    main()
+    loopback_fake.serve(Handler)
