@@ -7,6 +7,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "contest/ContestCfg.h"
 #include "contest/ContestOperatingAids.h"
@@ -14,14 +15,18 @@
 #include "contest/gui/SelectContestForm.h"
 #include "contest/gui/SetupContestForm.h"
 #include "controls/gui/ColorButtonQZ.h"
+#include "controls/gui/EditQZ.h"
 #include "controls/gui/StringGridQZ.h"
 #include "platform/DateTime.h"
 #include "station/CWModes.h"
 #include "station/MacroSettings.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "station/gui/MacroButtons.h"
 #include "ui/TranslateKeyToLatin.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,8 +36,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 
@@ -43,6 +50,51 @@ const QString NoContestCaption = QStringLiteral("Contest Window - No contest sel
 
 // The key left of 1, which clears the call when the hot-key setting allows.
 constexpr int ClearKey = Qt::Key_QuoteLeft;
+
+// The main window's hot-key commands the window runs.
+constexpr int RotorShortPathHotKey = 40;
+constexpr int RotorLongPathHotKey = 41;
+constexpr int SendSpotHotKey = 81;
+
+// The menu checks kept with the window in the view.
+const QStringList CheckItemProperties = {
+    QStringLiteral("GrabFocusMenu.Checked"),          QStringLiteral("ShadowFieldsMenu.Checked"),
+    QStringLiteral("RSTRVisibleMenu.Checked"),        QStringLiteral("RSTSVisibleMenu.Checked"),
+    QStringLiteral("ShowButtonHintMenu.Checked"),     QStringLiteral("ESModeMenu.Checked"),
+    QStringLiteral("AutoClearCallFieldMenu.Checked"), QStringLiteral("AutoInsertCallToSpotMenu.Checked")};
+
+// The grab-focus interval in the view settings, in milliseconds.
+const QString GrabFocusSection = QStringLiteral("ContestMainForm");
+const QString GrabFocusKey = QStringLiteral("GrabFocusTimeout_Value");
+
+int GrabFocusInterval()
+{
+  const TQZIniFile* view = ViewIniFile();
+  return view != nullptr ? view->ReadInteger(GrabFocusSection, GrabFocusKey, 100) : 100;
+}
+
+// Draws an edit darkened, as the program's own fields shade themselves
+// while they lack the focus; enabled only then.
+class TShadeEffect : public QGraphicsEffect {
+public:
+  using QGraphicsEffect::QGraphicsEffect;
+
+protected:
+  void draw(QPainter* Painter) override
+  {
+    QPoint offset;
+    QImage image =
+        sourcePixmap(Qt::DeviceCoordinates, &offset).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Darkening makes every pixel opaque; the edges keep their transparency.
+    const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
+    OverShadow(image);
+    image.setAlphaChannel(alpha);
+    Painter->save();
+    Painter->setWorldTransform(QTransform());
+    Painter->drawImage(offset, image);
+    Painter->restore();
+  }
+};
 
 // Selects Text in Box without running its handlers; no selection when the
 // box lacks it.
@@ -113,6 +165,13 @@ TContestMainForm::TContestMainForm(TContestFormLinks Links, QWidget* Parent)
   ContestOpened = false;
   BuildControls();
   BuildMenu();
+  SaveRestoreFormState(this, ViewIniFile(), fsaCreate, CheckItemProperties);
+  if (GrabFocusMenu->isChecked()) {
+    ApplyGrabFocus(true);
+  }
+  ApplyShading();
+  ApplyReportVisibility();
+  connect(qApp, &QApplication::focusChanged, this, &TContestMainForm::ApplyShading);
   SetContestCaption(NoContestCaption);
   SetRunningContest(&FContest);
   FInfoRunner = std::make_unique<TContestInfoRunner>(
@@ -122,6 +181,9 @@ TContestMainForm::TContestMainForm(TContestFormLinks Links, QWidget* Parent)
 
 TContestMainForm::~TContestMainForm()
 {
+  SaveRestoreFormState(this, ViewIniFile(), fsaDestroy, CheckItemProperties);
+  // The edits go with the base window, moving the focus as they go.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   FInfoRunner.reset();
   if (FMacroButtonWindow >= 0) {
     RemoveMacroButtonWindow(FMacroButtonWindow);
@@ -176,9 +238,11 @@ void TContestMainForm::BuildControls()
   grid->addWidget(CaptionOf(ModeBoxContest, QStringLiteral("Mode"), central), 0, 1);
   grid->addWidget(CaptionOf(CallContestEdit, QStringLiteral("Call"), central), 0, 2);
   grid->addWidget(CallContestLabel, 0, 3);
-  grid->addWidget(CaptionOf(RSTSContestEdit, QStringLiteral("Snt"), central), 0, 4);
+  FRSTSLabel = CaptionOf(RSTSContestEdit, QStringLiteral("Snt"), central);
+  FRSTRLabel = CaptionOf(RSTRContestEdit, QStringLiteral("Rcv"), central);
+  grid->addWidget(FRSTSLabel, 0, 4);
   grid->addWidget(FSentLabel, 0, 5);
-  grid->addWidget(CaptionOf(RSTRContestEdit, QStringLiteral("Rcv"), central), 0, 6);
+  grid->addWidget(FRSTRLabel, 0, 6);
   grid->addWidget(FRcv1Label, 0, 7);
   grid->addWidget(FRcv2Label, 0, 8);
   grid->addWidget(BandBoxContest, 1, 0);
@@ -211,6 +275,14 @@ void TContestMainForm::BuildControls()
   CQModeContestButton->setText(QStringLiteral("SP"));
   connect(CQModeContestButton, &QPushButton::clicked, this, &TContestMainForm::CQModeContestButtonClick);
   grid->addWidget(CQModeContestButton, 2, 9);
+  ContestSpeedEdit = new QSpinBox(central);
+  ContestSpeedEdit->setObjectName(QStringLiteral("ContestSpeedEdit"));
+  ContestSpeedEdit->setToolTip(QStringLiteral("Speed cpm"));
+  ContestSpeedEdit->setRange(1, 800);
+  ContestSpeedEdit->setSingleStep(5);
+  ContestSpeedEdit->setFocusPolicy(Qt::ClickFocus);
+  connect(ContestSpeedEdit, qOverload<int>(&QSpinBox::valueChanged), this, &TContestMainForm::ContestSpeedEditChange);
+  grid->addWidget(ContestSpeedEdit, 1, 9);
   auto* buttons = new QGridLayout();
   grid->addLayout(buttons, 3, 0, 1, 10);
   BuildButtons(buttons);
@@ -223,6 +295,8 @@ void TContestMainForm::BuildControls()
     panel = new QLabel(this);
     statusBar()->addWidget(panel);
   }
+  // A click on the heading turns the rotator.
+  StatusPanels[1]->installEventFilter(this);
 
   if (FLinks.InstallKeyFilter) {
     FLinks.InstallKeyFilter(CallContestEdit, lkmCall);
@@ -233,6 +307,9 @@ void TContestMainForm::BuildControls()
                                                        RSTSContestEdit, RSTRContestEdit, SendContestNEdit,
                                                        NoteEditContest, BandBoxContest, ModeBoxContest}) {
     edit->installEventFilter(this);
+  }
+  for (QLineEdit* edit : ShadedEdits()) {
+    edit->setGraphicsEffect(new TShadeEffect(edit));
   }
   CallContestEdit->setPalette([this] {
     QPalette palette = CallContestEdit->palette();
@@ -258,41 +335,112 @@ void TContestMainForm::BuildMenu()
   contest->addAction(QStringLiteral("Recalculate results current Contest"), this,
                      &TContestMainForm::RecalculateContest);
   contest->addAction(QStringLiteral("Set QSO №"), this, &TContestMainForm::SetQSONumberMenuClick);
+  contest->addAction(QStringLiteral("Send spot"), this, &TContestMainForm::SendSpotMenuClick);
   QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-  ESModeMenu = options->addAction(QStringLiteral("Use Enter/Space mode"));
-  ESModeMenu->setObjectName(QStringLiteral("ESModeMenu"));
+  GrabFocusMenu =
+      AddCheckItem(options, "GrabFocusMenu", QStringLiteral("Grab focus from other Apps when Radio is Tuned"));
+  ShadowFieldsMenu = AddCheckItem(options, "ShadowFieldsMenu", QStringLiteral("Shadow not active fields"));
+  RSTRVisibleMenu = AddCheckItem(options, "RSTRVisibleMenu", QStringLiteral("RST Received visible"));
+  RSTSVisibleMenu = AddCheckItem(options, "RSTSVisibleMenu", QStringLiteral("RST Send visible"));
+  ShowButtonHintMenu = AddCheckItem(options, "ShowButtonHintMenu", QStringLiteral("Show button hint"));
+  options->addSeparator();
+  ESModeMenu = AddCheckItem(options, "ESModeMenu", QStringLiteral("Use Enter/Space mode"));
   options->addAction(QStringLiteral("Setup Enter/Space mode"), this, &TContestMainForm::SetupESModeMenuClick);
-  AutoInsertCallToSpotMenu =
-      options->addAction(QStringLiteral("Auto insert call to spot (Ctrl+S for manually insert)"));
-  AutoInsertCallToSpotMenu->setObjectName(QStringLiteral("AutoInsertCallToSpotMenu"));
-  for (QAction* item : {ESModeMenu, AutoInsertCallToSpotMenu}) {
-    item->setCheckable(true);
-    if (TQZIniFile* view = ViewIniFile()) {
-      item->setChecked(view->ReadBool(objectName(), item->objectName() + QStringLiteral(".Checked"), false));
-    }
-    connect(item, &QAction::toggled, this, [item, this](bool Checked) {
-      if (TQZIniFile* view = ViewIniFile()) {
-        view->WriteBool(objectName(), item->objectName() + QStringLiteral(".Checked"), Checked);
-      }
-    });
-  }
+  AutoClearCallFieldMenu = AddCheckItem(options, "AutoClearCallFieldMenu", QStringLiteral("Auto clear call field"));
+  AutoInsertCallToSpotMenu = AddCheckItem(options, "AutoInsertCallToSpotMenu",
+                                          QStringLiteral("Auto insert call to spot (Ctrl+S for manually insert)"));
   // Inserting local spots belongs to the spot windows; the item is greyed.
   AutoInsertCallToSpotMenu->setEnabled(false);
+  RSTRVisibleMenu->setChecked(true);
+  RSTSVisibleMenu->setChecked(true);
+  // Only the operator's click asks for the interval, not restoring the item.
+  connect(GrabFocusMenu, &QAction::triggered, this, &TContestMainForm::GrabFocusMenuClick);
+  connect(ShadowFieldsMenu, &QAction::toggled, this, &TContestMainForm::ApplyShading);
+  connect(RSTRVisibleMenu, &QAction::toggled, this, &TContestMainForm::ApplyReportVisibility);
+  connect(RSTSVisibleMenu, &QAction::toggled, this, &TContestMainForm::ApplyReportVisibility);
+  // The options are also the window's pop-up menu.
+  centralWidget()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(centralWidget(), &QWidget::customContextMenuRequested, this,
+          [this, options](const QPoint& Pos) { options->popup(centralWidget()->mapToGlobal(Pos)); });
+}
+
+QAction* TContestMainForm::AddCheckItem(QMenu* Menu, const char* Name, const QString& Caption)
+{
+  QAction* item = Menu->addAction(Caption);
+  item->setObjectName(QLatin1String(Name));
+  item->setCheckable(true);
+  return item;
+}
+
+// ---- Options
+
+void TContestMainForm::GrabFocusMenuClick(bool Checked)
+{
+  if (Checked) {
+    double interval = GrabFocusInterval();
+    if (!FLinks.InputValue || FLinks.InputValue(QStringLiteral("Grab focus timer"), QStringLiteral("Interval"),
+                                                interval, 100, 3000, 10, interval) != idOK) {
+      // Nothing was switched on, so the item does not claim it.
+      GrabFocusMenu->setChecked(false);
+      return;
+    }
+    if (TQZIniFile* view = ViewIniFile()) {
+      view->WriteInteger(GrabFocusSection, GrabFocusKey, int(std::lround(interval)));
+    }
+  }
+  ApplyGrabFocus(Checked);
+}
+
+void TContestMainForm::ApplyGrabFocus(bool On)
+{
+  if (FLinks.SetGrabFocus) {
+    FLinks.SetGrabFocus(On, GrabFocusInterval());
+  }
+}
+
+QList<QLineEdit*> TContestMainForm::ShadedEdits() const
+{
+  return {CallContestEdit,  RSTSContestEdit,  RSTRContestEdit, SendContestNEdit,
+          RcvN1ContestEdit, RcvN2ContestEdit, NoteEditContest};
+}
+
+void TContestMainForm::ApplyShading()
+{
+  for (QLineEdit* edit : ShadedEdits()) {
+    edit->graphicsEffect()->setEnabled(ShadowFieldsMenu->isChecked() && !edit->hasFocus());
+  }
+}
+
+void TContestMainForm::ApplyReportVisibility()
+{
+  RSTRContestEdit->setVisible(RSTRVisibleMenu->isChecked());
+  FRSTRLabel->setVisible(RSTRVisibleMenu->isChecked());
+  RSTSContestEdit->setVisible(RSTSVisibleMenu->isChecked());
+  FRSTSLabel->setVisible(RSTSVisibleMenu->isChecked());
 }
 
 void TContestMainForm::showEvent(QShowEvent* Event)
 {
   QMainWindow::showEvent(Event);
+  RestoreFormStyleState(this, ViewIniFile());
   if (!FMacroFile) {
     CQMode = false;
     FMacroFile = std::make_unique<TQZIniFile>(DataFolder() + QStringLiteral("INI/ContestMacros.ini"));
     FMacroButtonWindow = AddMacroButtonWindow([this](quint32 Mods) { SetButtonCaption(Mods); });
     SetButtonCaption(0);
   }
+  ShowCWSpeed(FLinks.CWSpeed ? FLinks.CWSpeed() : 0);
+  ContestSpeedEdit->setEnabled(!(FLinks.SpeedKnobInUse && FLinks.SpeedKnobInUse()));
   if (!FOpened) {
     FOpened = true;
     OpenLastContest();
   }
+}
+
+void TContestMainForm::closeEvent(QCloseEvent* Event)
+{
+  QMainWindow::closeEvent(Event);
+  SyncFormMenuChecks(this, false);
 }
 
 // ---- Function keys
@@ -305,14 +453,19 @@ void TContestMainForm::BuildButtons(QLayout* Layout)
     ContestButtons[i]->setObjectName(QStringLiteral("ContestButton") + QString::number(i + 1));
     ContestButtons[i]->setText(QStringLiteral("F") + QString::number(i + 1));
     ContestButtons[i]->setFocusPolicy(Qt::NoFocus);
-    connect(ContestButtons[i], &QPushButton::clicked, this, [this, i] { F_ButtonClick(i + 1); });
+    ContestButtons[i]->installEventFilter(this);
     grid->addWidget(ContestButtons[i], i / 6, i % 6);
   }
 }
 
+QString TContestMainForm::ModeGroup() const
+{
+  return FLinks.ModeGroup ? FLinks.ModeGroup() : QStringLiteral("CW");
+}
+
 QString TContestMainForm::MacroSection() const
 {
-  return ContestMacroSection(FLinks.ModeGroup ? FLinks.ModeGroup() : QStringLiteral("CW"), CQMode);
+  return ContestMacroSection(ModeGroup(), CQMode);
 }
 
 void TContestMainForm::SetButtonCaption(quint32 Mods)
@@ -333,9 +486,71 @@ void TContestMainForm::SetButtonCaption(quint32 Mods)
 
 void TContestMainForm::F_ButtonClick(int Number)
 {
-  const QString text = ReadMacroString(FMacroFile.get(), MacroSection(), QStringLiteral("F") + QString::number(Number),
-                                       GetModifierKeysState());
-  SendContestMacro(FLinks.ModeGroup ? FLinks.ModeGroup() : QStringLiteral("CW"), text, FLinks.MacroSinks);
+  SendContestMacro(ModeGroup(), ButtonMacroText(Number), FLinks.MacroSinks);
+}
+
+int TContestMainForm::ButtonNumber(const QObject* Watched) const
+{
+  const auto found = std::find(std::begin(ContestButtons), std::end(ContestButtons), Watched);
+  return found == std::end(ContestButtons) ? 0 : int(found - std::begin(ContestButtons)) + 1;
+}
+
+// Pressing any mouse button but the right one is the button's key;
+// releasing any but the left one opens its macro (the middle does both).
+bool TContestMainForm::ButtonMouseEvent(int Number, QEvent* Event)
+{
+  switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+      if (const auto* mouse = static_cast<QMouseEvent*>(Event); mouse->button() != Qt::RightButton) {
+        const QKeyEvent key(QEvent::KeyPress, Qt::Key_F1 + Number - 1, mouse->modifiers());
+        FormKeyDown(nullptr, key);
+      }
+      return false;
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(Event)->button() != Qt::LeftButton) {
+        EditButtonMacro(Number);
+        return true;
+      }
+      return false;
+    case QEvent::ContextMenu:
+      return true;
+    case QEvent::ToolTip:
+      if (ShowButtonHintMenu->isChecked()) {
+        ShowMacroHint(*static_cast<QHelpEvent*>(Event), ContestButtons[Number - 1], ButtonMacroText(Number));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TContestMainForm::EditButtonMacro(int Number)
+{
+  const QString title = ModeGroup() + QStringLiteral(" Macros") + (CQMode ? QStringLiteral(" (CQ mode)") : QString());
+  EditMacroButton(this, FMacroFile.get(), MacroSection(), QStringLiteral("F") + QString::number(Number),
+                  ContestButtons[Number - 1]->text(), QString(), title);
+  SetButtonCaption(0);
+}
+
+QString TContestMainForm::ButtonMacroText(int Number) const
+{
+  return ReadMacroString(FMacroFile.get(), MacroSection(), QStringLiteral("F") + QString::number(Number),
+                         GetModifierKeysState());
+}
+
+void TContestMainForm::ShowCWSpeed(int Speed)
+{
+  if (Speed > 0) {
+    QSignalBlocker block(ContestSpeedEdit);
+    ContestSpeedEdit->setValue(Speed);
+  }
+}
+
+void TContestMainForm::ContestSpeedEditChange()
+{
+  if (FLinks.SetCWSpeed) {
+    FLinks.SetCWSpeed(ContestSpeedEdit->value());
+  }
 }
 
 void TContestMainForm::CQModeContestButtonClick()
@@ -788,6 +1003,13 @@ void TContestMainForm::SetQSONumberMenuClick()
   }
 }
 
+void TContestMainForm::SendSpotMenuClick()
+{
+  if (FLinks.MainHotKey) {
+    FLinks.MainHotKey(SendSpotHotKey);
+  }
+}
+
 void TContestMainForm::SetupESModeMenuClick()
 {
   TEditCWContestModesForm form(FLinks.CWMacroFile ? FLinks.CWMacroFile() : nullptr, this);
@@ -952,6 +1174,16 @@ bool TContestMainForm::FormKeyDown(QObject* Watched, const QKeyEvent& Event)
 
 bool TContestMainForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+  if (Watched == StatusPanels[1] && Event->type() == QEvent::MouseButtonPress && FLinks.MainHotKey) {
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(Event)->button();
+    if (button == Qt::LeftButton || button == Qt::RightButton) {
+      FLinks.MainHotKey(button == Qt::LeftButton ? RotorShortPathHotKey : RotorLongPathHotKey);
+      return true;
+    }
+  }
+  if (const int number = ButtonNumber(Watched); number > 0) {
+    return ButtonMouseEvent(number, Event) || QMainWindow::eventFilter(Watched, Event);
+  }
   if (Event->type() == QEvent::KeyPress && FormKeyDown(Watched, *static_cast<QKeyEvent*>(Event))) {
     return true;
   }

@@ -18,9 +18,11 @@
 
 class QAction;
 class QComboBox;
+class QSpinBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class TColorButtonQZ;
 class TQZIniFile;
 class TStringGridQZ;
@@ -48,6 +50,20 @@ struct TContestFormLinks {
   // What the call information needs: service lists, own position, the
   // computer's UTC offset.
   std::function<TContestInfoSources()> InfoSources;
+  // The CW window's speed (0 while it is closed), setting it, and whether
+  // the active radio keys through a WinKeyer whose speed knob rules.
+  std::function<int()> CWSpeed;
+  std::function<void(int Speed)> SetCWSpeed;
+  std::function<bool()> SpeedKnobInUse;
+  // The program's value dialog: idOK with Result, else idCancel.
+  std::function<int(const QString& Caption, const QString& Info, double Value, double MinValue, double MaxValue,
+                    double Increment, double& Result)>
+      InputValue;
+  // The main window's grab-focus-on-tuning behaviour and its interval.
+  std::function<void(bool On, int IntervalMs)> SetGrabFocus;
+  // Runs a hot-key command of the main window: "Send spot via Telnet"
+  // (81), the rotator's short (40) and long path (41).
+  std::function<void(int IdHotKey)> MainHotKey;
   // The CW macro file the Enter/Space mode's texts live in; may be null.
   std::function<TQZIniFile*()> CWMacroFile;
   // Puts the layout-independent key filter (TLatinKeyMode) on an editor.
@@ -124,6 +140,24 @@ public:
   void F_ButtonClick(int Number);
   // The CQ/SP toggle.
   void CQModeContestButtonClick();
+  // The macro editor of button Number, titled by the mode group and the
+  // CQ mode; the captions follow its changes.
+  void EditButtonMacro(int Number);
+  // The macro text of button Number for the modifier keys held: what it
+  // sends, and its hint.
+  QString ButtonMacroText(int Number) const;
+  // The CW window's speed, shown without being sent back to it.
+  void ShowCWSpeed(int Speed);
+  void ContestSpeedEditChange();
+
+  // ---- Options
+  // Checking asks for the interval and switches the main window's grab
+  // focus on; cancelling the interval unchecks the item again.
+  void GrabFocusMenuClick(bool Checked);
+  // Inactive edits are drawn darkened while "Shadow not active fields" is
+  // checked; the report edits show as their items say.
+  void ApplyShading();
+  void ApplyReportVisibility();
 
   // ---- Menu commands
   void NewContestMenuClick();
@@ -131,6 +165,7 @@ public:
   void SetupContestMenuClick();
   void SetQSONumberMenuClick();
   void SetupESModeMenuClick();
+  void SendSpotMenuClick();
 
   // ---- Controls (named as the program knows them)
   QLineEdit* CallContestEdit;
@@ -148,7 +183,14 @@ public:
   TStringGridQZ* MultsGrid;
   TColorButtonQZ* ContestButtons[12];
   TColorButtonQZ* CQModeContestButton;
+  QSpinBox* ContestSpeedEdit;
+  QAction* GrabFocusMenu;
+  QAction* ShadowFieldsMenu;
+  QAction* RSTRVisibleMenu;
+  QAction* RSTSVisibleMenu;
+  QAction* ShowButtonHintMenu;
   QAction* ESModeMenu;
+  QAction* AutoClearCallFieldMenu;
   QAction* AutoInsertCallToSpotMenu;
 
   // ---- TContestView
@@ -161,6 +203,7 @@ public:
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
 
 private:
   void BuildControls();
@@ -187,7 +230,14 @@ private:
   void ApplyBoxToRadio(QComboBox* Box, const std::function<void(const QString&)>& Apply,
                        QString TContestQSO::*RadioValue);
   void BuildButtons(QLayout* Layout);
+  QAction* AddCheckItem(QMenu* Menu, const char* Name, const QString& Caption);
+  // The edits that shade while inactive.
+  QList<QLineEdit*> ShadedEdits() const;
+  void ApplyGrabFocus(bool On);
+  int ButtonNumber(const QObject* Watched) const;
+  bool ButtonMouseEvent(int Number, QEvent* Event);
   QString MacroSection() const;
+  QString ModeGroup() const;
   int BandChangeRule() const;
 
   TContestFormLinks FLinks;
@@ -196,6 +246,8 @@ private:
   QLabel* FSentLabel;
   QLabel* FRcv1Label;
   QLabel* FRcv2Label;
+  QLabel* FRSTSLabel;
+  QLabel* FRSTRLabel;
   QStringList FCurrentQSOMults;
   int FCurrentQSOPoints = 0;
   quint32 FShownStatus = ccsErrorBandMode;

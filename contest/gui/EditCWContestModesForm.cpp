@@ -1,13 +1,12 @@
 #include "contest/gui/EditCWContestModesForm.h"
 
 #include "Utils/IniFile.h"
+#include "station/gui/EditCWModesForm.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -54,7 +53,6 @@ TEditCWContestModesForm::TEditCWContestModesForm(TQZIniFile* MacroFile, QWidget*
 {
   setObjectName(QStringLiteral("EditCWContestModesForm"));
   setWindowTitle(QStringLiteral("Edit CW Contest modes.."));
-  auto* layout = new QVBoxLayout(this);
   auto* cq = new QGroupBox(QStringLiteral("ContestCQ mode"), this);
   auto* sp = new QGroupBox(QStringLiteral("ContestSP mode"), this);
   auto* cqRows = new QFormLayout(cq);
@@ -77,15 +75,7 @@ TEditCWContestModesForm::TEditCWContestModesForm(TQZIniFile* MacroFile, QWidget*
                                      : entry.Default);
     spRows->addRow(QLatin1String(entry.Label), Checks[i]);
   }
-  layout->addWidget(cq);
-  layout->addWidget(sp);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    Save();
-    accept();
-  });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  LayOutTemplateDialog(this, {cq, sp}, [this] { Save(); });
 }
 
 void TEditCWContestModesForm::Save()

@@ -53,6 +53,14 @@ TFontStyles StylesOf(const QFont& Font)
   return styles;
 }
 
+bool IsWordDelimiter(QChar C)
+{
+  return C == QLatin1Char(' ') || C == QLatin1Char('"') || C == QLatin1Char('\'') || C == QLatin1Char(',') ||
+         C == QLatin1Char(';');
+}
+
+}  // namespace
+
 // Darkens every colour channel by 48, not below 0.
 void OverShadow(QImage& Image)
 {
@@ -64,14 +72,6 @@ void OverShadow(QImage& Image)
     }
   }
 }
-
-bool IsWordDelimiter(QChar C)
-{
-  return C == QLatin1Char(' ') || C == QLatin1Char('"') || C == QLatin1Char('\'') || C == QLatin1Char(',') ||
-         C == QLatin1Char(';');
-}
-
-}  // namespace
 
 TEditQZ::TEditQZ(QWidget* Parent)
     : QWidget(Parent),

@@ -17,6 +17,10 @@
 
 class QScrollBar;
 
+// Darkens every colour channel of a 32-bit image by 48, not below 0: how an
+// inactive field is shaded.
+void OverShadow(QImage& Image);
+
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle { bsNone, bsSingle };
 

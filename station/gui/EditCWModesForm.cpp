@@ -12,18 +12,37 @@
 
 namespace {
 
-const char* const Labels[8] = {"First time:",     "Second time:",      "Send report:",          "End QSO:",
-                               "After SPACE down when Call edit is NOT empty", "After ENTER down: ",
-                               "After SPACE down:", "After Ctrl+SPACE down"};
+const char* const Labels[8] = {"First time:",
+                               "Second time:",
+                               "Send report:",
+                               "End QSO:",
+                               "After SPACE down when Call edit is NOT empty",
+                               "After ENTER down: ",
+                               "After SPACE down:",
+                               "After Ctrl+SPACE down"};
 const QString HunterSection = QStringLiteral("DXHunterMode");
 const QString SaveKey = QStringLiteral("SAVEAFTERENTER");
 
 }  // namespace
 
+void LayOutTemplateDialog(QDialog* Dialog, std::initializer_list<QWidget*> Groups, const std::function<void()>& Save)
+{
+  auto* layout = new QVBoxLayout(Dialog);
+  for (QWidget* group : Groups) {
+    layout->addWidget(group);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, Dialog, [Dialog, Save] {
+    Save();
+    Dialog->accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, Dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+}
+
 TEditCWModesForm::TEditCWModesForm(TQZIniFile* MacroFile, QWidget* Parent) : QDialog(Parent), FMacroFile(MacroFile)
 {
   setWindowTitle(QStringLiteral("Edit CW modes.."));
-  auto* layout = new QVBoxLayout(this);
   auto* dxpedition = new QGroupBox(QStringLiteral("DXpedtion mode"), this);
   auto* hunter = new QGroupBox(QStringLiteral("DX hunter mode"), this);
   auto* dxpeditionRows = new QFormLayout(dxpedition);
@@ -32,24 +51,16 @@ TEditCWModesForm::TEditCWModesForm(TQZIniFile* MacroFile, QWidget* Parent) : QDi
   for (int i = 0; i < 8; ++i) {
     Edits[i] = new QLineEdit(this);
     Edits[i]->setMinimumWidth(320);
-    Edits[i]->setText(FMacroFile ? FMacroFile->ReadString(QLatin1String(templates[i].Section),
-                                                          QLatin1String(templates[i].Key),
-                                                          QLatin1String(templates[i].Default))
-                                 : QLatin1String(templates[i].Default));
+    Edits[i]->setText(FMacroFile
+                          ? FMacroFile->ReadString(QLatin1String(templates[i].Section), QLatin1String(templates[i].Key),
+                                                   QLatin1String(templates[i].Default))
+                          : QLatin1String(templates[i].Default));
     (i < 5 ? dxpeditionRows : hunterRows)->addRow(QLatin1String(Labels[i]), Edits[i]);
   }
   DXhunterSaveCheckBox = new QCheckBox(QStringLiteral("Save"), this);
   DXhunterSaveCheckBox->setChecked(!FMacroFile || FMacroFile->ReadBool(HunterSection, SaveKey, true));
   hunterRows->addRow(QString(), DXhunterSaveCheckBox);
-  layout->addWidget(dxpedition);
-  layout->addWidget(hunter);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    Save();
-    accept();
-  });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  LayOutTemplateDialog(this, {dxpedition, hunter}, [this] { Save(); });
 }
 
 void TEditCWModesForm::Save()

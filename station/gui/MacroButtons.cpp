@@ -12,7 +12,7 @@
 #include <QToolTip>
 
 void EditMacroButton(QWidget* Owner, TQZIniFile* File, const QString& Section, const QString& Ident,
-                     const QString& Caption, const QString& DefMacros)
+                     const QString& Caption, const QString& DefMacros, const QString& Title)
 {
   if (File == nullptr) {
     return;
@@ -20,6 +20,9 @@ void EditMacroButton(QWidget* Owner, TQZIniFile* File, const QString& Section, c
   TFontQZ font;
   ReadMacroFont(File, Section, Ident, font, 0);
   TMacrosSetupForm editor(Owner, font, DefMacros, Caption, Ident, Section, File);
+  if (!Title.isEmpty()) {
+    editor.setWindowTitle(Title);
+  }
   editor.exec();
   File->SaveIfChanged();
 }

@@ -10,9 +10,10 @@ class QWidget;
 class TQZIniFile;
 
 // The macro editor on Ident of Section, opened on the key's stored font;
-// the file is saved when the editor closes.
+// the file is saved when the editor closes. Title, when given, replaces the
+// editor's own.
 void EditMacroButton(QWidget* Owner, TQZIniFile* File, const QString& Section, const QString& Ident,
-                     const QString& Caption, const QString& DefMacros = QString());
+                     const QString& Caption, const QString& DefMacros = QString(), const QString& Title = QString());
 // A key's macro text as its hint: on cyan, at most 200 pixels wide, "nil"
 // for an empty text.
 void ShowMacroHint(const QHelpEvent& Event, QWidget* Button, const QString& MacroText);

@@ -1,6 +1,8 @@
 // The contest window and its two dialogs under the offscreen platform: a
 // call typed, logged with Enter and shown as DUPE when typed again; the
-// guarded Ctrl+Y; the dialogs' refusals.
+// guarded Ctrl+Y; the dialogs' refusals; the options kept with the view,
+// the grab-focus interval, the function buttons' mouse, hints and macro
+// editor, and the speed box.
 
 #include "tests/contest/ContestMainFixture.h"
 
@@ -9,6 +11,15 @@
 #include "contest/gui/SetupContestForm.h"
 #include "controls/gui/StringGridQZ.h"
 #include "platform/MessageSink.h"
+#include "station/MacroSettings.h"
+
+#include <QAction>
+#include <QGraphicsEffect>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolTip>
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include "controls/gui/ColorButtonQZ.h"
 
 #include <gmock/gmock.h>
 
@@ -37,17 +49,19 @@ protected:
     // The window runs a contest of its own on the same configuration.
     FContest.reset();
     FSession.reset();
-    OpenForm(nullptr);
+    OpenForm();
   }
-  // A new window on the fixture's log, its main-window key handling given.
-  void OpenForm(std::function<bool(const QKeyEvent&)> MainKeyDown)
+  // A new window on the fixture's log, its links adjusted by Adjust.
+  void OpenForm(const std::function<void(TContestFormLinks&)>& Adjust = nullptr)
   {
     FForm.reset();
     TContestFormLinks links;
     links.Log.Module = [this] { return FModule.get(); };
     links.Log.Save = [this] { return FSave.get(); };
     links.ProgramFolder = QStringLiteral(ZELQO_BUILT_PROGRAM_DIR);
-    links.MainKeyDown = std::move(MainKeyDown);
+    if (Adjust) {
+      Adjust(links);
+    }
     FForm = std::make_unique<TContestMainForm>(links);
     ASSERT_TRUE(FForm->Session().SetContestCfgName(QStringLiteral("ww")));
     ASSERT_TRUE(FForm->Session().OpenContest(false));
@@ -55,9 +69,19 @@ protected:
   void TearDown() override
   {
     FForm.reset();
+    SetViewIniFile(nullptr);
+    FView.reset();
     TContestLogTest::TearDown();
   }
+  // A view settings file for the windows opened from now on.
+  TQZIniFile& UseView()
+  {
+    FView = std::make_unique<TQZIniFile>(FDir.path() + "/view.ini");
+    SetViewIniFile(FView.get());
+    return *FView;
+  }
   std::unique_ptr<TContestMainForm> FForm;
+  std::unique_ptr<TQZIniFile> FView;
 };
 
 TEST_F(ContestMainFormTest, TypedCallIsLoggedOnEnterAndThenShowsDupe)
@@ -127,7 +151,7 @@ TEST_F(ContestMainFormTest, KeysOfTheMainWindowAndOfOtherWindows)
   // A key the main window's handling takes (the CW window's Enter) logs
   // nothing here.
   bool mainTakes = true;
-  OpenForm([&](const QKeyEvent&) { return mainTakes; });
+  OpenForm([&](TContestFormLinks& Links) { Links.MainKeyDown = [&](const QKeyEvent&) { return mainTakes; }; });
   FForm->BandBoxContest->setCurrentText("20M");
   FForm->CallContestEdit->setText("DL1ABC");
   PressKey(FForm->CallContestEdit, Qt::Key_Return);
@@ -217,6 +241,194 @@ TEST_F(ContestMainFormTest, DialogsRefuseTakenNamesAndMissingPlugin)
   EXPECT_EQ(written.ReadString("ContestSetup", "ContestDLL", ""), "contest_ww_cw");
   EXPECT_EQ(written.ReadString("StationSetup", "Call", ""), "DL1AAA");
   EXPECT_TRUE(written.ReadBool("ContestSetup", "SendLeadingZero", false));
+}
+
+TEST_F(ContestMainFormTest, OptionsAreRestoredAndSavedWithTheView)
+{
+  FForm.reset();
+  TQZIniFile& view = UseView();
+  const QString section = "ContestMain";
+  view.WriteBool(section, "GrabFocusMenu_Checked", true);
+  view.WriteBool(section, "ShadowFieldsMenu_Checked", true);
+  view.WriteBool(section, "RSTSVisibleMenu_Checked", false);
+  view.WriteBool(section, "AutoClearCallFieldMenu_Checked", true);
+  view.WriteInteger("ContestMainForm", "GrabFocusTimeout_Value", 250);
+  QList<std::pair<bool, int>> grabs;
+  OpenForm(
+      [&](TContestFormLinks& Links) { Links.SetGrabFocus = [&](bool On, int Ms) { grabs << std::pair(On, Ms); }; });
+  TContestMainForm& form = *FForm;
+
+  // The saved grab focus is switched on at once with its interval.
+  EXPECT_EQ(grabs, (QList<std::pair<bool, int>>{{true, 250}}));
+  EXPECT_TRUE(form.AutoClearCallFieldMenu->isChecked());
+  EXPECT_FALSE(form.ESModeMenu->isChecked());
+  // Sent report hidden with its label, received report shown.
+  EXPECT_TRUE(form.RSTSContestEdit->isHidden());
+  EXPECT_FALSE(form.RSTRContestEdit->isHidden());
+  form.RSTRVisibleMenu->setChecked(false);
+  EXPECT_TRUE(form.RSTRContestEdit->isHidden());
+  // Every inactive edit shades, 48 darker in each channel; none once the
+  // option is off.
+  form.show();
+  const auto centre = [&] {
+    return form.grab().toImage().pixelColor(form.NoteEditContest->geometry().center() + form.centralWidget()->pos());
+  };
+  EXPECT_TRUE(form.NoteEditContest->graphicsEffect()->isEnabled());
+  EXPECT_TRUE(form.RcvN2ContestEdit->graphicsEffect()->isEnabled());
+  const QColor shaded = centre();
+  form.ShadowFieldsMenu->setChecked(false);
+  EXPECT_FALSE(form.NoteEditContest->graphicsEffect()->isEnabled());
+  const QColor plain = centre();
+  EXPECT_EQ(plain.red() - shaded.red(), 48) << plain.name().toStdString() << " " << shaded.name().toStdString();
+  EXPECT_EQ(plain.blue() - shaded.blue(), 48);
+
+  form.ESModeMenu->setChecked(true);
+  form.ShowButtonHintMenu->setChecked(true);
+  FForm.reset();
+  const std::pair<const char*, bool> saved[] = {{"GrabFocusMenu", true},          {"ShadowFieldsMenu", false},
+                                                {"RSTRVisibleMenu", false},       {"RSTSVisibleMenu", false},
+                                                {"ShowButtonHintMenu", true},     {"ESModeMenu", true},
+                                                {"AutoClearCallFieldMenu", true}, {"AutoInsertCallToSpotMenu", false}};
+  for (const auto& [item, checked] : saved) {
+    const QString key = QLatin1String(item) + "_Checked";
+    EXPECT_EQ(view.ReadBool(section, key, !checked), checked) << item;
+  }
+}
+
+TEST_F(ContestMainFormTest, GrabFocusAsksForTheIntervalAndCancelUnchecks)
+{
+  TQZIniFile& view = UseView();
+  int answer = idCancel;
+  QList<std::pair<bool, int>> grabs;
+  QStringList asked;
+  OpenForm([&](TContestFormLinks& Links) {
+    Links.SetGrabFocus = [&](bool On, int Ms) { grabs << std::pair(On, Ms); };
+    Links.InputValue = [&](const QString& Caption, const QString& Info, double Value, double Min, double Max,
+                           double Step, double& Result) {
+      asked << QString("%1/%2 %3 [%4..%5 by %6]").arg(Caption, Info).arg(Value).arg(Min).arg(Max).arg(Step);
+      Result = 500;
+      return answer;
+    };
+  });
+  TContestMainForm& form = *FForm;
+
+  form.GrabFocusMenu->trigger();
+  EXPECT_EQ(asked, QStringList({"Grab focus timer/Interval 100 [100..3000 by 10]"}));
+  EXPECT_FALSE(form.GrabFocusMenu->isChecked());
+  EXPECT_TRUE(grabs.isEmpty());
+
+  answer = idOK;
+  form.GrabFocusMenu->trigger();
+  EXPECT_TRUE(form.GrabFocusMenu->isChecked());
+  EXPECT_EQ(view.ReadInteger("ContestMainForm", "GrabFocusTimeout_Value", 0), 500);
+  form.GrabFocusMenu->trigger();
+  EXPECT_EQ(grabs, (QList<std::pair<bool, int>>{{true, 500}, {false, 500}}));
+  EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_F(ContestMainFormTest, SendSpotAndHeadingClicksRunMainHotKeys)
+{
+  QList<int> run;
+  OpenForm([&](TContestFormLinks& Links) { Links.MainHotKey = [&](int Id) { run << Id; }; });
+  FForm->SendSpotMenuClick();
+  QLabel* heading = FForm->StatusPanels[1];
+  for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), heading->mapToGlobal(QPointF(1, 1)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(heading, &press);
+  }
+  // Send spot via Telnet, rotor short path, rotor long path.
+  EXPECT_EQ(run, QList<int>({81, 40, 41}));
+}
+
+TEST_F(ContestMainFormTest, FunctionButtonsSendShowHintsAndOpenTheEditor)
+{
+  QDir().mkpath(FDir.path() + "/INI");
+  {
+    TQZIniFile macros(FDir.path() + "/INI/ContestMacros.ini");
+    WriteMacroText(&macros, "CWMacros", "F3", {"[TX]TEST[RX]"}, 0);
+    WriteMacroCaption(&macros, "CWMacros", "F3", "CQ", 0);
+    macros.SaveAnyWay();
+  }
+  QStringList sent;
+  OpenForm([&](TContestFormLinks& Links) { Links.MacroSinks.SendCW = [&](const QString& Text) { sent << Text; }; });
+  TContestMainForm& form = *FForm;
+  form.show();
+  TColorButtonQZ* f3 = form.ContestButtons[2];
+  EXPECT_EQ(f3->text(), "CQ");
+  EXPECT_EQ(form.ButtonMacroText(3), "[TX]TEST[RX]");
+
+  // Left press sends, right press does not; the middle press sends too.
+  const auto mouse = [&](QEvent::Type Type, Qt::MouseButton Button) {
+    QMouseEvent event(Type, QPointF(5, 5), f3->mapToGlobal(QPointF(5, 5)), Button, Button, Qt::NoModifier);
+    QApplication::sendEvent(f3, &event);
+  };
+  mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, Qt::LeftButton);
+  mouse(QEvent::MouseButtonPress, Qt::RightButton);
+  EXPECT_EQ(sent, QStringList({"[TX]TEST[RX]"}));
+
+  // Releasing the right or middle button opens the editor, titled by mode
+  // group and CQ mode.
+  QStringList titles;
+  const auto releaseAndClose = [&](Qt::MouseButton Button) {
+    QTimer::singleShot(0, [&] {
+      if (QWidget* editor = QApplication::activeModalWidget()) {
+        titles << editor->windowTitle();
+        editor->close();
+      }
+    });
+    mouse(QEvent::MouseButtonRelease, Button);
+  };
+  releaseAndClose(Qt::RightButton);
+  form.CQModeContestButtonClick();
+  mouse(QEvent::MouseButtonPress, Qt::MiddleButton);
+  releaseAndClose(Qt::MiddleButton);
+  EXPECT_EQ(titles, QStringList({"CW Macros", "CW Macros (CQ mode)"}));
+  // The CQ section has no F3 macro: an empty text goes out.
+  EXPECT_EQ(sent, QStringList({"[TX]TEST[RX]", ""}));
+  form.CQModeContestButtonClick();
+
+  // The hint shows the macro text only while "Show button hint" is checked.
+  const auto hint = [&] {
+    QToolTip::hideText();
+    QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), f3->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f3, &event);
+    return QToolTip::text();
+  };
+  EXPECT_TRUE(hint().isEmpty());
+  form.ShowButtonHintMenu->setChecked(true);
+  EXPECT_THAT(hint().toStdString(), HasSubstr("[TX]TEST[RX]"));
+}
+
+TEST_F(ContestMainFormTest, SpeedBoxFollowsAndSetsTheCWWindow)
+{
+  int cwSpeed = 120;
+  bool knob = false;
+  OpenForm([&](TContestFormLinks& Links) {
+    Links.CWSpeed = [&] { return cwSpeed; };
+    Links.SetCWSpeed = [&](int Speed) { cwSpeed = Speed; };
+    Links.SpeedKnobInUse = [&] { return knob; };
+  });
+  TContestMainForm& form = *FForm;
+  cwSpeed = 120;
+  form.show();
+  EXPECT_EQ(form.ContestSpeedEdit->value(), 120);
+  EXPECT_EQ(form.ContestSpeedEdit->toolTip(), "Speed cpm");
+  EXPECT_TRUE(form.ContestSpeedEdit->isEnabled());
+  form.ContestSpeedEdit->setValue(150);
+  EXPECT_EQ(cwSpeed, 150);
+  // A speed the CW window reports is shown, not sent back.
+  cwSpeed = 0;
+  form.ShowCWSpeed(180);
+  EXPECT_EQ(form.ContestSpeedEdit->value(), 180);
+  EXPECT_EQ(cwSpeed, 0);
+
+  // A WinKeyer's speed knob rules: the box is greyed.
+  knob = true;
+  OpenForm([&](TContestFormLinks& Links) { Links.SpeedKnobInUse = [&] { return knob; }; });
+  FForm->show();
+  EXPECT_FALSE(FForm->ContestSpeedEdit->isEnabled());
 }
 
 }  // namespace

@@ -68,6 +68,13 @@ void RegisterCWLinks()
   };
   modes.FocusContestCall = [] { WithContestForm([](TContestMainForm& Form) { Form.FocusCallEdit(); }); };
   modes.FocusContestNumber = [] { WithContestForm([](TContestMainForm& Form) { Form.FocusReceivedEdit(); }); };
+  // The CW window's speed shows in the contest window's speed box too.
+  CWFormHooks().SpeedShown = [entrySpeed = CWFormHooks().SpeedShown](int Speed) {
+    if (entrySpeed) {
+      entrySpeed(Speed);
+    }
+    WithContestForm([Speed](TContestMainForm& Form) { Form.ShowCWSpeed(Speed); });
+  };
   CWFormHooks().ContestKeyDown = [](int& Key, Qt::KeyboardModifiers Shift) {
     TContestMainForm* form = OpenContestForm();
     return form != nullptr && form->ContestKeyDown(Key, Shift);

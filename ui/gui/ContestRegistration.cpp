@@ -19,16 +19,21 @@
 #include "spots/gui/SpotMachineForm.h"
 #include "station/Macros.h"
 #include "station/Trx.h"
+#include "station/WinKey2.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "station/gui/CWForm.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/SpotHooks.h"
+#include "ui/gui/ValueInputForm.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSpinBox>
 
 TContestMainForm* OpenContestForm()
 {
@@ -59,6 +64,14 @@ bool ActiveRadio(TContestQSO& Radio)
   Radio.RxFreqHz = double(active->TrxFreqRx());
   Radio.Mode = active->TrxModeName();
   return true;
+}
+
+// The active radio keys through a WinKeyer whose speed knob sets the speed.
+bool SpeedKnobInUse()
+{
+  TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
+  const TWinKey2* keyer = active != nullptr ? active->WinKey() : nullptr;
+  return active != nullptr && active->CWPortType() == cwpttWinKey2 && keyer != nullptr && keyer->AnalogSpeedControl;
 }
 
 void WithSpotMachine(const std::function<void(TSpotMachine& Machine)>& Action)
@@ -235,6 +248,26 @@ TContestFormLinks FormLinks()
     sources.LocalOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
     return sources;
   };
+  links.CWSpeed = [] {
+    const TCWForm* cw = CWForm();
+    return cw != nullptr ? cw->Speed() : 0;
+  };
+  links.SetCWSpeed = [](int Speed) {
+    if (TCWForm* cw = CWForm()) {
+      cw->SpeedEdit->setValue(Speed);
+    }
+  };
+  links.SpeedKnobInUse = SpeedKnobInUse;
+  links.InputValue = [](const QString& Caption, const QString& Info, double Value, double MinValue, double MaxValue,
+                        double Increment, double& Result) {
+    return InputValue(Caption, Info, 0, Value, Value, MinValue, MaxValue, Increment, Result);
+  };
+  links.SetGrabFocus = [](bool On, int IntervalMs) {
+    if (QSOEntryHooks().SetGrabFocus) {
+      QSOEntryHooks().SetGrabFocus(On, IntervalMs);
+    }
+  };
+  links.MainHotKey = [](int IdHotKey) { MainHotKey(hsOther, IdHotKey); };
   links.CWMacroFile = []() -> TQZIniFile* {
     TMainForm* main = RunningMainForm();
     return main != nullptr ? main->MacroIniFile(QStringLiteral("CW")) : nullptr;
