@@ -2,6 +2,7 @@
 
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
+#include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/JTActiveCalls.h"
 #include "digital/gui/DigitalForm.h"
@@ -76,9 +77,15 @@ void ShowEntryRadioMenu()
   WithEntry(std::mem_fn(&TQSOEntryForm::SetRadioMenu));
 }
 
+// The call field of the contest window while it is open, else the QSO
+// entry's, takes the focus.
 void FocusEntry()
 {
-  if (TQSOEntryForm* entry = QSOEntryForm()) {
+  if (TContestMainForm* contest = OpenContestForm()) {
+    contest->raise();
+    contest->activateWindow();
+    contest->FocusCallEdit();
+  } else if (TQSOEntryForm* entry = QSOEntryForm()) {
     entry->raise();
     entry->activateWindow();
     entry->CallEdit->setFocus();
