@@ -233,6 +233,11 @@ TClusterForm::~TClusterForm()
   if (GClusterForm == this) {
     GClusterForm = nullptr;
   }
+  // The grids die with the QWidget part, after this object: their scroll
+  // bars must not call back into it meanwhile.
+  for (QTableView* grid : findChildren<QTableView*>()) {
+    grid->verticalScrollBar()->disconnect(this);
+  }
 }
 
 // ---- Controls

@@ -80,10 +80,17 @@ TEST_F(FldigiEngineTest, FldigiBackOnReceiveUnkeysTheRadio)
 // that is not on a lower sideband (here: no radio at all).
 TEST_F(FldigiEngineTest, TheWaterfallSidebandFollowsTheRadio)
 {
+  // fldigi answers one connection at a time, so a read may have to wait
+  // for the engine's poll.
+  const auto sidebandIs = [](const char* Sideband) {
+    return WaitForCondition(WaitMs, [Sideband] {
+      return FldigiReplyText(FldigiCall(QStringLiteral("main.get_wf_sideband"))) == QLatin1String(Sideband);
+    });
+  };
   FldigiMainSetWfSideband(QStringLiteral("LSB"));
-  ASSERT_EQ(FldigiReplyText(FldigiCall(QStringLiteral("main.get_wf_sideband"))), "LSB");
+  ASSERT_TRUE(sidebandIs("LSB"));
   FTerminal->ModeChangeProc();
-  EXPECT_EQ(FldigiReplyText(FldigiCall(QStringLiteral("main.get_wf_sideband"))), "USB");
+  EXPECT_TRUE(sidebandIs("USB"));
 }
 
 }  // namespace
