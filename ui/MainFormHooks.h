@@ -142,3 +142,13 @@ void CallHook(const THookFunction& Hook, TArgs&&... Args)
     Hook(std::forward<TArgs>(Args)...);
   }
 }
+
+// Slot runs what was registered before, then Hook: for a hook that several
+// subsystems follow.
+inline void ChainHook(THook& Slot, THook Hook)
+{
+  Slot = [previous = std::move(Slot), Hook = std::move(Hook)] {
+    CallHook(previous);
+    Hook();
+  };
+}

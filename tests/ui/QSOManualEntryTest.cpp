@@ -1,16 +1,23 @@
 // The manual QSO editor on a real log: insert with carry-over, the frequency
-// and band pairs, the print-queue marks and closing with a pending edit.
+// and band pairs, the print-queue marks, closing with a pending edit, the
+// date edits and a date edit format changed while the editor is open.
 
 #include "platform/DateTime.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/QSOEntryFixture.h"
+#include "ui/DisplayFormats.h"
+#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/ValueInputForm.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -271,6 +278,88 @@ TEST_F(QSOManualEntryTest, ClosingCancelsAPendingEdit)
   Editor().close();
   EXPECT_EQ(Stored(key, "Name").toString(), "Hans");
   EXPECT_EQ(FModule->LogDataSet.FindField("Name")->Value().toString(), "Hans");
+}
+
+TEST_F(QSOManualEntryTest, AClickIntoTheStartAndQSLDatesSelectsTheFirstCharacterAndTheirCalendarsAreTopMost)
+{
+  for (const char* field : {"DateQSO", "TimeQSO", "QSLR_Date", "QSLS_Date"}) {
+    auto* line = Editor().FieldEditor(field)->findChild<QLineEdit*>();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 10, line->height() / 2));
+    EXPECT_EQ(line->selectionStart(), 0) << field;
+    EXPECT_EQ(line->selectedText().size(), 1) << field;
+  }
+  // The end date is not one of them.
+  auto* end = Editor().FieldEditor("DateQSO_Off")->findChild<QLineEdit*>();
+  QTest::mouseClick(end, Qt::LeftButton, {}, QPoint(end->width() - 10, end->height() / 2));
+  EXPECT_FALSE(end->hasSelectedText());
+
+  for (const char* field : {"DateQSO", "QSLR_Date", "QSLS_Date"}) {
+    auto* date = qobject_cast<QDateEdit*>(Editor().FieldEditor(field));
+    ASSERT_NE(date->calendarWidget(), nullptr) << field;
+    EXPECT_TRUE(date->calendarWidget()->window()->windowFlags() & Qt::WindowStaysOnTopHint) << field;
+  }
+}
+
+TEST_F(QSOManualEntryTest, ListsDropDownWhileTypedIntoUntilTheFirstInsert)
+{
+  TQSOManuallyEntryForm& form = Editor();
+  form.Editor.Append();
+  auto* band = qobject_cast<QComboBox*>(form.FieldEditor("BandADIF"));
+  const auto dropsDown = [band] {
+    band->setFocus();
+    band->lineEdit()->clear();
+    QTest::keyClicks(band->lineEdit(), "2");
+    // Without automatic drop-down the completer may have no list at all.
+    QAbstractItemView* list = band->completer()->popup();
+    const bool shown = list != nullptr && list->isVisible();
+    if (list != nullptr) {
+      list->hide();
+    }
+    return shown;
+  };
+  EXPECT_TRUE(dropsDown());
+  form.Editor.SetFieldValue("Freq", 14.025);
+  Type("Call", "ua1abc");
+  form.InsertClick();
+  ASSERT_EQ(QSOCount(), 1);
+  EXPECT_FALSE(dropsDown());
+}
+
+TEST_F(QSOManualEntryTest, AChangedDateEditFormatReachesTheOpenEditorOnlyWhenItChanged)
+{
+  // The settings dialog's re-reading of the formats and an edit-format item
+  // of the main menu, as the main window registers them.
+  int formatsRead = 0;
+  MainFormHooks().ReadDisplayFormats = [&formatsRead] {
+    ++formatsRead;
+    DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu5";
+  };
+  MainFormHooks().MenuCommands["SetTimeEditFormatMenu2"] = [] {
+    DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu2";
+  };
+  RegisterQSOManuallyEntryForm(nullptr, nullptr, nullptr);
+  ResetInsertParameters();
+  SetValue(*FModule, "Call", "DL1AA");
+  FModule->ExecuteInsertLogCommand();
+  FModule->LogDataSetOpenAndSort(false);
+  auto* date = qobject_cast<QDateEdit*>(Editor().FieldEditor("DateQSO"));
+  ASSERT_EQ(Editor().Editor.State(), dssBrowse);
+
+  CallHook(MainFormHooks().ReadDisplayFormats);
+  EXPECT_EQ(formatsRead, 1);
+  EXPECT_EQ(date->displayFormat(), "yyyy-MM-dd");
+  EXPECT_EQ(Editor().Editor.State(), dssEdit);
+  // Read again unchanged, a browsed record stays browsed.
+  Editor().Editor.Cancel();
+  CallHook(MainFormHooks().ReadDisplayFormats);
+  EXPECT_EQ(Editor().Editor.State(), dssBrowse);
+
+  CallHook(MainFormHooks().MenuCommands["SetTimeEditFormatMenu2"]);
+  EXPECT_EQ(date->displayFormat(), "dd-MM-yy");
+  EXPECT_EQ(qobject_cast<QDateEdit*>(Editor().FieldEditor("QSLS_Date"))->displayFormat(), "dd-MM-yy");
+
+  ClearMainFormHooks();
+  DisplayFormats() = TDisplayFormats();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "refdata/CallSignHelpers.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/DisplayFormats.h"
+#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryDialogs.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
@@ -25,9 +26,11 @@
 #include "ui/gui/ValueInputForm.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDataWidgetMapper>
@@ -45,6 +48,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -239,11 +243,22 @@ QStringList EditorProperties()
   return properties;
 }
 
-// A list whose items are made when it drops down.
+// A data list: its items may be made when it drops down, and with
+// automatic drop-down the items that match the typed text drop down under it
+// while the operator types.
 class TDropDownComboBox : public QComboBox {
 public:
-  using QComboBox::QComboBox;
+  explicit TDropDownComboBox(QWidget* Parent) : QComboBox(Parent)
+  {
+    setEditable(true);
+    SetAutoDropDown(true);
+  }
   std::function<void()> OnDropDown;
+
+  void SetAutoDropDown(bool On)
+  {
+    completer()->setCompletionMode(On ? QCompleter::PopupCompletion : QCompleter::InlineCompletion);
+  }
 
   // The items of Items, the edit text kept.
   void SetItems(const QStringList& Items)
@@ -275,13 +290,13 @@ QString DateEditDisplayFormat()
 QWidget* MakeEditor(const TFieldEdit& Edit, QWidget* Parent)
 {
   switch (Edit.Kind) {
-    case ekCombo: {
-      auto* box = new TDropDownComboBox(Parent);
-      box->setEditable(true);
-      return box;
+    case ekCombo:
+      return new TDropDownComboBox(Parent);
+    case ekDate: {
+      auto* edit = new QDateEdit(Parent);
+      edit->setCalendarPopup(true);
+      return edit;
     }
-    case ekDate:
-      return new QDateEdit(Parent);
     case ekTime: {
       auto* edit = new QTimeEdit(Parent);
       edit->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -410,6 +425,7 @@ TQSOManuallyEntryForm::TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& S
   layout->addWidget(BuildButtons());
   setCentralWidget(central);
   SetDateTimeFormat();
+  PrepareDateEdits();
   BuildMenu();
   SearchInLocalBaseTimer.setInterval(100);
   connect(&SearchInLocalBaseTimer, &QTimer::timeout, this, [this] { SearchInLocalBaseTimerTimer(); });
@@ -509,15 +525,50 @@ void TQSOManuallyEntryForm::DropDownOf(const char* FieldName, std::function<QStr
 
 void TQSOManuallyEntryForm::SetDateTimeFormat()
 {
+  const QString format = DateEditDisplayFormat();
+  // The settings dialog re-reads the formats on every OK: an unchanged
+  // format must not leave the record in edit, where a move of the log
+  // cursor would save it again.
+  if (FCreated && format == FDateEditFormat) {
+    return;
+  }
+  FDateEditFormat = format;
   // A format change while the window is open puts the record into edit, so
   // the dates are shown again in the new format.
   if (FCreated) {
     Editor.Edit();
   }
-  const QString format = DateEditDisplayFormat();
   for (const char* field : {"DateQSO", "DateQSO_Off", "QSLR_Date", "QSLS_Date"}) {
     if (auto* edit = qobject_cast<QDateEdit*>(FieldEditor(QLatin1String(field)))) {
       edit->setDisplayFormat(format);
+    }
+  }
+}
+
+void TQSOManuallyEntryForm::PrepareDateEdits()
+{
+  // The calendars drop down above the window also when it stays on top.
+  for (const char* field : {"DateQSO", "QSLR_Date", "QSLS_Date"}) {
+    if (auto* edit = qobject_cast<QDateEdit*>(FieldEditor(QLatin1String(field)))) {
+      edit->calendarWidget()->window()->setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+  }
+  // A click into these edits selects their first character, so typing
+  // overwrites the date or time from its start.
+  for (const char* field : {"DateQSO", "TimeQSO", "QSLR_Date", "QSLS_Date"}) {
+    if (QWidget* edit = FieldEditor(QLatin1String(field))) {
+      auto* line = edit->findChild<QLineEdit*>();
+      line->installEventFilter(this);
+      FFirstCharOnClick.push_back(line);
+    }
+  }
+}
+
+void TQSOManuallyEntryForm::SetAutoDropDown(bool On)
+{
+  for (const auto& [field, editor] : FEditors) {
+    if (auto* combo = dynamic_cast<TDropDownComboBox*>(editor)) {
+      combo->SetAutoDropDown(On);
     }
   }
 }
@@ -877,6 +928,9 @@ void TQSOManuallyEntryForm::InsertClick()
     MSG(QStringLiteral("The QSO was not saved: ") + E.Text(), QStringLiteral("Error!"), mbOK | mbIconError);
     return;
   }
+  // Lists that drop down while typed into would get in the way of a fast
+  // run of QSOs.
+  SetAutoDropDown(false);
   FieldEditor(QStringLiteral("Call"))->setFocus();
 }
 
@@ -993,6 +1047,11 @@ bool TQSOManuallyEntryForm::eventFilter(QObject* Watched, QEvent* Event)
     return (Event->type() == QEvent::KeyPress && FreqListKey(static_cast<QKeyEvent*>(Event))) ||
            TCaptionPanelForm::eventFilter(Watched, Event);
   }
+  if (Event->type() == QEvent::MouseButtonRelease &&
+      std::find(FFirstCharOnClick.begin(), FFirstCharOnClick.end(), Watched) != FFirstCharOnClick.end()) {
+    // After the click has placed the caret.
+    static_cast<QLineEdit*>(Watched)->setSelection(0, 1);
+  }
   if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Control &&
       (Watched == FieldEditor(QStringLiteral("Freq")) || Watched == FieldEditor(QStringLiteral("Freq_Rx")))) {
     ShowFreqList(static_cast<QWidget*>(Watched));
@@ -1070,6 +1129,20 @@ void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std
       form->raise();
     }
   };
+  // An open editor takes a new date edit format, from the settings dialog
+  // or from the main menu's edit-format items.
+  const auto applyDateFormat = [] {
+    if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
+      form->SetDateTimeFormat();
+    }
+  };
+  TMainFormHooks& mainHooks = MainFormHooks();
+  ChainHook(mainHooks.ReadDisplayFormats, applyDateFormat);
+  for (const TFormatItem& item : DateEditFormatItems()) {
+    if (auto command = mainHooks.MenuCommands.find(item.MenuName); command != mainHooks.MenuCommands.end()) {
+      ChainHook(command->second, applyDateFormat);
+    }
+  }
   ActiveCallHooks().EditorRecord = [] {
     TActiveCallRecord record;
     if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {

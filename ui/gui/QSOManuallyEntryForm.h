@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -49,7 +50,9 @@ public:
   void SaveCloseClick();
   void CancelCloseClick();
   // The four date edits take the display formats' date edit format; once
-  // the window is made, a record being browsed is put into edit.
+  // the window is made, a change of it puts a record being browsed into
+  // edit. Called on create and whenever the formats are read or an
+  // edit-format item of the main menu is chosen.
   void SetDateTimeFormat();
   // The contest names of <ProgramFolder>/DATA/ContestADIF.dat (none when
   // the file is missing); done on every show.
@@ -108,6 +111,10 @@ private:
   QWidget* CaptionTargetAt(const QPoint& Pos) const;
   // A label's name without "Label", or a check box's log field.
   QString CaptionName(const QWidget* Target) const;
+  // Top-most calendars, and the edits whose click selects the first character.
+  void PrepareDateEdits();
+  // Automatic drop-down of every data list.
+  void SetAutoDropDown(bool On);
   void BuildFreqList();
   void ShowFreqList(QWidget* FreqEdit);
   // The chosen band frequency into the field that opened the list.
@@ -146,6 +153,9 @@ private:
   QPointer<QWidget> FCaptionTarget;
   QPointer<QWidget> FFreqListOwner;
   QPointer<QWidget> FPhotoForm;
+  QString FDateEditFormat;
+  // The text lines of the date and time edits that a click selects into.
+  std::vector<QObject*> FFirstCharOnClick;
 };
 
 // The open editor window, or null.

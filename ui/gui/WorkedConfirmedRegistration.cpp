@@ -140,15 +140,6 @@ bool SelectStatisticLogs(QWidget* Parent, QStringList& Logs)
   return true;
 }
 
-// Runs Hook after what was registered before it.
-void ChainHook(THook& Slot, THook Hook)
-{
-  Slot = [previous = Slot, Hook = std::move(Hook)] {
-    CallHook(previous);
-    Hook();
-  };
-}
-
 // The main window's hooks: a log switch rebuilds the statistics, a view
 // change closes the DXCC hint.
 void RegisterMainWindowHooks()
