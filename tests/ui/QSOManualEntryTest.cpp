@@ -220,6 +220,21 @@ TEST_F(QSOManualEntryTest, DoubleClicksChooseTheContestAndWriteTheEMail)
   QSOEntryHooks() = {};
 }
 
+// A QSO saved from the editor keeps its QSL dates empty: the date boxes
+// show a date even for an empty field, and it must not reach the log.
+TEST_F(QSOManualEntryTest, EmptyQSLDatesStayEmptyWhenTheQSOIsSaved)
+{
+  Editor().Editor.Append();
+  Type("Call", "ua1abc");
+  Type("Name", "ivan");
+  ASSERT_TRUE(Editor().Editor.Save());
+  const qint64 key = FModule->LogConnection.QueryValue("SELECT KeyField FROM Log1").toLongLong();
+  for (const char* field : {"QSLR_Date", "QSLS_Date"}) {
+    const QVariant value = Stored(key, field);
+    EXPECT_TRUE(value.isNull() || value.toDouble() == 0) << field << " " << value.toString().toStdString();
+  }
+}
+
 TEST_F(QSOManualEntryTest, InsertWithAnEmptyCallCreatesNothing)
 {
   TQSOManuallyEntryForm& form = Editor();

@@ -20,6 +20,7 @@
 #include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/OptionalDateEdit.h"
 #include "ui/gui/LocalSearchSources.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/StateCountyListForm.h"
@@ -293,7 +294,7 @@ QWidget* MakeEditor(const TFieldEdit& Edit, QWidget* Parent)
     case ekCombo:
       return new TDropDownComboBox(Parent);
     case ekDate: {
-      auto* edit = new QDateEdit(Parent);
+      auto* edit = new TOptionalDateEdit(Parent);
       edit->setCalendarPopup(true);
       return edit;
     }
@@ -336,8 +337,8 @@ QByteArray MappedProperty(QWidget* Editor)
   if (qobject_cast<QTimeEdit*>(Editor)) {
     return "time";
   }
-  if (qobject_cast<QDateEdit*>(Editor)) {
-    return "date";
+  if (qobject_cast<TOptionalDateEdit*>(Editor)) {
+    return "optionalDate";
   }
   if (qobject_cast<QPlainTextEdit*>(Editor)) {
     return "plainText";
