@@ -31,6 +31,9 @@ public:
   void SetDateFormat(const QString& Format);
   // The editor of a log field, null when the window has none.
   QWidget* FieldEditor(const QString& FieldName) const;
+  // Shows the current record again unless an edit of it is pending; after a
+  // cursor move the edit state of the old record no longer applies.
+  void FollowCursor();
 
   TQSOManualEntry Editor;
   TQSOManualEntryModel Model;
@@ -45,9 +48,6 @@ protected:
 private:
   QWidget* BuildGroup(const QString& Title, const char* Suffix);
   void MapField(QWidget* FieldEdit, const QString& FieldName);
-  // Shows the current record again unless an edit of it is pending; after a
-  // cursor move the edit state of the old record no longer applies.
-  void FollowCursor();
 
   TLogDataModule& FModule;
   QDataWidgetMapper* FMapper;

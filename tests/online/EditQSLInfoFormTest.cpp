@@ -85,6 +85,22 @@ TEST_F(EditQSLInfoFormTest, SavePostsTheMarksDateAndLegendOfTheCurrentQSO)
   EXPECT_DOUBLE_EQ(Stored("QSLS_Date").toDouble(), DateToSerial(QDate(2026, 12, 18)));
 }
 
+// The window shows the QSO the log cursor moves to.
+TEST_F(EditQSLInfoFormTest, FollowsTheLogCursor)
+{
+  AddQSO(*FModule, {QStringLiteral("DL1ABC"), 45001, 0.5, QStringLiteral("CW")});
+  FModule->LogConnection.Execute(QStringLiteral("UPDATE Log1 SET QSLS_Legend = Call"));
+  FModule->LogDataSetOpenAndSort(false);
+  QStringList shown;
+  for (int row : {0, 1}) {
+    ASSERT_TRUE(FModule->MoveTo(row));
+    FForm->FollowCursor();
+    shown << Edit<QLineEdit>("QSLS_Legend")->text();
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, QStringList({QStringLiteral("DL1ABC"), QStringLiteral("UA1ABC")}));
+}
+
 TEST_F(EditQSLInfoFormTest, CancelGivesBackTheStoredValues)
 {
   Edit<QCheckBox>("eQSLS")->click();

@@ -30,6 +30,7 @@
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
 #include "logstore/ShutdownCopies.h"
+#include "online/gui/EditQSLInfoForm.h"
 #include "online/gui/SendToThread.h"
 #include "platform/StoredPath.h"
 #include "refdata/CountryLoader.h"
@@ -402,10 +403,13 @@ void TMainForm::CreateQSOSave()
       return 0.0;
     }
   };
-  // The manual editor follows the log cursor.
+  // The manual editor and the QSL-information window follow the log cursor.
   hooks.QSOEditorAfterScroll = [] {
     if (TQSOManuallyEntryForm* editor = QSOManuallyEntryForm()) {
       editor->LogTableAfterScroll();
+    }
+    if (TEditQSLInfoForm* qslInfo = EditQSLInfoForm()) {
+      qslInfo->FollowCursor();
     }
   };
   // Every saved QSO counts in the statistics and recolours its country's
