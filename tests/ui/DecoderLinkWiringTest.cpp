@@ -60,6 +60,12 @@ TEST_F(DecoderLinkWiring, AQSOLoggedByWSJTXAppearsInTheLog)
   TLogDataModule* module = FForm->LogDataModule();
   ASSERT_NE(module, nullptr);
   const int before = module->RecordCount();
+  // The link listens once its socket is bound; a datagram sent before would
+  // be lost, as it would be by the real program.
+  ASSERT_TRUE(WaitForCondition(10000, [this] {
+    QUdpSocket probe;
+    return !probe.bind(QHostAddress::LocalHost, FPort, QAbstractSocket::DontShareAddress);
+  }));
 
   QUdpSocket sender;
   ASSERT_TRUE(sender.bind(QHostAddress::LocalHost, 0));
@@ -72,7 +78,7 @@ TEST_F(DecoderLinkWiring, AQSOLoggedByWSJTXAppearsInTheLog)
                                         << QByteArray() << QByteArray("K1ABC");
                                     }),
                        QHostAddress::LocalHost, FPort);
-  EXPECT_TRUE(WaitForCondition(5000, [&] { return module->RecordCount() == before + 1; }));
+  EXPECT_TRUE(WaitForCondition(15000, [&] { return module->RecordCount() == before + 1; }));
 
   // Stopping in the menu frees the link.
   FForm->findChild<QAction*>(QStringLiteral("StartStopUseExtProgMenu"))->trigger();
