@@ -31,6 +31,8 @@ const std::vector<TPropAlias>& Aliases()
 {
   static const std::vector<TPropAlias> aliases = {
       {"Checked", {"checked"}},
+      // A pressed (toggle) button's "Down" is its checked state.
+      {"Down", {"checked"}},
       {"Enabled", {"enabled"}},
       {"ItemIndex", {"currentIndex", "currentRow"}},
       {"Position", {"value"}},

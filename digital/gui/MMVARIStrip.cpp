@@ -2,7 +2,6 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
-#include "Utils/PropertyPersistence.h"
 #include "controls/gui/FFTPanelQZ.h"
 #include "digital/DigitalTerminal.h"
 #include "digital/MMVARIEngine.h"
@@ -31,7 +30,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -45,21 +43,6 @@ constexpr double SpeedTolerance = 0.0001;
 QString SpeedCaption(double Speed)
 {
   return QString::number(Speed, 'g', 6);
-}
-
-// The settings name "Down" of a pressed button is its checked state.
-void RegisterButtonDown()
-{
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterVirtualProperty(
-        {&QAbstractButton::staticMetaObject, QStringLiteral("Down"), pkEnumeration,
-         [](const QObject* Object) { return QVariant(static_cast<const QAbstractButton*>(Object)->isChecked()); },
-         [](QObject* Object, const QVariant& Value) {
-           static_cast<QAbstractButton*>(Object)->setChecked(Value.toBool());
-           return true;
-         }});
-  });
 }
 
 QWidget* SubPanel(QWidget* Parent, const char* Name)
@@ -98,7 +81,6 @@ void SetCheckedQuietly(QAbstractButton* Button, bool Checked)
 TMMVARIStrip::TMMVARIStrip(TDigitalTerminal& Terminal, std::unique_ptr<TEngineRadio> Radio, QWidget* Parent)
     : QWidget(Parent), FTerminal(Terminal), FRadio(Radio != nullptr ? std::move(Radio) : MakeActiveEngineRadio())
 {
-  RegisterButtonDown();
   setObjectName(QStringLiteral("MMVARIStrip"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "controls/gui/OptionalDateEdit.h"
 #include "logstore/LogDataModule.h"
 #include "platform/SqliteDatabase.h"
 #include "ui/DisplayFormats.h"
@@ -29,29 +30,6 @@ QPointer<TEditQSLInfoForm> OpenForm;
 // group's suffix ("R" or "S").
 const std::pair<const char*, const char*> cServiceMarks[] = {
     {"Paper", "QSL%1"}, {"LoTW%1", "LoTW%1"}, {"eQSL%1", "eQSL%1"}, {"Clublog%1", "Clublog%1"}};
-
-// A date edit that shows a missing date as a blank (its least date) and
-// gives it back as no date, so that passing over it or saving never writes a
-// date the QSO did not have.
-class TNullDateEdit : public QDateEdit {
-  Q_OBJECT
-  Q_PROPERTY(QDate nullableDate READ NullableDate WRITE SetNullableDate USER true)
-
-public:
-  explicit TNullDateEdit(QWidget* Parent) : QDateEdit(Parent)
-  {
-    setMinimumDate(QDate(1900, 1, 1));
-    setSpecialValueText(QStringLiteral(" "));
-  }
-  QDate NullableDate() const { return date() == minimumDate() ? QDate() : date(); }
-  void SetNullableDate(const QDate& Value) { setDate(Value.isValid() ? Value : minimumDate()); }
-};
-
-// "DD-MM-YY" as the date edits take it ("dd-MM-yy").
-QString DateEditFormat(QString Format)
-{
-  return Format.replace(QLatin1String("DD"), QLatin1String("dd")).replace(QLatin1String("YY"), QLatin1String("yy"));
-}
 
 }  // namespace
 
@@ -115,7 +93,7 @@ QWidget* TEditQSLInfoForm::BuildGroup(const QString& Title, const char* Suffix)
     ++row;
   }
   row = grid->rowCount();
-  auto* date = new TNullDateEdit(group);
+  auto* date = new TOptionalDateEdit(group);
   MapField(date, QStringLiteral("QSL%1_Date").arg(suffix));
   grid->addWidget(new QLabel(QStringLiteral("Date:"), group), row, 0);
   grid->addWidget(date, row, 1);
@@ -141,7 +119,7 @@ void TEditQSLInfoForm::MapField(QWidget* FieldEdit, const QString& FieldName)
     FMapper->addMapping(box, column, "checked");
     connect(box, &QCheckBox::clicked, FMapper, &QDataWidgetMapper::submit);
   } else if (auto* date = qobject_cast<QDateEdit*>(FieldEdit)) {
-    FMapper->addMapping(date, column, "nullableDate");
+    FMapper->addMapping(date, column, "optionalDate");
     connect(date, &QDateEdit::editingFinished, FMapper, &QDataWidgetMapper::submit);
   } else if (auto* text = qobject_cast<QLineEdit*>(FieldEdit)) {
     FMapper->addMapping(text, column, "text");
@@ -158,8 +136,8 @@ QWidget* TEditQSLInfoForm::FieldEditor(const QString& FieldName) const
 void TEditQSLInfoForm::SetDateFormat(const QString& Format)
 {
   for (const char* field : {"QSLR_Date", "QSLS_Date"}) {
-    if (auto* date = qobject_cast<QDateEdit*>(FieldEditor(QLatin1String(field)))) {
-      date->setDisplayFormat(DateEditFormat(Format));
+    if (auto* date = qobject_cast<TOptionalDateEdit*>(FieldEditor(QLatin1String(field)))) {
+      date->SetLogDateFormat(Format);
     }
   }
 }
@@ -229,4 +207,3 @@ void RegisterEditQSLInfoForm(std::function<TLogDataModule*()> ModuleOf, std::fun
   });
 }
 
-#include "EditQSLInfoForm.moc"

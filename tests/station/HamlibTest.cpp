@@ -55,6 +55,23 @@ protected:
     return radio;
   }
 
+  // Radio 1 on Peer with its link up and transmitting; null (a failure of
+  // the test) when it does not get there.
+  TTrxData* OpenTransmittingRadio(const TRigctldPeer& Peer)
+  {
+    TTrxData& radio = OpenNetworkRadio(Peer);
+    if (!WaitForCondition(WaitMs, [&] { return radio.CATLink() == clkUp; })) {
+      ADD_FAILURE() << "the link to rigctld did not come up";
+      return nullptr;
+    }
+    radio.SetTxOn(true);
+    if (!WaitForCondition(WaitMs, [&] { return radio.TxOn(); })) {
+      ADD_FAILURE() << "the radio did not transmit";
+      return nullptr;
+    }
+    return &radio;
+  }
+
   // The masks reported since the last call, ORed.
   quint32 TakeMasks()
   {
@@ -140,13 +157,11 @@ TEST_F(HamlibTest, ClosingTheRadioReleasesPTT)
 {
   TRigctldPeer peer({"-P", "RIG"});
   ASSERT_TRUE(peer.Listening());
-  TTrxData& radio = OpenNetworkRadio(peer);
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.CATLink() == clkUp; }));
-  radio.SetTxOn(true);
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TxOn(); }));
+  TTrxData* radio = OpenTransmittingRadio(peer);
+  ASSERT_NE(radio, nullptr);
   ASSERT_EQ(peer.Rigctl({"t"}), QStringList{"1"});
   // Closed while sending (the view closed, the program ends).
-  radio.CloseRadio();
+  radio->CloseRadio();
   EXPECT_EQ(peer.Rigctl({"t"}), QStringList{"0"});
 }
 
@@ -156,13 +171,11 @@ TEST_F(HamlibTest, CWTextIsSentThenTheRadioReceives)
 {
   TRigctldPeer peer({"-P", "RIG"});
   ASSERT_TRUE(peer.Listening());
-  TTrxData& radio = OpenNetworkRadio(peer);
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.CATLink() == clkUp; }));
-  radio.SetTxOn(true);
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TxOn(); }));
-  ASSERT_NE(radio.Hamlib(), nullptr);
-  radio.Hamlib()->CWMacros(QStringLiteral("CQ TEST[RX]"));
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !radio.TxOn(); }));
+  TTrxData* radio = OpenTransmittingRadio(peer);
+  ASSERT_NE(radio, nullptr);
+  ASSERT_NE(radio->Hamlib(), nullptr);
+  radio->Hamlib()->CWMacros(QStringLiteral("CQ TEST[RX]"));
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !radio->TxOn(); }));
   EXPECT_EQ(peer.Rigctl({"t"}), QStringList{"0"});
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
 }

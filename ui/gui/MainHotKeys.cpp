@@ -223,7 +223,6 @@ class TAppMessageFilter : public QObject {
 public:
   explicit TAppMessageFilter(QObject* Parent) : QObject(Parent)
   {
-    FMMTTY = MessageBus::RegisterWindowMessage(QStringLiteral("MMTTY"));
     FCwType = MessageBus::RegisterWindowMessage(QStringLiteral("CwType_Message"));
   }
 
@@ -295,10 +294,6 @@ private:
   bool BusMessage(const TBusMessageEvent& Message)
   {
     const TAppMessageHooks& hooks = AppMessageHooks();
-    if (Message.Msg == FMMTTY) {
-      CallHook(hooks.MMTTY, Message.WParam, Message.LParam);
-      return false;
-    }
     if (Message.Msg == FCwType) {
       CallHook(hooks.CwTypeMessage, Message.WParam, Message.LParam);
       return true;
@@ -306,7 +301,6 @@ private:
     return false;
   }
 
-  unsigned FMMTTY = 0;
   unsigned FCwType = 0;
   bool FRestoring = false;
 };

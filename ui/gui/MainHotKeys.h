@@ -24,8 +24,6 @@ class QObject;
 // Registered window messages of other programs, passed on by the filter;
 // unset: not handled.
 struct TAppMessageHooks {
-  // The digital window's MMTTY engine (`MessageFromMMTTY`).
-  std::function<void(qint64 WParam, qint64 LParam)> MMTTY;
   // The DXSoft bridge (CwType, CwGet, TrueTTY); it answers with "ZLQ_CW".
   std::function<void(qint64 WParam, qint64 LParam)> CwTypeMessage;
 };

@@ -6,6 +6,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "controls/gui/OptionalDateEdit.h"
 #include "contest/ContestIDs.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
@@ -20,7 +21,6 @@
 #include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/LatinKeyFilter.h"
-#include "ui/gui/OptionalDateEdit.h"
 #include "ui/gui/LocalSearchSources.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/StateCountyListForm.h"
@@ -279,15 +279,6 @@ public:
   }
 };
 
-// The date edit format of the display formats ("DD-MM-YY") as the date
-// edits take it ("dd-MM-yy").
-QString DateEditDisplayFormat()
-{
-  return EditDateFormat(DisplayFormats())
-      .replace(QLatin1String("DD"), QLatin1String("dd"))
-      .replace(QLatin1String("YY"), QLatin1String("yy"));
-}
-
 QWidget* MakeEditor(const TFieldEdit& Edit, QWidget* Parent)
 {
   switch (Edit.Kind) {
@@ -526,7 +517,7 @@ void TQSOManuallyEntryForm::DropDownOf(const char* FieldName, std::function<QStr
 
 void TQSOManuallyEntryForm::SetDateTimeFormat()
 {
-  const QString format = DateEditDisplayFormat();
+  const QString format = EditDateFormat(DisplayFormats());
   // The settings dialog re-reads the formats on every OK: an unchanged
   // format must not leave the record in edit, where a move of the log
   // cursor would save it again.
@@ -540,8 +531,8 @@ void TQSOManuallyEntryForm::SetDateTimeFormat()
     Editor.Edit();
   }
   for (const char* field : {"DateQSO", "DateQSO_Off", "QSLR_Date", "QSLS_Date"}) {
-    if (auto* edit = qobject_cast<QDateEdit*>(FieldEditor(QLatin1String(field)))) {
-      edit->setDisplayFormat(format);
+    if (auto* edit = qobject_cast<TOptionalDateEdit*>(FieldEditor(QLatin1String(field)))) {
+      edit->SetLogDateFormat(format);
     }
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A date box that can also be empty, as a log's date fields can: its
-// lowest date stands for "no date" and shows blank. The data mapper reads
-// and writes it through `optionalDate`, an invalid QDate meaning empty, so
-// an empty field is never saved as the date the box happens to show.
+// lowest date (1900-01-01) stands for "no date" and shows blank. Data
+// mappers read and write it through `optionalDate`, an invalid QDate meaning
+// empty, so passing over an empty field or saving never writes a date the
+// record did not have.
 
 #include <QDateEdit>
 
@@ -15,4 +16,6 @@ public:
 
   QDate OptionalDate() const;
   void SetOptionalDate(const QDate& Date);
+  // Shows dates in a log's date edit format ("DD-MM-YY").
+  void SetLogDateFormat(QString Format);
 };

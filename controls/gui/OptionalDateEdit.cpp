@@ -1,7 +1,8 @@
-#include "ui/gui/OptionalDateEdit.h"
+#include "controls/gui/OptionalDateEdit.h"
 
 TOptionalDateEdit::TOptionalDateEdit(QWidget* Parent) : QDateEdit(Parent)
 {
+  setMinimumDate(QDate(1900, 1, 1));
   setSpecialValueText(QStringLiteral(" "));
 }
 
@@ -13,4 +14,10 @@ QDate TOptionalDateEdit::OptionalDate() const
 void TOptionalDateEdit::SetOptionalDate(const QDate& Date)
 {
   setDate(Date.isValid() ? Date : minimumDate());
+}
+
+void TOptionalDateEdit::SetLogDateFormat(QString Format)
+{
+  setDisplayFormat(
+      Format.replace(QLatin1String("DD"), QLatin1String("dd")).replace(QLatin1String("YY"), QLatin1String("yy")));
 }
