@@ -454,35 +454,33 @@ quint64 DupeHashOfRow(const TSqlStatement& Row)
 
 }  // namespace
 
-// The duplicate keys of every QSO in the log, loaded once when the import
-// starts and grown with each QSO it inserts: the check then costs a hash
-// look-up instead of a query per record, and works as fast while the import
-// has the log's indexes dropped. Holds only a 64-bit hash and the KeyField of
+// The duplicate keys of every QSO in the log, loaded once the import has
+// looked up more than a few records and grown with each QSO it inserts: the
+// check then costs a hash look-up instead of a query per record, and works
+// as fast while the import has the log's indexes dropped. The first records
+// are looked up in the table itself, so a merge of a single QSO (sent by a
+// decoder program) never reads a large log whole. Holds only a 64-bit hash and the KeyField of
 // each QSO (an open-addressing table, 16 bytes a slot); a hash that matches is
 // confirmed by the SQL compare on that one row, so QSOs that merely share a
 // hash are never taken for duplicates.
 class TImportDupeIndex {
 public:
   TImportDupeIndex(TSqlConnection& Connection, const QString& Table, std::function<void()> BeforeConfirm)
-      : FBeforeConfirm(std::move(BeforeConfirm))
+      : FConnection(Connection), FTable(QuoteSqlName(Table)), FBeforeConfirm(std::move(BeforeConfirm))
   {
-    const QString table = QuoteSqlName(Table);
-    FConfirm = Connection.Prepare(QStringLiteral("SELECT 1 FROM ") + table +
+    FConfirm = Connection.Prepare(QStringLiteral("SELECT 1 FROM ") + FTable +
                                   QStringLiteral(" WHERE KeyField = ?6 AND") + QLatin1String(DupeCondition));
-    TSqlStatement rows =
-        Connection.Prepare(QStringLiteral("SELECT KeyField, Call, BandADIF, Mode, CAST(DateQSO AS INTEGER),"
-                                          " CAST(ROUND(TimeQSO * 1440) AS INTEGER) FROM ") +
-                           table +
-                           QStringLiteral(" WHERE Call IS NOT NULL AND BandADIF IS NOT NULL AND Mode IS NOT NULL"
-                                          " AND DateQSO IS NOT NULL AND TimeQSO IS NOT NULL"));
-    while (rows.Step()) {
-      Add(DupeHashOfRow(rows), rows.ColumnInt64(0));
-    }
+    FDirect = Connection.Prepare(QStringLiteral("SELECT KeyField FROM ") + FTable + QStringLiteral(" WHERE") +
+                                 QLatin1String(DupeCondition) + QStringLiteral(" ORDER BY KeyField LIMIT 1"));
   }
 
   // A QSO the import inserted, by the texts of its key.
   void AddInserted(QStringView Call, QStringView Band, QStringView Mode, double Date, double Time, qint64 KeyField)
   {
+    // Before the log is read, the table itself answers (and holds it).
+    if (!FLoaded) {
+      return;
+    }
     Add(DupeHash(Call, Band, Mode, qint64(Date), qint64(std::round(Time * 1440))), KeyField);
   }
 
@@ -490,6 +488,15 @@ public:
   // to the key; 0 when none.
   qint64 Find(QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
   {
+    // A few records (a logged QSO sent by another program) are looked up in
+    // the log's call index; only a longer import reads the whole log once.
+    if (!FLoaded && FDirectLookups < DirectLookupLimit) {
+      ++FDirectLookups;
+      return FindInTable(Call, Band, Mode, Date, Minute);
+    }
+    if (!FLoaded) {
+      Load();
+    }
     const quint64 hash = DupeHash(Call, Band, Mode, Date, Minute);
     // Mostly none or one: no allocation per record.
     QVarLengthArray<qint64, 8> candidates;
@@ -542,14 +549,50 @@ private:
     }
   }
 
+  // How many records are looked up in the table before the log is read
+  // into the index.
+  static constexpr int DirectLookupLimit = 64;
+
+  // Reads the key of every logged QSO, those this import inserted included.
+  void Load()
+  {
+    FBeforeConfirm();
+    TSqlStatement rows =
+        FConnection.Prepare(QStringLiteral("SELECT KeyField, Call, BandADIF, Mode, CAST(DateQSO AS INTEGER),"
+                                           " CAST(ROUND(TimeQSO * 1440) AS INTEGER) FROM ") +
+                            FTable +
+                            QStringLiteral(" WHERE Call IS NOT NULL AND BandADIF IS NOT NULL AND Mode IS NOT NULL"
+                                           " AND DateQSO IS NOT NULL AND TimeQSO IS NOT NULL"));
+    while (rows.Step()) {
+      Add(DupeHashOfRow(rows), rows.ColumnInt64(0));
+    }
+    FLoaded = true;
+  }
+
+  // Binds the key to the compare's parameters 1 to 5.
+  static void BindKey(TSqlStatement& Statement, QStringView Call, QStringView Band, QStringView Mode, qint64 Date,
+                      qint64 Minute)
+  {
+    Statement.Bind(1, Call.toString());
+    Statement.Bind(2, Band.toString());
+    Statement.Bind(3, Mode.toString());
+    Statement.Bind(4, Date);
+    Statement.Bind(5, Minute);
+  }
+
+  qint64 FindInTable(QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
+  {
+    FBeforeConfirm();
+    BindKey(FDirect, Call, Band, Mode, Date, Minute);
+    const qint64 key = FDirect.Step() ? FDirect.ColumnInt64(0) : 0;
+    FDirect.Reset();
+    return key;
+  }
+
   bool Confirm(qint64 KeyField, QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
   {
     FBeforeConfirm();
-    FConfirm.Bind(1, Call.toString());
-    FConfirm.Bind(2, Band.toString());
-    FConfirm.Bind(3, Mode.toString());
-    FConfirm.Bind(4, Date);
-    FConfirm.Bind(5, Minute);
+    BindKey(FConfirm, Call, Band, Mode, Date, Minute);
     FConfirm.Bind(6, KeyField);
     const bool same = FConfirm.Step();
     FConfirm.Reset();
@@ -559,7 +602,12 @@ private:
   std::vector<TSlot> FSlots;
   size_t FMask = 0;
   size_t FUsed = 0;
+  TSqlConnection& FConnection;
+  QString FTable;
   TSqlStatement FConfirm;
+  TSqlStatement FDirect;
+  int FDirectLookups = 0;
+  bool FLoaded = false;
   // Makes the QSOs inserted so far readable by the compare.
   std::function<void()> FBeforeConfirm;
 };

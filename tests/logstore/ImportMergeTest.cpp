@@ -92,6 +92,9 @@ protected:
     return merge->Counters;
   }
   int QSOCount() { return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(); }
+  // Imports Records and then the cases of the duplicate compare, with the
+  // QSO "logged" in the log already.
+  void ExpectDupesOfLoggedAndImportedQSOs(std::vector<TADIFRecord> Records);
   TLogRecord LastQSO()
   {
     TLogRecord values;
@@ -494,11 +497,30 @@ TEST_F(ImportMergeTest, AbortStopsTheWalk)
 
 TEST_F(ImportMergeTest, DupeCheckComparesAsTheLogDoesWithTheLoggedAndTheImportedQSOs)
 {
-  // Logged before the import: found through the keys read at its start.
+  // Logged before the import.
   TADIFRecord logged = BaseRecord();
   logged["CALL"] = "k1abc";
   logged["NOTES"] = "logged";
   Import({logged});
+  // Run once as a short merge (each record looked up in the table) and once
+  // after other QSOs, when the import has read the log into its index.
+  for (int before : {0, 100}) {
+    SCOPED_TRACE(before);
+    std::vector<TADIFRecord> records;
+    for (int i = 0; i < before; ++i) {
+      TADIFRecord other = BaseRecord();
+      other["CALL"] = "DL" + QByteArray::number(i) + "X";
+      records.push_back(other);
+    }
+    ExpectDupesOfLoggedAndImportedQSOs(records);
+    FModule->LogConnection.Execute(QStringLiteral("DELETE FROM Log1 WHERE coalesce(Info, '') <> 'logged'"));
+  }
+}
+
+void ImportMergeTest::ExpectDupesOfLoggedAndImportedQSOs(std::vector<TADIFRecord> Records)
+{
+  const qint64 logged = QSOCount();
+  const int others = int(Records.size());
   TImportOptions options;
   options.HasImportWindow = true;
   options.CheckForDoubleQSO = true;
@@ -513,10 +535,11 @@ TEST_F(ImportMergeTest, DupeCheckComparesAsTheLogDoesWithTheLoggedAndTheImported
   TADIFRecord otherCall = BaseRecord();
   otherCall["CALL"] = "K1ABD";
   // The second otherDay is a duplicate of the QSO this import inserted.
-  const TImportCounters counters = Import({sameInOtherCase, otherDay, otherMode, otherCall, otherDay}, options);
+  Records.insert(Records.end(), {sameInOtherCase, otherDay, otherMode, otherCall, otherDay});
+  const TImportCounters counters = Import(Records, options);
   EXPECT_EQ(counters.DupeRecords, 2);
-  EXPECT_EQ(counters.AddRecords, 3);
-  EXPECT_EQ(QSOCount(), 4);
+  EXPECT_EQ(counters.AddRecords, others + 3);
+  EXPECT_EQ(QSOCount(), logged + others + 3);
 }
 
 // The QSOs of one import go to the table several at a time. Each must be
