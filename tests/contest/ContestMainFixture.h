@@ -32,9 +32,7 @@ protected:
     SetDataFolder(FDir.path());
     InitHostFunctions();
     ContestHooks() = TContestHooks();
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(OpenLog1());
     FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
     WriteConfiguration();
     FSession = std::make_unique<TContestSession>(FView, QStringLiteral(ZELQO_BUILT_PROGRAM_DIR));

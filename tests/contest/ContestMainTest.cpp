@@ -31,9 +31,7 @@ protected:
   void SetUp() override
   {
     TLogStoreTest::SetUp();
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(OpenLog1());
     AddQSO("DL1ABC", "20M", "CW", FNow - 31.0 / 1440, "14");
     AddQSO("OK1XYZ", "20M", "SSB", FNow - 1.0 / 1440, "15");
   }

@@ -19,9 +19,7 @@ protected:
   void SetUp() override
   {
     TLogStoreTest::SetUp();
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(OpenLog1());
     ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
     FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
     FAppState = AppState.load();

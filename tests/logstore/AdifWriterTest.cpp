@@ -380,9 +380,7 @@ class AdifWriterQueryTest : public TLogStoreTest {};
 TEST_F(AdifWriterQueryTest, QueryRowWritesTheSameRecordAsItsValues)
 {
   ReadProgramVersion();
-  ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-  FModule->CreateTable("Log1");
-  ASSERT_TRUE(FModule->SetLogName("Log1"));
+  ASSERT_TRUE(OpenLog1());
   std::vector<TLogRecord> rows;
   for (int i = 0; i < 5; ++i) {
     rows.push_back(RoundTripQSO(i));

@@ -37,9 +37,7 @@ protected:
   void SetUp() override
   {
     TLogStoreTest::SetUp();
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(OpenLog1());
     TestMessages().Clear();
   }
   void TearDown() override

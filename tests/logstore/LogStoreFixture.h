@@ -48,6 +48,15 @@ protected:
     return std::make_unique<TLogDataModule>(FDir.path(), FSettings.get(), FView.get());
   }
   QString LogPath(const QString& Name) const { return FDir.path() + "/Log/" + Name; }
+  // The default log file opened with an empty log "Log1" as the active log.
+  bool OpenLog1()
+  {
+    if (!OpenDefaultLog(*FModule, QString(), QString())) {
+      return false;
+    }
+    FModule->CreateTable("Log1");
+    return FModule->SetLogName("Log1");
+  }
 
   static void SetValue(TLogDataModule& Module, const char* Field, const QVariant& Value)
   {

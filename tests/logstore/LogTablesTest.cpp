@@ -155,9 +155,7 @@ TEST_F(LogTablesTest, CallFiltersInDateOrderReadOnlyTheCallIndex)
 
 TEST_F(LogTablesTest, InsertCutsLongTextAndNeverStoresANullBoolean)
 {
-  ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-  FModule->CreateTable("Log1");
-  ASSERT_TRUE(FModule->SetLogName("Log1"));
+  ASSERT_TRUE(OpenLog1());
   ResetInsertParameters();
   SetValue(*FModule, "Call", QString(80, 'A'));
   SetValue(*FModule, "QSLR", QVariant());
@@ -176,9 +174,7 @@ TEST_F(LogTablesTest, InsertCutsLongTextAndNeverStoresANullBoolean)
 // committed leaves the log and its indexes as they were.
 TEST_F(LogTablesTest, BulkInsertBuildsIndexesAtCommitAndRollsBackWhole)
 {
-  ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-  FModule->CreateTable("Log1");
-  ASSERT_TRUE(FModule->SetLogName("Log1"));
+  ASSERT_TRUE(OpenLog1());
   {
     TLogBulkInsert bulk(*FModule);
     EXPECT_FALSE(FModule->LogFunctionEnabled());

@@ -25,9 +25,7 @@ protected:
     TLogStoreTest::SetUp();
     FAppState = AppState.load();
     AppState = asRunning;
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(OpenLog1());
     AddQSO(*FModule, {QStringLiteral("UA1ABC"), 45000, 0.5, QStringLiteral("CW")});
     FModule->LogDataSetOpenAndSort(false);
     ASSERT_TRUE(FModule->MoveTo(0));

@@ -23,9 +23,7 @@ protected:
   {
     TLogStoreTest::SetUp();
     LoadTestCountryTables();
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(OpenLog1());
     // DL: worked on 20M CW (confirmed) and 40M SSB; K1ABC on 40M CW only.
     AddQSO("DL1ABC", "20M", "CW", "DL", true);
     AddQSO("DL2XYZ", "40M", "SSB", "DL", false);

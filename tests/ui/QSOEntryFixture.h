@@ -23,9 +23,7 @@ protected:
     // closed a main window.
     FAppState = AppState.load();
     AppState = asRunning;
-    ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
-    FModule->CreateTable("Log1");
-    ASSERT_TRUE(FModule->SetLogName("Log1"));
+    ASSERT_TRUE(OpenLog1());
     ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
     MyData.HomeCoordinate = {52.5, 13.4};
     FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
