@@ -124,6 +124,9 @@ struct TMainFormHooks {
   std::function<void(const QString& Prompt)> OpenSettingsDialog;
   // A window lost activation (the cluster and worked/confirmed windows).
   std::function<void(QWidget* Form)> FormDeactivated;
+  // A window of the "Windows" menu was opened by its item (the callbook
+  // windows look the active call up).
+  std::function<void(const QString& MenuName)> WindowMenuOpened;
 
   // ---- Main menu commands served by other subsystems, by menu item name
   // ("SpotMachineSetupMenu"); an item of the menu table without one and
@@ -132,6 +135,10 @@ struct TMainFormHooks {
 };
 
 TMainFormHooks& MainFormHooks();
+// What a saved QSO sets off in the subsystems above the log store; the main
+// form adds its own when it creates the log's save path.
+struct TQSOSaveHooks;
+TQSOSaveHooks& ProgramSaveHooks();
 void ClearMainFormHooks();
 
 // Calls Hook when it is registered.

@@ -2,10 +2,10 @@
 // rigctld (the dummy rig): the map follows the radio's frequency and a click
 // on its scale tunes the radio there.
 
+#include "app/BandMapHooks.h"
 #include "controls/gui/PanelQZ.h"
 #include "spots/gui/BandMapForm.h"
 #include "tests/ui/RigctldProgramRun.h"
-#include "ui/gui/BandMapHooks.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -47,9 +47,8 @@ TEST_F(BandMapWiring, TheMapFollowsRigctldAndAScaleClickTunesIt)
     return FRigctld.Rigctl({QStringLiteral("f")}).value(0) == QString::number(expected);
   })) << expected;
   // The map follows the radio to the new frequency.
-  EXPECT_TRUE(WaitForCondition(5000, [map, expected] {
-    return map->Caption() == BandMapCaption(1, expected);
-  })) << map->Caption().toStdString();
+  EXPECT_TRUE(WaitForCondition(5000, [map, expected] { return map->Caption() == BandMapCaption(1, expected); }))
+      << map->Caption().toStdString();
 }
 
 }  // namespace

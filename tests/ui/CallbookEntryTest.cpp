@@ -4,13 +4,13 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
+#include "app/CallbookHooks.h"
 #include "online/CallbookLookup.h"
 #include "online/eQSLSearch.h"
 #include "online/gui/HamQTHForm.h"
 #include "tests/online/CallbooksPeer.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/QSOEntryFixture.h"
-#include "ui/gui/CallbookHooks.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 
 #include <QAction>

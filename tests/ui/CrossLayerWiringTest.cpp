@@ -5,8 +5,10 @@
 // and the country and dupe statistics of the open log.
 
 #include "Utils/MessageBox.h"
-#include "logstore/DataBaseModule.h"
+#include "app/LogStoreHooks.h"
+#include "app/SpotStepHotKeys.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
+#include "logstore/DataBaseModule.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/gui/BeaconsForm.h"
 #include "refdata/gui/InternalCallbookForm.h"
@@ -16,15 +18,13 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/LogStoreHooks.h"
-#include "ui/ProgramStatistics.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/gui/InternalCallbookImports.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
 #include "ui/gui/SmallDialogs.h"
-#include "ui/gui/SpotStepHotKeys.h"
 
 #include <QAction>
 #include <QLabel>
@@ -243,8 +243,9 @@ TEST_F(ModeConversionWiringTest, TheUserDatabasesConversionsAreLoadedWithTheLog)
   {
     TSqlConnection user;
     ASSERT_TRUE(user.Open(userFile, somExisting));
-    user.Execute(QStringLiteral("INSERT INTO LogModesToADIFModes (LogMode, LogSubMode, ADIFMode, ADIFSubMode) "
-                                "VALUES ('ZZTEST', '', 'MFSK', 'FT4')"));
+    user.Execute(
+        QStringLiteral("INSERT INTO LogModesToADIFModes (LogMode, LogSubMode, ADIFMode, ADIFSubMode) "
+                       "VALUES ('ZZTEST', '', 'MFSK', 'FT4')"));
   }
   Start();
   QByteArray mode;
@@ -263,8 +264,9 @@ TEST_F(ProgramStatisticsTest, TheLogsQSOsAreCountedAtStartAndStoredInTheLogAtThe
   {
     TSqlConnection log;
     ASSERT_TRUE(log.Open(FData + QStringLiteral("/Log/") + LogBase, somExisting));
-    log.Execute(QStringLiteral("INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) "
-                               "VALUES ('DL1AA', 'DL', '20M', 'CW', 45000)"));
+    log.Execute(
+        QStringLiteral("INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) "
+                       "VALUES ('DL1AA', 'DL', '20M', 'CW', 45000)"));
   }
   RegisterProgramStatistics(ModuleOfMainForm);
   Start();
@@ -276,9 +278,9 @@ TEST_F(ProgramStatisticsTest, TheLogsQSOsAreCountedAtStartAndStoredInTheLogAtThe
   EXPECT_EQ(CountryStatistic(), nullptr);
   TSqlConnection log;
   ASSERT_TRUE(log.Open(FData + QStringLiteral("/Log/") + LogBase, somExisting));
-  EXPECT_EQ(log.QueryValue(QStringLiteral("SELECT COUNT(*) FROM Main WHERE Call IN ('CountryStatistic', 'DupeQSO')"))
-                .toInt(),
-            2);
+  EXPECT_EQ(
+      log.QueryValue(QStringLiteral("SELECT COUNT(*) FROM Main WHERE Call IN ('CountryStatistic', 'DupeQSO')")).toInt(),
+      2);
 }
 
 }  // namespace

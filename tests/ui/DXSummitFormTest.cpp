@@ -8,10 +8,10 @@
 #include "spots/gui/DXSummitForm.h"
 
 #include "Utils/IniFile.h"
+#include "app/SpotWindowsWiring.h"
 #include "spots/SpotGrids.h"
 #include "spots/gui/SendSpotForm.h"
 #include "tests/online/HttpPeer.h"
-#include "ui/gui/SpotWindowsWiring.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 // Logged from a loopback sender lands in the open log at once.
 #include "Utils/GlobalTypes.h"
 #include "Utils/NeighbourServices.h"
+#include "app/DigitalRegistration.h"
 #include "digital/DigitalHooks.h"
 #include "digital/UseExtPrograms.h"
 #include "logstore/LogDataModule.h"
@@ -12,7 +13,6 @@
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
-#include "ui/gui/DigitalRegistration.h"
 #include "ui/gui/ExtProgMenu.h"
 
 #include <QAction>

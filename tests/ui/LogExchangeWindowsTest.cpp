@@ -3,6 +3,7 @@
 // writing a chosen part of the log, the "Net setup" window, and every new
 // File item opening its window.
 
+#include "app/LogExchangeHooks.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogNetwork.h"
 #include "logstore/gui/ExportForm.h"
@@ -14,7 +15,6 @@
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestData.h"
 #include "tests/ui/MainFormFixture.h"
-#include "ui/gui/LogExchangeHooks.h"
 
 #include <QAction>
 #include <QCheckBox>

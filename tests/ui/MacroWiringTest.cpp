@@ -3,6 +3,8 @@
 // the radio's "Open CW/PTT Port" item follows its lines.
 
 #include "Utils/IniFile.h"
+#include "app/MacroHooksRegistration.h"
+#include "app/RadioHooks.h"
 #include "logstore/FieldTags.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
@@ -11,9 +13,7 @@
 #include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
-#include "ui/gui/MacroHooksRegistration.h"
 #include "ui/gui/QSOEntryForm.h"
-#include "ui/gui/RadioHooks.h"
 
 #include <QAction>
 

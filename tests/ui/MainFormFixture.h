@@ -6,6 +6,8 @@
 // started on such a folder.
 
 #include "Utils/IniFile.h"
+#include "app/StationDataWiring.h"
+#include "app/WindowRegistration.h"
 #include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogTables.h"
@@ -13,7 +15,6 @@
 #include "tests/ui/RecordingHooks.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/MainForm.h"
-#include "ui/gui/WindowRegistration.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,8 @@ protected:
   void SetUp() override
   {
     FData = FDataDir.path();
+    // The station data reads its home position at every log opening.
+    RegisterStationDataServices();
     RegisterRecordingHooks([this](const QString& Name) { FSequence.append(QStringLiteral("HOOK ") + Name); });
     SetStepObserver([this](const QString& Text) { FSequence.append(QStringLiteral("STEP ") + Text); });
   }

@@ -1,4 +1,5 @@
 #include "Utils/gui/FormRegistry.h"
+#include "app/WindowRegistration.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
@@ -14,7 +15,6 @@
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/SetQSOEntryDateTimeForm.h"
 #include "ui/gui/ShowMessagesForm.h"
-#include "ui/gui/WindowRegistration.h"
 
 #include <QAction>
 #include <QApplication>

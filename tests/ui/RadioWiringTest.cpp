@@ -1,5 +1,6 @@
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
+#include "app/RadioHooks.h"
 #include "controls/gui/EditQZ.h"
 #include "station/Trx.h"
 #include "tests/support/PtyPair.h"
@@ -8,7 +9,6 @@
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/QSOEntryForm.h"
-#include "ui/gui/RadioHooks.h"
 
 #include <QAction>
 #include <QLabel>
@@ -33,7 +33,7 @@ TEST_F(RadioWiring, HamlibChosenInTheEntrysRadioMenuFollowsAndTunesRigctld)
   TQSOEntryForm* entry = QSOEntryForm();
   ASSERT_NE(entry, nullptr);
   // A fresh data folder has no radio; the back ends this build lacks are greyed.
-  const std::pair<const char*, bool> offered[] = {{"RovAD", true}, {"OmniRig", false}, {"TCI", false},
+  const std::pair<const char*, bool> offered[] = {{"RovAD", true},  {"OmniRig", false}, {"TCI", false},
                                                   {"Hamlib", true}, {"Flrig", false},   {"No Radio", true}};
   for (const auto& [backEnd, enabled] : offered) {
     QAction* item = entry->RadioMenuItem(QLatin1String(backEnd));
@@ -57,9 +57,8 @@ TEST_F(RadioWiring, HamlibChosenInTheEntrysRadioMenuFollowsAndTunesRigctld)
   // A frequency typed into the call field tunes rigctld, and the entry
   // follows the radio there.
   TypeIntoCall(QStringLiteral("14025"));
-  EXPECT_TRUE(WaitForCondition(5000, [this] {
-    return FRigctld.Rigctl({QStringLiteral("f")}).value(0) == QStringLiteral("14025000");
-  }));
+  EXPECT_TRUE(WaitForCondition(
+      5000, [this] { return FRigctld.Rigctl({QStringLiteral("f")}).value(0) == QStringLiteral("14025000"); }));
   EXPECT_TRUE(WaitForCondition(5000, [entry] { return entry->BandLabel->text() == QStringLiteral("20M"); }));
   EXPECT_TRUE(entry->CallEdit->Text().isEmpty());
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
@@ -105,9 +104,8 @@ TEST_F(RadioWiring, AnotherProgramReadsAndSetsTheEntrysFrequencyThroughTheCATEmu
   TQSOEntryForm* entry = QSOEntryForm();
   ASSERT_NE(entry, nullptr);
   const auto rigctl = [&pair](const QStringList& Command) {
-    return RunRigctl(QStringList{QStringLiteral("-m"), QStringLiteral("2010"), QStringLiteral("-r"), pair.EndB()} +
-                         Command,
-                     10000);
+    return RunRigctl(
+        QStringList{QStringLiteral("-m"), QStringLiteral("2010"), QStringLiteral("-r"), pair.EndB()} + Command, 10000);
   };
 
   rigctl({QStringLiteral("F"), QStringLiteral("7074000")});

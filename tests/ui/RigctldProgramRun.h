@@ -6,12 +6,12 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
+#include "app/RadioHooks.h"
 #include "station/Trx.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
-#include "ui/gui/RadioHooks.h"
 
 class TRigctldProgramRun : public TProgramRun {
 protected:

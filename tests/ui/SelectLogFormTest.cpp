@@ -4,6 +4,7 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/gui/WaitForm.h"
+#include "app/WindowRegistration.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogSelection.h"
 #include "tests/logstore/LogStoreFixture.h"
@@ -12,7 +13,6 @@
 #include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
 #include "ui/gui/SelectLogForm.h"
-#include "ui/gui/WindowRegistration.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -336,9 +336,9 @@ TEST_F(StartupLogSelection, ClosingTheWindowWithoutALogEndsTheStartWithAMessageA
   EXPECT_TRUE(FSequence.filter(QStringLiteral("ExportLogToADIF")).isEmpty());
   QStringList written;
   for (const QString& folder : {FData, FData + QStringLiteral("/Log")}) {
-    written << QDir(folder).entryList({QStringLiteral("*_bkp"), QStringLiteral("*.adi"), QStringLiteral("*.zip"),
-                                       QStringLiteral("*_Backup*")},
-                                      QDir::Files);
+    written << QDir(folder).entryList(
+        {QStringLiteral("*_bkp"), QStringLiteral("*.adi"), QStringLiteral("*.zip"), QStringLiteral("*_Backup*")},
+        QDir::Files);
   }
   EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
 }

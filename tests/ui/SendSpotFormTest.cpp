@@ -6,9 +6,9 @@
 #include "spots/gui/SendSpotForm.h"
 
 #include "Utils/gui/FormRegistry.h"
+#include "app/SpotWindowsWiring.h"
 #include "controls/gui/FloatSpinEditQZ.h"
 #include "tests/ui/ClusterRelayFixture.h"
-#include "ui/gui/SpotWindowsWiring.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,8 +85,8 @@ TEST(SendSpotForm, CallFieldTypesLatinUnderACyrillicLayout)
   auto* form = qobject_cast<TSendSpotForm*>(window.get());
   ASSERT_NE(form, nullptr);
   // в д 1 ф и с on the keys D L 1 A B C.
-  for (const auto& [code, text] : std::vector<std::pair<quint32, QString>>{
-           {40, "в"}, {46, "д"}, {10, "1"}, {38, "ф"}, {56, "и"}, {54, "с"}}) {
+  for (const auto& [code, text] :
+       std::vector<std::pair<quint32, QString>>{{40, "в"}, {46, "д"}, {10, "1"}, {38, "ф"}, {56, "и"}, {54, "с"}}) {
     PressNative(form->CallEdit(), code, text);
   }
   EXPECT_EQ(form->CallEdit()->text(), QStringLiteral("DL1ABC"));

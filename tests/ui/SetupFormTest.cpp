@@ -10,25 +10,26 @@
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/SettingsHelpers.h"
+#include "app/BandMapHooks.h"
+#include "app/SetupDialogCommand.h"
+#include "app/StationDataWiring.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/FieldTags.h"
 #include "logstore/QSOSave.h"
+#include "online/gui/SMTPForm.h"
 #include "refdata/CountryLoader.h"
 #include "station/Trx.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/MainFormFixture.h"
-#include "online/gui/SMTPForm.h"
 #include "ui/DisplayFormats.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/SetupSettings.h"
-#include "ui/gui/BandMapHooks.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/SetupColorPage.h"
-#include "ui/gui/SetupDialogCommand.h"
 #include "ui/gui/SetupForm.h"
 
 #include <QCheckBox>
@@ -476,6 +477,7 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
   const TRefDataServices services = RefDataServices();
   QString caption;
   MainFormCaption().OnSetCaption = [&caption](const QString& Text) { caption = Text; };
+  RegisterStationDataServices();
   RegisterSetupDialog();
   WhenModalShown<TSetupForm>([](TSetupForm& Form) {
     Form.findChild<QLineEdit*>(QStringLiteral("CallEdit"))->setText(QStringLiteral("ZX9ZZ"));
@@ -532,7 +534,8 @@ TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgainAndRecountsWorkedConf
   int recounts = 0;
   TrxHooks().SetDigWinActive = [&switches](bool Active) { switches.push_back(Active); };
   ActiveCallHooks().StartWorkedConfirmedStatistic = [&recounts](const QString&) { ++recounts; };
-  WhenModalShown<TSetupForm>([](TSetupForm& Form) { Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click(); });
+  WhenModalShown<TSetupForm>(
+      [](TSetupForm& Form) { Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click(); });
   CallHook(MainFormHooks().OpenSettingsDialog, QString());
   TrxHooks() = saved;
   ActiveCallHooks() = savedCall;
@@ -544,8 +547,8 @@ TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)
 {
   RegisterProgramStatistics(ModuleOfMainForm);
   Start();
-  FForm->LogDataModule()->LogConnection.Execute(
-      QStringLiteral("INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) VALUES ('F1AA', 'F', '40M', 'CW', 45000)"));
+  FForm->LogDataModule()->LogConnection.Execute(QStringLiteral(
+      "INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) VALUES ('F1AA', 'F', '40M', 'CW', 45000)"));
   ASSERT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("F")), asNew);
   RegisterSetupDialog();
   WhenModalShown<TSetupForm>([](TSetupForm& Form) {

@@ -6,13 +6,13 @@
 
 #include "Utils/NeighbourServices.h"
 #include "Utils/RunUtils.h"
+#include "app/SpotHooks.h"
 #include "logstore/LogMaintenance.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "tests/spots/SpotIntakeTest.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/QSOEntryHooks.h"
-#include "ui/gui/SpotHooks.h"
 
 #include <QAbstractButton>
 #include <QAction>

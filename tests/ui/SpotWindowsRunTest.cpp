@@ -3,13 +3,13 @@
 // send-spot window's comment template takes the QSO entry's lines.
 
 #include "Utils/GlobalTypes.h"
+#include "app/SpotWindowsWiring.h"
 #include "spots/gui/BandReviewForm.h"
 #include "spots/gui/TelnetForm.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
-#include "ui/gui/SpotWindowsWiring.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "Utils/NeighbourServices.h"
+#include "app/RadioHooks.h"
 #include "station/TCI.h"
 #include "station/Trx.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
-#include "ui/gui/RadioHooks.h"
 
 #include <QAction>
 

@@ -41,12 +41,9 @@
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
-#include "ui/gui/CallbookHooks.h"
-#include "ui/gui/ContestRegistration.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
-#include "ui/gui/SpotHooks.h"
 #include "ui/gui/ZagrForm.h"
 
 #include <QAction>
@@ -329,10 +326,13 @@ void TMainForm::CreateLogDataModule()
   SetViewIniFile(FViewIni.get());
   FLogDataModule = std::make_unique<TLogDataModule>(QDir::cleanPath(FDataFolder), FMainIni.get(), FViewIni.get());
   // The mode conversions live in the user database.
-  if (TDataBaseModule* references = DataBaseModule(); references != nullptr && references->UserDataBaseConnection.IsOpen()) {
+  if (TDataBaseModule* references = DataBaseModule();
+      references != nullptr && references->UserDataBaseConnection.IsOpen()) {
     FLogDataModule->UserDatabase = &references->UserDataBaseConnection;
   }
   TLogDataModuleHooks& hooks = FLogDataModule->Hooks;
+  // Each log brings its station profile (or the main settings' station).
+  hooks.LoadMyData = [](const QString& Profile) { LoadMyData(MyData, Profile); };
   hooks.ChangeView = [this] { return ChangeView(false, true); };
   hooks.SaveStatisticForLog = [] { CallHook(MainFormHooks().SaveStatisticForLog); };
   hooks.LoadOrRecalcStatistics = [] { CallHook(MainFormHooks().LoadOrRecalcStatistics); };
@@ -385,7 +385,7 @@ void TMainForm::CreateQSOSave()
   // The services' "AutoSend" come from the store the accounts live in.
   TQZIniFile noServices{QString()};
   TQZIniFile* services = ServiceIniFile();
-  TQSOSaveHooks hooks;
+  TQSOSaveHooks hooks = ProgramSaveHooks();
   // Each new QSO goes to the services set for real-time sending.
   hooks.StartSendToThread = StartSendToThread;
   // Re-reading the log's rows after a save puts the new QSO into the log
@@ -412,8 +412,8 @@ void TMainForm::CreateQSOSave()
       qslInfo->FollowCursor();
     }
   };
-  // Every saved QSO counts in the statistics and recolours its country's
-  // spots.
+  // Every saved QSO counts in the statistics (the composition root adds
+  // the recolouring of its country's spots).
   hooks.AddCountryStatistic = AddToCountryStatistic;
   hooks.AddDupeStatistic = AddToDupeQSOStatistic;
   hooks.GetReseiveQSLStatus = [this](const TLogRecord& Values) {
@@ -424,15 +424,13 @@ void TMainForm::CreateQSOSave()
       RecalculateProgramStatistics(*FLogDataModule, {CountryStatisticName, DupeQSOStatisticName});
     }
   };
-  hooks.RecalcColorForSpots = RecolourSpotsOfCountry;
-  hooks.ContestWindowOpen = ContestWindowOpen;
-  hooks.RecalculateContest = RecalculateOpenContest;
   hooks.TotalQSOWrite = [this] {
     if (FLogDataModule) {
       FLogDataModule->LogDataSetOpenAndSort(false);
     }
   };
-  FQSOSave = std::make_unique<TQSOSave>(*FLogDataModule, ReadQSOSaveSettings(*FMainIni, services != nullptr ? *services : noServices), hooks);
+  FQSOSave = std::make_unique<TQSOSave>(
+      *FLogDataModule, ReadQSOSaveSettings(*FMainIni, services != nullptr ? *services : noServices), hooks);
   FQSOSave->AttachDataSetHandlers();
   // Long log maintenance (dupe removal, statistics) shows its steps in the
   // wait window, whose break button ends it.
@@ -694,8 +692,7 @@ void TMainForm::FormDestroy()
   ReportStep(QStringLiteral("Begin close program"));
   // A start that ended without a log (the log selection closed) leaves
   // nothing to copy, export or compact.
-  const bool logOpen =
-      FLogDataModule && FLogDataModule->LogBase.Active() && !FLogDataModule->LogName().isEmpty();
+  const bool logOpen = FLogDataModule && FLogDataModule->LogBase.Active() && !FLogDataModule->LogName().isEmpty();
   if (FLogDataModule) {
     FLogDataModule->DisableLogFunction(false);
   }
@@ -900,7 +897,7 @@ void TMainForm::WindowMenuClick(const QString& MenuName)
   }
   QPointer<QWidget>& form = FormVariable(row->WindowName);
   CreateAndShowForm(form, row->WindowName, row->CloseAction, row->Params);
-  CallbookWindowMenuClicked(MenuName);
+  CallHook(MainFormHooks().WindowMenuOpened, MenuName);
   // The item follows the window: checked while it shows.
   if (auto* item = qobject_cast<QAction*>(FindPathComponent(this, row->MenuName))) {
     item->setChecked(form != nullptr && form->isVisible());

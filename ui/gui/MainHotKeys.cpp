@@ -16,7 +16,6 @@
 #include "ui/gui/MainForm.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
-#include "ui/gui/RadioHooks.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -41,8 +40,8 @@ THotKeyShifts ShiftsOf(Qt::KeyboardModifiers Modifiers)
 
 quint16 VirtualKeyOf(const QKeyEvent& Event)
 {
-  return quint16(VirtualKeyOfKeyEvent(Event.key(), Event.nativeScanCode(),
-                                      Event.modifiers().testFlag(Qt::KeypadModifier)));
+  return quint16(
+      VirtualKeyOfKeyEvent(Event.key(), Event.nativeScanCode(), Event.modifiers().testFlag(Qt::KeypadModifier)));
 }
 
 THotKeySender SenderOf(const QObject* Sender)
@@ -61,10 +60,11 @@ THotKeySender SenderOf(const QObject* Sender)
 // Windows whose own key handling takes plain typing.
 bool KeepsTyping(const QWidget* Window)
 {
-  static const char* const classes[] = {"TQSOEntryForm", "TQSOManuallyEntryForm", "TCWForm",     "TContestMainForm",
+  static const char* const classes[] = {"TQSOEntryForm", "TQSOManuallyEntryForm", "TCWForm",      "TContestMainForm",
                                         "TManagerForm",  "TDigitalForm",          "TSendSpotForm"};
   const char* name = Window->metaObject()->className();
-  return std::any_of(std::begin(classes), std::end(classes), [name](const char* Class) { return qstrcmp(name, Class) == 0; });
+  return std::any_of(std::begin(classes), std::end(classes),
+                     [name](const char* Class) { return qstrcmp(name, Class) == 0; });
 }
 
 bool IsEditField(const QWidget* Widget)
@@ -116,7 +116,8 @@ bool OpenWindowByMenu(const QString& MenuName)
 {
   TMainForm* form = RunningMainForm();
   const TMainMenuRow* row = FindWindowMenuRow(MenuName);
-  if (form == nullptr || row == nullptr || !IsFormClassRegistered(QStringLiteral("T") + row->WindowName + QStringLiteral("Form"))) {
+  if (form == nullptr || row == nullptr ||
+      !IsFormClassRegistered(QStringLiteral("T") + row->WindowName + QStringLiteral("Form"))) {
     return false;
   }
   // An open window is brought up; the menu item would close it.
@@ -135,8 +136,8 @@ bool OpenWindowByMenu(const QString& MenuName)
 // them in the main settings; true when the key had one.
 bool RunKeyTextCommand(quint16 Key)
 {
-  static const std::pair<quint16, const char*> keys[] = {{19, "PAUSE"},    {44, "SNAPSHOT"}, {106, "MULTIPLY"},
-                                                         {107, "ADD"},     {109, "SUBTRACT"}, {145, "SCROLL"}};
+  static const std::pair<quint16, const char*> keys[] = {{19, "PAUSE"}, {44, "SNAPSHOT"},  {106, "MULTIPLY"},
+                                                         {107, "ADD"},  {109, "SUBTRACT"}, {145, "SCROLL"}};
   const TMainForm* form = RunningMainForm();
   const QString section = QStringLiteral("HotKeys");
   if (form == nullptr || !form->MainIni()->ReadBool(section, QStringLiteral("UseHotKeys"), false)) {
@@ -183,7 +184,6 @@ void RegisterDispatcherHooks()
 {
   THotKeyCommandHooks& hooks = HotKeyCommandHooks();
   hooks.WindowMenuClick = OpenWindowByMenu;
-  hooks.SwitchRadioCATType = SwitchRadioCATType;
   hooks.GridHotKeys = [](int Id) {
     if (TGridForm* grid = GridForm()) {
       grid->HotKeys(Id);
@@ -210,8 +210,8 @@ void RegisterWindowHooks()
   };
   // The entry routes its own keys and asks for the hot keys first.
   QSOEntryHooks().MainHotKey = [](int Key, Qt::KeyboardModifiers Shift) {
-    const int id = HotKeysList().GetId(quint16(VirtualKeyOfQtKey(Key, Shift.testFlag(Qt::KeypadModifier))),
-                                       ShiftsOf(Shift));
+    const int id =
+        HotKeysList().GetId(quint16(VirtualKeyOfQtKey(Key, Shift.testFlag(Qt::KeypadModifier))), ShiftsOf(Shift));
     return MainHotKey(hsOther, id);
   };
   LogGridHooks().MainHotKey = [](int IdKey) { MainHotKey(hsGrid, IdKey); };

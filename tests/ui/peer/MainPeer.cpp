@@ -5,11 +5,11 @@
 // with ZELQO_PEER_BLOCK=<hook name> that hook prints "BLOCKED <name>" and
 // never returns, so the test can kill the process right there.
 
+#include "app/WindowRegistration.h"
 #include "platform/MessageSink.h"
 #include "tests/ui/RecordingHooks.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/ProgramMain.h"
-#include "ui/gui/WindowRegistration.h"
 
 #include <QTimer>
 

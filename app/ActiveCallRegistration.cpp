@@ -1,0 +1,208 @@
+#include "app/ActiveCallRegistration.h"
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/TimersUnit.h"
+#include "Utils/gui/FormState.h"
+#include "controls/gui/EditQZ.h"
+#include "logstore/FieldTags.h"
+#include "logstore/LogDataModule.h"
+#include "refdata/CountryLookup.h"
+#include "refdata/Locator.h"
+#include "refdata/SolarIndex.h"
+#include "refdata/TimeSync.h"
+#include "refdata/gui/TimeAndSolarWindows.h"
+#include "refdata/gui/VirtualMapForm.h"
+#include "ui/LogGridModel.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLogic.h"
+#include "ui/gui/GridForm.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/QSOEntryForm.h"
+
+#include <QApplication>
+#include <QTableView>
+
+#include <cmath>
+
+namespace {
+
+bool IsTopLevelFormOpen(const QString& FormName)
+{
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == FormName && widget->isVisible()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CountryPositionOf(const QString& Call, double& Lat, double& Lon)
+{
+  TCountryData data;
+  GetCountryDataForCall(Call, TodayDayNumber(), data);
+  if (data.MainPref.isEmpty()) {
+    return false;
+  }
+  Lat = data.Lat;
+  Lon = data.Lon;
+  return true;
+}
+
+QVariant RecordValue(const TLogRecord& Record, const char* Field)
+{
+  const int index = GetFieldTagIndex(QLatin1String(Field));
+  return index < 0 ? QVariant() : Record[size_t(index)];
+}
+
+// The grid's current QSO; its position from its locator, else its country.
+TActiveCallRecord GridRecordValues()
+{
+  TGridForm* grid = GridForm();
+  const TLogRecord* record = grid ? grid->Model()->RecordOfRow(grid->GridLog()->currentIndex().row()) : nullptr;
+  if (record == nullptr) {
+    return {};
+  }
+  TActiveCallRecord values;
+  values.Call = RecordValue(*record, "Call").toString();
+  values.KeyField = static_cast<qint32>(grid->CurrentKey());
+  values.BandADIF = RecordValue(*record, "BandADIF_Rx").toString();
+  values.Freq = static_cast<quint64>(std::llround(std::max(RecordValue(*record, "Freq_Rx").toDouble(), 0.0)));
+  values.Mode = RecordValue(*record, "Mode").toString();
+  const QString locator = RecordValue(*record, "Locator").toString();
+  if (!(IsValidLocator(locator) && LocatorToLatLon(locator, values.Lat, values.Lon, true))) {
+    CountryPositionOf(values.Call, values.Lat, values.Lon);
+  }
+  return values;
+}
+
+void FocusEntry()
+{
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->activateWindow();
+    entry->CallEdit->setFocus();
+  }
+}
+
+void ConnectEntry()
+{
+  TActiveCallHooks& hooks = ActiveCallHooks();
+  hooks.EntryCall = [](QString& Call) {
+    TQSOEntryForm* entry = QSOEntryForm();
+    if (entry == nullptr) {
+      return false;
+    }
+    Call = entry->CallEdit->Text();
+    return true;
+  };
+  hooks.PutCallInEntry = [](const QString& Call) {
+    TQSOEntryForm* entry = QSOEntryForm();
+    if (entry == nullptr) {
+      return false;
+    }
+    entry->SetAutoInsertData(true);
+    entry->CallEdit->SetText(Call);
+    entry->CallEdit->SetCaretX(static_cast<int>(Call.length()));
+    return true;
+  };
+  hooks.RefreshEntryInfo = [] {
+    if (TQSOEntryForm* entry = QSOEntryForm()) {
+      entry->InfoLabelsCaption();
+    }
+  };
+  hooks.ClearEntryInfo = [] {
+    if (TQSOEntryForm* entry = QSOEntryForm()) {
+      entry->ClearInfoLabes();
+    }
+  };
+  hooks.RadioRxFreq = [] { return ActiveEntryRadio().RxFreqHz; };
+  hooks.RadioMode = [] { return ActiveEntryRadio().Mode; };
+  hooks.StopAutoCQ = [] { CallHook(QSOEntryHooks().StopAutoCQ); };
+  hooks.SendToDecoder = [](const QString& Field, const QString& Text) {
+    CallHook(QSOEntryHooks().SendToDecoder, Field, Text);
+  };
+  hooks.TurnRotorToCall = [](const QString& Call, bool) {
+    const TQSOEntryHooks& entryHooks = QSOEntryHooks();
+    int heading = 0;
+    if (entryHooks.TurnRotorToCall && entryHooks.RotorConnected && entryHooks.RotorConnected() &&
+        EntryBeamHeading(Call.toUpper(), heading)) {
+      entryHooks.TurnRotorToCall(heading);
+    }
+  };
+  hooks.FocusEntry = FocusEntry;
+  // The entry announces its own call changes and activation.
+  TQSOEntryHooks& entryHooks = QSOEntryHooks();
+  entryHooks.ActiveCallChanged = [](const QString&, quint64) {
+    ActiveCall().SetForm(QSOEntryForm(), acwQSOEntry);
+    ActiveCall().SetAction(atCall);
+  };
+  entryHooks.EntryActivated = [] {
+    ActiveCall().SetForm(QSOEntryForm(), acwQSOEntry);
+    ActiveCall().SetAction(atActivate);
+  };
+}
+
+void ConnectGridAndMaps()
+{
+  TActiveCallHooks& hooks = ActiveCallHooks();
+  hooks.GridRecord = GridRecordValues;
+  hooks.CountryPosition = CountryPositionOf;
+  hooks.ShowDXOnMaps = ShowDXOnMaps;
+}
+
+// The open log database file of the main form, empty when none.
+QString OpenLogFileOfMainForm()
+{
+  auto* mainForm = qobject_cast<TMainForm*>(ApplicationMainForm());
+  TLogDataModule* module = mainForm ? mainForm->LogDataModule() : nullptr;
+  return module != nullptr && module->LogBase.Active() ? module->LogBase.FileName() : QString();
+}
+
+void ConnectTimers(TTimersZelqo& Timers)
+{
+  ConnectActiveCallToTimers(Timers);
+  TTimersHooks& hooks = TimersHooks();
+  hooks.IsFormOpen = IsTopLevelFormOpen;
+  hooks.GrabFocus = FocusEntry;
+  hooks.SynchronizeTime = SynchronizeTimeWithServer;
+  hooks.FetchSolarIndex = StartGetSolarIndexThread;
+  hooks.OpenLogFile = OpenLogFileOfMainForm;
+  TQSOEntryHooks& entryHooks = QSOEntryHooks();
+  entryHooks.SetLocalLookUpInterval = [&Timers](int Ms) { Timers.SearchInLocalBaseTimer.setInterval(Ms); };
+  entryHooks.SetInternetLookUpInterval = [&Timers](int Ms) { Timers.SearchInInternetBaseTimer.setInterval(Ms); };
+  entryHooks.InternetLookUpInterval = [&Timers] { return Timers.SearchInInternetBaseTimer.interval(); };
+
+  TMainFormHooks& mainHooks = MainFormHooks();
+  mainHooks.StartTimers = [&Timers] { Timers.StartTimers(); };
+  mainHooks.StopTimers = [&Timers] { Timers.StopTimers(); };
+  THook loadSolar = mainHooks.LoadSolarIndexes;
+  mainHooks.LoadSolarIndexes = [loadSolar] {
+    CallHook(loadSolar);
+    StartGetSolarIndexThread();
+  };
+  THook stopThreads = mainHooks.StopThreads;
+  mainHooks.StopThreads = [stopThreads] {
+    CallHook(stopThreads);
+    FreeSynchronizeTimeThread();
+    FreeGetSolarIndexThread();
+  };
+}
+
+}  // namespace
+
+void RegisterActiveCallAndTimers()
+{
+  static TTimersZelqo timers;
+  SetTimersZelqo(&timers);
+  ConnectTimers(timers);
+  ConnectEntry();
+  ConnectGridAndMaps();
+  MainFormCaption().OnSetCaption = [](const QString& Caption) {
+    // Through the caption bar, which repaints with it.
+    if (auto* mainForm = qobject_cast<TCaptionPanelForm*>(ApplicationMainForm())) {
+      mainForm->SetCaption(Caption);
+    }
+  };
+  RegisterTimeAndSolarWindows(QCoreApplication::applicationDirPath(), ViewIniFile);
+}

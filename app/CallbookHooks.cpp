@@ -1,0 +1,387 @@
+#include "app/CallbookHooks.h"
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/SettingsHelpers.h"
+#include "Utils/TimersUnit.h"
+#include "Utils/gui/WaitForm.h"
+#include "controls/gui/EditQZ.h"
+#include "logstore/FieldTags.h"
+#include "logstore/StateCounty.h"
+#include "online/HamQTH.h"
+#include "online/QRZcom.h"
+#include "online/QRZru.h"
+#include "online/ServiceUsers.h"
+#include "online/eQSLSearch.h"
+#include "online/gui/CallbookMemoForm.h"
+#include "online/gui/DownloadServiceUsersForm.h"
+#include "online/gui/EditQSLInfoForm.h"
+#include "online/gui/HamQTHForm.h"
+#include "online/gui/QRZCOMForm.h"
+#include "online/gui/QRZRUForm.h"
+#include "online/gui/eQSLSearchForm.h"
+#include "refdata/CallSignHelpers.h"
+#include "refdata/CountryLookup.h"
+#include "ui/MainFormHooks.h"
+#include "ui/TranslateKeyToLatin.h"
+#include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/MainCommands.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/MainHotKeys.h"
+#include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
+#include "ui/gui/QSOPictureForms.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+void ConnectCalls()
+{
+  TCallbookCallHooks& hooks = CallbookCallHooks();
+  hooks.HomeCall = [](const QString& Call) {
+    TCountryData data;
+    GetCountryDataForCall(Call, TodayDayNumber(), data);
+    return data.HomeCall;
+  };
+  hooks.RemoveSuffixes = [](const QString& Call) {
+    QString call = Call;
+    RemoveCallSuffixes(call);
+    return call;
+  };
+}
+
+void ConnectEntries()
+{
+  TCallbookEntryHooks& hooks = CallbookEntryHooks();
+  hooks.EntryCall = [](QString& Call, bool& Portable) {
+    TQSOEntryForm* entry = QSOEntryForm();
+    if (entry == nullptr || entry->CallEdit == nullptr) {
+      return false;
+    }
+    Call = entry->CallEdit->Text();
+    Portable = entry->IsPortableCall();
+    return true;
+  };
+  hooks.SetEntryField = [](int Field, const QString& Value, bool OnlyIfEmpty) {
+    if (TQSOEntryForm* entry = QSOEntryForm()) {
+      entry->SetTextForEditForLogField(Field, Value, OnlyIfEmpty, false);
+    }
+  };
+  hooks.ContestOpen = [] {
+    return TimersHooks().IsFormOpen && TimersHooks().IsFormOpen(QStringLiteral("ContestForm"));
+  };
+  hooks.EditorCall = [](QString& Call) {
+    TQSOManuallyEntryForm* editor = QSOManuallyEntryForm();
+    if (editor == nullptr) {
+      return false;
+    }
+    Call = editor->Editor.FieldText(QStringLiteral("Call"));
+    return true;
+  };
+  hooks.SetEditorFieldIfEmpty = [](const QString& FieldName, const QString& Value) {
+    TQSOManuallyEntryForm* editor = QSOManuallyEntryForm();
+    if (editor != nullptr && editor->Editor.FieldText(FieldName).isEmpty()) {
+      editor->Editor.Edit();
+      editor->Editor.SetFieldText(FieldName, Value);
+    }
+  };
+}
+
+void ConnectWindows()
+{
+  TCallbookWindowHooks& hooks = CallbookWindowHooks();
+  hooks.InstallCallKeyFilter = [](QLineEdit* Edit) { TLatinKeyFilter::Install(Edit, lkmCall); };
+  hooks.MainFormKeyDown = [](QObject* Sender, QKeyEvent* Event) { Event->setAccepted(FormKeyDown(Sender, *Event)); };
+  hooks.ShowFormNoFocus = [](const QString& Name) {
+    TMainForm* form = RunningMainForm();
+    if (form == nullptr) {
+      return false;
+    }
+    form->CreateAndShowForm(form->FormVariable(Name), Name, caNone, fcpTranslate | fcpCaptionPanel | fcpNoFocus);
+    return true;
+  };
+  hooks.ShowRealSize = [](const QImage& Picture, const QRect& Bounds, bool Shrink, const QString& SaveFile) {
+    auto* viewer = new TViewPictureForm(Picture, Shrink, RunningMainForm());
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setAttribute(Qt::WA_ShowWithoutActivating);
+    viewer->setWindowFlag(Qt::WindowStaysOnTopHint);
+    viewer->SaveFolder = QFileInfo(SaveFile).path();
+    viewer->SaveFileName = QFileInfo(SaveFile).fileName();
+    viewer->setGeometry(Bounds);
+    viewer->show();
+  };
+  hooks.RealSizeClosedByOperator = []() -> bool& { return ViewPictureClosedByOperator(); };
+}
+
+// The four online callbooks as the timers, the export fill command and the
+// manual editor ask them: the service's identifier for the timers, its name
+// in CallBook/InetQueue (the settings dialog writes the display names), its
+// login section (none for eQSL), its number in the fill command, its item in
+// the manual editor's look-up menu, its blocking look-up and its thread.
+struct TOnlineCallbook {
+  const QString& Id;
+  const QString& Name;
+  const char* LoginSection;
+  int FillIndex;
+  QAction* TQSOManuallyEntryForm::*EditorItem;
+  bool (*Find)(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values);
+  std::unique_ptr<TThread> (*Thread)(const QString& Login, bool ShowError, const QString& Call,
+                                     const QString& Password);
+};
+
+const TOnlineCallbook cOnlineCallbooks[] = {
+    {cInetServiceQRZCOM, cQRZcomDisplayName, "QRZCOM", 0, &TQSOManuallyEntryForm::QRZCOMMenu, FindCallDataInQRZcom,
+     [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
+       return std::make_unique<TGetCallDataFromQRZcomThread>(L, E, C, P);
+     }},
+    {cInetServiceQRZRU, cQRZruDisplayName, "QRZRU", 1, &TQSOManuallyEntryForm::QRZRUMenu, FindCallDataInQRZru,
+     [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
+       return std::make_unique<TGetCallDataFromQRZruThread>(L, E, C, P);
+     }},
+    {cInetServiceHamQTH, cInetServiceHamQTH, "HamQTH", 2, &TQSOManuallyEntryForm::HamQTHMenu, FindCallDataInHamQTH,
+     [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
+       return std::make_unique<TGetCallDataFromHamQTHThread>(L, E, C, P);
+     }},
+    {cInetServiceEQSL, cInetServiceEQSL, nullptr, 3, &TQSOManuallyEntryForm::eQSLMenu,
+     [](const QString&, const QString&, const QString& C, TCallbookValues& V) { return FindCallDataIneQSL(C, V); },
+     [](const QString&, bool E, const QString& C, const QString&) -> std::unique_ptr<TThread> {
+       return std::make_unique<TGetCallDataFromeQSLSearchThread>(C, E);
+     }},
+};
+
+const TOnlineCallbook* OnlineCallbook(const std::function<bool(const TOnlineCallbook&)>& Match)
+{
+  for (const TOnlineCallbook& service : cOnlineCallbooks) {
+    if (Match(service)) {
+      return &service;
+    }
+  }
+  return nullptr;
+}
+
+// The service's login; false (after ReadCallbookLogin's message) when it is
+// incomplete. eQSL needs none.
+bool ServiceLogin(const TOnlineCallbook& Service, QString& Login, QString& Password)
+{
+  return Service.LoginSection == nullptr || ReadCallbookLogin(QLatin1String(Service.LoginSection), Login, Password);
+}
+
+// The callbooks in the timers' internet look-up, the other services as
+// registered before.
+void ConnectTimers()
+{
+  TTimersHooks& hooks = TimersHooks();
+  auto createBefore = hooks.CreateRequestThread;
+  hooks.CreateRequestThread = [createBefore](const QString& Service, const QString& Call,
+                                             bool ShowError) -> std::unique_ptr<TThread> {
+    const TOnlineCallbook* service = OnlineCallbook([&](const TOnlineCallbook& S) { return S.Id == Service; });
+    if (service == nullptr) {
+      return createBefore ? createBefore(Service, Call, ShowError) : nullptr;
+    }
+    QString login, password;
+    return ServiceLogin(*service, login, password) ? service->Thread(login, ShowError, Call, password) : nullptr;
+  };
+  auto clearBefore = hooks.ClearCallbookWindows;
+  hooks.ClearCallbookWindows = [clearBefore] {
+    ShowLookupResult(QRZRUForm(), false, QString());
+    ShowLookupResult(QRZCOMForm(), false, QString());
+    ShowLookupResult(HamQTHForm(), false, QString());
+    ShowLookupResult(eQSLSearchForm(), false, QString());
+    if (clearBefore) {
+      clearBefore();
+    }
+  };
+}
+
+// Services 0 to 3 of the export fill command and the hot keys are the QRZ
+// XML callbook, the Russian QRZ callbook, HamQTH and eQSL.
+void ConnectFillCommand()
+{
+  auto& find = MainCommandHooks().FindCallDataOnline;
+  auto before = find;
+  find = [before](int Service, const QString& Call, TCallbookFields& Fields) {
+    const TOnlineCallbook* service =
+        OnlineCallbook([Service](const TOnlineCallbook& S) { return S.FillIndex == Service; });
+    if (service == nullptr) {
+      return before ? before(Service, Call, Fields) : false;
+    }
+    QString login, password;
+    TCallbookValues values;
+    if (!ServiceLogin(*service, login, password) || !service->Find(login, password, Call, values)) {
+      return false;
+    }
+    Fields = {{QStringLiteral("Name"), values.Name},     {QStringLiteral("QTH"), values.QTH},
+              {QStringLiteral("Via"), values.Via},       {QStringLiteral("State"), values.State},
+              {QStringLiteral("County"), values.County}, {QStringLiteral("WWLoc"), values.WWLoc},
+              {QStringLiteral("IOTA"), values.IOTA},     {QStringLiteral("EMail"), values.EMail}};
+    return true;
+  };
+}
+
+// The services the manual editor asks: those checked in its look-up menu,
+// in the CallBook/InetQueue order.
+std::vector<const TOnlineCallbook*> ManualEditorServices(const TQSOManuallyEntryForm& Form)
+{
+  const TQZIniFile* ini = MainIniFile();
+  QStringList order;
+  const QStringList defaultOrder = {cQRZcomDisplayName, cQRZruDisplayName, cInetServiceHamQTH, cInetServiceEQSL};
+  if (ini != nullptr) {
+    ini->ReadClearList(QStringLiteral("CallBook"), QStringLiteral("InetQueue"), order, &defaultOrder, true);
+  } else {
+    order = defaultOrder;
+  }
+  std::vector<const TOnlineCallbook*> services;
+  for (const QString& name : order) {
+    const TOnlineCallbook* service = OnlineCallbook([&name](const TOnlineCallbook& S) {
+      return S.Name.compare(name, Qt::CaseInsensitive) == 0 || S.Id.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (service != nullptr && (Form.*service->EditorItem)->isChecked() &&
+        std::find(services.begin(), services.end(), service) == services.end()) {
+      services.push_back(service);
+    }
+  }
+  return services;
+}
+
+// Writes a look-up's values into the editor's empty fields (any field with
+// CallBook/ReplaceInfo); a portable call gets no location.
+void FillManualEditor(TQSOManuallyEntryForm& Form, const TCallbookValues& Values)
+{
+  const TQZIniFile* ini = MainIniFile();
+  const bool replace =
+      ini != nullptr && ini->ReadBool(QStringLiteral("CallBook"), QStringLiteral("ReplaceInfo"), false);
+  const bool location = !Form.IsPortableCall();
+  const std::tuple<const char*, const QString&, bool> fields[] = {
+      {"Name", Values.Name, false},  {"Via", Values.Via, false},    {"EMail", Values.EMail, false},
+      {"QTH", Values.QTH, true},     {"State", Values.State, true}, {"County", Values.County, true},
+      {"WWLoc", Values.WWLoc, true}, {"IOTA", Values.IOTA, true},
+  };
+  Form.Editor.Edit();
+  for (const auto& [name, value, isLocation] : fields) {
+    const QString field = QLatin1String(name);
+    if (!value.isEmpty() && (location || !isLocation) && (replace || Form.Editor.FieldText(field).isEmpty())) {
+      Form.Editor.SetFieldText(field, value);
+    }
+  }
+}
+
+// The manual editor's internet look-up: each service's values in turn.
+void LookUpForManualEditor(TQSOManuallyEntryForm& Form)
+{
+  ShowWaitForm(QStringLiteral("Please wait!"), false);
+  for (const TOnlineCallbook* service : ManualEditorServices(Form)) {
+    QString login, password;
+    TCallbookValues values;
+    if (ServiceLogin(*service, login, password) &&
+        service->Find(login, password, Form.Editor.FieldText(QStringLiteral("Call")), values)) {
+      FillManualEditor(Form, values);
+    }
+  }
+  HideWaitForm();
+}
+
+// The users window follows the local search of the active call; the start-up
+// downloads run through the main form's hook.
+void ConnectServiceUsers()
+{
+  auto& search = TimersHooks().SearchInLocalBase;
+  auto before = search;
+  search = [before](const QString& Call) {
+    if (before) {
+      before(Call);
+    }
+    if (TDownloadServiceUsersForm* form = DownloadServiceUsersForm()) {
+      form->FindUser(Call);
+    }
+  };
+  MainFormHooks().LoadServiceUserLists = LoadServiceUserListsAtStart;
+}
+
+// HamQTH's district is normalised with the main prefix of the call's
+// country; the memo windows copy into the QSO entry's shown fields.
+void ConnectCallbookWindows()
+{
+  HamQTHNormalizeStateCounty() = [](const QString& Call, QString& State, QString& County) {
+    TCountryData data;
+    GetCountryDataForCall(Call, TodayDayNumber(), data);
+    NormalizeStateCounty(data.MainPref, State, County);
+  };
+  CallbookVisibleEntryFields() = [] {
+    QList<QPair<int, QString>> fields;
+    TQSOEntryForm* entry = QSOEntryForm();
+    if (entry == nullptr) {
+      return fields;
+    }
+    QStringList names;
+    entry->GetVisibleLogFields(names);
+    for (const QString& name : names) {
+      for (int index = 0; index < FieldTagCount; ++index) {
+        if (GetFieldTagName(index) == name && index > 1) {
+          fields << qMakePair(index, name);
+          break;
+        }
+      }
+    }
+    return fields;
+  };
+}
+
+// A callbook window opened from the window menu: unmarked (no look-up brought
+// it up), the active call in its call box and, when there is one, searched.
+template <class TForm>
+void SearchActiveCallIn(TForm* Form)
+{
+  if (Form == nullptr) {
+    return;
+  }
+  Form->Tag = 0;
+  Form->CallEdit->setText(ActiveCall().Call());
+  if (!Form->CallEdit->text().isEmpty()) {
+    Form->SearchButtonClick();
+  }
+}
+
+}  // namespace
+
+void CallbookWindowMenuClicked(const QString& MenuName)
+{
+  const std::pair<const char*, void (*)()> windows[] = {
+      {"QRZCOMMenu", [] { SearchActiveCallIn(QRZCOMForm()); }},
+      {"QRZRUMenu", [] { SearchActiveCallIn(QRZRUForm()); }},
+      {"HamQTHMenu", [] { SearchActiveCallIn(HamQTHForm()); }},
+  };
+  for (const auto& [menuName, search] : windows) {
+    if (MenuName.compare(QLatin1String(menuName), Qt::CaseInsensitive) == 0) {
+      search();
+    }
+  }
+}
+
+void RegisterCallbookHooks()
+{
+  RegisterQRZCOMForm();
+  RegisterQRZRUForm();
+  RegisterHamQTHForm();
+  RegistereQSLSearchForm();
+  RegisterDownloadServiceUsersForm();
+  RegisterEditQSLInfoForm([] { return RunningMainForm() ? RunningMainForm()->LogDataModule() : nullptr; },
+                          [] { return RunningMainForm() ? RunningMainForm()->QSOSave() : nullptr; });
+  ConnectCallbookWindows();
+  ConnectServiceUsers();
+  ConnectCalls();
+  ConnectEntries();
+  ConnectWindows();
+  ConnectTimers();
+  ConnectFillCommand();
+  ManualEditorInternetLookUp() = LookUpForManualEditor;
+  MainFormHooks().WindowMenuOpened = CallbookWindowMenuClicked;
+}

@@ -1,0 +1,227 @@
+#include "app/CompanionHooks.h"
+
+#include "Utils/CommandLine.h"
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "Utils/NeighbourServices.h"
+#include "refdata/MapOverlay.h"
+#include "refdata/SolarIndex.h"
+#include "station/Trx.h"
+#include "ui/CWServerLink.h"
+#include "ui/InsertSpot.h"
+#include "ui/MainFormHooks.h"
+#include "ui/MapPrograms.h"
+#include "ui/ProgramsOnStart.h"
+#include "ui/StartupReport.h"
+#include "ui/gui/ExtProgMenu.h"
+#include "ui/gui/HamCAPSetupForm.h"
+#include "ui/gui/LoadProgramForm.h"
+#include "ui/gui/MainForm.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TCWServerLink> CWServer;
+TProgramsOnStart ProgramsOnStart;
+std::unique_ptr<TMapPrograms> Maps;
+
+QString FolderOf(const TQZIniFile* Ini)
+{
+  return Ini == nullptr || Ini->FileName().isEmpty() ? QString() : QFileInfo(Ini->FileName()).absolutePath() + u'/';
+}
+
+void LoadCWServer()
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr) {
+    return;
+  }
+  if (!CWServer) {
+    CWServer = std::make_unique<TCWServerLink>(form->ProgramFolder());
+  }
+  try {
+    CWServer->LoadCWServer();
+  } catch (const EGlobalMutexError& E) {
+    MSG(QString::fromUtf8(E.what()), QStringLiteral("Error!"), mbOK | mbIconError);
+  }
+}
+
+void DeinitCwServer()
+{
+  if (CWServer) {
+    CWServer->DeinitCwServer();
+  }
+}
+
+void LoadExternalPrograms(bool FromView)
+{
+  if (TMainForm* form = RunningMainForm()) {
+    ProgramsOnStart.StartProgramsOnStart(
+        ProgramsListFile(FromView, FolderOf(form->ViewIni()), FolderOf(form->MainIni())));
+  }
+}
+
+void CloseExternalPrograms()
+{
+  TMainForm* form = RunningMainForm();
+  ProgramsOnStart.CloseProgramsOnExit(
+      form != nullptr && form->MainIni() != nullptr &&
+      form->MainIni()->ReadBool(ExternalProgsSection, QStringLiteral("CloseOnExit"), false));
+}
+
+void ShowLoadProgramForm()
+{
+  if (TMainForm* form = RunningMainForm()) {
+    TLoadProgramForm window(form->MainIni(), FolderOf(form->ViewIni()), FolderOf(form->MainIni()), form);
+    window.exec();
+  }
+}
+
+bool MenuChecked(const char* Name)
+{
+  TMainForm* form = RunningMainForm();
+  const QAction* item = form == nullptr ? nullptr : form->findChild<QAction*>(QLatin1String(Name));
+  return item != nullptr && item->isChecked();
+}
+
+TMapPrograms& MapPrograms()
+{
+  if (!Maps) {
+    TMapProgramsContext context;
+    context.ViewFolder = [] {
+      TMainForm* form = RunningMainForm();
+      return form == nullptr ? QString() : FolderOf(form->ViewIni());
+    };
+    context.ViewIni = []() -> TQZIniFile* {
+      TMainForm* form = RunningMainForm();
+      return form == nullptr ? nullptr : form->ViewIni();
+    };
+    context.InsertSpot = [](const QString& Call, const QString& Info, quint64 FreqHz) {
+      InsertSpot(Call, Info, static_cast<qint64>(FreqHz), QString(), true);
+    };
+    context.StartupMessage = AddStartupMessage;
+    Maps = std::make_unique<TMapPrograms>(std::move(context));
+  }
+  return *Maps;
+}
+
+void StartHamCAP()
+{
+  MapPrograms().HamCAP_Start(-1, MyData.FPower.toInt());
+}
+
+// A checked item asks for the set-up first: on OK HamCAP starts, else the
+// item is unchecked again.
+void UseHamCAPMenuClick()
+{
+  TMainForm* form = RunningMainForm();
+  QAction* item = form == nullptr ? nullptr : form->findChild<QAction*>(QStringLiteral("UseHamCAPMenu"));
+  if (item == nullptr || !item->isChecked() || form->ViewIni() == nullptr) {
+    MapPrograms().HamCAP_Stop();
+    return;
+  }
+  THamCAPSetupForm setup(form->ViewIni(), form);
+  if (setup.exec() == QDialog::Accepted) {
+    StartHamCAP();
+  } else {
+    item->setChecked(false);
+    MapPrograms().HamCAP_Stop();
+  }
+}
+
+// View restore (Start) or view close: the programs of the checked items.
+void ApplyMapPrograms(bool Start)
+{
+  TMapPrograms& maps = MapPrograms();
+  if (!Start) {
+    if (AppState == asClosing) {
+      maps.DXAtlas_Stop();
+      maps.BandMaster_Stop();
+      maps.HamCAP_Stop();
+    } else {
+      maps.DXAtlas_SaveSettings();
+      maps.HamCAP_SaveSettings();
+    }
+    return;
+  }
+  const struct {
+    const char* Item;
+    const char* Message;
+    void (*Begin)();
+    void (*End)();
+  } programs[] = {
+      {"UseDXAtlasMenu", "Start DXAtlas", [] { MapPrograms().DXAtlas_Start(); }, [] { MapPrograms().DXAtlas_Stop(); }},
+      {"UseBandMasterMenu", "Start BandMaster", [] { MapPrograms().BandMaster_Start(); },
+       [] { MapPrograms().BandMaster_Stop(); }},
+      {"UseHamCAPMenu", "Start HamCAP", StartHamCAP, [] { MapPrograms().HamCAP_Stop(); }},
+  };
+  for (const auto& program : programs) {
+    if (MenuChecked(program.Item)) {
+      AddStartupMessage(QLatin1String(program.Message));
+      program.Begin();
+    } else {
+      program.End();
+    }
+  }
+}
+
+void RegisterMapProgramHooks(TMainFormHooks& Hooks)
+{
+  Hooks.MapPrograms = ApplyMapPrograms;
+  const auto toggle = [](const char* Item, void (*Begin)(), void (*End)()) {
+    return [Item, Begin, End] { MenuChecked(Item) ? Begin() : End(); };
+  };
+  Hooks.MenuCommands[QStringLiteral("UseDXAtlasMenu")] = toggle(
+      "UseDXAtlasMenu", [] { MapPrograms().DXAtlas_Start(); }, [] { MapPrograms().DXAtlas_Stop(); });
+  Hooks.MenuCommands[QStringLiteral("UseBandMasterMenu")] = toggle(
+      "UseBandMasterMenu", [] { MapPrograms().BandMaster_Start(); }, [] { MapPrograms().BandMaster_Stop(); });
+  Hooks.MenuCommands[QStringLiteral("UseHamCAPMenu")] = UseHamCAPMenuClick;
+  MapOverlayHooks().DXAtlasShow = [](const QString& Call, double Lon, double Lat) {
+    MapPrograms().DXAtlasShow(Call, Lat, Lon, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon,
+                              MyData.GetCallsign());
+  };
+  MapOverlayHooks().HamCAP_ChangeCall = [](const QString& Call, double Lon, double Lat) {
+    MapPrograms().HamCAP_ChangeCall(Call, Lat, Lon, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
+  };
+  SolarIndexHooks().HamCAPSetSSN = [](int SSN) { MapPrograms().HamCAP_SetSSN(SSN); };
+  MainFormServices().HamCAP_SetTxPower = [](int Watts) { MapPrograms().HamCAP_SetTxPower(Watts); };
+}
+
+}  // namespace
+
+void HamCAPChangeBand()
+{
+  MapPrograms().HamCAP_ChangeBand();
+}
+
+TCWServerLink* CWServerLink()
+{
+  return CWServer.get();
+}
+
+void RegisterCompanionHooks()
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  hooks.LoadCWServer = LoadCWServer;
+  hooks.DeinitCwServer = DeinitCwServer;
+  const THook endOthers = hooks.EndCompanionProcesses;
+  hooks.EndCompanionProcesses = [endOthers] {
+    DeinitCwServer();
+    CallHook(endOthers);
+  };
+  TrxHooks().SendToCWServer = [](const QString& Command) {
+    if (CWServer) {
+      CWServer->SendCommandToCWServer(Command);
+    }
+  };
+  hooks.LoadExternalPrograms = LoadExternalPrograms;
+  hooks.CloseExternalPrograms = CloseExternalPrograms;
+  hooks.MenuCommands[QStringLiteral("LoadProgramOnStartMenu")] = ShowLoadProgramForm;
+  RegisterExtProgMenu(hooks);
+  RegisterMapProgramHooks(hooks);
+}

@@ -1,0 +1,64 @@
+#include "app/DigitalTerminalRegistration.h"
+
+#include "controls/gui/EditQZ.h"
+#include "digital/MMTTYEngine.h"
+#include "digital/MMVARIEngine.h"
+#include "digital/gui/ChanelForm.h"
+#include "digital/gui/DigitalForm.h"
+#include "digital/gui/RadioSpectrumForm.h"
+#include "logstore/FieldTags.h"
+#include "station/Trx.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/MainHotKeys.h"
+#include "ui/gui/QSOEntryForm.h"
+
+#include <QKeyEvent>
+
+void RegisterDigitalTerminal()
+{
+  RegisterDigitalForm();
+  RegisterDigitalEngine(etMMVari, MakeMMVARIEngine);
+  RegisterDigitalEngine(etMMTTY, MakeMMTTYEngine);
+  RegisterChanelForms();
+  // The radio spectrum window, which also follows the active radio's switch.
+  RegisterRadioSpectrumForm();
+  TrxHooks().ActiveRadioChanged = [Previous = TrxHooks().ActiveRadioChanged] {
+    if (Previous) {
+      Previous();
+    }
+    RadioSpectrumRadioChanged();
+  };
+  TrxHooks().IsDigWinActive = [] { return DigitalForm() != nullptr && DigitalForm()->Terminal().ActiveDigital(); };
+  TrxHooks().SetDigWinActive = [](bool Active) {
+    if (DigitalForm() != nullptr) {
+      DigitalForm()->SetActiveDigital(Active);
+    }
+  };
+  TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
+  hooks.OpenClock = [] {
+    if (TMainForm* mainForm = RunningMainForm()) {
+      mainForm->WindowMenuClick(QStringLiteral("ClockMenu"));
+    }
+  };
+  hooks.MainKeyDown = [](int& Key, Qt::KeyboardModifiers Shift) {
+    const QKeyEvent event(QEvent::KeyPress, Key, Shift);
+    if (FormKeyDown(DigitalForm(), event)) {
+      Key = 0;
+    }
+  };
+  hooks.SetNextCall = [](const QString& Call) {
+    TQSOEntryForm* entry = QSOEntryForm();
+    if (entry != nullptr && entry->NextCallEdit != nullptr && entry->NextCallEdit->isVisible()) {
+      entry->NextCallEdit->SetText(Call);
+    }
+  };
+  hooks.SetEntryField = [](const QString& FieldName, const QString& Text, bool Append) {
+    TQSOEntryForm* entry = QSOEntryForm();
+    const int field = GetFieldTagIndex(FieldName);
+    if (entry == nullptr || field < 0) {
+      return;
+    }
+    const QString value = Append ? entry->GetTextFromEditForLogField(field) + Text : Text;
+    entry->SetTextForEditForLogField(field, value, false, false);
+  };
+}

@@ -1,0 +1,90 @@
+#include "app/FreqRotorHooks.h"
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/NeighbourServices.h"
+#include "station/FreqWindow.h"
+#include "station/Rotor.h"
+#include "station/gui/FreqForm.h"
+#include "station/gui/RotorSetupForm.h"
+#include "ui/HotKeyCommands.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLogic.h"
+#include "ui/SetupSettings.h"
+#include "ui/gui/QSOEntryForm.h"
+
+#include <QStatusBar>
+
+namespace {
+
+// The rotor hot keys: only with a call in the entry; the key is used up
+// either way.
+bool RotorHotKey(bool LongPath)
+{
+  const QString call = ActiveCall().GetQSOEntryCall();
+  int heading = 0;
+  if (!call.isEmpty() && EntryBeamHeading(call.toUpper(), heading)) {
+    RotateByHotKey(heading, LongPath);
+  }
+  return true;
+}
+
+void RegisterFreqWindow()
+{
+  RegisterFreqForm();
+  TFreqWindowHooks& hooks = FreqWindowHooks();
+  hooks.DoKeyCommand = DoKeyCommand;
+  hooks.ShowBandModeSelect = [] {
+    if (TQSOEntryForm* entry = QSOEntryForm()) {
+      entry->ShowBandModeSelect();
+    }
+  };
+  RadioServices().ShowFreqLockSign = [](bool Locked) {
+    if (TFreqForm* form = FreqForm()) {
+      form->ShowLockSign(Locked);
+    }
+  };
+}
+
+void RegisterRotors()
+{
+  TQSOEntryHooks& entry = QSOEntryHooks();
+  entry.RotorConnected = [] { return ActiveConnectedRotor() != nullptr; };
+  // Typed calls and spot picks both arrive here; the active call tells
+  // which of the rotor's two switches applies.
+  entry.TurnRotorToCall = [](int Heading) {
+    AutoRotate(ActiveCall().GetQSOEntryCall(), Heading, ActiveCall().QSOEntryCallFromSpot());
+  };
+  RotorHooks().RotorStateChanged = [] {
+    if (TQSOEntryForm* form = QSOEntryForm(); form != nullptr && form->BottomPanel != nullptr) {
+      form->BottomPanel->update();
+    }
+  };
+  HotKeyCommandHooks().Commands[40] = [] { return RotorHotKey(false); };
+  HotKeyCommandHooks().Commands[41] = [] { return RotorHotKey(true); };
+  SetupPageHooks().EditRotor = [](QWidget* Parent, const QString& Section) {
+    TRotorSetupForm dialog(Section, Parent);
+    return dialog.exec() == QDialog::Accepted;
+  };
+}
+
+}  // namespace
+
+void FreqWindowCatProc()
+{
+  if (TFreqForm* form = FreqForm()) {
+    form->GlobalCatProc();
+  }
+}
+
+void FreqWindowModeChangeProc()
+{
+  if (TFreqForm* form = FreqForm()) {
+    form->ModeChangeProc();
+  }
+}
+
+void RegisterFreqRotorHooks()
+{
+  RegisterFreqWindow();
+  RegisterRotors();
+}

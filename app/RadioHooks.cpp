@@ -1,0 +1,282 @@
+#include "app/RadioHooks.h"
+
+#include "Utils/gui/FormState.h"
+#include "Utils/gui/WaitForm.h"
+#include "app/BandMapHooks.h"
+#include "app/CompanionHooks.h"
+#include "app/ContestRegistration.h"
+#include "app/FreqRotorHooks.h"
+#include "app/SpotHooks.h"
+#include "contest/gui/ContestMainForm.h"
+#include "controls/gui/EditQZ.h"
+#include "digital/JTActiveCalls.h"
+#include "digital/gui/DigitalForm.h"
+#include "digital/gui/RadioSpectrumForm.h"
+#include "online/HTTPSendThread.h"
+#include "station/MainFormRadio.h"
+#include "station/OmniRigServer.h"
+#include "station/Rotor.h"
+#include "station/TCI.h"
+#include "station/gui/CWForm.h"
+#include "ui/EntryRadio.h"
+#include "ui/HotKeyCommands.h"
+#include "ui/InsertSpot.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/StartupReport.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/QSOEntryForm.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Alive from the main form's CreateTrx step to its FreeTrx step.
+std::unique_ptr<TMainFormRadio> MainRadio;
+
+// The grab-focus timer: single shot, so the focus comes back one period
+// after the last tuning step. A child of the main form, gone with it.
+QPointer<QTimer> GrabFocusTimer;
+int GrabFocusIntervalMs = 100;
+
+// Runs Action with the QSO entry when the window exists.
+template <class TAction>
+void WithEntry(TAction&& Action)
+{
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    Action(*entry);
+  }
+}
+
+// Runs Action with the main window's radios while they exist.
+template <class TAction>
+void WithRadio(TAction&& Action)
+{
+  if (MainRadio) {
+    Action(*MainRadio);
+  }
+}
+
+bool EntryChecked(const char* Item)
+{
+  const TQSOEntryForm* entry = QSOEntryForm();
+  return entry && entry->IsChecked(QLatin1String(Item));
+}
+
+void RefreshEntry()
+{
+  WithEntry(std::mem_fn(&TQSOEntryForm::GlobalCatProc));
+}
+
+void ShowEntryRadioMenu()
+{
+  WithEntry(std::mem_fn(&TQSOEntryForm::SetRadioMenu));
+}
+
+// The call field of the contest window while it is open, else the QSO
+// entry's, takes the focus.
+void FocusEntry()
+{
+  if (TContestMainForm* contest = OpenContestForm()) {
+    contest->raise();
+    contest->activateWindow();
+    contest->FocusCallEdit();
+  } else if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->raise();
+    entry->activateWindow();
+    entry->CallEdit->setFocus();
+  }
+}
+
+void RestartGrabFocusTimer()
+{
+  if (GrabFocusTimer == nullptr) {
+    QWidget* mainForm = ApplicationMainForm();
+    if (mainForm == nullptr) {
+      return;
+    }
+    GrabFocusTimer = new QTimer(mainForm);
+    GrabFocusTimer->setSingleShot(true);
+    QObject::connect(GrabFocusTimer, &QTimer::timeout, FocusEntry);
+  }
+  GrabFocusTimer->start(GrabFocusIntervalMs);
+}
+
+// The windows the radio reports reach: the QSO entry (the contest window
+// and the spot windows are not built yet) and the wait window.
+TRadioFormHooks WindowHooks()
+{
+  TRadioFormHooks hooks;
+  hooks.EntryCatProc = [](TTrxData*, quint32) { RefreshEntry(); };
+  hooks.EntryModeChangeProc = [] {
+    WithEntry(std::mem_fn(&TQSOEntryForm::ModeChangeProc));
+    ContestWindowModeChange();
+  };
+  hooks.EntryBandChangeProc = [] {
+    WithEntry(std::mem_fn(&TQSOEntryForm::BandChangeProc));
+    ContestWindowBandChange();
+  };
+  hooks.AutoInsertCallToSpot = [] { return EntryChecked("AutoInsertCallToSpotMenu"); };
+  hooks.AutoClearCallField = [] { return EntryChecked("AutoClearCallFieldMenu"); };
+  hooks.ActiveCallWindowExists = [] { return QSOEntryForm() != nullptr; };
+  hooks.InsertLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
+    CallHook(QSOEntryHooks().AddLocalSpot, Call, Mode, FreqHz);
+  };
+  hooks.RestartGrabFocusTimer = RestartGrabFocusTimer;
+  // A spot the radio was tuned to goes into the entry without tuning.
+  hooks.InsertSpot = [](const TSpotPick& Spot) {
+    InsertSpot(Spot.Call, Spot.Info, qint64(Spot.FreqHz), Spot.Mode, false);
+  };
+  hooks.BandMapsCatProc = BandMapsCatProc;
+  hooks.BandMapsBandChange = BandMapsBandChange;
+  hooks.FollowerCatProc = [](TTrxData*, quint32) {
+    FreqWindowCatProc();
+    ClusterWindowCatProc();
+    RadioSpectrumCatProc();
+  };
+  // A new band or mode empties the decodes list.
+  hooks.BandChangeWindows = [] {
+    ClusterWindowBandChange();
+    JTClearDecodes();
+  };
+  hooks.HamCAPChangeBand = HamCAPChangeBand;
+  hooks.ModeChangeWindows = [] {
+    FreqWindowModeChangeProc();
+    if (TDigitalForm* digital = DigitalForm()) {
+      digital->ModeChangeProc();
+    }
+    JTClearDecodes();
+  };
+  // The digital window's caption and spectrum scale follow the dial.
+  hooks.RxFreqWindows = [](quint64) {
+    if (TDigitalForm* digital = DigitalForm()) {
+      digital->Terminal().RxFreqChangeProc();
+    }
+  };
+  hooks.TxOnChangeProc = [] {
+    if (TCWForm* form = CWForm()) {
+      form->TxOnChangeProc();
+    }
+  };
+  hooks.ActiveRotorName = GetActiveRotorName;
+  hooks.ShowWait = [](const QString& Text) { ShowWaitForm(Text, false); };
+  hooks.CloseWait = [] { HideWaitForm(); };
+  return hooks;
+}
+
+void RegisterMainFormSteps()
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  hooks.CreateTrx = [] {
+    MainRadio = std::make_unique<TMainFormRadio>(WindowHooks());
+    MainRadio->CreateTrx();
+    SpotInsertHooks().SetBeforeInsertSpotChangeFreq = [](bool On) {
+      WithRadio([On](TMainFormRadio& Radio) { Radio.BeforeInsertSpotChangeFreq = On; });
+    };
+  };
+  hooks.FreeTrx = [] {
+    WithRadio(std::mem_fn(&TMainFormRadio::FreeTrx));
+    MainRadio.reset();
+  };
+  // Radios opened while a view is applied tell no window (the program is
+  // not running then): the entry's menu learns their back ends here.
+  hooks.RestoreTrx = [](bool AtStartup) {
+    WithRadio([AtStartup](TMainFormRadio& Radio) {
+      Radio.RestoreTrx(AtStartup);
+      ShowEntryRadioMenu();
+    });
+  };
+  hooks.StopTrx = [](bool Closing) { WithRadio([Closing](TMainFormRadio& Radio) { Radio.StopTrx(Closing); }); };
+  hooks.StartTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StartTrxTimers)); };
+  hooks.StopTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StopTrxTimers)); };
+  hooks.RefreshTrxWindows = [] { WithRadio(std::mem_fn(&TMainFormRadio::RefreshTrxWindows)); };
+  hooks.LoadRotors = LoadRotors;
+  hooks.FreeRotors = FreeRotors;
+  // The web-controlled rotors turn with a GET that shows its own errors.
+  RotorHooks().HTTPGet = [](const QString& Address) { HTTPGetText(Address, 0, nullptr, true); };
+}
+
+void RegisterEntryRadioMenu()
+{
+  TQSOEntryHooks& hooks = QSOEntryHooks();
+  hooks.SetActiveRadio = [](int Number) {
+    WithRadio([Number](TMainFormRadio& Radio) { Radio.SetActiveRadio(Number); });
+  };
+  hooks.SelectRadioBackEnd = [](const QString& BackEnd) {
+    WithRadio([&BackEnd](TMainFormRadio& Radio) { Radio.SelectRadioBackEnd(BackEnd); });
+  };
+  hooks.SetGrabFocus = [](bool On, int IntervalMs) {
+    GrabFocusIntervalMs = IntervalMs;
+    WithRadio([On](TMainFormRadio& Radio) { Radio.IsGrabFocusOnChangeFreq = On; });
+  };
+}
+
+void RegisterRadioReports()
+{
+  TTrxHooks& hooks = TrxHooks();
+  hooks.AddStartupLine = AddStartupMessage;
+  hooks.SetRadioMenu = ShowEntryRadioMenu;
+  hooks.ActiveRadioChanged = [] {
+    WithEntry([](TQSOEntryForm& Entry) {
+      Entry.SetDateTimerTimer();
+      Entry.GlobalCatProc();
+      Entry.SetRadioMenu();
+    });
+    if (TCWForm* form = CWForm()) {
+      form->CWView();
+    }
+  };
+  hooks.CATLinkChanged = [](TTrxData* Radio) {
+    if (Trx() && Radio == Trx()->Active()) {
+      ShowEntryRadioMenu();
+      RefreshEntry();
+    }
+  };
+  // OmniRig set-ups are served by the own serial CAT engine.
+  RegisterOmniRigEngine();
+  // The main form's "TCIRadio<n>Menu" item is ticked while radio n's TCI
+  // link is up.
+  TCIHooks().SetTCIMenu = [](int TrxNumber, bool Checked) {
+    TMainForm* form = RunningMainForm();
+    const QString name = QStringLiteral("TCIRadio%1Menu").arg(TrxNumber == 2 ? 2 : 1);
+    if (QAction* item = form != nullptr ? form->findChild<QAction*>(name) : nullptr) {
+      item->setChecked(Checked);
+    }
+  };
+  // A spot clicked on a TCI radio's panorama: the radio is already there.
+  TCIHooks().InsertSpot = [](const QString& Call, quint64 FreqHz) {
+    InsertSpot(Call, QString(), qint64(FreqHz), QString(), false);
+  };
+}
+
+}  // namespace
+
+void RadioSetupClosed(int NumberRadio, bool Reopen)
+{
+  WithRadio([NumberRadio, Reopen](TMainFormRadio& Radio) {
+    if (Reopen) {
+      Radio.ReInitCAT(NumberRadio, true);
+    }
+    Radio.SetActiveFromView();
+  });
+}
+
+bool SwitchRadioCATType(int Command)
+{
+  return MainRadio && MainRadio->SwitchRadioCATType(Command);
+}
+
+void RegisterRadioHooks()
+{
+  RegisterMainFormSteps();
+  RegisterEntryRadio();
+  RegisterEntryRadioMenu();
+  RegisterRadioReports();
+  RegisterRadioServices();
+  HotKeyCommandHooks().SwitchRadioCATType = SwitchRadioCATType;
+}

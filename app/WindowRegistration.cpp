@@ -1,0 +1,139 @@
+#include "app/WindowRegistration.h"
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/gui/FormState.h"
+#include "logstore/DataBaseModule.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/QSOSave.h"
+#include "refdata/MasterDat.h"
+#include "refdata/gui/BeaconsForm.h"
+#include "refdata/gui/InstrumentWindows.h"
+#include "refdata/gui/InternalCallbookForm.h"
+#include "refdata/gui/MasterDatForm.h"
+#include "refdata/gui/NonStandardCallForm.h"
+#include "refdata/gui/ReferenceTableForms.h"
+#include "refdata/gui/VirtualMapForm.h"
+#include "station/Trx.h"
+#include "station/gui/TestCATForm.h"
+#include "ui/LogGridCommands.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryCallBook.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/gui/CallsQueueForm.h"
+#include "ui/gui/ChangeDataForCallForm.h"
+#include "ui/gui/GridForm.h"
+#include "ui/gui/InternalCallbookImports.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/PrevQSOForm.h"
+#include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
+#include "ui/gui/SelectLogForm.h"
+
+namespace {
+
+TQSOSave* SaveOfMainForm()
+{
+  TMainForm* form = RunningMainForm();
+  return form ? form->QSOSave() : nullptr;
+}
+
+TQZIniFile* ViewSettingsOfMainForm()
+{
+  TMainForm* form = RunningMainForm();
+  return form ? form->ViewIni() : nullptr;
+}
+
+// The partial-call list and the open log, for the partial-call windows.
+TMasterDatSources MasterDatSourcesOfMainForm()
+{
+  TMasterDatSources sources{DataPath(QStringLiteral("DATA/MasterDat.mdb")), QString(), QString()};
+  if (TLogDataModule* module = ModuleOfMainForm(); module != nullptr && module->LogConnection.IsOpen()) {
+    sources.LogFile = module->LogConnection.FileName();
+    sources.LogTable = module->LogName();
+  }
+  return sources;
+}
+
+// The beacon window's "Use CAT": the active radio goes to upper sideband,
+// keeping the mode the radio reports, then to the beacon's frequency.
+void TuneActiveRadioToBeacon(quint64 FreqHz)
+{
+  TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+  if (radio == nullptr) {
+    return;
+  }
+  radio->SetTrxMode(ParamBit(pmSSB_U));
+  radio->SetModeFrom(mfRadio);
+  radio->SetTrxFreqRx(FreqHz);
+}
+
+void RegisterInstrumentWindowsOfMainForm()
+{
+  TInstrumentWindowsContext context;
+  context.MainSettings = [] { return RunningMainForm() ? RunningMainForm()->MainIni() : nullptr; };
+  context.ViewSettings = ViewSettingsOfMainForm;
+  context.MasterDatSources = MasterDatSourcesOfMainForm;
+  context.PutCall = [](const QString& Call) {
+    if (ActiveCallHooks().PutCallInEntry) {
+      ActiveCallHooks().PutCallInEntry(Call);
+    }
+  };
+  RegisterInstrumentWindows(context);
+  BeaconsHooks().TuneRadio = TuneActiveRadioToBeacon;
+  QSOEntryHooks().CallTextChanged = MasterDatEntryCallChanged;
+  ReferenceTableHooks().ReferenceDatabaseFile = [] {
+    return DataBaseModule() ? DataBaseModule()->DataBaseFile() : QString();
+  };
+  ReferenceTableHooks().UserDatabaseFile = [] {
+    return DataBaseModule() ? DataBaseModule()->UserDataBaseFile() : QString();
+  };
+  InternalCallbookHooks().File = [] { return CallBookFileName(DataFolder()); };
+  InternalCallbookHooks().Create = CreateCallBookDatabase;
+  RegisterInternalCallbookImports();
+  NonStandardCallHooks().Log = [](QString& LogTable) -> TSqlConnection* {
+    TLogDataModule* module = ModuleOfMainForm();
+    if (module == nullptr || !module->LogConnection.IsOpen()) {
+      return nullptr;
+    }
+    LogTable = module->LogName();
+    return &module->LogConnection;
+  };
+  NonStandardCallHooks().LogChanged = [] {
+    if (TLogDataModule* module = ModuleOfMainForm()) {
+      module->LogDataSetOpenAndSort(true);
+    }
+  };
+}
+
+// Start-up found no log to open: the operator chooses or creates one.
+void OpenLogSelectionAtStartup()
+{
+  TMainForm* form = RunningMainForm();
+  if (form != nullptr && form->LogDataModule() != nullptr) {
+    RunLogSelection(*form->LogDataModule(), false, form);
+  }
+}
+
+}  // namespace
+
+void RegisterProgramWindows()
+{
+  RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
+  RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
+  RegisterCallsQueueForm(ViewSettingsOfMainForm);
+  RegisterQSOManuallyEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
+  RegisterPrevQSOForm(ModuleOfMainForm, ViewSettingsOfMainForm);
+  RegisterChangeDataForCall(ModuleOfMainForm, ViewSettingsOfMainForm);
+  RegisterMapForms(ViewSettingsOfMainForm);
+  RegisterTestCATForm();
+  RegisterInstrumentWindowsOfMainForm();
+  MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;
+  // QSOs deleted in the grid get the log's after-delete handling (the
+  // statistics question and the after-save chain of the now-current QSO).
+  LogGridHooks().AfterDelete = [] {
+    if (TQSOSave* save = SaveOfMainForm()) {
+      save->LogDataSetAfterDelete();
+    }
+  };
+}

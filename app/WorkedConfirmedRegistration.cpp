@@ -1,0 +1,205 @@
+#include "app/WorkedConfirmedRegistration.h"
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/ProgramSettings.h"
+#include "contest/gui/ClubsMemberForm.h"
+#include "contest/gui/DXCCHintForm.h"
+#include "contest/gui/StateCountyStatisticForm.h"
+#include "contest/gui/WWLocMapForm.h"
+#include "contest/gui/WkdCallsForm.h"
+#include "contest/gui/WorkedConfirmedForm.h"
+#include "logstore/FieldTags.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
+#include "logstore/LogTables.h"
+#include "platform/SqliteDatabase.h"
+#include "spots/DXCCHintHook.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/PrevQSOForm.h"
+#include "ui/gui/QSOEntryForm.h"
+
+#include <QPointer>
+
+namespace {
+
+// The log columns a statistic's key can come from.
+const QStringList KeyColumns = {"Call", "Country", "P150C", "Prefix", "State", "County",
+                                "IOTA", "WWLoc",   "WFF",   "WAZ",    "ITU"};
+
+// The current grid record's key columns, read from the open log.
+QHash<QString, QString> GridRecordFields()
+{
+  QHash<QString, QString> fields;
+  TLogDataModule* module = ModuleOfMainForm();
+  if (module == nullptr || !ActiveCallHooks().GridRecord) {
+    return fields;
+  }
+  const TActiveCallRecord record = ActiveCallHooks().GridRecord();
+  try {
+    TSqlStatement select = module->LogConnection.Prepare(QStringLiteral("SELECT ") + KeyColumns.join(QLatin1Char(',')) +
+                                                         QStringLiteral(" FROM ") + QuoteSqlName(module->LogName()) +
+                                                         QStringLiteral(" WHERE KeyField = ?"));
+    select.Bind(1, qint64(record.KeyField));
+    if (select.Step()) {
+      for (int i = 0; i < KeyColumns.size(); ++i) {
+        fields.insert(KeyColumns[i], select.ColumnText(i));
+      }
+    }
+  } catch (const TSqlError&) {
+    // No record: no statistic.
+  }
+  return fields;
+}
+
+// The QSO entry's lines of the key columns.
+QHash<QString, QString> EntryFields()
+{
+  QHash<QString, QString> fields;
+  TQSOEntryForm* entry = QSOEntryForm();
+  if (entry == nullptr) {
+    return fields;
+  }
+  for (int ident = 1; ident < FieldTagCount; ++ident) {
+    if (KeyColumns.contains(FieldTags[size_t(ident)].FieldName)) {
+      fields.insert(FieldTags[size_t(ident)].FieldName, entry->GetTextFromEditForLogField(ident));
+    }
+  }
+  return fields;
+}
+
+TWkdCfmKeyInput EntryKeyInput()
+{
+  TWkdCfmKeyInput input;
+  if (ActiveCallHooks().EntryCall && ActiveCallHooks().EntryCall(input.Call)) {
+    input.Window = acwQSOEntry;
+    input.Fields = EntryFields();
+  }
+  return input;
+}
+
+// Opens the state and county window and shows the entry's call in it.
+void ShowStateCountyStatistic()
+{
+  if (StateCountyStatisticForm() == nullptr) {
+    if (TMainForm* form = RunningMainForm()) {
+      form->WindowMenuClick(QStringLiteral("StateCountyStatisticMenu"));
+    }
+  }
+  if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
+    form->ShowStatistic();
+  }
+}
+
+TWkdCfmKeyInput ActiveKeyInput()
+{
+  TWkdCfmKeyInput input;
+  if (ActiveCall().FormKind() == acwGrid) {
+    input.Window = acwGrid;
+    input.Fields = GridRecordFields();
+  } else if (ActiveCallHooks().ContestCall && ActiveCallHooks().ContestCall(input.Call)) {
+    input.Window = acwContest;
+  } else {
+    input = EntryKeyInput();
+  }
+  return input;
+}
+
+// The QSOs of a worked/confirmed cell in the one "QSOForBandMode" window;
+// no statement closes it.
+void ShowQSOsForBandMode(const QStringList& Logs, const QString& Statement)
+{
+  static QPointer<TQSOForBandModeForm> window;
+  TLogDataModule* module = ModuleOfMainForm();
+  if (Statement.isEmpty() || module == nullptr) {
+    if (window != nullptr) {
+      window->close();
+    }
+    return;
+  }
+  if (window == nullptr) {
+    window = new TQSOForBandModeForm(*module, ViewIniFile(), RunningMainForm());
+  }
+  window->CreateQSOForBandModeFrames(Logs, Statement);
+  window->raise();
+}
+
+bool SelectStatisticLogs(QWidget* Parent, QStringList& Logs)
+{
+  TLogDataModule* module = ModuleOfMainForm();
+  if (module == nullptr) {
+    return false;
+  }
+  TSelectLogsForm dialog(LogTableNames(module->LogConnection), Logs, Parent);
+  if (dialog.exec() != QDialog::Accepted) {
+    return false;
+  }
+  Logs = dialog.CheckedLogs();
+  return true;
+}
+
+// The main window's hooks: a log switch rebuilds the statistics, a view
+// change closes the DXCC hint.
+void RegisterMainWindowHooks()
+{
+  TMainFormHooks& hooks = MainFormHooks();
+  ChainHook(hooks.RebuildLogWindows, [] {
+    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
+      form->CreateStatistic();
+      form->StartStatistic(QString());
+    }
+  });
+  ChainHook(hooks.StopWindowsWork, [] { CallHook(DXCCHintHooks().CloseDXCCHint); });
+}
+
+}  // namespace
+
+void RegisterWorkedConfirmedWindows()
+{
+  TWkdCfmSources& sources = WkdCfmSources();
+  sources.LogFile = [] {
+    TLogDataModule* module = ModuleOfMainForm();
+    return module != nullptr ? module->LogConnection.FileName() : QString();
+  };
+  sources.LogName = [] {
+    TLogDataModule* module = ModuleOfMainForm();
+    return module != nullptr ? module->LogName() : QString();
+  };
+  sources.KeyInput = ActiveKeyInput;
+  sources.EntryInput = EntryKeyInput;
+  sources.ActiveBand = [] { return ActiveCall().BandADIF(); };
+  sources.ActiveMode = [] { return ActiveCall().Mode(); };
+  sources.ShowQSOsForBandMode = ShowQSOsForBandMode;
+  sources.SelectLogs = SelectStatisticLogs;
+  sources.MainKey = [](int Key, Qt::KeyboardModifiers Modifiers) {
+    if (QSOEntryHooks().MainHotKey) {
+      QSOEntryHooks().MainHotKey(Key, Modifiers);
+    }
+  };
+  ActiveCallHooks().StartWorkedConfirmedStatistic = [](const QString& Name) {
+    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
+      form->StartStatistic(Name);
+    }
+  };
+  ActiveCallHooks().StopWorkedConfirmedStatistic = [] {
+    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
+      form->StopStatistic(QString());
+    }
+  };
+  QSOEntryHooks().ShowStateCountyStatistic = ShowStateCountyStatistic;
+  LogMaintenanceHooks().RecalcStateCountyStatistic = [] {
+    if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
+      form->RecalcStatistic();
+    }
+  };
+  ClubsMemberHooks().InstallLatinKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };
+  RegisterMainWindowHooks();
+  RegisterWorkedConfirmedForm();
+  RegisterDXCCHint();
+  RegisterStateCountyStatisticForm();
+  RegisterWkdCallsForm();
+  RegisterClubsMemberForm();
+  RegisterWWLocMapForm();
+}

@@ -1,0 +1,117 @@
+// Zelqo3, the main program.
+
+#include "Utils/gui/QtMessageSink.h"
+#include "app/ActiveCallRegistration.h"
+#include "app/AwardsRegistration.h"
+#include "app/BandMapHooks.h"
+#include "app/CWKeyingHooks.h"
+#include "app/CallbookHooks.h"
+#include "app/CompanionHooks.h"
+#include "app/ContestPluginRegistration.h"
+#include "app/ContestRegistration.h"
+#include "app/DXInfoRegistration.h"
+#include "app/DecodesRegistration.h"
+#include "app/DigitalRegistration.h"
+#include "app/DigitalTerminalRegistration.h"
+#include "app/FreqRotorHooks.h"
+#include "app/LogExchangeHooks.h"
+#include "app/LogStoreHooks.h"
+#include "app/MacroHooksRegistration.h"
+#include "app/QSLServiceHooks.h"
+#include "app/QSOSaveWiring.h"
+#include "app/RadioHooks.h"
+#include "app/RadioSetupCommands.h"
+#include "app/SetupDialogCommand.h"
+#include "app/SoundHooks.h"
+#include "app/SpotHooks.h"
+#include "app/SpotStepHotKeys.h"
+#include "app/SpotWindowsWiring.h"
+#include "app/StationDataWiring.h"
+#include "app/UpdateCheckHooks.h"
+#include "app/WindowRegistration.h"
+#include "app/WorkedConfirmedRegistration.h"
+#include "online/gui/HTTPWaitWindow.h"
+#include "ui/ProgramStatistics.h"
+#include "ui/gui/ExportMenuCommands.h"
+#include "ui/gui/FilterMenuCommands.h"
+#include "ui/gui/LocalSearchSources.h"
+#include "ui/gui/MainCommands.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/MainHotKeys.h"
+#include "ui/gui/MainMenuCommands.h"
+#include "ui/gui/ProfileMenuCommands.h"
+#include "ui/gui/ProgramMain.h"
+
+int main(int argc, char** argv)
+{
+  TZelqoApplication app(argc, argv);
+  SetMessageSink(std::make_shared<TQtMessageSink>());
+  // The station data converts locators and finds countries from its first
+  // load on.
+  RegisterStationDataServices();
+  // The subsystems built so far serve their hooks of the main form.
+  RegisterLogStoreHooks();
+  // The country and dupe statistics of the open log.
+  RegisterProgramStatistics(ModuleOfMainForm);
+  RegisterRadioHooks();
+  // The radio setup dialogs behind the radio menu.
+  RegisterRadioSetupCommands();
+  RegisterLogExchangeHooks();
+  RegisterExportMenuCommands();
+  // Web requests show their progress in the wait window.
+  UseWaitFormForHTTP();
+  RegisterSpotHooks();
+  // The band maps open by name and follow the radios and the spot machine.
+  RegisterBandMapHooks();
+  // The CW keying server, the programs started with the log, the map programs.
+  RegisterCompanionHooks();
+  // The decoder links (WSJT-X, JTDX, MSHV) and the broadcast listener.
+  RegisterDigitalHooks();
+  RegisterDigitalTerminal();
+  // The decodes window of the WSJT-X link.
+  RegisterDecodesWindow();
+  // The contest plug-ins' host callbacks and events.
+  RegisterContestPlugins();
+  RegisterSpotStepHotKeys();
+  // The send-spot window and its hot keys.
+  RegisterSpotWindows();
+  RegisterMainCommands();
+  // Filter, sort and view templates of the log view.
+  RegisterFilterCommands();
+  RegisterProfileCommands();
+  // The tool windows built so far open by name (views, "Windows" menu).
+  RegisterProgramWindows();
+  RegisterAwardWindows();
+  // The worked/confirmed window, its frames and the DXCC hint.
+  RegisterWorkedConfirmedWindows();
+  // The active call, the program timers, the clock and the solar indices.
+  RegisterActiveCallAndTimers();
+  // The online callbooks: their windows, look-ups and copies into the QSO.
+  RegisterCallbookHooks();
+  // Club Log search, DX news, announced operations, QSL-manager look-ups.
+  RegisterDXInfoWindows();
+  // The logs and callbooks of the local call search, the CD-ROM callbooks' window.
+  RegisterLocalSearchSources();
+  // The update check at start-up and from the Help menu.
+  RegisterUpdateCheckHooks();
+  RegisterQSLServiceHooks();
+  // Hot keys, and the main menu's commands once the windows and hooks they
+  // use are known.
+  RegisterMainHotKeyHooks();
+  // The frequency window and the rotators.
+  RegisterFreqRotorHooks();
+  // The voice keyer and the QSO recorder control.
+  RegisterSoundHooks();
+  // The CW window, its send thread and the one-key CW styles.
+  RegisterCWKeyingHooks();
+  // The contest window, after the CW window's hooks, whose call focus it
+  // takes over while it is shown.
+  RegisterContestWindow();
+  RegisterQSOSaveHooks();
+  // The macro language on the QSO entry, the modifier keys, the CW lines.
+  RegisterMacroHooks();
+  // The settings dialog behind the "General setup" command.
+  RegisterSetupDialog();
+  RegisterMainMenuCommands();
+  return RunMainBlock();
+}
