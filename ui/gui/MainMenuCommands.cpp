@@ -99,11 +99,16 @@ void OpenWindowModally(const QString& ClassName)
 {
   WithForm([&](TMainForm& Form) {
     std::unique_ptr<QWidget> window(CreateFormByClassName(ClassName, &Form));
+    if (!window) {
+      return;
+    }
+    // The opener owns a window it opens modally: one that deleted itself
+    // on close would be deleted a second time here.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
     if (auto* dialog = qobject_cast<QDialog*>(window.get())) {
       dialog->exec();
-    } else if (window) {
+    } else {
       window->setWindowModality(Qt::ApplicationModal);
-      window->setAttribute(Qt::WA_DeleteOnClose, false);
       window->show();
       while (window->isVisible()) {
         PumpMessages();
@@ -127,7 +132,7 @@ struct TRadioItem {
   int CATType;
   const char* Key;  // the display-name key of the radio's connection section
 };
-const TRadioItem RadioItems[] = {{ctNoRadio, nullptr}, {ctRovAD, "RovADName"}, {ctOmniRig, "OmniRigName"},
+const TRadioItem RadioItems[] = {{ctNoRadio, nullptr}, {ctRovAD, "RovADName"},   {ctOmniRig, "OmniRigName"},
                                  {ctTCI, "TCIName"},   {ctHamlib, "HamlibName"}, {ctFlrig, "FlrigName"}};
 
 QString RadioItemName(int CATType, int NumberRadio)
@@ -179,7 +184,8 @@ const std::pair<const char*, int> DigitalEngineItems[] = {
 void CheckDigitalEngineItems(TMainForm& Form)
 {
   const int engine =
-      Form.ViewIni() ? Form.ViewIni()->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), 0) : 0;
+      Form.ViewIni() ? Form.ViewIni()->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), 0)
+                     : 0;
   for (const auto& [name, tag] : DigitalEngineItems) {
     if (QAction* item = MenuItem(Form, QLatin1String(name))) {
       item->setChecked(tag == engine);
@@ -352,7 +358,8 @@ void CTYUpdate(TMainForm& Form, bool FromMenu)
 QString ArchiveCreate(TMainForm& Form)
 {
   const QString section = QStringLiteral("BackupSetup");
-  QString folder = ExpandEnvPlaceholders(Form.MainIni()->ReadString(section, QStringLiteral("DirDatabaseArchive"), QString()));
+  QString folder =
+      ExpandEnvPlaceholders(Form.MainIni()->ReadString(section, QStringLiteral("DirDatabaseArchive"), QString()));
   folder = folder.isEmpty() ? Form.DataFolder() : NativeStoredPath(folder, Form.DataFolder());
   folder = QDir::cleanPath(folder);
   if (!QDir().mkpath(folder)) {
@@ -424,7 +431,9 @@ void RegisterMainMenuCommands()
   commands[QStringLiteral("LockWindowsMenu")] = LockWindowsMenuClick;
   commands[QStringLiteral("NewDataBaseMenu")] = NewDataBaseMenuClick;
   commands[QStringLiteral("LogsPopupMenu")] = LogsPopupMenuClick;
-  commands[QStringLiteral("ClearLogMenu")] = [] { WithLog([](TMainForm&, TLogDataModule& Module) { ClearLog(Module); }); };
+  commands[QStringLiteral("ClearLogMenu")] = [] {
+    WithLog([](TMainForm&, TLogDataModule& Module) { ClearLog(Module); });
+  };
   if (MainFormHooks().OpenSettingsDialog) {
     commands[QStringLiteral("GeneralSetupMenu")] = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };
   }
