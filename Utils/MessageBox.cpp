@@ -19,7 +19,9 @@ int ShowOnThisThread(const QString& Text, const QString& Caption, unsigned Flags
 
 QString MessageBoxText(const QString& Text)
 {
-  QString program = QCoreApplication::applicationFilePath();
+  // The program's name, not its path: the folder it runs from says nothing
+  // to the operator and makes every box wide.
+  QString program = QCoreApplication::applicationName();
   if (program.isEmpty()) {
     program = QStringLiteral("Zelqo");
   }

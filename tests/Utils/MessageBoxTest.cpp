@@ -31,12 +31,13 @@ void RunOnWorker(Work work)
 
 }  // namespace
 
-TEST(MessageBox, MainThreadShowsPathThenTextAndReturnsTheButton)
+TEST(MessageBox, MainThreadShowsTheProgramNameThenTextAndReturnsTheButton)
 {
   EXPECT_EQ(MSG(QStringLiteral("x"), QStringLiteral("Error!"), mbOK, true), idOK);
   ASSERT_EQ(TestMessages().Count(), 1u);
   const TRecordedMessage box = TestMessages().Messages()[0];
-  EXPECT_EQ(box.Text, QCoreApplication::applicationFilePath() + QStringLiteral(":\r\n\r\nx"));
+  EXPECT_EQ(box.Text, QCoreApplication::applicationName() + QStringLiteral(":\r\n\r\nx"));
+  EXPECT_FALSE(box.Text.contains(u'/'));
   EXPECT_EQ(box.Caption, QStringLiteral("Error!"));
 }
 
