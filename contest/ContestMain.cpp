@@ -87,6 +87,22 @@ private:
   TTableRows FScore;
 };
 
+// Whether an earlier QSO at When (UTC day serial) still makes a dupe at Now:
+// always with DupeAfter 0, else for DupeAfter minutes.
+bool DupeWithin(int DupeAfter, double Now, double When)
+{
+  return DupeAfter <= 0 || DupeAfter / 1440.0 > Now - When;
+}
+
+// A dupe scores no points and no multiplier: every value gets a leading "-".
+void ScoreAsDupe(int& Points, QStringList& Mults)
+{
+  Points = 0;
+  for (QString& line : Mults) {
+    line.prepend(QLatin1Char('-'));
+  }
+}
+
 }  // namespace
 
 TContestMain* RunningContest()
@@ -116,10 +132,9 @@ TDupeCheck CheckDupe(TSqlConnection& Connection, const QString& Log, const QStri
     rows.push_back({query.ColumnDouble(0) + query.ColumnDouble(1), query.ColumnText(2), query.ColumnText(3)});
     found.LastReceived = query.ColumnText(4);
   }
-  const double window = DupeAfter / 1440.0;
   for (auto row = rows.rbegin(); row != rows.rend() && !found.Dupe; ++row) {
     if (row->Band == Band && row->Mode == Mode) {
-      found.Dupe = DupeAfter <= 0 || window > Now - row->When;
+      found.Dupe = DupeWithin(DupeAfter, Now, row->When);
     }
   }
   return found;
@@ -293,9 +308,7 @@ quint32 TContestMain::GetCountryStatusContest(const QString& Call, const QString
     return ccsUnknown;
   }
   if (found.Dupe) {
-    for (QString& line : Mults) {
-      line.prepend(QLatin1Char('-'));
-    }
+    ScoreAsDupe(Points, Mults);
     return ccsDupe;
   }
   return GetCallStatus(Call, Band, Mults, Mode);
@@ -379,6 +392,15 @@ qint64 TContestMain::AppendQSOInLog(const TContestQSO& QSO, const QStringList& M
     Error = QStringLiteral("No log is open: the QSO with %1 was not logged.").arg(QSO.Call);
     return 0;
   }
+  // The status may have been computed from the received exchange alone, so
+  // the dupe rule is applied again here: a dupe is logged with no points and
+  // no multiplier, as a recalculation scores it.
+  QStringList mults = Mults;
+  int points = Points;
+  TDupeCheck found;
+  if (DupeOf(QSO.Call, QSO.TxBand, QSO.Mode, found) && found.Dupe) {
+    ScoreAsDupe(points, mults);
+  }
   TLogRecord values;
   TNewQSOSource source;
   source.TxFreqHz = QSO.TxFreqHz;
@@ -399,8 +421,8 @@ qint64 TContestMain::AppendQSOInLog(const TContestQSO& QSO, const QStringList& M
   At(values, "Info") = QSO.Note;
   // The values are recorded in the worked tables only once the QSO is in
   // the log.
-  At(values, "ContestMults") = RecordQSOMults(Mults, QSO.TxBand, QSO.Mode, false).ContestMults;
-  At(values, "ContestPoints") = Points;
+  At(values, "ContestMults") = RecordQSOMults(mults, QSO.TxBand, QSO.Mode, false).ContestMults;
+  At(values, "ContestPoints") = points;
   qint64 key = 0;
   try {
     key = save->PostQSO(values, true);
@@ -408,8 +430,8 @@ qint64 TContestMain::AppendQSOInLog(const TContestQSO& QSO, const QStringList& M
     Error = TextWithCause(QStringLiteral("The QSO with %1 was not logged.").arg(QSO.Call), e);
     return 0;
   }
-  const TQSOMults recorded = RecordQSOMults(Mults, QSO.TxBand, QSO.Mode, true);
-  FSession.DataModule().AddToScoreTable(QSO.TxBand, QSO.Mode, recorded.Flags, Points);
+  const TQSOMults recorded = RecordQSOMults(mults, QSO.TxBand, QSO.Mode, true);
+  FSession.DataModule().AddToScoreTable(QSO.TxBand, QSO.Mode, recorded.Flags, points);
   SaveTables();
   FSessionQSOs.push_back(key);
   FSession.SetQSONumber(FSession.QSONumber() + 1);
@@ -447,19 +469,20 @@ std::vector<TContestMain::TRecalcRow> TContestMain::ReadRecalcRows(TSqlConnectio
                                                                    const TDatePeriod& Period)
 {
   TSqlStatement query = Connection.Prepare(
-      QStringLiteral("SELECT KeyField, Call, BandADIF, Mode, ContestName, ContestNrReceive FROM ") + QuoteSqlName(Log) +
-      Period.AddDatePeriodSQL(QStringLiteral("WHERE"), QStringLiteral("Contest")) +
+      QStringLiteral("SELECT KeyField, Call, BandADIF, Mode, ContestName, ContestNrReceive, DateQSO, TimeQSO FROM ") +
+      QuoteSqlName(Log) + Period.AddDatePeriodSQL(QStringLiteral("WHERE"), QStringLiteral("Contest")) +
       QStringLiteral(" ORDER BY DateQSO, TimeQSO, KeyField"));
   Period.SetDatePeriodParameters(query, QStringLiteral("Contest"));
   std::vector<TRecalcRow> rows;
   while (query.Step()) {
     rows.push_back({query.ColumnInt64(0), query.ColumnText(1), query.ColumnText(2), query.ColumnText(3),
-                    query.ColumnText(4), query.ColumnText(5)});
+                    query.ColumnText(4), query.ColumnText(5), query.ColumnDouble(6) + query.ColumnDouble(7)});
   }
   return rows;
 }
 
-void TContestMain::RecalculateRow(const TRecalcRow& Row, int& Points, QString& ContestMults, std::vector<int>& Flags)
+void TContestMain::RecalculateRow(const TRecalcRow& Row, bool Dupe, int& Points, QString& ContestMults,
+                                  std::vector<int>& Flags)
 {
   const QString received = QString(Row.Received).replace(QLatin1Char(' '), QLatin1Char('\n'));
   QString multInfo;
@@ -470,7 +493,11 @@ void TContestMain::RecalculateRow(const TRecalcRow& Row, int& Points, QString& C
   } else {
     Points = FSession.Plugin().PluginGetFrom_Call_Nr(Row.Call, received, Row.Band, Row.Mode, true, multInfo);
   }
-  const TQSOMults mults = RecordQSOMults(PluginListLines(multInfo), Row.Band, Row.Mode, true);
+  QStringList lines = PluginListLines(multInfo);
+  if (Dupe) {
+    ScoreAsDupe(Points, lines);
+  }
+  const TQSOMults mults = RecordQSOMults(lines, Row.Band, Row.Mode, true);
   ContestMults = mults.ContestMults;
   Flags = mults.Flags;
 }
@@ -505,11 +532,18 @@ bool TContestMain::RecalculateContest(const TRecalcProgress& Progress, QString& 
                                                QStringLiteral(" SET ContestMults = ?1, ContestPoints = ?2"
                                                               " WHERE KeyField = ?3"));
       }
+      // The last QSO of each call, band and mode in this log, for the dupe
+      // rule of the contest window.
+      QHash<QString, double> lastQSO;
       for (size_t i = 0; i < rows.size(); ++i) {
+        const QString key = rows[i].Call + QLatin1Char('\n') + rows[i].Band + QLatin1Char('\n') + rows[i].Mode;
+        const auto last = lastQSO.constFind(key);
+        const bool dupe = last != lastQSO.constEnd() && DupeWithin(FSession.DupeAfter(), rows[i].When, *last);
+        lastQSO.insert(key, rows[i].When);
         int points = 0;
         QString contestMults;
         std::vector<int> flags;
-        RecalculateRow(rows[i], points, contestMults, flags);
+        RecalculateRow(rows[i], dupe, points, contestMults, flags);
         if (update.IsValid()) {
           update.Bind(1, contestMults);
           update.Bind(2, points);

@@ -134,8 +134,9 @@ public:
   int QSONumber() const { return FSession.QSONumber(); }
   void SetQSONumber(int Value) { FSession.SetQSONumber(Value); }
 
-  // Logs the QSO with the values and points of the current QSO; the worked
-  // and score tables (and their files) change only once it is in the log.
+  // Logs the QSO with the values and points of the current QSO (a dupe with
+  // none); the worked and score tables (and their files) change only once it
+  // is in the log.
   // The new KeyField, or 0 with Error set when the log refused it.
   qint64 AppendQSOInLog(const TContestQSO& QSO, const QStringList& Mults, int Points, QString& Error);
   // The KeyField of the last QSO logged here and still in the log; 0 when
@@ -146,7 +147,8 @@ public:
 
   // Recomputes the worked and score tables from the logs and writes each
   // QSO's ContestMults and ContestPoints into the open log, in one
-  // transaction. On failure log and tables stay as they were (false, Error).
+  // transaction; a dupe within a log scores as in the window. On failure log
+  // and tables stay as they were (false, Error).
   bool RecalculateContest(const TRecalcProgress& Progress, QString& Error);
 
   TContestSession& Session() { return FSession; }
@@ -156,11 +158,14 @@ private:
   struct TRecalcRow {
     qint64 KeyField = 0;
     QString Call, Band, Mode, ContestName, Received;
+    // DateQSO + TimeQSO.
+    double When = 0;
   };
   bool DupeOf(const QString& Call, const QString& Band, const QString& Mode, TDupeCheck& Found);
   void SaveTables();
   std::vector<TRecalcRow> ReadRecalcRows(TSqlConnection& Connection, const QString& Log, const TDatePeriod& Period);
-  void RecalculateRow(const TRecalcRow& Row, int& Points, QString& ContestMults, std::vector<int>& Flags);
+  // A dupe of an earlier row scores no points and no multiplier.
+  void RecalculateRow(const TRecalcRow& Row, bool Dupe, int& Points, QString& ContestMults, std::vector<int>& Flags);
 
   TContestSession& FSession;
   TContestLogLink FLink;

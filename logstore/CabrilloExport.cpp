@@ -1,5 +1,6 @@
 #include "logstore/CabrilloExport.h"
 
+#include "logstore/CabrilloFormat.h"
 #include "platform/CodePage.h"
 
 #include <QFile>
@@ -58,13 +59,21 @@ QString CabrilloRSTExch(const QString& RST, const QString& Exchange)
   return PadRight(RST, 3) + u' ' + PadRight(Exchange, 6);
 }
 
+QString CabrilloFrequency(double MHz)
+{
+  const QString designator = CabrilloBandDesignator(MHz);
+  if (!designator.isEmpty()) {
+    return designator;
+  }
+  // Whole hertz first, so that 14.025 MHz (stored as 14.0249999...) is 14025.
+  return QString::number(std::llround(MHz * 1e6) / 1000);
+}
+
 QString GetCabrilloQSOLine(const TSqlStatement& Row, const QString& OwnCall)
 {
-  // Whole hertz first, so that 14.025 MHz (stored as 14.0249999...) is 14025.
-  const qint64 hertz = std::llround(RowDouble(Row, "Freq") * 1e6);
   const QDateTime moment = QSOMoment(Row);
   const QStringList columns = {
-      QString::number(hertz / 1000).rightJustified(5, u' '),
+      CabrilloFrequency(RowDouble(Row, "Freq")).rightJustified(5, u' '),
       CabrilloMode(RowText(Row, "Mode")),
       moment.toString(QStringLiteral("yyyy-MM-dd")),
       moment.toString(QStringLiteral("HHmm")),

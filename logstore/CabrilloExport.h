@@ -44,6 +44,9 @@ QStringList LoadCabrilloContests(const QString& FileName, QString* Error = nullp
 QString CabrilloMode(const QString& Mode);
 // RST padded to 3, a blank, the exchange padded to 6.
 QString CabrilloRSTExch(const QString& RST, const QString& Exchange);
+// The frequency field: kHz below 50 MHz, the band designator from there up
+// ("144", "1.2G"); kHz for a frequency outside every band.
+QString CabrilloFrequency(double MHz);
 // The text behind "QSO:" for the row; OwnCall is the dialog's call sign.
 QString GetCabrilloQSOLine(const TSqlStatement& Row, const QString& OwnCall);
 // The header lines from "START-OF-LOG: 3.0" to the soapbox, every value

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cmath>
@@ -33,15 +34,6 @@ constexpr qint64 PollIntervalMs = 40;
 void SetSlot(const char* FieldName, const QString& Value)
 {
   SetADIFValueByFieldName(QLatin1String(FieldName), Value);
-}
-
-// The next blank-separated word of Rest, which is cut behind it and trimmed.
-QString NextWord(QString& Rest)
-{
-  const qsizetype blank = Rest.indexOf(u' ');
-  const QString word = blank < 0 ? Rest : Rest.left(blank);
-  Rest = blank < 0 ? QString() : Rest.mid(blank + 1).trimmed();
-  return word;
 }
 
 // The text of a template column in Line, or a null string when the line is
@@ -152,13 +144,64 @@ QByteArray NextLine(QFile& File)
   return line;
 }
 
-void ImportCabrilloLines(QFile& File, TImportMerge& Merge)
+// The contest of a Cabrillo log: its CONTEST: tag, which may stand behind
+// the first QSO lines. The file is read from its start again afterwards.
+QString CabrilloContest(QFile& File)
 {
-  while (!File.atEnd()) {
-    if (ParseCabrilloLine(NextLine(File)) && !Merge.AddImportedQSOToLog(0, nullptr, 0)) {
-      return;
+  QString contest;
+  while (!File.atEnd() && contest.isEmpty()) {
+    const QByteArray line = NextLine(File).trimmed();
+    if (line.startsWith("CONTEST:")) {
+      contest = DecodeText8(line.mid(8)).trimmed();
     }
   }
+  File.seek(0);
+  return contest;
+}
+
+// At most this many unread lines are quoted in the message.
+constexpr int QuotedBadLines = 10;
+
+QString CabrilloBadLinesText(const QString& Contest, const QStringList& BadLines, qsizetype Count)
+{
+  const QString layout = Contest.isEmpty() ? QStringLiteral("the general Cabrillo layout")
+                                           : QStringLiteral("the layout of %1").arg(Contest);
+  QString text =
+      (Count == 1 ? QStringLiteral("1 QSO line does not fit %1 and was not imported:\r\n").arg(layout)
+                  : QStringLiteral("%1 QSO lines do not fit %2 and were not imported:\r\n").arg(Count).arg(layout));
+  text += BadLines.join(QStringLiteral("\r\n"));
+  if (Count > BadLines.size()) {
+    text += QStringLiteral("\r\n... and %1 more").arg(Count - BadLines.size());
+  }
+  return text;
+}
+
+// Reads every QSO line by the layout of the log's contest. A QSO line that
+// does not fit it is counted bad and quoted in the returned message, never
+// stored with its words shifted.
+std::optional<QString> ImportCabrilloLines(QFile& File, TImportMerge& Merge)
+{
+  const QString contest = CabrilloContest(File);
+  const TCabrilloLayout layout = CabrilloLayout(contest);
+  QStringList badLines;
+  qsizetype badCount = 0;
+  for (int lineNumber = 1; !File.atEnd(); ++lineNumber) {
+    const QByteArray line = NextLine(File);
+    const TCabrilloLineKind kind = ParseCabrilloLine(line, layout);
+    if (kind == clBadQSO) {
+      ++Merge.Counters.TotalRecords;
+      Merge.CountImportRecord(ickBad, 0);
+      if (++badCount <= QuotedBadLines) {
+        badLines << QStringLiteral("Line %1: %2").arg(lineNumber).arg(DecodeText8(line).trimmed());
+      }
+    } else if (kind == clQSO && !Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+      break;
+    }
+  }
+  if (badCount == 0) {
+    return std::nullopt;
+  }
+  return CabrilloBadLinesText(contest, badLines, badCount);
 }
 
 void ImportTextLines(QFile& File, TImportMerge& Merge)
@@ -298,30 +341,33 @@ QByteArray FreqSlotText(double MHz)
   return text;
 }
 
-bool ParseCabrilloLine(const QByteArray& Line)
+TCabrilloLineKind ParseCabrilloLine(const QByteArray& Line, const TCabrilloLayout& Layout)
 {
   ClearADIFValues();
   if (!Line.startsWith("QSO:")) {
-    return false;
+    return clOther;
   }
-  QString rest = DecodeText8(Line.mid(4)).trimmed();
-  bool ok = false;
-  const qint64 kHz = NextWord(rest).toLongLong(&ok);
-  if (!ok) {
-    return false;
+  QStringList words = DecodeText8(Line.mid(4)).simplified().split(u' ', Qt::SkipEmptyParts);
+  const std::optional<double> MHz = CabrilloFieldMHz(words.value(0));
+  const QDate date = QDate::fromString(words.value(2), u"yyyy-MM-dd");
+  const QString time = words.value(3);
+  static const QRegularExpression hhmm(QStringLiteral("^([01][0-9]|2[0-3])[0-5][0-9]$"));
+  const std::optional<TCabrilloExchange> exchange = SplitCabrilloExchange(Layout, words.mid(5));
+  if (words.size() < 6 || !MHz || !date.isValid() || !hhmm.match(time).hasMatch() || !exchange) {
+    return clBadQSO;
   }
-  QString mode = NextWord(rest);
-  mode = mode == u"PH" ? QStringLiteral("SSB") : mode == u"RY" ? QStringLiteral("RTTY") : mode;
-  const QString date = NextWord(rest);
-  const QString time = NextWord(rest);
-  SetSlot("Freq", QString::fromLatin1(FreqSlotText(kHz / 1000.0)));
-  SetSlot("Mode", mode);
-  SetSlot("DateQSO", date.mid(0, 4) + date.mid(5, 2) + date.mid(8, 2));
-  SetSlot("TimeQSO", time.left(4));
-  for (const char* field : {"Operator", "RSTS", "ContestNrSend", "Call", "RSTR", "ContestNrReceive"}) {
-    SetSlot(field, NextWord(rest));
-  }
-  return true;
+  const QString& mode = words[1];
+  SetSlot("Freq", QString::fromLatin1(FreqSlotText(*MHz)));
+  SetSlot("Mode", mode == u"PH" ? QStringLiteral("SSB") : mode == u"RY" ? QStringLiteral("RTTY") : mode);
+  SetSlot("DateQSO", date.toString(u"yyyyMMdd"));
+  SetSlot("TimeQSO", time);
+  SetSlot("Operator", words[4]);
+  SetSlot("RSTS", exchange->RSTS);
+  SetSlot("ContestNrSend", exchange->Sent);
+  SetSlot("Call", exchange->Call);
+  SetSlot("RSTR", exchange->RSTR);
+  SetSlot("ContestNrReceive", exchange->Received);
+  return clQSO;
 }
 
 TTextTemplate ParseTextTemplate(const QString& Line)
@@ -465,7 +511,9 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
   std::optional<QString> badLine;
   try {
     switch (Options.Type) {
-      case importCabrillo: ImportCabrilloLines(lines, merge); break;
+      case importCabrillo:
+        badLine = ImportCabrilloLines(lines, merge);
+        break;
       case importText: ImportTextLines(lines, merge); break;
       case importExcel: ImportExcelRows(sheet, ExcelMap, merge); break;
       default: {
@@ -481,8 +529,9 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
   merge.Commit();
   if (badLine) {
     MSG(*badLine,
-        Options.Type == importExcel ? QStringLiteral("Error import from Excel")
-                                    : QStringLiteral("Error import from text file"),
+        Options.Type == importExcel      ? QStringLiteral("Error import from Excel")
+        : Options.Type == importCabrillo ? QStringLiteral("Error import from Cabrillo")
+                                         : QStringLiteral("Error import from text file"),
         mbOK | mbIconError);
   }
   result.Counters = merge.Counters;

@@ -6,6 +6,7 @@
 // the record handler to its end (one commit, the result). Windows stay out:
 // the run reports through TImportRunHooks. Main thread only.
 
+#include "logstore/CabrilloFormat.h"
 #include "logstore/ImportMerge.h"
 #include "logstore/NewItemsCheck.h"
 
@@ -61,10 +62,13 @@ void SaveImportSetup(TQZIniFile& Settings, TImportType Type, const TImportSetup&
 
 // ---- Readers of one line or row into the slots
 
-// A Cabrillo "QSO:" line: frequency, mode, date, time, own call, RST and
-// exchange sent, call, RST and exchange received. False (slots empty) for
-// any other line or one whose frequency is no integer.
-bool ParseCabrilloLine(const QByteArray& Line);
+// What a line of a Cabrillo file is to the import.
+enum TCabrilloLineKind { clOther, clQSO, clBadQSO };
+// A Cabrillo "QSO:" line: frequency (kHz or a band designator), mode, date,
+// time, own call, then the sent exchange, the call and the received exchange
+// as Layout (the log's contest) reads them. clOther for any other line,
+// clBadQSO for a QSO line that does not read; both leave the slots empty.
+TCabrilloLineKind ParseCabrilloLine(const QByteArray& Line, const TCabrilloLayout& Layout = {});
 
 // The columns of a text template: for each of the letters the first and
 // last character position (from 1; 0 when not in the template).

@@ -4,13 +4,15 @@
 
 namespace {
 
-// Operating-condition suffixes that say nothing about the prefix.
+// Operating-condition and licence-class suffixes that say nothing about the
+// prefix (/A, /E, /J, /M, /MM, /P, /QRP, ...). A single letter behind the
+// call is never a prefix either (ES2O/B is a beacon); one in front is
+// (F/G3ABC).
 bool IsConditionSuffix(const QString& Part)
 {
-  static const QStringList suffixes = {QStringLiteral("P"),    QStringLiteral("M"), QStringLiteral("MM"),
-                                       QStringLiteral("AM"),   QStringLiteral("A"), QStringLiteral("QRP"),
+  static const QStringList suffixes = {QStringLiteral("MM"), QStringLiteral("AM"), QStringLiteral("QRP"),
                                        QStringLiteral("QRPP"), QStringLiteral("LH")};
-  return suffixes.contains(Part);
+  return (Part.size() == 1 && Part.at(0).isLetter()) || suffixes.contains(Part);
 }
 
 bool IsSingleDigit(const QString& Part)
@@ -18,10 +20,12 @@ bool IsSingleDigit(const QString& Part)
   return Part.size() == 1 && Part.at(0).isDigit();
 }
 
-// The prefix of one part: up to its last digit, else two letters and "0".
+// The prefix of one part: up to its last digit, else its first two
+// characters and "0". A leading digit alone is part of the country prefix
+// (9A, 4X, 6Y), not its numeral: 9A/EI8KW is 9A0.
 QString PrefixOfPart(const QString& Part)
 {
-  for (qsizetype i = Part.size() - 1; i >= 0; --i) {
+  for (qsizetype i = Part.size() - 1; i >= 1; --i) {
     if (Part.at(i).isDigit()) {
       return Part.left(i + 1);
     }
@@ -35,7 +39,7 @@ void SplitCall(const QString& Call, QString& Base, QString& Designator)
 {
   QStringList parts;
   for (const QString& part : Call.trimmed().toUpper().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-    if (!IsConditionSuffix(part)) {
+    if (parts.isEmpty() || !IsConditionSuffix(part)) {
       parts << part;
     }
   }

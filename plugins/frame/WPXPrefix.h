@@ -6,11 +6,12 @@
 #include <QChar>
 #include <QString>
 
-// The call up to and including its last digit; without a digit its first two
-// letters and "0". A portable designator becomes the prefix ("PA/N8BJQ" is
-// PA0, "N8BJQ/KH9" KH9), a bare "/digit" replaces the digit ("W1AW/4" is W4),
-// and /P, /M, /MM, /QRP and the like are ignored. Empty when the call yields
-// none.
+// The call up to and including its last digit; without a digit behind its
+// first character its first two characters and "0" ("9A/EI8KW" is 9A0). A
+// portable designator becomes the prefix ("PA/N8BJQ" is PA0, "N8BJQ/KH9"
+// KH9), a bare "/digit" replaces the digit ("W1AW/4" is W4), and /A, /E, /J,
+// /M, /MM, /P, /QRP, any other single letter behind the call and the like are
+// ignored. Empty when the call yields none.
 QString WPXPrefix(const QString& Call);
 
 // The digit of the call's area: the last character of its prefix, or a null

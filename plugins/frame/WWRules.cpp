@@ -16,14 +16,15 @@ int ClassPoints(const TCallCountry& Country, int OtherContinent, int OwnCountry,
   return Country.MainPref == Station().Country ? OwnCountry : Rest;
 }
 
-// The start of Received up to its first LF, as a two-digit zone; a text that
-// is not a whole number stays as typed.
-QString ReceivedZone(const QString& Received)
+// The start of Received up to its first LF, as a zone number written in
+// two digits or plain, so that "05", "5" and "5 " are one multiplier; a text
+// that is not a whole number stays as typed.
+QString ReceivedZone(const QString& Received, bool TwoDigits)
 {
   const QString zone = Received.section(QLatin1Char('\n'), 0, 0).trimmed();
   bool ok = false;
   const int number = zone.toInt(&ok);
-  return ok ? ZoneText(number, true) : zone;
+  return ok ? ZoneText(number, TwoDigits) : zone;
 }
 
 }  // namespace
@@ -75,7 +76,8 @@ int TWWZoneRules::FromCallNr(const QString& Call, const QString& Received, const
   if (country.MainPref.isEmpty()) {
     return 0;
   }
-  MultInfo = JoinLines({Received, country.MainPref});
+  // Written as the call's own zone is in GetFrom_Call.
+  MultInfo = JoinLines({ReceivedZone(Received, false), country.MainPref});
   return ClassPoints(country, 3, 0, Station().Continent == QLatin1String("NA") ? 2 : 1);
 }
 
@@ -136,7 +138,7 @@ int TWWRttyRules::FromCallNr(const QString& Call, const QString& Received, const
   if (country.MainPref.isEmpty()) {
     return 0;
   }
-  QStringList lines = {ReceivedZone(Received), country.MainPref};
+  QStringList lines = {ReceivedZone(Received, true), country.MainPref};
   if (RttyWVE.contains(country.MainPref) && Received.contains(QLatin1Char('\n'))) {
     lines << Received.section(QLatin1Char('\n'), 1);
   }

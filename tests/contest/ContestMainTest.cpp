@@ -270,25 +270,41 @@ TEST_F(ContestFlowTest, DeletesOnlyItsOwnLastQSO)
   EXPECT_EQ(FContest->LastSessionQSO(), first);
 }
 
-// The tables' rows as text, for comparing two runs.
+// A table's rows as text, for comparing two runs.
+QStringList TableText(TQZTable& Table)
+{
+  QStringList text;
+  for (int r = 0; r < Table.RecordCount(); ++r) {
+    Table.GotoRec(r);
+    QStringList row;
+    for (int f = 0; f < Table.Fields().Count(); ++f) {
+      row << Table.Fields().Fields(f)->AsString();
+    }
+    text << row.join(',');
+  }
+  return text << "--";
+}
+
+// The worked tables' rows.
 QStringList TablesText()
 {
   QStringList text;
-  auto add = [&text](TQZTable& table) {
-    for (int r = 0; r < table.RecordCount(); ++r) {
-      table.GotoRec(r);
-      QStringList row;
-      for (int f = 0; f < table.Fields().Count(); ++f) {
-        row << table.Fields().Fields(f)->AsString();
-      }
-      text << row.join(',');
-    }
-    text << "--";
-  };
   for (const auto& table : ContestCfg().WkdMults) {
-    add(*table);
+    text << TableText(*table);
   }
   return text;
+}
+
+// Call, ContestMults and ContestPoints of every QSO of a log.
+QStringList ScoredRows(TLogDataModule& Module, const QString& Log)
+{
+  QStringList rows;
+  TSqlStatement q =
+      Module.LogConnection.Prepare("SELECT Call, ContestMults, ContestPoints FROM " + Log + " ORDER BY KeyField");
+  while (q.Step()) {
+    rows << q.ColumnText(0) + " " + q.ColumnText(1) + " " + q.ColumnText(2);
+  }
+  return rows;
 }
 
 TEST_F(ContestFlowTest, RecalculationOverTwoLogsMatchesLoggingOneByOne)
@@ -306,14 +322,7 @@ TEST_F(ContestFlowTest, RecalculationOverTwoLogsMatchesLoggingOneByOne)
   // The recalculation makes the score table anew: no reference is kept.
   auto score = [this]() -> TQZTable& { return FSession->DataModule().StatisticTable(); };
   ASSERT_EQ(score().RecordCount(), 2);
-  const QStringList logged = [&] {
-    QStringList rows;
-    TSqlStatement q = FModule->LogConnection.Prepare("SELECT Call, ContestMults, ContestPoints FROM Log2");
-    while (q.Step()) {
-      rows << q.ColumnText(0) + " " + q.ColumnText(1) + " " + q.ColumnText(2);
-    }
-    return rows;
-  }();
+  const QStringList logged = ScoredRows(*FModule, "Log2");
   // Spoil the open log's values: the recalculation writes them back.
   FModule->LogConnection.Execute("UPDATE Log2 SET ContestMults = 'x', ContestPoints = 99");
 
@@ -325,12 +334,7 @@ TEST_F(ContestFlowTest, RecalculationOverTwoLogsMatchesLoggingOneByOne)
   EXPECT_EQ(TablesText(), tables);
   ASSERT_TRUE(score().Find("BandMode", {"20M CW"}, true));
   EXPECT_EQ(score().FieldByName("QSO")->AsInteger(), 4);
-  TSqlStatement q = FModule->LogConnection.Prepare("SELECT Call, ContestMults, ContestPoints FROM Log2");
-  QStringList rows;
-  while (q.Step()) {
-    rows << q.ColumnText(0) + " " + q.ColumnText(1) + " " + q.ColumnText(2);
-  }
-  EXPECT_EQ(rows, logged);
+  EXPECT_EQ(ScoredRows(*FModule, "Log2"), logged);
 
   // A write that fails part-way leaves log and tables as they were.
   FModule->LogConnection.Execute("UPDATE Log2 SET ContestMults = 'kept'");
@@ -343,6 +347,69 @@ TEST_F(ContestFlowTest, RecalculationOverTwoLogsMatchesLoggingOneByOne)
   EXPECT_EQ(TablesText(), tables);
   ASSERT_TRUE(score().Find("BandMode", {"20M CW"}, true));
   EXPECT_EQ(score().FieldByName("QSO")->AsInteger(), 4);
+}
+
+// W1AW three times on 20 m and once on 40 m: the window logs each dupe with
+// no points and no multiplier, also when the exchange was typed after the
+// status (whose points come from the exchange alone), and the recalculation
+// scores the log as the window did: 3 points on 20 m, not 9.
+TEST_F(ContestFlowTest, DupesScoreNothingLiveAndWhenRecalculated)
+{
+  LogCall("W1AW");
+  LogCall("W1AW");
+  QString error;
+  ASSERT_NE(FContest->AppendQSOInLog(QSOWith("W1AW", "5"), {"5", "K"}, 3, error), 0) << error.toStdString();
+  LogCall("W1AW", "40M");
+  const QStringList live = ScoredRows(*FModule, "Log1");
+  EXPECT_EQ(live, QStringList({"W1AW 5/K 3", "W1AW -/- 0", "W1AW -/- 0", "W1AW 5/K 3"}));
+  TQZTable& score = FSession->DataModule().StatisticTable();
+  ASSERT_TRUE(score.Find("BandMode", {"20M CW"}, true));
+  EXPECT_EQ(score.FieldByName("QSO")->AsInteger(), 3);
+  EXPECT_EQ(score.FieldByName("Points")->AsInteger(), 3);
+  const QStringList liveTables = TablesText() + TableText(score);
+
+  FModule->LogConnection.Execute("UPDATE Log1 SET ContestMults = 'x', ContestPoints = 99");
+  ASSERT_TRUE(FContest->RecalculateContest(nullptr, error)) << error.toStdString();
+  EXPECT_EQ(ScoredRows(*FModule, "Log1"), live);
+  EXPECT_EQ(TablesText() + TableText(FSession->DataModule().StatisticTable()), liveTables);
+}
+
+// With "Dupes after" 30 minutes a QSO is a dupe while the call's last QSO on
+// the band and mode is younger than that; zones received as "4" and "04"
+// are one zone.
+class ContestDupeAfterTest : public TContestLogTest {
+protected:
+  ContestDupeAfterTest() { FDupeAfter = 30; }
+  void AddContestQSO(const char* Call, int Minute, const char* Received)
+  {
+    ResetInsertParameters();
+    SetValue(*FModule, "Call", QString::fromLatin1(Call));
+    SetValue(*FModule, "BandADIF", QStringLiteral("20M"));
+    SetValue(*FModule, "Mode", QStringLiteral("CW"));
+    SetValue(*FModule, "DateQSO", 46000);
+    SetValue(*FModule, "TimeQSO", (12 * 60 + Minute) / 1440.0);
+    SetValue(*FModule, "ContestName", ContestCfg().ContestName);
+    SetValue(*FModule, "ContestNrReceive", QString::fromLatin1(Received));
+    FModule->ExecuteInsertLogCommand();
+  }
+};
+
+TEST_F(ContestDupeAfterTest, RecalculationKeepsTheWindowsDupeRule)
+{
+  AddContestQSO("W1AW", 0, "5");
+  AddContestQSO("W1AW", 20, "05");  // 20 minutes after: dupe
+  AddContestQSO("W1AW", 45, "5 ");  // 25 minutes after the dupe: dupe
+  AddContestQSO("W1AW", 80, "5");   // 35 minutes after: counts again
+  AddContestQSO("VE3AA", 81, "4");
+  AddContestQSO("VA3XX", 82, "04");  // the same zone and country
+  QString error;
+  ASSERT_TRUE(FContest->RecalculateContest(nullptr, error)) << error.toStdString();
+  EXPECT_EQ(ScoredRows(*FModule, "Log1"),
+            QStringList({"W1AW 5/K 3", "W1AW -/- 0", "W1AW -/- 0", "W1AW -/- 3", "VE3AA 4/VE 3", "VA3XX -/- 3"}));
+  TQZTable& score = FSession->DataModule().StatisticTable();
+  ASSERT_TRUE(score.Find("BandMode", {"20M CW"}, true));
+  EXPECT_EQ(score.FieldByName("Points")->AsInteger(), 12);
+  EXPECT_EQ(score.FieldByName("WAZ")->AsInteger(), 2);
 }
 
 TEST_F(ContestFlowTest, WorkerChecksDupesWhileTheMainThreadLogs)

@@ -138,8 +138,8 @@ protected:
 };
 
 // The QSO lines of the fixture log, column for column: 14.025 MHz as 14025,
-// 7.0255 MHz right-aligned as 7025, 144.3 MHz as 144300, RST 59 padded, the
-// dialog's call on every line, mode codes of Cabrillo 3.
+// 7.0255 MHz right-aligned as 7025, 144.3 MHz as the band designator 144,
+// RST 59 padded, the dialog's call on every line, mode codes of Cabrillo 3.
 TEST_F(ExportFormatsTest, CabrilloGoldenLog)
 {
   const TExportQuery query = AllQSOs();
@@ -169,7 +169,7 @@ TEST_F(ExportFormatsTest, CabrilloGoldenLog)
       "SOAPBOX: Great fun",
       "QSO: 14025 CW 2021-03-05 1432 N0CALL        599 001    AB1CDE        599 123    0",
       "QSO:  7025 PH 2021-03-05 1440 N0CALL        59  002    DL2XYZ        57  0456   0",
-      "QSO: 144300 DG 2021-03-06 0001 N0CALL        -10 003    OK1ABCDEFGHIJ -12 17     0",
+      "QSO:   144 DG 2021-03-06 0001 N0CALL        -10 003    OK1ABCDEFGHIJ -12 17     0",
       "QSO: 28400 RY 2021-03-06 2359 N0CALL        599 004    K9QZO         599 05     0",
       "END-OF-LOG:",
   };
@@ -226,9 +226,6 @@ TEST_F(ExportFormatsTest, CabrilloMatchesTheFormatAndReadsBack)
   const QString table = fmt.mid(section).section(u'\n', 1, 1).mid(4);
   ASSERT_EQ(table, "FREQ,5;MODE,2;DATE,10;TIME,4;MYCALL,13;RST_S,3;EXC_S,6;HISCALL,13;RST_R,3;EXCH,6;TX,1");
   for (const QString& line : lines.filter(QRegularExpression("^QSO:"))) {
-    if (line.contains("144300")) {
-      continue;  // a frequency of six digits widens its column, as the format allows
-    }
     int position = 5;  // behind "QSO: "
     for (const QString& column : table.split(u';')) {
       const int width = column.section(u',', 1).toInt();
@@ -251,6 +248,7 @@ TEST_F(ExportFormatsTest, CabrilloMatchesTheFormatAndReadsBack)
   EXPECT_EQ(modes.value(1), "SSB");
   EXPECT_EQ(modes.value(3), "RTTY");
   EXPECT_THAT(Column("ContestNrReceive"), ElementsAre("123", "0456", "17", "05"));
+  EXPECT_THAT(Column("BandADIF"), ElementsAre("20M", "40M", "2M", "10M"));
 }
 
 // Cabrillo's five modes as TrustedQSL maps them to ADIF modes, and the

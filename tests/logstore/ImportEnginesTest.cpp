@@ -7,6 +7,7 @@
 #include "Utils/NeighbourServices.h"
 #include "logstore/ADIFExport.h"
 #include "logstore/ADIFReader.h"
+#include "logstore/CabrilloExport.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/ImportEngines.h"
 #include "logstore/LogRows.h"
@@ -125,46 +126,169 @@ TEST_F(ImportEnginesTest, UnreadableAdifFileSaysSoAndShowsNoCounts)
   EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("Can not read file:"));
 }
 
-// Real Cabrillo logs: every QSO line becomes a QSO, header lines and the
-// X-QSO line do not; PH is SSB, the transmitter number is ignored.
-TEST_F(ImportEnginesTest, CabrilloLogsOfOtherPrograms)
+// Real Cabrillo logs read row by row by the layout their CONTEST: tag
+// picks: header lines and the X-QSO line are no QSOs, PH is SSB, the
+// transmitter number is dropped, and the exchange words land in their own
+// fields however many there are (with "Check dupes" on, none is a dupe of
+// another). The WPX log of bad style gives its CONTEST: tag only after its
+// first QSO line.
+TEST_F(ImportEnginesTest, CabrilloLogsReadByTheirContestLayout)
 {
   struct TCase {
     const char* File;
-    int QSOs;
-    const char* FirstCall;
-    const char* FirstMode;
+    QStringList Rows;  // Call|RSTS|ContestNrSend|RSTR|ContestNrReceive|Freq|Mode
   };
-  const TCase cases[] = {{"cabrillo/ftl_cqww.v3.cabrillo", 5, "K9QZO", "SSB"},
-                         {"cabrillo/ftl_rdxc.v3.cabrillo", 3, nullptr, nullptr},
-                         {"cabrillo/thxo_iaru.log", 1, "EI0HQ", "CW"}};
+  const TCase cases[] = {
+      {"cabrillo/ftl_arrl_sweepstakes.v3.cabrillo",
+       {"K8MM||1 M 38 CT||1 Q 92 MI|14|CW", "K3TX||2 M 38 CT||1 A 59 EPA|14|CW", "W4DAN||3 M 38 CT||1 A 77 TN|14|CW",
+        "K1BG||4 M 38 CT||2 U 68 WMA|14|CW", "K5AF||5 M 38 CT||10 A 60 STX|14|CW"}},
+      {"cabrillo/cqvhf_layout.cbr",
+       {"K1ABC||FN31||FN21|50|SSB", "VE2XYZ||FN31||FN35|50|CW", "N3QQ/R||FN31||FM19|50|DG", "N2DEF||FN31||FN20|144|SSB",
+        "KB1GHI||FN31||FN42|144|CW"}},
+      {"cabrillo/ftl_cqww.v3.cabrillo",
+       {"K9QZO|59|05|59|04|3.799|SSB", "P29AS|59|05|59|28|14.256|SSB", "4S7TWG|59|05|59|22|21.25|SSB",
+        "JT1FAX|59|05|59|23|28.53|SSB", "WA6MIC|59|05|59|03|7.25|SSB"}},
+      {"cabrillo/ftl_cqwpx.v3.cabrillo", {"S50A|599|1|599|4|7.005|CW", "EF8M|599|2|599|34|7.006|CW"}},
+      {"cabrillo/thxo_CQWPX_bad_style.log", {"S50A|599|1|599|4|7.005|CW", "EF8M|599|2|599|34|7.006|CW"}},
+      {"cabrillo/thxo_iaru.log", {"EI0HQ|599|28|599|IRTS|21|CW"}},
+      {"cabrillo/ftl_rdxc.v3.cabrillo",
+       {"PA0ADT|599|UL|599|001|14.045|CW", "RL3A|599|UL|599|MA|7.001|CW", "RA1AIP|599|UL|599|SP|7.001|CW"}},
+  };
+  const QString row =
+      "Call||'|'||ifnull(RSTS,'')||'|'||ContestNrSend||'|'||ifnull(RSTR,'')||'|'||"
+      "ContestNrReceive||'|'||printf('%g',Freq)||'|'||Mode";
   for (const TCase& c : cases) {
     const QString table = QString::fromLatin1(c.File).section(u'/', 1).section(u'.', 0, 0);
     FModule->CreateTable(table);
     ASSERT_TRUE(FModule->SetLogName(table));
-    const TImportRunResult result = Run(importCabrillo, TestDataFile(c.File));
-    EXPECT_EQ(result.Counters.AddRecords, c.QSOs) << c.File;
-    if (c.FirstCall != nullptr) {
-      EXPECT_EQ(Column("Call").value(0), c.FirstCall) << c.File;
-      EXPECT_EQ(Column("Mode").value(0), c.FirstMode) << c.File;
-    }
+    TImportRunOptions options;
+    options.Setup.DoubleCheck = true;  // no QSO is taken for a dupe of another
+    const TImportRunResult result = Run(importCabrillo, TestDataFile(c.File), options);
+    EXPECT_EQ(result.Counters.AddRecords, c.Rows.size()) << c.File;
+    EXPECT_EQ(result.Counters.DupeRecords, 0) << c.File;
+    EXPECT_EQ(result.Counters.BadRecords, 0) << c.File;
+    EXPECT_EQ(Column(row).join('\n').toStdString(), c.Rows.join('\n').toStdString()) << c.File;
   }
-  EXPECT_EQ(Column("ContestNrReceive").value(0), "IRTS");
-  EXPECT_EQ(Column("ContestNrSend").value(0), "28");
+  // The band designators of the VHF log give the bands.
+  ASSERT_TRUE(FModule->SetLogName("cqvhf_layout"));
+  EXPECT_EQ(Column("BandADIF"), QStringList({"6M", "6M", "6M", "2M", "2M"}));
+  EXPECT_TRUE(TestMessages().AllText().isEmpty()) << TestMessages().AllText().toStdString();
 }
 
+// The NAQP log: name and location each way, no RST.
+TEST_F(ImportEnginesTest, CabrilloNAQPLogKeepsNameAndLocation)
+{
+  const TImportRunResult result = Run(importCabrillo, TestDataFile("cabrillo/ftl_naqb.v3.cabrillo"));
+  EXPECT_EQ(result.Counters.AddRecords, 14);
+  EXPECT_EQ(Column("Call").value(12), "KH6LC");
+  EXPECT_EQ(Column("ContestNrSend"), QStringList(14, "TREY CA"));
+  EXPECT_EQ(Column("ContestNrReceive").value(12), "LLOYD HI");
+  EXPECT_EQ(Column("Freq").value(12), "21.048");
+}
+
+// A QSO line that fits neither its contest's layout nor the shape of a QSO
+// line is counted bad and quoted with its line number, never stored with
+// its words shifted; the good lines around it go in.
+TEST_F(ImportEnginesTest, CabrilloLineThatFitsNoLayoutIsAnErrorEntry)
+{
+  const QString file = WriteFile("ww.log",
+                                 "START-OF-LOG: 3.0\r\n"
+                                 "CONTEST: CQ-WW-CW\r\n"
+                                 "QSO: 14025 CW 2021-03-05 1432 DL1ABC 599 14 K1XYZ 599 05\r\n"
+                                 "QSO: 14026 CW 2021-03-05 1433 DL1ABC 599 14 K2XYZ 599\r\n"
+                                 "QSO: 14O27 CW 2021-03-05 1434 DL1ABC 599 14 K3XYZ 599 05\r\n"
+                                 "QSO: 14028 CW 2021-13-05 1435 DL1ABC 599 14 K4XYZ 599 05\r\n"
+                                 "QSO: 14029 CW 2021-03-05 1436 DL1ABC 599 14 05 599 K5XYZ\r\n"
+                                 "QSO: 14030 CW 2021-03-05 1437 DL1ABC 599 14 K6XYZ 599 5 0\r\n"
+                                 "END-OF-LOG:\r\n");
+  const TImportRunResult result = Run(importCabrillo, file);
+  EXPECT_EQ(Column("Call"), QStringList({"K1XYZ", "K6XYZ"}));
+  EXPECT_EQ(Column("ContestNrReceive"), QStringList({"05", "5"}));
+  EXPECT_EQ(result.Counters.BadRecords, 4);
+  EXPECT_EQ(result.Counters.TotalRecords, 6);
+  const std::string text = TestMessages().AllText().toStdString();
+  EXPECT_THAT(text, HasSubstr("4 QSO lines do not fit the layout of CQ-WW-CW"));
+  for (const char* line : {"Line 4: QSO: 14026", "Line 5: QSO: 14O27", "Line 6:", "Line 7:"}) {
+    EXPECT_THAT(text, HasSubstr(line));
+  }
+  EXPECT_FALSE(FModule->LogConnection.InTransaction());
+}
+
+// Layouts by contest, and the general rule: the first call sign behind the
+// own call ends the sent exchange.
 TEST_F(ImportEnginesTest, CabrilloLineFields)
 {
-  ASSERT_TRUE(ParseCabrilloLine("QSO: 14025 RY 2021-03-05 1432 DL1ABC 599 001 K1XYZ 579 123"));
+  ASSERT_EQ(ParseCabrilloLine("QSO: 14025 RY 2021-03-05 1432 DL1ABC 599 001 K1XYZ 579 123"), clQSO);
   EXPECT_EQ(Slot("Freq"), "14.025");
   EXPECT_EQ(Slot("Mode"), "RTTY");
   EXPECT_EQ(Slot("DateQSO"), "20210305");
   EXPECT_EQ(Slot("TimeQSO"), "1432");
   EXPECT_EQ(Slot("Operator"), "DL1ABC");
+  EXPECT_EQ(Slot("RSTR"), "579");
   EXPECT_EQ(Slot("ContestNrReceive"), "123");
-  EXPECT_FALSE(ParseCabrilloLine("QSO: 14O25 CW 2021-03-05 1432 DL1ABC 599 001 K1XYZ 579 123"));
-  EXPECT_FALSE(ParseCabrilloLine("qso: 14025 CW 2021-03-05 1432 DL1ABC 599 001 K1XYZ 579 123"));
-  EXPECT_FALSE(ParseCabrilloLine("CALLSIGN: DL1ABC"));
+  EXPECT_EQ(ParseCabrilloLine("QSO: 14O25 CW 2021-03-05 1432 DL1ABC 599 001 K1XYZ 579 123"), clBadQSO);
+  EXPECT_TRUE(Slot("Call").isEmpty());
+  EXPECT_EQ(ParseCabrilloLine("qso: 14025 CW 2021-03-05 1432 DL1ABC 599 001 K1XYZ 579 123"), clOther);
+  EXPECT_EQ(ParseCabrilloLine("X-QSO: 14025 CW 2021-03-05 1432 DL1ABC 599 001 K1XYZ 579 123"), clOther);
+  EXPECT_EQ(ParseCabrilloLine("CALLSIGN: DL1ABC"), clOther);
+
+  struct TCase {
+    const char* Contest;
+    const char* Line;
+    const char* Expected;  // Call|RSTS|ContestNrSend|RSTR|ContestNrReceive|Freq, or "" for a bad line
+  };
+  const TCase cases[] = {
+      // The general rule for a contest not in the table, and for none.
+      {"", "QSO: 14000 CW 2009-11-07 2100 W1AW 1 M 38 CT K8MM 1 Q 92 MI", "K8MM||1 M 38 CT||1 Q 92 MI|14"},
+      {"ARRL-VHF-JUN", "QSO: 144 PH 2009-06-13 1800 W1AW FN31 K1ABC FN21", "K1ABC||FN31||FN21|144"},
+      {"ARRL-FD", "QSO: 7000 CW 2020-06-27 1800 W1AW 3A CT K1ABC 10A EMA", "K1ABC||3A CT||10A EMA|7"},
+      {"JIDX-CW", "QSO: 7010 CW 2021-04-10 0700 DL1ABC 599 14 JA1XYZ 599 10 1", "JA1XYZ|599|14|599|10|7.01"},
+      {"", "QSO: 14000 CW 2009-11-07 2100 W1AW 599 CT 14", ""},
+      // The table: editions of a contest share its layout.
+      {"CQ-WW-SSB", "QSO: 3799 PH 2000-10-26 0711 AA1ZZZ 59 05 K9QZO 59 4 1", "K9QZO|59|05|59|4|3.799"},
+      {"CQ-WW-RTTY", "QSO: 14080 RY 2019-09-28 0000 K1ZZ 599 05 MA DL1ABC 599 14 DX",
+       "DL1ABC|599|05 MA|599|14 DX|14.08"},
+      {"CQ-WPX-RTTY", "QSO: 14080 RY 2019-02-09 0000 K1ZZ 599 1 DL1ABC 599 12", "DL1ABC|599|1|599|12|14.08"},
+      {"ARRL-DX-CW", "QSO: 14025 CW 2021-02-20 0000 DL1ABC 599 100 W1AW 599 CT", "W1AW|599|100|599|CT|14.025"},
+      {"ARRL-SS-SSB", "QSO: 14250 PH 2009-11-21 2100 W1AW 1 M 38 CT K8MM 1 Q 92", ""},
+      {"DARC-WAEDC-CW", "QSO: 14025 CW 2021-08-14 0000 K1ZZ 599 1 DL1ABC 599 123", "DL1ABC|599|1|599|123|14.025"},
+      {"CQ-VHF", "QSO: 50 PH 2009-07-18 1800 W1AW FN31 K1ABC FN21", "K1ABC||FN31||FN21|50"},
+      {"CQ-VHF", "QSO: 50 PH 2009-07-18 1800 W1AW FN31 FN21 K1ABC", ""},
+      {"CQ-VHF", "QSO: 50 PH 2009-07-18 1800 W1AW FN31 K1ABC", ""},
+      {"IARU-HF", "QSO: 21000 CW 2016-07-09 1354 DJ3EI 599 28 EI0HQ 599 IRTS", "EI0HQ|599|28|599|IRTS|21"},
+      {"NAQP-SSB", "QSO: 14250 PH 2014-01-18 1800 N5KO TREY CA N4PN PAUL", ""},
+  };
+  for (const TCase& c : cases) {
+    const TCabrilloLineKind kind = ParseCabrilloLine(c.Line, CabrilloLayout(c.Contest));
+    const QString fields = QStringList({Slot("Call"), Slot("RSTS"), Slot("ContestNrSend"), Slot("RSTR"),
+                                        Slot("ContestNrReceive"), Slot("Freq")})
+                               .join(u'|');
+    EXPECT_EQ(kind, *c.Expected ? clQSO : clBadQSO) << c.Contest << " / " << c.Line;
+    EXPECT_EQ(kind == clQSO ? fields : QString(), c.Expected) << c.Contest << " / " << c.Line;
+  }
+}
+
+// Cabrillo's band designators from 50 MHz up: written instead of kHz, read
+// back into the band.
+TEST_F(ImportEnginesTest, CabrilloBandDesignators)
+{
+  const std::pair<double, const char*> written[] = {
+      {14.025, "14025"}, {49.99, "49990"},     {50.125, "50"},   {70.2, "70"},     {144.3, "144"},   {222.1, "222"},
+      {432.2, "432"},    {903.1, "902"},       {1296.2, "1.2G"}, {2304.1, "2.3G"}, {3400.1, "3.4G"}, {5760.1, "5.7G"},
+      {10368.1, "10G"},  {24048.1, "24G"},     {47088.1, "47G"}, {76032.1, "75G"}, {122250, "122G"}, {134928, "134G"},
+      {241920, "241G"},  {474000000, "LIGHT"}, {60.0, "60000"}};
+  for (const auto& [MHz, field] : written) {
+    EXPECT_EQ(CabrilloFrequency(MHz), field) << MHz;
+    const std::optional<double> read = CabrilloFieldMHz(QLatin1String(field));
+    ASSERT_TRUE(read.has_value()) << field;
+    if (MHz >= 50 && MHz != 60.0) {
+      EXPECT_EQ(CabrilloBandDesignator(*read), field) << field << " reads " << *read;
+    }
+  }
+  EXPECT_EQ(CabrilloFieldMHz("1.2g"), 1240.0);
+  EXPECT_EQ(CabrilloFieldMHz("137"), 0.137);
+  EXPECT_FALSE(CabrilloFieldMHz("2M").has_value());
+  EXPECT_FALSE(CabrilloFieldMHz("-7000").has_value());
 }
 
 // Template, data line, slot, expected slot text.

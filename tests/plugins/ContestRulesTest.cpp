@@ -41,7 +41,12 @@ const TQSOCase QSOs[] = {
     {"contest_ww_cw", &EuropeDL, "DL2BB", "20M", "CW", nullptr, 0, "<LAST_NR>14", "14\nDL", "own country"},
     {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", nullptr, 2, "<LAST_NR>4", "4\nVE",
      "own continent, North American"},
-    {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "04", 2, "", "04\nVE", "received zone as typed"},
+    // A received zone is a number, written as GetFrom_Call writes the zone.
+    {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "04", 2, "", "4\nVE", "received zone 04 is zone 4"},
+    {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "4", 2, "", "4\nVE", "and so is 4"},
+    {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "4 ", 2, "", "4\nVE", "and \"4 \""},
+    {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "04\n", 2, "", "4\nVE", "and a zone with an empty line"},
+    {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "x4", 2, "", "x4\nVE", "no number: as typed"},
     {"contest_ww_ssb", &AmericaK, "QQ1QQ", "20M", "CW", nullptr, 0, "", "", "no country"},
     {"contest_ww_rtty", &EuropeDL, "F5AA", "20M", "CW", nullptr, 2, "<LAST_NR>14", "14\nF", "RTTY: own continent"},
     {"contest_ww_rtty", &EuropeDL, "K1AR", "20M", "CW", nullptr, 3, "<LAST_NR>05\nMA", "05\nK\nMA",

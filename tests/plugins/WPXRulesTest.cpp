@@ -47,9 +47,19 @@ TEST(WPXRules, PointsAndMultipliersFollowTheRules)
 TEST(WPXRules, ThePrefixComesFromTheCall)
 {
   PrepareHost();
+  // The examples of the CQ WPX rules first, then the kinds of call that
+  // once went wrong.
   const char* const cases[][2] = {
-      {"N8BJQ", "N8"},     {"WD8AAA", "WD8"},    {"HG19XX", "HG19"}, {"LY1000X", "LY1000"}, {"XEFTJW", "XE0"},
-      {"PA/N8BJQ", "PA0"}, {"N8BJQ/KH9", "KH9"}, {"W1AW/4", "W4"},   {"K1ABC/P", "K1"},     {"K1ABC/QRP", "K1"},
+      {"N8BJQ", "N8"},       {"WD8AAA", "WD8"},   {"HG19XX", "HG19"},
+      {"LY1000X", "LY1000"}, {"XEFTJW", "XE0"},  // no numeral: zero behind the first two letters
+      {"PA/N8BJQ", "PA0"},   {"N8BJQ/PA", "PA0"}, {"N8BJQ/KH9", "KH9"},
+      {"W1AW/4", "W4"},      {"K1ABC/P", "K1"},   {"K1ABC/QRP", "K1"},
+      {"K1ABC/M", "K1"},     {"K1ABC/A", "K1"},   {"K1ABC/J", "K1"},  // licence classes are no prefixes
+      {"OH2ABC/E", "OH2"},   {"ES2O/B", "ES2"},                       // nor is a beacon's /B
+      {"F/G3ABC", "F0"},                                              // a single letter in front is
+      {"9A/EI8KW", "9A0"},                                            // a designator whose only digit leads
+      {"4X/N8BJQ", "4X0"},   {"6Y/K1ABC", "6Y0"}, {"9A1AA", "9A1"},
+      {"4X4AA", "4X4"},      {"3DA0RS", "3DA0"},  {"2E0ABC", "2E0"},
   };
   TLoadedPlugin plugin(QStringLiteral("contest_wpx_cw"));
   plugin.SetStation(EuropeDL);
