@@ -68,14 +68,25 @@ QString EntryProblem(const QString& Section, const QString& Ident, const QString
   return {};
 }
 
+// True when Line is a section header: "[" name "]" as the whole line, or,
+// with TrimHeaderLines, with blanks and tabs around it; Name is the name.
+bool ReadSectionHeader(QStringView Line, bool TrimHeaderLines, QString& Name)
+{
+  const QStringView header = TrimHeaderLines ? Line.trimmed() : Line;
+  if (header.size() < 2 || header.front() != u'[' || header.back() != u']') {
+    return false;
+  }
+  Name = header.mid(1, header.size() - 2).toString();
+  return true;
+}
+
 // One settings line: a section header, a "Key=Value" entry, or nothing.
-void ParseLine(QStringView Line, QString& Section, std::vector<TNameValueRec>& Entries)
+void ParseLine(QStringView Line, bool TrimHeaderLines, QString& Section, std::vector<TNameValueRec>& Entries)
 {
   if (Line.isEmpty() || Line.front() == u';') {
     return;
   }
-  if (Line.front() == u'[' && Line.back() == u']') {
-    Section = Line.mid(1, Line.size() - 2).toString();
+  if (ReadSectionHeader(Line, TrimHeaderLines, Section)) {
     return;
   }
   const qsizetype equals = Line.indexOf(u'=');
@@ -89,7 +100,7 @@ void ParseLine(QStringView Line, QString& Section, std::vector<TNameValueRec>& E
 
 // The entries of a settings text, sorted by name; of a name given twice the
 // value that came last in the file is kept.
-std::vector<TNameValueRec> ParseEntries(QStringView Text)
+std::vector<TNameValueRec> ParseEntries(QStringView Text, bool TrimHeaderLines)
 {
   const qsizetype nul = Text.indexOf(QChar(u'\0'));
   if (nul >= 0) {
@@ -103,7 +114,7 @@ std::vector<TNameValueRec> ParseEntries(QStringView Text)
     while (end < Text.size() && Text[end] != u'\r' && Text[end] != u'\n') {
       ++end;
     }
-    ParseLine(Text.mid(start, end - start), section, entries);
+    ParseLine(Text.mid(start, end - start), TrimHeaderLines, section, entries);
     start = end + ((end + 1 < Text.size() && Text[end] == u'\r' && Text[end + 1] == u'\n') ? 2 : 1);
   }
   std::stable_sort(entries.begin(), entries.end(),
@@ -213,7 +224,9 @@ bool IsListItemKey(QStringView Key, QStringView Ident, int Count)
 
 }  // namespace
 
-TQZIniFile::TQZIniFile(const QString& AFileName)
+TQZIniFile::TQZIniFile(const QString& AFileName) : TQZIniFile(AFileName, false) {}
+
+TQZIniFile::TQZIniFile(const QString& AFileName, bool TrimHeaderLines) : FTrimHeaderLines(TrimHeaderLines)
 {
   if (!AFileName.isEmpty()) {
     LoadNewIniFile(AFileName, false);
@@ -254,7 +267,7 @@ bool TQZIniFile::LoadNewIniFile(const QString& AFileName, bool SaveCurrIniFile)
   }
   std::vector<TNameValueRec> entries;
   if (read) {
-    entries = ParseEntries(DecodeTextFile(bytes));
+    entries = ParseEntries(DecodeTextFile(bytes), FTrimHeaderLines);
   }
   const TLock lock(FLock);
   FNameValueRec = std::move(entries);

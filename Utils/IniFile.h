@@ -30,6 +30,11 @@ public:
   // An empty FileName gives an empty store that is never saved on
   // destruction; any other name is loaded and SaveWhenExit set.
   explicit TQZIniFile(const QString& FileName);
+  // TrimHeaderLines: a section header may have blanks and tabs around it, as
+  // in the rig description files, written for a reader that trims its lines.
+  // The settings files keep the exact rule: there a line is a header only
+  // when "[" and "]" are its first and last characters.
+  TQZIniFile(const QString& FileName, bool TrimHeaderLines);
   // Saves when SaveWhenExit is set, the store has a file and it changed.
   ~TQZIniFile();
   TQZIniFile(const TQZIniFile&) = delete;
@@ -185,6 +190,7 @@ private:
   mutable std::recursive_mutex FLock;
   std::vector<TNameValueRec> FNameValueRec;
   QString FFileName;
+  const bool FTrimHeaderLines = false;
   bool FChanged = false;
   // Counts changes, so that a save clears FChanged only when nothing changed
   // while it was writing.

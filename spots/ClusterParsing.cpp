@@ -7,6 +7,7 @@
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -61,11 +62,43 @@ bool KHzToSpotFreq(double KHz, quint64& Freq)
   return Freq > 0;
 }
 
-// Both parsers' common ending: the fields every line form carries.
+// The low edge of the band plan's lowest band, Hz; 0 without a band plan.
+quint64 LowestBandFreq()
+{
+  double lowest = 0;
+  for (const TBand& band : GetBandPlanSegments()) {
+    if (lowest == 0 || band.Low < lowest) {
+      lowest = band.Low;
+    }
+  }
+  return quint64(std::llround(lowest * 1000000.0));
+}
+
+// A spotter is a call, with a cluster's marks ("-2", "-#" of a skimmer, "-@"
+// of a web spot): letters, digits, "/", "-", "#" and "@" only. Anything else
+// ("$QRM") is no station that spotted.
+bool IsSpotterCall(const QString& Spotter)
+{
+  return !Spotter.isEmpty() && std::all_of(Spotter.begin(), Spotter.end(), [](QChar C) {
+    return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || (C >= u'0' && C <= u'9') || C == u'/' || C == u'-' ||
+           C == u'#' || C == u'@';
+  });
+}
+
+bool IsTimeOfDay(int Hours, int Minutes)
+{
+  return Hours >= 0 && Hours <= 23 && Minutes >= 0 && Minutes <= 59;
+}
+
+// Both parsers' common ending: the fields every line form carries. A line
+// from the network is checked first: a time of day such as 9961Z, a
+// frequency below the band plan's lowest band or a spotter that is no call
+// make no spot.
 bool FillParsedSpot(TSpot& Spot, const QString& Spotter, double KHz, const QString& DXCall, const QString& Comment,
                     int Hours, int Minutes)
 {
-  if (!KHzToSpotFreq(KHz, Spot.Freq)) {
+  if (!IsTimeOfDay(Hours, Minutes) || !IsSpotterCall(Spotter) || !KHzToSpotFreq(KHz, Spot.Freq) ||
+      Spot.Freq < LowestBandFreq()) {
     return false;
   }
   Spot.SetSpotterCall(Spotter);

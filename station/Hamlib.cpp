@@ -154,6 +154,7 @@ bool THamlibThread::Connect()
   freeaddrinfo(found);
   FReader.Clear();
   FStatusStep = 0;
+  FSplitReadable = true;
   return FSocket >= 0;
 }
 
@@ -169,13 +170,18 @@ void THamlibThread::Disconnect()
 bool THamlibThread::PollStep()
 {
   if (!FHamlib.NoStatusCommands) {
-    const THamlibRequest request = StatusRequest(FStatusStep);
+    const bool splitOn = FHamlib.HamlibData().Split == ParamBit(pmSplitOn);
+    const THamlibRequest request = StatusRequest(FStatusStep, FSplitReadable, splitOn);
     QList<QByteArray> lines;
     if (!Exchange(RequestText(request), request, lines)) {
       return false;
     }
+    // A radio that cannot tell split is not asked again on this link.
+    if (request == hrSplit && IsReportReply(lines)) {
+      FSplitReadable = false;
+    }
     FHamlib.ApplyReply(request, lines);
-    FStatusStep = (FStatusStep + 1) % 3;
+    FStatusStep = (FStatusStep + 1) % StatusCycleLength(FSplitReadable, splitOn);
   }
   // The pause between status requests; queued commands go out as they come.
   const qint64 pauseEnd = NowMs() + FHamlib.StatusCommandPollInterval;

@@ -5,12 +5,14 @@
 // radio 2 on 4534) and ends only that child; in network mode it reaches a
 // rigctld elsewhere. The reader thread owns the socket: it connects (and
 // reconnects after any socket error or time-out, waiting 0.5 s doubling to
-// 10 s), polls frequency, mode and PTT, pairs each request with its whole
-// reply, and sends the queued commands in the pauses. It stores readings in
-// the back end's state, read by the main thread as a snapshot under a lock,
-// and raises the radio's atomic `CATParamsChanged` flag; it never calls the
-// main thread. The main thread creates, queues and destroys; destroying
-// sends what is still queued and releases PTT before the link closes.
+// 10 s), polls frequency, mode, PTT and split (with the transmit frequency
+// while split is on; a radio that cannot tell split is not asked again on
+// that link), pairs each request with its whole reply, and sends the queued
+// commands in the pauses. It stores readings in the back end's state, read
+// by the main thread as a snapshot under a lock, and raises the radio's
+// atomic `CATParamsChanged` flag; it never calls the main thread. The main
+// thread creates, queues and destroys; destroying sends what is still queued
+// and releases PTT before the link closes.
 
 #include "Utils/ThreadHelper.h"
 #include "station/ChildProgram.h"
@@ -68,7 +70,8 @@ private:
   int FSocket = -1;
   int FWakeFd = -1;
   int FStatusStep = 0;
-  bool FPttKeyed = false;  // the last PTT command sent was "T 1"
+  bool FSplitReadable = true;  // the radio answers "s" with its split state
+  bool FPttKeyed = false;      // the last PTT command sent was "T 1"
   std::atomic<bool> FClosing{false};
   std::atomic<qint64> FCloseDeadline{0};
   THamlibReplyReader FReader;

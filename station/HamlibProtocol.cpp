@@ -24,6 +24,13 @@ const std::array<std::pair<quint32, const char*>, 8> ModeNames = {{
     {ParamBit(pmFM), "FM"},
 }};
 
+// rigctld's data modes, read as the band plan's data modes.
+const std::array<std::pair<quint32, const char*>, 3> DataModeNames = {{
+    {ParamBit(pmDIG_U), "PKTUSB"},
+    {ParamBit(pmDIG_L), "PKTLSB"},
+    {ParamBit(pmFM), "PKTFM"},
+}};
+
 // Every mode name a "m" reply may hold.
 const QStringList HamlibModeNames = {
     "USB",    "LSB",    "CW",    "CWR",     "RTTY",    "RTTYR", "AM",  "FM",  "WFM", "AMS",
@@ -48,6 +55,7 @@ int ReplyLineCount(THamlibRequest Request, const QByteArray& FirstLine)
 {
   switch (Request) {
     case hrMode:
+    case hrSplit:
       return IsReportLine(FirstLine) ? 1 : 2;
     case hrSet:
     case hrExtended:
@@ -57,14 +65,15 @@ int ReplyLineCount(THamlibRequest Request, const QByteArray& FirstLine)
   }
 }
 
-bool ApplyFreqLine(const QByteArray& Line, THamlibData& Data)
+// A frequency line into Freq; values of 100000 Hz or less are no frequency.
+bool ApplyFreqLine(const QByteArray& Line, quint64& Freq)
 {
   bool number = false;
   const quint64 freq = Line.toULongLong(&number);
-  if (!number || freq <= LowestFreq || freq == Data.Freq) {
+  if (!number || freq <= LowestFreq || freq == Freq) {
     return false;
   }
-  Data.Freq = freq;
+  Freq = freq;
   return true;
 }
 
@@ -76,6 +85,19 @@ bool ApplyModeLine(const QByteArray& Line, THamlibData& Data)
   }
   Data.Mode = mode;
   Data.ModeInt = ModeToInt(mode);
+  return true;
+}
+
+bool ApplySplitLine(const QByteArray& Line, THamlibData& Data)
+{
+  if (Line != "0" && Line != "1") {
+    return false;
+  }
+  const quint32 split = Line == "1" ? ParamBit(pmSplitOn) : ParamBit(pmSplitOff);
+  if (split == Data.Split) {
+    return false;
+  }
+  Data.Split = split;
   return true;
 }
 
@@ -113,18 +135,32 @@ QString IntToMode(quint32 ModeInt)
 
 quint32 ModeToInt(const QString& Mode)
 {
-  for (const auto& [bit, name] : ModeNames) {
-    if (Mode == QLatin1String(name)) {
-      return bit;
+  const auto bitOf = [&Mode](const auto& Names) -> quint32 {
+    for (const auto& [bit, name] : Names) {
+      if (Mode == QLatin1String(name)) {
+        return bit;
+      }
     }
-  }
-  return 0;
+    return 0;
+  };
+  const quint32 bit = bitOf(ModeNames);
+  return bit != 0 ? bit : bitOf(DataModeNames);
 }
 
-THamlibRequest StatusRequest(int Step)
+int StatusCycleLength(bool SplitReadable, bool SplitOn)
 {
-  constexpr THamlibRequest Cycle[] = {hrFreq, hrMode, hrPtt};
-  return Cycle[Step % 3];
+  return SplitReadable ? (SplitOn ? 5 : 4) : 3;
+}
+
+THamlibRequest StatusRequest(int Step, bool SplitReadable, bool SplitOn)
+{
+  constexpr THamlibRequest Cycle[] = {hrFreq, hrMode, hrPtt, hrSplit, hrSplitFreq};
+  return Cycle[Step % StatusCycleLength(SplitReadable, SplitOn)];
+}
+
+bool IsReportReply(const QList<QByteArray>& Lines)
+{
+  return IsReportLine(Lines.value(0));
 }
 
 QByteArray RequestText(THamlibRequest Request)
@@ -136,6 +172,10 @@ QByteArray RequestText(THamlibRequest Request)
       return QByteArrayLiteral("m");
     case hrPtt:
       return QByteArrayLiteral("t");
+    case hrSplit:
+      return QByteArrayLiteral("s");
+    case hrSplitFreq:
+      return QByteArrayLiteral("i");
     default:
       return QByteArray();
   }
@@ -207,11 +247,15 @@ bool ApplyStatusReply(THamlibRequest Request, const QList<QByteArray>& Lines, TH
   }
   switch (Request) {
     case hrFreq:
-      return ApplyFreqLine(line, Data);
+      return ApplyFreqLine(line, Data.Freq);
     case hrMode:
       return ApplyModeLine(line, Data);
     case hrPtt:
       return ApplyPttLine(line, Data);
+    case hrSplit:
+      return ApplySplitLine(line, Data);
+    case hrSplitFreq:
+      return ApplyFreqLine(line, Data.FreqTx);
     default:
       return false;
   }

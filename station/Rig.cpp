@@ -299,7 +299,7 @@ void TRig::SendSetCommand(const TRigCommand& Command, qint64 Value)
 bool TRig::SetCommandBytes(const TRigCommand& Command, qint64 Value, QByteArray& Bytes) const
 {
   qint64 scaled = 0;
-  const bool scaledOk = !Command.SetValue.InUse || ScaleSetValue(Value, Command.SetValue.Multiply, scaled);
+  const bool scaledOk = !Command.SetValue.InUse || ScaleSetValue(Value, Command.SetValue, scaled);
   if (scaledOk && BuildSetCommand(Command, scaled, Bytes)) {
     return true;
   }

@@ -2,10 +2,14 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/MessagesHook.h"
 #include "Utils/StringUtils.h"
 #include "platform/CodePage.h"
 
+#include <QFileInfo>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,6 +114,35 @@ TValidate MaskAndBits(const QString& Mask, const QString& Bits)
   validate.Bits = HexBytes(Bits);
   validate.Bits.SetByteArrayLength(validate.Mask.Length());
   return validate;
+}
+
+// Hex pairs, with dots between them allowed ("0D", "0D.0A").
+bool IsHexBytesText(const QString& Text)
+{
+  QString digits = Text;
+  digits.remove(QLatin1Char('.'));
+  const auto isHexDigit = [](QChar C) {
+    const QChar upper = C.toUpper();
+    return (C >= u'0' && C <= u'9') || (upper >= u'A' && upper <= u'F');
+  };
+  return !digits.isEmpty() && digits.size() % 2 == 0 && std::all_of(digits.begin(), digits.end(), isHexDigit);
+}
+
+// A reply end given as hex pairs (ReplyEnd=0D, as files give a carriage
+// return) is its bytes; any other text gives Other.
+QByteArray HexReplyEndOr(const QString& Text, const QByteArray& Other)
+{
+  return IsHexBytesText(Text) ? HexBytes(Text).ByteArray() : Other;
+}
+
+// A status command's reply end: the text of "(" text ")" or hex pairs; any
+// other form ends nothing.
+QByteArray StatusReplyEnd(const QString& Text)
+{
+  if (IsParenthesized(Text) && Text.endsWith(QLatin1Char(')'))) {
+    return ParenthesizedBytes(Text);
+  }
+  return HexReplyEndOr(Text, QByteArray());
 }
 
 // An empty or missing length is 0; any other text must be an integer.
@@ -222,9 +255,10 @@ TFlag ParseFlag(const QString& Text)
 TRigCommands::TRigCommands(const QString& FileName, bool CheckSetAnswer, bool NoStatusCommands)
 {
   Clear();
-  TQZIniFile file(FileName);
+  TQZIniFile file(FileName, true);
   file.SaveWhenExit = false;
   FIniFile = &file;
+  FFileName = FileName;
   try {
     ReadSections(CheckSetAnswer, NoStatusCommands);
   } catch (const EConvertError& E) {
@@ -297,13 +331,13 @@ void TRigCommands::ReadStatusCommandFromIniFile()
   if (command.ReplyLength == 0) {
     command.ReplyLength = command.Validate.Bits.Length();
   }
-  const QString replyEnd = Key("ReplyEnd");
-  if (IsParenthesized(replyEnd) && replyEnd.endsWith(QLatin1Char(')'))) {
-    command.ReplyEnd = ParenthesizedBytes(replyEnd);
-  }
+  command.ReplyEnd = StatusReplyEnd(Key("ReplyEnd"));
   for (const QString& text : PrefixedValues(QStringLiteral("VALUE"))) {
-    command.GetValues.push_back(ParseValue(text));
-    ReadableParams |= command.GetValues.back().ParamID;
+    const TValue value = ParseValue(text);
+    if (KnownFormat(value, text, "the value is not read")) {
+      command.GetValues.push_back(value);
+      ReadableParams |= value.ParamID;
+    }
   }
   for (const QString& text : PrefixedValues(QStringLiteral("FLAG"))) {
     command.Flags.push_back(ParseFlag(text));
@@ -327,16 +361,34 @@ void TRigCommands::ReadSetCommandFromIniFile(bool CheckSetAnswer)
   if (CheckSetAnswer) {
     command.Validate = ParseValidate(Key("Validate"));
     command.ReplyLength = ReplyLengthOf(Key("ReplyLength"));
-    command.ReplyEnd = EncodeText8(Key("ReplyEnd"));
+    // A set command's reply end in any other form is taken as it stands.
+    const QString replyEnd = Key("ReplyEnd");
+    command.ReplyEnd = HexReplyEndOr(replyEnd, EncodeText8(replyEnd));
   }
   const QString value = Key("Value");
   if (!value.isEmpty()) {
     command.SetValue = ParseValue(value);
+    if (!KnownFormat(command.SetValue, value, "the command is not sent")) {
+      return;
+    }
   }
   command.InUse = true;
   command.ParamID = ParamNameToBit(FSection);
   WriteableParams |= command.ParamID;
   SetCommands[StrToParam(FSection)] = command;
+}
+
+// A number in a format this reader does not know would be sent as zeros or
+// read as 0: such a value is left out, and the file's author told where.
+bool TRigCommands::KnownFormat(const TValue& Value, const QString& Text, const char* Consequence) const
+{
+  if (Value.Format != vfNone) {
+    return true;
+  }
+  AddToMessagesList(QStringLiteral("Rig file ") + QFileInfo(FFileName).fileName() + QStringLiteral(", section [") +
+                    FSection + QStringLiteral("]: unknown value format \"") + Text.section(QLatin1Char('|'), 2, 2) +
+                    QStringLiteral("\"; ") + QLatin1String(Consequence));
+  return false;
 }
 
 QStringList TRigCommands::PrefixedValues(const QString& Prefix) const

@@ -70,8 +70,10 @@ class TRigCommands {
 public:
   // Reads the file (a missing one gives no commands). A section that cannot
   // be read ends the reading with "Can not open " and the file name; the
-  // sections before it stay in force. Without CheckSetAnswer the set
-  // commands expect no reply; with NoStatusCommands there are none.
+  // sections before it stay in force. A value in an unknown format is left
+  // out (a set command with one is not used), reported in the messages
+  // window. Without CheckSetAnswer the set commands expect no reply; with
+  // NoStatusCommands there are none.
   TRigCommands(const QString& FileName, bool CheckSetAnswer, bool NoStatusCommands);
 
   void Clear();
@@ -95,7 +97,12 @@ private:
   // in the store's order, as their values.
   QStringList PrefixedValues(const QString& Prefix) const;
   QString Key(const char* Name) const;
+  // False, with one line in the messages window naming the file and the
+  // section and ending with Consequence, when Value (read from Text) has no
+  // format this reader knows.
+  bool KnownFormat(const TValue& Value, const QString& Text, const char* Consequence) const;
 
+  QString FFileName;
   QString FSection;
   const TQZIniFile* FIniFile = nullptr;
 };

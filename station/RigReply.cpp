@@ -193,9 +193,9 @@ TReplyVerdict ReadReply(TComPort& Port, const TRigCommand& Command, int TimeoutM
   return rvTimeout;
 }
 
-bool ScaleSetValue(qint64 Value, double Multiply, qint64& Scaled)
+bool ScaleSetValue(qint64 Value, const TValue& Field, qint64& Scaled)
 {
-  return RoundToInt64(double(Value) * Multiply, Scaled);
+  return RoundToInt64(double(Value) * Field.Multiply + Field.Add, Scaled);
 }
 
 bool BuildSetCommand(const TRigCommand& Command, qint64 Value, QByteArray& Bytes)

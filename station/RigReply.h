@@ -61,9 +61,10 @@ bool ExpectsReply(const TRigCommand& Command);
 TReplyVerdict ReadReply(TComPort& Port, const TRigCommand& Command, int TimeoutMs, TRigData* State,
                         TQZByteArray& Data, const std::function<bool()>& Stop);
 
-// Value scaled as a set command sends it: Value x Multiply, rounded half to
-// even (the offset Add is not applied); false when it leaves 64 bits.
-bool ScaleSetValue(qint64 Value, double Multiply, qint64& Scaled);
+// Value scaled as a set command's field says: Value x Multiply + Add (the
+// files' offset, applied as a reply's value applies its own), rounded half to
+// even; false when it leaves 64 bits.
+bool ScaleSetValue(qint64 Value, const TValue& Field, qint64& Scaled);
 
 // The bytes of set command Command for Value (already scaled): the command
 // as it is without a value field, else with the value formatted into its

@@ -349,7 +349,7 @@ void TTrxData::SetFreqFlags(quint32 Readable, quint32 Writeable)
 bool TTrxData::OpenHamlib()
 {
   OpenCATSetupFile(QStringLiteral("Hamlib"));
-  SetFreqFlags(ParamBit(pmFreq), ParamBit(pmFreq));
+  SetFreqFlags(ParamBit(pmFreq) | ParamBit(pmFreqA) | ParamBit(pmFreqB), ParamBit(pmFreq));
   FHamlib = std::make_unique<THamlib>(*FCATSetupFile, FNumberRadio, CATParamsChanged);
   FShownLink = CATLink();
   return FHamlib->Active();
@@ -498,9 +498,13 @@ void TTrxData::GetDataFromHamlib()
   if (!FHamlib) {
     return;
   }
+  // rigctld gives the receive frequency as VFO A's and, while split is on,
+  // the transmit frequency as VFO B's.
   const THamlibData data = FHamlib->HamlibData();
-  LogDataChange(data.Freq, data.Freq, data.Freq, data.ModeInt, data.Tx, 0, 0, ParamBit(pmSplitOff), ParamBit(pmVfoA), 0,
-                0);
+  const bool split = data.Split == ParamBit(pmSplitOn);
+  const quint64 tx = split && data.FreqTx != 0 ? data.FreqTx : data.Freq;
+  LogDataChange(data.Freq, data.Freq, tx, data.ModeInt, data.Tx, 0, 0, data.Split,
+                split ? ParamBit(pmVfoAB) : ParamBit(pmVfoA), 0, 0);
   const TCATLink link = CATLink();
   if (link != FShownLink) {
     FShownLink = link;

@@ -132,6 +132,33 @@ TEST_F(TIniFileTest, KeysOfTheEmptySectionFollowTheHeaderDirectly)
   EXPECT_EQ(lines.mid(3), (QList<QByteArray>{"Top=1\r\n", "\r\n", "[S]\r\n", "k=v\r\n"}));
 }
 
+// Rig description files were written for a reader that trims header lines;
+// the settings files keep the exact rule, so a line that only looks like a
+// header there stays where it was.
+TEST_F(TIniFileTest, HeaderLinesWithBlanksCountOnlyWhereTrimmed)
+{
+  const QString fileName = PathOf(QStringLiteral("rig.ini"));
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[pmPitch]\r\nCommand=pitch\r\n[pmSplitOn]\t\t\r\nCommand=split\r\n  [pmTx] \r\nCommand=tx\r\n");
+  file.close();
+  TQZIniFile trimmed(fileName, true);
+  trimmed.SaveWhenExit = false;
+  EXPECT_EQ(trimmed.ReadString("pmPitch", "Command", ""), QStringLiteral("pitch"));
+  EXPECT_EQ(trimmed.ReadString("pmSplitOn", "Command", ""), QStringLiteral("split"));
+  EXPECT_EQ(trimmed.ReadString("pmTx", "Command", ""), QStringLiteral("tx"));
+  // A reload keeps the rule.
+  ASSERT_TRUE(trimmed.ReloadIniFile());
+  EXPECT_EQ(trimmed.ReadString("pmSplitOn", "Command", ""), QStringLiteral("split"));
+
+  TQZIniFile exact(fileName);
+  exact.SaveWhenExit = false;
+  QStringList sections;
+  exact.GetSectionList(sections);
+  EXPECT_EQ(sections, QStringList{"pmPitch"});
+  EXPECT_EQ(exact.ReadString("pmPitch", "Command", ""), QStringLiteral("tx"));
+}
+
 TEST_F(TIniFileTest, SectionsWithASlashFromAFileSurviveARewrite)
 {
   struct TCase {

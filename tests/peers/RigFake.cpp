@@ -281,7 +281,7 @@ private:
     qint64 value = 0;
     if (field.InUse && field.Multiply != 0) {
       const TQZByteArray bytes(Received.mid(field.StartPos, field.Length));
-      value = qint64(std::nearbyint(double(UnformatValue(bytes, field.Format)) / field.Multiply));
+      value = qint64(std::nearbyint((double(UnformatValue(bytes, field.Format)) - field.Add) / field.Multiply));
     }
     switch (Param) {
       case pmFreq:

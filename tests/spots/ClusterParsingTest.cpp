@@ -75,8 +75,8 @@ TEST_F(ClusterParsingTest, CollectedLinesGiveTheirSpots)
     int Minute = 0;  // of the day
   } rows[] = {
       {"DX de CT3FW:", true, "CT3FW", 21004800, "HC2AO", "599 TKS(CW)QSL READ,QRZ.COM", 21 * 60 + 32},
-      // Any text before the colon is the spotter; the spot is the user's.
-      {"DX de $QRM:", true, "$QRM", 21004800, "HC2AO", "599 TKS(CW)QSL READ,QRZ.COM", 21 * 60 + 32},
+      // A spotter that is no call is no station that spotted.
+      {"DX de $QRM:", false},
       {"DX de DL6NAA:", true, "DL6NAA", 10368887000, "DL7VTX/B", "55s in JO50VFjo62 never hrd B4", 15 * 60 + 5},
       // A locator after the time is not part of the comment.
       {"DX de OK1TEH:", true, "OK1TEH", 144000000, "C0NTEST", "-> www.darkside.cz/qrv.php", 13 * 60 + 28},
@@ -86,8 +86,10 @@ TEST_F(ClusterParsingTest, CollectedLinesGiveTheirSpots)
       {"DX de 9K2/K2SES", false},
       // 9.3 THz is no frequency a spot can have.
       {"DX de DK1CS:", false},
-      {"DX de DH1TW:        23.0", true, "DH1TW", 23000, "DS1TW", "", 15 * 60 + 5},
+      // Below the band plan's lowest band (2190M from 135 kHz).
+      {"DX de DH1TW:        23.0", false},
       {"DX de DH1TW    234.0", false},
+      // Above the lowest band, though in none.
       {"DX de DH1TW:       234.0", true, "DH1TW", 234000, "DS1TW", "", 15 * 60 + 5},
       {"DX de DH1TW:     50105.0", true, "DH1TW", 50105000, "ZD6DYA", "", 15 * 60 + 5},
       {"PC11^", false},
@@ -161,8 +163,12 @@ TEST_F(ClusterParsingTest, FrequencyIsRoundedToTenHertzAndLimited)
       {"14074.1234", true, 14074120},
       {"7012.3", true, 7012300},
       // Exact halves of 10 Hz go to the even neighbour.
-      {"1.125", true, 1120},
-      {"1.375", true, 1380},
+      {"14074.125", true, 14074120},
+      {"14074.375", true, 14074380},
+      // The lowest band of the band plan begins at 135 kHz.
+      {"135.0", true, 135000},
+      {"134.99", false, 0},
+      {"23.0", false, 0},
       {"300000000.0", true, 300000000000},
       {"300000000.1", false, 0},
       {"0.0", false, 0},
@@ -174,6 +180,50 @@ TEST_F(ClusterParsingTest, FrequencyIsRoundedToTenHertzAndLimited)
     EXPECT_EQ(ParseDXSpotLine(LiveLine(QLatin1String(c.KHz), QStringLiteral("CQ CW")), spot), c.Matched) << c.KHz;
     EXPECT_EQ(spot.Freq, c.Freq) << c.KHz;
   }
+}
+
+// What a line from the network must hold to be a spot: a time of day, and a
+// spotter that is a call (with a cluster's marks); and a comment in UTF-8
+// stays as it was sent.
+TEST_F(ClusterParsingTest, ALineFromNoStationOrNoTimeIsNoSpot)
+{
+  const struct {
+    const char* Line;
+    bool Matched;
+    const char* Spotter = nullptr;
+    int Minute = 0;
+  } cases[] = {
+      {"DX de XX1XX:     14025.0  YY1YY        CQ CW                          2359Z", true, "XX1XX", 23 * 60 + 59},
+      {"DX de XX1XX:     14025.0  YY1YY        CQ CW                          0000Z", true, "XX1XX", 0},
+      {"DX de XX1XX:     14025.0  YY1YY        CQ CW                          9961Z", false},
+      {"DX de XX1XX:     14025.0  YY1YY        CQ CW                          2400Z", false},
+      {"DX de XX1XX:     14025.0  YY1YY        CQ CW                          1260Z", false},
+      {"DX de W3LPL-2-#: 14025.0  YY1YY        CW 12 dB 25 WPM CQ             1234Z", true, "W3LPL-2-#", 12 * 60 + 34},
+      {"DX de OH2BH-@:   14025.0  YY1YY        web spot                       1234Z", true, "OH2BH-@", 12 * 60 + 34},
+      {"DX de XX1XX/P:   14025.0  YY1YY        CQ CW                          1234Z", true, "XX1XX/P", 12 * 60 + 34},
+      {"DX de X X1:      14025.0  YY1YY        CQ CW                          1234Z", false},
+      {"DX de <b>X:      14025.0  YY1YY        CQ CW                          1234Z", false},
+      {"  14025.0 VP8LP       17-Dec-2026 9961Z tnx                        <G4ABC>", false},
+      {"  14025.0 VP8LP       17-Dec-2026 1758Z tnx                        <$QRM>", false},
+      {"  14025.0 VP8LP       17-Dec-2026 1758Z tnx                        <G4ABC>", true, "G4ABC", 17 * 60 + 58},
+  };
+  for (const auto& c : cases) {
+    TSpot spot;
+    EXPECT_EQ(ParseAnyLine(QLatin1String(c.Line), spot), c.Matched) << c.Line;
+    if (c.Matched) {
+      EXPECT_EQ(spot.GetSpotterCall(), QLatin1String(c.Spotter)) << c.Line;
+      EXPECT_EQ(MinuteOfDay(spot.DateTimeSpot), c.Minute) << c.Line;
+    } else {
+      EXPECT_EQ(SpotToRecordBytes(spot), SpotToRecordBytes(TSpot())) << c.Line;
+    }
+  }
+  // A UTF-8 comment keeps its letters.
+  const QString comment = QString::fromUtf8(
+      "Gr\xc3\xbc\xc3\x9f"
+      "e aus K\xc3\xb6ln \xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0");
+  TSpot spot;
+  ASSERT_TRUE(ParseDXSpotLine(LiveLine(QStringLiteral("14025.0"), comment), spot));
+  EXPECT_EQ(spot.GetInfo(), comment);
 }
 
 TEST_F(ClusterParsingTest, LiveLineIsCompletedFromTheTables)

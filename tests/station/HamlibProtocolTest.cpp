@@ -17,8 +17,13 @@ TEST(HamlibProtocolTest, ModeNamesBothWays)
   EXPECT_EQ(IntToMode(ParamBit(pmCW_L)), QStringLiteral("CWR"));
   EXPECT_EQ(ModeToInt(QStringLiteral("CWR")), ParamBit(pmCW_L));
   EXPECT_EQ(IntToMode(0), QStringLiteral("???"));
-  EXPECT_EQ(ModeToInt(QStringLiteral("PKTUSB")), 0u);
+  // The data modes read as the band plan's (FT8 is DIG_U there).
+  EXPECT_EQ(ModeToInt(QStringLiteral("PKTUSB")), ParamBit(pmDIG_U));
+  EXPECT_EQ(ModeToInt(QStringLiteral("PKTLSB")), ParamBit(pmDIG_L));
+  EXPECT_EQ(ModeToInt(QStringLiteral("PKTFM")), ParamBit(pmFM));
+  EXPECT_EQ(IntToMode(ParamBit(pmDIG_U)), QStringLiteral("RTTYR"));
   EXPECT_EQ(ModeToInt(QStringLiteral("usb")), 0u);
+  EXPECT_EQ(ModeToInt(QStringLiteral("ECSSUSB")), 0u);
 }
 
 TEST(HamlibProtocolTest, StatusReplies)
@@ -32,6 +37,8 @@ TEST(HamlibProtocolTest, StatusReplies)
     const char* Mode;
     quint32 ModeInt;
     quint32 Tx;
+    quint32 Split = ParamBit(pmSplitOff);
+    quint64 FreqTx = 0;
   };
   const quint32 rx = ParamBit(pmRx), tx = ParamBit(pmTx);
   const TCase cases[] = {
@@ -39,13 +46,24 @@ TEST(HamlibProtocolTest, StatusReplies)
       {"50000 is no frequency", hrFreq, {"50000"}, false, 14000000, "", 0, 1},
       {"not a number", hrFreq, {"VFOA"}, false, 14000000, "", 0, 1},
       {"an error report changes nothing", hrFreq, {"RPRT -11"}, false, 14000000, "", 0, 1},
-      {"PKTUSB then 3000: mode bit 0, passband ignored", hrMode, {"PKTUSB", "3000"}, true, 14000000, "PKTUSB", 0, 1},
+      {"PKTUSB then 3000: a data mode, passband ignored",
+       hrMode,
+       {"PKTUSB", "3000"},
+       true,
+       14000000,
+       "PKTUSB",
+       ParamBit(pmDIG_U),
+       1},
       {"USB", hrMode, {"USB", "2400"}, true, 14000000, "USB", ParamBit(pmSSB_U), 1},
       {"no mode", hrMode, {"None", "0"}, false, 14000000, "", 0, 1},
       {"transmit", hrPtt, {"1"}, true, 14000000, "", 0, tx},
       {"PTT 3 is transmit too", hrPtt, {"3"}, true, 14000000, "", 0, tx},
       {"receive", hrPtt, {"0"}, true, 14000000, "", 0, rx},
       {"PTT error", hrPtt, {"RPRT -11"}, false, 14000000, "", 0, 1},
+      {"split on, transmitting on VFO B", hrSplit, {"1", "VFOB"}, true, 14000000, "", 0, 1, ParamBit(pmSplitOn)},
+      {"split off", hrSplit, {"0", "VFOA"}, false, 14000000, "", 0, 1},
+      {"split unknown to the radio", hrSplit, {"RPRT -11"}, false, 14000000, "", 0, 1},
+      {"transmit frequency", hrSplitFreq, {"14080000"}, true, 14000000, "", 0, 1, ParamBit(pmSplitOff), 14080000},
   };
   for (const TCase& c : cases) {
     THamlibData data;
@@ -54,9 +72,30 @@ TEST(HamlibProtocolTest, StatusReplies)
     EXPECT_EQ(data.Mode, QLatin1String(c.Mode)) << c.Why;
     EXPECT_EQ(data.ModeInt, c.ModeInt) << c.Why;
     EXPECT_EQ(data.Tx, c.Tx) << c.Why;
+    EXPECT_EQ(data.Split, c.Split) << c.Why;
+    EXPECT_EQ(data.FreqTx, c.FreqTx) << c.Why;
     // The same reply again is no change.
     EXPECT_FALSE(ApplyStatusReply(c.Request, c.Lines, data)) << c.Why;
   }
+}
+
+// Frequency, mode and PTT always; split while the radio can tell it; the
+// transmit frequency while split is on.
+TEST(HamlibProtocolTest, ThePollCycle)
+{
+  const auto cycle = [](bool SplitReadable, bool SplitOn) {
+    QByteArray requests;
+    for (int step = 0; step < StatusCycleLength(SplitReadable, SplitOn); ++step) {
+      requests += RequestText(StatusRequest(step, SplitReadable, SplitOn));
+    }
+    return requests;
+  };
+  EXPECT_EQ(cycle(true, false), QByteArray("fmts"));
+  EXPECT_EQ(cycle(true, true), QByteArray("fmtsi"));
+  EXPECT_EQ(cycle(false, false), QByteArray("fmt"));
+  EXPECT_EQ(RequestText(StatusRequest(4, true, false)), QByteArray("f"));
+  EXPECT_TRUE(IsReportReply({"RPRT -11"}));
+  EXPECT_FALSE(IsReportReply({"0", "VFOA"}));
 }
 
 TEST(HamlibProtocolTest, RepliesPairedHoweverTheStreamIsCut)
@@ -80,6 +119,12 @@ TEST(HamlibProtocolTest, RepliesPairedHoweverTheStreamIsCut)
   EXPECT_EQ(lines, QList<QByteArray>{"RPRT -11"});
   ASSERT_TRUE(reader.TakeReply(hrSet, lines));
   EXPECT_EQ(lines, QList<QByteArray>{"RPRT 0"});
+  // A split reply is two lines, or one error report.
+  reader.Feed("1\nVFOB\nRPRT -11\n");
+  ASSERT_TRUE(reader.TakeReply(hrSplit, lines));
+  EXPECT_EQ(lines, (QList<QByteArray>{"1", "VFOB"}));
+  ASSERT_TRUE(reader.TakeReply(hrSplit, lines));
+  EXPECT_EQ(lines, QList<QByteArray>{"RPRT -11"});
   EXPECT_FALSE(reader.TakeReply(hrPtt, lines));
   // An extended reply runs to its RPRT line, however many lines come first.
   reader.Feed("get_level: RFPOWER\n0.5");

@@ -132,6 +132,44 @@ TEST_F(HamlibTest, NetworkRadioIsFollowedAndSet)
   EXPECT_EQ(radio.TrxBandRx(), QStringLiteral("40M"));
 }
 
+// What an FT8 operator's radio reports through rigctld: the data mode of
+// the band plan's FT8 segment, so a radio whose mode follows the band plan
+// is left in it; and split with its transmit frequency, which the radio
+// pair shows.
+TEST_F(HamlibTest, DataModesAndSplitAreFollowed)
+{
+  TRigctldPeer peer;
+  ASSERT_TRUE(peer.Listening());
+  TTrxData& radio = OpenNetworkRadio(peer);
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.CATLink() == clkUp; }));
+  peer.Rigctl({"F", "14074000"});
+  peer.Rigctl({"M", "PKTUSB", "3000"});
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TrxMode() == ParamBit(pmDIG_U); })) << radio.TrxMode();
+  EXPECT_EQ(radio.TrxFreqRx(), 14074000u);
+  peer.Rigctl({"M", "PKTLSB", "3000"});
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TrxMode() == ParamBit(pmDIG_L); }));
+  EXPECT_FALSE(radio.SplitOn());
+
+  peer.Rigctl({"S", "1", "VFOB"});
+  peer.Rigctl({"I", "14080000"});
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.SplitOn() && radio.TrxFreqTx() == 14080000; }))
+      << radio.SplitOn() << " " << radio.TrxFreqTx();
+  EXPECT_EQ(radio.TrxFreqRx(), 14074000u);
+  peer.Rigctl({"S", "0", "VFOA"});
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !radio.SplitOn() && radio.TrxFreqTx() == 14074000; }));
+
+  // The mode from the band plan: on the FT8 segment that is DIG_U, which
+  // PKTUSB is, so the radio is not switched to another mode.
+  radio.SetModeFrom(mfBandMap);
+  peer.Rigctl({"M", "PKTUSB", "3000"});
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TrxMode() == ParamBit(pmDIG_U); }));
+  EXPECT_EQ(radio.TrxModeName(), QStringLiteral("FT8"));
+  peer.Rigctl({"F", "14074100"});
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TrxFreqRx() == 14074100; }));
+  EXPECT_EQ(peer.Rigctl({"m"}).value(0), QStringLiteral("PKTUSB"));
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+}
+
 TEST_F(HamlibTest, ALostRigctldIsShownAndFollowedAgain)
 {
   TRigctldPeer peer;

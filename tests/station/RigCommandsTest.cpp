@@ -3,6 +3,7 @@
 // sections), the parameter names, and every shipped file of Rigs/ loading
 // cleanly.
 
+#include "Utils/MessagesHook.h"
 #include "Utils/StringUtils.h"
 #include "station/RigCommands.h"
 #include "tests/support/RecordingMessageSink.h"
@@ -149,6 +150,74 @@ TEST_F(RigCommandsTest, SectionsInTheStoresOrder)
             ParamBit(pmFreqA) | ParamBit(pmSplitOn) | StateUnknown);
 }
 
+// What the files of the public collection write and a strict reader missed:
+// header lines with blanks after "]" (IC-7200's [pmSplitOn]), reply ends as
+// hex pairs (AR8600, ADT-200A), and a value format this reader does not know
+// (FT-950's vfTextUD), which is refused and reported once, naming the place.
+TEST_F(RigCommandsTest, FilesAreReadAsTheirAuthorsMeantThem)
+{
+  struct TReadCase {
+    const char* Why;
+    QByteArray Text;
+    TRigParam Param;     // the set command looked at; pmNone: the first status command
+    QByteArray Command;  // its bytes; empty: not in use
+    QByteArray ReplyEnd;
+    int Values;           // of the status command
+    const char* Message;  // the messages window's line, or none
+  };
+  const TReadCase cases[] = {
+      {"a header with tabs after it",
+       "[pmSplitOn]\t\t\t\r\nCommand=FEFE76E0.0F01.FD\r\n[pmPitch]\r\n"
+       "Command=FEFE76E0.1409.0000.FD\r\nValue=6|2|vfBcdBU|0.425|-127.5\r\n",
+       pmSplitOn, Hex("FEFE76E00F01FD"), "", 0, nullptr},
+      {"the section after it keeps its own command",
+       "[pmSplitOn]\t\t\nCommand=FEFE76E0.0F01.FD\n[pmPitch]\n"
+       "Command=FEFE76E0.1409.0000.FD\nValue=6|2|vfBcdBU|0.425|-127.5\n",
+       pmPitch, Hex("FEFE76E014090000FD"), "", 0, nullptr},
+      {"blanks before a header", "  [pmTx] \nCommand=(TX1;)\n", pmTx, "TX1;", "", 0, nullptr},
+      {"a status end in hex",
+       "[STATUS1]\nCommand=24.46.52.31.3F.0D\nReplyEnd=0D\n"
+       "Value1=4|13|vfText|1|0|pmFreqA\n",
+       pmNone, Hex("244652313F0D"), "\r", 1, nullptr},
+      {"a status end of two bytes", "[STATUS1]\nCommand=(FA;)\nReplyEnd=0D.0A\n", pmNone, "FA;", "\r\n", 0, nullptr},
+      {"a status end in parentheses", "[STATUS1]\nCommand=(FA;)\nReplyEnd=(;)\n", pmNone, "FA;", ";", 0, nullptr},
+      {"a status end in no form", "[STATUS1]\nCommand=(FA;)\nReplyEnd=;\n", pmNone, "FA;", "", 0, nullptr},
+      {"a set end in hex", "[pmCW_U]\nCommand=4D44350D\nReplyEnd=0D\n", pmCW_U, "MD5\r", "\r", 0, nullptr},
+      {"a set end of a dot in hex", "[pmCW_U]\nCommand=4D44350D\nReplyEnd=2E\n", pmCW_U, "MD5\r", ".", 0, nullptr},
+      {"a set end as it stands", "[pmCW_U]\nCommand=(MD3;)\nReplyEnd=(;)\n", pmCW_U, "MD3;", "(;)", 0, nullptr},
+      {"a set value in an unknown format", "[pmRitOffset]\nCommand=(RC;RU00000;)\nValue=6|5|vfTextUD|1|0\n",
+       pmRitOffset, "", "", 0,
+       "Rig file Test rig.ini, section [pmRitOffset]: unknown value format \"vfTextUD\"; the command is not sent"},
+      {"a status value in an unknown format",
+       "[STATUS1]\nCommand=(IF;)\nValue1=2|9|vfText|1|0|pmFreq\nValue2=18|5|vfWhat|1|0|pmRitOffset\n", pmNone, "IF;",
+       "", 1, "Rig file Test rig.ini, section [STATUS1]: unknown value format \"vfWhat\"; the value is not read"},
+  };
+  QStringList lines;
+  SetMessagesListHandler([&lines](const QString& Text) { lines << Text; });
+  for (const TReadCase& c : cases) {
+    lines.clear();
+    TestMessages().Clear();
+    const TRigCommands rig = Load(c.Text);
+    EXPECT_EQ(TestMessages().Count(), 0u) << c.Why << qPrintable(TestMessages().AllText());
+    EXPECT_EQ(lines, c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList()) << c.Why;
+    if (c.Param == pmNone) {
+      ASSERT_EQ(rig.StatusCommands.size(), 1u) << c.Why;
+      const TRigCommand& status = rig.StatusCommands[0];
+      EXPECT_EQ(status.CommandArray.ByteArray().toHex(), c.Command.toHex()) << c.Why;
+      EXPECT_EQ(status.ReplyEnd.toHex(), c.ReplyEnd.toHex()) << c.Why;
+      EXPECT_EQ(int(status.GetValues.size()), c.Values) << c.Why;
+      EXPECT_EQ(rig.ReadableParams & ParamBit(pmRitOffset), 0u) << c.Why;
+      continue;
+    }
+    const TRigCommand& set = rig.SetCommands[c.Param];
+    EXPECT_EQ(set.InUse, !c.Command.isEmpty()) << c.Why;
+    EXPECT_EQ(set.CommandArray.ByteArray().toHex(), c.Command.toHex()) << c.Why;
+    EXPECT_EQ(set.ReplyEnd.toHex(), c.ReplyEnd.toHex()) << c.Why;
+    EXPECT_EQ((rig.WriteableParams & ParamBit(c.Param)) != 0, set.InUse) << c.Why;
+  }
+  SetMessagesListHandler(nullptr);
+}
+
 TEST_F(RigCommandsTest, SwitchesLeaveOutStatusAndReplies)
 {
   const QByteArray text =
@@ -230,6 +299,8 @@ TEST(ShippedRigFilesTest, EveryFileLoads)
   const QDir rigs(TestProgramFolder() + QStringLiteral("/Rigs"));
   const QStringList files = rigs.entryList({QStringLiteral("*.ini")}, QDir::Files);
   ASSERT_GE(files.size(), 20);
+  QStringList lines;
+  SetMessagesListHandler([&lines](const QString& Text) { lines << Text; });
   for (const QString& file : files) {
     TestMessages().Clear();
     const TRigCommands rig(rigs.filePath(file), true, false);
@@ -238,4 +309,9 @@ TEST(ShippedRigFilesTest, EveryFileLoads)
     EXPECT_NE(rig.ReadableParams & (ParamBit(pmFreq) | ParamBit(pmFreqA)), 0u) << qPrintable(file);
     EXPECT_NE(rig.WriteableParams & (ParamBit(pmFreq) | ParamBit(pmFreqA)), 0u) << qPrintable(file);
   }
+  SetMessagesListHandler(nullptr);
+  // One value format the reader does not know, told once: its RIT offset
+  // is not set rather than sent as zeros.
+  EXPECT_EQ(lines, QStringList{"Rig file FT-950.ini, section [pmRitOffset]: unknown value format \"vfTextUD\"; the "
+                               "command is not sent"});
 }

@@ -1,10 +1,11 @@
 // The serial CAT engine against the rig fake (tests/peers) over a socat pty
 // pair, with the shipped IC-7300 file (CI-V: BCD, echo and FB) and FT-991
 // file (text): init, the status cycle and set commands seen through the
-// radio pair; set commands leaving in call order; a frequency for the VFO
-// in use on a radio without a command of its own; a silent radio; numbers
-// that do not fit their field; a radio that cannot be opened; and the QSO
-// entry's radio menu switching to the engine.
+// radio pair; the bytes of set commands as the FT-991, IC-7200 and FT-817
+// files prescribe them; set commands leaving in call order; a frequency for
+// the VFO in use on a radio without a command of its own; a silent radio;
+// numbers that do not fit their field; a radio that cannot be opened; and
+// the QSO entry's radio menu switching to the engine.
 
 #include "station/MainFormRadio.h"
 #include "station/Rig.h"
@@ -21,7 +22,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -186,6 +189,60 @@ INSTANTIATE_TEST_SUITE_P(ShippedRigs, RigFileTest,
                          [](const testing::TestParamInfo<TRigFileCase>& Info) {
                            return QString::fromLatin1(Info.param.Rig).remove('-').toStdString();
                          });
+
+// The bytes each shipped file prescribes for a setting, as the radio on the
+// other end of the line receives them: a text protocol, CI-V with its echo,
+// and Yaesu's five-byte binary frames. The pitch's offset is the file's
+// (IC-7200: 600 Hz is 128; FT-991: KP30), and IC-7200's [pmSplitOn] header
+// line ends in tabs.
+struct TSetBytesCase {
+  const char* Rig;
+  bool Echo;
+  struct TSet {
+    std::function<void(TRig&)> Call;
+    const char* Param;  // of the fake's SET line
+    const char* Bytes;  // in hex
+  };
+  std::vector<TSet> Sets;
+};
+
+class RigSetBytesTest : public RigEngineTest, public testing::WithParamInterface<TSetBytesCase> {};
+
+TEST_P(RigSetBytesTest, TheRadioGetsTheBytesOfItsFile)
+{
+  const TSetBytesCase& rig = GetParam();
+  StartFake(rig.Rig, rig.Echo);
+  WriteRigSettings(rig.Rig, Pair.EndA());
+  auto engine = StartEngine();
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return engine->RigData().Freq == FakeFreqA; }));
+  for (const TSetBytesCase::TSet& set : rig.Sets) {
+    set.Call(*engine);
+    const QString line = Fake->WaitForLine(QStringLiteral("SET ") + QLatin1String(set.Param) + u' ', WaitMs);
+    EXPECT_EQ(line.section(u' ', 3), QLatin1String(set.Bytes)) << set.Param << " " << qPrintable(line);
+  }
+  EXPECT_EQ(TestMessages().Count(), 0u) << qPrintable(TestMessages().AllText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedRigs, RigSetBytesTest,
+    testing::Values(TSetBytesCase{"FT-991",
+                                  false,
+                                  {{[](TRig& R) { R.SetPitch(600); }, "pmPitch", "4B5033303B"},
+                                   {[](TRig& R) { R.SetFreqA(14074000); }, "pmFreqA", "46413031343037343030303B"},
+                                   {[](TRig& R) { R.SetSplit(ParamBit(pmSplitOn)); }, "pmSplitOn", "4654333B"}}},
+                    TSetBytesCase{"IC-7200",
+                                  true,
+                                  {{[](TRig& R) { R.SetPitch(600); }, "pmPitch", "FEFE76E014090128FD"},
+                                   {[](TRig& R) { R.SetSplit(ParamBit(pmSplitOn)); }, "pmSplitOn", "FEFE76E00F01FD"},
+                                   {[](TRig& R) { R.SetFreq(14074000); }, "pmFreq", "FEFE76E0050040071400FD"}}},
+                    TSetBytesCase{"FT-817",
+                                  false,
+                                  {{[](TRig& R) { R.SetFreq(14074000); }, "pmFreq", "0140740001"},
+                                   {[](TRig& R) { R.SetMode(ParamBit(pmCW_U)); }, "pmCW_U", "0200000007"},
+                                   {[](TRig& R) { R.SetSplit(ParamBit(pmSplitOn)); }, "pmSplitOn", "0000000002"}}}),
+    [](const testing::TestParamInfo<TSetBytesCase>& Info) {
+      return QString::fromLatin1(Info.param.Rig).remove('-').toStdString();
+    });
 
 TEST_F(RigEngineTest, QueuedSetCommandsLeaveInCallOrder)
 {

@@ -6,6 +6,7 @@
 #include "station/ComPort.h"
 #include "station/RigReply.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <atomic>
@@ -146,12 +147,26 @@ TEST(RigReplyTest, SetCommandsCarryTheirNumberWholeOrNotAtAll)
     EXPECT_EQ(BuildSetCommand(c.Command, c.Value, bytes), !c.Bytes.isEmpty()) << c.Why;
     EXPECT_EQ(bytes.toHex(), c.Bytes.toHex()) << c.Why;
   }
+  const struct {
+    const char* Value;
+    qint64 Number;
+    qint64 Scaled;
+  } scales[] = {
+      // The IC-7300's pitch: 300 Hz is 0, 600 Hz 128, 900 Hz 255.
+      {"6|2|vfBcdBU|0.425|-127.5", 300, 0},
+      {"6|2|vfBcdBU|0.425|-127.5", 600, 128},
+      {"6|2|vfBcdBU|0.425|-127.5", 900, 255},
+      // The FT-991's: 600 Hz is KP30.
+      {"2|2|vfText|0.1|-30", 600, 30},
+      {"0|1|vfText|0.5|0", 5, 2},  // half to even
+  };
+  for (const auto& c : scales) {
+    qint64 scaled = 0;
+    ASSERT_TRUE(ScaleSetValue(c.Number, ParseValue(c.Value), scaled)) << c.Value;
+    EXPECT_EQ(scaled, c.Scaled) << c.Value << " " << c.Number;
+  }
   qint64 scaled = 0;
-  ASSERT_TRUE(ScaleSetValue(600, 0.425, scaled));
-  EXPECT_EQ(scaled, 255);
-  ASSERT_TRUE(ScaleSetValue(5, 0.5, scaled));
-  EXPECT_EQ(scaled, 2);  // half to even
-  EXPECT_FALSE(ScaleSetValue(9000000000000000000, 10, scaled));
+  EXPECT_FALSE(ScaleSetValue(9000000000000000000, ParseValue("0|1|vfText|10|0"), scaled));
 }
 
 // Replies read from the port: the radio is the test's end of a pty pair.
@@ -202,6 +217,21 @@ TEST_F(RigReplyReadTest, AReplyInThreePiecesIsWaitedFor)
   EXPECT_EQ(verdict, rvChanged);
   EXPECT_EQ(data.ByteArray(), QByteArray("FA00014074000;"));
   EXPECT_EQ(State.FreqA, 14074000u);
+}
+
+// The AR8600's file ends its set commands' replies with the hex pair 0D:
+// the radio's carriage return completes them, long before the time-out.
+TEST_F(RigReplyReadTest, AReplyEndGivenInHexEndsTheReply)
+{
+  const TRigCommands rig(TestDataFile(QStringLiteral("rigs/AR8600.ini")), true, false);
+  const TRigCommand& mode = rig.SetCommands[pmCW_U];
+  ASSERT_EQ(mode.ReplyEnd, QByteArray("\r"));
+  TQZByteArray data;
+  Radio.WriteString("\r");
+  EXPECT_EQ(ReadReply(Engine, mode, 60000, nullptr, data, [] { return false; }), rvDone);
+  const TRigCommand& freq = rig.SetCommands[pmFreq];
+  Radio.WriteString("\r");
+  EXPECT_EQ(ReadReply(Engine, freq, 60000, nullptr, data, [] { return false; }), rvDone);
 }
 
 TEST_F(RigReplyReadTest, ASilentRadioOnlyTimesOut)
