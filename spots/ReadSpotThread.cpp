@@ -69,14 +69,15 @@ bool IsLineEnd(char Byte)
   return Byte == '\r' || Byte == '\n' || Byte == '\a';
 }
 
-// The list's last entry continued, or a new entry.
-void StorePiece(TThreadsafeStringList& List, const QString& Piece, bool PrevUnfinished)
+// The line replaces the list's last entry when it continues it, else it is
+// a new entry.
+void StorePiece(TThreadsafeStringList& List, const QString& Line, bool Continues)
 {
   const int count = List.Count();
-  if (PrevUnfinished && count > 0) {
-    List.SetString(count - 1, List.GetString(count - 1) + Piece);
+  if (Continues && count > 0) {
+    List.SetString(count - 1, Line);
   } else {
-    List.Add(Piece);
+    List.Add(Line);
   }
 }
 
@@ -109,30 +110,39 @@ TSpotRoute RouteSpot(const TSpot& Spot, bool ContestRunning, const TGlobalThread
   return route;
 }
 
-QStringList AddTelnetText(const QByteArray& Bytes, TThreadsafeStringList& List, bool& PrevUnfinished)
+QStringList AddTelnetText(const QByteArray& Bytes, TThreadsafeStringList& List, QByteArray& Unfinished)
 {
   QStringList pieces;
   qsizetype start = 0;
   qsizetype i = 0;
+  // A line is decoded whole, with the bytes it had when a read ended inside
+  // it, so a character split between two reads stays one character.
+  const auto storeLine = [&](qsizetype End) {
+    const bool continues = !Unfinished.isEmpty();
+    Unfinished += Bytes.mid(start, End - start);
+    pieces << DecodeText8(Unfinished);
+    StorePiece(List, pieces.last(), continues);
+  };
   while (i < Bytes.size()) {
     if (!IsLineEnd(Bytes[i])) {
       ++i;
       continue;
     }
     if (i > start) {
-      pieces << DecodeText8(Bytes.mid(start, i - start));
-      StorePiece(List, pieces.last(), PrevUnfinished);
+      storeLine(i);
+    } else if (!Unfinished.isEmpty()) {
+      // The line stored at the last read ends here: it is returned once
+      // more, now whole.
+      pieces << DecodeText8(Unfinished);
     }
-    PrevUnfinished = false;
+    Unfinished.clear();
     while (i < Bytes.size() && IsLineEnd(Bytes[i])) {
       ++i;
     }
     start = i;
   }
   if (start < Bytes.size()) {
-    pieces << DecodeText8(Bytes.mid(start));
-    StorePiece(List, pieces.last(), PrevUnfinished);
-    PrevUnfinished = true;
+    storeLine(Bytes.size());
   }
   return pieces;
 }
@@ -167,7 +177,7 @@ void TReadSpotThread::ResumeGetSpots()
 void TReadSpotThread::Execute()
 {
   FIsPaused = false;
-  FPrevStrWithout1310.fill(false);
+  FUnfinishedLines.fill(QByteArray());
   while (!Terminated()) {
     const bool eventSet = std::any_of(FMachine.SpotEvents.begin(), FMachine.SpotEvents.end(),
                                       [](TEvent& Event) { return Event.WaitFor(0); });
@@ -409,13 +419,13 @@ void TReadSpotThread::ReadTelnetText(int Connection)
     return;
   }
   TThreadsafeStringList& list = FMachine.TelnetTexts[size_t(Connection - 1)];
-  bool& unfinished = FPrevStrWithout1310[size_t(Connection - 1)];
+  QByteArray& unfinished = FUnfinishedLines[size_t(Connection - 1)];
   QStringList pieces = AddTelnetText(bytes, list, unfinished);
   for (const QString& piece : pieces) {
     CheckConnectionLine(Connection, piece);
   }
   // The piece still open is tested for messages once it is ended.
-  if (unfinished) {
+  if (!unfinished.isEmpty()) {
     pieces.removeLast();
   }
   for (const QString& piece : pieces) {

@@ -35,11 +35,12 @@ struct TSpotRoute {
 TSpotRoute RouteSpot(const TSpot& Spot, bool ContestRunning, const TGlobalThreadSaveVariable& Settings);
 
 // Splits the bytes of one telnet text file into lines as the cluster window
-// keeps them (CR, LF and BEL end a line; a run of them ends one line only),
-// continuing the list's last entry while PrevUnfinished is set. Returns the
-// pieces stored, in order; the last one is still open when PrevUnfinished is
-// set afterwards.
-QStringList AddTelnetText(const QByteArray& Bytes, TThreadsafeStringList& List, bool& PrevUnfinished);
+// keeps them (CR, LF and BEL end a line; a run of them ends one line only).
+// Unfinished holds the raw bytes of a line that a read ended inside; the
+// line's entry is decoded again, whole, as its rest arrives. Returns the
+// lines stored, in order; the last one is still open when Unfinished is not
+// empty afterwards.
+QStringList AddTelnetText(const QByteArray& Bytes, TThreadsafeStringList& List, QByteArray& Unfinished);
 
 class TReadSpotThread : public TThread {
 public:
@@ -82,7 +83,7 @@ private:
   std::atomic<bool> FPaused{false};
   std::atomic<bool> FIsPaused{false};
   bool FResetStopScrollSpots = false;
-  std::array<bool, 3> FPrevStrWithout1310{};
+  std::array<QByteArray, 3> FUnfinishedLines{};
   // Wakes the loop's wait when the thread is told to end.
   TEvent FWake;
 };
