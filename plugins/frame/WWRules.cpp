@@ -29,6 +29,7 @@ QString ReceivedZone(const QString& Received)
 }  // namespace
 
 // ---- Zone contest
+// The CQ WW contests count the WAE countries besides the DXCC entities.
 
 TWWZoneRules::TWWZoneRules(QString Name, QString Mode) : TContestEdition(std::move(Name), HFBands(), {std::move(Mode)})
 {
@@ -58,7 +59,7 @@ QString TWWZoneRules::SendNr(const QString&, const QString&, const QString&) con
 int TWWZoneRules::FromCall(const QString& Call, const QString&, const QString&, QString& ReceivedTemplate,
                            QString& MultInfo) const
 {
-  const TCallCountry country = CountryOfCall(Call);
+  const TCallCountry country = WAECountryOfCall(Call);
   if (country.MainPref.isEmpty()) {
     return 0;
   }
@@ -71,7 +72,7 @@ int TWWZoneRules::FromCall(const QString& Call, const QString&, const QString&, 
 int TWWZoneRules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
                              QString& MultInfo) const
 {
-  const TCallCountry country = CountryOfCall(Call);
+  const TCallCountry country = WAECountryOfCall(Call);
   if (country.MainPref.isEmpty()) {
     return 0;
   }
@@ -111,7 +112,7 @@ QString TWWRttyRules::SendNr(const QString&, const QString&, const QString&) con
 int TWWRttyRules::FromCall(const QString& Call, const QString&, const QString&, QString& ReceivedTemplate,
                            QString& MultInfo) const
 {
-  const TCallCountry country = CountryOfCall(Call);
+  const TCallCountry country = WAECountryOfCall(Call);
   if (country.MainPref.isEmpty()) {
     return 0;
   }
@@ -132,7 +133,7 @@ int TWWRttyRules::FromCall(const QString& Call, const QString&, const QString&, 
 int TWWRttyRules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
                              QString& MultInfo) const
 {
-  const TCallCountry country = CountryOfCall(Call);
+  const TCallCountry country = WAECountryOfCall(Call);
   if (country.MainPref.isEmpty()) {
     return 0;
   }
