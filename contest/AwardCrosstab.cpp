@@ -342,7 +342,9 @@ QString KeyExpression(const QString& Field, bool BigWWLoc)
   return QuoteSqlName(Field);
 }
 
-// Zones stored as text ("01") match the numeric zones of the log.
+// Zones stored as text ("01") match the numeric zones of the log. Texts
+// match in any letter case: an award made from the country file's own
+// spelling ("FO/c") counts the log's upper-case main prefix ("FO/C").
 QString JoinCondition(const QString& Field, const QString& Criteria)
 {
   const QString log = QStringLiteral("L.") + QuoteSqlName(Field);
@@ -350,7 +352,7 @@ QString JoinCondition(const QString& Field, const QString& Criteria)
   if (Field == QLatin1String("WAZ") || Field == QLatin1String("ITU")) {
     return log + QStringLiteral(" = CAST(") + criteria + QStringLiteral(" AS INTEGER)");
   }
-  return log + QStringLiteral(" = ") + criteria;
+  return log + QStringLiteral(" = ") + criteria + QStringLiteral(" COLLATE NOCASE");
 }
 
 void AddOrder(QString& OrderBy, const QString& Expression)

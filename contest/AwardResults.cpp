@@ -74,10 +74,11 @@ QString CriteriaContinent(const QString& Field, const QString& Value)
 {
   TCountryData data;
   ClearCountryData(data);
+  // The tables spell main prefixes and codes in upper case.
   if (Field == QLatin1String("Country")) {
-    GetCountryDataByMainPrefix(Value, data);
+    GetCountryDataByMainPrefix(Value.toUpper(), data);
   } else if (Field == QLatin1String("P150C")) {
-    GetCountryDataByP150C(Value, data);
+    GetCountryDataByP150C(Value.toUpper(), data);
   } else if (Field == QLatin1String("Call")) {
     static const QRegularExpression leading(QStringLiteral("^[A-Z0-9]+"));
     const QString prefix = leading.match(Value.toUpper()).captured(0);
@@ -189,14 +190,16 @@ QString Quoted(const QStringList& Values)
   return StringsToQuotedCommaText(Values);
 }
 
-// The log value a criterion level is matched on, and its literals.
+// The log value a criterion level is matched on, and its literals; texts in
+// any letter case, as the award table joins them.
 QString LevelCondition(const QString& Field, bool BigWWLoc, const QStringList& Values)
 {
-  QString column = QuoteSqlName(Field);
+  QString column = QuoteSqlName(Field) + QStringLiteral(" COLLATE NOCASE");
   QString values = Quoted(Values);
   if (Field == QLatin1String("WWLoc")) {
-    column = QStringLiteral("substr(WWLoc,1,%1)").arg(BigWWLoc ? 2 : 4);
+    column = QStringLiteral("substr(WWLoc,1,%1) COLLATE NOCASE").arg(BigWWLoc ? 2 : 4);
   } else if (Field == QLatin1String("WAZ") || Field == QLatin1String("ITU")) {
+    column = QuoteSqlName(Field);
     QStringList numbers;
     for (const QString& value : Values) {
       numbers << QString::number(value.toInt());
@@ -245,11 +248,11 @@ QString AwardCriteriaHint(const QString& Field, const QString& Value, const TNam
   TCountryData data;
   ClearCountryData(data);
   if (Field == QLatin1String("Country")) {
-    GetCountryDataByMainPrefix(Value, data);
+    GetCountryDataByMainPrefix(Value.toUpper(), data);
     return CountryHint(data);
   }
   if (Field == QLatin1String("P150C")) {
-    GetCountryDataByP150C(Value, data);
+    GetCountryDataByP150C(Value.toUpper(), data);
     return CountryHint(data);
   }
   if (Field == QLatin1String("IOTA")) {

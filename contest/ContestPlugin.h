@@ -17,7 +17,7 @@ extern "C" {
 
 // Raised whenever a field, an argument or a meaning of this interface changes;
 // the host refuses a plug-in that reports another value.
-enum { ZelqoPluginAbi = 1 };
+enum { ZelqoPluginAbi = 2 };
 
 // A length-prefixed UTF-16 string: the pointer addresses the first character,
 // a 32-bit byte length stands just before it and a zero character after it.
@@ -120,6 +120,9 @@ struct THostFunctions {
   std::int32_t (*HostLocatorToLatLon)(const char16_t* Locator, double* Lat, double* Lon, std::int32_t PadToCentre);
   void (*HostLatLonToLocator)(TWideStr* Locator, double Lat, double Lon, std::int32_t Length);
   double (*HostGetDistance)(double Lat1, double Lon1, double Lat2, double Lon2);
+  // As HostGetCountryData, but a call of a WAE country (Sicily, European
+  // Turkey, ...) gets that country, for the rules that count the WAE list.
+  void (*HostGetWAECountryData)(TCountryData_* Data, const char16_t* Call, std::int32_t Date);
 };
 
 // The exports of a plug-in, as function types: the host resolves pointers to
@@ -175,4 +178,4 @@ static_assert(offsetof(TCountryData_, UTC) == 72 && offsetof(TCountryData_, Flag
 static_assert(offsetof(TCountryData_, ADIFCode) == 84 && offsetof(TCountryData_, IsDistrictPref) == 88);
 static_assert(offsetof(TCountryData_, State) == 96 && offsetof(TCountryData_, BeginDate) == 104);
 static_assert(offsetof(TCountryData_, EndDate) == 108 && sizeof(TCountryData_) == 112);
-static_assert(sizeof(THostFunctions) == 15 * sizeof(void*));
+static_assert(sizeof(THostFunctions) == 16 * sizeof(void*));

@@ -61,13 +61,14 @@ void HostGetDataFolder(TWideStr* Folder)
   Put(Folder, DataFolder());
 }
 
-void HostGetCountryData(TCountryData_* Data, const char16_t* Call, std::int32_t)
+// The host answers for the current date, whatever date the plug-in passes.
+void PutCountryData(TCountryData_* Data, const char16_t* Call, bool WAECountry)
 {
   if (Data == nullptr) {
     return;
   }
   TCountryData data;
-  GetCountryDataForCall(FromWideStr(Call).toUpper(), TodayDayNumber(), data);
+  (WAECountry ? GetWAECountryDataForCall : GetCountryDataForCall)(FromWideStr(Call).toUpper(), TodayDayNumber(), data);
   Put(&Data->MainPref, data.MainPref);
   Put(&Data->Prefix, data.Prefix);
   Put(&Data->HomeCall, data.HomeCall);
@@ -84,6 +85,16 @@ void HostGetCountryData(TCountryData_* Data, const char16_t* Call, std::int32_t)
   Data->IsDistrictPref = data.IsDistrictPref ? 1 : 0;
   Data->BeginDate = data.BeginDate;
   Data->EndDate = data.EndDate;
+}
+
+void HostGetCountryData(TCountryData_* Data, const char16_t* Call, std::int32_t)
+{
+  PutCountryData(Data, Call, false);
+}
+
+void HostGetWAECountryData(TCountryData_* Data, const char16_t* Call, std::int32_t)
+{
+  PutCountryData(Data, Call, true);
 }
 
 void HostGetQSOEntryCall(TWideStr* Call)
@@ -188,7 +199,7 @@ void InitHostFunctions()
   GTable = THostFunctions{HostRegisterNotify,  HostGetDataFolder,   HostGetCountryData,  HostGetQSOEntryCall,
                           HostSetQSOEntryCall, HostGetLogFieldText, HostSetLogFieldText, HostSaveQSO,
                           HostGetActiveCall,   HostGetCallStatus,   HostInsertSpot,      HostIsValidLocator,
-                          HostLocatorToLatLon, HostLatLonToLocator, HostGetDistance};
+                          HostLocatorToLatLon, HostLatLonToLocator, HostGetDistance,     HostGetWAECountryData};
   std::lock_guard<std::mutex> guard(GHandlersLock);
   GHandlers.clear();
 }

@@ -1039,7 +1039,7 @@ void TImportMerge::SetCountryParameters(TRecordState& State)
   if (!Slot(f.Country).isEmpty()) {
     const qint32 code = ReadInteger(f.Country);
     if (!FOptions.HasImportWindow || FOptions.IgnoreDXCC) {
-      GetCountryDataByADIFCode(quint16(code), data);
+      GetCountryDataForCallInEntity(call, State.Date, quint16(code), data);
     } else {
       GetCountryDataForCall(call, State.Date, data);
       countryDiffers = code != data.ADIFCode;

@@ -440,6 +440,12 @@ void TQSOSave::LogDataSetBeforePost(TLogRecord& Values, bool Inserting)
     if (Text(Values, "Mode").isEmpty()) {
       At(Values, "Mode") = QStringLiteral("???");
     }
+    QString mode = Text(Values, "Mode");
+    QString subMode = Text(Values, "SubMode");
+    if (NormalizeModeAndSubMode(mode, subMode)) {
+      At(Values, "Mode") = mode;
+      At(Values, "SubMode") = subMode;
+    }
     NormaliseBandAndFreq(Values);
     GetRecordCountryData(Values, data);
     At(Values, "Country") = data.MainPref;

@@ -89,6 +89,16 @@ qint32 MaskLength(const QString& Pref)
   return qint32(close < 0 ? Pref.size() : Pref.size() - (close - open));
 }
 
+// The tables one entity and its entries go to, with the index that finds
+// an entry of the same text and dates.
+struct TLoadTarget {
+  TCountryData_Records_Array& Countries;
+  TPrefix_Records_Array& Prefixes;
+  TPrefix_Records_Array& ExactCalls;
+  QHash<TEntryKey, int> PrefixMap;
+  QHash<TEntryKey, int> ExactMap;
+};
+
 // One load of one file into the tables.
 class TCountryFileLoader {
 public:
@@ -98,23 +108,28 @@ public:
         FFlags(Flags),
         FProblems(Problems),
         FTables(Tables),
-        FCountries(Flags & clfDeleted ? FTables.DeletedCountries : FTables.Countries),
-        FPrefixes(Flags & clfDeleted ? FTables.DeletedPrefixes : FTables.Prefixes),
-        FExactCalls(Flags & clfDeleted ? FTables.DeletedExactCalls : FTables.ExactCalls),
+        FMain{Flags & clfDeleted ? FTables.DeletedCountries : FTables.Countries,
+              Flags & clfDeleted ? FTables.DeletedPrefixes : FTables.Prefixes,
+              Flags & clfDeleted ? FTables.DeletedExactCalls : FTables.ExactCalls,
+              {},
+              {}},
+        FWAE{FTables.WAECountries, FTables.WAEPrefixes, FTables.WAEExactCalls, {}, {}},
         FAddon(QString())
   {
     // Opened read-only: a store without a file name is never saved.
     FAddon.CopyFromFile(QFileInfo(FileName).dir().filePath(QStringLiteral("country_addon_data.dat")));
-    IndexEntries(FPrefixes, FPrefixMap);
-    IndexEntries(FExactCalls, FExactMap);
-    FCountries.reserve(std::max<size_t>(FCountries.size(), 300));
+    for (TLoadTarget* target : {&FMain, &FWAE}) {
+      IndexEntries(target->Prefixes, target->PrefixMap);
+      IndexEntries(target->ExactCalls, target->ExactMap);
+    }
+    FMain.Countries.reserve(std::max<size_t>(FMain.Countries.size(), 300));
   }
 
   void Load(QStringView Text)
   {
     // The public file holds about one entry per 12 characters.
-    FPrefixMap.reserve(FPrefixMap.size() + Text.size() / 12);
-    FExactMap.reserve(FExactMap.size() + Text.size() / 12);
+    FMain.PrefixMap.reserve(FMain.PrefixMap.size() + Text.size() / 12);
+    FMain.ExactMap.reserve(FMain.ExactMap.size() + Text.size() / 12);
     qsizetype start = 0;
     while (start < Text.size()) {
       qsizetype end = start;
@@ -144,7 +159,7 @@ private:
     const QChar first = Line.front();
     if (first >= u'A' && first <= u'Z') {
       ReadHeader(Line);
-    } else if ((first == u' ' || first == u'\t') && FCurrent >= 0) {
+    } else if ((first == u' ' || first == u'\t') && FCurrent >= 0 && FTarget != nullptr) {
       ReadPrefixLine(Line);
     }
   }
@@ -199,9 +214,11 @@ private:
     return flagOk && codeOk;
   }
 
-  // The entity of a header line, or nothing when it is rejected.
-  std::optional<TCountryData> ParseHeader(QStringView Line)
+  // The entity of a header line, or nothing when it is rejected. A "*"
+  // entity is a country of the WAE list only: it goes to the WAE tables.
+  std::optional<TCountryData> ParseHeader(QStringView Line, bool& IsWAE)
   {
+    IsWAE = false;
     QString line = Line.trimmed().toString();
     if (line.endsWith(u':')) {
       line.chop(1);
@@ -221,15 +238,13 @@ private:
     if (FFlags & clfDeleted) {
       return row;
     }
-    // A "*" entity counts only for other awards; it is skipped quietly.
-    if (row.MainPref.startsWith(u'*')) {
-      return std::nullopt;
-    }
+    IsWAE = row.MainPref.startsWith(u'*');
     row.MainPref = row.MainPref.toUpper();
     if (row.P150C.isEmpty()) {
       row.P150C = row.MainPref == u"UA9" ? QStringLiteral("UA") : row.MainPref;
     }
-    if (!(FFlags & clfDistrict) && !ReadAddonData(row)) {
+    // A WAE country's flag and code are those of its DXCC entity.
+    if (!(FFlags & clfDistrict) && !IsWAE && !ReadAddonData(row)) {
       AddHeaderProblem(Line);
       return std::nullopt;
     }
@@ -239,21 +254,25 @@ private:
   void ReadHeader(QStringView Line)
   {
     FCurrent = -1;
-    std::optional<TCountryData> row = ParseHeader(Line);
+    FTarget = nullptr;
+    bool isWAE = false;
+    std::optional<TCountryData> row = ParseHeader(Line, isWAE);
     if (!row) {
       return;
     }
+    FTarget = isWAE ? &FWAE : &FMain;
+    TCountryData_Records_Array& countries = FTarget->Countries;
     if (FFlags & clfMergeByName) {
-      const auto same = std::find_if(FCountries.begin(), FCountries.end(),
+      const auto same = std::find_if(countries.begin(), countries.end(),
                                      [&](const TCountryData& Existing) { return Existing.Country == row->Country; });
-      if (same != FCountries.end()) {
+      if (same != countries.end()) {
         *same = std::move(*row);
-        FCurrent = int(same - FCountries.begin());
+        FCurrent = int(same - countries.begin());
         return;
       }
     }
-    FCountries.push_back(std::move(*row));
-    FCurrent = int(FCountries.size()) - 1;
+    countries.push_back(std::move(*row));
+    FCurrent = int(countries.size()) - 1;
   }
 
   void ReadPrefixLine(QStringView Line)
@@ -293,7 +312,8 @@ private:
     record.LengthPrefix = MaskLength(record.Pref);
     record.CountryIndex = quint32(FCurrent);
     record.IsDistrictPref = (FFlags & clfDistrict) != 0;
-    AddEntry(exact ? FExactCalls : FPrefixes, exact ? FExactMap : FPrefixMap, std::move(record));
+    AddEntry(exact ? FTarget->ExactCalls : FTarget->Prefixes, exact ? FTarget->ExactMap : FTarget->PrefixMap,
+             std::move(record));
   }
 
   // "<begin-end>": the entry's period. A group without its ">" is reported
@@ -353,12 +373,14 @@ private:
 
   void Finish()
   {
-    for (TPrefix_Records_Array* records : {&FPrefixes, &FExactCalls}) {
-      records->shrink_to_fit();
-      std::stable_sort(records->begin(), records->end(),
-                       [](const TPrefix_Record& A, const TPrefix_Record& B) { return A.Pref < B.Pref; });
+    for (TLoadTarget* target : {&FMain, &FWAE}) {
+      for (TPrefix_Records_Array* records : {&target->Prefixes, &target->ExactCalls}) {
+        records->shrink_to_fit();
+        std::stable_sort(records->begin(), records->end(),
+                         [](const TPrefix_Record& A, const TPrefix_Record& B) { return A.Pref < B.Pref; });
+      }
+      target->Countries.shrink_to_fit();
     }
-    FCountries.shrink_to_fit();
     // Only the live tables have a search index.
     if (&FTables == &CountryTables()) {
       RebuildCountrySearchIndex();
@@ -369,13 +391,11 @@ private:
   quint8 FFlags;
   QStringList& FProblems;
   TCountryTables& FTables;
-  TCountryData_Records_Array& FCountries;
-  TPrefix_Records_Array& FPrefixes;
-  TPrefix_Records_Array& FExactCalls;
-  QHash<TEntryKey, int> FPrefixMap;
-  QHash<TEntryKey, int> FExactMap;
+  TLoadTarget FMain;  // the main tables, or the deleted-entity tables
+  TLoadTarget FWAE;
   TQZIniFile FAddon;
-  int FCurrent = -1;  // row of the current entity; -1 while it is rejected
+  TLoadTarget* FTarget = nullptr;  // the current entity's tables
+  int FCurrent = -1;               // row of the current entity; -1 while it is rejected
 };
 
 void ShowProblems(const QStringList& Problems)

@@ -16,7 +16,8 @@ enum : quint8 {
 };
 
 // Reads one file into the tables, appending behind what earlier files
-// loaded. Returns false, changing nothing, when the file cannot be opened.
+// loaded; a "*" entity (a country of the WAE list only) goes to the WAE
+// tables. Returns false, changing nothing, when the file cannot be opened.
 // The problems met (broken headers, prefix dates and zone groups) are
 // appended to Problems, one text each; nothing is shown.
 bool LoadCountryTables(const QString& FileName, quint8 Flags, QStringList& Problems);
@@ -26,7 +27,7 @@ bool LoadCountryTables(const QString& FileName, quint8 Flags);
 // as they are: true when it opens and yields countries and prefixes. The
 // problems met (and the reason of a false) are appended to Problems.
 bool CheckCountryFile(const QString& FileName, QStringList& Problems);
-// Empties all six tables.
+// Empties all the tables.
 void FreeCountryTables();
 
 // The start-up load from ProgramFolder/CountryData: cty.dat, then

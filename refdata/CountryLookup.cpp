@@ -89,8 +89,18 @@ struct TExactIndex {
   QHash<QStringView, int> Hits;
 };
 
-TPrefixIndex GPrefixIndex;
-TExactIndex GExactIndex;
+// One set of searchable tables: the DXCC tables or the WAE tables, with
+// their search index.
+struct TCountrySearch {
+  const TCountryData_Records_Array& Countries;
+  const TPrefix_Records_Array& Prefixes;
+  const TPrefix_Records_Array& ExactCalls;
+  TPrefixIndex PrefixIndex;
+  TExactIndex ExactIndex;
+};
+
+TCountrySearch GMain{GCountryTables.Countries, GCountryTables.Prefixes, GCountryTables.ExactCalls, {}, {}};
+TCountrySearch GWAE{GCountryTables.WAECountries, GCountryTables.WAEPrefixes, GCountryTables.WAEExactCalls, {}, {}};
 
 QChar FirstChar(QStringView Text)
 {
@@ -142,41 +152,40 @@ TBlock LocateBlock(const TTextIndex& Index, QChar First)
   return block;
 }
 
-TBlock BlockOf(QChar First)
+TBlock BlockOf(const TPrefixIndex& Index, QChar First)
 {
-  if (First.unicode() < GPrefixIndex.AsciiBlocks.size()) {
-    return GPrefixIndex.AsciiBlocks[First.unicode()];
+  if (First.unicode() < Index.AsciiBlocks.size()) {
+    return Index.AsciiBlocks[First.unicode()];
   }
-  return LocateBlock(GPrefixIndex.Text, First);
+  return LocateBlock(Index.Text, First);
 }
 
-void BuildPrefixIndex(const TPrefix_Records_Array& Records)
+void BuildPrefixIndex(const TPrefix_Records_Array& Records, TPrefixIndex& Index)
 {
-  TPrefixIndex& index = GPrefixIndex;
-  index.Text.Build(Records);
-  index.IsLiteral.assign(Records.size(), true);
-  index.Patterns.clear();
-  index.PatternLeads.clear();
+  Index.Text.Build(Records);
+  Index.IsLiteral.assign(Records.size(), true);
+  Index.Patterns.clear();
+  Index.PatternLeads.clear();
   for (size_t i = 0; i < Records.size(); ++i) {
     const QString& pref = Records[i].Pref;
     const auto mask = std::find_if(pref.begin(), pref.end(), IsMaskChar);
     if (mask != pref.end()) {
-      index.IsLiteral[i] = false;
-      index.Patterns.push_back(int(i));
-      index.PatternLeads.push_back(int(mask - pref.begin()));
+      Index.IsLiteral[i] = false;
+      Index.Patterns.push_back(int(i));
+      Index.PatternLeads.push_back(int(mask - pref.begin()));
     }
   }
-  for (size_t c = 0; c < index.AsciiBlocks.size(); ++c) {
-    index.AsciiBlocks[c] = LocateBlock(index.Text, QChar(char16_t(c)));
+  for (size_t c = 0; c < Index.AsciiBlocks.size(); ++c) {
+    Index.AsciiBlocks[c] = LocateBlock(Index.Text, QChar(char16_t(c)));
   }
 }
 
-void BuildExactIndex(const TPrefix_Records_Array& Records)
+void BuildExactIndex(const TPrefix_Records_Array& Records, TExactIndex& Index)
 {
-  GExactIndex.Text.Build(Records);
-  const std::vector<QStringView>& texts = GExactIndex.Text.Texts;
-  GExactIndex.Hits.clear();
-  GExactIndex.Hits.reserve(qsizetype(texts.size()));
+  Index.Text.Build(Records);
+  const std::vector<QStringView>& texts = Index.Text.Texts;
+  Index.Hits.clear();
+  Index.Hits.reserve(qsizetype(texts.size()));
   for (size_t i = 0; i < texts.size(); ++i) {
     if (i > 0 && texts[i] == texts[i - 1]) {
       continue;
@@ -184,8 +193,8 @@ void BuildExactIndex(const TPrefix_Records_Array& Records)
     // Only a run of equal texts needs the search: it orders the run.
     const QStringView call = texts[i];
     const bool single = i + 1 == texts.size() || texts[i + 1] != call;
-    GExactIndex.Hits.insert(
-        call, single ? int(i) : SearchSorted(int(texts.size()), [&](int I) { return texts[I].compare(call); }));
+    Index.Hits.insert(call,
+                      single ? int(i) : SearchSorted(int(texts.size()), [&](int I) { return texts[I].compare(call); }));
   }
 }
 
@@ -213,12 +222,12 @@ bool IsPeriodValid(qint32 BeginDate, qint32 EndDate, qint32 Date)
 // ---- Table searches -------------------------------------------------------------
 
 // The exact-call entry chosen for Call at Date, or -1.
-int FindExactRecord(QStringView Call, qint32 Date)
+int FindExactRecord(const TCountrySearch& Search, QStringView Call, qint32 Date)
 {
-  const TPrefix_Records_Array& records = GCountryTables.ExactCalls;
-  const std::vector<QStringView>& texts = GExactIndex.Text.Texts;
-  const auto found = GExactIndex.Hits.constFind(Call);
-  if (found == GExactIndex.Hits.constEnd()) {
+  const TPrefix_Records_Array& records = Search.ExactCalls;
+  const std::vector<QStringView>& texts = Search.ExactIndex.Text.Texts;
+  const auto found = Search.ExactIndex.Hits.constFind(Call);
+  if (found == Search.ExactIndex.Hits.constEnd()) {
     return -1;
   }
   const int hit = *found;
@@ -300,17 +309,18 @@ bool IsCandidateDate(const TPrefix_Record& Record, qint32 Date)
 // Plain entries that begin Key: the sorted range of entries sharing the first
 // k characters of Key narrows one character at a time, and its entries of
 // length k are those equal to Key's first k characters.
-void ConsiderPlainEntries(QStringView Key, qint32 Date, const TBlock& Block, TPrefixChoice& Choice)
+void ConsiderPlainEntries(const TCountrySearch& Search, QStringView Key, qint32 Date, const TBlock& Block,
+                          TPrefixChoice& Choice)
 {
-  const TPrefix_Records_Array& records = GCountryTables.Prefixes;
-  const std::vector<QStringView>& texts = GPrefixIndex.Text.Texts;
+  const TPrefix_Records_Array& records = Search.Prefixes;
+  const std::vector<QStringView>& texts = Search.PrefixIndex.Text.Texts;
   const auto rank = [&](int I) { return I <= Block.Hit ? Block.Hit - I : I - Block.Start; };
   auto lo = texts.begin() + Block.Start;
   auto hi = texts.begin() + Block.End + 1;
   for (qsizetype k = 1;; ++k) {
     while (lo != hi && lo->size() == k) {
       const int i = int(lo - texts.begin());
-      if (GPrefixIndex.IsLiteral[i] && IsCandidateDate(records[i], Date)) {
+      if (Search.PrefixIndex.IsLiteral[i] && IsCandidateDate(records[i], Date)) {
         Choice.Consider(records[i], i, rank(i));
       }
       ++lo;
@@ -326,16 +336,17 @@ void ConsiderPlainEntries(QStringView Key, qint32 Date, const TBlock& Block, TPr
 
 // Pattern entries of the block whose plain lead begins Key, matched by the
 // scanner: the whole mask used, Key allowed to go on.
-void ConsiderPatternEntries(QStringView Key, qint32 Date, const TBlock& Block, TPrefixChoice& Choice)
+void ConsiderPatternEntries(const TCountrySearch& Search, QStringView Key, qint32 Date, const TBlock& Block,
+                            TPrefixChoice& Choice)
 {
-  const TPrefix_Records_Array& records = GCountryTables.Prefixes;
-  const std::vector<int>& patterns = GPrefixIndex.Patterns;
+  const TPrefix_Records_Array& records = Search.Prefixes;
+  const std::vector<int>& patterns = Search.PrefixIndex.Patterns;
   QString key;
   for (auto it = std::lower_bound(patterns.begin(), patterns.end(), Block.Start);
        it != patterns.end() && *it <= Block.End; ++it) {
     const int i = *it;
     const TPrefix_Record& record = records[i];
-    const int lead = GPrefixIndex.PatternLeads[it - patterns.begin()];
+    const int lead = Search.PrefixIndex.PatternLeads[it - patterns.begin()];
     if (!Key.startsWith(QStringView(record.Pref).left(lead)) || !IsCandidateDate(record, Date)) {
       continue;
     }
@@ -349,44 +360,52 @@ void ConsiderPatternEntries(QStringView Key, qint32 Date, const TBlock& Block, T
 }
 
 // The prefix entry chosen for Key at Date, or -1.
-int FindPrefixRecord(QStringView Key, qint32 Date)
+int FindPrefixRecord(const TCountrySearch& Search, QStringView Key, qint32 Date)
 {
   if (Key.isEmpty()) {
     return -1;
   }
-  const TBlock block = BlockOf(Key.front());
+  const TBlock block = BlockOf(Search.PrefixIndex, Key.front());
   if (block.Hit < 0) {
     return -1;
   }
   TPrefixChoice choice;
   choice.KeyLength = int(Key.size());
-  ConsiderPlainEntries(Key, Date, block, choice);
-  if (!GPrefixIndex.Patterns.empty()) {
-    ConsiderPatternEntries(Key, Date, block, choice);
+  ConsiderPlainEntries(Search, Key, Date, block, choice);
+  if (!Search.PrefixIndex.Patterns.empty()) {
+    ConsiderPatternEntries(Search, Key, Date, block, choice);
   }
   return choice.Chosen();
 }
 
-// The country row of a chosen entry, with the entry's zone overrides.
-void TakeEntry(const TPrefix_Record& Record, TCountryData& Data)
+int FindPrefixRecord(QStringView Key, qint32 Date)
 {
-  if (Record.CountryIndex < GCountryTables.Countries.size()) {
-    Data = GCountryTables.Countries[Record.CountryIndex];
+  return FindPrefixRecord(GMain, Key, Date);
+}
+
+// The zones of an entry: its overrides, else its entity's.
+void EntryZones(const TCountrySearch& Search, const TPrefix_Record& Record, qint32& WAZ, qint32& ITU)
+{
+  const bool known = Record.CountryIndex < Search.Countries.size();
+  WAZ = Record.WAZ != 0 ? Record.WAZ : known ? Search.Countries[Record.CountryIndex].WAZ : 0;
+  ITU = Record.ITU != 0 ? Record.ITU : known ? Search.Countries[Record.CountryIndex].ITU : 0;
+}
+
+// The country row of a chosen entry, with the entry's zone overrides.
+void TakeEntry(const TCountrySearch& Search, const TPrefix_Record& Record, TCountryData& Data)
+{
+  if (Record.CountryIndex < Search.Countries.size()) {
+    Data = Search.Countries[Record.CountryIndex];
   } else {
     ClearCountryData(Data);
   }
-  if (Record.WAZ != 0) {
-    Data.WAZ = Record.WAZ;
-  }
-  if (Record.ITU != 0) {
-    Data.ITU = Record.ITU;
-  }
+  EntryZones(Search, Record, Data.WAZ, Data.ITU);
 }
 
 void TakePrefixEntry(int Index, TCountryData& Data)
 {
-  const TPrefix_Record& record = GCountryTables.Prefixes[Index];
-  TakeEntry(record, Data);
+  const TPrefix_Record& record = GMain.Prefixes[Index];
+  TakeEntry(GMain, record, Data);
   Data.IsDistrictPref = record.IsDistrictPref;
 }
 
@@ -397,9 +416,8 @@ QStringView MainPrefixOf(QStringView Key, qint32 Date)
   if (index < 0) {
     return {};
   }
-  const quint32 country = GCountryTables.Prefixes[index].CountryIndex;
-  return country < GCountryTables.Countries.size() ? QStringView(GCountryTables.Countries[country].MainPref)
-                                                   : QStringView();
+  const quint32 country = GMain.Prefixes[index].CountryIndex;
+  return country < GMain.Countries.size() ? QStringView(GMain.Countries[country].MainPref) : QStringView();
 }
 
 // ---- Calls ------------------------------------------------------------------------
@@ -633,6 +651,93 @@ void AddOnce(QStringList& Strings, const QString& Text)
   }
 }
 
+// The entries one call matches: its parts, its WPX prefix and search key,
+// and the exact-call or prefix entry of the DXCC tables (-1: none). Key may
+// point into Prefix, so a match is never copied.
+struct TCallMatch {
+  TCallParts Parts;
+  TShortText Prefix;
+  QStringView Key;
+  int Exact = -1;
+  int Index = -1;
+};
+
+bool MatchCall(const QString& Call, qint32 Date, TCallMatch& Match)
+{
+  SplitCall(Call, Date, false, Match.Parts);
+  if (!Match.Parts.Valid) {
+    return false;
+  }
+  const TCallParts& parts = Match.Parts;
+  Match.Exact = FindExactRecord(GMain, Call, Date);
+  CallPrefixOf(parts.FlashCall.isEmpty() ? parts.HomeCall : parts.FlashCall, parts.DigitAfterFlash, Match.Prefix,
+               Match.Key);
+  // The "0" that WPX adds to a portable prefix without a digit belongs to
+  // the prefix only: the entity is that of the prefix as written, as the
+  // country file means it (OH/ is Finland, OH0 would be Aland).
+  if (!parts.FlashCall.isEmpty() && parts.DigitAfterFlash.isNull()) {
+    Match.Key = parts.FlashCall;
+  }
+  Match.Index = Match.Exact < 0 && parts.ValidForDXCC ? FindPrefixRecord(GMain, Match.Key, Date) : -1;
+  return true;
+}
+
+// The WAE entry that knows the call better than its DXCC match: a WAE exact
+// call, or a WAE prefix longer than the DXCC prefix. None for a call without
+// an entity, for a DXCC exact call or a district match, which decide alone.
+const TPrefix_Record* FindWAEEntry(const QString& Call, qint32 Date, const TCallMatch& Match)
+{
+  if (Match.Exact < 0 && (Match.Index < 0 || GMain.Prefixes[Match.Index].IsDistrictPref)) {
+    return nullptr;
+  }
+  const int exact = FindExactRecord(GWAE, Call, Date);
+  if (exact >= 0) {
+    return &GWAE.ExactCalls[exact];
+  }
+  if (Match.Exact >= 0) {
+    return nullptr;
+  }
+  const int index = FindPrefixRecord(GWAE, Match.Key, Date);
+  if (index < 0 || GWAE.Prefixes[index].LengthPrefix <= GMain.Prefixes[Match.Index].LengthPrefix) {
+    return nullptr;
+  }
+  return &GWAE.Prefixes[index];
+}
+
+// GetCountryDataForCall, with the WAE country instead of the DXCC entity
+// when WAECountry is set.
+void LookUpCall(const QString& Call, qint32 Date, bool WAECountry, TCountryData& Data)
+{
+  TCallMatch match;
+  if (!MatchCall(Call, Date, match)) {
+    ClearCountryData(Data);
+    return;
+  }
+  // The row is copied over the caller's record once; clearing it first
+  // would touch every text twice on this hot path.
+  if (match.Exact >= 0) {
+    TakeEntry(GMain, GMain.ExactCalls[match.Exact], Data);
+  } else if (match.Index >= 0) {
+    TakePrefixEntry(match.Index, Data);
+  } else {
+    ClearCountryData(Data);
+  }
+  if (const TPrefix_Record* wae = FindWAEEntry(Call, Date, match)) {
+    if (WAECountry) {
+      // A WAE country is a part of its DXCC entity: flag and code stay.
+      const qint32 flag = Data.FlagNumer;
+      const qint32 code = Data.ADIFCode;
+      TakeEntry(GWAE, *wae, Data);
+      Data.FlagNumer = flag;
+      Data.ADIFCode = code;
+    } else {
+      EntryZones(GWAE, *wae, Data.WAZ, Data.ITU);
+    }
+  }
+  Data.Prefix = match.Prefix.View().toString();
+  Data.HomeCall = TextOf(match.Parts.HomeCall, Call);
+}
+
 }  // namespace
 
 // ---- Tables ------------------------------------------------------------------------
@@ -644,8 +749,10 @@ TCountryTables& CountryTables()
 
 void RebuildCountrySearchIndex()
 {
-  BuildPrefixIndex(GCountryTables.Prefixes);
-  BuildExactIndex(GCountryTables.ExactCalls);
+  for (TCountrySearch* search : {&GMain, &GWAE}) {
+    BuildPrefixIndex(search->Prefixes, search->PrefixIndex);
+    BuildExactIndex(search->ExactCalls, search->ExactIndex);
+  }
 }
 
 qint32 TodayDayNumber()
@@ -683,28 +790,25 @@ TDXInfoHintValues DXInfoHintValuesOf(const TCountryData& Data)
 
 void GetCountryDataForCall(const QString& Call, qint32 Date, TCountryData& Data)
 {
-  TCallParts parts;
-  SplitCall(Call, Date, false, parts);
-  if (!parts.Valid) {
-    ClearCountryData(Data);
+  LookUpCall(Call, Date, false, Data);
+}
+
+void GetWAECountryDataForCall(const QString& Call, qint32 Date, TCountryData& Data)
+{
+  LookUpCall(Call, Date, true, Data);
+}
+
+void GetCountryDataForCallInEntity(const QString& Call, qint32 Date, quint16 Code, TCountryData& Data)
+{
+  TCountryData byCall;
+  GetCountryDataForCall(Call, Date, byCall);
+  if (Code != 0 && !byCall.MainPref.isEmpty() && byCall.ADIFCode == Code) {
+    Data = std::move(byCall);
     return;
   }
-  const int exact = FindExactRecord(Call, Date);
-  TShortText prefix;
-  QStringView key;
-  CallPrefixOf(parts.FlashCall.isEmpty() ? parts.HomeCall : parts.FlashCall, parts.DigitAfterFlash, prefix, key);
-  const int index = exact < 0 && parts.ValidForDXCC ? FindPrefixRecord(key, Date) : -1;
-  // The row is copied over the caller's record once; clearing it first
-  // would touch every text twice on this hot path.
-  if (exact >= 0) {
-    TakeEntry(GCountryTables.ExactCalls[exact], Data);
-  } else if (index >= 0) {
-    TakePrefixEntry(index, Data);
-  } else {
-    ClearCountryData(Data);
-  }
-  Data.Prefix = prefix.View().toString();
-  Data.HomeCall = TextOf(parts.HomeCall, Call);
+  GetCountryDataByADIFCode(Code, Data);
+  Data.Prefix = byCall.Prefix;
+  Data.HomeCall = byCall.HomeCall;
 }
 
 void ParseCall(const QString& Call, qint32 Date, bool CheckShape, TCallData& Data)
@@ -730,9 +834,9 @@ void GetCallPrefix(const QString& Part, QChar Digit, QString& Prefix, QString& K
 void FindExactCall(const QString& Call, qint32 Date, TCountryData& Data)
 {
   ClearCountryData(Data);
-  const int index = FindExactRecord(Call, Date);
+  const int index = FindExactRecord(GMain, Call, Date);
   if (index >= 0) {
-    TakeEntry(GCountryTables.ExactCalls[index], Data);
+    TakeEntry(GMain, GMain.ExactCalls[index], Data);
   }
 }
 

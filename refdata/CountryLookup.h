@@ -67,7 +67,10 @@ using TPrefix_Records_Array = std::vector<TPrefix_Record>;
 
 // The process-wide tables. The prefix and exact-call tables are sorted by
 // Pref (ordinal UTF-16 order); the deleted-entity prefix tables are kept for
-// the tools but consulted by no lookup.
+// the tools but consulted by no lookup. The WAE tables hold the public file's
+// "*" entities (Sicily, European Turkey, ...): countries of the WAE list that
+// are no DXCC entity. DXCC results take only their zones; the rules that
+// count the WAE list ask for them by GetWAECountryDataForCall.
 struct TCountryTables {
   TCountryData_Records_Array Countries;
   TPrefix_Records_Array Prefixes;
@@ -75,6 +78,9 @@ struct TCountryTables {
   TCountryData_Records_Array DeletedCountries;
   TPrefix_Records_Array DeletedPrefixes;
   TPrefix_Records_Array DeletedExactCalls;
+  TCountryData_Records_Array WAECountries;
+  TPrefix_Records_Array WAEPrefixes;
+  TPrefix_Records_Array WAEExactCalls;
 };
 
 // Written only by the loader, on the main thread, before lookups start.
@@ -93,8 +99,20 @@ inline constexpr std::array<QStringView, 9> cRemovableSuffixes = {u"R",   u"P", 
 
 // ---- Lookups (any thread) ----------------------------------------------------
 
-// The entity, zones and position of Call (upper case) at Date.
+// The entity, zones and position of Call (upper case) at Date. A portable
+// prefix without a digit names its entity as written ('OH/DF7PN' is Finland,
+// though its WPX prefix is OH0). Where a WAE entry knows the call better than
+// the DXCC match (IG9 is Italy, in zones 33 and 37), its zones are taken.
 void GetCountryDataForCall(const QString& Call, qint32 Date, TCountryData& Data);
+// The same, but a call of a WAE country gets that country: main prefix
+// ("*IT9"), name, continent, zones and position; its flag and ADIF code stay
+// those of the DXCC entity. For the rules that count the WAE list (CQ WW).
+void GetWAECountryDataForCall(const QString& Call, qint32 Date, TCountryData& Data);
+// The entity of ADIF code Code for Call at Date, as a log record that names
+// its DXCC code gets it: the call's own look-up when that finds the same
+// entity (its zones follow the call areas, VE3 is ITU zone 4), else the
+// entity's row with its default zones. Prefix and HomeCall are the call's.
+void GetCountryDataForCallInEntity(const QString& Call, qint32 Date, quint16 Code, TCountryData& Data);
 // The DX-station hint's country part of Data: prefix, name, P-150-C,
 // continent and zones, and, when the own position is known, the short-path
 // heading and the distance from it.

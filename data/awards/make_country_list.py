@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes Country.txt, the references of the shipped Country award: the main
 prefix of every entity of the public country file cty.dat (Debian's
-hamradio-files), sorted; "*" entities (other awards' areas) are left out.
+hamradio-files), upper-cased as the program's country loader and so the log
+spell it ("FO/C" for cty.dat's "FO/c"), sorted; "*" entities (other awards'
+areas) are left out.
 
 Usage: make_country_list.py [/usr/share/hamradio-files/cty.dat] > Country.txt
 """
@@ -15,7 +17,7 @@ with open(source, encoding="latin-1") as cty:
             continue  # a line of prefixes and calls, not an entity's header
         fields = [field.strip() for field in line.split(":")]
         if len(fields) >= 8 and fields[7] and not fields[7].startswith("*"):
-            prefixes.add(fields[7])
+            prefixes.add(fields[7].upper())
 print("# The Country award's references: the main prefix of every entity.")
 print("# Made by make_country_list.py from cty.dat (see SOURCES.md).")
 print("FirstCriteria")

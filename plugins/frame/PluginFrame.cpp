@@ -90,14 +90,18 @@ const TStationData& Station()
   return GStation;
 }
 
-TCallCountry CountryOfCall(const QString& Call)
+namespace {
+
+using THostCountryProc = void (*)(TCountryData_* Data, const char16_t* Call, std::int32_t Date);
+
+TCallCountry CountryOfCallBy(THostCountryProc GetCountryData, const QString& Call)
 {
   TCallCountry result;
-  if (!GHostSet || GHost.HostGetCountryData == nullptr) {
+  if (!GHostSet || GetCountryData == nullptr) {
     return result;
   }
   TCountryData_ data{};
-  GHost.HostGetCountryData(&data, TWideArg(Call), TodayDayNumber());
+  GetCountryData(&data, TWideArg(Call), TodayDayNumber());
   result.MainPref = FromWideStr(data.MainPref);
   result.Prefix = FromWideStr(data.Prefix);
   result.Continent = FromWideStr(data.Continent);
@@ -108,6 +112,18 @@ TCallCountry CountryOfCall(const QString& Call)
   result.Area = CallAreaDigit(Call);
   FreeCountryStrings(data);
   return result;
+}
+
+}  // namespace
+
+TCallCountry CountryOfCall(const QString& Call)
+{
+  return CountryOfCallBy(GHost.HostGetCountryData, Call);
+}
+
+TCallCountry WAECountryOfCall(const QString& Call)
+{
+  return CountryOfCallBy(GHost.HostGetWAECountryData, Call);
 }
 
 bool HostValidLocator(const QString& Locator)

@@ -97,6 +97,9 @@ struct TCallCountry {
   QChar Area;  // the digit of the call's area (see CallAreaDigit)
 };
 TCallCountry CountryOfCall(const QString& Call);
+// The same with the countries of the WAE list (Sicily "*IT9", European
+// Turkey "*TA1", ...), for the rules that count them.
+TCallCountry WAECountryOfCall(const QString& Call);
 
 // Locators and distances through the host: false (or 0 km) without a host.
 bool HostValidLocator(const QString& Locator);

@@ -30,6 +30,7 @@ QString ReceivedZone(const QString& Received, bool TwoDigits)
 }  // namespace
 
 // ---- Zone contest
+// The CQ WW contests count the WAE countries besides the DXCC entities.
 
 TWWZoneRules::TWWZoneRules(QString Name, QString Mode) : TContestEdition(std::move(Name), HFBands(), {std::move(Mode)})
 {
@@ -59,7 +60,7 @@ QString TWWZoneRules::SendNr(const QString&, const QString&, const QString&) con
 int TWWZoneRules::FromCall(const QString& Call, const QString&, const QString&, QString& ReceivedTemplate,
                            QString& MultInfo) const
 {
-  const TCallCountry country = CountryOfCall(Call);
+  const TCallCountry country = WAECountryOfCall(Call);
   if (country.MainPref.isEmpty()) {
     return 0;
   }
@@ -72,7 +73,7 @@ int TWWZoneRules::FromCall(const QString& Call, const QString&, const QString&, 
 int TWWZoneRules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
                              QString& MultInfo) const
 {
-  const TCallCountry country = CountryOfCall(Call);
+  const TCallCountry country = WAECountryOfCall(Call);
   if (country.MainPref.isEmpty()) {
     return 0;
   }
@@ -113,7 +114,7 @@ QString TWWRttyRules::SendNr(const QString&, const QString&, const QString&) con
 int TWWRttyRules::FromCall(const QString& Call, const QString&, const QString&, QString& ReceivedTemplate,
                            QString& MultInfo) const
 {
-  const TCallCountry country = CountryOfCall(Call);
+  const TCallCountry country = WAECountryOfCall(Call);
   if (country.MainPref.isEmpty()) {
     return 0;
   }
@@ -134,7 +135,7 @@ int TWWRttyRules::FromCall(const QString& Call, const QString&, const QString&, 
 int TWWRttyRules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
                              QString& MultInfo) const
 {
-  const TCallCountry country = CountryOfCall(Call);
+  const TCallCountry country = WAECountryOfCall(Call);
   if (country.MainPref.isEmpty()) {
     return 0;
   }

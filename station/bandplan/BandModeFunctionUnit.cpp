@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +25,13 @@ using TLock = std::lock_guard<std::recursive_mutex>;
 
 // The frequency index of the band plan: every segment edge, sorted, and for
 // each interval between two neighbouring edges the first segment covering it;
-// beside it the distinct band values with the first segment of each.
+// beside it the distinct band values with the first segment of each, and
+// the upper edge of each band with the segment that ends it there.
 struct TBandPlanIndex {
   std::vector<double> Edges;
   std::vector<int> Cover;
   std::vector<std::pair<double, int>> BandValues;
+  std::vector<std::pair<double, int>> BandEnds;
 };
 
 // Re-entrant, as the lookups call each other under the lock.
@@ -46,6 +49,10 @@ std::vector<TADIFModeToLogMode> ADIFModesToLogModes;
 // their ADIF mode: the shipped sub-mode rows whose sub-mode is a log mode.
 // They map when no row of the mapping tables does.
 std::vector<TSubModeRow> SubModeLogModes;
+// The shipped sub-mode rows of a log mode whose sub-mode is no log mode
+// (USB and LSB of SSB): a QSO that names such a sub-mode as its mode gets
+// the log mode with that sub-mode.
+std::vector<TSubModeRow> SubModesOfLogModes;
 quint64 LastSavedFreq = 0;
 QString LastSavedMode;
 QString ProgramFolder;
@@ -155,6 +162,22 @@ TBandPlanIndex BuildBandIndex(const std::vector<TBand>& Bands)
   index.BandValues.erase(std::unique(index.BandValues.begin(), index.BandValues.end(),
                                      [](const auto& A, const auto& B) { return A.first == B.first; }),
                          index.BandValues.end());
+  // A band's upper edge belongs to it, as ADIF's band limits are inclusive
+  // (14.350 MHz is 20 m, 54.000 MHz is 6 m); the edges between the segments
+  // of one band stay with the segment above.
+  QHash<QString, int> lastOfBand;
+  for (size_t s = 0; s < Bands.size(); ++s) {
+    const auto last = lastOfBand.constFind(Bands[s].ADIFBandName);
+    if (last == lastOfBand.cend() || Bands[size_t(*last)].High < Bands[s].High) {
+      lastOfBand.insert(Bands[s].ADIFBandName, int(s));
+    }
+  }
+  for (const int s : std::as_const(lastOfBand)) {
+    if (Bands[size_t(s)].Low < Bands[size_t(s)].High) {
+      index.BandEnds.emplace_back(Bands[size_t(s)].High, s);
+    }
+  }
+  std::sort(index.BandEnds.begin(), index.BandEnds.end());
   return index;
 }
 
@@ -188,13 +211,25 @@ void ReadProfileData(std::vector<TProfileForFreq>& Profiles, const QString& File
 
 // ---- Band lookups (caller holds BandPlanLock) ---------------------------------
 
+// The first segment of a sorted (value, segment) list whose value equals
+// Freq, -1 when none.
+int FindExactValue(const std::vector<std::pair<double, int>>& Values, double Freq)
+{
+  const auto it = std::lower_bound(Values.begin(), Values.end(), Freq,
+                                   [](const std::pair<double, int>& A, double F) { return A.first < F; });
+  return (it != Values.end() && it->first == Freq) ? it->second : -1;
+}
+
 // The first segment whose value equals Freq, -1 when none.
 int FindBandValue(double Freq)
 {
-  const auto& values = BandIndex.BandValues;
-  const auto it = std::lower_bound(values.begin(), values.end(), Freq,
-                                   [](const std::pair<double, int>& A, double F) { return A.first < F; });
-  return (it != values.end() && it->first == Freq) ? it->second : -1;
+  return FindExactValue(BandIndex.BandValues, Freq);
+}
+
+// The earlier in band-plan order of two segments, -1 standing for none.
+int FirstSegment(int A, int B)
+{
+  return A < 0 || (B >= 0 && B < A) ? B : A;
 }
 
 // The first segment that holds Freq by the segment rule, -1 when none.
@@ -206,11 +241,7 @@ int FindSegment(double Freq)
   if (it != edges.begin() && it != edges.end()) {
     byRange = BandIndex.Cover[size_t(it - edges.begin() - 1)];
   }
-  const int byValue = FindBandValue(Freq);
-  if (byRange < 0 || (byValue >= 0 && byValue < byRange)) {
-    return byValue;
-  }
-  return byRange;
+  return FirstSegment(FirstSegment(byRange, FindExactValue(BandIndex.BandEnds, Freq)), FindBandValue(Freq));
 }
 
 // The segment whose band value is nearest to Freq at a distance below Freq;
@@ -318,6 +349,7 @@ void FreeBandModeTables()
   LogModesToADIFModes.clear();
   ADIFModesToLogModes.clear();
   SubModeLogModes.clear();
+  SubModesOfLogModes.clear();
   LastSavedFreq = 0;
   LastSavedMode.clear();
   {
@@ -347,9 +379,9 @@ QString ShippedFile(const char* Name)
   return folder + relative;
 }
 
-// The rows of the shipped DATA/SubModes.txt whose sub-mode is a mode of
-// Modes; none (and no message) without the file.
-std::vector<TSubModeRow> ReadSubModeLogModes(const std::vector<TMode>& Modes)
+// The rows of the shipped DATA/SubModes.txt; none (and no message) without
+// the file.
+std::vector<TSubModeRow> ReadShippedSubModes()
 {
   QString fileName;
   {
@@ -360,11 +392,28 @@ std::vector<TSubModeRow> ReadSubModeLogModes(const std::vector<TMode>& Modes)
   if (!QFileInfo(fileName).isFile() || !ReadSubModeRows(fileName, rows)) {
     return {};
   }
-  const auto isLogMode = [&Modes](const TSubModeRow& Row) {
-    return std::any_of(Modes.begin(), Modes.end(), [&Row](const TMode& M) { return M.ModeName == Row.SubMode; });
-  };
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const TSubModeRow& R) { return !isLogMode(R); }), rows.end());
   return rows;
+}
+
+bool IsModeName(const std::vector<TMode>& Modes, const QString& Name, Qt::CaseSensitivity Case)
+{
+  return std::any_of(Modes.begin(), Modes.end(), [&](const TMode& M) { return M.ModeName.compare(Name, Case) == 0; });
+}
+
+// The rows whose sub-mode is a log mode (FT4 of MFSK).
+std::vector<TSubModeRow> SubModeLogModesOf(std::vector<TSubModeRow> Rows, const std::vector<TMode>& Modes)
+{
+  std::erase_if(Rows, [&](const TSubModeRow& R) { return !IsModeName(Modes, R.SubMode, Qt::CaseSensitive); });
+  return Rows;
+}
+
+// The rows of a log mode whose sub-mode is no log mode (USB of SSB).
+std::vector<TSubModeRow> SubModesOfLogModesOf(std::vector<TSubModeRow> Rows, const std::vector<TMode>& Modes)
+{
+  std::erase_if(Rows, [&](const TSubModeRow& R) {
+    return !IsModeName(Modes, R.Mode, Qt::CaseSensitive) || IsModeName(Modes, R.SubMode, Qt::CaseInsensitive);
+  });
+  return Rows;
 }
 
 }  // namespace
@@ -419,7 +468,9 @@ void LoadBandModeTables(TBandModeDatabase& Database)
   ReadProfileData(profiles, profileFile);
   std::vector<TLogModeToADIFMode> toADIF = Database.ReadLogModesToADIFModes();
   std::vector<TADIFModeToLogMode> fromADIF = Database.ReadADIFModesToLogModes();
-  std::vector<TSubModeRow> subModeLogModes = ReadSubModeLogModes(modes);
+  const std::vector<TSubModeRow> subModes = ReadShippedSubModes();
+  std::vector<TSubModeRow> subModeLogModes = SubModeLogModesOf(subModes, modes);
+  std::vector<TSubModeRow> subModesOfLogModes = SubModesOfLogModesOf(subModes, modes);
   std::vector<TExtProgModeToLogmode> extProg = Database.ReadExtProgModesToLogModes();
 
   const TLock bandLock(BandPlanLock);
@@ -429,6 +480,7 @@ void LoadBandModeTables(TBandModeDatabase& Database)
   LogModesToADIFModes = std::move(toADIF);
   ADIFModesToLogModes = std::move(fromADIF);
   SubModeLogModes = std::move(subModeLogModes);
+  SubModesOfLogModes = std::move(subModesOfLogModes);
   {
     const TLock modeLock(ModeTableLock);
     ModeTable = std::move(modes);
@@ -822,6 +874,28 @@ bool ADIFModeToLogMode(const QByteArray& ADIFMode, const QByteArray& ADIFSubMode
     if (EncodeText8(row.Mode) == ADIFMode && EncodeText8(row.SubMode) == ADIFSubMode) {
       Mode = row.SubMode;
       SubMode.clear();
+      return true;
+    }
+  }
+  QString mode = DecodeText8(ADIFMode);
+  QString subMode = DecodeText8(ADIFSubMode);
+  if (NormalizeModeAndSubMode(mode, subMode)) {
+    Mode = mode;
+    SubMode = subMode;
+    return true;
+  }
+  return false;
+}
+
+bool NormalizeModeAndSubMode(QString& Mode, QString& SubMode)
+{
+  const TLock lock(BandPlanLock);
+  for (const TSubModeRow& row : SubModesOfLogModes) {
+    if (row.SubMode.compare(Mode, Qt::CaseInsensitive) == 0) {
+      if (SubMode.isEmpty()) {
+        SubMode = row.SubMode;
+      }
+      Mode = row.Mode;
       return true;
     }
   }

@@ -14,7 +14,8 @@
 
 #include <vector>
 
-// One band-plan segment. MHz; Low belongs to the segment, High does not.
+// One band-plan segment. MHz; Low belongs to the segment, High does not,
+// except at the upper edge of its band.
 struct TBand {
   double BandName = 0;
   QString ADIFBandName;
@@ -68,8 +69,9 @@ void LoadBandModeTables(TBandModeDatabase& Database);
 void PrepareBandModeTables(TBandModeDatabase& Database);
 
 // ---- Band lookups (f in MHz) ------------------------------------------------
-// A segment holds f when Low <= f < High or f equals its BandName; the first
-// segment in band-plan order wins.
+// A segment holds f when Low <= f < High or f equals its BandName, and the
+// last segment of a band also holds its band's upper edge (ADIF's band
+// limits are inclusive); the first segment in band-plan order wins.
 
 double GetBandFromFreq(double Freq);
 qint32 GetBandColorFromFreq(double Freq);
@@ -130,7 +132,13 @@ void FillModeDXCCList(QStringList& Strings, bool Clear);
 // whose sub-mode is in the mode table) and no log sub-mode is written as its
 // ADIF mode and sub-mode (MFSK, FT4), and read back the same way.
 void LogModeToADIFMode(const QString& Mode, const QString& SubMode, QByteArray& ADIFMode, QByteArray& ADIFSubMode);
+// A mode that ADIF has only as a sub-mode of a log mode (USB, LSB) maps to
+// that log mode with the sub-mode, as NormalizeModeAndSubMode says.
 bool ADIFModeToLogMode(const QByteArray& ADIFMode, const QByteArray& ADIFSubMode, QString& Mode, QString& SubMode);
+// Every intake of a QSO: a mode that no log mode is but ADIF lists as a
+// sub-mode of one (USB and LSB of SSB, in any letter case) becomes that log
+// mode, and the sub-mode, when empty, that sub-mode. True when it changed.
+bool NormalizeModeAndSubMode(QString& Mode, QString& SubMode);
 bool ExtProgModeToLogMode(const QString& ExtProgMode, QString& Mode, QString& SubMode);
 
 // ---- Formatting ---------------------------------------------------------------------

@@ -95,9 +95,13 @@ TEST(AwardResults, CellStatementWritesLiterals)
     QVector<QStringList> Keys;
     const char* Part;
   } cases[] = {
-      {{"RDA", "Country", "State", "County", true, true}, {{"K", "IA", "O'Brien"}}, "\"County\" IN ('O''Brien')"},
+      {{"RDA", "Country", "State", "County", true, true},
+       {{"K", "IA", "O'Brien"}},
+       "\"County\" COLLATE NOCASE IN ('O''Brien')"},
       {{"Zones", "WAZ", "", "", true, true}, {{"01"}, {"14"}}, "\"WAZ\" IN (1,14)"},
-      {{"Fields", "BigWWLoc", "", "", true, true}, {{"JO"}}, "substr(WWLoc,1,2) IN ('JO')"},
+      {{"Fields", "BigWWLoc", "", "", true, true}, {{"JO"}}, "substr(WWLoc,1,2) COLLATE NOCASE IN ('JO')"},
+      // An award made from the country file's spelling lists the log's.
+      {{"Country", "Country", "", "", true, true}, {{"FO/c"}}, "\"Country\" COLLATE NOCASE IN ('FO/c')"},
   };
   for (const auto& c : cases) {
     const QString statement = AwardCellStatement(c.Award, c.Keys, filter, true, {"40M"});
@@ -118,7 +122,8 @@ TEST(AwardResults, CriteriaHints)
     const char* Hint;  // the hint's first line
   } cases[] = {
       {"Country", "DL", "DL: Fed. Rep. of Germany"},
-      {"Country", "ZZZ", "Country not found!"},  // no such entity
+      {"Country", "FO/c", "FO/C: Clipperton Island"},  // the country file's own spelling
+      {"Country", "ZZZ", "Country not found!"},        // no such entity
       {"IOTA", "EU-005", "EU-005"},
       {"WAZ", "14", ""},  // no hint for other fields
   };

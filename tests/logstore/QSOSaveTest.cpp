@@ -116,6 +116,16 @@ TEST_F(QSOSaveTest, NewQSOGetsDefaultsAndIsNormalisedBeforeInsert)
   MyData.FOperator.clear();
 }
 
+TEST_F(QSOSaveTest, ASubModeGivenAsModeIsSavedUnderItsMode)
+{
+  TLogRecord values = NewQSO(QStringLiteral("K1ABC"));
+  At(values, "Mode") = "USB";
+  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TLogRecord stored = StoredRow(save.PostQSO(values, true));
+  EXPECT_EQ(At(stored, "Mode").toString(), "SSB");
+  EXPECT_EQ(At(stored, "SubMode").toString(), "USB");
+}
+
 TEST_F(QSOSaveTest, BandAndFrequencyOfANewQSO)
 {
   struct TCase {

@@ -60,13 +60,20 @@ TEST_F(CountryLoader, PublicHeadersTakeCompanionDataAndEastLongitude)
   EXPECT_EQ(exact[0].WAZ, 14);
   EXPECT_EQ(exact[0].ITU, 28);
   EXPECT_EQ(tables.Countries[exact[0].CountryIndex].MainPref, u"DL");
-  // KG4 stands for exactly two letters after it; "*" entities leave nothing.
+  // KG4 stands for exactly two letters after it.
   const std::vector<TPrefix_Record> kg4 = EntriesOf(tables.Prefixes, QStringLiteral("KG4**"));
   ASSERT_EQ(kg4.size(), 1u);
   EXPECT_TRUE(kg4[0].ExactLength);
   EXPECT_EQ(kg4[0].LengthPrefix, 5);
+  // "*" entities go to the WAE tables with their entries, not to the DXCC ones.
   EXPECT_TRUE(EntriesOf(tables.Prefixes, QStringLiteral("TA1")).empty());
   EXPECT_TRUE(EntriesOf(tables.ExactCalls, QStringLiteral("TA1XX")).empty());
+  EXPECT_FALSE(IsKnownMainPrefix(QStringLiteral("*TA1")));
+  const std::vector<TPrefix_Record> wae = EntriesOf(tables.WAEPrefixes, QStringLiteral("TA1"));
+  ASSERT_EQ(wae.size(), 1u);
+  EXPECT_EQ(tables.WAECountries[wae[0].CountryIndex].MainPref, u"*TA1");
+  EXPECT_EQ(tables.WAECountries[wae[0].CountryIndex].Continent, u"EU");
+  EXPECT_EQ(EntriesOf(tables.WAEExactCalls, QStringLiteral("TA1XX")).size(), 1u);
   // Sorted by text.
   EXPECT_TRUE(std::is_sorted(tables.Prefixes.begin(), tables.Prefixes.end(),
                              [](const TPrefix_Record& A, const TPrefix_Record& B) { return A.Pref < B.Pref; }));

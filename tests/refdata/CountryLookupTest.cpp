@@ -12,12 +12,19 @@ const qint32 cToday = Day(2023, 6, 1);
 
 class CountryLookup : public ::testing::Test {
 protected:
-  void SetUp() override
+  void SetUp() override { Load({QStringLiteral("cty.dat")}); }
+  void TearDown() override { FreeCountryTables(); }
+
+  // Loads the public fixture files, in order.
+  static void Load(const QStringList& Files)
   {
-    const QStringList problems = LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}});
+    std::vector<std::pair<QString, quint8>> files;
+    for (const QString& file : Files) {
+      files.emplace_back(CountryFixture(file), 0);
+    }
+    const QStringList problems = LoadFreshCountryTables(files);
     ASSERT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
   }
-  void TearDown() override { FreeCountryTables(); }
 };
 
 struct TCallCase {
@@ -29,6 +36,21 @@ struct TCallCase {
   int WAZ;
   int ITU;
 };
+
+template <size_t N>
+void ExpectCalls(const TCallCase (&Cases)[N])
+{
+  for (const TCallCase& c : Cases) {
+    SCOPED_TRACE(std::string(c.Call) + " at " + std::to_string(c.Date));
+    TCountryData data;
+    GetCountryDataForCall(QString::fromLatin1(c.Call), c.Date, data);
+    EXPECT_EQ(data.MainPref, QString::fromLatin1(c.MainPref));
+    EXPECT_EQ(data.Prefix, QString::fromLatin1(c.Prefix));
+    EXPECT_EQ(data.HomeCall, QString::fromLatin1(c.HomeCall));
+    EXPECT_EQ(data.WAZ, c.WAZ);
+    EXPECT_EQ(data.ITU, c.ITU);
+  }
+}
 
 TEST_F(CountryLookup, CallsResolveByTheRulesOfTheLookup)
 {
@@ -75,19 +97,72 @@ TEST_F(CountryLookup, CallsResolveByTheRulesOfTheLookup)
       // A dated prefix counts only inside its period.
       {"DM1ABC", Day(2020, 6, 1), "VP2E", "DM1", "DM1ABC", 8, 11},
       {"DM1ABC", cToday, "", "DM1", "DM1ABC", 0, 0},
-      // A "*" entity of the public file is skipped with its prefixes.
+      // A "*" (WAE) entity is no DXCC entity.
       {"TA1ABC", cToday, "TA", "TA1", "TA1ABC", 20, 39},
       {"TA1XX", cToday, "TA", "TA1", "TA1XX", 20, 39},
   };
-  for (const TCallCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Call) + " at " + std::to_string(c.Date));
+  ExpectCalls(cases);
+}
+
+// The public file's entities of Italy and Finland added, with the WAE
+// countries of Italy.
+class CountryLookupWAE : public CountryLookup {
+protected:
+  void SetUp() override { Load({QStringLiteral("cty.dat"), QStringLiteral("cty_wae.dat")}); }
+};
+
+TEST_F(CountryLookupWAE, WAEZonesAndPortablePrefixesAsWritten)
+{
+  const TCallCase cases[] = {
+      // Where a WAE entry knows the call better, its zones are taken: IG9
+      // is Italy in zones 33 and 37.
+      {"IG9ABC", cToday, "I", "IG9", "IG9ABC", 33, 37},
+      {"IO9Y", cToday, "I", "IO9", "IO9Y", 33, 37},
+      {"IT9ABC", cToday, "I", "IT9", "IT9ABC", 15, 28},
+      // A portable prefix without a digit names its entity as written; the
+      // WPX prefix still gets its "0".
+      {"OH/DL7PN", cToday, "OH", "OH0", "DL7PN", 15, 18},
+      {"DL7PN/OH", cToday, "OH", "OH0", "DL7PN", 15, 18},
+      {"OH0/DL7PN", cToday, "OH0", "OH0", "DL7PN", 15, 18},
+      {"DL7PN/OH/0", cToday, "OH0", "OH0", "DL7PN", 15, 18},
+  };
+  ExpectCalls(cases);
+}
+
+TEST_F(CountryLookupWAE, WAECountriesForTheRulesThatCountThem)
+{
+  const struct {
+    const char* Call;
+    const char* MainPref;
+    const char* Country;
+    const char* Continent;
+    int WAZ;
+    int ITU;
+  } cases[] = {
+      {"IT9ABC", "*IT9", "Sicily", "EU", 15, 28},
+      {"IG9ABC", "*IG9", "African Italy", "AF", 33, 37},
+      {"IO9Y", "*IG9", "African Italy", "AF", 33, 37},  // an exact call beats the longer prefix IO9
+      {"TA1ABC", "*TA1", "European Turkey", "EU", 20, 39},
+      {"TA2ABC", "TA", "Turkey", "AS", 20, 39},
+      // A DXCC exact call decides alone: IT9AAK/0 works from the mainland.
+      {"IT9AAK/0", "I", "Italy", "EU", 15, 28},
+      {"DL1ABC", "DL", "Fed. Rep. of Germany", "EU", 14, 28},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
     TCountryData data;
-    GetCountryDataForCall(QString::fromLatin1(c.Call), c.Date, data);
+    GetWAECountryDataForCall(QString::fromLatin1(c.Call), cToday, data);
     EXPECT_EQ(data.MainPref, QString::fromLatin1(c.MainPref));
-    EXPECT_EQ(data.Prefix, QString::fromLatin1(c.Prefix));
-    EXPECT_EQ(data.HomeCall, QString::fromLatin1(c.HomeCall));
+    EXPECT_EQ(data.Country, QString::fromLatin1(c.Country));
+    EXPECT_EQ(data.Continent, QString::fromLatin1(c.Continent));
     EXPECT_EQ(data.WAZ, c.WAZ);
     EXPECT_EQ(data.ITU, c.ITU);
+    TCountryData dxcc;
+    GetCountryDataForCall(QString::fromLatin1(c.Call), cToday, dxcc);
+    // Flag and ADIF code stay those of the DXCC entity.
+    EXPECT_EQ(data.ADIFCode, dxcc.ADIFCode);
+    EXPECT_EQ(data.FlagNumer, dxcc.FlagNumer);
+    EXPECT_EQ(data.Prefix, dxcc.Prefix);
   }
 }
 

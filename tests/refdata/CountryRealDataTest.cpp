@@ -161,6 +161,67 @@ TEST_F(CountryRealData, EveryEntityHasTheADIFCodeOfCtyCsv)
   EXPECT_EQ(checked, LastCountryIndex() + 1);
 }
 
+// Calls of real logs whose entity or zones depend on how a portable prefix,
+// a WAE entry or a stored DXCC code is read.
+TEST_F(CountryRealData, PortablePrefixesWAEEntriesAndDXCCCodes)
+{
+  const struct {
+    const char* Call;
+    int ADIFCode;  // 0: the call alone
+    bool WAECountry;
+    const char* MainPref;
+    const char* Continent;
+    int WAZ;
+    int ITU;
+  } cases[] = {
+      // A portable prefix without a digit as written, not as OH0, HB0, VK0.
+      {"OH/DF7PN", 0, false, "OH", "EU", 15, 18},
+      {"HB/DL1ABC", 0, false, "HB", "EU", 14, 28},
+      {"VK/DL1ABC", 0, false, "VK", "OC", 30, 59},
+      // African Italy counts as Italy, in its own zones.
+      {"IG9ABC", 0, false, "I", "EU", 33, 37},
+      {"IH9P", 0, false, "I", "EU", 33, 37},
+      {"IT9ABC", 0, false, "I", "EU", 15, 28},
+      {"TX5S", 0, false, "FO/C", "NA", 7, 10},
+      // The WAE countries, for the rules that count them.
+      {"IT9ABC", 0, true, "*IT9", "EU", 15, 28},
+      {"IG9ABC", 0, true, "*IG9", "AF", 33, 37},
+      {"TA1ABC", 0, true, "*TA1", "EU", 20, 39},
+      {"TA2ABC", 0, true, "TA", "AS", 20, 39},
+      {"GM3ABC", 0, true, "GM", "EU", 14, 27},
+      // A stored DXCC code: the call's areas when the call finds that entity.
+      {"VE3CX", 1, false, "VE", "NA", 4, 4},
+      {"W7DKE", 291, false, "K", "NA", 3, 6},
+      {"IG9ABC", 248, false, "I", "EU", 33, 37},
+      {"VE3CX", 291, false, "K", "NA", 5, 8},
+  };
+  const qint32 today = TodayDayNumber();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Call);
+    const QString call = QString::fromLatin1(c.Call);
+    TCountryData data;
+    if (c.ADIFCode != 0) {
+      GetCountryDataForCallInEntity(call, today, quint16(c.ADIFCode), data);
+      EXPECT_EQ(data.ADIFCode, c.ADIFCode);
+    } else if (c.WAECountry) {
+      GetWAECountryDataForCall(call, today, data);
+    } else {
+      GetCountryDataForCall(call, today, data);
+    }
+    EXPECT_EQ(data.MainPref, QString::fromLatin1(c.MainPref));
+    EXPECT_EQ(data.Continent, QString::fromLatin1(c.Continent));
+    EXPECT_EQ(data.WAZ, c.WAZ);
+    EXPECT_EQ(data.ITU, c.ITU);
+  }
+  // The WPX prefix keeps its rules: OH/DF7PN is OH0, and a stored code
+  // does not lose the call's prefix.
+  TCountryData data;
+  GetCountryDataForCall(QStringLiteral("OH/DF7PN"), today, data);
+  EXPECT_EQ(data.Prefix, u"OH0");
+  GetCountryDataForCallInEntity(QStringLiteral("VE3CX"), today, 291, data);
+  EXPECT_EQ(data.Prefix, u"VE3");
+}
+
 // Lookups from 8 threads at once give what one thread gets (run this suite
 // under ThreadSanitizer: cmake -DZELQO_SANITIZE=thread).
 TEST_F(CountryRealData, LookupsFromEightThreadsAgree)

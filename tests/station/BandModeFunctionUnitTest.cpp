@@ -123,9 +123,11 @@ TEST_F(BandModeTest, ShippedFilesImportAndCoverEveryAdifBand)
   QStringList adifBands;
   for (const QStringList& row : ReadTestTable(QStringLiteral("adif/ADIF_316_bands.tsv"))) {
     adifBands.append(row[0].toUpper());
-    // The middle of each ADIF band lies in the band of that name.
-    const double middle = (row[1].toDouble() + row[2].toDouble()) / 2;
-    EXPECT_EQ(GetBandADIFFromFreq(middle), row[0].toUpper()) << middle;
+    // Each ADIF band's middle and both its edges (ADIF's limits are
+    // inclusive) lie in the band of that name.
+    for (const double freq : {row[1].toDouble(), (row[1].toDouble() + row[2].toDouble()) / 2, row[2].toDouble()}) {
+      EXPECT_EQ(GetBandADIFFromFreq(freq), row[0].toUpper()) << freq;
+    }
   }
   EXPECT_EQ(bands, adifBands);
   for (const TBandRow& row : Database.Bands) {
@@ -163,10 +165,31 @@ TEST_F(BandModeTest, BandFromFreqAgainstShippedPlan)
 {
   LoadShipped();
   const TFreqCase cases[] = {
-      {14.074, 14, "20M"}, {14.0, 14, "20M"},  {14.3499, 14, "20M"}, {14.35, 0, ""},           {1.8, 1.8, "160M"},
-      {3.6, 3.5, "80M"},   {7.3, 0, ""},       {10.0, 10, "30M"},    {29.6, 28, "10M"},        {54.0, 54, "5M"},
-      {53.999, 50, "6M"},  {144.3, 144, "2M"}, {432.2, 420, "70CM"}, {0.1365, 0.136, "2190M"}, {9.0, 0, ""},
-      {0, 0, ""},          {-1, 0, ""},        {NAN, 0, ""},         {1296.2, 1240, "23CM"},   {7500000, 0, ""},
+      // A band's upper edge is the band's; an edge between two segments of
+      // one band belongs to the segment above it.
+      {14.074, 14, "20M"},
+      {14.0, 14, "20M"},
+      {14.3499, 14, "20M"},
+      {14.35, 14, "20M"},
+      {14.3501, 0, ""},
+      {1.8, 1.8, "160M"},
+      {3.6, 3.5, "80M"},
+      {7.3, 7, "40M"},
+      {10.0, 10, "30M"},
+      {29.6, 28, "10M"},
+      {54.0, 50, "6M"},
+      {54.001, 54, "5M"},
+      {53.999, 50, "6M"},
+      {144.3, 144, "2M"},
+      {432.2, 420, "70CM"},
+      {0.1365, 0.136, "2190M"},
+      {9.0, 0, ""},
+      {0, 0, ""},
+      {-1, 0, ""},
+      {NAN, 0, ""},
+      {1296.2, 1240, "23CM"},
+      {7500000, 300000, "SUBMM"},
+      {7500000.1, 0, ""},
   };
   for (const TFreqCase& c : cases) {
     EXPECT_EQ(GetBandFromFreq(c.Freq), c.Band) << c.Freq;
@@ -310,6 +333,44 @@ TEST_F(BandModeTest, ModeMappings)
   EXPECT_FALSE(ExtProgModeToLogMode(QStringLiteral("mfsk16"), mode, subMode));
 }
 
+TEST_F(BandModeTest, SubModesWrittenAsModesBecomeTheirLogMode)
+{
+  LoadShipped();
+  const struct {
+    const char* Mode;
+    const char* SubMode;
+    bool Changed;
+    const char* NewMode;
+    const char* NewSubMode;
+  } cases[] = {
+      {"USB", "", true, "SSB", "USB"},
+      {"lsb", "", true, "SSB", "LSB"},
+      {"USB", "USB", true, "SSB", "USB"},
+      {"SSB", "USB", false, "SSB", "USB"},
+      {"SSB", "", false, "SSB", ""},
+      {"FT4", "", false, "FT4", ""},  // a log mode that ADIF has as a sub-mode stays ours
+      {"CW", "", false, "CW", ""},
+      {"XYZ", "", false, "XYZ", ""},
+      {"", "", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Mode) + "/" + c.SubMode);
+    QString mode = QLatin1String(c.Mode);
+    QString subMode = QLatin1String(c.SubMode);
+    EXPECT_EQ(NormalizeModeAndSubMode(mode, subMode), c.Changed);
+    EXPECT_EQ(mode, QLatin1String(c.NewMode));
+    EXPECT_EQ(subMode, QLatin1String(c.NewSubMode));
+    // An ADIF record that names the sub-mode as its mode reads the same way.
+    QString logMode;
+    QString logSubMode;
+    if (c.Changed) {
+      EXPECT_TRUE(ADIFModeToLogMode(c.Mode, c.SubMode, logMode, logSubMode));
+      EXPECT_EQ(logMode, QLatin1String(c.NewMode));
+      EXPECT_EQ(logSubMode, QLatin1String(c.NewSubMode));
+    }
+  }
+}
+
 TEST_F(BandModeTest, ModeForFrequencyNarrowedToAllowedModes)
 {
   LoadShipped();
@@ -374,7 +435,8 @@ TEST_F(BandModeTest, RowsMergeAndMeetWithoutGapOrOverlap)
 TEST_F(BandModeTest, IndexedLookupMatchesFirstSegmentInPlanOrder)
 {
   // Overlapping bands of different names and band values inside other bands:
-  // the binary search must still give the first segment in plan order.
+  // the binary search must still give the first segment in plan order. Each
+  // row is a band of its own, so its upper edge is inside it.
   Database.HasBands = Database.HasModes = true;
   Database.Bands = {Row(1, "A", 1.0, 3.0, "CW"),  Row(2, "B", 2.0, 5.0, "CW"), Row(2.5, "C", 0.5, 1.5, "CW"),
                     Row(4, "D", 4.5, 6.0, "CW"),  Row(6, "E", 6.0, 6.0, "CW"), Row(9, "F", 8.0, 7.0, "CW"),
@@ -384,7 +446,7 @@ TEST_F(BandModeTest, IndexedLookupMatchesFirstSegmentInPlanOrder)
   for (double f = -0.25; f <= 13.0; f += 0.125) {
     QString expected;
     for (const TBandRow& row : rows) {
-      if ((row.LowFreq <= f && f < row.HighFreq) || f == row.BandName) {
+      if ((row.LowFreq <= f && f <= row.HighFreq && row.LowFreq < row.HighFreq) || f == row.BandName) {
         expected = row.BandADIF;
         break;
       }
