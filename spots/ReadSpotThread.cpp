@@ -478,7 +478,9 @@ void TReadSpotThread::CheckSolarLine(int Connection, const QString& Line, const 
   qint32 sfi = 0;
   qint32 a = 0;
   double k = 0;
-  const int matched = KFirst ? ScanStringQZ(Line, Mask, {&k, &a, &sfi}) : ScanStringQZ(Line, Mask, {&sfi, &a, &k});
+  // The indices end before the line does ("..., K=2, No Storms").
+  const int matched = KFirst ? ScanStringQZ(Line, Mask, {&k, &a, &sfi}, soMaskMayEndFirst)
+                             : ScanStringQZ(Line, Mask, {&sfi, &a, &k}, soMaskMayEndFirst);
   if (matched == 0) {
     FMachine.AnnounceText.Add(QStringLiteral("SFI, A, K is NOT set!"));
     return;

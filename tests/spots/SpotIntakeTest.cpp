@@ -1,7 +1,8 @@
 // The spot intake: which store each spot reaches by its source's setting and
 // its status, which new spots are announced as spot XML, a damaged spot file
-// moved aside with one message, and a local spot that waits for a busy
-// spot-file mutex instead of being lost.
+// moved aside with one message, a local spot that waits for a busy
+// spot-file mutex instead of being lost, and the solar indices of a
+// cluster's WWV and WCY lines.
 
 #include "spots/ReadSpotThread.h"
 
@@ -77,11 +78,31 @@ protected:
     hooks.CountryStatus = [this](const QString& Call, const QString&, const QString&) {
       return FStatus.value(Call, Worked);
     };
+    hooks.StoreSolarIndexes = [this](int SFI, int A, double K, const QString& Source) {
+      FSolar << QStringLiteral("SFI=%1 A=%2 K=%3 %4").arg(SFI).arg(A).arg(K).arg(Source);
+    };
     MakeMachine(Data + QStringLiteral("ClusterRelay"), hooks);
   }
 
   QHash<QString, quint32> FStatus;
+  QStringList FSolar;
 };
+
+TEST_F(SpotIntakeTest, SolarLinesOfTheClusterStoreTheirIndices)
+{
+  StartIntake();
+  const QByteArray text =
+      "WWV de W0MU <18>:   SFI=150, A=5, K=2, No Storms -> No Storms\r\n"
+      "WCY de DK0WCY-1 <17> : K=3 expK=3 A=12 R=88 SFI=141 SA=qui GMF=act Au=no\r\n"
+      "WWV de W0MU <21>:   no indices today\r\n";
+  {
+    const TSpotFileLock lock(*FMachine->SpotFileMutex(), WaitInfinite);
+    ASSERT_TRUE(AppendToSpotFileLocked(TelnetTextFile(Data, 1), text));
+  }
+  ASSERT_TRUE(WaitForCondition(IntakeWaitMs, [this] { return FSolar.size() == 2; }))
+      << FSolar.join(u'\n').toStdString();
+  EXPECT_EQ(FSolar, QStringList({"SFI=150 A=5 K=2 Telnet: ", "SFI=141 A=12 K=3 Telnet: "}));
+}
 
 TEST_F(SpotIntakeTest, StoresAndAnnouncesByRoute)
 {
