@@ -11,6 +11,7 @@
 #include "logstore/JetDatabase.h"
 #include "platform/DateTime.h"
 #include "refdata/Locator.h"
+#include "refdata/SolarIndex.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QDate>
@@ -379,6 +380,25 @@ void TQSOSave::DetachDataSetHandlers()
   FHandlersAttached = false;
 }
 
+namespace {
+
+// The current indices; one not yet known stays empty, so that no QSO claims
+// a measured 0.
+void SetSolarIndexFields(TLogRecord& Values, const TSolarIndex& Index)
+{
+  if (Index.FA >= 0) {
+    At(Values, "Aindex") = Index.FA;
+  }
+  if (Index.FK >= 0) {
+    At(Values, "Kindex") = int(std::nearbyint(Index.FK));
+  }
+  if (Index.FSFI >= 0) {
+    At(Values, "SFIindex") = Index.FSFI;
+  }
+}
+
+}  // namespace
+
 void TQSOSave::LogDataSetNewRecord(TLogRecord& Values, const TNewQSOSource& Source)
 {
   for (int i = 1; i < FieldTagCount; ++i) {
@@ -416,9 +436,7 @@ void TQSOSave::LogDataSetNewRecord(TLogRecord& Values, const TNewQSOSource& Sour
   At(Values, "MyPower") = MyData.GetPower();
   At(Values, "MyAnt") = MyData.GetAntenna();
   At(Values, "StationCallsign") = MyData.GetCallsign();
-  At(Values, "Aindex") = Source.AIndex;
-  At(Values, "Kindex") = int(std::nearbyint(Source.KIndex));
-  At(Values, "SFIindex") = Source.SFIIndex;
+  SetSolarIndexFields(Values, SolarIndex());
   At(Values, "Distance") = -1.0;
   At(Values, "FlagNumer") = 1;
   At(Values, "Color") = 0xFFFFFF;

@@ -120,9 +120,6 @@ struct TNewQSOSource {
   QString Mode;
   QString SubMode;
   QString DefaultReport;
-  qint32 AIndex = 0;
-  double KIndex = 0;
-  qint32 SFIIndex = 0;
 };
 
 // Plug-in notification codes.

@@ -18,7 +18,6 @@ const QRegularExpression BeamLine(QStringLiteral("SP/LP: (\\d+)°/(\\d+)°, (\\d
 
 TEST(AppOwnStation, ATypedCallShowsCountryBeamAndDistanceAndTheSavedQSOKeepsThem)
 {
-  GTEST_SKIP() << "the program never loads the own station at start-up (TLogDataModule::Hooks.LoadMyData unset)";
   TZelqoProgram program;
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(program.Command(QStringLiteral("wait QSOEntryForm 60000")));

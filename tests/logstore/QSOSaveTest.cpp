@@ -6,6 +6,7 @@
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/LogMaintenance.h"
 #include "platform/DateTime.h"
+#include "refdata/SolarIndex.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
 #include "tests/support/UdpReceiver.h"
@@ -114,6 +115,22 @@ TEST_F(QSOSaveTest, NewQSOGetsDefaultsAndIsNormalisedBeforeInsert)
   EXPECT_EQ(At(stored, "Operator").toString(), "DL1OP");
   EXPECT_EQ(At(stored, "Color").toInt(), 0xFFFFFF);
   MyData.FOperator.clear();
+}
+
+TEST_F(QSOSaveTest, ANewQSOTakesTheSolarIndicesWhenKnownAndLeavesThemEmptyBefore)
+{
+  ResetSolarIndex();
+  TLogRecord before = NewQSO(QStringLiteral("K1ABC"));
+  for (const char* field : {"Aindex", "Kindex", "SFIindex"}) {
+    EXPECT_TRUE(At(before, field).isNull()) << field;
+  }
+  SetSolarIndex(150, 5, QStringLiteral("WWV"), 2.5);
+  TLogRecord after = NewQSO(QStringLiteral("K1ABC"));
+  EXPECT_EQ(At(after, "SFIindex").toInt(), 150);
+  EXPECT_EQ(At(after, "Aindex").toInt(), 5);
+  // K rounded to the nearest integer, halves to even.
+  EXPECT_EQ(At(after, "Kindex").toInt(), 2);
+  ResetSolarIndex();
 }
 
 TEST_F(QSOSaveTest, ASubModeGivenAsModeIsSavedUnderItsMode)
