@@ -1,9 +1,11 @@
 #include "Utils/ProgramSettings.h"
 
 #include "Utils/IniFile.h"
+#include "Utils/ProgramLog.h"
 #include "platform/StoredPath.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <atomic>
 #include <mutex>
@@ -30,9 +32,25 @@ QString DataFolder()
   return DataFolderPath;
 }
 
+// The folder DataPath gives while no data folder is set: one of this
+// process's own in the temporary folder, told once in the program log. A
+// path relative to the working folder would share the files with every other
+// program started there and write them into foreign folders.
+QString MissingDataFolder()
+{
+  static const QString folder = [] {
+    const QString path = QDir::tempPath() + QStringLiteral("/zelqo-no-data-folder-") +
+                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/');
+    WriteProgramLog(QStringLiteral("Program error: no data folder is set; its files go to ") + path);
+    return path;
+  }();
+  return folder;
+}
+
 QString DataPath(const QString& Relative)
 {
-  return DataFolder() + Relative;
+  const QString folder = DataFolder();
+  return (folder.isEmpty() ? MissingDataFolder() : folder) + Relative;
 }
 
 void SetMainIniFile(TQZIniFile* IniFile)

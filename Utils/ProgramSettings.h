@@ -13,7 +13,10 @@ class TQZIniFile;
 // program-wide services is taken from it.
 void SetDataFolder(const QString& Folder);
 QString DataFolder();
-// DataFolder() + Relative.
+// DataFolder() + Relative. While no data folder is set (a program error:
+// every program sets it before it reads a setting) the error goes to the
+// program log and Relative is taken in a folder of the process's own in the
+// temporary folder, never relative to the working folder.
 QString DataPath(const QString& Relative);
 
 // INI/zelqo.ini, the current view's zelqo_view.ini and INI/profile.ini; null

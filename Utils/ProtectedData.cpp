@@ -2,9 +2,11 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -173,7 +175,81 @@ bool Seal(const QString& Plain, QString& Stored, QString& Problem)
   return true;
 }
 
+// The key of a "Key=Value" line of ReadSection.
+QString KeyOf(const QString& Line)
+{
+  return Line.left(Line.indexOf(QLatin1Char('='))).trimmed();
+}
+
 }  // namespace
+
+const TSecretSetting SecretSettings[] = {
+    {"LoTW", "Password"},   {"LoTW", "TQSLPassword"}, {"eQSL", "Password"},       {"HRDlog", "Password"},
+    {"HamQTH", "Password"}, {"ClubLog", "Password"},  {"ClubLog", "APIKey"},      {"QRZCOM", "Password"},
+    {"QRZCOM", "KEY"},      {"QRZRU", "Password"},    {"EmailSetup", "Password"},
+};
+const int SecretSettingCount = int(std::size(SecretSettings));
+
+bool IsSecretSetting(const QString& Section, const QString& Ident)
+{
+  if (Ident.endsWith(QLatin1String("Password"), Qt::CaseInsensitive)) {
+    return true;
+  }
+  for (int i = 0; i < SecretSettingCount; ++i) {
+    if (Section.compare(QLatin1String(SecretSettings[i].Section), Qt::CaseInsensitive) == 0 &&
+        Ident.compare(QLatin1String(SecretSettings[i].Ident), Qt::CaseInsensitive) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int ProtectPlainSecrets(TQZIniFile& IniFile)
+{
+  int rewritten = 0;
+  QStringList sections;
+  IniFile.GetSectionList(sections);
+  for (const QString& section : sections) {
+    QStringList lines;
+    IniFile.ReadSection(section, lines);
+    for (const QString& line : lines) {
+      const QString ident = KeyOf(line);
+      const QString stored = IniFile.ReadString(section, ident, QString());
+      if (stored.isEmpty() || IsProtectedText(stored) || !IsSecretSetting(section, ident)) {
+        continue;
+      }
+      QString sealed;
+      QString problem;
+      if (!Seal(stored, sealed, problem)) {
+        ShowKeyError(problem);
+        return -1;
+      }
+      IniFile.WriteString(section, ident, sealed);
+      ++rewritten;
+    }
+  }
+  return rewritten;
+}
+
+int ProtectPlainSecretsInDataFolder(const QString& DataFolder)
+{
+  int rewritten = 0;
+  QDirIterator files(QDir(DataFolder).filePath(QStringLiteral("INI")), {QStringLiteral("*.ini")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    TQZIniFile file(files.next());
+    file.SaveWhenExit = false;
+    const int count = ProtectPlainSecrets(file);
+    if (count < 0) {
+      break;  // no usable key: the other files would fail the same way
+    }
+    if (count > 0 && file.SaveAnyWay()) {
+      rewritten += count;
+      WriteProgramLog(QStringLiteral("Plain secrets protected: %1 in %2").arg(count).arg(file.FileName()));
+    }
+  }
+  return rewritten;
+}
 
 QString ProtectedDataKeyFile()
 {

@@ -345,16 +345,23 @@ QByteArray SettingsKey(const QByteArray& Line)
   return equals > 0 ? Line.left(equals).trimmed() : QByteArray();
 }
 
+// The section a "[Section]" line opens; null for other lines.
+QByteArray SectionOf(const QByteArray& Line)
+{
+  const QByteArray trimmed = Line.trimmed();
+  return trimmed.startsWith('[') && trimmed.endsWith(']') ? trimmed.mid(1, trimmed.size() - 2).trimmed() : QByteArray();
+}
+
 // A secret, stored plain by an older settings file or protected: every key
-// whose name ends in "Password" ("Password", "TQSLPassword", ...), and any
-// value in protected form.
-bool IsSecretLine(const QByteArray& Line)
+// of the program's list of secrets (IsSecretSetting), and any value in
+// protected form.
+bool IsSecretLine(const QByteArray& Section, const QByteArray& Line)
 {
   const QByteArray key = SettingsKey(Line);
   if (key.isEmpty()) {
     return false;
   }
-  return key.toLower().endsWith("password") ||
+  return IsSecretSetting(QString::fromUtf8(Section), QString::fromUtf8(key)) ||
          IsProtectedText(QString::fromLatin1(Line.mid(Line.indexOf('=') + 1).trimmed()));
 }
 
@@ -365,9 +372,13 @@ QByteArray SettingsTextWithoutSecrets(const QByteArray& Text)
   const QList<QByteArray> lines = Text.split('\n');
   QByteArray result;
   result.reserve(Text.size());
+  QByteArray section;
   for (int i = 0; i < lines.size(); ++i) {
     const QByteArray& line = lines.at(i);
-    if (IsSecretLine(line)) {
+    const QByteArray opened = SectionOf(line);
+    if (!opened.isNull()) {
+      section = opened;
+    } else if (IsSecretLine(section, line)) {
       continue;
     }
     result += line;

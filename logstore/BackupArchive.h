@@ -34,7 +34,8 @@ bool WriteBackupZip(const QString& ArchiveFileName, const QString& DataFolder, b
 QString BackupArchiveFileName(const QString& Folder, const QString& LogName, bool DeletePrevBackup);
 
 // The contents of a settings file as archived: every line that holds a
-// secret is left out, a password key's plain value from an older settings
+// secret is left out, the plain value of a secret key (IsSecretSetting:
+// passwords, Club Log's APIKey, QRZ.com's upload KEY) from an older settings
 // file as well as any protected value, so the archive never carries one (a
 // restore keeps the secrets of the machine it restores to).
 QByteArray SettingsTextWithoutSecrets(const QByteArray& Text);

@@ -289,7 +289,7 @@ void TLogDataModule::DeleteOldStatisticsRows()
 
 QString TLogDataModule::GetCommandText()
 {
-  return SelectString + Filter.GetTotalFilterString() + Sort.GetSortString(Filter);
+  return SelectString + GetWhereAndOrderString(Filter, Sort);
 }
 
 void TLogDataModule::LogDataSetOpenAndSort(bool SaveBookMark)
@@ -304,7 +304,17 @@ void TLogDataModule::LogDataSetOpenAndSort(bool SaveBookMark)
   if (FLogName.isEmpty()) {
     return;
   }
-  if (!OpenRows()) {
+  QString error;
+  if (!OpenRows(&error) && Filter.HasConditions()) {
+    // A filter that does not run says nothing about the log: the log is not
+    // offered a correction for it.
+    MSG(QStringLiteral("The filter could not be applied to the log ") + FLogName + QStringLiteral(":\r\n") + error +
+            QStringLiteral("\r\nThe whole log is shown."),
+        QStringLiteral("Error!"), mbOK | mbIconError);
+    ClearViewFilterAndSort();
+    OpenRows();
+  }
+  if (!Rows.IsOpen()) {
     const int answer =
         MSG(QStringLiteral("Error open log: ") + FLogName + QStringLiteral("\r\n") + QStringLiteral("Try correct log?"),
             QStringLiteral("Error open log!"), mbYesNo | mbIconError);
@@ -321,14 +331,17 @@ void TLogDataModule::LogDataSetOpenAndSort(bool SaveBookMark)
   }
 }
 
-bool TLogDataModule::OpenRows()
+bool TLogDataModule::OpenRows(QString* Error)
 {
   try {
-    Rows.Open(LogConnection, FLogName, Filter.GetTotalFilterString() + Sort.GetSortString(Filter), Filter);
+    Rows.Open(LogConnection, FLogName, GetWhereAndOrderString(Filter, Sort), Filter);
     return true;
   } catch (const TSqlError& e) {
     WriteProgramLog(QStringLiteral("Error open log: ") + FLogName + QStringLiteral(": ") + e.Text());
     Rows.Close();
+    if (Error != nullptr) {
+      *Error = e.Text();
+    }
     return false;
   }
 }
@@ -357,12 +370,17 @@ void TLogDataModule::CorrectLog()
   }
 }
 
-void TLogDataModule::OpenUnfiltered()
+void TLogDataModule::ClearViewFilterAndSort()
 {
   Filter.ClearMainFilter();
   Filter.ClearAdditionalFilterStrings();
   Sort.Clear();
   Sort.ASC = true;
+}
+
+void TLogDataModule::OpenUnfiltered()
+{
+  ClearViewFilterAndSort();
   if (!OpenRows()) {
     MSG(QStringLiteral("Can not open log!"), QStringLiteral("Error correct log ") + FLogName + QLatin1Char('!'),
         mbOK | mbIconError);

@@ -92,8 +92,9 @@ public:
   QString GetCommandText();
   // (Re)opens the view with the current filter and sort; with SaveBookMark
   // the cursor returns to the QSO it was on, else it goes to the last row
-  // (ascending) or the first (descending). A view that fails to open is
-  // offered the correction walk, else falls back to the whole log.
+  // (ascending) or the first (descending). A filtered view that fails to
+  // open says why and shows the whole log; a view of the whole log that
+  // fails is offered the correction walk, else falls back to the whole log.
   void LogDataSetOpenAndSort(bool SaveBookMark);
 
   // Bulk changes: the dataset handlers are off (LogFunctionEnabled false) and
@@ -150,8 +151,10 @@ private:
   void NotifyNewLog();
   void WriteActiveLogSettings();
   void DeleteOldStatisticsRows();
-  bool OpenRows();
+  // False (Error set when given) when the view does not open.
+  bool OpenRows(QString* Error = nullptr);
   void CorrectLog();
+  void ClearViewFilterAndSort();
   void OpenUnfiltered();
   void AfterOpen(qint64 BookmarkKey);
   void BindChangedInsertValue(int Index);

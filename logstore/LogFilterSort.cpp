@@ -94,6 +94,21 @@ QString TLogFilter::GetTotalFilterString() const
   return text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + text + QLatin1Char(' ');
 }
 
+TLogFilter TLogFilter::WithMainFilter(const TFilterData& Main) const
+{
+  TLogFilter copy;
+  copy.MainFilter = Main;
+  for (const PFilterData& filter : AdditionalFilters) {
+    copy.AdditionalFilters.push_back(std::make_unique<TFilterData>(*filter));
+  }
+  return copy;
+}
+
+QString GetWhereAndOrderString(const TLogFilter& Filter, TLogSort& Sort)
+{
+  return Filter.GetTotalFilterString() + Sort.GetSortString(Filter);
+}
+
 QString TLogSort::GetSortString(const TLogFilter& Filter)
 {
   EnsureDefaultSort(Fields);

@@ -63,6 +63,10 @@ public:
   void ClearAdditionalFilterStrings();
   // " WHERE a AND b " or empty.
   QString GetTotalFilterString() const;
+  // Some condition is set.
+  bool HasConditions() const { return !GetTotalFilterString().isEmpty(); }
+  // A copy of this filter with Main as its main condition.
+  TLogFilter WithMainFilter(const TFilterData& Main) const;
 };
 
 class TLogSort {
@@ -79,6 +83,10 @@ public:
   // The first sort field, "TimeQSO" and unknown names made "DateQSO".
   QString SortField();
 };
+
+// What the view's query puts after its FROM: the filter's WHERE text and the
+// sort's ORDER BY text. A filter is checked and run in this one text.
+QString GetWhereAndOrderString(const TLogFilter& Filter, TLogSort& Sort);
 
 // Field when it is a column of the log and not "TimeQSO"; "DateQSO" otherwise.
 QString GetSortFieldName(const QString& Field);

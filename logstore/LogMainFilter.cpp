@@ -4,14 +4,22 @@
 #include "Utils/ProgramLog.h"
 #include "logstore/LogDataModule.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/SqliteFunctions.h"
 
 #include <sqlite3.h>
 
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+
 namespace {
 
 const QString ClubTable = QStringLiteral("ClubMembers");
+// SQLite's virtual-machine steps between two looks at the cancel request.
+constexpr int CancelCheckSteps = 1000;
 
 // What the authorizer lets a filter read.
 struct TReadScope {
@@ -24,8 +32,14 @@ bool SameName(const char* Name, const QString& Expected)
   return Name != nullptr && QString::fromUtf8(Name).compare(Expected, Qt::CaseInsensitive) == 0;
 }
 
-// Reads of the log (and of the attached club table) and the functions and
-// selects of an expression pass; everything else is denied.
+bool IsFilterFunction(const char* Name)
+{
+  return Name != nullptr && FilterFunctionNames().contains(QString::fromUtf8(Name).toLower());
+}
+
+// Reads of the log (and of the attached club table), the selects of an
+// expression and the functions of FilterFunctionNames pass; everything else
+// is denied.
 int ReadLogOnly(void* Data, int Action, const char* Table, const char* Column, const char* Schema, const char*)
 {
   const auto* scope = static_cast<const TReadScope*>(Data);
@@ -33,8 +47,7 @@ int ReadLogOnly(void* Data, int Action, const char* Table, const char* Column, c
     case SQLITE_SELECT:
       return SQLITE_OK;
     case SQLITE_FUNCTION:
-      // The one core function that reaches outside the database.
-      return SameName(Column, QStringLiteral("load_extension")) ? SQLITE_DENY : SQLITE_OK;
+      return IsFilterFunction(Column) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:
       // The columns of a sub-select over the log come without their schema.
       if ((Schema == nullptr || SameName(Schema, QStringLiteral("main"))) && SameName(Table, scope->Table)) {
@@ -49,7 +62,7 @@ int ReadLogOnly(void* Data, int Action, const char* Table, const char* Column, c
   }
 }
 
-// The authorizer stays on the connection only while the filter is prepared.
+// The authorizer stays on the connection while the guard lives.
 class TAuthorizerGuard {
 public:
   TAuthorizerGuard(sqlite3* Db, TReadScope& Scope) : FDb(Db) { sqlite3_set_authorizer(FDb, ReadLogOnly, &Scope); }
@@ -59,6 +72,24 @@ public:
 
 private:
   sqlite3* FDb;
+};
+
+// SQLite's soft heap limit lowered to FilterHeapLimit while the guard lives
+// (it is one limit for the whole process, so it is put back after).
+class THeapLimitGuard {
+public:
+  THeapLimitGuard() : FPrevious(sqlite3_soft_heap_limit64(-1))
+  {
+    if (FPrevious == 0 || FPrevious > FilterHeapLimit) {
+      sqlite3_soft_heap_limit64(FilterHeapLimit);
+    }
+  }
+  ~THeapLimitGuard() { sqlite3_soft_heap_limit64(FPrevious); }
+  THeapLimitGuard(const THeapLimitGuard&) = delete;
+  THeapLimitGuard& operator=(const THeapLimitGuard&) = delete;
+
+private:
+  qint64 FPrevious;
 };
 
 QString AttachedFileOf(TSqlConnection& Connection)
@@ -77,32 +108,135 @@ void ShowFilterError(const QString& Text)
   MSG(Text, QStringLiteral("Error!"), mbOK | mbIconError);
 }
 
+// The view's key query with a filter, and what it needs to run elsewhere.
+struct TFilterTrial {
+  QString DatabaseFile;
+  QString AttachedFile;
+  QString Table;
+  QString Sql;
+  std::shared_ptr<const TLogFilter> Filter;
+};
+
+int StopWhenCancelled(void* Cancel)
+{
+  return static_cast<std::atomic<bool>*>(Cancel)->load() ? 1 : 0;
+}
+
+// Why a try-out stopped, as the operator reads it.
+QString StopReason(const TSqlError& Error)
+{
+  switch (Error.Code() & 0xff) {
+    case SQLITE_INTERRUPT:
+      return QStringLiteral("it was cancelled.");
+    case SQLITE_TOOBIG:
+      return QStringLiteral("it makes a value larger than %1 MB.").arg(FilterValueLimit / (1024 * 1024));
+    case SQLITE_NOMEM:
+      return QStringLiteral("it needs more memory than a filter may use.");
+    default:
+      return QStringLiteral("it may only read the log.\r\n") + Error.Text();
+  }
+}
+
+// Runs the trial's query to its end on a connection of its own, under the
+// authorizer, the value limit and the cancel request; empty when it ran
+// through, else why it stopped.
+QString RunFilterTrial(const TFilterTrial& Trial, std::atomic<bool>& Cancel)
+{
+  TSqlConnection connection;
+  QString error;
+  if (!connection.Open(Trial.DatabaseFile, somExisting, &error)) {
+    return QStringLiteral("the log cannot be read: ") + error;
+  }
+  try {
+    connection.Execute(QStringLiteral("PRAGMA query_only=1"));
+    AttachFilterDatabase(connection, Trial.AttachedFile);
+    sqlite3* db = connection.Handle();
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, FilterValueLimit);
+    sqlite3_progress_handler(db, CancelCheckSteps, StopWhenCancelled, &Cancel);
+    TReadScope scope{Trial.Table, !Trial.AttachedFile.isEmpty()};
+    const TAuthorizerGuard guard(db, scope);
+    TSqlStatement rows = connection.PrepareOne(Trial.Sql);
+    BindFilterParams(rows, *Trial.Filter);
+    rows.Execute();
+    return QString();
+  } catch (const TSqlError& e) {
+    return StopReason(e);
+  }
+}
+
+// The trial run off the main thread; the main thread waits for it, showing
+// Wait once it lasts, and passes on a cancel.
+QString TryFilter(const TFilterTrial& Trial, const TFilterWait& Wait)
+{
+  const THeapLimitGuard heapLimit;
+  std::atomic<bool> cancel{false};
+  std::future<QString> result =
+      std::async(std::launch::async, [&Trial, &cancel] { return RunFilterTrial(Trial, cancel); });
+  bool waited = false;
+  while (result.wait_for(std::chrono::milliseconds(FilterWaitInterval)) != std::future_status::ready) {
+    if (Wait.Wait) {
+      waited = true;
+      if (Wait.Wait(QStringLiteral("Filtering the log..."))) {
+        cancel = true;
+      }
+    }
+  }
+  if (waited && Wait.Done) {
+    Wait.Done();
+  }
+  return result.get();
+}
+
 }  // namespace
+
+const QStringList& FilterFunctionNames()
+{
+  static const QStringList names = [] {
+    // Not printf and format: a width past the value limit makes them work
+    // for seconds per row and then give an empty text, not an error.
+    QStringList list = {// core scalar functions
+                        "abs", "char", "coalesce", "concat", "concat_ws", "glob", "hex", "ifnull", "iif", "instr",
+                        "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif",
+                        "octet_length", "quote", "random", "randomblob", "replace", "round", "rtrim", "sign", "soundex",
+                        "substr", "substring", "trim", "typeof", "unhex", "unicode", "unlikely", "upper", "zeroblob",
+                        // aggregate functions
+                        "avg", "count", "group_concat", "string_agg", "sum", "total",
+                        // date and time
+                        "date", "time", "datetime", "julianday", "unixepoch", "strftime", "timediff", "current_date",
+                        "current_time", "current_timestamp",
+                        // maths
+                        "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh",
+                        "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians",
+                        "sin", "sinh", "sqrt", "tan", "tanh", "trunc"};
+    for (const QString& own : SqlFunctionNames()) {
+      list << own.toLower();
+    }
+    return list;
+  }();
+  return names;
+}
 
 QString CheckFilterReadsLogOnly(TSqlConnection& Connection, const QString& Table, const TFilterData& Filter)
 {
   if (Filter.FilterStr.trimmed().isEmpty()) {
     return QString();
   }
-  // The condition stands between brackets with more text after it on the
-  // same line, so a comment or an unbalanced bracket in it cannot cut off
-  // what the log query puts after it.
-  const QByteArray sql = (QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(Table) + QStringLiteral(" WHERE (") +
-                          Filter.FilterStr + QStringLiteral(") AND 1"))
-                             .toUtf8();
-  TReadScope scope{Table, !Filter.AttachedFile.isEmpty()};
-  TAuthorizerGuard guard(Connection.Handle(), scope);
-  sqlite3_stmt* statement = nullptr;
-  const char* tail = nullptr;
-  const int result = sqlite3_prepare_v2(Connection.Handle(), sql.constData(), int(sql.size()), &statement, &tail);
-  QString error;
-  if (result != SQLITE_OK) {
-    error = QString::fromUtf8(sqlite3_errmsg(Connection.Handle()));
-  } else if (!QByteArray(tail).trimmed().isEmpty()) {
-    error = QStringLiteral("only one statement is allowed");
+  // The view's query goes on after the condition: a comment or a quoted text
+  // left open would swallow what follows.
+  if (sqlite3_complete((Filter.FilterStr + QLatin1Char(';')).toUtf8().constData()) == 0) {
+    return QStringLiteral("the condition ends inside a comment or a quoted text");
   }
-  sqlite3_finalize(statement);
-  return error;
+  // Between brackets with more after it, the condition must be one
+  // expression: a bracket it leaves open or closes early does not compile.
+  TReadScope scope{Table, !Filter.AttachedFile.isEmpty()};
+  const TAuthorizerGuard guard(Connection.Handle(), scope);
+  try {
+    Connection.PrepareOne(QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(Table) + QStringLiteral(" WHERE (") +
+                          Filter.FilterStr + QStringLiteral(") AND 1"));
+  } catch (const TSqlError& e) {
+    return e.Text();
+  }
+  return QString();
 }
 
 void AttachFilterDatabase(TSqlConnection& Connection, const QString& File)
@@ -128,7 +262,7 @@ void AttachFilterDatabase(TSqlConnection& Connection, const QString& File)
   attach.Execute();
 }
 
-bool SetLogMainFilter(TLogDataModule& Module, const TFilterData& Filter)
+bool SetLogMainFilter(TLogDataModule& Module, const TFilterData& Filter, const TFilterWait& Wait)
 {
   if (Module.LogName().isEmpty()) {
     return false;
@@ -142,6 +276,17 @@ bool SetLogMainFilter(TLogDataModule& Module, const TFilterData& Filter)
   }
   if (!error.isEmpty()) {
     ShowFilterError(QStringLiteral("The filter is not applied: it may only read the log.\r\n") + error);
+    return false;
+  }
+  auto filter = std::make_shared<TLogFilter>(Module.Filter.WithMainFilter(Filter));
+  TLogSort sort = Module.Sort;
+  const TFilterTrial trial{
+      Module.LogConnection.FileName(), Filter.AttachedFile, Module.LogName(),
+      QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(Module.LogName()) + GetWhereAndOrderString(*filter, sort),
+      filter};
+  const QString stopped = TryFilter(trial, Wait);
+  if (!stopped.isEmpty()) {
+    ShowFilterError(QStringLiteral("The filter is not applied: ") + stopped);
     return false;
   }
   Module.Filter.MainFilter = Filter;

@@ -228,9 +228,17 @@ void StartLogNetwork(TLogDataModule& Module)
   if (!settings.GetMessages) {
     return;
   }
-  const int listenInterface = settings.Interface >= liAny && settings.Interface <= liEthernet ? settings.Interface : 0;
-  network.Server = std::make_unique<TUDPServer>(QString::number(settings.GetPort),
-                                                static_cast<TListenInterface>(listenInterface));
+  // An Interface value no version wrote listens on loopback only, as the
+  // other listeners do, rather than on every interface.
+  TListenInterface listenInterface = liLocalhost;
+  if (settings.Interface >= liAny && settings.Interface <= liEthernet) {
+    listenInterface = static_cast<TListenInterface>(settings.Interface);
+  } else {
+    MSG(QStringLiteral("Log network: the setting Interface=%1 is not valid; listening on 127.0.0.1 only.")
+            .arg(settings.Interface),
+        QStringLiteral("Warning!"), mbOK | mbIconWarning, false);
+  }
+  network.Server = std::make_unique<TUDPServer>(QString::number(settings.GetPort), listenInterface);
   network.Server->OnRecvBufferSynch = [](TThread* Sender, const QByteArray& Buff, int) {
     TLogNetwork& current = Network();
     if (current.Module != nullptr) {

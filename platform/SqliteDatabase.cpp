@@ -300,6 +300,9 @@ bool TSqlConnection::Open(const QString& FileName, TSqlOpenMode Mode, QString* E
 void TSqlConnection::Configure()
 {
   SetBusyTimeout(DefaultBusyTimeoutMs);
+  // The two-argument fts3_tokenizer() registers a tokenizer from a pointer
+  // that SQL passes: nothing here uses it, and no SQL may.
+  sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
   // The first statement reads the header: a file that is not a database, or
   // one cut short, fails here or at the schema read below.
   // In rollback-journal mode a commit is durable only once the journal's
@@ -351,6 +354,25 @@ TSqlStatement TSqlConnection::Prepare(const QString& Sql)
     ThrowError(FDb, result);
   }
   return TSqlStatement(statement, FDb);
+}
+
+TSqlStatement TSqlConnection::PrepareOne(const QString& Sql)
+{
+  if (FDb == nullptr) {
+    throw TSqlError(QStringLiteral("database is not open"), SQLITE_MISUSE);
+  }
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  const QByteArray utf8 = Sql.toUtf8();
+  const int result = sqlite3_prepare_v2(FDb, utf8.constData(), static_cast<int>(utf8.size()), &statement, &tail);
+  if (result != SQLITE_OK) {
+    ThrowError(FDb, result);
+  }
+  TSqlStatement prepared(statement, FDb);
+  if (statement == nullptr || !QByteArray(tail).trimmed().isEmpty()) {
+    throw TSqlError(QStringLiteral("only one statement is allowed"), SQLITE_ERROR);
+  }
+  return prepared;
 }
 
 QVariant TSqlConnection::QueryValue(const QString& Sql)

@@ -110,8 +110,9 @@ private:
 enum TSqlOpenMode { somExisting, somCreate };
 
 // One connection to one database file, set up the system's way: rollback
-// journal (DELETE), synchronous EXTRA, foreign keys on, a busy timeout, and the
-// SQL functions of SqliteFunctions.h.
+// journal (DELETE), synchronous EXTRA, foreign keys on, a busy timeout, the
+// two-argument fts3_tokenizer() off, and the SQL functions of
+// SqliteFunctions.h.
 class TSqlConnection {
 public:
   static constexpr int DefaultBusyTimeoutMs = 5000;
@@ -139,6 +140,9 @@ public:
   // Runs one or more statements without results.
   void Execute(const QString& Sql);
   TSqlStatement Prepare(const QString& Sql);
+  // The same for a text that must be exactly one statement: TSqlError when it
+  // is empty or anything but blanks follows its first statement.
+  TSqlStatement PrepareOne(const QString& Sql);
   // The first column of the first row; an invalid QVariant when none.
   QVariant QueryValue(const QString& Sql);
 

@@ -74,20 +74,30 @@ struct TFunctionDef {
   void (*Function)(sqlite3_context*, int, sqlite3_value**);
 };
 
+const TFunctionDef Functions[] = {
+    {"Hour", TimePartFunction<3600, 24>},
+    {"Minute", TimePartFunction<60, 60>},
+    {"Second", TimePartFunction<1, 60>},
+    {"Year", DatePartFunction<dpYear>},
+    {"Month", DatePartFunction<dpMonth>},
+    {"Day", DatePartFunction<dpDay>},
+    {"Int", IntFunction},
+    {"Len", LenFunction},
+};
+
 }  // namespace
+
+QStringList SqlFunctionNames()
+{
+  QStringList names;
+  for (const TFunctionDef& def : Functions) {
+    names << QString::fromLatin1(def.Name);
+  }
+  return names;
+}
 
 bool RegisterSqlFunctions(sqlite3* Db)
 {
-  static const TFunctionDef Functions[] = {
-      {"Hour", TimePartFunction<3600, 24>},
-      {"Minute", TimePartFunction<60, 60>},
-      {"Second", TimePartFunction<1, 60>},
-      {"Year", DatePartFunction<dpYear>},
-      {"Month", DatePartFunction<dpMonth>},
-      {"Day", DatePartFunction<dpDay>},
-      {"Int", IntFunction},
-      {"Len", LenFunction},
-  };
   for (const TFunctionDef& def : Functions) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     if (sqlite3_create_function_v2(Db, def.Name, 1, flags, nullptr, def.Function, nullptr, nullptr, nullptr) !=

@@ -5,8 +5,12 @@
 // second are taken after rounding the time to whole seconds. NULL in gives
 // NULL out. Pure functions; safe on any connection's thread.
 
+#include <QStringList>
+
 struct sqlite3;
 
 // Registers Hour, Minute, Second, Year, Month, Day, Int and Len. False when
 // SQLite refused one.
 bool RegisterSqlFunctions(sqlite3* Db);
+// The names RegisterSqlFunctions registers.
+QStringList SqlFunctionNames();

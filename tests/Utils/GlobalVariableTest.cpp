@@ -254,6 +254,18 @@ TEST_F(TGlobalVariableTest, ViewFolderRulesAndTheDefaultCopy)
   EXPECT_EQ(TestMessages().Count(), 0u);
 }
 
+// Without a data folder no settings path is made up relative to whatever
+// folder the program runs in.
+TEST_F(TGlobalVariableTest, AMissingDataFolderGivesNoRelativePath)
+{
+  SetDataFolder(QString());
+  const QString rotors = DataPath(QStringLiteral("INI/Rotors.ini"));
+  EXPECT_TRUE(QDir::isAbsolutePath(rotors)) << rotors.toStdString();
+  EXPECT_TRUE(rotors.endsWith(QStringLiteral("/INI/Rotors.ini")));
+  EXPECT_FALSE(rotors.startsWith(QDir::currentPath() + QLatin1Char('/')));
+  EXPECT_TRUE(QDir::isAbsolutePath(CurrentView.PathUseView(false, QString())));
+}
+
 TEST_F(TGlobalVariableTest, AViewFolderThatCannotBeMadeIsShown)
 {
   WriteFile(QStringLiteral("INI/Views/GeneralViews"), "a file where the folder should be");

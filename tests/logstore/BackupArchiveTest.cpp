@@ -192,6 +192,44 @@ TEST_F(BackupArchive, SecretsPlainOrProtectedStayOutOfTheArchive)
   EXPECT_EQ(ReadProtectedString(ini, QStringLiteral("QRZCOM"), QStringLiteral("Password")), QStringLiteral("hunter2"));
 }
 
+// A view file of an older version with every secret of the program in the
+// clear: the start-up rewrite protects each one in its file, and neither the
+// file nor an archive of the folder holds any of them in the clear.
+TEST_F(BackupArchive, EveryPlainSecretIsProtectedAtStartUpAndLeftOutOfTheArchive)
+{
+  const QString view = FData + QStringLiteral("INI/Views/GeneralViews/Contest/zelqo_view.ini");
+  QByteArray text = "[HotKeys]\r\nKEY=F1\r\n";
+  QStringList plains;
+  for (int i = 0; i < SecretSettingCount; ++i) {
+    const QString plain = QStringLiteral("secret%1").arg(i, 2, 10, QLatin1Char('0'));
+    plains << plain;
+    text +=
+        QByteArray("[") + SecretSettings[i].Section + "]\r\n" + SecretSettings[i].Ident + "=" + plain.toUtf8() + "\r\n";
+  }
+  WriteFile(view, text);
+  EXPECT_EQ(ProtectPlainSecretsInDataFolder(FData), SecretSettingCount);
+  EXPECT_EQ(ProtectPlainSecretsInDataFolder(FData), 0);
+  const QByteArray rewritten = FileBytes(view);
+  const QString archive = FArchiveDir.filePath(QStringLiteral("a.zip"));
+  ASSERT_TRUE(WriteBackupZip(archive, FData, false));
+  ASSERT_TRUE(ExtractEntry(archive, QStringLiteral("INI/Views/GeneralViews/Contest/zelqo_view.ini"),
+                           ArchivePath(QStringLiteral("view.ini"))));
+  const QByteArray archived = FileBytes(ArchivePath(QStringLiteral("view.ini")));
+  for (const QString& plain : plains) {
+    EXPECT_THAT(rewritten.toStdString(), testing::Not(HasSubstr(plain.toStdString())));
+    EXPECT_THAT(archived.toStdString(), testing::Not(HasSubstr(plain.toStdString())));
+  }
+  // Keys that are no secrets stay, in the file and in the archive.
+  EXPECT_THAT(archived.toStdString(), HasSubstr("[HotKeys]\r\nKEY=F1\r\n"));
+  EXPECT_EQ(archived.count('='), 1) << archived.toStdString();
+  TQZIniFile ini(view);
+  for (int i = 0; i < SecretSettingCount; ++i) {
+    EXPECT_EQ(
+        ReadProtectedString(ini, QLatin1String(SecretSettings[i].Section), QLatin1String(SecretSettings[i].Ident)),
+        plains.at(i));
+  }
+}
+
 TEST_F(BackupArchive, AFixedNameKeepsThePreviousArchiveAsOld)
 {
   const QString name = BackupArchiveFileName(FArchiveDir.path(), QStringLiteral("Main"), true);

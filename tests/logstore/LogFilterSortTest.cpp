@@ -1,4 +1,5 @@
 #include "tests/logstore/LogStoreFixture.h"
+#include "tests/platform/SqliteTestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -249,24 +250,36 @@ TEST_F(LogFilterSortTest, SortIsKeptInTheViewFile)
   EXPECT_FALSE(FModule->Sort.ASC);
 }
 
-// A filter that does not open: "No" falls back to the whole log, default
-// sorted; "Yes" runs the correction and, failing again, falls back as well.
-TEST_F(LogFilterSortTest, AViewThatFailsToOpenFallsBackToTheWholeLog)
+// A filter that does not open is dropped with its reason, and the whole log
+// is shown in its default order; the log is not offered a correction and
+// stays as it was.
+TEST_F(LogFilterSortTest, AFilterThatFailsToOpenShowsTheWholeLog)
 {
-  for (const int answer : {idNo, idYes}) {
-    TestMessages().Clear();
-    FModule->Filter.MainFilter.FilterStr = "(NoSuchColumn = :X)";
-    FModule->Sort.Fields = {"Call"};
-    TestMessages().QueueAnswers({answer});
-    FModule->LogDataSetOpenAndSort(false);
-    ASSERT_GE(TestMessages().Count(), 1u);
-    EXPECT_EQ(TestMessages().Messages().front().Caption, "Error open log!");
-    EXPECT_THAT(TestMessages().Messages().front().Text.toStdString(),
-                testing::EndsWith("Error open log: Fixture\r\nTry correct log?"));
-    EXPECT_EQ(FModule->RecordCount(), 6);
-    EXPECT_EQ(FModule->Filter.GetTotalFilterString(), "");
-    EXPECT_EQ(FModule->Sort.Fields, QStringList({"DateQSO", "TimeQSO"}));
-  }
+  const QByteArray before = FileBytes(FModule->LogConnection.FileName());
+  FModule->Filter.MainFilter.FilterStr = "(NoSuchColumn = :X)";
+  FModule->Sort.Fields = {"Call"};
+  FModule->LogDataSetOpenAndSort(false);
+  ASSERT_EQ(TestMessages().Count(), 1u) << TestMessages().AllText().toStdString();
+  EXPECT_THAT(TestMessages().Messages().front().Text.toStdString(),
+              testing::AllOf(testing::HasSubstr("The filter could not be applied to the log Fixture"),
+                             testing::HasSubstr("no such column: NoSuchColumn")));
+  EXPECT_EQ(FModule->RecordCount(), 6);
+  EXPECT_EQ(FModule->Filter.GetTotalFilterString(), "");
+  EXPECT_EQ(FModule->Sort.Fields, QStringList({"DateQSO", "TimeQSO"}));
+  EXPECT_EQ(FileBytes(FModule->LogConnection.FileName()), before);
+}
+
+// A log whose whole view does not open is offered the correction.
+TEST_F(LogFilterSortTest, ALogThatFailsToOpenIsOfferedTheCorrection)
+{
+  FModule->LogConnection.Execute("DROP TABLE Fixture");
+  TestMessages().QueueAnswers({idNo});
+  FModule->LogDataSetOpenAndSort(false);
+  ASSERT_GE(TestMessages().Count(), 1u);
+  EXPECT_EQ(TestMessages().Messages().front().Caption, "Error open log!");
+  EXPECT_THAT(TestMessages().Messages().front().Text.toStdString(),
+              testing::EndsWith("Error open log: Fixture\r\nTry correct log?"));
+  EXPECT_FALSE(FModule->Rows.IsOpen());
 }
 
 }  // namespace

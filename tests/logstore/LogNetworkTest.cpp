@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -63,6 +64,23 @@ TEST_F(LogNetworkTest, StationListLines)
   EXPECT_EQ(clients, (TLogNetworkClients{{"10.0.0.5", 3701, true}, {"host.example", 3702, false}}));
   ASSERT_TRUE(WriteNetClients(NetClientsFileName(FDir.path()), {}));
   EXPECT_FALSE(QFile::exists(NetClientsFileName(FDir.path())));
+}
+
+// An Interface value that names no interface listens on loopback, and says so.
+TEST_F(LogNetworkTest, AnInvalidInterfaceListensOnLoopback)
+{
+  FSettings->WriteBool("Network", "GetMessages", true);
+  FSettings->WriteInteger("Network", "GetPort", FPort);
+  FSettings->WriteInteger("Network", "Interface", 7);
+  StartLogNetwork(*FModule);
+  ASSERT_TRUE(WaitForCondition(5000, [] { return LogNetworkListening(); }));
+  EXPECT_TRUE(TestMessages().AllText().contains("Interface=7 is not valid; listening on 127.0.0.1 only"));
+  QProcess ss;
+  ss.start("ss", {"-uln", QStringLiteral("sport = :%1").arg(FPort)});
+  ASSERT_TRUE(ss.waitForFinished(10000));
+  const QString sockets = QString::fromUtf8(ss.readAllStandardOutput());
+  EXPECT_TRUE(sockets.contains(QStringLiteral("127.0.0.1:%1").arg(FPort))) << sockets.toStdString();
+  StopLogNetwork();
 }
 
 // A listed station's new QSO is inserted (a second time too: no duplicate

@@ -8,6 +8,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessagesHook.h"
+#include "Utils/ProgramSettings.h"
 #include "platform/DDEClient.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/ChildProcess.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,11 +46,14 @@ void WriteRotors(const std::vector<std::pair<QString, TKeys>>& Sections)
 
 class RotorTest : public testing::Test {
 protected:
+  // Rotors.ini lives in a data folder of the test's own.
+  void SetUp() override { SetDataFolder(FData.path()); }
   void TearDown() override
   {
     FreeRotors();
     SetMessagesListHandler(nullptr);
     RotorHooks() = TRotorHooks();
+    SetDataFolder(QString());
   }
 
   // One rotor from a section Rotor1 with Keys.
@@ -57,6 +62,8 @@ protected:
     WriteRotors({{"Rotor1", Keys}});
     return std::make_unique<TRotor>("Rotor1");
   }
+
+  QTemporaryDir FData;
 };
 
 // The far end of a pty pair, reading what a rotor wrote.

@@ -6,6 +6,7 @@
 #include "Utils/gui/FormState.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMainFilter.h"
+#include "logstore/gui/FilterWaitWindow.h"
 #include "platform/DateTime.h"
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -529,7 +530,7 @@ void TFindForm::FilterButtonClick()
   for (const QString& warning : result.Warnings) {
     MSG(warning, QStringLiteral("Warning!"), mbOK | mbIconWarning);
   }
-  if (SetLogMainFilter(FModule, result.Filter)) {
+  if (SetLogMainFilter(FModule, result.Filter, FilterWaitWindow())) {
     CallHook(FindFormHooks().FilterSet);
   }
 }
