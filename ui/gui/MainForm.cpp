@@ -6,6 +6,7 @@
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
+#include "Utils/ProtectedData.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
@@ -181,6 +182,9 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   if (!ChooseAndPrepareDataFolder(Arguments)) {
     return;
   }
+  // Before any store loads a settings file, or it would write a plain
+  // secret back at exit.
+  ProtectPlainSecretsInDataFolder(FDataFolder);
   OpenSettingsStores();
   ShowStartupWindow(FMainIni.get());
   AddStartupMessage(QStringLiteral("Begin loading"));
