@@ -247,6 +247,12 @@ void TActiveCall::SetQSOEntryCallData(const QString& Call, quint64 Freq, bool Se
   }
 }
 
+void TActiveCall::SetQSOEntryCallTyped(quint64 Freq)
+{
+  FQSOEntryCallFreq = Freq;
+  FQSOEntryCallFromSpot = false;
+}
+
 // ---- Caption
 
 QString MainFormCaptionText(int Build, const QString& BuildDate, const QString& ViewLocation, const QString& Profile,

@@ -119,6 +119,8 @@ public:
   void SetAction(TActiveCallAction Action);
   void SetQSOEntryCall(const QString& Value);
   void SetQSOEntryCallData(const QString& Call, quint64 Freq, bool SetFocus, bool FromSpot);
+  // The operator typed the entry call at Freq: remembered, not from a spot.
+  void SetQSOEntryCallTyped(quint64 Freq);
 
   QString QSOEntryCall() const { return FQSOEntryCall; }
   quint64 QSOEntryCallFreq() const { return FQSOEntryCallFreq; }

@@ -11,12 +11,15 @@
 #include "refdata/Locator.h"
 #include "refdata/SolarIndex.h"
 #include "refdata/TimeSync.h"
+#include "refdata/gui/MasterDatForm.h"
 #include "refdata/gui/TimeAndSolarWindows.h"
 #include "refdata/gui/VirtualMapForm.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/LogGridModel.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
+#include "ui/StartupReport.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -133,7 +136,8 @@ void ConnectEntry()
   hooks.FocusEntry = FocusEntry;
   // The entry announces its own call changes and activation.
   TQSOEntryHooks& entryHooks = QSOEntryHooks();
-  entryHooks.ActiveCallChanged = [](const QString&, quint64) {
+  entryHooks.ActiveCallChanged = [](const QString&, quint64 FreqHz) {
+    ActiveCall().SetQSOEntryCallTyped(FreqHz);
     ActiveCall().SetForm(QSOEntryForm(), acwQSOEntry);
     ActiveCall().SetAction(atCall);
   };
@@ -143,10 +147,53 @@ void ConnectEntry()
   };
 }
 
+// The partial-call window of the QSO entry while it is open.
+TMasterDatForm* PartialCallWindow()
+{
+  TMainForm* form = RunningMainForm();
+  return form != nullptr ? dynamic_cast<TMasterDatForm*>(form->FormVariable(QStringLiteral("MasterDat")).data())
+                         : nullptr;
+}
+
+// Holds the partial-call window's log search while the entry call is handed
+// round, and lets a search that was due run afterwards.
+void PausePartialCallSearch(bool Paused)
+{
+  TMasterDatForm* window = PartialCallWindow();
+  if (window == nullptr) {
+    return;
+  }
+  static const char* const PausedProperty = "SearchPaused";
+  if (Paused && window->SearchInLogsTimer.isActive()) {
+    window->SearchInLogsTimer.stop();
+    window->setProperty(PausedProperty, true);
+  } else if (!Paused && window->property(PausedProperty).toBool()) {
+    window->setProperty(PausedProperty, false);
+    window->SearchInLogsTimer.start();
+  }
+}
+
 void ConnectGridAndMaps()
 {
   TActiveCallHooks& hooks = ActiveCallHooks();
   hooks.GridRecord = GridRecordValues;
+  hooks.RefreshGridInfo = [] {
+    if (TGridForm* grid = GridForm()) {
+      grid->SetInfoPanel();
+    }
+  };
+  hooks.ClearGridInfo = [] {
+    if (TGridForm* grid = GridForm()) {
+      grid->ClearInfoPanel();
+    }
+  };
+  hooks.RadioBandADIF = [] { return GetBandADIFFromFreq(double(ActiveEntryRadio().RxFreqHz) / 1000000.0); };
+  hooks.ClearPartialCallWindow = [] {
+    if (TMasterDatForm* window = PartialCallWindow()) {
+      window->SetEntries({});
+    }
+  };
+  hooks.PausePartialCallSearch = PausePartialCallSearch;
   hooks.CountryPosition = CountryPositionOf;
   hooks.ShowDXOnMaps = ShowDXOnMaps;
 }
@@ -168,6 +215,7 @@ void ConnectTimers(TTimersZelqo& Timers)
   hooks.SynchronizeTime = SynchronizeTimeWithServer;
   hooks.FetchSolarIndex = StartGetSolarIndexThread;
   hooks.OpenLogFile = OpenLogFileOfMainForm;
+  hooks.AddWaitLine = AddStartupMessage;
   TQSOEntryHooks& entryHooks = QSOEntryHooks();
   entryHooks.SetLocalLookUpInterval = [&Timers](int Ms) { Timers.SearchInLocalBaseTimer.setInterval(Ms); };
   entryHooks.SetInternetLookUpInterval = [&Timers](int Ms) { Timers.SearchInInternetBaseTimer.setInterval(Ms); };

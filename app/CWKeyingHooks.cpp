@@ -10,6 +10,7 @@
 #include "ui/CWServerLink.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
+#include "app/RadioSetupCommands.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -61,6 +62,7 @@ void RegisterEntry()
     }
   };
   CWFormHooks().FocusCall = FocusEntryCall;
+  CWFormHooks().SetupRadio = RadioSetupMenuClick;
   CWFormHooks().Wheel = [](int AngleDelta) {
     if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && AngleDelta != 0) {
       AngleDelta < 0 ? entry->FormMouseWheelDown() : entry->FormMouseWheelUp();

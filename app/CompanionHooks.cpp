@@ -105,6 +105,11 @@ TMapPrograms& MapPrograms()
       InsertSpot(Call, Info, static_cast<qint64>(FreqHz), QString(), true);
     };
     context.StartupMessage = AddStartupMessage;
+    // HamCAP predicts for the band the active radio receives on.
+    context.ActiveBandADIF = [] {
+      const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+      return radio != nullptr ? radio->TrxBandRx() : QString();
+    };
     Maps = std::make_unique<TMapPrograms>(std::move(context));
   }
   return *Maps;

@@ -1,5 +1,6 @@
 #include "app/ContestRegistration.h"
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
@@ -12,6 +13,7 @@
 #include "contest/gui/ContestMainForm.h"
 #include "contest/gui/ContestMultForm.h"
 #include "contest/gui/ContestScoreForm.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "platform/StoredPath.h"
@@ -25,6 +27,7 @@
 #include "station/gui/CWForm.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"
@@ -204,6 +207,15 @@ TContestFormLinks FormLinks()
   };
   links.Log.SearchLog = [] { return LogsOf(QStringLiteral("PrevQSOLogs")).value(0); };
   links.Log.RecalculateLogs = [] { return LogsOf(QStringLiteral("CountryStatisticLogs")); };
+  // A recalculation covers the country statistic's period.
+  links.Log.RecalculatePeriod = [] {
+    const TStatistic* statistic = CountryStatistic();
+    if (statistic == nullptr) {
+      return TDatePeriod();
+    }
+    const TDatePeriod& period = statistic->DatePeriod;
+    return TDatePeriod(period.UseFrom(), period.FromDate(), period.UseTo(), period.ToDate());
+  };
   links.ActiveRadio = ActiveRadio;
   links.TuneToBand = [](const QString& Band) {
     TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
@@ -268,6 +280,9 @@ TContestFormLinks FormLinks()
     }
   };
   links.MainHotKey = [](int IdHotKey) { MainHotKey(hsOther, IdHotKey); };
+  links.InsertLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
+    CallHook(QSOEntryHooks().AddLocalSpot, Call, Mode, FreqHz);
+  };
   links.CWMacroFile = []() -> TQZIniFile* {
     TMainForm* main = RunningMainForm();
     return main != nullptr ? main->MacroIniFile(QStringLiteral("CW")) : nullptr;
@@ -307,6 +322,29 @@ QString ContestValue(const QString& Name)
     }
   }
   return QString();
+}
+
+// While the contest window is open its call field is the entry call.
+void ConnectActiveCall()
+{
+  TActiveCallHooks& hooks = ActiveCallHooks();
+  hooks.ContestCall = [](QString& Call) {
+    const TContestMainForm* form = OpenContestForm();
+    if (form == nullptr) {
+      return false;
+    }
+    Call = form->CallContestEdit->text();
+    return true;
+  };
+  hooks.PutCallInContest = [](const QString& Call) {
+    TContestMainForm* form = OpenContestForm();
+    if (form == nullptr) {
+      return false;
+    }
+    form->CallContestEdit->setText(Call);
+    form->CallContestEdit->selectAll();
+    return true;
+  };
 }
 
 }  // namespace
@@ -365,6 +403,7 @@ void RegisterContestWindow()
   };
   macros.ContestValue = ContestValue;
   RegisterContestHooks();
+  ConnectActiveCall();
   RegisterContestKeyingLinks();
   RegisterResultWindows();
   QSOEntryHooks().SelectContestID = [](QString& ContestID) {

@@ -10,6 +10,7 @@
 #include "digital/ExtProgLinks.h"
 #include "digital/FldigiUnit.h"
 #include "digital/WSJTUnit.h"
+#include "digital/gui/DigitalForm.h"
 #include "logstore/LogMaintenance.h"
 #include "spots/SpotMachine.h"
 #include "spots/gui/SpotMachineForm.h"
@@ -19,9 +20,12 @@
 #include "ui/MessagesList.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -170,6 +174,37 @@ void RegisterLinkChoice(TDigitalHooks& Hooks)
   };
 }
 
+// The main window shows the link in use, gives its mode group to the radios
+// and switches to the link's own view.
+void RegisterLinkState(TDigitalHooks& Hooks)
+{
+  Hooks.SetMainFormData = ShowExtProgInUse;
+  TrxHooks().ExtProgIsDigital = [] { return ExtProgModeInUse() == QLatin1String("DIGITAL"); };
+  TrxHooks().UseExternalProgram = ExtProgInUse;
+  MainFormHooks().BridgeViewName = [] {
+    const TExtProgData* link = ActiveExtProg();
+    return link != nullptr ? link->ViewName() : QString();
+  };
+  // Once the starting command has returned and the link is the active one;
+  // the link keeps running across the switch.
+  Hooks.SwitchToLinkView = [] {
+    if (TMainForm* form = RunningMainForm()) {
+      QTimer::singleShot(0, form, [form] { form->ChangeView(false, false); });
+    }
+  };
+}
+
+// The entry call reaches the digital window while no entry window is open.
+void PutCallInDigital(const QString& Call)
+{
+  TDigitalForm* form = DigitalForm();
+  if (form == nullptr || form->Field(dfCall) == Call) {
+    return;
+  }
+  form->SetField(dfCall, Call);
+  form->Terminal().Panel2Control2Change();
+}
+
 }  // namespace
 
 void RegisterDigitalHooks()
@@ -180,5 +215,7 @@ void RegisterDigitalHooks()
   hooks.AddStartupMessage = AddStartupMessage;
   hooks.AddMessage = [](const QString& Text) { AddMessage(Text, true); };
   RegisterLinkChoice(hooks);
+  RegisterLinkState(hooks);
+  ActiveCallHooks().PutCallInDigital = PutCallInDigital;
   RegisterBroadcastDataServer();
 }

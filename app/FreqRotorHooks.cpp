@@ -2,6 +2,7 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/NeighbourServices.h"
+#include "Utils/TimersUnit.h"
 #include "station/FreqWindow.h"
 #include "station/Rotor.h"
 #include "station/gui/FreqForm.h"
@@ -37,6 +38,10 @@ void RegisterFreqWindow()
     if (TQSOEntryForm* entry = QSOEntryForm()) {
       entry->ShowBandModeSelect();
     }
+  };
+  hooks.RadioControlKeysActive = [] {
+    const TTimersZelqo* timers = TimersZelqo();
+    return timers != nullptr && timers->TrxControlTimer.isActive();
   };
   RadioServices().ShowFreqLockSign = [](bool Locked) {
     if (TFreqForm* form = FreqForm()) {

@@ -1,5 +1,8 @@
 #include "app/RadioHooks.h"
 
+#include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/GlobalTypes.h"
+#include "Utils/TimersUnit.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "app/BandMapHooks.h"
@@ -13,6 +16,8 @@
 #include "digital/gui/DigitalForm.h"
 #include "digital/gui/RadioSpectrumForm.h"
 #include "online/HTTPSendThread.h"
+#include "spots/SpotMachine.h"
+#include "spots/gui/SpotMachineForm.h"
 #include "station/MainFormRadio.h"
 #include "station/OmniRigServer.h"
 #include "station/Rotor.h"
@@ -31,6 +36,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -62,10 +68,46 @@ void WithRadio(TAction&& Action)
   }
 }
 
-bool EntryChecked(const char* Item)
+// A menu item checked in the contest window or in the QSO entry window,
+// each looked at only while it is open.
+bool EntryOrContestChecked(const char* Item)
 {
   const TQSOEntryForm* entry = QSOEntryForm();
-  return entry && entry->IsChecked(QLatin1String(Item));
+  if (entry != nullptr && entry->IsChecked(QLatin1String(Item))) {
+    return true;
+  }
+  const TContestMainForm* contest = OpenContestForm();
+  const QAction* action = contest != nullptr ? contest->findChild<QAction*>(QLatin1String(Item)) : nullptr;
+  return action != nullptr && action->isChecked();
+}
+
+// The call of the contest window or the QSO entry (the stored call while
+// neither is open), with the frequency at which it was taken.
+bool EntryCallOf(TEntryCall& Call)
+{
+  const TActiveCall& active = ActiveCall();
+  Call.Call = active.GetQSOEntryCall();
+  Call.FreqHz = active.QSOEntryCallFreq();
+  Call.FromSpot = active.QSOEntryCallFromSpot();
+  return true;
+}
+
+// The general spot nearest to FreqHz within Tolerance that is younger than
+// the band map's spot lifetime, coloured or not.
+bool FindSpotNear(quint64 FreqHz, int Tolerance, TSpotPick& Spot)
+{
+  TSpotMachineForm* form = SpotMachineForm();
+  if (form == nullptr) {
+    return false;
+  }
+  const TSpotMachine& machine = form->Machine();
+  const TSpot found = machine.SpotsData.FindSpotsFromFreq(FreqHz, quint32(std::max(Tolerance, 0)),
+                                                          machine.Settings().BandMapTimeLifeSpot(), false);
+  Spot.Call = found.GetDXCall();
+  Spot.Info = found.GetInfo();
+  Spot.Mode = found.GetMode();
+  Spot.FreqHz = found.Freq;
+  return !Spot.Call.isEmpty();
 }
 
 void RefreshEntry()
@@ -107,8 +149,8 @@ void RestartGrabFocusTimer()
   GrabFocusTimer->start(GrabFocusIntervalMs);
 }
 
-// The windows the radio reports reach: the QSO entry (the contest window
-// and the spot windows are not built yet) and the wait window.
+// The windows the radio reports reach: the QSO entry or the contest window,
+// the spot store, the windows that follow the radio and the wait window.
 TRadioFormHooks WindowHooks()
 {
   TRadioFormHooks hooks;
@@ -121,9 +163,18 @@ TRadioFormHooks WindowHooks()
     WithEntry(std::mem_fn(&TQSOEntryForm::BandChangeProc));
     ContestWindowBandChange();
   };
-  hooks.AutoInsertCallToSpot = [] { return EntryChecked("AutoInsertCallToSpotMenu"); };
-  hooks.AutoClearCallField = [] { return EntryChecked("AutoClearCallFieldMenu"); };
-  hooks.ActiveCallWindowExists = [] { return QSOEntryForm() != nullptr; };
+  hooks.EntryCall = EntryCallOf;
+  hooks.AutoInsertCallToSpot = [] { return EntryOrContestChecked("AutoInsertCallToSpotMenu"); };
+  hooks.AutoClearCallField = [] { return EntryOrContestChecked("AutoClearCallFieldMenu"); };
+  // An open contest window picks up spots whatever the entry's item says.
+  hooks.AutoInsertSpot = [] {
+    const TQSOEntryForm* entry = QSOEntryForm();
+    return OpenContestForm() != nullptr || (entry != nullptr && entry->IsChecked(QStringLiteral("AutoInsertSpotMenu")));
+  };
+  // As a call from a spot: no frequency, no focus move.
+  hooks.ClearEntryCall = [] { ActiveCall().SetQSOEntryCallData(QString(), 0, false, true); };
+  hooks.ActiveCallWindowExists = [] { return QSOEntryForm() != nullptr || OpenContestForm() != nullptr; };
+  hooks.FindSpot = FindSpotNear;
   hooks.InsertLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
     CallHook(QSOEntryHooks().AddLocalSpot, Call, Mode, FreqHz);
   };
@@ -235,6 +286,17 @@ void RegisterRadioReports()
     if (Trx() && Radio == Trx()->Active()) {
       ShowEntryRadioMenu();
       RefreshEntry();
+    }
+  };
+  // The radio-control keys step the active radio's transmit frequency.
+  TTimersHooks& timers = TimersHooks();
+  timers.TxFreq = [] {
+    const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+    return radio != nullptr ? radio->TrxFreqTx() : quint64(0);
+  };
+  timers.SetTxFreq = [](quint64 FreqHz) {
+    if (TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr) {
+      radio->SetTrxFreqTx(FreqHz);
     }
   };
   // OmniRig set-ups are served by the own serial CAT engine.

@@ -8,9 +8,13 @@
 #include "Utils/gui/AlarmSoundPlayerQt.h"
 #include "Utils/gui/FormState.h"
 #include "app/ContestRegistration.h"
+#include "controls/gui/EditQZ.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogMaintenance.h"
+#include "refdata/MapOverlay.h"
+#include "refdata/SolarIndex.h"
+#include "refdata/gui/VirtualMapForm.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/SpotFiles.h"
 #include "spots/SpotGrids.h"
@@ -20,6 +24,7 @@
 #include "spots/gui/MySpotsForm.h"
 #include "spots/gui/ScriptTableForm.h"
 #include "spots/gui/SetupWWWClusterForm.h"
+#include "spots/gui/SpotGridsGui.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "spots/gui/TelnetAddressForm.h"
 #include "spots/gui/TelnetForm.h"
@@ -38,6 +43,7 @@
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTableView>
 
@@ -158,6 +164,41 @@ void ConnectClusterTCI(TClusterFormContext& Context)
   };
 }
 
+// The cluster window's caption, tables and status line follow the machine.
+void ConnectClusterWindow(TSpotMachineHooks& Hooks)
+{
+  Hooks.RefreshClusterCaption = [] {
+    WithClusterForm([](TClusterForm& F) { F.SetCaption(F.PageControl->currentIndex()); });
+  };
+  Hooks.ClearClusterSpots = [] {
+    WithClusterForm([](TClusterForm& F) {
+      for (TEditQZ* memo : F.TelnetMemos) {
+        memo->ClearAll();
+      }
+      F.AnnounceMemo->ClearAll();
+      F.MessagesMemo->ClearAll();
+      F.ClusterTable->SetRows({});
+    });
+  };
+  Hooks.ClearClusterAlarms = [] { WithClusterForm([](TClusterForm& F) { F.AlarmsTable->SetRows({}); }); };
+  Hooks.StatusBarWrite = [](const QString& Text) {
+    WithClusterForm([&Text](TClusterForm& F) { F.SpotsStatusPanel->setText(Text); });
+  };
+}
+
+// The stations that spotted the own call go onto the maps; the solar
+// indices of a WWV or WCY announcement become the program's indices, shown
+// in the propagation window and written into the next QSOs.
+void ConnectMapsAndSolarIndex(TSpotMachineHooks& Hooks)
+{
+  Hooks.AddWhoSpotMy = [](const QString& Spotter) { ShowCallToCallOnMaps().AddWhoSpotMy(Spotter); };
+  Hooks.RefreshMaps = RefreshMaps;
+  Hooks.StoreSolarIndexes = [](int SFI, int A, double K, const QString& Source) {
+    SetSolarIndex(SFI, A, Source, K);
+    ShowSolarIndex();
+  };
+}
+
 TSpotMachineHooks MachineHooks()
 {
   TSpotMachineHooks hooks;
@@ -185,6 +226,8 @@ TSpotMachineHooks MachineHooks()
     }
   };
   hooks.SendTCISpot = SendSpotToTCIRadios;
+  ConnectClusterWindow(hooks);
+  ConnectMapsAndSolarIndex(hooks);
   return hooks;
 }
 

@@ -62,6 +62,9 @@ struct TDigitalHooks {
   std::function<void(const QString& Line)> AddStartupMessage;
   // The program's menu item checked and the button down (`SetMainFormData`).
   std::function<void()> SetMainFormData;
+  // The link works in a general view of its own (its ViewName): the main
+  // window switches to it once the link is in use.
+  std::function<void()> SwitchToLinkView;
   // The link ended by itself: the menu and button return to "not used".
   std::function<void()> LinkEnded;
   // One line in the messages window.

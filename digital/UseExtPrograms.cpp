@@ -191,6 +191,10 @@ void TExtProgData::Start(bool UseModeFromExtProg, const QString& RadioModeForExt
   if (hooks.AddStartupMessage) {
     hooks.AddStartupMessage(QStringLiteral("Starting external program "));
   }
+  FViewName = CheckGeneralViewName(OpenViewName);
+  if (!FViewName.isEmpty() && hooks.SwitchToLinkView) {
+    hooks.SwitchToLinkView();
+  }
   IsCallSet = false;
   FLastValues.clear();
   FLastCall.clear();
@@ -211,7 +215,6 @@ void TExtProgData::Start(bool UseModeFromExtProg, const QString& RadioModeForExt
     hooks.SetMainFormData();
   }
   ApplyRadioCommands();
-  Q_UNUSED(OpenViewName);
 }
 
 void TExtProgData::ApplyRadioCommands()

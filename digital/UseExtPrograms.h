@@ -82,6 +82,8 @@ public:
   bool CheckPID();
 
   qint8 Kind() const { return FExtProgram; }
+  // The general view the link works in; empty when it has none.
+  QString ViewName() const { return FViewName; }
   quint32 PID() const { return FPID; }
   bool ProcessWatched() const { return FCheckExtProgram; }
 
@@ -128,6 +130,7 @@ private:
 
   qint8 FExtProgram;
   quint32 FPID = 0;
+  QString FViewName;
   bool FCheckExtProgram = false;
   // Current and last received values of the entry lines, by field name.
   QHash<QString, QString> FValues;

@@ -2,6 +2,7 @@
 
 #include "Utils/ColorFontText.h"
 #include "Utils/CountryStatus.h"
+#include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
@@ -316,7 +317,14 @@ void TContestMainForm::BuildControls()
     palette.setColor(QPalette::Base, CallEditColour);
     return palette;
   }());
-  connect(CallContestEdit, &QLineEdit::textChanged, this, [this] { CallContestEditChange(); });
+  // A changed call is taken at the radio's frequency of the moment, which
+  // the radio's moves are measured from (a call put here from a spot gets
+  // the spot's frequency right after).
+  connect(CallContestEdit, &QLineEdit::textChanged, this, [this] {
+    TContestQSO radio;
+    ActiveCall().SetQSOEntryCallTyped(ActiveRadio(radio) ? quint64(radio.RxFreqHz) : 0);
+    CallContestEditChange();
+  });
   connect(RcvN1ContestEdit, &QLineEdit::textChanged, this, [this] { RcvN1ContestEditChange(); });
   connect(RcvN2ContestEdit, &QLineEdit::textChanged, this, [this] { RcvN1ContestEditChange(); });
   connect(BandBoxContest, &QComboBox::currentTextChanged, this, [this] { CallContestEditChange(); });
@@ -349,8 +357,6 @@ void TContestMainForm::BuildMenu()
   AutoClearCallFieldMenu = AddCheckItem(options, "AutoClearCallFieldMenu", QStringLiteral("Auto clear call field"));
   AutoInsertCallToSpotMenu = AddCheckItem(options, "AutoInsertCallToSpotMenu",
                                           QStringLiteral("Auto insert call to spot (Ctrl+S for manually insert)"));
-  // Inserting local spots belongs to the spot windows; the item is greyed.
-  AutoInsertCallToSpotMenu->setEnabled(false);
   RSTRVisibleMenu->setChecked(true);
   RSTSVisibleMenu->setChecked(true);
   // Only the operator's click asks for the interval, not restoring the item.
@@ -1054,10 +1060,16 @@ void TContestMainForm::AppendQSOInLog()
     MSG(QStringLiteral("Mode is wrong!"), QStringLiteral("Warning!"), mbOK | mbIconWarning);
   }
   QString error;
-  if (FContest.AppendQSOInLog(QSOFromFields(), FCurrentQSOMults, FCurrentQSOPoints, error) == 0) {
+  const TContestQSO qso = QSOFromFields();
+  if (FContest.AppendQSOInLog(qso, FCurrentQSOMults, FCurrentQSOPoints, error) == 0) {
     // The fields stay as typed, so the QSO can be logged again.
     ShowError(error);
     return;
+  }
+  // A station worked while searching stays on the band maps as a local spot.
+  if (AutoInsertCallToSpotMenu->isChecked() && !CQMode && !ActiveCall().QSOEntryCallFromSpot() && qso.TxFreqHz > 0 &&
+      FLinks.InsertLocalSpot) {
+    FLinks.InsertLocalSpot(qso.Call, qso.Mode, quint64(qso.TxFreqHz));
   }
   ClearCall();
   RefreshResults(false);

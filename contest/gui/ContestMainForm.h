@@ -64,6 +64,9 @@ struct TContestFormLinks {
   // Runs a hot-key command of the main window: "Send spot via Telnet"
   // (81), the rotator's short (40) and long path (41).
   std::function<void(int IdHotKey)> MainHotKey;
+  // "Auto insert call to spot": a local spot of a logged call at its
+  // transmit frequency.
+  std::function<void(const QString& Call, const QString& Mode, quint64 FreqHz)> InsertLocalSpot;
   // The CW macro file the Enter/Space mode's texts live in; may be null.
   std::function<TQZIniFile*()> CWMacroFile;
   // Puts the layout-independent key filter (TLatinKeyMode) on an editor.

@@ -2,12 +2,16 @@
 
 #include "Utils/ColorFontText.h"
 #include "Utils/CountryStatus.h"
+#include "Utils/HintText.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/HintWindowQZ.h"
 #include "digital/AutoCall.h"
 #include "digital/gui/AutoCallSetupForm.h"
+#include "refdata/CountryLookup.h"
+#include "spots/DXCCHintHook.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -15,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -148,6 +153,9 @@ TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner) : QWidget(Owner, Qt::Wind
   resize(720, 300);
   CreateMenu();
 
+  // The hints follow the mouse over the grid.
+  FGrid->setMouseTracking(true);
+  FGrid->viewport()->installEventFilter(this);
   connect(FGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Column) { TitleClicked(Column); });
   connect(FGrid, &QTableView::clicked, this,
           [this](const QModelIndex& Index) { RowClicked(Index.row(), QApplication::keyboardModifiers()); });
@@ -293,10 +301,59 @@ void TJTActiveCallsForm::CreateMenu()
   FCountDecodes->setObjectName(QStringLiteral("CountDecodesMenu"));
   connect(FCountDecodes, &QAction::triggered, this, [this] { SetCountDecodes(); });
   FMenu->addSeparator();
-  // The hint windows are not built on this system: the items stay greyed.
-  AddCheck(FMenu, "ShowHintsMenu", "Show hints", nullptr)->setEnabled(false);
-  AddCheck(FMenu, "ShowWkdCfmHintsMenu", "Show Wkd/Cfm hints", nullptr)->setEnabled(false);
+  FShowHints = AddCheck(FMenu, "ShowHintsMenu", "Show hints", nullptr);
+  FShowWkdCfmHints = AddCheck(FMenu, "ShowWkdCfmHintsMenu", "Show Wkd/Cfm hints", nullptr);
   connect(FMenu, &QMenu::aboutToShow, this, [this] { UpdateMenuForLink(); });
+}
+
+bool TJTActiveCallsForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+  if (Watched == FGrid->viewport() && Event->type() == QEvent::MouseMove) {
+    ShowCellHint(static_cast<QMouseEvent*>(Event)->position().toPoint());
+  } else if (Watched == FGrid->viewport() && Event->type() == QEvent::Leave) {
+    CloseHints();
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
+void TJTActiveCallsForm::CloseHints()
+{
+  HideHintWindow();
+  if (DXCCHintHooks().CloseDXCCHint) {
+    DXCCHintHooks().CloseDXCCHint();
+  }
+}
+
+// Over the call: the DX-station hint with "Show hints"; over a service-user
+// column: the worked/confirmed hint of the call's country with "Show Wkd/Cfm
+// hints"; elsewhere neither.
+void TJTActiveCallsForm::ShowCellHint(const QPoint& At)
+{
+  const QModelIndex index = FGrid->indexAt(At);
+  if (!index.isValid() || index.row() >= FCalls.Table().Count()) {
+    CloseHints();
+    return;
+  }
+  const TJTCallRow& row = FCalls.Table().Row(index.row());
+  const QRect cell = FGrid->visualRect(index);
+  if (index.column() == jccCall && FShowHints->isChecked()) {
+    if (DXCCHintHooks().CloseDXCCHint) {
+      DXCCHintHooks().CloseDXCCHint();
+    }
+    TCountryData country;
+    GetCountryDataForCall(row.Call.toUpper(), TodayDayNumber(), country);
+    TDXInfoHintValues values = DXInfoHintValuesOf(country);
+    values.LoTWUser = row.LoTWUser;
+    values.EQSLUser = row.eQSLUser;
+    values.HamlogUser = row.HamlogUser;
+    ShowHintAt(FGrid, FGrid->viewport()->mapToGlobal(cell.bottomRight()), DXInfoHintText(values), 3, -1);
+  } else if (IsJTUserColumn(index.column()) && FShowWkdCfmHints->isChecked() && DXCCHintHooks().ShowDXCCHint) {
+    HideHintWindow();
+    DXCCHintHooks().ShowDXCCHint(FGrid->viewport(), QRect(FGrid->viewport()->mapToGlobal(cell.topLeft()), cell.size()),
+                                 row.Call, false);
+  } else {
+    CloseHints();
+  }
 }
 
 // Rows fit the grid's font, the restored font height and the bold status

@@ -69,8 +69,11 @@ public:
 protected:
   void showEvent(QShowEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+  void ShowCellHint(const QPoint& At);
+  void CloseHints();
   void CreateMenu();
   void FitRowHeight();
   QAction* AddCheck(QMenu* Menu, const char* Name, const char* Caption, bool* Flag);
@@ -90,6 +93,8 @@ private:
   QAction* FUseAutoCall = nullptr;
   QAction* FUseAutoAnswer = nullptr;
   QAction* FCountDecodes = nullptr;
+  QAction* FShowHints = nullptr;
+  QAction* FShowWkdCfmHints = nullptr;
   int FCallsGridFontHeight = 0;
 };
 

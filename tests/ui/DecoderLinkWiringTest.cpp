@@ -10,6 +10,7 @@
 #include "tests/digital/WSJTDatagram.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
+#include "tests/ui/WiringRuns.h"
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
@@ -22,31 +23,13 @@
 
 namespace {
 
-class DecoderLinkWiring : public TProgramRun {
+class DecoderLinkWiring : public TDecoderLinkRun {
 protected:
   void SetUp() override
   {
-    TProgramRun::SetUp();
-    FPort = FreeUdpPort();
-    WriteMainSetting(FData, "WSJT", "Port", QString::number(FPort));
-    RegisterExtProgMenu(MainFormHooks());
-    RegisterDigitalHooks();
-    Start();
+    TDecoderLinkRun::SetUp();
+    StartWithLinks();
   }
-  void TearDown() override
-  {
-    if (MainFormHooks().FreeExternalBridge) {
-      MainFormHooks().FreeExternalBridge();
-    }
-    TProgramRun::TearDown();
-    ExtProgBridgeHooks() = TExtProgBridgeHooks();
-    QSOEntryHooks().SendToDecoder = nullptr;
-    TrxHooks().ExtProgMode = nullptr;
-    DigitalServices().CreateBroadcastDataServer = nullptr;
-    ClearDigitalHooks();
-  }
-
-  quint16 FPort = 0;
 };
 
 }  // namespace

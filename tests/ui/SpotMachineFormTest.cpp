@@ -12,6 +12,7 @@
 #include "spots/gui/SpotMachineForm.h"
 #include "tests/spots/SpotIntakeTest.h"
 #include "tests/ui/MainFormFixture.h"
+#include "tests/ui/WiringRuns.h"
 #include "ui/QSOEntryHooks.h"
 
 #include <QAbstractButton>
@@ -106,29 +107,7 @@ TEST_F(SpotMachineFormTest, FavouritesKeptAndADamagedFileMovedAside)
 
 // Zelqo3 with the spot wiring: ClusterRelay beside it from start-up, the
 // setup item enabled, ClusterRelay ended at close.
-class SpotWiring : public TProgramRun {
-protected:
-  void SetUp() override
-  {
-    TProgramRun::SetUp();
-    const QString copy = TestProgramFolder() + QStringLiteral("/ClusterRelay");
-    if (!QFile::exists(copy)) {
-      ASSERT_TRUE(QFile::copy(QStringLiteral(ZELQO_CLUSTER_RELAY), copy));
-    }
-    FRelay = copy;
-    WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), LogBase);
-    RegisterSpotHooks();
-  }
-  void TearDown() override
-  {
-    TProgramRun::TearDown();
-    MainFormServices() = {};
-    QSOEntryHooks() = {};
-    LogMaintenanceHooks() = {};
-  }
-
-  QString FRelay;
-};
+class SpotWiring : public TSpotWiringRun {};
 
 TEST_F(SpotWiring, ClusterRelayLivesAsLongAsTheProgram)
 {

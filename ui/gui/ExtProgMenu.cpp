@@ -112,6 +112,10 @@ void ShowOnButton(int ImageIndex, const QString& Hint)
 void ShowLinkState()
 {
   SetChecked(StartStopItem, LinkRunning);
+  if (QAction* item = Item(StartStopItem)) {
+    item->setText(LinkRunning ? QStringLiteral("External program used. Stop use External program")
+                              : QStringLiteral("Use External program"));
+  }
   if (QToolButton* button = Button()) {
     button->setChecked(LinkRunning);
   }
@@ -202,6 +206,26 @@ void StartExternalPrograms()
 }
 
 }  // namespace
+
+void ShowExtProgInUse()
+{
+  LinkRunning = true;
+  ShowLinkState();
+  if (QToolButton* button = Button()) {
+    const QAction* chosen = GetUseExtProgMenu();
+    button->setToolTip(chosen == nullptr ? QString() : chosen->text().remove(u'&'));
+  }
+}
+
+bool ExtProgInUse()
+{
+  return LinkRunning;
+}
+
+QString ExtProgModeInUse()
+{
+  return GetExtProgMode(CurrentState());
+}
 
 QAction* GetUseExtProgMenu()
 {

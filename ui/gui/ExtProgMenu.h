@@ -27,6 +27,14 @@ void StartStopUseExtProgMenuClick();
 // `ExtProgSetButtonAndMenu`: checks the program's items ("UseExtProg" or an
 // unknown name: the "not used" ones) and shows it on the button.
 void ExtProgSetButtonAndMenu(const QString& ExtProgName);
+// `SetMainFormData`: a link runs: "Use External program" checked and
+// captioned "External program used. Stop use External program", the button
+// down with the chosen program's caption as its hint.
+void ShowExtProgInUse();
+// The "Use External program" item is checked: a link runs.
+bool ExtProgInUse();
+// `GetExtProgMode`: "CW" or "DIGITAL" for the program in use, "" for none.
+QString ExtProgModeInUse();
 // `GetUseExtProgMenu`: the checked main-menu program item, else the "not
 // used" item; null without a main form.
 QAction* GetUseExtProgMenu();

@@ -748,6 +748,11 @@ void TGridForm::SetInfoPanel()
                       QStringLiteral("  ") + text("Country"));
 }
 
+void TGridForm::ClearInfoPanel()
+{
+  FInfoPanel->clear();
+}
+
 QString TGridForm::StatusText(int Panel) const
 {
   return FStatus[Panel]->text();

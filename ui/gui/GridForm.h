@@ -40,6 +40,9 @@ public:
   // Re-reads the QSOs in view keeping the current QSO.
   void UpdateLogDataSet();
   void TotalQSOWrite();
+  // The information panel shows the current QSO's country data, or nothing.
+  void SetInfoPanel();
+  void ClearInfoPanel();
   int CountSelectedQSO();
   void ShowCountSelectedQSO();
   // Re-applies the search panel's conditions (reopens the log).
@@ -127,7 +130,6 @@ private:
   void CurrentRowChanged(int Row);
   void AnnounceActiveCall();
   void ReadShownRows();
-  void SetInfoPanel();
   // Runs Action, shows a failure and keeps the grid's QSO; Reopen reopens
   // the log's rows afterwards (for changes that add or remove rows of the
   // view), else the shown rows are re-read in place.

@@ -1,0 +1,419 @@
+// The radio, spot and decoder hooks as Zelqo3's registration sets them: a
+// typed call follows the radio (rigctld) into a local spot, the radio-control
+// keys step the transmit frequency, the spot machine's solar indices are shown
+// and reach the next QSO and its clears and status reach the cluster window, a
+// decoder link shows on the main window and the radios and switches to its
+// view.
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/GlobalVariable.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/TimersUnit.h"
+#include "contest/ContestSession.h"
+#include "contest/gui/ContestMainForm.h"
+#include "controls/gui/EditQZ.h"
+#include "digital/DigitalHooks.h"
+#include "digital/DigitalTerminal.h"
+#include "digital/UseExtPrograms.h"
+#include "logstore/LogMaintenance.h"
+#include "refdata/MapOverlay.h"
+#include "refdata/SolarIndex.h"
+#include "refdata/gui/MasterDatForm.h"
+#include "spots/ClusterParsing.h"
+#include "spots/SpotMachine.h"
+#include "spots/gui/ClusterForm.h"
+#include "spots/gui/SpotMachineForm.h"
+#include "station/CWModes.h"
+#include "station/FreqWindow.h"
+#include "station/Macros.h"
+#include "station/Trx.h"
+#include "station/gui/CWForm.h"
+#include "tests/ui/RigctldProgramRun.h"
+#include "tests/ui/WiringRuns.h"
+#include "ui/ExtProgChoice.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "app/ActiveCallRegistration.h"
+#include "app/ContestRegistration.h"
+#include "app/DigitalRegistration.h"
+#include "ui/gui/ExtProgMenu.h"
+#include "app/FreqRotorHooks.h"
+#include "ui/gui/QSOEntryForm.h"
+#include "app/SpotHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int RadioWaitMs = 5000;
+
+}  // namespace
+
+// In DecodesAndSolarWiringTest.cpp: the log store's headers and the spot windows'
+// do not go into one unit.
+void ExpectNewQSOHasSolarIndex(int SFI, int A, int K);
+
+namespace {
+
+// ---------------------------------------------------------------- radio
+
+class RadioFollowWiring : public TRigctldProgramRun {
+protected:
+  // The active call's view of the entry, without the program timers' start
+  // (their look-ups would reach the network).
+  void SetUp() override
+  {
+    TRigctldProgramRun::SetUp();
+    const TMainFormHooks steps = MainFormHooks();
+    RegisterActiveCallAndTimers();
+    MainFormHooks() = steps;
+  }
+  void TearDown() override
+  {
+    TRigctldProgramRun::TearDown();
+    TimersHooks() = {};
+    ActiveCallHooks() = {};
+    MainFormCaption().OnSetCaption = nullptr;
+  }
+  // Zelqo3 on Hamlib, tuned to FreqHz.
+  void StartOn(quint64 FreqHz)
+  {
+    Start();
+    ASSERT_NE(QSOEntryForm(), nullptr);
+    QSOEntryForm()->RadioMenuItem(QStringLiteral("Hamlib"))->trigger();
+    TuneTo(FreqHz);
+  }
+  void TuneTo(quint64 FreqHz)
+  {
+    FRigctld.Rigctl({QStringLiteral("F"), QString::number(FreqHz)});
+    ASSERT_TRUE(WaitForCondition(RadioWaitMs, [FreqHz] { return ActiveEntryRadio().RxFreqHz == FreqHz; }))
+        << ActiveEntryRadio().RxFreqHz;
+  }
+  // The dummy rig cannot tell whether it transmits, so its reports always
+  // carry an unknown transmit state, which holds the reactions back; this is
+  // the report of a radio known to receive.
+  static void ReportReceiving()
+  {
+    TTrxData* radio = Trx()->Active();
+    radio->OnTrxDataChange(radio, tdcFreqRx);
+  }
+  QString RigFreq() { return FRigctld.Rigctl({QStringLiteral("f")}).value(0); }
+};
+
+TEST_F(RadioFollowWiring, ATypedCallBecomesALocalSpotOnceTheRadioMovesOnButASpotsCallDoesNot)
+{
+  StartOn(14025000);
+  ASSERT_FALSE(HasFatalFailure());
+  QStringList spots;
+  QSOEntryHooks().AddLocalSpot = [&spots](const QString& Call, const QString& Mode, quint64 FreqHz) {
+    spots << QStringLiteral("%1 %2").arg(Call).arg(FreqHz);
+  };
+  TQSOEntryForm* entry = QSOEntryForm();
+  entry->SetChecked(QStringLiteral("AutoInsertCallToSpotMenu"), true);
+  entry->CallEdit->setFocus();
+  QTest::keyClicks(entry->CallEdit, QStringLiteral("DL1ABC"));
+  EXPECT_EQ(ActiveCall().GetQSOEntryCall(), QStringLiteral("DL1ABC"));
+  EXPECT_EQ(ActiveCall().QSOEntryCallFreq(), 14025000u);
+
+  // Within the tune tolerance (300 Hz) the call stays where it is.
+  TuneTo(14025200);
+  ReportReceiving();
+  EXPECT_TRUE(spots.isEmpty()) << spots.join(u',').toStdString();
+  // Further away it is left behind as a spot where it was typed.
+  TuneTo(14026000);
+  ReportReceiving();
+  EXPECT_EQ(spots, QStringList{QStringLiteral("DL1ABC 14025000")});
+
+  // A call taken from a spot is never spotted again.
+  ActiveCall().SetQSOEntryCallData(QStringLiteral("VP8LP"), 14026000, false, true);
+  EXPECT_EQ(entry->CallEdit->Text(), QStringLiteral("VP8LP"));
+  TuneTo(14030000);
+  ReportReceiving();
+  EXPECT_EQ(spots.size(), 1) << spots.join(u',').toStdString();
+}
+
+TEST_F(RadioFollowWiring, TheRadioControlKeysStepTheTransmitFrequency)
+{
+  StartOn(7010000);
+  ASSERT_FALSE(HasFatalFailure());
+  TTimersZelqo timers;
+  timers.TrxControlTag = 500;
+  // The right Alt key raises the frequency by the step, the left one lowers it.
+  int keys = 0x20;
+  TimersHooks().ModifierKeys = [&keys] { return keys; };
+  timers.TrxControlTimerTimer();
+  EXPECT_TRUE(WaitForCondition(RadioWaitMs, [this] { return RigFreq() == QStringLiteral("7010500"); }))
+      << RigFreq().toStdString();
+  keys = 0x10;
+  const quint64 before = TimersHooks().TxFreq();
+  timers.TrxControlTimerTimer();
+  EXPECT_TRUE(WaitForCondition(RadioWaitMs, [this, before] { return RigFreq() == QString::number(before - 500); }))
+      << RigFreq().toStdString();
+}
+
+// While the contest window is open its call field is the entry call: put
+// there, taken at the radio's frequency when typed, and cleared once the
+// radio moves on; the window's "Auto insert call to spot" is offered.
+class ContestFollowWiring : public RadioFollowWiring {
+protected:
+  void SetUp() override
+  {
+    RadioFollowWiring::SetUp();
+    RegisterContestWindow();
+  }
+  void TearDown() override
+  {
+    RadioFollowWiring::TearDown();
+    ContestHooks() = TContestHooks();
+    ContestServices() = {};
+    MacroHooks() = TMacroHooks();
+    CWModeHooks() = TCWModeHooks();
+    CWFormHooks() = TCWFormHooks();
+    DigitalTerminalHooks() = TDigitalTerminalHooks();
+    SetSpotContestModesHook(nullptr);
+  }
+};
+
+TEST_F(ContestFollowWiring, TheContestCallIsTheEntryCallAndIsClearedWhenTheRadioMovesOn)
+{
+  StartOn(14025000);
+  ASSERT_FALSE(HasFatalFailure());
+  FForm->WindowMenuClick(QStringLiteral("ContestMainMenu"));
+  TContestMainForm* contest = OpenContestForm();
+  ASSERT_NE(contest, nullptr);
+  EXPECT_TRUE(contest->AutoInsertCallToSpotMenu->isEnabled());
+
+  ActiveCall().SetQSOEntryCall(QStringLiteral("DL1ABC"));
+  EXPECT_EQ(contest->CallContestEdit->text(), QStringLiteral("DL1ABC"));
+  EXPECT_EQ(contest->CallContestEdit->selectedText(), QStringLiteral("DL1ABC"));
+  EXPECT_EQ(ActiveCall().GetQSOEntryCall(), QStringLiteral("DL1ABC"));
+
+  // The operator's call.
+  contest->CallContestEdit->setText(QStringLiteral("K1ABC"));
+  EXPECT_EQ(ActiveCall().QSOEntryCallFreq(), 14025000u);
+  EXPECT_FALSE(ActiveCall().QSOEntryCallFromSpot());
+  contest->AutoClearCallFieldMenu->setChecked(true);
+  TuneTo(14025200);
+  ReportReceiving();
+  EXPECT_EQ(contest->CallContestEdit->text(), QStringLiteral("K1ABC"));
+  TuneTo(14026000);
+  ReportReceiving();
+  EXPECT_TRUE(contest->CallContestEdit->text().isEmpty());
+  EXPECT_TRUE(ActiveCall().GetQSOEntryCall().isEmpty());
+}
+
+// The frequency window's radio-control sign follows the timer's state.
+TEST(RadioControlKeysWiring, TheFrequencyWindowKnowsWhetherTheKeysAreOn)
+{
+  TTimersZelqo timers;
+  SetTimersZelqo(&timers);
+  RegisterFreqRotorHooks();
+  ASSERT_TRUE(FreqWindowHooks().RadioControlKeysActive);
+  EXPECT_FALSE(FreqWindowHooks().RadioControlKeysActive());
+  timers.TrxControlTimer.start();
+  EXPECT_TRUE(FreqWindowHooks().RadioControlKeysActive());
+  timers.TrxControlTimer.stop();
+  SetTimersZelqo(nullptr);
+  EXPECT_FALSE(FreqWindowHooks().RadioControlKeysActive());
+  FreqWindowHooks() = {};
+  RadioServices() = {};
+  QSOEntryHooks() = {};
+}
+
+// ---------------------------------------------------------------- active call
+
+// The active call's reach into the grid, the partial-call window, the
+// radio's band and the start-up window, as Zelqo3 registers it (without the
+// program timers' start, whose look-ups would reach the network).
+class ActiveCallWiring : public TProgramRun {
+protected:
+  void SetUp() override
+  {
+    TProgramRun::SetUp();
+    const TMainFormHooks steps = MainFormHooks();
+    RegisterActiveCallAndTimers();
+    MainFormHooks() = steps;
+    Start();
+  }
+  void TearDown() override
+  {
+    TProgramRun::TearDown();
+    ActiveCallHooks() = {};
+    TimersHooks() = {};
+    QSOEntryHooks() = {};
+    MainFormCaption().OnSetCaption = nullptr;
+  }
+};
+
+TEST_F(ActiveCallWiring, TheEmptyCallClearsTheGridInfoAndThePartialCallsThatPauseWhileTheCallIsHandedOn)
+{
+  const TActiveCallHooks& hooks = ActiveCallHooks();
+  // The entry radio's band (14 MHz until a radio tells otherwise).
+  ASSERT_TRUE(hooks.RadioBandADIF);
+  EXPECT_EQ(hooks.RadioBandADIF(), QStringLiteral("20M"));
+
+  auto* info = FForm->findChild<QLabel*>(QStringLiteral("InfoPanel"));
+  ASSERT_NE(info, nullptr);
+  info->setText(QStringLiteral("Prefix: VP8"));
+  ASSERT_TRUE(hooks.ClearGridInfo);
+  hooks.ClearGridInfo();
+  EXPECT_TRUE(info->text().isEmpty());
+  ASSERT_TRUE(hooks.RefreshGridInfo);
+  hooks.RefreshGridInfo();
+
+  FForm->WindowMenuClick(QStringLiteral("MasterDatMenu"));
+  auto* partial = dynamic_cast<TMasterDatForm*>(FForm->FormVariable(QStringLiteral("MasterDat")).data());
+  ASSERT_NE(partial, nullptr);
+  partial->SetEntries({QStringLiteral("DL1ABC"), QStringLiteral("DL1ABD")});
+  hooks.ClearPartialCallWindow();
+  EXPECT_TRUE(partial->CallsArray.empty());
+
+  // A search that was due runs once the call has been handed on; none is
+  // started when none was due.
+  partial->SearchInLogsTimer.start();
+  hooks.PausePartialCallSearch(true);
+  EXPECT_FALSE(partial->SearchInLogsTimer.isActive());
+  hooks.PausePartialCallSearch(false);
+  EXPECT_TRUE(partial->SearchInLogsTimer.isActive());
+  partial->SearchInLogsTimer.stop();
+  hooks.PausePartialCallSearch(true);
+  hooks.PausePartialCallSearch(false);
+  EXPECT_FALSE(partial->SearchInLogsTimer.isActive());
+
+  ASSERT_TRUE(TimersHooks().AddWaitLine);
+  TimersHooks().AddWaitLine(QStringLiteral("Free queue internet search"));
+  EXPECT_TRUE(FSequence.contains(QStringLiteral("STEP Free queue internet search")));
+}
+
+// ---------------------------------------------------------------- spots
+
+class SpotMachineWiring : public TSpotWiringRun {
+protected:
+  void SetUp() override
+  {
+    TSpotWiringRun::SetUp();
+    ResetSolarIndex();
+    Start();
+    ASSERT_NE(SpotMachineForm(), nullptr);
+  }
+  void TearDown() override
+  {
+    FCluster.reset();
+    TSpotWiringRun::TearDown();
+    SolarIndexHooks() = {};
+    ResetSolarIndex();
+  }
+  TSpotMachine& Machine() { return SpotMachineForm()->Machine(); }
+
+  std::unique_ptr<TClusterForm> FCluster;
+};
+
+TEST_F(SpotMachineWiring, AWWVAnnouncementIsShownAndGoesIntoTheNextQSO)
+{
+  // None known yet: a new QSO holds 0s.
+  ExpectNewQSOHasSolarIndex(0, 0, 0);
+  QStringList shown;
+  SolarIndexHooks().ShowInPropagationWindow = [&shown](const QString& Text, const QString&) { shown << Text; };
+  ASSERT_TRUE(Machine().Hooks().StoreSolarIndexes);
+  Machine().Hooks().StoreSolarIndexes(152, 8, 2.5, QStringLiteral("WWV de W1AW"));
+  EXPECT_EQ(shown, QStringList{QStringLiteral("SFI=152 A=8 K=2.5")});
+  EXPECT_EQ(SolarIndex().FUpdatedBy, QStringLiteral("WWV de W1AW"));
+  // K is written rounded, a half to the even number.
+  ExpectNewQSOHasSolarIndex(152, 8, 2);
+
+  // A line with an index missing changes nothing.
+  Machine().Hooks().StoreSolarIndexes(160, -1, 3, QStringLiteral("WCY"));
+  EXPECT_EQ(SolarIndex().FSFI, 152);
+}
+
+TEST_F(SpotMachineWiring, StationsThatSpottedTheOwnCallReachTheMaps)
+{
+  const int before = ShowCallToCallOnMaps().WhoSpotMy.Count();
+  ASSERT_TRUE(Machine().Hooks().AddWhoSpotMy);
+  Machine().Hooks().AddWhoSpotMy(QStringLiteral("G4ABC"));
+  ASSERT_EQ(ShowCallToCallOnMaps().WhoSpotMy.Count(), before + 1);
+  EXPECT_EQ(ShowCallToCallOnMaps().WhoSpotMy.GetValue(before).CallData.Call, QStringLiteral("G4ABC"));
+  EXPECT_TRUE(Machine().Hooks().RefreshMaps);
+  ShowCallToCallOnMaps().ClearWhoSpotMy();
+}
+
+TEST_F(SpotMachineWiring, TheClusterWindowFollowsClearsStatusAndConnections)
+{
+  TClusterFormContext context;
+  context.Machine = &Machine();
+  context.MainIni = FForm->MainIni();
+  FCluster = std::make_unique<TClusterForm>(context);
+  FCluster->show();
+  FCluster->TelnetMemos[0]->SetText(QStringLiteral("DX de G4ABC: 14025.0 VP8LP"));
+  FCluster->AnnounceMemo->SetText(QStringLiteral("To ALL de W1AW: test"));
+
+  Machine().StatusBarWrite(QStringLiteral("12 spots"));
+  EXPECT_EQ(FCluster->SpotsStatusPanel->text(), QStringLiteral("12 spots"));
+
+  Machine().ClearSpots();
+  EXPECT_TRUE(FCluster->TelnetMemos[0]->Text().isEmpty());
+  EXPECT_TRUE(FCluster->AnnounceMemo->Text().isEmpty());
+  EXPECT_EQ(FCluster->ClusterTable->rowCount(), 0);
+  Machine().ClearAlarmSpots();
+  EXPECT_EQ(FCluster->AlarmsTable->rowCount(), 0);
+
+  // A connection's change renews the caption of the page shown.
+  FCluster->PageControl->setCurrentIndex(0);
+  FCluster->SetCaption(QStringLiteral("stale"));
+  ASSERT_TRUE(Machine().Hooks().RefreshClusterCaption);
+  Machine().Hooks().RefreshClusterCaption();
+  EXPECT_TRUE(FCluster->Caption().startsWith(FCluster->PageControl->tabText(0))) << FCluster->Caption().toStdString();
+}
+
+// ---------------------------------------------------------------- decoder link
+
+class LinkStateWiring : public TDecoderLinkRun {
+protected:
+  void SetUp() override
+  {
+    TDecoderLinkRun::SetUp();
+    WriteMainSetting(FData, "WSJT", "ViewName", "FT8");
+    QDir().mkpath(FData + QStringLiteral("/INI/Views/GeneralViews/FT8"));
+    StartWithLinks();
+  }
+  QAction* Item(const char* Name) const { return FForm->findChild<QAction*>(QLatin1String(Name)); }
+};
+
+TEST_F(LinkStateWiring, ALinkInUseShowsOnTheMainWindowTellsTheRadiosAndOpensItsView)
+{
+  EXPECT_FALSE(TrxHooks().UseExternalProgram());
+  EXPECT_FALSE(TrxHooks().ExtProgIsDigital());
+  Item("UseWSJT2Menu")->trigger();
+  ASSERT_NE(ActiveExtProg(), nullptr);
+  EXPECT_TRUE(Item("StartStopUseExtProgMenu")->isChecked());
+  EXPECT_EQ(Item("StartStopUseExtProgMenu")->text(),
+            QStringLiteral("External program used. Stop use External program"));
+  const auto* button = FForm->findChild<QToolButton*>(QStringLiteral("UseExtProgsButton"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isChecked());
+  EXPECT_EQ(button->toolTip(), Item("UseWSJTMenu")->text().remove(u'&'));
+  EXPECT_TRUE(TrxHooks().UseExternalProgram());
+  EXPECT_TRUE(TrxHooks().ExtProgIsDigital());
+
+  // The link's own view is applied once it runs, and the link goes on.
+  EXPECT_TRUE(WaitForCondition(10000, [] { return CurrentView.FName == QStringLiteral("FT8"); }))
+      << CurrentView.FName.toStdString();
+  EXPECT_NE(ActiveExtProg(), nullptr);
+
+  Item("StartStopUseExtProgMenu")->trigger();
+  EXPECT_EQ(ActiveExtProg(), nullptr);
+  EXPECT_EQ(Item("StartStopUseExtProgMenu")->text(), QStringLiteral("Use External program"));
+  EXPECT_FALSE(TrxHooks().UseExternalProgram());
+  EXPECT_FALSE(TrxHooks().ExtProgIsDigital());
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// Zelqo3 runs with one area's wiring registered as its main does: the spot
+// machine with ClusterRelay beside the program (TSpotWiringRun), and the
+// decoder links behind the decoder menu, the WSJT-X link listening on a free
+// port (TDecoderLinkRun). Each forgets the hooks it set.
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/NeighbourServices.h"
+#include "digital/DigitalHooks.h"
+#include "logstore/LogMaintenance.h"
+#include "station/Trx.h"
+#include "tests/support/RigctldPeer.h"
+#include "tests/ui/MainFormFixture.h"
+#include "ui/ExtProgChoice.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "app/DigitalRegistration.h"
+#include "ui/gui/ExtProgMenu.h"
+#include "app/SpotHooks.h"
+
+#include <QFile>
+
+class TSpotWiringRun : public TProgramRun {
+protected:
+  void SetUp() override
+  {
+    TProgramRun::SetUp();
+    const QString copy = TestProgramFolder() + QStringLiteral("/ClusterRelay");
+    if (!QFile::exists(copy)) {
+      ASSERT_TRUE(QFile::copy(QStringLiteral(ZELQO_CLUSTER_RELAY), copy));
+    }
+    FRelay = copy;
+    WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), LogBase);
+    RegisterSpotHooks();
+  }
+  void TearDown() override
+  {
+    TProgramRun::TearDown();
+    MainFormServices() = {};
+    QSOEntryHooks() = {};
+    LogMaintenanceHooks() = {};
+  }
+
+  QString FRelay;
+};
+
+class TDecoderLinkRun : public TProgramRun {
+protected:
+  void SetUp() override
+  {
+    TProgramRun::SetUp();
+    FPort = FreeUdpPort();
+    WriteMainSetting(FData, "WSJT", "Port", QString::number(FPort));
+  }
+  // Registers the decoder wiring and starts the program.
+  void StartWithLinks()
+  {
+    RegisterExtProgMenu(MainFormHooks());
+    RegisterDigitalHooks();
+    Start();
+  }
+  void TearDown() override
+  {
+    if (MainFormHooks().FreeExternalBridge) {
+      MainFormHooks().FreeExternalBridge();
+    }
+    TProgramRun::TearDown();
+    ExtProgBridgeHooks() = TExtProgBridgeHooks();
+    QSOEntryHooks().SendToDecoder = nullptr;
+    ClearTrxHooks();
+    DigitalServices().CreateBroadcastDataServer = nullptr;
+    ActiveCallHooks() = {};
+    ClearDigitalHooks();
+  }
+
+  quint16 FPort = 0;
+};
