@@ -70,7 +70,6 @@ TEST_F(AppCluster, ASpotReachesTheClusterWindowAndTheBandMap)
 
 TEST_F(AppCluster, AWWVLineIsTheSolarIndexShownAndSavedWithTheNextQSO)
 {
-  GTEST_SKIP() << "no own call at start-up (LoadMyData unset), StoreSolarIndexes unset, a new QSO takes no index";
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn());
   ASSERT_TRUE(FProgram.Command(QStringLiteral("menu PropagationMenu")));
   ASSERT_TRUE(FProgram.Command(QStringLiteral("wait PropagationForm 60000")));
