@@ -18,6 +18,7 @@
 #include "online/HTTPSendThread.h"
 #include "spots/SpotMachine.h"
 #include "spots/gui/SpotMachineForm.h"
+#include "station/LogCat.h"
 #include "station/MainFormRadio.h"
 #include "station/OmniRigServer.h"
 #include "station/Rotor.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -44,6 +46,10 @@ namespace {
 
 // Alive from the main form's CreateTrx step to its FreeTrx step.
 std::unique_ptr<TMainFormRadio> MainRadio;
+
+// The active radio's transmit state for other threads, kept by the main
+// thread at every transmit change.
+std::atomic<bool> ActiveRadioTransmitting{false};
 
 // The grab-focus timer: single shot, so the focus comes back one period
 // after the last tuning step. A child of the main form, gone with it.
@@ -210,6 +216,7 @@ TRadioFormHooks WindowHooks()
     }
   };
   hooks.TxOnChangeProc = [] {
+    ActiveRadioTransmitting = Trx() != nullptr && Trx()->Active()->TxOn();
     if (TCWForm* form = CWForm()) {
       form->TxOnChangeProc();
     }
@@ -243,6 +250,9 @@ void RegisterMainFormSteps()
     });
   };
   hooks.StopTrx = [](bool Closing) { WithRadio([Closing](TMainFormRadio& Radio) { Radio.StopTrx(Closing); }); };
+  // The CAT emulation for other programs ends with the view, before the
+  // radios close.
+  hooks.StopLogCat = StopLogCatAndPtt;
   hooks.StartTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StartTrxTimers)); };
   hooks.StopTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StopTrxTimers)); };
   hooks.RefreshTrxWindows = [] { WithRadio(std::mem_fn(&TMainFormRadio::RefreshTrxWindows)); };
@@ -326,6 +336,11 @@ void RadioSetupClosed(int NumberRadio, bool Reopen)
     }
     Radio.SetActiveFromView();
   });
+}
+
+bool ActiveRadioTransmits()
+{
+  return ActiveRadioTransmitting;
 }
 
 bool SwitchRadioCATType(int Command)

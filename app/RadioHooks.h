@@ -8,7 +8,7 @@
 // entry asks for it. The entry's own view of the radio is ui/EntryRadio.h.
 // Zelqo3 calls RegisterRadioHooks once, after the log store's hooks and
 // before the main form is made; tests that start the main form call it the
-// same way. Main thread only.
+// same way. Main thread only, but for ActiveRadioTransmits.
 
 void RegisterRadioHooks();
 
@@ -19,3 +19,6 @@ bool SwitchRadioCATType(int Command);
 // After a radio's setup dialog: re-opens that radio, then sets the active
 // radio from the view (in every case, so pass Reopen false after Cancel).
 void RadioSetupClosed(int NumberRadio, bool Reopen);
+// Whether the active radio transmits, as its last report said; any thread
+// (the spot intake pauses while the station transmits).
+bool ActiveRadioTransmits();

@@ -8,6 +8,7 @@
 #include "Utils/gui/AlarmSoundPlayerQt.h"
 #include "Utils/gui/FormState.h"
 #include "app/ContestRegistration.h"
+#include "app/RadioHooks.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/FieldTags.h"
@@ -226,6 +227,7 @@ TSpotMachineHooks MachineHooks()
     }
   };
   hooks.SendTCISpot = SendSpotToTCIRadios;
+  hooks.Transmitting = ActiveRadioTransmits;
   ConnectClusterWindow(hooks);
   ConnectMapsAndSolarIndex(hooks);
   return hooks;
