@@ -16,6 +16,7 @@
 #include "ui/gui/DigitalRegistration.h"
 #include "ui/gui/DigitalTerminalRegistration.h"
 #include "ui/gui/DXInfoRegistration.h"
+#include "ui/gui/EntryLogWiring.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/FreqRotorHooks.h"
 #include "ui/gui/ExportMenuCommands.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv)
   RegisterContestWindow();
   // The macro language on the QSO entry, the modifier keys, the CW lines.
   RegisterMacroHooks();
+  // The keyer hot keys, the entry's commands, the log's save and cursor
+  // actions and the station data's view in the main window.
+  RegisterEntryLogWiring();
   // The settings dialog behind the "General setup" command.
   RegisterSetupDialog();
   RegisterMainMenuCommands();

@@ -38,6 +38,7 @@
 #include "ui/DataFolder.h"
 #include "ui/DisplayFormats.h"
 #include "ui/FlagImages.h"
+#include "ui/LogStoreHooks.h"
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
@@ -332,6 +333,7 @@ void TMainForm::CreateLogDataModule()
   if (TDataBaseModule* references = DataBaseModule(); references != nullptr && references->UserDataBaseConnection.IsOpen()) {
     FLogDataModule->UserDatabase = &references->UserDataBaseConnection;
   }
+  FLogDataModule->Hooks = ProgramLogDataModuleHooks();
   TLogDataModuleHooks& hooks = FLogDataModule->Hooks;
   hooks.ChangeView = [this] { return ChangeView(false, true); };
   hooks.SaveStatisticForLog = [] { CallHook(MainFormHooks().SaveStatisticForLog); };
@@ -385,7 +387,7 @@ void TMainForm::CreateQSOSave()
   // The services' "AutoSend" come from the store the accounts live in.
   TQZIniFile noServices{QString()};
   TQZIniFile* services = ServiceIniFile();
-  TQSOSaveHooks hooks;
+  TQSOSaveHooks hooks = ProgramQSOSaveHooks();
   // Each new QSO goes to the services set for real-time sending.
   hooks.StartSendToThread = StartSendToThread;
   // Re-reading the log's rows after a save puts the new QSO into the log
