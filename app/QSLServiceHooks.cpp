@@ -1,5 +1,6 @@
 #include "app/QSLServiceHooks.h"
 
+#include "Utils/LanguageFile.h"
 #include "Utils/SystemInfo.h"
 #include "logstore/QSOSave.h"
 #include "logstore/gui/ImportForm.h"
@@ -113,6 +114,32 @@ THook UploadCommand(quint64 Service)
   };
 }
 
+// The combined items name the services marked for them (" LoTW, eQSL,
+// Clublog") and are hidden while none is marked.
+void UpdateCombinedServiceMenu(const char* Kind, const QString& ItemName, const QString& Caption)
+{
+  TMainForm* form = RunningMainForm();
+  QAction* item = form != nullptr ? form->findChild<QAction*>(ItemName) : nullptr;
+  if (item == nullptr) {
+    return;
+  }
+  QStringList names;
+  for (const char* service : {"LoTW", "eQSL", "Clublog"}) {
+    if (MenuItemChecked(MenuName(Kind, service))) {
+      names << QLatin1String(service);
+    }
+  }
+  item->setText(GetTranslatedText(Caption) + u' ' + names.join(QStringLiteral(", ")));
+  item->setVisible(!names.isEmpty());
+}
+
+void UpdateCombinedServiceMenus()
+{
+  UpdateCombinedServiceMenu("CombinedUpload", QStringLiteral("UploadCombinedMenu"), QStringLiteral("Upload QSO to"));
+  UpdateCombinedServiceMenu("CombinedDownload", QStringLiteral("DownloadCombinedMenu"),
+                            QStringLiteral("Download QSO from"));
+}
+
 void RegisterMenuCommands()
 {
   std::map<QString, THook>& commands = MainFormHooks().MenuCommands;
@@ -120,7 +147,14 @@ void RegisterMenuCommands()
   for (const auto& [name, service] : services) {
     commands[MenuName("UploadTo", name)] = UploadCommand(service);
     commands[MenuName("Download", name)] = [service = service] { ShowDownloadFromService(service, RunningMainForm()); };
+    // The item keeps its own check, which the log's closing reads.
+    commands[MenuName("UploadBeforeClose", name)] = [] {};
+    commands[MenuName("CombinedUpload", name)] = UpdateCombinedServiceMenus;
+    commands[MenuName("CombinedDownload", name)] = UpdateCombinedServiceMenus;
   }
+  // A view restores the marks without a click: the combined items follow
+  // once it is restored.
+  ChainHook(MainFormHooks().StartExternalPrograms, UpdateCombinedServiceMenus);
   // Hamlog and the QRZ logbook get the file only, for the operator to upload.
   commands[MenuName("UploadTo", "Hamlog")] = UploadCommand(qslHamlog);
   commands[MenuName("UploadTo", "QRZCOM")] = UploadCommand(qslQRZCOM);

@@ -14,12 +14,12 @@
 #include "app/DecodesRegistration.h"
 #include "app/DigitalRegistration.h"
 #include "app/DigitalTerminalRegistration.h"
+#include "app/EntryLogWiring.h"
 #include "app/FreqRotorHooks.h"
 #include "app/LogExchangeHooks.h"
 #include "app/LogStoreHooks.h"
 #include "app/MacroHooksRegistration.h"
 #include "app/QSLServiceHooks.h"
-#include "app/QSOSaveWiring.h"
 #include "app/RadioHooks.h"
 #include "app/RadioSetupCommands.h"
 #include "app/SetupDialogCommand.h"
@@ -110,9 +110,11 @@ int main(int argc, char** argv)
   // The contest window, after the CW window's hooks, whose call focus it
   // takes over while it is shown.
   RegisterContestWindow();
-  RegisterQSOSaveHooks();
   // The macro language on the QSO entry, the modifier keys, the CW lines.
   RegisterMacroHooks();
+  // The entry, the log store's save and cursor steps and the station data
+  // reach the windows that serve them.
+  RegisterEntryLogWiring();
   // The settings dialog behind the "General setup" command.
   RegisterSetupDialog();
   RegisterMainMenuCommands();

@@ -686,13 +686,18 @@ void TQSOSave::LogDataSetCountryGetText(TLogField& Sender, QString& Text, bool)
   if (Text.isEmpty() || !FHooks.CountryNamesShown || !FHooks.CountryNamesShown()) {
     return;
   }
+  Text = CountryNameOfCode(Text, Sender.FieldName == QLatin1String("P150C"));
+}
+
+QString CountryNameOfCode(const QString& Code, bool P150C)
+{
   TCountryData data;
-  if (Sender.FieldName == QLatin1String("P150C")) {
-    GetCountryDataByP150C(Text, data);
+  if (P150C) {
+    GetCountryDataByP150C(Code, data);
   } else {
-    GetCountryDataByMainPrefix(Text, data);
+    GetCountryDataByMainPrefix(Code, data);
   }
-  Text = data.Country;
+  return data.Country;
 }
 
 QString QSLLetters(bool Paper, const QString& Legend, bool LoTW, bool EQSL, bool Clublog, bool Hamlog)
@@ -764,13 +769,6 @@ void TQSOSave::SetCurrentRecCountryData(const TLogRecord& Values)
   CurrentRecCountryData = data;
 }
 
-void TQSOSave::LogDataSetBeforeScroll()
-{
-  if (FModule.LogFunctionEnabled()) {
-    Call(FHooks.QSOEditorBeforeScroll);
-  }
-}
-
 void TQSOSave::LogDataSetAfterScroll(bool WithDataSet)
 {
   if (AppState.load() != asRunning || !FModule.LogFunctionEnabled()) {
@@ -830,7 +828,6 @@ bool TQSOSave::ScrollTo(int Row)
   if (Row < 0 || Row >= FModule.RecordCount()) {
     return false;
   }
-  LogDataSetBeforeScroll();
   const bool moved = FModule.MoveTo(Row);
   LogDataSetAfterScroll(true);
   return moved;

@@ -96,9 +96,7 @@ struct TQSOSaveHooks {
   // When the log grid exists and is the active window: it becomes the form
   // of the active call with Action and loads the QSO's pictures; true then.
   std::function<bool(int Action)> LogGridAfterScroll;
-  // The manual QSO editor detaches (before) and re-attaches (after) its call
-  // edit around a move and takes the new record.
-  std::function<void()> QSOEditorBeforeScroll;
+  // The manual QSO editor takes the new record after a move.
   std::function<void()> QSOEditorAfterScroll;
   // The log grid's vertical scroll bar.
   std::function<void(int Min, int Max, int Position)> SetGridScrollBar;
@@ -182,7 +180,6 @@ public:
   void LogDataSetCalcFields(TLogDataSet& DataSet);
 
   // ---- Cursor moves and deletion
-  void LogDataSetBeforeScroll();
   // WithDataSet false: called for a deletion, without the grid's count,
   // scroll bar and QSL-manager call.
   void LogDataSetAfterScroll(bool WithDataSet);
@@ -225,6 +222,10 @@ private:
 // B buro, D direct, G global; nothing for another legend), then L, E, C and H
 // for LoTW, eQSL, Club Log and Hamlog.
 QString QSLLetters(bool Paper, const QString& Legend, bool LoTW, bool EQSL, bool Clublog, bool Hamlog);
+
+// The name of the country whose main prefix (or, with P150C, P-150-C code)
+// is Code; empty when none has it.
+QString CountryNameOfCode(const QString& Code, bool P150C);
 
 // The N1MM-format contactinfo XML of a QSO: values XML-escaped, the whole
 // text UTF-8 as its declaration says.

@@ -1,5 +1,6 @@
 #include "ui/LogGridModel.h"
 
+#include "logstore/QSOSave.h"
 #include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
 #include "ui/DisplayFormats.h"
@@ -25,6 +26,7 @@ struct TGridFields {
   std::array<int, 5> Received, Sent;
   // Shown in the frequency text of all windows.
   int Freq, FreqRx;
+  int Country, P150C;
 };
 
 int FieldOf(const char* Name)
@@ -47,7 +49,9 @@ TGridFields GridFields()
           {FieldOf("QSLR"), FieldOf("LoTWR"), FieldOf("eQSLR"), FieldOf("ClublogR"), FieldOf("HamlogR")},
           {FieldOf("QSLS"), FieldOf("LoTWS"), FieldOf("eQSLS"), FieldOf("ClublogS"), FieldOf("HamlogS")},
           FieldOf("Freq"),
-          FieldOf("Freq_Rx")};
+          FieldOf("Freq_Rx"),
+          FieldOf("Country"),
+          FieldOf("P150C")};
 }
 
 bool IsTrue(const TLogRecord& Record, int Field)
@@ -459,6 +463,9 @@ QVariant TLogGridModel::DisplayValue(const TLogRecord& Record, int FieldIndex) c
   }
   if ((FieldIndex == fields.Freq || FieldIndex == fields.FreqRx) && value.isValid() && !value.isNull()) {
     return FromFreqToVisibleStr(value.toDouble());
+  }
+  if (ShowCountryNames && (FieldIndex == fields.Country || FieldIndex == fields.P150C) && !value.toString().isEmpty()) {
+    return CountryNameOfCode(value.toString(), FieldIndex == fields.P150C);
   }
   return LogValueText(FieldTags[size_t(FieldIndex)].DataType, value);
 }

@@ -112,6 +112,8 @@ public:
   const TLogRecord* RecordOfRow(int Row) const;
 
   TLogGridColors Colors;
+  // The Country and P150C cells show the country's name instead of its code.
+  bool ShowCountryNames = false;
   // Which QSL ways count as received and sent for the row colours when not
   // only the paper flags do (the main settings' "QSLStatus").
   TQSLStatusSettings QSLStatus = LoadQSLStatusSettings(nullptr);

@@ -1,10 +1,17 @@
 #include "ui/MainFormHooks.h"
 
+#include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
 
 TMainFormHooks& MainFormHooks()
 {
   static TMainFormHooks hooks;
+  return hooks;
+}
+
+TLogDataModuleHooks& ProgramLogDataModuleHooks()
+{
+  static TLogDataModuleHooks hooks;
   return hooks;
 }
 
@@ -17,5 +24,6 @@ TQSOSaveHooks& ProgramSaveHooks()
 void ClearMainFormHooks()
 {
   MainFormHooks() = TMainFormHooks();
+  ProgramLogDataModuleHooks() = TLogDataModuleHooks();
   ProgramSaveHooks() = TQSOSaveHooks();
 }

@@ -135,9 +135,13 @@ struct TMainFormHooks {
 };
 
 TMainFormHooks& MainFormHooks();
-// What a saved QSO sets off in the subsystems above the log store; the main
-// form adds its own when it creates the log's save path.
+// The program's hooks of the log data module and of the QSO save, filled by
+// the composition root before the main form is created; the main form starts
+// its module's and its save path's hooks from them and adds those that need
+// its own members.
+struct TLogDataModuleHooks;
 struct TQSOSaveHooks;
+TLogDataModuleHooks& ProgramLogDataModuleHooks();
 TQSOSaveHooks& ProgramSaveHooks();
 void ClearMainFormHooks();
 

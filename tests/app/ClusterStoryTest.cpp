@@ -47,7 +47,6 @@ protected:
 
 TEST_F(AppCluster, ASpotReachesTheClusterWindowAndTheBandMap)
 {
-  GTEST_SKIP() << "no own call at start-up (LoadMyData unset), and ClusterRelay never loads the band plan";
   ASSERT_NO_FATAL_FAILURE(StartLoggedIn());
   ASSERT_TRUE(FProgram.Command(QStringLiteral("menu ClusterMenu")));
   ASSERT_TRUE(FProgram.Command(QStringLiteral("wait ClusterForm 60000")));

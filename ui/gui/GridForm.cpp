@@ -419,6 +419,8 @@ void TGridForm::BuildViewItems()
                  ShowQSLCount = On;
                  ShowCountSelectedQSO();
                });
+  AddCheckItem(FMenu, QStringLiteral("CountryNameMenu"), QStringLiteral("Show country name"), false,
+               [this](bool On) { FModel->ShowCountryNames = On; });
 }
 
 void TGridForm::BuildSelectItems()
@@ -641,6 +643,7 @@ void TGridForm::ReadSettings()
     }
     ShowSelectedCount = FViewSettings->ReadBool(GridSection, QStringLiteral("NumbersSelectedQSOMenu_Checked"), false);
     ShowQSLCount = FViewSettings->ReadBool(GridSection, QStringLiteral("QSLForSelectedQSOMenu_Checked"), false);
+    FModel->ShowCountryNames = FViewSettings->ReadBool(GridSection, QStringLiteral("CountryNameMenu_Checked"), false);
     FInfoPanel->setVisible(FViewSettings->ReadBool(GridSection, QStringLiteral("PanelMenu_Checked"), true));
     RestoreGridColumns(*FGrid, *FViewSettings, LayoutSection);
   }

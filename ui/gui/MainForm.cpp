@@ -334,6 +334,7 @@ void TMainForm::CreateLogDataModule()
       references != nullptr && references->UserDataBaseConnection.IsOpen()) {
     FLogDataModule->UserDatabase = &references->UserDataBaseConnection;
   }
+  FLogDataModule->Hooks = ProgramLogDataModuleHooks();
   TLogDataModuleHooks& hooks = FLogDataModule->Hooks;
   // Each log brings its station profile (or the main settings' station).
   hooks.LoadMyData = [](const QString& Profile) { LoadMyData(MyData, Profile); };

@@ -1,0 +1,311 @@
+// The wiring of the QSO entry's commands, the keyer hot keys, the log's save
+// and cursor actions, the station data's view in the main window and the
+// QSL services' check items, each reached through its real registration.
+
+#include "Utils/GlobalTypes.h"
+#include "Utils/NeighbourServices.h"
+#include "Utils/ProgramSettings.h"
+#include "app/EntryLogWiring.h"
+#include "app/LogStoreHooks.h"
+#include "app/QSLServiceHooks.h"
+#include "app/RadioHooks.h"
+#include "controls/gui/EditQZ.h"
+#include "digital/UseExtPrograms.h"
+#include "logstore/LogTables.h"
+#include "logstore/QSOSave.h"
+#include "logstore/gui/ExportCommands.h"
+#include "online/gui/DownloadFromServiceForm.h"
+#include "online/gui/SMTPForm.h"
+#include "online/gui/SendToThread.h"
+#include "spots/SpotGrids.h"
+#include "station/CWModes.h"
+#include "station/Trx.h"
+#include "station/gui/CWForm.h"
+#include "tests/ui/MainFormFixture.h"
+#include "ui/HotKeyCommands.h"
+#include "ui/LogGridCommands.h"
+#include "ui/MainFormHooks.h"
+#include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLogic.h"
+#include "ui/gui/GridForm.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+
+namespace {
+
+// Clears what the wiring registers, so other tests start without it.
+void ClearEntryLogWiring()
+{
+  HotKeyCommandHooks() = THotKeyCommandHooks();
+  QSOEntryHooks() = TQSOEntryHooks();
+  ProgramLogDataModuleHooks() = TLogDataModuleHooks();
+  ProgramSaveHooks() = TQSOSaveHooks();
+  ClearNeighbourServices();
+  SpotGridHooks().AddFavorite = nullptr;
+  ExportCommandHooks().ShowCountryNames = nullptr;
+  MainFormCaption().OnSetCaption = nullptr;
+  ClearMainFormHooks();
+}
+
+class EntryCommandsWiring : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    RegisterEntryLogWiring();
+    HotKeyCommandHooks().WindowMenuClick = [this](const QString& MenuName) {
+      FCalls << QStringLiteral("open ") + MenuName;
+      return true;
+    };
+  }
+  void TearDown() override { ClearEntryLogWiring(); }
+
+  QStringList FCalls;
+};
+
+TEST_F(EntryCommandsWiring, EntryCommandsReachTheDispatcherTheWindowsAndTheFavourites)
+{
+  HotKeyCommandHooks().Commands[80] = [this] {
+    FCalls << QStringLiteral("command 80");
+    return true;
+  };
+  QSOEntryHooks().RunHotKeyCommand(80);
+  QSOEntryHooks().FindCallIn(QStringLiteral("425 DX News"), QStringLiteral("K1ABC"));
+  QSOEntryHooks().FindCallIn(QStringLiteral("No such service"), QStringLiteral("K1ABC"));
+  SpotGridHooks().AddFavorite = [this](const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode) {
+    FCalls << QStringLiteral("favourite %1 %2 %3 %4").arg(Call).arg(FreqHz).arg(Band, Mode);
+  };
+  QSOEntryHooks().AddFavoriteSpot(QStringLiteral("K1ABC"), 14025000, QStringLiteral("CW"), QStringLiteral("20M"));
+  EXPECT_EQ(FCalls,
+            QStringList({QStringLiteral("command 80"), QStringLiteral("open Search425Menu"),
+                         QStringLiteral("open ClusterMenu"), QStringLiteral("favourite K1ABC 14025000 20M CW")}));
+
+  CWModeStep() = 2;
+  QSOEntryHooks().ResetCWMode();
+  EXPECT_EQ(CWModeStep(), 0);
+}
+
+TEST_F(EntryCommandsWiring, KeyerCommandsWithoutTheirWindowGoOnToTheWindow)
+{
+  for (const char* group : {"CW", "PHONE", "DIGITAL"}) {
+    HotKeyCommandHooks().ModeGroup = [group] { return QString::fromLatin1(group); };
+    EXPECT_FALSE(MainHotKey(hsOther, 1002)) << group;
+    // No window: the text goes nowhere, and nothing breaks.
+    DoKeyCommand(QStringLiteral("TEST"));
+  }
+  EXPECT_FALSE(MainHotKey(hsDigital, 200));
+}
+
+TEST_F(EntryCommandsWiring, StationDataReachTheCaptionAndTheEntrysLocator)
+{
+  QString caption;
+  MainFormCaption().OnSetCaption = [&caption](const QString& Text) { caption = Text; };
+  MainFormServices().ShowProfileInCaption(QStringLiteral("Portable"));
+  EXPECT_TRUE(caption.contains(QStringLiteral("<Portable>"))) << caption.toStdString();
+  MainFormServices().ShowProfileInCaption(QString());
+  EXPECT_FALSE(caption.contains(u'<')) << caption.toStdString();
+  MainFormCaption().FProfile.clear();
+
+  // Without the entry window its locator field is not asked.
+  QString locator = QStringLiteral("unchanged");
+  EXPECT_FALSE(MainFormServices().QSOEntryOwnLocator(locator));
+  EXPECT_EQ(locator, QStringLiteral("unchanged"));
+  // Without a main window there is no GPS item to switch.
+  MainFormServices().SetGPSRunning(true);
+}
+
+TEST_F(EntryCommandsWiring, TheRunningBridgeBringsTheViewOfItsProgram)
+{
+  TQZIniFile main{QString()};
+  main.WriteString(QStringLiteral("JTDX"), QStringLiteral("ViewName"), QStringLiteral("Digital"));
+  TQZIniFile* savedMain = MainIniFile();
+  SetMainIniFile(&main);
+  EXPECT_EQ(MainFormHooks().BridgeViewName(), QString());
+  {
+    TExtProgData link(1);
+    SetActiveExtProg(&link);
+    EXPECT_EQ(MainFormHooks().BridgeViewName(), QStringLiteral("Digital"));
+    SetActiveExtProg(nullptr);
+  }
+  SetMainIniFile(savedMain);
+}
+
+TEST(StateCountyChecksWiring, TheEntryChecksAgainstTheReferenceTables)
+{
+  RegisterLogStoreHooks();
+  ASSERT_TRUE(EntryCheckServices().IsValidStateCode);
+  ASSERT_TRUE(EntryCheckServices().IsValidCountyCode);
+  // No reference database open: nothing is known.
+  EXPECT_FALSE(EntryCheckServices().IsValidStateCode(QStringLiteral("UA"), QStringLiteral("MO")));
+  EntryCheckServices() = TEntryCheckServices();
+  ClearMainFormHooks();
+}
+
+// ---------------------------------------------------------------- the real main form
+
+class EntryLogProgramWiring : public TProgramRun {
+protected:
+  void SetUp() override
+  {
+    TProgramRun::SetUp();
+    RegisterEntryLogWiring();
+  }
+  void TearDown() override
+  {
+    TProgramRun::TearDown();
+    ClearEntryLogWiring();
+  }
+  static TLogRecord NewQSO(const QString& Call)
+  {
+    TLogRecord values;
+    TNewQSOSource source;
+    source.TxFreqHz = 14025000;
+    source.RxFreqHz = 14025000;
+    source.Mode = QStringLiteral("CW");
+    TQSOSave::LogDataSetNewRecord(values, source);
+    values[size_t(GetFieldTagIndex(QStringLiteral("Call")))] = Call;
+    return values;
+  }
+};
+
+TEST_F(EntryLogProgramWiring, ASavedQSOStartsTheActivityTimerAndTheLogKeepsTheProgramHooks)
+{
+  Start();
+  TLogDataModule* module = FForm->LogDataModule();
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->Hooks.ReloadPrevQSOLogs);
+  EXPECT_TRUE(module->Hooks.RerunGridSearch);
+  EXPECT_TRUE(module->Hooks.ReloadSpotServerSettings);
+  EXPECT_TRUE(module->Hooks.FocusQSOEntry);
+  // The form's own hooks are still there beside them.
+  EXPECT_TRUE(module->Hooks.ChangeView);
+
+  ASSERT_NE(FForm->QSOSave(), nullptr);
+  EXPECT_FALSE(module->LogBase.ActivityTimerActive());
+  TLogRecord values = NewQSO(QStringLiteral("K1ABC"));
+  FForm->QSOSave()->PostQSO(values, true);
+  EXPECT_TRUE(module->LogBase.ActivityTimerActive());
+}
+
+TEST_F(EntryLogProgramWiring, TheGridsCountryNameItemShowsNamesInTheGridAndTheLog)
+{
+  Start();
+  TLogRecord values = NewQSO(QStringLiteral("DL1ABC"));
+  FForm->QSOSave()->PostQSO(values, true);
+  FForm->WindowMenuClick(QStringLiteral("GridMenu"));
+  TGridForm* grid = GridForm();
+  ASSERT_NE(grid, nullptr);
+  QAction* item = grid->findChild<QAction*>(QStringLiteral("CountryNameMenu"));
+  ASSERT_NE(item, nullptr);
+  const int column = grid->Model()->ColumnOfField(QStringLiteral("Country"));
+  ASSERT_GE(column, 0);
+  const QString code = grid->Model()->index(0, column).data().toString();
+  ASSERT_EQ(code, QStringLiteral("DL"));
+  EXPECT_FALSE(ProgramSaveHooks().CountryNamesShown());
+
+  item->trigger();
+  EXPECT_TRUE(ProgramSaveHooks().CountryNamesShown());
+  EXPECT_TRUE(ExportCommandHooks().ShowCountryNames());
+  const QString name = CountryNameOfCode(code, false);
+  ASSERT_FALSE(name.isEmpty());
+  EXPECT_EQ(grid->Model()->index(0, column).data().toString(), name);
+  TLogField* country = FForm->LogDataModule()->LogDataSet.FindField(QStringLiteral("Country"));
+  ASSERT_NE(country, nullptr);
+  EXPECT_EQ(country->DisplayText(), name);
+}
+
+TEST_F(EntryLogProgramWiring, ABulkChangeHoldsTheGridAndTheSpotServerHearsOfANewLog)
+{
+  QStringList commands;
+  MainFormServices().SendCommandToSpotServer = [&commands](const QString& Command) { commands << Command; };
+  Start();
+  TLogDataModule* module = FForm->LogDataModule();
+  FForm->WindowMenuClick(QStringLiteral("GridMenu"));
+  TGridForm* grid = GridForm();
+  ASSERT_NE(grid, nullptr);
+  module->DisableLogFunction(false);
+  EXPECT_FALSE(grid->GridLog()->updatesEnabled());
+  module->EnableLogFunction();
+  EXPECT_TRUE(grid->GridLog()->updatesEnabled());
+
+  CreateLogTable(module->LogConnection, QStringLiteral("Second"));
+  module->SetLogName(QStringLiteral("Second"));
+  EXPECT_TRUE(commands.contains(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"))) << commands.join(u',').toStdString();
+}
+
+TEST_F(EntryLogProgramWiring, TheEntrysAddressOpensTheEMailWindowAddressedToIt)
+{
+  Start();
+  QSOEntryHooks().SendEMail(QStringLiteral("k1abc@example.org"));
+  TSMTPForm* mail = FForm->findChild<TSMTPForm*>();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_TRUE(mail->isVisible());
+  EXPECT_EQ(mail->ToEdit->text(), QStringLiteral("k1abc@example.org"));
+  mail->close();
+}
+
+TEST_F(EntryLogProgramWiring, TheQSLServiceMarksWorkAndNameTheCombinedItems)
+{
+  RegisterQSLServiceHooks();
+  Start();
+  const auto item = [this](const char* Name) { return FForm->findChild<QAction*>(QLatin1String(Name)); };
+  for (const char* name : {"UploadBeforeCloseLoTWMenu", "UploadBeforeCloseeQSLMenu", "UploadBeforeCloseClublogMenu",
+                           "CombinedUploadLoTWMenu", "CombinedUploadeQSLMenu", "CombinedUploadClublogMenu",
+                           "CombinedDownloadLoTWMenu", "CombinedDownloadeQSLMenu", "CombinedDownloadClublogMenu"}) {
+    ASSERT_NE(item(name), nullptr) << name;
+    EXPECT_TRUE(item(name)->isEnabled()) << name;
+  }
+  QAction* upload = item("UploadCombinedMenu");
+  QAction* download = item("DownloadCombinedMenu");
+  // The view restored no marks: both combined items are hidden.
+  EXPECT_FALSE(upload->isVisible());
+  EXPECT_FALSE(download->isVisible());
+
+  item("CombinedUploadeQSLMenu")->trigger();
+  item("CombinedUploadLoTWMenu")->trigger();
+  EXPECT_TRUE(upload->isVisible());
+  EXPECT_EQ(upload->text(), QStringLiteral("Upload QSO to LoTW, eQSL"));
+  item("CombinedDownloadClublogMenu")->trigger();
+  EXPECT_EQ(download->text(), QStringLiteral("Download QSO from Clublog"));
+  item("CombinedDownloadClublogMenu")->trigger();
+  EXPECT_FALSE(download->isVisible());
+
+  QAction* beforeClose = item("UploadBeforeCloseeQSLMenu");
+  beforeClose->trigger();
+  EXPECT_TRUE(beforeClose->isChecked());
+  // Closing would upload now; the mark is taken back first.
+  beforeClose->trigger();
+  EXPECT_FALSE(beforeClose->isChecked());
+  LogGridHooks().SendQSOToService = nullptr;
+  QSLDownloadHooks() = TQSLDownloadHooks();
+  SetSendToThreadHooks(TSendToThreadHooks());
+}
+
+TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
+{
+  RegisterRadioHooks();
+  Start();
+  std::unique_ptr<TCWForm> own;
+  if (CWForm() == nullptr) {
+    own = std::make_unique<TCWForm>();
+  }
+  TCWForm* cw = CWForm();
+  ASSERT_NE(cw, nullptr);
+  HotKeyCommandHooks().ModeGroup = [] { return QStringLiteral("CW"); };
+  const int speed = cw->SpeedEdit->value();
+  EXPECT_TRUE(MainHotKey(hsOther, 1003));
+  EXPECT_EQ(cw->SpeedEdit->value(), speed - 5);
+  DoKeyCommand(QStringLiteral("TEST"));
+  EXPECT_TRUE(cw->TxWindow->Text().contains(QStringLiteral("TEST"))) << cw->TxWindow->Text().toStdString();
+
+  // The contact datagrams name the active radio of the pair.
+  EXPECT_EQ(ProgramSaveHooks().ActiveRadioNumber(), 1);
+  Trx()->ChangeActive();
+  EXPECT_EQ(ProgramSaveHooks().ActiveRadioNumber(), 2);
+  own.reset();
+  ClearTrxHooks();
+}
+
+}  // namespace
