@@ -3,6 +3,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "logstore/ADIFReader.h"
+#include "logstore/LogWriteQueue.h"
 #include "platform/CodePage.h"
 #include "platform/XlsxReader.h"
 
@@ -30,9 +31,15 @@ const QString ConvertFrom = QStringLiteral("ConvertFrom");
 // is not slowed by the event loop and the window still answers in time.
 constexpr qint64 PollIntervalMs = 40;
 
+// The line and row readers fill the calling thread's line record.
+void ClearADIFValues()
+{
+  LineRecord().Clear();
+}
+
 void SetSlot(const char* FieldName, const QString& Value)
 {
-  SetADIFValueByFieldName(QLatin1String(FieldName), Value);
+  LineRecord().SetByFieldName(QLatin1String(FieldName), Value);
 }
 
 // The next blank-separated word of Rest, which is cut behind it and trimmed.
@@ -155,7 +162,7 @@ QByteArray NextLine(QFile& File)
 void ImportCabrilloLines(QFile& File, TImportMerge& Merge)
 {
   while (!File.atEnd()) {
-    if (ParseCabrilloLine(NextLine(File)) && !Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+    if (ParseCabrilloLine(NextLine(File)) && !Merge.AddImportedQSOToLog(LineRecord(), 0, nullptr, 0)) {
       return;
     }
   }
@@ -171,7 +178,7 @@ void ImportTextLines(QFile& File, TImportMerge& Merge)
     } catch (const ETextImportError& E) {
       throw ETextImportError("Line " + std::to_string(lineNumber) + ": " + E.what() + "\r\n" + line.toStdString());
     }
-    if (!Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+    if (!Merge.AddImportedQSOToLog(LineRecord(), 0, nullptr, 0)) {
       return;
     }
   }
@@ -204,9 +211,9 @@ void ImportExcelRows(const TXlsxSheet& Sheet, const TExcelColumnMap& Map, TImpor
   for (int row = 2; row <= Sheet.LastRow(); ++row) {
     ClearADIFValues();
     for (const TConvertFromExcelFields& field : Map) {
-      SetADIFValueByFieldName(field.FieldName, ExcelSlotText(Sheet.Cell(row, field.Column), field.FieldName, row));
+      LineRecord().SetByFieldName(field.FieldName, ExcelSlotText(Sheet.Cell(row, field.Column), field.FieldName, row));
     }
-    if (!Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+    if (!Merge.AddImportedQSOToLog(LineRecord(), 0, nullptr, 0)) {
       return;
     }
   }
@@ -284,6 +291,12 @@ void SaveImportSetup(TQZIniFile& Settings, TImportType Type, const TImportSetup&
     Settings.WriteBool(section, QStringLiteral("DoubleCheck"), Setup.DoubleCheck);
     Settings.WriteBool(section, QStringLiteral("InsertProfile"), Setup.InsertProfile);
   }
+}
+
+TADIFRecord& LineRecord()
+{
+  thread_local TADIFRecord record;
+  return record;
 }
 
 QByteArray FreqSlotText(double MHz)
@@ -407,6 +420,8 @@ bool WriteExcelColumnMap(const QString& FileName, const TExcelColumnMap& Map)
 TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
                            const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap)
 {
+  // QSOs that arrive while the import's transaction runs wait for its end.
+  const TLogWriteHold hold;
   TImportRunResult result;
   QFile lines(FileName);
   const bool lineFile = Options.Type == importCabrillo || Options.Type == importText;
@@ -454,13 +469,12 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
   std::unique_ptr<TNewItemsCheck> newItems;
   if (mergeOptions.CheckNewItems) {
     newItems = std::make_unique<TNewItemsCheck>(Module, Options.Setup.CheckNew, Options.Type);
-    merge.Hooks.CheckForNew = [&newItems](const TCountryData& Data, double Time, qint32 Date) {
-      newItems->CheckForNew(Data, Time, Date);
-    };
+    merge.Hooks.CheckForNew = [&newItems](const TADIFRecord& Record, const TCountryData& Data, double Time,
+                                          qint32 Date) { newItems->CheckForNew(Record, Data, Time, Date); };
   }
-  const auto handler = [&merge, &Options](int Percent, const char* Text, int Length) {
-    return IsSynchronisation(Options.Type) ? merge.ConfirmQSOFromServiceRecord(Percent, Text, Length)
-                                           : merge.AddImportedQSOToLog(Percent, Text, Length);
+  const auto handler = [&merge, &Options](TADIFRecord& Record, int Percent, const char* Text, int Length) {
+    return IsSynchronisation(Options.Type) ? merge.ConfirmQSOFromServiceRecord(Record, Percent, Text, Length)
+                                           : merge.AddImportedQSOToLog(Record, Percent, Text, Length);
   };
   std::optional<QString> badLine;
   try {
