@@ -159,12 +159,13 @@ void WriteADIFFile(const QString& FileName, int Count, int First = 0)
   file.write(text);
 }
 
-// The slots of one read record as a log row of typed values.
-void SlotsToRow(TLogRecord& Row)
+// One read record as a log row of typed values.
+void SlotsToRow(const TADIFRecord& Record, TLogRecord& Row)
 {
   for (int i = 1; i < FieldTagCount; ++i) {
     const TFieldTag& tag = FieldTags[size_t(i)];
-    if (tag.ADIFValue.isEmpty()) {
+    const QByteArray& value = Record[i];
+    if (value.isEmpty()) {
       if (!Row[size_t(i)].isNull()) {
         Row[size_t(i)] = QVariant();
       }
@@ -172,22 +173,22 @@ void SlotsToRow(TLogRecord& Row)
     }
     switch (tag.DataType) {
       case ftInteger:
-        Row[size_t(i)] = tag.ADIFValue.toInt();
+        Row[size_t(i)] = value.toInt();
         break;
       case ftBoolean:
-        Row[size_t(i)] = tag.ADIFValue == "Y";
+        Row[size_t(i)] = value == "Y";
         break;
       case ftFloat:
-        Row[size_t(i)] = tag.ADIFValue.toDouble();
+        Row[size_t(i)] = value.toDouble();
         break;
       case ftDate:
-        Row[size_t(i)] = double(ADIFToDate(tag.ADIFValue));
+        Row[size_t(i)] = double(ADIFToDate(value));
         break;
       case ftTime:
-        Row[size_t(i)] = ADIFToTime(tag.ADIFValue);
+        Row[size_t(i)] = ADIFToTime(value);
         break;
       default:
-        Row[size_t(i)] = DecodeText8(tag.ADIFValue);
+        Row[size_t(i)] = DecodeText8(value);
     }
   }
 }
@@ -258,8 +259,8 @@ void BM_ADIFRead1M(benchmark::State& State)
     TADIFReadResult result;
     ImportADIFFile(
         ADIFFile(),
-        [&row](int, const char*, int) {
-          SlotsToRow(row);
+        [&row](TADIFRecord& Record, int, const char*, int) {
+          SlotsToRow(Record, row);
           return true;
         },
         TADIFErrorLog(), &result);
@@ -284,7 +285,7 @@ void BM_ADIFParseOnly1M(benchmark::State& State)
   for (auto _ : State) {
     TADIFReadResult result;
     ImportADIFFile(
-        ADIFFile(), [](int, const char*, int) { return true; }, TADIFErrorLog(), &result);
+        ADIFFile(), [](TADIFRecord&, int, const char*, int) { return true; }, TADIFErrorLog(), &result);
     records = result.Records;
   }
   if (records != KQSOs) {
@@ -350,8 +351,8 @@ TImportCounters ImportIntoLog(TLogDataModule& Module, const QString& File, doubl
   options.HasImportWindow = true;
   options.CheckForDoubleQSO = true;
   TImportMerge merge(Module, options);
-  ImportADIFFile(File, [&merge](int Percent, const char* Text, int Length) {
-    return merge.AddImportedQSOToLog(Percent, Text, Length);
+  ImportADIFFile(File, [&merge](TADIFRecord& Record, int Percent, const char* Text, int Length) {
+    return merge.AddImportedQSOToLog(Record, Percent, Text, Length);
   });
   QElapsedTimer commit;
   commit.start();

@@ -1,36 +1,14 @@
 #include "digital/ADIFDatagramIntake.h"
 
 #include "digital/DigitalHooks.h"
-#include "logstore/ADIFReader.h"
+#include "digital/ExtProgQSO.h"
 #include "logstore/ImportMerge.h"
-#include "logstore/LogDataModule.h"
-#include "platform/CodePage.h"
-#include "platform/SqliteDatabase.h"
-#include "refdata/CallSignHelpers.h"
+
+#include <QPointer>
 
 namespace {
 
 constexpr int ReportIntervalMs = 60 * 1000;
-
-// The import's rules for a datagram: every duplicate is looked for.
-TImportOptions DatagramImportOptions()
-{
-  TImportOptions options;
-  options.HasImportWindow = true;
-  options.CheckForDoubleQSO = true;
-  return options;
-}
-
-// Refuses a record whose CALL is no call; the import itself refuses one
-// without a date or a time.
-void CheckRecordCall()
-{
-  const QString call =
-      DecodeText8(FieldTags[size_t(GetFieldTagIndex(QStringLiteral("Call")))].ADIFValue).trimmed().toUpper();
-  if (!IsValidCall(call, QString())) {
-    throw EADIFRecordRejected("the record has no valid call");
-  }
-}
 
 }  // namespace
 
@@ -39,7 +17,7 @@ TADIFDatagramIntake::TADIFDatagramIntake(QString Source, QString AcceptedSender)
 {
   FReportTimer.setSingleShot(true);
   FReportTimer.setInterval(ReportIntervalMs);
-  connect(&FReportTimer, &QTimer::timeout, this, &TADIFDatagramIntake::Report);
+  connect(&FReportTimer, &QTimer::timeout, this, &TADIFDatagramIntake::ReportPending);
 }
 
 void TADIFDatagramIntake::TakeDatagram(const QByteArray& Buff, const QString& Sender)
@@ -48,36 +26,24 @@ void TADIFDatagramIntake::TakeDatagram(const QByteArray& Buff, const QString& Se
     CountBad(QStringLiteral("a datagram from %1 was dropped (only %2 is accepted)").arg(Sender, FAcceptedSender));
     return;
   }
-  const TDigitalHooks& hooks = DigitalHooks();
-  TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
-  if (module == nullptr || module->LogName().isEmpty()) {
+  // The QSO is saved also when the intake is gone by the time the log is
+  // free; only the report needs the intake.
+  InsertExtProgADIF(Buff, [Intake = QPointer<TADIFDatagramIntake>(this)](const TIntakeResult* Result) {
+    if (Intake) {
+      Intake->Report(Result);
+    }
+  });
+}
+
+void TADIFDatagramIntake::Report(const TIntakeResult* Result)
+{
+  if (Result == nullptr) {
     CountBad(QStringLiteral("no log is open"));
-    return;
-  }
-  TADIFReadResult read;
-  TImportCounters counters;
-  try {
-    TImportMerge merge(*module, DatagramImportOptions());
-    ParseADIFText(
-        Buff.constData(), Buff.size(),
-        [&merge](int Percent, const char* Record, int Length) {
-          CheckRecordCall();
-          return merge.AddImportedQSOToLog(Percent, Record, Length);
-        },
-        TADIFErrorLog(), &read);
-    merge.Commit();
-    counters = merge.Counters;
-  } catch (const TSqlError& error) {
-    CountBad(QStringLiteral("the log refused the QSOs: %1").arg(QString::fromUtf8(error.what())));
-    return;
-  }
-  if (counters.ImportRecords > 0 && hooks.RefreshGridForm) {
-    hooks.RefreshGridForm();
-  }
-  const qint64 refused = read.Bad + counters.BadRecords;
-  if (refused > 0) {
-    CountBad(QStringLiteral("%1 record(s) refused: a QSO needs a valid call, a date and a time").arg(refused));
-  } else if (read.Records == 0) {
+  } else if (!Result->Error.isEmpty()) {
+    CountBad(QStringLiteral("the log refused the QSOs: %1").arg(Result->Error));
+  } else if (Result->Refused > 0) {
+    CountBad(QStringLiteral("%1 record(s) refused: a QSO needs a valid call, a date and a time").arg(Result->Refused));
+  } else if (Result->Records == 0) {
     CountBad(QStringLiteral("a datagram held no ADIF record"));
   }
 }
@@ -88,12 +54,12 @@ void TADIFDatagramIntake::CountBad(const QString& Reason)
   ++FUnreported;
   FLastReason = Reason;
   if (!FReportTimer.isActive()) {
-    Report();
+    ReportPending();
   }
 }
 
 // Reports what is pending and keeps the next report a minute away.
-void TADIFDatagramIntake::Report()
+void TADIFDatagramIntake::ReportPending()
 {
   if (FUnreported == 0) {
     return;

@@ -2,7 +2,7 @@
 // QSOs that another program sends as ADIF datagrams (DM780 sends every QSO
 // it logs this way) taken into the open log. Only datagrams from the
 // accepted sender address count; each one is read as ADIF and its records go
-// into the log in one transaction through the import's record handler with
+// into the log in one transaction through the serialised intake write with
 // its duplicate check, so a datagram sent twice logs nothing new. A record
 // needs a valid call, a date and a time. A datagram that is refused whole
 // or in part is counted and reported in the messages window at most once a
@@ -14,6 +14,7 @@
 #include <QTimer>
 
 class QByteArray;
+struct TIntakeResult;
 
 class TADIFDatagramIntake : public QObject {
 public:
@@ -27,8 +28,9 @@ public:
   qint64 BadDatagrams() const { return FBadDatagrams; }
 
 private:
+  void Report(const TIntakeResult* Result);
   void CountBad(const QString& Reason);
-  void Report();
+  void ReportPending();
 
   const QString FSource;
   const QString FAcceptedSender;

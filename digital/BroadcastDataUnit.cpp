@@ -3,7 +3,6 @@
 #include "Utils/StringUtils.h"
 #include "digital/DigitalHooks.h"
 #include "digital/ExtProgQSO.h"
-#include "logstore/ADIFReader.h"
 #include "logstore/ImportMerge.h"
 #include "logstore/LogDataModule.h"
 #include "platform/CodePage.h"
@@ -142,10 +141,13 @@ void TBroadcastDataServer::TakeContact(const QString& Text)
   TLogRecord values = NewExtProgRecord(call, txHz, rxHz);
   SetLogFrequencies(values, txHz, rxHz);
   SetLogField(values, "BandADIF_Rx", values[size_t(GetFieldTagIndex(QStringLiteral("BandADIF")))]);
+  // The contact carries one moment: the QSO starts and ends at it.
   if (const QDateTime moment = ContactTime(contact); moment.isValid()) {
     const double serial = DateTimeToSerial(moment);
-    SetLogField(values, "DateQSO", std::trunc(serial));
-    SetLogField(values, "TimeQSO", serial - std::trunc(serial));
+    for (const auto& [date, time] : {std::pair("DateQSO", "TimeQSO"), std::pair("DateQSO_Off", "TimeQSO_Off")}) {
+      SetLogField(values, date, std::trunc(serial));
+      SetLogField(values, time, serial - std::trunc(serial));
+    }
   }
   SetLogFieldIfAny(values, "Call", call);
   SetLogFieldIfAny(values, "WWLoc", Element(contact, "gridsquare"));
@@ -189,24 +191,16 @@ void TBroadcastDataServer::TakeADIF(const QString& Text)
     return;
   }
   const QByteArray adif = EncodeText8(ADIFPart(Text));
-  const TDigitalHooks& hooks = DigitalHooks();
-  TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
-  if (adif.size() <= MinADIFLength || module == nullptr || module->LogName().isEmpty()) {
+  if (adif.size() <= MinADIFLength) {
     return;
   }
-  try {
-    TImportMerge merge(*module, TImportOptions());
-    ParseADIFText(adif.constData(), adif.size(), [&merge](int Percent, const char* Record, int Length) {
-      return merge.AddImportedQSOToLog(Percent, Record, Length);
-    });
-    merge.Commit();
-  } catch (const TSqlError& error) {
-    ReportDigitalProblem(QStringLiteral("Broadcast ADIF"),
-                         QStringLiteral("ADIF contact not logged: %1").arg(QString::fromStdString(error.what())));
-  }
-  if (hooks.RefreshGridForm) {
-    hooks.RefreshGridForm();
-  }
+  InsertExtProgADIF(adif, [](const TIntakeResult* Result) {
+    if (Result == nullptr || !Result->Error.isEmpty()) {
+      ReportDigitalProblem(QStringLiteral("Broadcast ADIF"),
+                           QStringLiteral("ADIF contact not logged: %1")
+                               .arg(Result == nullptr ? QStringLiteral("no log is open") : Result->Error));
+    }
+  });
 }
 
 void RegisterBroadcastDataServer()

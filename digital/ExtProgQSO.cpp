@@ -1,7 +1,9 @@
 #include "digital/ExtProgQSO.h"
 
 #include "digital/DigitalHooks.h"
+#include "logstore/ImportMerge.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/LogWriteQueue.h"
 #include "logstore/QSOSave.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CallSignHelpers.h"
@@ -88,23 +90,50 @@ QString CheckExtProgQSO(const TLogRecord& Values)
   return QString();
 }
 
-qint64 InsertExtProgQSO(TLogRecord& Values, const QString& Source)
+void InsertExtProgQSO(const TLogRecord& Values, const QString& Source)
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
-  TQSOSave* save = hooks.QSOSave ? hooks.QSOSave() : nullptr;
-  QString problem = module == nullptr || save == nullptr || module->LogName().isEmpty()
-                        ? QStringLiteral("no log is open")
-                        : CheckExtProgQSO(Values);
-  if (problem.isEmpty()) {
-    try {
-      return save->PostQSO(Values, true);
-    } catch (const TSqlError& error) {
-      problem = QString::fromStdString(error.what());
+  RunLogWrite([QSO = Values, Source]() mutable {
+    const TDigitalHooks& hooks = DigitalHooks();
+    TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
+    TQSOSave* save = hooks.QSOSave ? hooks.QSOSave() : nullptr;
+    QString problem = module == nullptr || save == nullptr || module->LogName().isEmpty()
+                          ? QStringLiteral("no log is open")
+                          : CheckExtProgQSO(QSO);
+    if (problem.isEmpty()) {
+      try {
+        if (FindDupeQSO(*module, QSO) != 0) {
+          problem = QStringLiteral("the log already holds this QSO");
+        } else {
+          save->PostQSO(QSO, true);
+          return;
+        }
+      } catch (const TSqlError& error) {
+        problem = QString::fromStdString(error.what());
+      }
     }
-  }
-  if (hooks.AddMessage) {
-    hooks.AddMessage(QStringLiteral("QSO from %1 not logged: %2").arg(Source, problem));
-  }
-  return -1;
+    if (hooks.AddMessage) {
+      hooks.AddMessage(QStringLiteral("QSO from %1 not logged: %2").arg(Source, problem));
+    }
+  });
+}
+
+void InsertExtProgADIF(const QByteArray& Text, std::function<void(const TIntakeResult* Result)> Done)
+{
+  RunLogWrite([Text, Done = std::move(Done)] {
+    const TDigitalHooks& hooks = DigitalHooks();
+    TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
+    if (module == nullptr || module->LogName().isEmpty()) {
+      if (Done) {
+        Done(nullptr);
+      }
+      return;
+    }
+    const TIntakeResult result = MergeIntakeADIF(*module, {Text});
+    if (result.Stored > 0 && hooks.RefreshGridForm) {
+      hooks.RefreshGridForm();
+    }
+    if (Done) {
+      Done(&result);
+    }
+  });
 }

@@ -4,12 +4,18 @@
 // it gets the same defaults, normalisation and after-save actions as a QSO
 // typed in the QSO entry. A record that the log cannot take whole (no valid
 // call, a text longer than its column) is refused and reported; nothing is
-// half-written. Main thread only.
+// half-written. Every write goes through the log's serialised intake write,
+// under the one duplicate rule of all intakes. Main thread only.
 
 #include "logstore/FieldTags.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
+
+struct TIntakeResult;
 
 // A new record with the defaults of a new QSO at TxFreqHz/RxFreqHz, and,
 // when the QSO entry window is open, its lines for Call.
@@ -27,7 +33,14 @@ void SetLogMode(TLogRecord& Values, const QString& ExtProgMode);
 
 // The reason the log cannot take Values whole; empty when it can.
 QString CheckExtProgQSO(const TLogRecord& Values);
-// Checks and saves Values as a new QSO of the open log; its key, or -1 when
-// it was refused or no log is open (reported through AddMessage with Source,
-// e.g. "WSJT-X").
-qint64 InsertExtProgQSO(TLogRecord& Values, const QString& Source);
+// Checks and saves Values as a new QSO of the open log, now or, while an
+// import holds the log, when it ends. A QSO the log already holds (the same
+// call, band and mode in the same minute) is not saved again. A refusal, a
+// duplicate or no open log is reported through AddMessage with Source
+// (e.g. "WSJT-X").
+void InsertExtProgQSO(const TLogRecord& Values, const QString& Source);
+
+// Takes the ADIF records of Text into the open log the same way; Done, when
+// set, gets the result, or null when no log was open. The log grid is
+// refreshed when a QSO was stored.
+void InsertExtProgADIF(const QByteArray& Text, std::function<void(const TIntakeResult* Result)> Done);

@@ -5,7 +5,7 @@
 #include "Utils/RunUtils.h"
 #include "digital/DigitalHooks.h"
 #include "digital/ExtProgLinks.h"
-#include "logstore/ADIFReader.h"
+#include "digital/ExtProgQSO.h"
 #include "logstore/ImportMerge.h"
 #include "station/Macros.h"
 #include "station/Trx.h"
@@ -425,25 +425,13 @@ bool MergeADIFIntoLog(const QByteArray& Text)
     ReportDigitalProblem(QStringLiteral("fldigi log"), QStringLiteral("fldigi: no log is open to take its QSO."));
     return false;
   }
-  try {
-    // The dupe check is the import window's; the record's own DXCC stands.
-    TImportOptions options;
-    options.HasImportWindow = true;
-    options.CheckForDoubleQSO = true;
-    options.IgnoreDXCC = true;
-    TImportMerge merge(*module, options);
-    ParseADIFText(Text.constData(), Text.size(), [&merge](int Percent, const char* Record, int Length) {
-      return merge.AddImportedQSOToLog(Percent, Record, Length);
-    });
-    merge.Commit();
-  } catch (const TSqlError& error) {
-    ReportDigitalProblem(QStringLiteral("fldigi log"),
-                         QStringLiteral("fldigi QSO not logged: %1").arg(QString::fromStdString(error.what())));
-    return false;
-  }
-  if (hooks.RefreshGridForm) {
-    hooks.RefreshGridForm();
-  }
+  InsertExtProgADIF(Text, [](const TIntakeResult* Result) {
+    if (Result == nullptr || !Result->Error.isEmpty()) {
+      ReportDigitalProblem(QStringLiteral("fldigi log"),
+                           QStringLiteral("fldigi QSO not logged: %1")
+                               .arg(Result == nullptr ? QStringLiteral("no log is open") : Result->Error));
+    }
+  });
   return true;
 }
 

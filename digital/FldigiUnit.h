@@ -161,6 +161,7 @@ private:
 bool StartFldigiLink();
 
 // The QSOs of an ADIF hand-over text merged into the open log in one
-// transaction, duplicates skipped; false (after a message line) when there
-// is no log or the write failed.
+// transaction through the intake write (at once, or when an import that
+// holds the log ends), duplicates skipped; false (after a message line) when
+// no log is open. A failed write is reported as a message line.
 bool MergeADIFIntoLog(const QByteArray& Text);

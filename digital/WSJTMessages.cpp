@@ -150,10 +150,12 @@ int ReadQDateTime(const QByteArray& Buff, int Pos, double& Value)
       return -1;
     }
   }
-  const qint64 day = julianDay - JulianDayOfSerialZero;
-  if (day < FirstSerialDay || day > LastSerialDay) {
+  // Checked before the difference, which a crafted day near the ends of the
+  // 64-bit range would make overflow.
+  if (julianDay < FirstSerialDay + JulianDayOfSerialZero || julianDay > LastSerialDay + JulianDayOfSerialZero) {
     throw EWSJTDateError("The Julian day " + std::to_string(julianDay) + " is not a date that can be stored");
   }
+  const qint64 day = julianDay - JulianDayOfSerialZero;
   Value = double(day) + double(ms) / MsPerDay;
   return Pos;
 }

@@ -363,10 +363,11 @@ void TWSJT_ExtProg::InsertQSOLogged(const TWSJTData_QSOLogged& Logged)
   if (hooks.SetShowSpotOnWindows) {
     hooks.SetShowSpotOnWindows(false);
   }
-  // The dial frequency of the last Status plus the audio offsets: the QSO
-  // Logged record's own dial frequency is not used.
-  const double txHz = double(Freq() + FTx_DeltaFreq);
-  const double rxHz = double(Freq() + FRx_DeltaFreq);
+  // The dial frequency of the last Status plus the audio offsets; before
+  // any Status the record's own dial frequency.
+  const qint64 dial = Freq() != 0 ? Freq() : qint64(Logged.Dial_frequency);
+  const double txHz = double(dial + FTx_DeltaFreq);
+  const double rxHz = double(dial + FRx_DeltaFreq);
   TLogRecord values = NewExtProgRecord(Logged.DX_call, txHz, rxHz);
   SetLogField(values, "DateQSO", std::trunc(Logged.Date_Time_On));
   SetLogField(values, "TimeQSO", Logged.Date_Time_On - std::trunc(Logged.Date_Time_On));
@@ -375,10 +376,13 @@ void TWSJT_ExtProg::InsertQSOLogged(const TWSJTData_QSOLogged& Logged)
   SetLogFrequencies(values, txHz, rxHz);
   SetLogFieldIfAny(values, "Call", Logged.DX_call);
   SetLogFieldIfAny(values, "WWLoc", Logged.DX_grid);
-  // The link's mode is already the log's mode and sub-mode.
+  // The link's mode is already the log's mode and sub-mode; before any
+  // Status the record's mode is mapped as the program names it.
   if (!Mode().isEmpty()) {
     SetLogField(values, "Mode", Mode());
     SetLogField(values, "SubMode", SubMode());
+  } else {
+    SetLogMode(values, Logged.Mode);
   }
   SetLogFieldIfAny(values, "RSTS", Logged.Report_send);
   SetLogFieldIfAny(values, "RSTR", Logged.Report_received);

@@ -43,12 +43,11 @@ void ImportText(const QByteArray& Text, const TImportOptions& Options, bool Comm
   const bool confirmations = Options.ImportType >= 4;
   ParseADIFText(
       Text.constData(), Text.size(),
-      [&](int Percent, const char* RecordText, int RecordLength) {
-        return confirmations ? merge.ConfirmQSOFromServiceRecord(Percent, RecordText, RecordLength)
-                             : merge.AddImportedQSOToLog(Percent, RecordText, RecordLength);
+      [&](TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength) {
+        return confirmations ? merge.ConfirmQSOFromServiceRecord(Record, Percent, RecordText, RecordLength)
+                             : merge.AddImportedQSOToLog(Record, Percent, RecordText, RecordLength);
       },
       merge.Hooks.ErrorLog);
-  ClearADIFValues();
   if (Commit) {
     merge.Commit();
   }

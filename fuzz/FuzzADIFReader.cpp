@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
   const QByteArray text = InputBytes(Data, Size);
   QByteArray errorLog;
-  const TADIFRecordHandler handler = [](int, const char* RecordText, int RecordLength) {
+  const TADIFRecordHandler handler = [](TADIFRecord& Record, int, const char* RecordText, int RecordLength) {
     qsizetype filled = 0;
-    for (const TFieldTag& tag : FieldTags) {
-      filled += tag.ADIFValue.size();
-      ADIFToDate(tag.ADIFValue);
-      ADIFToTime(tag.ADIFValue);
+    for (const QByteArray& value : Record.Values) {
+      filled += value.size();
+      ADIFToDate(value);
+      ADIFToTime(value);
     }
     // The record's text must lie inside the input: the sum touches each byte.
     int sum = 0;
@@ -41,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   TADIFReadResult result;
   ParseADIFText(
       text.constData(), text.size(), handler, [&](const QByteArray& Text) { errorLog += Text; }, &result);
-  ClearADIFValues();
   return 0;
 }

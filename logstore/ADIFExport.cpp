@@ -92,11 +92,22 @@ int TExportQuery::RowCount(TLogDataModule& Module) const
 
 namespace {
 
+// The log's fields in field order and, behind them, its fields kept as
+// ADIF text.
+QString ExportSelectString(const TLogDataModule& Module)
+{
+  QString select = FieldTagsSelectTemplate;
+  return select.replace(
+      QStringLiteral(" FROM %LOGNAME%"),
+      QStringLiteral(",") + QLatin1String(ADIFExtraColumn) + QStringLiteral(" FROM ") + QuoteSqlName(Module.LogName()));
+}
+
 TExportQuery QueryWithCondition(TLogDataModule& Module, TFilterData Condition)
 {
   TExportQuery query;
   query.Filter.MainFilter = std::move(Condition);
-  query.Sql = Module.SelectString + query.Filter.GetTotalFilterString() + Module.Sort.GetSortString(query.Filter);
+  query.Sql =
+      ExportSelectString(Module) + query.Filter.GetTotalFilterString() + Module.Sort.GetSortString(query.Filter);
   return query;
 }
 
@@ -185,7 +196,9 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
   TSqlStatement rows = Query.Prepare(Module);
   const auto writeRow = [&](const TSqlStatement& Row) {
     text.clear();
-    if (writer.AppendADIFRecord(Row, ExportType, text)) {
+    // The fields kept as ADIF text go back to a file, not to the services.
+    const QByteArrayView extra = ExportType == adifExportFile ? Row.ColumnBytes(FieldTagCount) : QByteArrayView();
+    if (writer.AppendADIFRecord(Row, ExportType, text, extra)) {
       text += "\r\n";
       file.write(text);
     }

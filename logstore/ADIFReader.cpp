@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -83,7 +84,11 @@ bool ParseTagLength(const char* P, qint64 Len, qint64& Value)
   return ParseDecimal(P, Len, Value);
 }
 
-// How a value is stored in its slot.
+// How a value is stored in its slot. A value of a multi-line text given
+// again in the same record is joined to the first; any other field given
+// twice damages its record (two records merged by a broken end tag, or a
+// writer's fault): joined, the values would make a call or a date that was
+// never in the file.
 enum TSlotAction : unsigned char { saReplace, saUpper, saAppend };
 
 // ADIF's COMMENT, which no log field reads by default: it has a slot of the
@@ -114,9 +119,11 @@ public:
       }
       FIndexes.emplace(std::move(name), i);  // the first entry keeps the name
     }
+    FDistanceIndex = GetFieldTagIndex(QStringLiteral("Distance"));
+    FMyCountyIndex = GetFieldTagIndex(QStringLiteral("MyCounty"));
     // Only while no field reads COMMENT itself (INI/ADIF.ini may name one).
     FIndexes.emplace("COMMENT", CommentSlot);
-    FActions[size_t(CommentSlot)] = saAppend;
+    FActions[size_t(CommentSlot)] = saReplace;
   }
 
   // -1 when no entry reads that name.
@@ -134,41 +141,57 @@ public:
 
   TSlotAction Action(int Index) const { return FActions[size_t(Index)]; }
 
+  // True when the column of Index cannot give Value back as written, so the
+  // field is kept as ADIF text as well.
+  bool KeepsAsText(int Index, const char* Value, qint64 Len) const
+  {
+    if (Index == CommentSlot) {
+      return false;
+    }
+    const TFieldTag& tag = FieldTags[size_t(Index)];
+    switch (tag.DataType) {
+      case ftTime:
+        // The column keeps hours and minutes: seconds but 00, or a text
+        // it does not take.
+        return Len != 4 && !(Len == 6 && Value[4] == '0' && Value[5] == '0');
+      case ftBoolean:
+        return !(Len == 1 && AsciiUpper(Value[0]) == 'Y');
+      case ftString:
+        // MY_CNTY is written back only while the own country is known. (The
+        // import keeps a DXCC that its country tables do not give back.)
+        return (tag.Size > 0 && Utf8Characters(Value, Len) > tag.Size) || Index == FMyCountyIndex;
+      case ftFloat:
+        return Index == FDistanceIndex && std::memchr(Value, '.', size_t(Len)) != nullptr;
+      default:
+        return false;
+    }
+  }
+
 private:
   static TSlotAction ActionOf(const TFieldTag& Tag)
   {
     static const QStringList upper = {QStringLiteral("BandADIF"), QStringLiteral("WWLoc"), QStringLiteral("IOTA"),
                                       QStringLiteral("BandADIF_Rx")};
-    static const QStringList replace = {
-        QStringLiteral("Mode"),   QStringLiteral("SubMode"),  QStringLiteral("RSTR"),  QStringLiteral("RSTS"),
-        QStringLiteral("Prefix"), QStringLiteral("Country"),  QStringLiteral("State"), QStringLiteral("County"),
-        QStringLiteral("P150C"),  QStringLiteral("Continent")};
+    // ADIF's multi-line strings.
+    static const QList<QByteArray> multiLine = {"NOTES", "ADDRESS", "QSLMSG", "RIG"};
     if (upper.contains(Tag.FieldName)) {
       return saUpper;
     }
-    if (replace.contains(Tag.FieldName)) {
-      return saReplace;
-    }
-    // A short-text tag repeated within one record gives the values joined.
-    return Tag.DataType == ftString ? saAppend : saReplace;
+    return Tag.DataType == ftMemo || multiLine.contains(Tag.FromADIFName.toUpper()) ? saAppend : saReplace;
+  }
+
+  // Characters of UTF-8 text (bytes that start one).
+  static qint64 Utf8Characters(const char* Value, qint64 Len)
+  {
+    return std::count_if(Value, Value + Len, [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; });
   }
 
   std::unordered_map<std::string, int, TNameHash, std::equal_to<>> FIndexes;
   std::array<TSlotAction, FieldTagCount + 1> FActions{};
+  int FDistanceIndex = -1;
+  int FMyCountyIndex = -1;
   mutable char FBuffer[64];
 };
-
-// Empties the slots but keeps their memory, so a long walk does not allocate
-// per record.
-void EmptyADIFValues()
-{
-  for (int i = 1; i < FieldTagCount; ++i) {
-    QByteArray& slot = FieldTags[size_t(i)].ADIFValue;
-    if (!slot.isEmpty()) {
-      slot.resize(0);
-    }
-  }
-}
 
 void StoreValue(QByteArray& Slot, TSlotAction Action, const char* Value, qint64 Len)
 {
@@ -319,7 +342,7 @@ public:
 
   void Run()
   {
-    EmptyADIFValues();
+    FRecord.Clear();
     while (FCursor < FSize && !FStopped) {
       const char* lt = static_cast<const char*>(std::memchr(FText + FCursor, '<', size_t(FSize - FCursor)));
       if (lt == nullptr) {
@@ -346,7 +369,7 @@ public:
   TADIFReadResult Result;
 
 private:
-  QByteArray& Slot(int Index) { return Index == CommentSlot ? FComment : FieldTags[size_t(Index)].ADIFValue; }
+  QByteArray& Slot(int Index) { return Index == CommentSlot ? FComment : FRecord[Index]; }
 
   // The tag whose name starts at NameStart: up to its ">", or, when another
   // "<" or the end of the text comes first, a tag without its ">".
@@ -390,7 +413,10 @@ private:
     const bool pastEnd = length > FSize - FCursor;
     length = std::min(length, FSize - FCursor);
     const qint64 endTag = FindEndOfRecordTag(FCursor, FCursor + length);
-    if (endTag >= 0) {
+    // A value may hold "<EOR>" (ADIF counts bytes, not tags): its length is
+    // the truth when it lies within the text and a tag or the end of the
+    // text follows it.
+    if (endTag >= 0 && (pastEnd || !EndsOnTagBoundary(FCursor + length))) {
       // A damaged length: the value would take the end of its record and
       // the records behind it. The record ends at that tag.
       RejectRecord("The field <" + QByteArray(tag, tagLen) + "> runs across the end of the record", endTag + 5);
@@ -400,10 +426,30 @@ private:
     FCutAtEnd = FCutAtEnd || pastEnd;
     const int index = FNames.Find(tag, nameLen);
     if (index > 0) {
+      if (!Slot(index).isEmpty() && FNames.Action(index) != saAppend) {
+        MarkDamaged("The field <" + QByteArray(tag, nameLen) + "> is given twice in the record");
+      }
       StoreValue(Slot(index), FNames.Action(index), FText + FCursor, length);
       FRecordHasField = true;
     }
+    // The whole field as the file wrote it, from its "<".
+    const QByteArrayView field(tag - 1, FCursor + length - (NameStart - 1));
+    if (index == CommentSlot) {
+      FCommentField = field.toByteArray();
+    } else if (index <= 0 || FNames.KeepsAsText(index, FText + FCursor, length)) {
+      FRecord.Extra.append(field);
+    }
     FCursor += length;
+  }
+
+  // Only blanks lie between Position and the next "<" or the end of the
+  // text.
+  bool EndsOnTagBoundary(qint64 Position) const
+  {
+    while (Position < FSize && (FText[Position] == ' ' || (FText[Position] >= '\t' && FText[Position] <= '\r'))) {
+      ++Position;
+    }
+    return Position >= FSize || FText[Position] == '<';
   }
 
   // A tag from NameStart to End with no ">": an end-of-record tag so broken
@@ -441,12 +487,13 @@ private:
     // Until the handler returns, a refusal ends this record.
     FAtRecordEnd = true;
     CommentIntoInfo();
-    FModes.Convert(FieldTags[size_t(FModeIndex)].ADIFValue, FieldTags[size_t(FSubModeIndex)].ADIFValue);
-    if (IsStatisticRowCallBytes(FieldTags[size_t(FCallIndex)].ADIFValue)) {
+    FModes.Convert(FRecord[FModeIndex], FRecord[FSubModeIndex]);
+    if (IsStatisticRowCallBytes(FRecord[FCallIndex])) {
       throw EADIFRecordRejected("The call is the reserved name of a statistics row, not a QSO");
     }
     const int percent = 100 - int(std::trunc(100.0 * double(FSize - FCursor) / double(FSize)));
-    const bool goOn = FHandler(percent, FText + FRecordStart, int(RecordEnd - FRecordStart));
+    FRecord.Offset = FRecordStart;
+    const bool goOn = FHandler(FRecord, percent, FText + FRecordStart, int(RecordEnd - FRecordStart));
     FAtRecordEnd = false;
     if (!goOn) {
       FStopped = true;
@@ -458,11 +505,16 @@ private:
   }
 
   // The log has no field for COMMENT: a record without NOTES keeps it as
-  // its Info.
+  // its Info too.
   void CommentIntoInfo()
   {
-    if (!FComment.isEmpty() && FInfoIndex > 0 && FieldTags[size_t(FInfoIndex)].ADIFValue.isEmpty()) {
-      FieldTags[size_t(FInfoIndex)].ADIFValue.append(FComment);
+    if (FComment.isEmpty() || FInfoIndex <= 0) {
+      return;
+    }
+    // COMMENT has no column: kept as read, also when it stands in Info.
+    FRecord.Extra += FCommentField;
+    if (FRecord[FInfoIndex].isEmpty()) {
+      FRecord[FInfoIndex].append(FComment);
     }
   }
 
@@ -497,8 +549,9 @@ private:
 
   void FinishRecord()
   {
-    EmptyADIFValues();
+    FRecord.Clear();
     FComment.resize(0);
+    FCommentField.resize(0);
     FDamage.clear();
     FRecordStart = -1;
     FRecordHasField = false;
@@ -514,7 +567,7 @@ private:
     ++Result.Bad;
     if (FErrorLog && FRecordStart >= 0) {
       const QByteArray rule(40, '-');
-      QByteArray text = rule + "\r\n" + Reason + " (record at byte " + QByteArray::number(FRecordStart) + ")\r\n \r\n";
+      QByteArray text = rule + "\r\n" + Reason + RecordAtByteText(FRecordStart) + "\r\n \r\n";
       text.append(FText + FRecordStart, TextEnd - FRecordStart);
       text += "\r\n" + rule + "\r\n";
       FErrorLog(text);
@@ -528,7 +581,10 @@ private:
   const TADIFErrorLog& FErrorLog;
   TADIFNameTable FNames;
   TADIFModeMatcher FModes;
+  TADIFRecord FRecord;
   QByteArray FComment;
+  // COMMENT as the file wrote it.
+  QByteArray FCommentField;
   // Why the record being read cannot be taken; empty while it is whole.
   QByteArray FDamage;
   qint64 FCursor = 0;
@@ -549,19 +605,30 @@ private:
 
 }  // namespace
 
-void ClearADIFValues()
+QByteArray RecordAtByteText(qint64 Offset)
 {
-  for (int i = 1; i < FieldTagCount; ++i) {
-    FieldTags[size_t(i)].ADIFValue.clear();
+  return " (record at byte " + QByteArray::number(Offset) + ")";
+}
+
+void TADIFRecord::Clear()
+{
+  Offset = -1;
+  if (!Extra.isEmpty()) {
+    Extra.resize(0);
+  }
+  for (QByteArray& value : Values) {
+    if (!value.isEmpty()) {
+      value.resize(0);
+    }
   }
 }
 
-void SetADIFValueByFieldName(const QString& FieldName, const QString& Value)
+void TADIFRecord::SetByFieldName(const QString& FieldName, const QString& Value)
 {
   const QByteArray bytes = EncodeText8(Value);
   for (int i = 1; i < FieldTagCount; ++i) {
     if (FieldTags[size_t(i)].FieldName == FieldName) {
-      FieldTags[size_t(i)].ADIFValue = bytes;
+      Values[size_t(i)] = bytes;
     }
   }
 }

@@ -1,26 +1,52 @@
 #pragma once
-// The ADIF reader: walks an ADIF text once with a byte cursor, fills the
-// `ADIFValue` slots of the log field table with one record at a time and
-// hands each complete record to a record handler, which reads the slots.
-// Never writes a log: the import, the log network and the listeners plug
-// their own handler in. It reads only the mode tables (and, for a sub-mode
-// they do not map, the user database's list of sub-modes, once per walk). The slots are one global table, so reading
-// runs on the main thread only and never overlaps the writer.
+// The ADIF reader: walks an ADIF text once with a byte cursor, gathers one
+// record at a time into a record value of its own and hands each complete
+// record to a record handler. Never writes a log: the import, the log network
+// and the listeners plug their own handler in. It reads only the log field
+// table, the mode tables (and, for a sub-mode they do not map, the user
+// database's list of sub-modes, once per walk); two walks share nothing.
 
 #include "contest/statistic/CalculatedStatisticUnit.h"  // IsStatisticRowCall
+
+#include "logstore/FieldTags.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 
-// Called at each end-of-record tag with the record's fields in the slots.
-// RecordText points at the record's first "<" and RecordLength runs to the end
-// of its "<EOR>". Returning false stops the walk. A handler rejects a record
-// by throwing (EADIFRecordRejected or any std::exception): the reader writes
-// the record with the reason to the import error log and counts it as bad.
-using TADIFRecordHandler = std::function<bool(int Percent, const char* RecordText, int RecordLength)>;
+// One record as read: the text of each log field's tag by field index (0 is
+// never set). Whoever reads owns it; nothing else sees it.
+struct TADIFRecord {
+  std::array<QByteArray, FieldTagCount> Values;
+  // The byte offset of the record's first "<" in the text read; -1 when the
+  // record comes from no ADIF text.
+  qint64 Offset = -1;
+  // The fields kept as ADIF text (the log's ADIFExtra column).
+  QByteArray Extra;
+
+  QByteArray& operator[](int Index) { return Values[size_t(Index)]; }
+  const QByteArray& operator[](int Index) const { return Values[size_t(Index)]; }
+  // Empties every value but keeps its memory, so a long walk does not
+  // allocate per record.
+  void Clear();
+  // Stores Value in the 8-bit code page as the value of every field whose
+  // `FieldName` equals FieldName exactly.
+  void SetByFieldName(const QString& FieldName, const QString& Value);
+};
+
+// " (record at byte N)": how an error entry names where its record starts.
+QByteArray RecordAtByteText(qint64 Offset);
+
+// Called at each end-of-record tag with the record's fields, which the
+// handler may change (the reader empties them afterwards). RecordText points at the record's first "<" and RecordLength
+// runs to the end of its "<EOR>". Returning false stops the walk. A handler rejects a record by throwing
+// (EADIFRecordRejected or any std::exception): the reader writes the record with the reason to the import error log and
+// counts it as bad.
+using TADIFRecordHandler =
+    std::function<bool(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength)>;
 
 // Receives one block of text for the import error log; unset while that log
 // is not open.
@@ -44,13 +70,6 @@ struct TADIFReadResult {
   // The handler asked to stop.
   bool Stopped = false;
 };
-
-// Empties `ADIFValue` of entries 1..99.
-void ClearADIFValues();
-
-// Stores Value in the 8-bit code page as `ADIFValue` of every entry 1..99
-// whose `FieldName` equals FieldName exactly.
-void SetADIFValueByFieldName(const QString& FieldName, const QString& Value);
 
 // "YYYYMMDD" to a day number; -1 for another length or a text that is not a
 // valid date.

@@ -12,6 +12,8 @@
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
+#include <QVarLengthArray>
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -95,11 +97,107 @@ TWriteRule RuleOf(const TFieldTag& Tag)
 // The field indexes the rules read and each entry's rule, resolved from the
 // field table when a writer is made.
 struct TADIFWriterFields {
-  int Call, Mode, SubMode, MyState, MyCounty, Country, State, County, QSLRequest, Name, BandADIF;
+  int Call, Mode, SubMode, MyState, MyCounty, Country, State, County, QSLRequest, Name, BandADIF, FreqRx, BandADIFRx,
+      Info;
   std::array<TWriteRule, FieldTagCount> Rules;
 };
 
 namespace {
+
+// The bands of ADIF 3.1.6 with their limits in MHz.
+struct TADIFBandLimits {
+  const char* Band;
+  double Lower;
+  double Upper;
+};
+constexpr TADIFBandLimits ADIFBandLimits[] = {
+    {"2190M", 0.1357, 0.1378}, {"630M", 0.472, 0.479},  {"560M", 0.501, 0.504},
+    {"160M", 1.8, 2.0},        {"80M", 3.5, 4.0},       {"60M", 5.06, 5.45},
+    {"40M", 7.0, 7.3},         {"30M", 10.1, 10.15},    {"20M", 14.0, 14.35},
+    {"17M", 18.068, 18.168},   {"15M", 21.0, 21.45},    {"12M", 24.890, 24.99},
+    {"10M", 28.0, 29.7},       {"8M", 40, 45},          {"6M", 50, 54},
+    {"5M", 54.000001, 69.9},   {"4M", 70, 71},          {"2M", 144, 148},
+    {"1.25M", 222, 225},       {"70CM", 420, 450},      {"33CM", 902, 928},
+    {"23CM", 1240, 1300},      {"13CM", 2300, 2450},    {"9CM", 3300, 3500},
+    {"6CM", 5650, 5925},       {"3CM", 10000, 10500},   {"1.25CM", 24000, 24250},
+    {"6MM", 47000, 47200},     {"4MM", 75500, 81000},   {"2.5MM", 119980, 123000},
+    {"2MM", 134000, 149000},   {"1MM", 241000, 250000}, {"SUBMM", 300000, 7500000},
+};
+
+// MHz lies outside the ADIF band of that name; false for a band ADIF does
+// not know.
+bool IsOutsideADIFBand(const QString& Band, double MHz)
+{
+  for (const TADIFBandLimits& limits : ADIFBandLimits) {
+    if (Band.compare(QLatin1String(limits.Band), Qt::CaseInsensitive) == 0) {
+      return MHz < limits.Lower || MHz > limits.Upper;
+    }
+  }
+  return false;
+}
+
+// One field of a row's fields kept as ADIF text.
+struct TKeptField {
+  QByteArrayView Name;
+  QByteArrayView Value;
+  // The whole field as the file wrote it.
+  QByteArrayView Text;
+  // The column now says otherwise (the QSO was edited): the column is
+  // written instead.
+  bool Outdated = false;
+};
+// Mostly a few.
+using TKeptFields = QVarLengthArray<TKeptField, 16>;
+
+TKeptFields ReadKeptFields(QByteArrayView Text)
+{
+  TKeptFields fields;
+  qsizetype at = 0;
+  while ((at = Text.indexOf('<', at)) >= 0) {
+    const qsizetype close = Text.indexOf('>', at);
+    const qsizetype colon = Text.indexOf(':', at);
+    if (close < 0 || colon < 0 || colon > close) {
+      break;
+    }
+    const qsizetype typeColon = Text.indexOf(':', colon + 1);
+    const qsizetype lengthEnd = typeColon >= 0 && typeColon < close ? typeColon : close;
+    bool ok = false;
+    const qsizetype length = std::clamp<qsizetype>(
+        Text.sliced(colon + 1, lengthEnd - colon - 1).trimmed().toLongLong(&ok), 0, Text.size() - close - 1);
+    fields.push_back({Text.sliced(at + 1, colon - at - 1), Text.sliced(close + 1, length),
+                      Text.sliced(at, close + 1 + length - at)});
+    at = close + 1 + length;
+  }
+  return fields;
+}
+
+TKeptField* FindKeptField(TKeptFields& Fields, const QByteArray& Name)
+{
+  for (TKeptField& field : Fields) {
+    if (field.Name.compare(Name, Qt::CaseInsensitive) == 0) {
+      return &field;
+    }
+  }
+  return nullptr;
+}
+
+// The kept text still stands for what the column holds: the column has
+// nothing or less of it (a time without its seconds, a text cut to the
+// column, a distance without decimals), so it was not edited since.
+bool KeptFieldHolds(TWriteRule Rule, QByteArrayView Column, QByteArrayView Kept)
+{
+  if (Column.isEmpty() || Kept.startsWith(Column) || Kept.compare(Column, Qt::CaseInsensitive) == 0) {
+    return true;
+  }
+  if (Rule == wrTime) {
+    return Kept.first(std::min<qsizetype>(4, Kept.size())) == Column.first(std::min<qsizetype>(4, Column.size()));
+  }
+  bool columnNumber = false;
+  bool keptNumber = false;
+  const double column = Column.toDouble(&columnNumber);
+  const double kept = Kept.toDouble(&keptNumber);
+  return columnNumber && keptNumber && std::nearbyint(kept) == column;
+}
 
 std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
 {
@@ -116,6 +214,9 @@ std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
   f->QSLRequest = index("QSLRequest");
   f->Name = index("Name");
   f->BandADIF = index("BandADIF");
+  f->FreqRx = index("Freq_Rx");
+  f->BandADIFRx = index("BandADIF_Rx");
+  f->Info = index("Info");
   for (int i = 0; i < FieldTagCount; ++i) {
     f->Rules[size_t(i)] = RuleOf(FieldTags[size_t(i)]);
   }
@@ -295,14 +396,16 @@ void TADIFWriter::LookUpCountry(const TRow& Row)
   FCountryKnown = true;
 }
 
-bool TADIFWriter::AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text)
+bool TADIFWriter::AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text,
+                                   QByteArrayView Extra)
 {
-  return AppendRecord(TRecordRow(Row), ExportType, Text);
+  return AppendRecord(TRecordRow(Row), ExportType, Text, Extra);
 }
 
-bool TADIFWriter::AppendADIFRecord(const TSqlStatement& Query, TADIFExportType ExportType, QByteArray& Text)
+bool TADIFWriter::AppendADIFRecord(const TSqlStatement& Query, TADIFExportType ExportType, QByteArray& Text,
+                                   QByteArrayView Extra)
 {
-  return AppendRecord(TQueryRow(Query), ExportType, Text);
+  return AppendRecord(TQueryRow(Query), ExportType, Text, Extra);
 }
 
 template <typename TRow>
@@ -335,7 +438,7 @@ bool TADIFWriter::IsStatisticRow(const TRow& Row)
 }
 
 template <typename TRow>
-bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text)
+bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text, QByteArrayView Extra)
 {
   const TADIFWriterFields& fields = *FFields;
   if (IsStatisticRow(Row)) {
@@ -344,6 +447,7 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
   LookUpCountry(Row);
   LookUpMode(Row);
   const bool toService = ExportType >= adifExportLoTW;
+  TKeptFields kept = ReadKeptFields(Extra);
   std::string& record = FRecord;
   record.clear();
   for (int i = 1; i < FieldTagCount; ++i) {
@@ -352,16 +456,36 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
       continue;
     }
     const TWriteRule rule = fields.Rules[size_t(i)];
-    if (rule != wrMode && rule != wrSubMode && Row.IsEmpty(i)) {
+    TKeptField* keptField = kept.isEmpty() ? nullptr : FindKeptField(kept, tag.ToADIFName);
+    const bool empty = rule != wrMode && rule != wrSubMode && Row.IsEmpty(i);
+    if (empty && keptField == nullptr) {
       continue;
     }
-    const QByteArrayView value = GetADIFFieldText(i, Row);
+    const QByteArrayView value = empty ? QByteArrayView() : GetADIFFieldText(i, Row);
+    if (keptField != nullptr && KeptFieldHolds(rule, value, keptField->Value)) {
+      continue;  // written as the file had it, below
+    }
+    // A NOTES that a kept COMMENT filled on import is that COMMENT.
+    if (i == fields.Info && keptField == nullptr && !kept.isEmpty()) {
+      const TKeptField* comment = FindKeptField(kept, "COMMENT");
+      if (comment != nullptr && comment->Value == value) {
+        continue;
+      }
+    }
+    if (keptField != nullptr) {
+      keptField->Outdated = true;
+    }
     if (!value.isEmpty()) {
       AppendField(record, tag.ToADIFName, value);
     }
   }
   if (ExportType == adifExportEQSL) {
     AppendEQSLMessage(Row.Text(fields.Name), Row.Text(fields.BandADIF), Row.Text(fields.Mode), record);
+  }
+  for (const TKeptField& field : kept) {
+    if (!field.Outdated) {
+      record.append(field.Text.data(), size_t(field.Text.size()));
+    }
   }
   record += "<EOR>";
   Text.append(record.data(), qsizetype(record.size()));
@@ -428,9 +552,17 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, const TRow& Row)
         return "R";
       }
       break;
-    case wrFreq:
-      FreqToADIF(Row.Double(Index), Value);
+    case wrFreq: {
+      // A QSO logged with a band only holds the band's stand-in frequency,
+      // which may lie outside the band (18 for 17M): that one is not
+      // written.
+      const double freq = Row.Double(Index);
+      const QString band = Row.Text(Index == fields.FreqRx ? fields.BandADIFRx : fields.BandADIF).trimmed();
+      if (band.isEmpty() || freq != GetBandFromBandADIF(band) || !IsOutsideADIFBand(band, freq)) {
+        FreqToADIF(freq, Value);
+      }
       break;
+    }
     case wrDistance: {
       const double distance = Row.Double(Index);
       if (std::isfinite(distance)) {

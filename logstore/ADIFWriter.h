@@ -63,15 +63,19 @@ public:
 
   // Appends the record of Row, ended by "<EOR>", to Text. A row that stores
   // the log's statistics is no QSO: nothing is appended and false returned.
-  bool AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text);
+  // Extra, the row's fields kept as ADIF text (the ADIFExtra column), is
+  // written verbatim after the row's own fields, which leave out every
+  // column whose ADIF name Extra holds.
+  bool AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text, QByteArrayView Extra = {});
   // The same for the current row of Query, a query that selects the log's
   // fields in field order (LogSelectString, a filter, a sort): the export's
   // walk over a log, without making a record of values per row.
-  bool AppendADIFRecord(const TSqlStatement& Query, TADIFExportType ExportType, QByteArray& Text);
+  bool AppendADIFRecord(const TSqlStatement& Query, TADIFExportType ExportType, QByteArray& Text,
+                        QByteArrayView Extra = {});
 
 private:
   template <typename TRow>
-  bool AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text);
+  bool AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text, QByteArrayView Extra);
   template <typename TRow>
   QByteArrayView GetADIFFieldText(int Index, const TRow& Row);
   template <typename TRow>

@@ -2,10 +2,10 @@
 // The log field model: the one program-wide table of the 100 log fields
 // (`TFieldTag`), each a column of every log table with its type and size, its
 // insert parameter, its field in the main log dataset and its ADIF names,
-// flags and current import value. Log tables, the grid, ADIF, import, upload
-// and the plug-in field callbacks all go through it. Filled once when the log
-// data module is created, ADIF names re-read from INI/ADIF.ini after the
-// settings dialog saves. Main thread only; no locks.
+// and flags. Log tables, the grid, ADIF, import, upload and the plug-in field
+// callbacks all go through it. Filled once when the log data module is
+// created, ADIF names re-read from INI/ADIF.ini after the settings dialog
+// saves; read-only otherwise, so readers on any thread may share it.
 
 #include <QByteArray>
 #include <QString>
@@ -35,8 +35,6 @@ struct TFieldTag {
   // ADIF tag read into / written from this column, upper case.
   QByteArray FromADIFName;
   QByteArray ToADIFName;
-  // The tag's value in the ADIF record being read.
-  QByteArray ADIFValue;
   bool ExportToADIFFile = false;
   bool SendToServers = false;
   // Names and flags can be overridden from INI/ADIF.ini.
@@ -48,6 +46,22 @@ struct TFieldTag {
 // texts are QString, integers int, Booleans bool, floats, dates and times
 // double (dates and times as day serials).
 using TLogRecord = std::array<QVariant, FieldTagCount>;
+
+// The one column of every log table beyond the 100 fields: the ADIF text of
+// a QSO's fields that the log's columns cannot hold as the file wrote them,
+// so an import loses no byte. It holds each such field as it stood in the
+// file ("<NAME:length[:type]>value", nothing between them, in the order
+// read): the fields no column reads (APP_ and contest fields, user-defined
+// fields, the services' QSL dates, COMMENT, which also fills an empty NOTES)
+// and the fields whose column keeps less than the text: TIME_ON and TIME_OFF
+// with seconds, QSL status letters other than Y, DISTANCE with decimals, a
+// DXCC number the country tables do not give back, MY_CNTY (written back
+// only while the own country is known), a text longer than its column. NULL
+// when there are none. The columns keep their own values too; the export
+// writes these fields verbatim after the record's own and leaves out each
+// column whose ADIF name is among them, unless the column was edited since.
+// Older logs gain the column by ADD COLUMN when opened.
+inline constexpr const char* ADIFExtraColumn = "ADIFExtra";
 
 // The table, indexes 0..99. Index 0 is the counter key, which every loop
 // over the fields of a QSO skips.

@@ -3,14 +3,15 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "logstore/ADIFReader.h"
+#include "logstore/LogWriteQueue.h"
 #include "platform/CodePage.h"
 #include "platform/XlsxReader.h"
 
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -19,8 +20,8 @@
 
 namespace {
 
-const char* const TypeNames[] = {"ADIF", "Cabrillo", "Excel", "Text", "SynchLoTW", "SynchClublog", "SyncheQSL",
-                                 "SynchHamlog"};
+const char* const TypeNames[] = {"ADIF",      "Cabrillo",     "Excel",     "Text",
+                                 "SynchLoTW", "SynchClublog", "SyncheQSL", "SynchHamlog"};
 const char* const SynchSections[] = {"ConvertFromLoTW", "ConvertFromClublog", "ConvertFromeQSL", "ConvertFromHamLog"};
 const char* const CheckNewKeys[] = {"CheckNewCountry", "CheckNewBandCountry", "CheckNewModeCountry",
                                     "CheckNewState",   "CheckNewBandState",   "CheckNewModeState",
@@ -31,9 +32,15 @@ const QString ConvertFrom = QStringLiteral("ConvertFrom");
 // is not slowed by the event loop and the window still answers in time.
 constexpr qint64 PollIntervalMs = 40;
 
+// The line and row readers fill the calling thread's line record.
+void ClearADIFValues()
+{
+  LineRecord().Clear();
+}
+
 void SetSlot(const char* FieldName, const QString& Value)
 {
-  SetADIFValueByFieldName(QLatin1String(FieldName), Value);
+  LineRecord().SetByFieldName(QLatin1String(FieldName), Value);
 }
 
 // The text of a template column in Line, or a null string when the line is
@@ -194,7 +201,7 @@ std::optional<QString> ImportCabrilloLines(QFile& File, TImportMerge& Merge)
       if (++badCount <= QuotedBadLines) {
         badLines << QStringLiteral("Line %1: %2").arg(lineNumber).arg(DecodeText8(line).trimmed());
       }
-    } else if (kind == clQSO && !Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+    } else if (kind == clQSO && !Merge.AddImportedQSOToLog(LineRecord(), 0, nullptr, 0)) {
       break;
     }
   }
@@ -214,7 +221,7 @@ void ImportTextLines(QFile& File, TImportMerge& Merge)
     } catch (const ETextImportError& E) {
       throw ETextImportError("Line " + std::to_string(lineNumber) + ": " + E.what() + "\r\n" + line.toStdString());
     }
-    if (!Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+    if (!Merge.AddImportedQSOToLog(LineRecord(), 0, nullptr, 0)) {
       return;
     }
   }
@@ -247,9 +254,9 @@ void ImportExcelRows(const TXlsxSheet& Sheet, const TExcelColumnMap& Map, TImpor
   for (int row = 2; row <= Sheet.LastRow(); ++row) {
     ClearADIFValues();
     for (const TConvertFromExcelFields& field : Map) {
-      SetADIFValueByFieldName(field.FieldName, ExcelSlotText(Sheet.Cell(row, field.Column), field.FieldName, row));
+      LineRecord().SetByFieldName(field.FieldName, ExcelSlotText(Sheet.Cell(row, field.Column), field.FieldName, row));
     }
-    if (!Merge.AddImportedQSOToLog(0, nullptr, 0)) {
+    if (!Merge.AddImportedQSOToLog(LineRecord(), 0, nullptr, 0)) {
       return;
     }
   }
@@ -327,6 +334,12 @@ void SaveImportSetup(TQZIniFile& Settings, TImportType Type, const TImportSetup&
     Settings.WriteBool(section, QStringLiteral("DoubleCheck"), Setup.DoubleCheck);
     Settings.WriteBool(section, QStringLiteral("InsertProfile"), Setup.InsertProfile);
   }
+}
+
+TADIFRecord& LineRecord()
+{
+  thread_local TADIFRecord record;
+  return record;
 }
 
 QByteArray FreqSlotText(double MHz)
@@ -408,9 +421,9 @@ void ParseTextLine(const TTextTemplate& Template, const QString& Line)
   static const QStringList phone = {QStringLiteral("SB"), QStringLiteral("PH"), QStringLiteral("PHONE"),
                                     QStringLiteral("USB"), QStringLiteral("LSB")};
   SetSlot("Mode", phone.contains(mode.toUpper()) ? QStringLiteral("SSB") : mode);
-  const std::pair<char, const char*> texts[] = {{'S', "RSTS"}, {'R', "RSTR"}, {'C', "Call"},  {'N', "Name"},
-                                                {'Q', "QTH"},  {'V', "Via"},  {'s', "State"}, {'c', "County"},
-                                                {'i', "Info"}};
+  const std::pair<char, const char*> texts[] = {{'S', "RSTS"},  {'R', "RSTR"},   {'C', "Call"},
+                                                {'N', "Name"},  {'Q', "QTH"},    {'V', "Via"},
+                                                {'s', "State"}, {'c', "County"}, {'i', "Info"}};
   for (const auto& [letter, field] : texts) {
     SetSlot(field, TrimRight(ColumnText(Template, letter, Line)));
   }
@@ -453,11 +466,14 @@ bool WriteExcelColumnMap(const QString& FileName, const TExcelColumnMap& Map)
 TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
                            const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap)
 {
+  // QSOs that arrive while the import's transaction runs wait for its end.
+  const TLogWriteHold hold;
   TImportRunResult result;
   QFile lines(FileName);
   const bool lineFile = Options.Type == importCabrillo || Options.Type == importText;
-  if (lineFile && !OpenLineFile(lines, Options.Type == importCabrillo ? QStringLiteral("Error import from Cabrillo")
-                                                                      : QStringLiteral("Error import from text file"))) {
+  if (lineFile &&
+      !OpenLineFile(lines, Options.Type == importCabrillo ? QStringLiteral("Error import from Cabrillo")
+                                                          : QStringLiteral("Error import from text file"))) {
     result.FileRead = false;
     return result;
   }
@@ -500,13 +516,12 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
   std::unique_ptr<TNewItemsCheck> newItems;
   if (mergeOptions.CheckNewItems) {
     newItems = std::make_unique<TNewItemsCheck>(Module, Options.Setup.CheckNew, Options.Type);
-    merge.Hooks.CheckForNew = [&newItems](const TCountryData& Data, double Time, qint32 Date) {
-      newItems->CheckForNew(Data, Time, Date);
-    };
+    merge.Hooks.CheckForNew = [&newItems](const TADIFRecord& Record, const TCountryData& Data, double Time,
+                                          qint32 Date) { newItems->CheckForNew(Record, Data, Time, Date); };
   }
-  const auto handler = [&merge, &Options](int Percent, const char* Text, int Length) {
-    return IsSynchronisation(Options.Type) ? merge.ConfirmQSOFromServiceRecord(Percent, Text, Length)
-                                           : merge.AddImportedQSOToLog(Percent, Text, Length);
+  const auto handler = [&merge, &Options](TADIFRecord& Record, int Percent, const char* Text, int Length) {
+    return IsSynchronisation(Options.Type) ? merge.ConfirmQSOFromServiceRecord(Record, Percent, Text, Length)
+                                           : merge.AddImportedQSOToLog(Record, Percent, Text, Length);
   };
   std::optional<QString> badLine;
   try {
@@ -514,8 +529,12 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
       case importCabrillo:
         badLine = ImportCabrilloLines(lines, merge);
         break;
-      case importText: ImportTextLines(lines, merge); break;
-      case importExcel: ImportExcelRows(sheet, ExcelMap, merge); break;
+      case importText:
+        ImportTextLines(lines, merge);
+        break;
+      case importExcel:
+        ImportExcelRows(sheet, ExcelMap, merge);
+        break;
       default: {
         TADIFReadResult read;
         ImportADIFFile(FileName, handler, merge.Hooks.ErrorLog, &read);
@@ -543,8 +562,9 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
 
 QString ImportResultText(const TImportCounters& Counters)
 {
-  return QStringLiteral("Total records : %1\r\nImport records: %2\r\nDupe records  : %3\r\nBad records   : "
-                        "%4\r\nAdd records   : %5")
+  return QStringLiteral(
+             "Total records : %1\r\nImport records: %2\r\nDupe records  : %3\r\nBad records   : "
+             "%4\r\nAdd records   : %5")
       .arg(Counters.TotalRecords)
       .arg(Counters.ImportRecords)
       .arg(Counters.DupeRecords)

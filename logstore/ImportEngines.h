@@ -1,7 +1,7 @@
 #pragma once
 // The import engines behind the import window: the import types and their
 // settings, the readers of Cabrillo QSO lines, column-template text files and
-// .xlsx sheets into the `ADIFValue` slots, and the run of one import from
+// .xlsx sheets into a record, and the run of one import from
 // its start (counters, error file, duplicate and new-items queries) through
 // the record handler to its end (one commit, the result). Windows stay out:
 // the run reports through TImportRunHooks. Main thread only.
@@ -60,7 +60,11 @@ TImportSetup LoadImportSetup(const TQZIniFile* Settings, TImportType Type, const
                              const QString& OwnOperator);
 void SaveImportSetup(TQZIniFile& Settings, TImportType Type, const TImportSetup& Setup);
 
-// ---- Readers of one line or row into the slots
+// ---- Readers of one line or row into the line record
+
+// The record the readers below fill: the calling thread's own, which an
+// import hands on to the merge.
+TADIFRecord& LineRecord();
 
 // What a line of a Cabrillo file is to the import.
 enum TCabrilloLineKind { clOther, clQSO, clBadQSO };

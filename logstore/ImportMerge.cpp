@@ -9,6 +9,7 @@
 #include "logstore/QSOSave.h"
 #include "logstore/StateCounty.h"
 #include "platform/CodePage.h"
+#include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -114,15 +115,15 @@ bool IsKeptOnDupeCompletion(int Index)
   return (Index >= 2 && Index <= 6) || Index == 63 || Index == 83 || Index == 84;
 }
 
-const QByteArray& Slot(int Index)
+const QByteArray& Slot(const TADIFRecord& Record, int Index)
 {
-  return FieldTags[size_t(Index)].ADIFValue;
+  return Record[Index];
 }
 // Most slots of a record are empty: their text is the empty (not null) text
 // without a trip through the decoder.
-QString SlotText(int Index)
+QString SlotText(const TADIFRecord& Record, int Index)
 {
-  const QByteArray& slot = Slot(Index);
+  const QByteArray& slot = Slot(Record, Index);
   return slot.isEmpty() ? QString(QLatin1String("")) : DecodeText8(slot);
 }
 
@@ -213,9 +214,9 @@ private:
 
 // The reserved calls of the statistics rows, compared without case as the
 // log compares calls; an ASCII call needs no decoding for that.
-bool IsStatisticRowSlot(int Index)
+bool IsStatisticRowSlot(const TADIFRecord& Record, int Index)
 {
-  const QByteArray& call = Slot(Index);
+  const QByteArray& call = Slot(Record, Index);
   if (!IsAscii(call)) {
     return IsStatisticRowCall(DecodeText8(call));
   }
@@ -226,9 +227,9 @@ bool IsStatisticRowSlot(int Index)
 // Calls are upper case in the log and in the country look-up; ADIF lets
 // them come in any case. ASCII is raised in place, anything else through
 // the text.
-void UpperCaseCallSlot()
+void UpperCaseCallSlot(TADIFRecord& Record)
 {
-  QByteArray& call = FieldTags[size_t(Fields().Call)].ADIFValue;
+  QByteArray& call = Record[Fields().Call];
   if (!IsAscii(call)) {
     call = EncodeText8(DecodeText8(call).toUpper());
     return;
@@ -242,12 +243,13 @@ void UpperCaseCallSlot()
 
 // The slots' state and county split by the rule of Separator (empty: the
 // entity has none); false when there is no county to split.
-bool SplitStateCountySlots(int StateIndex, int CountyIndex, const QString& Separator, QString& State, QString& County)
+bool SplitStateCountySlots(const TADIFRecord& Record, int StateIndex, int CountyIndex, const QString& Separator,
+                           QString& State, QString& County)
 {
-  if (Slot(CountyIndex).isEmpty()) {
+  if (Slot(Record, CountyIndex).isEmpty()) {
     return false;
   }
-  SplitStateCountyBySeparator(Separator, SlotText(StateIndex), SlotText(CountyIndex), State, County);
+  SplitStateCountyBySeparator(Separator, SlotText(Record, StateIndex), SlotText(Record, CountyIndex), State, County);
   return true;
 }
 
@@ -274,9 +276,9 @@ bool ReadHourMinute(const QByteArray& Text, int& Hour, int& Minute)
 // A frequency as nearly every file writes it (digits with at most one ".")
 // is read straight from its bytes; any other text goes through the loose
 // reader, which knows the other separators.
-double ReadFrequency(int Index)
+double ReadFrequency(const TADIFRecord& Record, int Index)
 {
-  const QByteArray& bytes = Slot(Index);
+  const QByteArray& bytes = Slot(Record, Index);
   int points = 0;
   bool plain = !bytes.isEmpty();
   for (const char c : bytes) {
@@ -289,7 +291,7 @@ double ReadFrequency(int Index)
           bytes.constData() + bytes.size()) {
     return value;
   }
-  return StrToFloatLoose(SlotText(Index), 0);
+  return StrToFloatLoose(SlotText(Record, Index), 0);
 }
 
 double TimeSerial(int Hour, int Minute)
@@ -299,43 +301,43 @@ double TimeSerial(int Hour, int Minute)
 
 // "<" + name + ":" + length + "> " + value: how a bad value is quoted in an
 // error entry.
-QString QuotedSlot(int Index)
+QString QuotedSlot(const TADIFRecord& Record, int Index)
 {
-  const QByteArray& value = Slot(Index);
+  const QByteArray& value = Slot(Record, Index);
   return QStringLiteral("<%1:%2> %3")
       .arg(QString::fromLatin1(FieldTags[size_t(Index)].FromADIFName))
       .arg(value.size())
       .arg(DecodeText8(value));
 }
 
-[[noreturn]] void RejectSlot(const QString& Message, int Index)
+[[noreturn]] void RejectSlot(const TADIFRecord& Record, const QString& Message, int Index)
 {
-  throw EImportRejected(Message + QStringLiteral(": ") + QuotedSlot(Index));
+  throw EImportRejected(Message + QStringLiteral(": ") + QuotedSlot(Record, Index));
 }
 
-qint32 ReadInteger(int Index)
+qint32 ReadInteger(const TADIFRecord& Record, int Index)
 {
   // Plain digits, as nearly every file writes them, are read from the bytes.
-  const QByteArray& bytes = Slot(Index);
+  const QByteArray& bytes = Slot(Record, Index);
   if (!bytes.isEmpty() && bytes.size() <= 9 &&
       std::all_of(bytes.begin(), bytes.end(), [](char C) { return C >= '0' && C <= '9'; })) {
     return std::accumulate(bytes.begin(), bytes.end(), qint32(0),
                            [](qint32 Value, char C) { return Value * 10 + (C - '0'); });
   }
   bool ok = false;
-  const qint32 value = SlotText(Index).trimmed().toInt(&ok);
+  const qint32 value = SlotText(Record, Index).trimmed().toInt(&ok);
   if (!ok) {
-    RejectSlot(QStringLiteral("'%1' is not a valid integer value").arg(SlotText(Index)), Index);
+    RejectSlot(Record, QStringLiteral("'%1' is not a valid integer value").arg(SlotText(Record, Index)), Index);
   }
   return value;
 }
 
 // A value of the general rule in its field's type; throws EImportRejected
 // when it does not convert.
-QVariant ReadGeneralValue(int Index)
+QVariant ReadGeneralValue(const TADIFRecord& Record, int Index)
 {
   const TFieldTag& tag = FieldTags[size_t(Index)];
-  const QString text = SlotText(Index);
+  const QString text = SlotText(Record, Index);
   switch (tag.DataType) {
     case ftString:
       return tag.Size > 0 ? CutTextToFieldSize(tag.Size, text) : text;
@@ -344,18 +346,18 @@ QVariant ReadGeneralValue(int Index)
     case ftFloat:
       return StrToFloatLoose(text, 0);
     case ftInteger:
-      return ReadInteger(Index);
+      return ReadInteger(Record, Index);
     case ftDate: {
-      const int date = ADIFToDate(Slot(Index));
+      const int date = ADIFToDate(Slot(Record, Index));
       if (date < 0) {
-        RejectSlot(QStringLiteral("'%1' is not a valid date").arg(text), Index);
+        RejectSlot(Record, QStringLiteral("'%1' is not a valid date").arg(text), Index);
       }
       return double(date);
     }
     case ftTime: {
-      const double time = ADIFToTime(Slot(Index));
+      const double time = ADIFToTime(Slot(Record, Index));
       if (time < 0) {
-        RejectSlot(QStringLiteral("'%1' is not a valid time").arg(text), Index);
+        RejectSlot(Record, QStringLiteral("'%1' is not a valid time").arg(text), Index);
       }
       return time;
     }
@@ -379,6 +381,20 @@ qint64 TickCount()
 }
 
 constexpr qint64 CounterDisplayInterval = 500;  // ms
+
+// Sets the ADIF text column of Rows QSOs: parameters 1, 3, ... their
+// KeyFields, 2, 4, ... their texts.
+QString ExtraUpdateSQL(const QString& Table, int Rows)
+{
+  QStringList values;
+  for (int row = 0; row < Rows; ++row) {
+    values << QStringLiteral("(?%1,?%2)").arg(row * 2 + 1).arg(row * 2 + 2);
+  }
+  const QString table = QuoteSqlName(Table);
+  return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QLatin1String(ADIFExtraColumn) +
+         QStringLiteral(" = v.column2 FROM (VALUES ") + values.join(u',') + QStringLiteral(") AS v WHERE ") + table +
+         QStringLiteral(".KeyField = v.column1");
+}
 
 // The duplicate check's compare, as SQL: the same call, band and mode (the
 // log compares them without regard to ASCII letter case) on the same day in
@@ -612,6 +628,22 @@ private:
   std::function<void()> FBeforeConfirm;
 };
 
+// Points the merge at the record it handles, for that record only.
+class TImportMerge::TRecordScope {
+public:
+  TRecordScope(TADIFRecord*& Current, TADIFRecord& Record) : FCurrent(Current), FPrevious(Current)
+  {
+    FCurrent = &Record;
+  }
+  ~TRecordScope() { FCurrent = FPrevious; }
+  TRecordScope(const TRecordScope&) = delete;
+  TRecordScope& operator=(const TRecordScope&) = delete;
+
+private:
+  TADIFRecord*& FCurrent;
+  TADIFRecord* FPrevious;
+};
+
 struct TImportMerge::TRecordState {
   qint32 Date = -1;
   qint32 DateOff = -1;
@@ -682,6 +714,7 @@ TImportMerge::~TImportMerge()
 {
   FDupes.reset();
   FServiceQuery = TSqlStatement();
+  FExtraUpdates = {};
   FBulk.reset();  // rolls back unless committed
 }
 
@@ -690,6 +723,7 @@ void TImportMerge::Commit()
   FDupes.reset();
   FServiceQuery = TSqlStatement();
   WritePending();
+  FExtraUpdates = {};
   FBulk->Commit();
 }
 
@@ -704,6 +738,36 @@ void TImportMerge::WritePending()
     ++Counters.BadRecords;
     WriteImportErrorRecord(TextWithCause(QStringLiteral("QSO not saved"), E), nullptr, 0);
   });
+  WriteExtras();
+}
+
+// The ADIF text of the QSOs just written, ExtraRowsPerUpdate at a time in
+// one statement (a statement costs far more than a row); a QSO the table
+// refused has no row, and its update changes nothing.
+void TImportMerge::WriteExtras()
+{
+  for (size_t first = 0; first < FExtras.size(); first += ExtraRowsPerUpdate) {
+    const size_t rows = std::min(FExtras.size() - first, ExtraRowsPerUpdate);
+    TSqlStatement& update = FExtraUpdates[rows];
+    if (!update.IsValid()) {
+      update = FModule.LogConnection.Prepare(ExtraUpdateSQL(FModule.LogName(), int(rows)));
+    }
+    for (size_t row = 0; row < rows; ++row) {
+      const auto& [key, text] = FExtras[first + row];
+      update.Bind(int(row * 2 + 1), key);
+      // Bytes that are no plain UTF-8 (a file in another code page) are
+      // kept as they are, so the lengths of their tags stay right.
+      qsizetype units = 0;
+      if (IsPlainUtf8(text, units)) {
+        update.BindText(int(row * 2 + 2), text.constData(), text.size());
+      } else {
+        update.Bind(int(row * 2 + 2), text);
+      }
+    }
+    update.Step();
+    update.Reset();
+  }
+  FExtras.clear();
 }
 
 void TImportMerge::CountImportRecord(int Kind, int Percent)
@@ -733,7 +797,11 @@ void TImportMerge::WriteImportErrorRecord(const QString& Message, const char* Re
     return;
   }
   const QByteArray rule(40, '-');
-  QByteArray text = rule + "\r\n" + EncodeText8(Message) + "\r\n \r\n";
+  QByteArray text = rule + "\r\n" + EncodeText8(Message);
+  if (FRecord != nullptr && FRecord->Offset >= 0) {
+    text += RecordAtByteText(FRecord->Offset);
+  }
+  text += "\r\n \r\n";
   if (RecordText != nullptr && RecordLength > 0) {
     text += QByteArray(RecordText, RecordLength) + "\r\n";
   }
@@ -741,16 +809,17 @@ void TImportMerge::WriteImportErrorRecord(const QString& Message, const char* Re
   Hooks.ErrorLog(text);
 }
 
-bool TImportMerge::AddImportedQSOToLog(int Percent, const char* RecordText, int RecordLength)
+bool TImportMerge::AddImportedQSOToLog(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength)
 {
   if (Hooks.Aborted && Hooks.Aborted()) {
     return false;
   }
+  const TRecordScope scope(FRecord, Record);
   ++Counters.TotalRecords;
   TRecordState state;
   try {
     // The rows that carry the log's stored statistics are never QSOs.
-    if (IsStatisticRowSlot(Fields().Call)) {
+    if (IsStatisticRowSlot(*FRecord, Fields().Call)) {
       throw EImportRejected(QStringLiteral("Statistics record skipped:"));
     }
     CheckImportCall();
@@ -776,8 +845,8 @@ bool TImportMerge::AddImportedQSOToLog(int Percent, const char* RecordText, int 
 // a record without one is no QSO.
 void TImportMerge::CheckImportCall()
 {
-  UpperCaseCallSlot();
-  const QByteArray& call = Slot(Fields().Call);
+  UpperCaseCallSlot(*FRecord);
+  const QByteArray& call = Slot(*FRecord, Fields().Call);
   if (std::all_of(call.begin(), call.end(), IsAsciiSpace)) {
     throw EImportRejected(QStringLiteral("Call Error: the record has no call"));
   }
@@ -786,8 +855,8 @@ void TImportMerge::CheckImportCall()
 void TImportMerge::CheckImportDate(TRecordState& State)
 {
   const TImportFields& f = Fields();
-  State.Date = ADIFToDate(Slot(f.DateQSO));
-  State.DateOff = ADIFToDate(Slot(f.DateQSOOff));
+  State.Date = ADIFToDate(Slot(*FRecord, f.DateQSO));
+  State.DateOff = ADIFToDate(Slot(*FRecord, f.DateQSOOff));
   if (State.Date < 0) {
     State.Date = State.DateOff;
   }
@@ -806,8 +875,8 @@ void TImportMerge::CheckImportDate(TRecordState& State)
 void TImportMerge::CheckImportTime(TRecordState& State)
 {
   const TImportFields& f = Fields();
-  const bool on = ReadHourMinute(Slot(f.TimeQSO), State.Hour, State.Minute);
-  const bool off = ReadHourMinute(Slot(f.TimeQSOOff), State.HourOff, State.MinuteOff);
+  const bool on = ReadHourMinute(Slot(*FRecord, f.TimeQSO), State.Hour, State.Minute);
+  const bool off = ReadHourMinute(Slot(*FRecord, f.TimeQSOOff), State.HourOff, State.MinuteOff);
   if (!on && !off) {
     throw EImportRejected(QStringLiteral("TimeQSO Error (except):"));
   }
@@ -829,10 +898,10 @@ void TImportMerge::CheckImportTime(TRecordState& State)
 void TImportMerge::ReadBandAndFreq(TRecordState& State)
 {
   const TImportFields& f = Fields();
-  State.Band = SlotText(f.BandADIF).trimmed();
-  const bool hasFreq = !Slot(f.Freq).isEmpty();
+  State.Band = SlotText(*FRecord, f.BandADIF).trimmed();
+  const bool hasFreq = !Slot(*FRecord, f.Freq).isEmpty();
   if (hasFreq) {
-    State.Freq = ReadFrequency(f.Freq);
+    State.Freq = ReadFrequency(*FRecord, f.Freq);
     State.BandType = GetBandFromFreq(State.Freq);
     if (State.Band.isEmpty()) {
       State.Band = GetBandADIFFromFreq(State.Freq);
@@ -841,10 +910,10 @@ void TImportMerge::ReadBandAndFreq(TRecordState& State)
     State.BandType = GetBandFromBandADIF(State.Band);
     State.Freq = State.BandType;
   }
-  State.BandRx = SlotText(f.BandADIFRx).trimmed();
-  const bool hasFreqRx = !Slot(f.FreqRx).isEmpty();
+  State.BandRx = SlotText(*FRecord, f.BandADIFRx).trimmed();
+  const bool hasFreqRx = !Slot(*FRecord, f.FreqRx).isEmpty();
   if (hasFreqRx) {
-    State.FreqRx = ReadFrequency(f.FreqRx);
+    State.FreqRx = ReadFrequency(*FRecord, f.FreqRx);
     if (State.BandRx.isEmpty()) {
       State.BandRx = GetBandADIFFromFreq(State.FreqRx);
     }
@@ -861,8 +930,8 @@ bool TImportMerge::HandleDupe(const TRecordState& State)
   if (!FDupes) {
     return false;
   }
-  const TKeyText call(Slot(Fields().Call), true);
-  const TKeyText mode(Slot(Fields().Mode), true);
+  const TKeyText call(Slot(*FRecord, Fields().Call), true);
+  const TKeyText mode(Slot(*FRecord, Fields().Mode), true);
   const qint64 key = FDupes->Find(call.View(), State.Band, mode.View(), State.Date, State.Hour * 60 + State.Minute);
   if (key != 0 && FOptions.AddInfoForDupeQSO) {
     CompleteDupe(key);
@@ -881,10 +950,10 @@ void TImportMerge::CompleteDupe(qint64 KeyField)
   // States and counties as a new QSO of the found one's entity takes them.
   const TImportFields& f = Fields();
   std::map<int, QString> split;
-  const auto splitInto = [&split](int StateIndex, int CountyIndex, const QString& Separator) {
+  const auto splitInto = [this, &split](int StateIndex, int CountyIndex, const QString& Separator) {
     QString state;
     QString county;
-    if (SplitStateCountySlots(StateIndex, CountyIndex, Separator, state, county)) {
+    if (SplitStateCountySlots(*FRecord, StateIndex, CountyIndex, Separator, state, county)) {
       split[StateIndex] = state;
       split[CountyIndex] = county;
     }
@@ -895,17 +964,17 @@ void TImportMerge::CompleteDupe(qint64 KeyField)
   for (int i = 1; i < FieldTagCount; ++i) {
     const TFieldTag& tag = FieldTags[size_t(i)];
     const auto splitValue = split.find(i);
-    if (IsKeptOnDupeCompletion(i) || (tag.ADIFValue.isEmpty() && splitValue == split.end())) {
+    if (IsKeptOnDupeCompletion(i) || ((*FRecord)[i].isEmpty() && splitValue == split.end())) {
       continue;
     }
     QVariant& current = found[size_t(i)];
     if ((tag.DataType == ftString || tag.DataType == ftMemo) && IsEmptyValue(current)) {
-      const QVariant value = splitValue != split.end() ? QVariant(splitValue->second) : ReadGeneralValue(i);
+      const QVariant value = splitValue != split.end() ? QVariant(splitValue->second) : ReadGeneralValue(*FRecord, i);
       if (!IsEmptyValue(value)) {
         current = value;
         changed << i;
       }
-    } else if (tag.DataType == ftBoolean && current.toInt() == 0 && SlotText(i).trimmed().toUpper() == "Y") {
+    } else if (tag.DataType == ftBoolean && current.toInt() == 0 && SlotText(*FRecord, i).trimmed().toUpper() == "Y") {
       current = true;
       changed << i;
     }
@@ -930,18 +999,18 @@ void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordTe
   SetOwnStationParameters();
   SetSlotOrOption(f.StationCallsign, FOptions.SetStationCallsign);
   SetSlotOrOption(f.Operator, FOptions.SetOperator);
-  const QString qslReceived = SlotText(f.QSLR).trimmed().toUpper();
+  const QString qslReceived = SlotText(*FRecord, f.QSLR).trimmed().toUpper();
   InsertValue(f.QSLR) = qslReceived == QLatin1String("Y");
   InsertValue(f.QSLRequest) = qslReceived == QLatin1String("R");
   SetCountryParameters(State);
   SetStateCounty(f.State, f.County, EntitySeparator(State.CountryData.MainPref));
   // Without a known own position there is nothing to measure from: the QSO
   // keeps the unknown distance, as one entered by hand does.
-  if (!Slot(f.WWLoc).isEmpty() && MyData.HomeCoordinateKnown()) {
+  if (!Slot(*FRecord, f.WWLoc).isEmpty() && MyData.HomeCoordinateKnown()) {
     InsertValue(f.Distance) = LocatorDistance(State.CountryData);
   }
   SetGeneralParameters(State, RecordText, RecordLength);
-  if (Slot(f.Color).isEmpty()) {
+  if (Slot(*FRecord, f.Color).isEmpty()) {
     InsertValue(f.Color) = 0xFFFFFF;
   }
 }
@@ -950,11 +1019,11 @@ void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordTe
 // leaves the field at its default, which is that same empty text.
 void TImportMerge::SetSlotText(int Index)
 {
-  if (Slot(Index).isEmpty() && FieldTags[size_t(Index)].DataType == ftString) {
+  if (Slot(*FRecord, Index).isEmpty() && FieldTags[size_t(Index)].DataType == ftString) {
     return;
   }
   if (!SetInsertText(Index)) {
-    InsertValue(Index) = SlotText(Index);
+    InsertValue(Index) = SlotText(*FRecord, Index);
   }
 }
 
@@ -965,7 +1034,7 @@ void TImportMerge::SetStateCounty(int StateIndex, int CountyIndex, const QString
 {
   QString state;
   QString county;
-  if (!SplitStateCountySlots(StateIndex, CountyIndex, Separator, state, county)) {
+  if (!SplitStateCountySlots(*FRecord, StateIndex, CountyIndex, Separator, state, county)) {
     SetSlotText(StateIndex);
     return;
   }
@@ -984,10 +1053,10 @@ QString TImportMerge::EntitySeparator(const QString& MainPref) const
 // entity's position.
 double TImportMerge::LocatorDistance(const TCountryData& Data)
 {
-  const QByteArray& locator = Slot(Fields().WWLoc);
+  const QByteArray& locator = Slot(*FRecord, Fields().WWLoc);
   auto known = FLocatorDistances.constFind(locator);
   if (known == FLocatorDistances.constEnd()) {
-    const QString text = SlotText(Fields().WWLoc);
+    const QString text = SlotText(*FRecord, Fields().WWLoc);
     const double distance = IsValidLocator(text) ? GetDistanceFromLocator(text, 0, 0, MyData.HomeCoordinate.Lat,
                                                                           MyData.HomeCoordinate.Lon)
                                                  : std::numeric_limits<double>::quiet_NaN();
@@ -996,7 +1065,7 @@ double TImportMerge::LocatorDistance(const TCountryData& Data)
   if (!std::isnan(*known)) {
     return *known;
   }
-  return GetDistanceFromLocator(SlotText(Fields().WWLoc), Data.Lat, Data.Lon, MyData.HomeCoordinate.Lat,
+  return GetDistanceFromLocator(SlotText(*FRecord, Fields().WWLoc), Data.Lat, Data.Lon, MyData.HomeCoordinate.Lat,
                                 MyData.HomeCoordinate.Lon);
 }
 
@@ -1034,27 +1103,34 @@ void TImportMerge::SetCountryParameters(TRecordState& State)
 {
   const TImportFields& f = Fields();
   TCountryData& data = State.CountryData;
-  const QString call = SlotText(f.Call).trimmed();
+  const QString call = SlotText(*FRecord, f.Call).trimmed();
   bool countryDiffers = false;
-  if (!Slot(f.Country).isEmpty()) {
-    const qint32 code = ReadInteger(f.Country);
+  if (!Slot(*FRecord, f.Country).isEmpty()) {
+    const qint32 code = ReadInteger(*FRecord, f.Country);
     if (!FOptions.HasImportWindow || FOptions.IgnoreDXCC) {
       GetCountryDataForCallInEntity(call, State.Date, quint16(code), data);
     } else {
       GetCountryDataForCall(call, State.Date, data);
       countryDiffers = code != data.ADIFCode;
     }
+    // The log keeps the entity by its prefix, and the export gives the
+    // number of that entity: a number the country tables do not give back
+    // (0, no entity, or tables without numbers) is kept as read.
+    if (code <= 0 || data.ADIFCode != code) {
+      const QByteArray& number = Slot(*FRecord, f.Country);
+      FRecord->Extra += "<DXCC:" + QByteArray::number(number.size()) + ">" + number;
+    }
   } else {
     GetCountryDataForCall(call, State.Date, data);
   }
   InsertValue(f.CountryByHand) = countryDiffers;
   InsertValue(f.Country) = data.MainPref;
-  InsertValue(f.P150C) = Slot(f.P150C).isEmpty() ? data.P150C : SlotText(f.P150C);
+  InsertValue(f.P150C) = Slot(*FRecord, f.P150C).isEmpty() ? data.P150C : SlotText(*FRecord, f.P150C);
   InsertValue(f.Continent) = data.Continent;
   InsertValue(f.FlagNumer) = data.FlagNumer;
-  InsertValue(f.Prefix) = Slot(f.Prefix).isEmpty() ? data.Prefix : SlotText(f.Prefix);
-  InsertValue(f.WAZ) = Slot(f.WAZ).isEmpty() ? data.WAZ : ReadInteger(f.WAZ);
-  InsertValue(f.ITU) = Slot(f.ITU).isEmpty() ? data.ITU : ReadInteger(f.ITU);
+  InsertValue(f.Prefix) = Slot(*FRecord, f.Prefix).isEmpty() ? data.Prefix : SlotText(*FRecord, f.Prefix);
+  InsertValue(f.WAZ) = Slot(*FRecord, f.WAZ).isEmpty() ? data.WAZ : ReadInteger(*FRecord, f.WAZ);
+  InsertValue(f.ITU) = Slot(*FRecord, f.ITU).isEmpty() ? data.ITU : ReadInteger(*FRecord, f.ITU);
 }
 
 // Every other field the record names. A value that does not convert is
@@ -1062,20 +1138,20 @@ void TImportMerge::SetCountryParameters(TRecordState& State)
 void TImportMerge::SetGeneralParameters(TRecordState& State, const char* RecordText, int RecordLength)
 {
   for (int i = 1; i < FieldTagCount; ++i) {
-    TFieldTag& tag = FieldTags[size_t(i)];
-    if (IsExplicitImportField(i) || tag.FromADIFName.isEmpty() || tag.ADIFValue.isEmpty()) {
+    const TFieldTag& tag = FieldTags[size_t(i)];
+    if (IsExplicitImportField(i) || tag.FromADIFName.isEmpty() || (*FRecord)[i].isEmpty()) {
       continue;
     }
     if (SetInsertText(i)) {
       continue;
     }
     try {
-      InsertValue(i) = ReadGeneralValue(i);
+      InsertValue(i) = ReadGeneralValue(*FRecord, i);
     } catch (const EImportRejected& E) {
       WriteImportErrorRecord(QString::fromUtf8(E.what()), RecordText, RecordLength);
       State.BadValue = true;
       InsertValue(i) = QVariant();
-      tag.ADIFValue.clear();
+      (*FRecord)[i].clear();
     }
   }
 }
@@ -1090,10 +1166,11 @@ bool TImportMerge::SetInsertText(int Index)
     return false;
   }
   qsizetype units = 0;
-  if (!IsPlainUtf8(tag.ADIFValue, units) || (tag.DataType == ftString && units > tag.Size)) {
+  const QByteArray& value = (*FRecord)[Index];
+  if (!IsPlainUtf8(value, units) || (tag.DataType == ftString && units > tag.Size)) {
     return false;
   }
-  FTexts.push_back({Index, tag.ADIFValue.constData(), tag.ADIFValue.size()});
+  FTexts.push_back({Index, value.constData(), value.size()});
   FIsText[size_t(Index)] = true;
   return true;
 }
@@ -1103,7 +1180,7 @@ void TImportMerge::InsertRecord(const TRecordState& State)
   if (FOptions.HasImportWindow && Hooks.CheckForNew) {
     // The check reads the log, which must hold every QSO before this one.
     WritePending();
-    Hooks.CheckForNew(State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
+    Hooks.CheckForNew(*FRecord, State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
   }
   // What can differ from the previous insert: the fields set since then,
   // each once.
@@ -1120,6 +1197,9 @@ void TImportMerge::InsertRecord(const TRecordState& State)
     WritePending();
   }
   const qint64 key = FBulk->Insert(FChanged, FTexts);
+  if (!FRecord->Extra.isEmpty()) {
+    FExtras.push_back({key, FRecord->Extra});
+  }
   for (int index : FChangedSinceInsert) {
     FIsChanged[size_t(index)] = false;
   }
@@ -1148,7 +1228,7 @@ void TImportMerge::AddInsertedToDupes(qint64 KeyField)
     }
   }
   const auto text = [&](int Index) {
-    return FIsText[size_t(Index)] ? TKeyText(Slot(Index), false) : TKeyText(values[size_t(Index)].toString());
+    return FIsText[size_t(Index)] ? TKeyText(Slot(*FRecord, Index), false) : TKeyText(values[size_t(Index)].toString());
   };
   const TKeyText call = text(f.Call);
   const TKeyText band = text(f.BandADIF);
@@ -1162,36 +1242,38 @@ void TImportMerge::AddInsertedToDupes(qint64 KeyField)
 void TImportMerge::ValuesForHooks()
 {
   for (const TInsertText& text : FTexts) {
-    InsertValue(text.Index) = ReadGeneralValue(text.Index);
+    InsertValue(text.Index) = ReadGeneralValue(*FRecord, text.Index);
   }
 }
 
-bool TImportMerge::ConfirmQSOFromServiceRecord(int Percent, const char* RecordText, int RecordLength)
+bool TImportMerge::ConfirmQSOFromServiceRecord(TADIFRecord& Record, int Percent, const char* RecordText,
+                                               int RecordLength)
 {
   if (Hooks.Aborted && Hooks.Aborted()) {
     return false;
   }
+  const TRecordScope scope(FRecord, Record);
   const TImportFields& f = Fields();
   try {
-    UpperCaseCallSlot();
+    UpperCaseCallSlot(*FRecord);
     TCountryData data;
     const TCountryData* country = nullptr;
-    if (!Slot(f.Country).isEmpty() && (!FOptions.IgnoreDXCC || FOptions.CheckNewItems)) {
-      GetCountryDataByADIFCode(quint16(ReadInteger(f.Country)), data);
+    if (!Slot(*FRecord, f.Country).isEmpty() && (!FOptions.IgnoreDXCC || FOptions.CheckNewItems)) {
+      GetCountryDataByADIFCode(quint16(ReadInteger(*FRecord, f.Country)), data);
       country = &data;
     } else if (FOptions.CheckNewItems) {
-      GetCountryDataForCall(SlotText(f.Call).trimmed(), TodayDayNumber(), data);
+      GetCountryDataForCall(SlotText(*FRecord, f.Call).trimmed(), TodayDayNumber(), data);
       country = &data;
     }
-    const qint32 date = ADIFToDate(Slot(f.DateQSO));
-    const double time = ADIFToTime(Slot(f.TimeQSO));
+    const qint32 date = ADIFToDate(Slot(*FRecord, f.DateQSO));
+    const double time = ADIFToTime(Slot(*FRecord, f.TimeQSO));
     if (date < 0 || time < 0) {
       throw EImportRejected(QStringLiteral("DateQSO Error:"));
     }
     const qint64 key = FindServiceQSO(date + time);
     if (key == 0) {
       if (FOptions.AddQSO) {
-        return AddImportedQSOToLog(Percent, RecordText, RecordLength);
+        return AddImportedQSOToLog(Record, Percent, RecordText, RecordLength);
       }
       ++Counters.TotalRecords;
       if (Hooks.ErrorLog && RecordText != nullptr) {
@@ -1229,9 +1311,9 @@ qint64 TImportMerge::FindServiceQSO(double Moment)
                        " ORDER BY ABS(DateQSO + TimeQSO - ?4), DateQSO + TimeQSO DESC LIMIT 1"));
   }
   const TImportFields& f = Fields();
-  FServiceQuery.Bind(1, SlotText(f.Call).trimmed());
-  FServiceQuery.Bind(2, SlotText(f.BandADIF).trimmed());
-  FServiceQuery.Bind(3, SlotText(f.Mode).trimmed());
+  FServiceQuery.Bind(1, SlotText(*FRecord, f.Call).trimmed());
+  FServiceQuery.Bind(2, SlotText(*FRecord, f.BandADIF).trimmed());
+  FServiceQuery.Bind(3, SlotText(*FRecord, f.Mode).trimmed());
   FServiceQuery.Bind(4, Moment);
   FServiceQuery.Bind(5, ServiceMatchWindow);
   const qint64 key = FServiceQuery.Step() ? FServiceQuery.ColumnInt64(0) : 0;
@@ -1251,7 +1333,7 @@ void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const
       }
     }
   };
-  if (Data != nullptr && !Slot(f.Country).isEmpty() && !FOptions.IgnoreDXCC &&
+  if (Data != nullptr && !Slot(*FRecord, f.Country).isEmpty() && !FOptions.IgnoreDXCC &&
       QSO[size_t(f.Country)].toString() != Data->MainPref && Data->ADIFCode > 0) {
     set(f.Country, Data->MainPref);
     set(f.WAZ, Data->WAZ);
@@ -1259,28 +1341,29 @@ void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const
     set(f.FlagNumer, Data->FlagNumer);
     set(f.CountryByHand, true);
   }
-  const QString grid = SlotText(f.WWLoc).trimmed();
+  const QString grid = SlotText(*FRecord, f.WWLoc).trimmed();
   if (IsValidLocator(grid) && grid.size() > QSO[size_t(f.WWLoc)].toString().size()) {
     set(f.WWLoc, grid);
     if (MyData.HomeCoordinateKnown()) {
       set(f.Distance, GetDistanceFromLocator(grid, 0, 0, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon));
     }
   }
-  if (!Slot(f.WAZ).isEmpty()) {
-    set(f.WAZ, ReadInteger(f.WAZ));
+  if (!Slot(*FRecord, f.WAZ).isEmpty()) {
+    set(f.WAZ, ReadInteger(*FRecord, f.WAZ));
   }
-  if (!Slot(f.ITU).isEmpty()) {
-    set(f.ITU, ReadInteger(f.ITU));
+  if (!Slot(*FRecord, f.ITU).isEmpty()) {
+    set(f.ITU, ReadInteger(*FRecord, f.ITU));
   }
   if (FOptions.ImportType != 7) {
-    if (!Slot(f.State).isEmpty()) {
-      set(f.State, ReadGeneralValue(f.State));
+    if (!Slot(*FRecord, f.State).isEmpty()) {
+      set(f.State, ReadGeneralValue(*FRecord, f.State));
     }
     // CNTY split by the rule of the QSO's entity; a split that finds no
     // state leaves the QSO's own.
     QString state;
     QString county;
-    if (SplitStateCountySlots(f.State, f.County, EntitySeparator(QSO[size_t(f.Country)].toString()), state, county) &&
+    if (SplitStateCountySlots(*FRecord, f.State, f.County, EntitySeparator(QSO[size_t(f.Country)].toString()), state,
+                              county) &&
         county != QSO[size_t(f.County)].toString()) {
       if (!state.isEmpty()) {
         set(f.State, CutTextToFieldSize(FieldTags[size_t(f.State)].Size, state));
@@ -1288,8 +1371,8 @@ void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const
       set(f.County, CutTextToFieldSize(FieldTags[size_t(f.County)].Size, county));
     }
   }
-  if (!Slot(f.IOTA).isEmpty()) {
-    set(f.IOTA, ReadGeneralValue(f.IOTA));
+  if (!Slot(*FRecord, f.IOTA).isEmpty()) {
+    set(f.IOTA, ReadGeneralValue(*FRecord, f.IOTA));
   }
 }
 
@@ -1309,17 +1392,72 @@ void TImportMerge::MarkServiceFlags(TLogRecord& QSO, QList<int>& Changed, const 
   }
   bool confirms = true;
   if (FOptions.ImportType == 4) {
-    confirms = SlotText(f.QSLR).trimmed().toUpper() == QLatin1String("Y");
+    confirms = SlotText(*FRecord, f.QSLR).trimmed().toUpper() == QLatin1String("Y");
   } else if (FOptions.ImportType == 7) {
-    confirms = SlotText(f.HamlogR).trimmed().toUpper() == QLatin1String("Y");
+    confirms = SlotText(*FRecord, f.HamlogR).trimmed().toUpper() == QLatin1String("Y");
   }
   if (confirms && !QSO[size_t(received)].toBool()) {
     if (Hooks.CheckForNew && Data != nullptr) {
-      Hooks.CheckForNew(*Data, Time, Date);
+      Hooks.CheckForNew(*FRecord, *Data, Time, Date);
     }
     QSO[size_t(received)] = true;
     Changed << received;
   }
+}
+
+// ---- QSOs that other programs and stations send
+
+TImportOptions IntakeImportOptions()
+{
+  TImportOptions options;
+  options.HasImportWindow = true;
+  options.CheckForDoubleQSO = true;
+  options.IgnoreDXCC = true;
+  return options;
+}
+
+TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& Texts)
+{
+  TIntakeResult result;
+  try {
+    TImportMerge merge(Module, IntakeImportOptions());
+    const int callIndex = Fields().Call;
+    for (const QByteArray& text : Texts) {
+      TADIFReadResult read;
+      ParseADIFText(
+          text.constData(), text.size(),
+          [&merge, callIndex](TADIFRecord& Record, int Percent, const char* RecordText, int Length) {
+            if (!IsValidCall(DecodeText8(Record[callIndex]).trimmed().toUpper(), QString())) {
+              throw EADIFRecordRejected("the record has no valid call");
+            }
+            return merge.AddImportedQSOToLog(Record, Percent, RecordText, Length);
+          },
+          TADIFErrorLog(), &read);
+      result.Records += read.Records + read.Bad;
+      result.Refused += read.Bad;
+    }
+    merge.Commit();
+    result.Stored = merge.Counters.AddRecords;
+    result.Dupes = merge.Counters.DupeRecords;
+    result.Refused += merge.Counters.BadRecords;
+  } catch (const TSqlError& E) {
+    result.Error = QString::fromUtf8(E.what());
+    result.Stored = 0;
+    result.Dupes = 0;
+  }
+  return result;
+}
+
+qint64 FindDupeQSO(TLogDataModule& Module, const TLogRecord& Values)
+{
+  const TImportFields& f = Fields();
+  const auto text = [&Values](int Index) { return Values[size_t(Index)].toString().trimmed(); };
+  // The minute the log keeps of the time: its seconds are dropped, as they
+  // are when the QSO is saved (the margin covers a time that is a whole
+  // minute in the log's day fraction).
+  const qint64 minute = qint64(std::floor(Values[size_t(f.TimeQSO)].toDouble() * 1440 + 1e-6));
+  TImportDupeIndex index(Module.LogConnection, Module.LogName(), [] {});
+  return index.Find(text(f.Call), text(f.BandADIF), text(f.Mode), qint64(Values[size_t(f.DateQSO)].toDouble()), minute);
 }
 
 // ---- Records through the QSO entry ----------------------------------------------
@@ -1333,33 +1471,34 @@ TQSOEntryRecordHooks& EntryRecordHooks()
 }
 
 // The slot's text cut to its field's size; upper case where asked.
-QString EntryText(int Index, bool Upper = false)
+QString EntryText(const TADIFRecord& Record, int Index, bool Upper = false)
 {
-  const QString text = CutTextToFieldSize(FieldTags[size_t(Index)].Size, SlotText(Index));
+  const QString text = CutTextToFieldSize(FieldTags[size_t(Index)].Size, SlotText(Record, Index));
   return Upper ? text.toUpper() : text;
 }
 
-void FillEntryRecord(TLogRecord& Values, const QString& Call, const TQSOEntryRecordHooks& Hooks)
+void FillEntryRecord(const TADIFRecord& Record, TLogRecord& Values, const QString& Call,
+                     const TQSOEntryRecordHooks& Hooks)
 {
   const TImportFields& f = Fields();
   Values[size_t(f.Call)] = Call;
-  Values[size_t(f.DateQSO)] = double(ADIFToDate(Slot(f.DateQSO)));
-  Values[size_t(f.TimeQSO)] = ADIFToTime(Slot(f.TimeQSO));
-  const double freq = !Slot(f.Freq).isEmpty() ? ReadFrequency(f.Freq)
-                      : Hooks.RadioTxFreqMHz  ? Hooks.RadioTxFreqMHz()
-                                              : 0;
+  Values[size_t(f.DateQSO)] = double(ADIFToDate(Slot(Record, f.DateQSO)));
+  Values[size_t(f.TimeQSO)] = ADIFToTime(Slot(Record, f.TimeQSO));
+  const double freq = !Slot(Record, f.Freq).isEmpty() ? ReadFrequency(Record, f.Freq)
+                      : Hooks.RadioTxFreqMHz          ? Hooks.RadioTxFreqMHz()
+                                                      : 0;
   Values[size_t(f.Freq)] = freq;
   Values[size_t(f.BandType)] = GetBandFromFreq(freq);
   Values[size_t(f.BandADIF)] = GetBandADIFFromFreq(freq);
-  Values[size_t(f.Mode)] = !Slot(f.Mode).isEmpty() ? EntryText(f.Mode)
-                           : Hooks.RadioMode       ? Hooks.RadioMode()
-                                                   : QString();
+  Values[size_t(f.Mode)] = !Slot(Record, f.Mode).isEmpty() ? EntryText(Record, f.Mode)
+                           : Hooks.RadioMode               ? Hooks.RadioMode()
+                                                           : QString();
   const int subMode = GetFieldTagIndex(QStringLiteral("SubMode"));
-  Values[size_t(subMode)] = EntryText(subMode);
+  Values[size_t(subMode)] = EntryText(Record, subMode);
   for (const char* name : {"Name", "QTH", "IOTA", "WWLoc", "RSTS", "RSTR", "Info"}) {
     const int index = GetFieldTagIndex(QLatin1String(name));
-    if (!Slot(index).isEmpty()) {
-      Values[size_t(index)] = EntryText(index, index == f.WWLoc);
+    if (!Slot(Record, index).isEmpty()) {
+      Values[size_t(index)] = EntryText(Record, index, index == f.WWLoc);
     }
   }
 }
@@ -1371,7 +1510,7 @@ void SetQSOEntryRecordHooks(const TQSOEntryRecordHooks& Hooks)
   EntryRecordHooks() = Hooks;
 }
 
-bool AddADIFRecordThroughEntry(int, const char*, int)
+bool AddADIFRecordThroughEntry(TADIFRecord& Record, int, const char*, int)
 {
   const TQSOEntryRecordHooks& hooks = EntryRecordHooks();
   if (!hooks.PostQSO) {
@@ -1390,11 +1529,11 @@ bool AddADIFRecordThroughEntry(int, const char*, int)
   if (hooks.NewRecord) {
     hooks.NewRecord(values);
   }
-  const QString call = SlotText(Fields().Call).toUpper();
+  const QString call = SlotText(Record, Fields().Call).toUpper();
   if (hooks.FromQSOEntryToGridForm) {
     hooks.FromQSOEntryToGridForm(values, call);
   }
-  FillEntryRecord(values, CutTextToFieldSize(FieldTags[size_t(Fields().Call)].Size, call), hooks);
+  FillEntryRecord(Record, values, CutTextToFieldSize(FieldTags[size_t(Fields().Call)].Size, call), hooks);
   try {
     hooks.PostQSO(values);
   } catch (const TSqlError& e) {

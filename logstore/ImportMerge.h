@@ -1,15 +1,17 @@
 #pragma once
-// The record handler that takes one imported record (the `ADIFValue` slots of
-// the log field table, filled by a reader) into the active log: a new QSO, or
+// The record handler that takes one imported record (a reader's record value)
+// into the active log: a new QSO, or
 // a duplicate that is counted and optionally completed. Owns the import's
 // counters, its error entries and its one transaction. Main thread only;
 // never shows a window itself: the import window reads the counters and
 // options through TImportMergeHooks and TImportOptions.
 
+#include "logstore/ADIFReader.h"
 #include "logstore/LogDataModule.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -62,7 +64,7 @@ struct TImportMergeHooks {
   // let the window process its messages.
   std::function<void(int Percent, const TImportCounters& Counters)> ShowCounters;
   // The new-items check of the import window (countries, states, counties).
-  std::function<void(const TCountryData& Data, double Time, qint32 Date)> CheckForNew;
+  std::function<void(const TADIFRecord& Record, const TCountryData& Data, double Time, qint32 Date)> CheckForNew;
   // Adds an inserted QSO (its values by field index) to the country
   // statistic.
   std::function<void(const TLogRecord& Values)> AddToCountryStatistic;
@@ -85,14 +87,14 @@ public:
   // taken in upper case; STATE and CNTY are split by the entity's state/county
   // separator, MY_STATE and MY_CNTY by the own station's, as the writer joins
   // them.
-  bool AddImportedQSOToLog(int Percent, const char* RecordText, int RecordLength);
+  bool AddImportedQSOToLog(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength);
   // The record handler of the confirmation downloads (ImportType 4..7):
   // finds the logged QSO the record stands for (same call, band and mode,
   // nearest in time within 30 minutes), corrects its country data and marks
   // it sent to and, where the service confirms, confirmed by the service.
   // A record that matches nothing is inserted (AddQSO) or listed as one line
   // in the error file.
-  bool ConfirmQSOFromServiceRecord(int Percent, const char* RecordText, int RecordLength);
+  bool ConfirmQSOFromServiceRecord(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength);
   // Makes the whole import durable.
   void Commit();
 
@@ -106,6 +108,7 @@ public:
 
 private:
   struct TRecordState;
+  class TRecordScope;
   // The insert value of a field, remembered as set by this record.
   QVariant& InsertValue(int Index);
   void ResetImportedValues();
@@ -128,6 +131,7 @@ private:
   void SetSlotOrOption(int Index, const QString& Option);
   void InsertRecord(const TRecordState& State);
   void WritePending();
+  void WriteExtras();
   void AddInsertedToDupes(qint64 KeyField);
   void ValuesForHooks();
   qint64 FindServiceQSO(double Moment);
@@ -136,9 +140,17 @@ private:
 
   TLogDataModule& FModule;
   TImportOptions FOptions;
+  // The record being handled; null between records.
+  TADIFRecord* FRecord = nullptr;
   std::unique_ptr<TLogBulkInsert> FBulk;
   std::unique_ptr<TImportDupeIndex> FDupes;
   TSqlStatement FServiceQuery;
+  // The ADIF text of inserted QSOs (KeyField, text), written once their rows
+  // are in the table.
+  std::vector<std::pair<qint64, QByteArray>> FExtras;
+  static constexpr size_t ExtraRowsPerUpdate = 50;
+  // The update of n rows at [n], prepared when first needed.
+  std::array<TSqlStatement, ExtraRowsPerUpdate + 1> FExtraUpdates;
   // The state/county separators of the entities (read once per import) and
   // of the own station's MY_STATE and MY_CNTY.
   QHash<QString, QString> FSeparators;
@@ -162,6 +174,35 @@ private:
   std::array<bool, FieldTagCount> FIsText{};
   std::vector<int> FChanged;
 };
+
+// ---- QSOs that other programs and stations send
+
+// The rules of every QSO that arrives from another program or station: one
+// duplicate rule for all of them (the import's check: the same call, band
+// and mode on the same day in the same minute), and the record's own DXCC
+// stands.
+TImportOptions IntakeImportOptions();
+
+// What one intake write did.
+struct TIntakeResult {
+  qint64 Records = 0;
+  qint64 Stored = 0;
+  qint64 Dupes = 0;
+  // Records refused: damaged, without a valid call, a date or a time, or
+  // refused by the log.
+  qint64 Refused = 0;
+  // The log refused the write whole; nothing was stored.
+  QString Error;
+};
+
+// Takes the ADIF records of Texts into the active log of Module in one
+// transaction under the intake rules; a record whose CALL is no valid call
+// is refused. Writes at once: intakes call it through RunLogWrite.
+TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& Texts);
+
+// The smallest KeyField of a QSO of the active log that the duplicate rule
+// finds equal to Values (call, band, mode, day and minute); 0 when none.
+qint64 FindDupeQSO(TLogDataModule& Module, const TLogRecord& Values);
 
 // What the QSO entry window does with a record that arrives through it (ADIF
 // from the DM780 link). The ui registers them while the entry window exists;
@@ -192,9 +233,9 @@ struct TQSOEntryRecordHooks {
 void SetQSOEntryRecordHooks(const TQSOEntryRecordHooks& Hooks);
 
 // The record handler of ADIF that arrives through the QSO entry (the DM780
-// link): the record in the slots becomes a new QSO saved as if entered, with
+// link): the record becomes a new QSO saved as if entered, with
 // the entry's lines for its call; CALL, QSO_DATE, TIME_ON, FREQ (else the
 // radio's), MODE (else the radio's), SUBMODE and, when given, NAME, QTH,
 // IOTA, GRIDSQUARE, RST_SENT, RST_RCVD and NOTES fill their fields. Does
 // nothing without an entry window. Always true (the walk goes on).
-bool AddADIFRecordThroughEntry(int Percent, const char* RecordText, int RecordLength);
+bool AddADIFRecordThroughEntry(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength);

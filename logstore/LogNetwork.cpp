@@ -2,11 +2,16 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "Utils/SocketThreads.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/ImportMerge.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
+#include "logstore/LogWriteQueue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QDataStream>
 #include <QFile>
@@ -17,8 +22,9 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-#include <memory>
 #include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -50,6 +56,15 @@ QStringList ResolveIPv4Addresses(const QString& Host)
   return addresses;
 }
 
+// Datagrams received and not yet written, with their senders. The receiving
+// thread only fills it, so the socket is read at once whatever the log does.
+struct TReceivedQueue {
+  std::mutex Lock;
+  std::deque<std::pair<QString, QByteArray>> Datagrams;
+  // A write of the waiting datagrams is asked of the main thread.
+  bool WriteAsked = false;
+};
+
 // The program's one log network.
 struct TLogNetwork {
   TLogDataModule* Module = nullptr;
@@ -60,6 +75,11 @@ struct TLogNetwork {
   std::mutex SendersLock;
   std::condition_variable SenderDone;
   int RunningSenders = 0;
+  TReceivedQueue Received;
+  TLogNetworkCounters Counters;
+  // Refusals not reported yet, and when the last report was made.
+  qint64 UnreportedRefused = 0;
+  QElapsedTimer SinceReport;
 
   void WaitForSenders()
   {
@@ -98,6 +118,91 @@ void SendToClients(const TLogNetworkClients& Clients, int MessageType, const QBy
               QStringLiteral("\r\n") + QString::fromUtf8(E.what()),
           QStringLiteral("UDP Error!"), mbOK | mbIconError, false);
     }
+  }
+}
+
+// The datagrams of one write: a small transaction each, so the log is never
+// held long and a refused batch loses little.
+constexpr size_t DatagramsPerWrite = 100;
+// Datagrams held at most while the log is busy; more are refused.
+constexpr size_t MaxWaitingDatagrams = 100000;
+constexpr qint64 RefusedReportIntervalMs = 60 * 1000;
+
+void WriteReceivedDatagrams();
+
+// On the main thread: the waiting datagrams go to the log through the
+// serialised intake write.
+void AskWrite()
+{
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { RunLogWrite(WriteReceivedDatagrams); }, Qt::QueuedConnection);
+}
+
+// On the receiving thread.
+void QueueDatagram(const QString& Sender, const QByteArray& Datagram)
+{
+  TLogNetwork& network = Network();
+  std::lock_guard<std::mutex> lock(network.Received.Lock);
+  ++network.Counters.Received;
+  if (network.Received.Datagrams.size() >= MaxWaitingDatagrams) {
+    ++network.Counters.Overflow;
+    return;
+  }
+  network.Received.Datagrams.emplace_back(Sender, Datagram);
+  if (!network.Received.WriteAsked) {
+    network.Received.WriteAsked = true;
+    AskWrite();
+  }
+}
+
+// Refused records and datagrams are told once a minute at most, with the
+// count since the last time; each batch is written to the program log.
+void ReportRefused(qint64 Refused)
+{
+  TLogNetwork& network = Network();
+  WriteProgramLog(QStringLiteral("Log network: %1 QSO(s) received and not logged").arg(Refused));
+  network.UnreportedRefused += Refused;
+  if (network.SinceReport.isValid() && network.SinceReport.elapsed() < RefusedReportIntervalMs) {
+    return;
+  }
+  network.SinceReport.start();
+  MSG(QStringLiteral("%1 QSO(s) received from the log network were not logged (no valid call, date or time, "
+                     "or the log refused them).")
+          .arg(network.UnreportedRefused),
+      QStringLiteral("Log network"), mbOK | mbIconWarning, false);
+  network.UnreportedRefused = 0;
+}
+
+// What was received while the network is stopped stays queued until it
+// runs with a log again.
+void WriteReceivedDatagrams()
+{
+  TLogNetwork& network = Network();
+  std::vector<std::pair<QString, QByteArray>> batch;
+  qint64 overflow = 0;
+  {
+    std::lock_guard<std::mutex> lock(network.Received.Lock);
+    std::deque<std::pair<QString, QByteArray>>& waiting = network.Received.Datagrams;
+    if (network.Module == nullptr) {
+      network.Received.WriteAsked = false;
+      return;
+    }
+    const size_t count = std::min(waiting.size(), DatagramsPerWrite);
+    batch.assign(std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.begin() + count));
+    waiting.erase(waiting.begin(), waiting.begin() + count);
+    network.Received.WriteAsked = !waiting.empty();
+    overflow = std::exchange(network.Counters.Overflow, 0);
+    network.Counters.Refused += overflow;
+  }
+  if (network.Received.WriteAsked) {
+    AskWrite();
+  }
+  qint64 refused = overflow;
+  if (!batch.empty()) {
+    refused += LogNetworkTakeDatagrams(*network.Module, network.AllowedSenders, batch).Refused;
+  }
+  if (refused > 0) {
+    ReportRefused(refused);
   }
 }
 
@@ -189,29 +294,50 @@ TLogNetworkMessage ParseLogNetworkDatagram(const QByteArray& Datagram)
   return message;
 }
 
+TLogNetworkBatchResult LogNetworkTakeDatagrams(TLogDataModule& Module, const QStringList& Allowed,
+                                               const std::vector<std::pair<QString, QByteArray>>& Datagrams)
+{
+  TLogNetworkBatchResult result;
+  QList<QByteArray> texts;
+  for (const auto& [sender, datagram] : Datagrams) {
+    const TLogNetworkMessage message = ParseLogNetworkDatagram(datagram);
+    // Datagrams of other senders and programs, and refreshes meant for a
+    // common base only, are no QSOs to count.
+    if (!Allowed.contains(sender) || !message.Valid ||
+        (message.MessageType != lnmRefresh && message.MessageType != lnmNewQSO) || Module.LogName().isEmpty() ||
+        (message.MessageType == lnmRefresh && !message.Common)) {
+      continue;
+    }
+    result.Touched = true;
+    if (message.MessageType == lnmNewQSO && !message.Common) {
+      texts << message.Text;
+    }
+  }
+  if (!texts.isEmpty()) {
+    const TIntakeResult written = MergeIntakeADIF(Module, texts);
+    result.Stored = written.Stored;
+    result.Dupes = written.Dupes;
+    // A write the log refused whole loses every record of the batch.
+    result.Refused = written.Error.isEmpty() ? written.Refused : qint64(texts.size());
+    if (!written.Error.isEmpty()) {
+      WriteProgramLog(QStringLiteral("Log network: the log refused the QSOs: %1").arg(written.Error));
+    }
+    TLogNetwork& network = Network();
+    std::lock_guard<std::mutex> lock(network.Received.Lock);
+    network.Counters.Stored += result.Stored;
+    network.Counters.Dupes += result.Dupes;
+    network.Counters.Refused += result.Refused;
+  }
+  if (result.Touched) {
+    RefreshGridForm(Module, false);
+  }
+  return result;
+}
+
 bool LogNetworkReadSynch(TLogDataModule& Module, const QStringList& Allowed, const QString& SenderAddress,
                          const QByteArray& Datagram)
 {
-  if (!Allowed.contains(SenderAddress)) {
-    return false;
-  }
-  const TLogNetworkMessage message = ParseLogNetworkDatagram(Datagram);
-  if (!message.Valid || (message.MessageType != lnmRefresh && message.MessageType != lnmNewQSO) ||
-      Module.LogName().isEmpty()) {
-    return false;
-  }
-  if (message.MessageType == lnmRefresh && !message.Common) {
-    return false;
-  }
-  if (message.MessageType == lnmNewQSO && !message.Common) {
-    TImportMerge merge(Module, TImportOptions());
-    ParseADIFText(message.Text.constData(), message.Text.size(), [&merge](int Percent, const char* Text, int Length) {
-      return merge.AddImportedQSOToLog(Percent, Text, Length);
-    });
-    merge.Commit();
-  }
-  RefreshGridForm(Module, false);
-  return true;
+  return LogNetworkTakeDatagrams(Module, Allowed, {{SenderAddress, Datagram}}).Touched;
 }
 
 void StartLogNetwork(TLogDataModule& Module)
@@ -219,6 +345,14 @@ void StartLogNetwork(TLogDataModule& Module)
   StopLogNetwork();
   TLogNetwork& network = Network();
   network.Module = &Module;
+  {
+    std::lock_guard<std::mutex> lock(network.Received.Lock);
+    network.Counters = TLogNetworkCounters();
+    if (!network.Received.Datagrams.empty() && !network.Received.WriteAsked) {
+      network.Received.WriteAsked = true;
+      AskWrite();
+    }
+  }
   network.Clients = ReadNetClients(NetClientsFileName(Module.DataFolder()));
   for (const TLogNetworkClient& client : network.Clients) {
     network.AllowedSenders += ResolveIPv4Addresses(client.Address);
@@ -239,12 +373,8 @@ void StartLogNetwork(TLogDataModule& Module)
         QStringLiteral("Warning!"), mbOK | mbIconWarning, false);
   }
   network.Server = std::make_unique<TUDPServer>(QString::number(settings.GetPort), listenInterface);
-  network.Server->OnRecvBufferSynch = [](TThread* Sender, const QByteArray& Buff, int) {
-    TLogNetwork& current = Network();
-    if (current.Module != nullptr) {
-      LogNetworkReadSynch(*current.Module, current.AllowedSenders,
-                          static_cast<TUDPServer*>(Sender)->SenderAddress(), Buff);
-    }
+  network.Server->OnRecvBuffer = [](TThread* Sender, const QByteArray& Buff, int) {
+    QueueDatagram(static_cast<TUDPServer*>(Sender)->SenderAddress(), Buff);
   };
   network.Server->OnError = [](TThread*, int ErrorId, const QString& ErrorMsg) { LogNetworkError(ErrorId, ErrorMsg); };
   network.Server->Start();
@@ -277,6 +407,15 @@ void SendLogNetworkMessage(int MessageType, const QByteArray& Text)
     --current.RunningSenders;
     current.SenderDone.notify_all();
   }).detach();
+}
+
+TLogNetworkCounters LogNetworkCounters()
+{
+  TLogNetwork& network = Network();
+  std::lock_guard<std::mutex> lock(network.Received.Lock);
+  TLogNetworkCounters counters = network.Counters;
+  counters.Waiting = qint64(network.Received.Datagrams.size());
+  return counters;
 }
 
 TLogNetworkClients LogNetworkClients()

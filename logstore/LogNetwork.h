@@ -4,13 +4,17 @@
 // its ADIF record, an edit as a refresh request), and datagrams received from
 // those stations are inserted into the active log or reopen its view. The
 // station list is DATA/NetClients.txt; only its stations may write into the
-// log. Start, stop and receiving run on the main thread; each send runs on a
-// thread of its own over a copy of the list.
+// log. Datagrams are read on the listener's own thread into a queue, so a
+// burst is never lost to a full socket, and written on the main thread
+// through the serialised intake write in small transactions. Start and stop
+// run on the main thread; each send runs on a thread of its own over a copy
+// of the list.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class TLogDataModule;
@@ -59,10 +63,23 @@ struct TLogNetworkMessage {
 };
 TLogNetworkMessage ParseLogNetworkDatagram(const QByteArray& Datagram);
 
-// Handles one datagram from SenderAddress on the main thread: ignored unless
-// the sender is one of Allowed (IPv4 texts) and the product name matches; a
-// new QSO is inserted (not at a common-base station) without any duplicate
-// check, then the log view is reopened. True when the log was touched.
+struct TLogNetworkBatchResult {
+  // A datagram of a listed station touched the log (the view is reopened).
+  bool Touched = false;
+  qint64 Stored = 0;
+  qint64 Dupes = 0;
+  qint64 Refused = 0;
+};
+
+// Writes datagrams (sender, datagram) on the main thread in one
+// transaction: a datagram is ignored unless its sender is one of Allowed
+// (IPv4 texts) and the product name matches; a new QSO is inserted (not at
+// a common-base station) under the duplicate rule of every intake, a record
+// without a valid call, a date or a time refused; then the log view is
+// reopened.
+TLogNetworkBatchResult LogNetworkTakeDatagrams(TLogDataModule& Module, const QStringList& Allowed,
+                                               const std::vector<std::pair<QString, QByteArray>>& Datagrams);
+// One datagram so; true when the log was touched.
 bool LogNetworkReadSynch(TLogDataModule& Module, const QStringList& Allowed, const QString& SenderAddress,
                          const QByteArray& Datagram);
 
@@ -75,6 +92,22 @@ void StopLogNetwork();
 // stations) on a background thread. A station that cannot be reached is
 // reported and the others still get the message.
 void SendLogNetworkMessage(int MessageType, const QByteArray& Text);
+// What the listener has taken since the network was started; any thread
+// may read them.
+struct TLogNetworkCounters {
+  // Datagrams read off the socket.
+  qint64 Received = 0;
+  qint64 Stored = 0;
+  qint64 Dupes = 0;
+  // Records refused, and datagrams refused because too many were waiting.
+  qint64 Refused = 0;
+  // Datagrams refused since the last write for a full queue.
+  qint64 Overflow = 0;
+  // Datagrams received and not written yet.
+  qint64 Waiting = 0;
+};
+TLogNetworkCounters LogNetworkCounters();
+
 // The list and the allowed senders in use (tests, the set-up window).
 TLogNetworkClients LogNetworkClients();
 QStringList LogNetworkAllowedSenders();

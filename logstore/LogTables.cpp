@@ -157,6 +157,23 @@ void RunReported(TSqlConnection& Connection, const QString& Sql, const QString& 
   }
 }
 
+QString ADIFExtraDefinition()
+{
+  return QuoteSqlName(QLatin1String(ADIFExtraColumn)) + QStringLiteral(" TEXT");
+}
+
+// A log of this schema without the ADIF text column gains it; nothing else
+// changes, so no copy is made first.
+void AddADIFExtraColumn(TSqlConnection& Connection, const QString& Table)
+{
+  if (!Connection.ColumnNames(Table).contains(QLatin1String(ADIFExtraColumn), Qt::CaseInsensitive)) {
+    RunReported(
+        Connection,
+        QStringLiteral("ALTER TABLE ") + QuoteSqlName(Table) + QStringLiteral(" ADD COLUMN ") + ADIFExtraDefinition(),
+        QStringLiteral("Error create field ") + QLatin1String(ADIFExtraColumn));
+  }
+}
+
 // Adds the missing columns of one old log table; reports the columns of a
 // kind that SQLite cannot change in place.
 void UpgradeLogTable(TSqlConnection& Connection, const QString& Table)
@@ -187,6 +204,7 @@ bool UpgradeTables(TSqlConnection& Connection, const QString& FileName)
       if (HasRetiredIndex(Connection, table)) {
         RenewRetiredIndexes(Connection, table);
       }
+      AddADIFExtraColumn(Connection, table);
       continue;
     }
     if (!copied) {
@@ -197,6 +215,7 @@ bool UpgradeTables(TSqlConnection& Connection, const QString& FileName)
       copied = true;
     }
     UpgradeLogTable(Connection, table);
+    AddADIFExtraColumn(Connection, table);
   }
   return copied;
 }
@@ -219,6 +238,7 @@ QString CreateLogTableSQL(const QString& TableName)
   for (int i = 0; i < FieldTagCount; ++i) {
     columns << ColumnDefinition(i);
   }
+  columns << ADIFExtraDefinition();
   return QStringLiteral("CREATE TABLE ") + QuoteSqlName(TableName) + QLatin1Char('(') +
          columns.join(QStringLiteral(", ")) + QStringLiteral(");");
 }

@@ -1,5 +1,6 @@
 #include "logstore/NewItemsCheck.h"
 
+#include "logstore/ADIFReader.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/StateCounty.h"
@@ -27,10 +28,10 @@ QString ConfirmedSuffix(int ImportType)
   }
 }
 
-QString SlotOf(const char* FieldName)
+QString SlotOf(const TADIFRecord& Record, const char* FieldName)
 {
   const int index = GetFieldTagIndex(QLatin1String(FieldName));
-  return index >= 0 ? DecodeText8(FieldTags[index].ADIFValue).trimmed() : QString();
+  return index >= 0 ? DecodeText8(Record[index]).trimmed() : QString();
 }
 
 }  // namespace
@@ -47,18 +48,18 @@ TNewItemsCheck::TNewItemsCheck(TLogDataModule& Module, const TNewItemsBoxes& Box
   }
 }
 
-void TNewItemsCheck::CheckForNew(const TCountryData& Data, double Time, qint32 Date)
+void TNewItemsCheck::CheckForNew(const TADIFRecord& Record, const TCountryData& Data, double Time, qint32 Date)
 {
   if (Data.ADIFCode == -1) {
     return;
   }
-  FCall = SlotOf("Call");
-  FBand = SlotOf("BandADIF");
-  FMode = SlotOf("Mode");
+  FCall = SlotOf(Record, "Call");
+  FBand = SlotOf(Record, "BandADIF");
+  FMode = SlotOf(Record, "Mode");
   FDate = Date;
   FTime = Time;
-  const QString state = SlotOf("State");
-  const QString county = SlotOf("County");
+  const QString state = SlotOf(Record, "State");
+  const QString county = SlotOf(Record, "County");
   CheckArea(nakCountry, FQueries[nakCountry], Data, QString(), QString(), Data.MainPref);
   if (state.isEmpty()) {
     return;

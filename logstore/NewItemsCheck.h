@@ -14,6 +14,8 @@
 #include <array>
 #include <vector>
 
+struct TADIFRecord;
+
 class TLogDataModule;
 struct TCountryData;
 
@@ -51,7 +53,7 @@ public:
 
   // The check of one record whose slots are still filled (CALL, BAND, MODE,
   // STATE, CNTY) and whose country is Data.
-  void CheckForNew(const TCountryData& Data, double Time, qint32 Date);
+  void CheckForNew(const TADIFRecord& Record, const TCountryData& Data, double Time, qint32 Date);
 
   // The findings in the order they were made.
   const std::vector<TNewAreaRow>& Rows() const { return FRows; }

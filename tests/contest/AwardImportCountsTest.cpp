@@ -28,8 +28,8 @@ protected:
     FModule->CreateTable(QStringLiteral("Imported"));
     ASSERT_TRUE(FModule->SetLogName(QStringLiteral("Imported")));
     TImportMerge merge(*FModule, TImportOptions());
-    ASSERT_TRUE(ImportADIFFile(Fixture, [&merge](int Percent, const char* Text, int Length) {
-      return merge.AddImportedQSOToLog(Percent, Text, Length);
+    ASSERT_TRUE(ImportADIFFile(Fixture, [&merge](TADIFRecord& Record, int Percent, const char* Text, int Length) {
+      return merge.AddImportedQSOToLog(Record, Percent, Text, Length);
     }));
     merge.Commit();
     ASSERT_EQ(merge.Counters.ImportRecords, 8);

@@ -147,6 +147,14 @@ TEST_F(BroadcastDataTest, ContactIsLoggedAtItsTimestamp)
   EXPECT_DOUBLE_EQ(At(qso, "DateQSO").toDouble(), 43847);
   // The log keeps whole minutes.
   EXPECT_NEAR(At(qso, "TimeQSO").toDouble() * 1440, 16 * 60 + 43, 1e-6);
+  // The contact ends when it starts.
+  EXPECT_DOUBLE_EQ(At(qso, "DateQSO_Off").toDouble(), 43847);
+  EXPECT_NEAR(At(qso, "TimeQSO_Off").toDouble() * 1440, 16 * 60 + 43, 1e-6);
+
+  // The same contact again is a duplicate: reported, not stored twice.
+  Send(ContactInfo("W1AW", "2020-01-17 16:43:38"), FPort);
+  ASSERT_TRUE(WaitForCondition(3000, [this] { return !FMessages.filter("already holds").isEmpty(); }));
+  EXPECT_EQ(StoredCount(), 1);
 }
 
 TEST_F(BroadcastDataTest, ContactsThatTheLogCannotTakeOrNoEntryWindow)
@@ -182,6 +190,7 @@ TEST_F(BroadcastDataTest, ADIFBehindTheCommandHeaderAndTwoKindsInOneDatagram)
   EXPECT_EQ(At(Stored(1), "Call").toString(), "G4ABC");
   SendAndSettle("<CALL:1>X");  // ten characters or fewer: ignored
   EXPECT_EQ(StoredCount(), 1);
+  // The contact is new; the ADIF record, sent again, is a duplicate.
   SendAndSettle(ContactInfo("W1AW", "not a time") + ADIFRecord);
-  EXPECT_EQ(StoredCount(), 3);
+  EXPECT_EQ(StoredCount(), 2);
 }

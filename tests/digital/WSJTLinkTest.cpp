@@ -97,9 +97,22 @@ TEST_F(WSJTLinkTest, QSOLoggedInsertsOneRowWithTheLinksFrequencyAndMode)
               1 / 86400.0);
   EXPECT_NEAR(At(qso, "TimeQSO_Off").toDouble() * 1440, 12 * 60 + 30, 0.02);
 
-  // A second datagram of the same QSO is a second QSO only when it is sent
-  // again; nothing arrives twice on its own.
-  EXPECT_FALSE(WaitForCondition(300, [this] { return StoredCount() > 1; }));
+  // The same QSO Logged again is a duplicate: reported, not stored twice.
+  Send(QSOLogged("DL1ABC"), FPort);
+  ASSERT_TRUE(WaitForCondition(3000, [this] { return !FMessages.filter("already holds").isEmpty(); }));
+  EXPECT_EQ(StoredCount(), 1);
+}
+
+// Before any Status the record's own dial frequency and mode stand.
+TEST_F(WSJTLinkTest, QSOLoggedBeforeAnyStatusTakesTheRecordsFrequencyAndMode)
+{
+  StartLink();
+  Send(QSOLogged("DL1ABC"), FPort);
+  ASSERT_TRUE(WaitForCondition(3000, [this] { return StoredCount() == 1; })) << FMessages.join("\n").toStdString();
+  const TLogRecord qso = Stored(1);
+  EXPECT_DOUBLE_EQ(At(qso, "Freq").toDouble(), 7.074);
+  EXPECT_EQ(At(qso, "BandADIF").toString(), "40M");
+  EXPECT_EQ(At(qso, "Mode").toString(), "FT8");
 }
 
 TEST_F(WSJTLinkTest, QSOWithABadCallOrTooLongTextIsRefusedAndReported)

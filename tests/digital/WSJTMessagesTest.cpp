@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 void StatusUpToFastMode(QDataStream& Out)
@@ -86,6 +88,11 @@ TEST(WSJTMessagesTest, ByteArraysAndDateTimesAsQtWritesThem)
   EXPECT_DOUBLE_EQ(epoch, 25569.0);  // 1 January 1970 00:00
   const QByteArray farFuture = Stream([](QDataStream& O) { O << qint64(9999999) << quint32(0) << quint8(1); });
   EXPECT_THROW(ReadQDateTime(farFuture, 0, epoch), EWSJTDateError);
+  // Days at the ends of the 64-bit range are refused, not wrapped around.
+  for (const qint64 day : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
+    const QByteArray crafted = Stream([day](QDataStream& O) { O << day << quint32(0) << quint8(1); });
+    EXPECT_THROW(ReadQDateTime(crafted, 0, epoch), EWSJTDateError) << day;
+  }
 }
 
 TEST(WSJTMessagesTest, EmptyTextIsWrittenNull)

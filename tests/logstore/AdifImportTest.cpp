@@ -73,9 +73,9 @@ protected:
     const bool confirms = Options.ImportType >= 4;
     ImportADIFFile(
         FileName,
-        [&merge, confirms](int Percent, const char* Text, int Length) {
-          return confirms ? merge.ConfirmQSOFromServiceRecord(Percent, Text, Length)
-                          : merge.AddImportedQSOToLog(Percent, Text, Length);
+        [&merge, confirms](TADIFRecord& Record, int Percent, const char* Text, int Length) {
+          return confirms ? merge.ConfirmQSOFromServiceRecord(Record, Percent, Text, Length)
+                          : merge.AddImportedQSOToLog(Record, Percent, Text, Length);
         },
         merge.Hooks.ErrorLog, &FRead);
     merge.Commit();
@@ -300,7 +300,18 @@ INSTANTIATE_TEST_SUITE_P(
                                      "<CALL:4 <QSO_DATE:8>20240315 <TIME_ON:4>1200 <EOR>" + QSO("DL3C"),
                                  {"DL1A", "DL3C"},
                                  2,
-                                 "Call Error: the record has no call"}),
+                                 "Call Error: the record has no call (record at byte 80)"},
+                    TDamagedCase{"RecordWithABadDate",
+                                 QSO("DL1A") + "<CALL:4>DL2B <QSO_DATE:8>2024x315 <TIME_ON:4>1200 <EOR>",
+                                 {"DL1A"},
+                                 1,
+                                 "DateQSO Error: (record at byte 80)"},
+                    TDamagedCase{
+                        "EndOfRecordInsideAValueOfTheRightLength",
+                        QSO("DL1A") + QSO("DL2B", "<NOTES:54>x<EOR><CALL:5>D9ZZZ<QSO_DATE:8>20240101<TIME_ON:4>1200 "),
+                        {"DL1A", "DL2B"},
+                        0,
+                        ""}),
     [](const testing::TestParamInfo<TDamagedCase>& Info) { return std::string(Info.param.Name); });
 
 // A file without a single record says so instead of ending as an import of

@@ -20,13 +20,12 @@ using testing::HasSubstr;
 // The non-empty values of one handed-over record, by field name.
 using TSlots = QMap<QString, QByteArray>;
 
-TSlots CurrentSlots()
+TSlots SlotsOf(const TADIFRecord& Record)
 {
   TSlots values;
   for (int i = 1; i < FieldTagCount; ++i) {
-    const TFieldTag& tag = FieldTags[size_t(i)];
-    if (!tag.ADIFValue.isEmpty()) {
-      values.insert(tag.FieldName, tag.ADIFValue);
+    if (!Record[i].isEmpty()) {
+      values.insert(FieldTags[size_t(i)].FieldName, Record[i]);
     }
   }
   return values;
@@ -42,8 +41,8 @@ protected:
     TADIFReadResult result;
     ParseADIFText(
         Text.constData(), Text.size(),
-        [&](int Percent, const char* RecordText, int RecordLength) {
-          Records.push_back(CurrentSlots());
+        [&](TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength) {
+          Records.push_back(SlotsOf(Record));
           RecordTexts.push_back(QByteArray(RecordText, RecordLength));
           Percents.push_back(Percent);
           return Answer ? Answer(int(Records.size())) : true;
@@ -80,11 +79,16 @@ TEST_P(AdifReaderCaseTest, HandsOverTheRecordsWithTheirSlots)
   if (c.Records > 0) {
     EXPECT_EQ(Records.front(), c.FirstRecord);
   }
-  // After the walk the values are empty again.
-  EXPECT_TRUE(CurrentSlots().isEmpty());
 }
 
 const TSlots DL1A{{"Call", "DL1A"}};
+
+// "<NOTES:54>" and a value that reads like the end of a record and another.
+QByteArray NotesHoldingARecord()
+{
+  const QByteArray value = "x<EOR><CALL:5>D9ZZZ<QSO_DATE:8>20240101<TIME_ON:4>1200";
+  return "<NOTES:" + QByteArray::number(value.size()) + ">" + value;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, AdifReaderCaseTest,
@@ -95,10 +99,20 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"NoHeader", "<CALL:4>DL1A<EOR><CALL:4>DL2B<EOR>", 2, DL1A},
         TReadCase{"TypeIndicator", "<EOH><CALL:4:S>DL1A<EOR>", 1, DL1A},
         TReadCase{"ZeroAndBadLengthSkipped", "<NOTES:0><NOTES:x>abc<CALL:4>DL1A<EOR>", 1, DL1A},
-        TReadCase{"RepeatedTextJoinedRepeatedReportReplaced",
-                  "<NOTES:3>abc<NOTES:3>def<RST_SENT:3>599<RST_SENT:3>579<EOR>",
-                  1,
-                  {{"Info", "abcdef"}, {"RSTS", "579"}}},
+        TReadCase{"RepeatedMultiLineTextJoined", "<NOTES:3>abc<NOTES:3>def<ADDRESS:1>x<ADDRESS:1>y<EOR>", 1,
+                  TSlots{{"Info", "abcdef"}, {"Address", "xy"}}},
+        // A repeat of any other field is an error, never a joined value.
+        TReadCase{"RepeatedCallIsDamaged", "<CALL:5>G4DDD<CALL:5>G4DDD<EOR><CALL:4>DL1A<EOR>", 1, DL1A, 1},
+        TReadCase{"RepeatedReportIsDamaged", "<RST_SENT:3>599<RST_SENT:3>579<CALL:4>DL2B<EOR><CALL:4>DL1A<EOR>", 1,
+                  DL1A, 1},
+        // A misspelt end tag merges two records: refused, not one QSO.
+        TReadCase{"MisspeltEndTagMergesTwoRecords",
+                  "<CALL:4>DL2B<QSO_DATE:8>20240101<EOX><CALL:4>DL3C<QSO_DATE:8>20240102<EOR><CALL:4>DL1A<EOR>", 1,
+                  DL1A, 1},
+        // The declared length holds "<EOR>" and a record's tags, and ends
+        // on a tag: it is all the value, and the record is the real one.
+        TReadCase{"EndTagInsideAValueOfTheRightLength", NotesHoldingARecord() + "<CALL:4>DL1A<EOR>", 1,
+                  TSlots{{"Info", NotesHoldingARecord().mid(10)}, {"Call", "DL1A"}}},
         TReadCase{"BandAndLocatorUpperCase", "<BAND:3>20m<GRIDSQUARE:6>ko85ab<MY_GRIDSQUARE:6>ko85ab<EOR>", 1,
                   TSlots{{"BandADIF", "20M"}, {"WWLoc", "KO85AB"}, {"MyLocator", "ko85ab"}}},
         TReadCase{"FinalRecordWithoutEORNotHandedOverButCountedBad", "<CALL:4>DL1A<EOR><CALL:4>DL2B", 1, DL1A, 1},
@@ -146,9 +160,9 @@ TEST_F(AdifReaderTest, RejectedRecordGoesToErrorLogCountsBadAndLeaksNothing)
   const QByteArray text = "<CALL:4>DL1A<EOR><CALL:4>DL2B<CQZ:2>99<NOTES:4>keep<EOR><CALL:4>DL3C<EOR>";
   ParseADIFText(
       text.constData(), text.size(),
-      [&](int, const char*, int) {
+      [&](TADIFRecord& Record, int, const char*, int) {
         ++calls;
-        Records.push_back(CurrentSlots());
+        Records.push_back(SlotsOf(Record));
         if (calls == 2) {
           throw EADIFRecordRejected("Bad CQ zone");
         }
@@ -184,7 +198,7 @@ TEST_F(AdifReaderTest, UnreadableOrEmptyFileIsReportedNotTakenAsNoQSOs)
     TADIFReadResult result;
     bool called = false;
     EXPECT_FALSE(ImportADIFFile(
-        name, [&](int, const char*, int) { return called = true; }, TADIFErrorLog(), &result));
+        name, [&](TADIFRecord&, int, const char*, int) { return called = true; }, TADIFErrorLog(), &result));
     EXPECT_FALSE(result.FileRead);
     EXPECT_FALSE(called);
     ASSERT_EQ(TestMessages().Count(), 1u);
@@ -195,14 +209,12 @@ TEST_F(AdifReaderTest, UnreadableOrEmptyFileIsReportedNotTakenAsNoQSOs)
 
 TEST_F(AdifReaderTest, ClearAndSetValuesByFieldName)
 {
-  FieldTags[0].ADIFValue = "key";
-  SetADIFValueByFieldName(QStringLiteral("Name"), QStringLiteral("J\u00fcrgen"));
-  SetADIFValueByFieldName(QStringLiteral("name"), QStringLiteral("x"));
-  EXPECT_EQ(CurrentSlots(), (TSlots{{"Name", "J\xC3\xBCrgen"}}));
-  ClearADIFValues();
-  EXPECT_TRUE(CurrentSlots().isEmpty());
-  EXPECT_EQ(FieldTags[0].ADIFValue, "key");
-  FieldTags[0].ADIFValue.clear();
+  TADIFRecord record;
+  record.SetByFieldName(QStringLiteral("Name"), QStringLiteral("J\u00fcrgen"));
+  record.SetByFieldName(QStringLiteral("name"), QStringLiteral("x"));
+  EXPECT_EQ(SlotsOf(record), (TSlots{{"Name", "J\xC3\xBCrgen"}}));
+  record.Clear();
+  EXPECT_TRUE(SlotsOf(record).isEmpty());
 }
 
 TEST(AdifDateTimeTest, DatesAndTimesFromADIFText)

@@ -25,11 +25,11 @@ protected:
     const QString file = TestDataFile(QStringLiteral("adif/") + QLatin1String(Name));
     EXPECT_TRUE(ImportADIFFile(
         file,
-        [this](int, const char*, int) {
+        [this](TADIFRecord& Record, int, const char*, int) {
           TSlots values;
           for (int i = 1; i < FieldTagCount; ++i) {
-            if (!FieldTags[size_t(i)].ADIFValue.isEmpty()) {
-              values.insert(FieldTags[size_t(i)].FieldName, FieldTags[size_t(i)].ADIFValue);
+            if (!Record[i].isEmpty()) {
+              values.insert(FieldTags[size_t(i)].FieldName, Record[i]);
             }
           }
           Records.push_back(values);

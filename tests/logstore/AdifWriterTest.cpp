@@ -108,6 +108,29 @@ TEST_F(AdifWriterTest, GoldenRecordOfTheFixtureQSO)
   EXPECT_EQ(Record(FixtureQSO()), expected);
 }
 
+// The fields kept as ADIF text come back as the file had them, after the
+// row's own; a column edited since (the time here) is written instead of
+// its kept text, and a text cut to its column gives way to the whole one.
+TEST_F(AdifWriterTest, KeptFieldsAreWrittenAsReadUnlessTheColumnChanged)
+{
+  const QByteArray kept = "<TIME_ON:6>123456<NAME:9>J\xC3\xBCrgen Q<APP_X_POINTS:1>3";
+  TADIFWriter writer(FixtureSettings());
+  QByteArray text;
+  ASSERT_TRUE(writer.AppendADIFRecord(FixtureQSO(), adifExportFile, text, kept));
+  EXPECT_FALSE(text.contains("<TIME_ON:6>123400"));
+  EXPECT_FALSE(text.contains("<NAME:7>"));
+  EXPECT_TRUE(text.endsWith(" " + kept + "<EOR>")) << text.toStdString();
+
+  TLogRecord edited = FixtureQSO();
+  edited[size_t(GetFieldTagIndex("TimeQSO"))] = TimeToSerial(QTime(13, 0));
+  edited[size_t(GetFieldTagIndex("Name"))] = QStringLiteral("Hans");
+  text.clear();
+  ASSERT_TRUE(writer.AppendADIFRecord(edited, adifExportFile, text, kept));
+  EXPECT_TRUE(text.contains("<TIME_ON:6>130000 ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("<NAME:4>Hans "));
+  EXPECT_TRUE(text.endsWith(" <APP_X_POINTS:1>3<EOR>")) << text.toStdString();
+}
+
 TEST_F(AdifWriterTest, HeaderLines)
 {
   QByteArray header;
@@ -333,17 +356,17 @@ TEST_F(AdifWriterTest, RoundTripKeepsEveryExportedField)
   TADIFReadResult result;
   ParseADIFText(
       file.constData(), file.size(),
-      [&](int, const char*, int) {
+      [&](TADIFRecord& Record, int, const char*, int) {
         const TLogRecord& row = rows[size_t(record++)];
         for (int i = 1; i < FieldTagCount; ++i) {
           const TFieldTag& tag = FieldTags[size_t(i)];
           const QVariant& written = row[size_t(i)];
           if (!tag.ExportToADIFFile || tag.ToADIFName.isEmpty()) {
-            EXPECT_TRUE(tag.ADIFValue.isEmpty()) << tag.FieldName.toStdString();
+            EXPECT_TRUE(Record[i].isEmpty()) << tag.FieldName.toStdString();
             continue;
           }
           const QString name = tag.FieldName;
-          const QByteArray& read = tag.ADIFValue;
+          const QByteArray& read = Record[i];
           ++compared;
           if (name == "Country") {
             EXPECT_EQ(read, "230");

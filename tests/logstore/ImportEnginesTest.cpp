@@ -5,14 +5,15 @@
 
 #include "Utils/GlobalVariable.h"
 #include "Utils/NeighbourServices.h"
+#include "Utils/ProgramSettings.h"
 #include "logstore/ADIFExport.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/CabrilloExport.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/ImportEngines.h"
 #include "logstore/LogRows.h"
+#include "logstore/LogWriteQueue.h"
 #include "logstore/StateCounty.h"
-#include "Utils/ProgramSettings.h"
 #include "refdata/CountryLoader.h"
 #include "tests/logstore/ImportFixture.h"
 #include "tests/support/ChildProcess.h"
@@ -31,7 +32,7 @@ using testing::HasSubstr;
 
 QByteArray Slot(const char* Field)
 {
-  return FieldTags[GetFieldTagIndex(QLatin1String(Field))].ADIFValue;
+  return LineRecord()[GetFieldTagIndex(QLatin1String(Field))];
 }
 
 class ImportEnginesTest : public TImportTest {
@@ -488,6 +489,155 @@ TEST_F(ImportEnginesTest, EQSLUploadFileIsOwnerOnly)
   SetMainIniFile(nullptr);
   EXPECT_FALSE(again);
   EXPECT_EQ(QFileInfo(file).size(), size);
+}
+
+// A QSO that another program sends while an import runs (here at the
+// import's first abort poll, when the window lets events in) waits for the
+// import's end: the import keeps every record of its file and the QSO is
+// stored after it, each once.
+TEST_F(ImportEnginesTest, QSOArrivingDuringAnImportIsStoredAfterItAndBothAreWhole)
+{
+  constexpr int Records = 20000;
+  QByteArray text = "<EOH>\r\n";
+  for (int i = 0; i < Records; ++i) {
+    text += "<CALL:6>DL" + QByteArray::number(1000 + i % 9000) + "<QSO_DATE:8>" +
+            QByteArray::number(20200101 + i / 9000) + "<TIME_ON:4>" +
+            QByteArray::number(i % 24 * 100 + i % 60).rightJustified(4, '0') + "<BAND:3>20M<MODE:2>CW<EOR>\r\n";
+  }
+  const QString file = WriteFile("big.adi", text);
+  const QByteArray intake = "<CALL:5>K1ABC<QSO_DATE:8>20240315<TIME_ON:4>1000<BAND:3>40M<MODE:3>FT8<EOR>";
+  TIntakeResult written;
+  int polls = 0;
+  TImportRunHooks hooks;
+  hooks.Aborted = [&] {
+    if (++polls == 1) {
+      RunLogWrite([&] { written = MergeIntakeADIF(*FModule, {intake}); });
+      EXPECT_EQ(PendingLogWrites(), 1);
+    }
+    return false;
+  };
+  TImportRunOptions options;
+  options.Type = importADIF;
+  const TImportRunResult result = RunImport(*FModule, file, options, hooks);
+  ASSERT_GE(polls, 1) << "the import ended before its first poll";
+  EXPECT_EQ(result.Counters.ImportRecords, Records);
+  EXPECT_EQ(result.Counters.BadRecords, 0);
+  EXPECT_EQ(PendingLogWrites(), 0);
+  EXPECT_EQ(written.Stored, 1);
+  EXPECT_EQ(Column("Call").size(), Records + 1);
+  EXPECT_EQ(Column("Call").count("K1ABC"), 1);
+}
+
+// The fields of each record of an ADIF file behind its header, by upper-case
+// name: what a reader of the file sees, the order of fields aside.
+std::vector<QMap<QByteArray, QByteArray>> FieldsOfRecords(const QString& FileName)
+{
+  QFile file(FileName);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << FileName.toStdString();
+  const QByteArray text = file.readAll();
+  std::vector<QMap<QByteArray, QByteArray>> records(1);
+  qsizetype at = text.toUpper().indexOf("<EOH>");
+  at = at < 0 ? 0 : at + 5;
+  while ((at = text.indexOf('<', at)) >= 0) {
+    const qsizetype close = text.indexOf('>', at);
+    const QList<QByteArray> parts = text.mid(at + 1, close - at - 1).split(':');
+    const qsizetype length = parts.size() > 1 ? parts[1].toLongLong() : 0;
+    if (parts[0].toUpper() == "EOR") {
+      records.emplace_back();
+    } else {
+      records.back().insert(parts[0].toUpper(), text.mid(close + 1, length));
+    }
+    at = close + 1 + length;
+  }
+  records.pop_back();
+  return records;
+}
+
+// The whole active log as an ADIF file in Folder.
+QString ExportActiveLog(TLogDataModule& Module, const QString& Folder)
+{
+  const QString exported = Folder + "/exported.adi";
+  EXPECT_TRUE(ExportLogViewToADIF(Module, exported, QString(), false, adifExportFile));
+  return exported;
+}
+
+// Every column of every row of a log table but its key, in key order.
+std::vector<std::string> RowsOf(TSqlConnection& Connection, const QString& Table)
+{
+  std::vector<std::string> rows;
+  TSqlStatement select = Connection.Prepare("SELECT * FROM \"" + Table + "\" ORDER BY KeyField");
+  while (select.Step()) {
+    for (int column = 1; column < select.ColumnCount(); ++column) {
+      rows.push_back(QString::number(column).toStdString() + " " +
+                     (select.IsNull(column) ? std::string("NULL") : select.ColumnText(column).toStdString()));
+    }
+  }
+  return rows;
+}
+
+// A file with every kind of field a log may meet goes in and comes out
+// without losing a byte: fields the log has no column for, times with
+// seconds, QSL letters other than Y, services' dates, a user-defined field,
+// decimals of a distance, DXCC 0, a note longer than its column, COMMENT
+// beside NOTES; records with a band only get no frequency outside it. The
+// export holds each record's fields as the file did, and imported again it
+// gives the same rows.
+TEST_F(ImportEnginesTest, EveryFieldOfAFileComesBackOnExport)
+{
+  const QString source = TestDataFile("adif/zelqo_every_kind_of_field.adi");
+  TImportRunOptions options;
+  ASSERT_EQ(Run(importADIF, source, options).Counters.AddRecords, 6);
+  const QString exported = ExportActiveLog(*FModule, FDir.path());
+  const auto expected = FieldsOfRecords(source);
+  const auto written = FieldsOfRecords(exported);
+  ASSERT_EQ(written.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    for (auto field = expected[i].cbegin(); field != expected[i].cend(); ++field) {
+      // A time of hours and minutes is written with its seconds, 00.
+      const bool shortTime = field.key().startsWith("TIME_") && field.value().size() == 4;
+      EXPECT_EQ(written[i].value(field.key(), "(missing)"), field.value() + (shortTime ? "00" : ""))
+          << "record " << i << " " << field.key().toStdString();
+    }
+    for (auto field = written[i].cbegin(); field != written[i].cend(); ++field) {
+      EXPECT_TRUE(expected[i].contains(field.key()))
+          << "record " << i << " gained " << field.key().toStdString() << " " << field.value().toStdString();
+    }
+  }
+
+  FModule->CreateTable("Again");
+  ASSERT_TRUE(FModule->SetLogName("Again"));
+  ASSERT_EQ(Run(importADIF, exported, options).Counters.AddRecords, 6);
+  const std::vector<std::string> first = RowsOf(FModule->LogConnection, "Main");
+  const std::vector<std::string> again = RowsOf(FModule->LogConnection, "Again");
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(again[i], first[i]);
+  }
+}
+
+// A real log of another program: every field of each record comes back on
+// export, whether the log has a column for it or not.
+TEST_F(ImportEnginesTest, EveryFieldNameOfARealLogComesBackOnExport)
+{
+  const QString source = TestDataFile("adif/farmergreg_Log4OM.adi");
+  ASSERT_EQ(Run(importADIF, source).Counters.AddRecords, 122);
+  const QString exported = ExportActiveLog(*FModule, FDir.path());
+  // The export is in the log's order: records are matched by call and time.
+  const auto key = [](const QMap<QByteArray, QByteArray>& Fields) {
+    return Fields.value("CALL") + Fields.value("QSO_DATE") + Fields.value("TIME_ON").left(4);
+  };
+  QMap<QByteArray, QMap<QByteArray, QByteArray>> written;
+  for (const auto& fields : FieldsOfRecords(exported)) {
+    written.insert(key(fields), fields);
+  }
+  const auto expected = FieldsOfRecords(source);
+  ASSERT_EQ(size_t(written.size()), expected.size());
+  for (const auto& fields : expected) {
+    for (const QByteArray& name : fields.keys()) {
+      EXPECT_TRUE(written.value(key(fields)).contains(name))
+          << key(fields).toStdString() << " lost " << name.toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ protected:
   }
   void TearDown() override
   {
-    ClearADIFValues();
     FreeCountryTables();
     ClearNeighbourServices();
     SetDataBaseModule(nullptr);

@@ -21,28 +21,34 @@ using testing::HasSubstr;
 
 namespace {
 
-using TADIFRecord = std::map<QByteArray, QByteArray>;
+using TTagMap = std::map<QByteArray, QByteArray>;
 
 QVariant Field(const TLogRecord& Values, const char* Name)
 {
   return Values[size_t(GetFieldTagIndex(QLatin1String(Name)))];
 }
 
-// Fills the import slots as a reader does: each tag into the fields that
-// read it.
-void FillSlots(const TADIFRecord& Record)
+// The record the tests hand to the merge.
+TADIFRecord& Slots()
 {
-  ClearADIFValues();
+  static TADIFRecord record;
+  return record;
+}
+
+// Fills the record as a reader does: each tag into the fields that read it.
+void FillSlots(const TTagMap& Record)
+{
+  Slots().Clear();
   for (const auto& [tag, value] : Record) {
     for (int i = 1; i < FieldTagCount; ++i) {
       if (FieldTags[size_t(i)].FromADIFName == tag) {
-        FieldTags[size_t(i)].ADIFValue = value;
+        Slots()[i] = value;
       }
     }
   }
 }
 
-QByteArray RawText(const TADIFRecord& Record)
+QByteArray RawText(const TTagMap& Record)
 {
   QByteArray text;
   for (const auto& [tag, value] : Record) {
@@ -51,7 +57,7 @@ QByteArray RawText(const TADIFRecord& Record)
   return text + "<EOR>";
 }
 
-TADIFRecord BaseRecord()
+TTagMap BaseRecord()
 {
   return {{"CALL", "K1ABC"}, {"QSO_DATE", "20240315"}, {"TIME_ON", "1234"}, {"BAND", "20M"}, {"MODE", "CW"}};
 }
@@ -66,7 +72,7 @@ protected:
   }
   void TearDown() override
   {
-    ClearADIFValues();
+    Slots().Clear();
     FreeCountryTables();
     TLogStoreTest::TearDown();
   }
@@ -78,13 +84,13 @@ protected:
     return merge;
   }
   // Imports each record with one merge and commits.
-  TImportCounters Import(const std::vector<TADIFRecord>& Records, const TImportOptions& Options = {})
+  TImportCounters Import(const std::vector<TTagMap>& Records, const TImportOptions& Options = {})
   {
     auto merge = NewMerge(Options);
-    for (const TADIFRecord& record : Records) {
+    for (const TTagMap& record : Records) {
       FillSlots(record);
       const QByteArray raw = RawText(record);
-      EXPECT_TRUE(merge->AddImportedQSOToLog(0, raw.constData(), int(raw.size())));
+      EXPECT_TRUE(merge->AddImportedQSOToLog(Slots(), 0, raw.constData(), int(raw.size())));
     }
     merge->Commit();
     return merge->Counters;
@@ -92,7 +98,7 @@ protected:
   int QSOCount() { return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(); }
   // Imports Records and then the cases of the duplicate compare, with the
   // QSO "logged" in the log already.
-  void ExpectDupesOfLoggedAndImportedQSOs(std::vector<TADIFRecord> Records);
+  void ExpectDupesOfLoggedAndImportedQSOs(std::vector<TTagMap> Records);
   TLogRecord LastQSO()
   {
     TLogRecord values;
@@ -106,7 +112,7 @@ protected:
 
 TEST_F(ImportMergeTest, RecordValuesBecomeTheQSO)
 {
-  TADIFRecord record = BaseRecord();
+  TTagMap record = BaseRecord();
   record.erase("BAND");
   record["FREQ"] = "14.074";
   record["TIME_ON"] = "2359";
@@ -166,7 +172,7 @@ TEST_F(ImportMergeTest, DistanceOnlyFromAKnownOwnPosition)
   std::vector<double> stored;
   for (const TCase& c : cases) {
     MyData.HomeCoordinate = c.Home;
-    TADIFRecord record = BaseRecord();
+    TTagMap record = BaseRecord();
     record["GRIDSQUARE"] = c.Locator;
     record["TIME_ON"] = QByteArray::number(1000 + stored.size());
     ASSERT_EQ(Import({record}).AddRecords, 1) << c.Name;
@@ -188,7 +194,7 @@ TEST_F(ImportMergeTest, BandWithoutFrequencyAndWindowOverrides)
   options.HasImportWindow = true;
   options.SetOperator = "DL1OP";
   options.SetContestName = "CQ-WW-CW";
-  TADIFRecord record = BaseRecord();
+  TTagMap record = BaseRecord();
   record["BAND"] = "40M";
   record["OPERATOR"] = "K9XX";
   record["CONTEST_ID"] = "OTHER";
@@ -202,7 +208,7 @@ TEST_F(ImportMergeTest, BandWithoutFrequencyAndWindowOverrides)
 
 TEST_F(ImportMergeTest, DXCCCodeAndTheIgnoreOption)
 {
-  TADIFRecord record = BaseRecord();
+  TTagMap record = BaseRecord();
   record["DXCC"] = "230";  // DL, for a K call
   TImportOptions window;
   window.HasImportWindow = true;
@@ -237,7 +243,7 @@ TEST_F(ImportMergeTest, RejectedRecordsReachTheErrorFileWithTheirReason)
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Tag) + "=" + c.Value.toStdString());
     FErrors.clear();
-    TADIFRecord record = BaseRecord();
+    TTagMap record = BaseRecord();
     if (c.Value.isEmpty()) {
       record.erase(c.Tag);
     } else {
@@ -256,7 +262,7 @@ TEST_F(ImportMergeTest, RejectedRecordsReachTheErrorFileWithTheirReason)
 
 TEST_F(ImportMergeTest, BadValueOfAnOtherFieldIsReportedAndTheQSOInsertedWithoutIt)
 {
-  TADIFRecord record = BaseRecord();
+  TTagMap record = BaseRecord();
   record["SFI"] = "AB";
   record["K_INDEX"] = "3";
   const TImportCounters counters = Import({record});
@@ -300,12 +306,12 @@ TEST_F(ImportMergeTest, TextsReachTheLogAndTheHookAsTheDecoderReadsThem)
   };
   int minute = 0;
   for (const TCase& test : cases) {
-    TADIFRecord record = BaseRecord();
+    TTagMap record = BaseRecord();
     record["TIME_ON"] = QByteArray::number(1000 + minute++);
     record["NAME"] = test.Name;
     record["ADDRESS"] = test.Name + "\r\n" + test.Name;  // a memo is never cut
     FillSlots(record);
-    ASSERT_TRUE(merge->AddImportedQSOToLog(0, nullptr, 0));
+    ASSERT_TRUE(merge->AddImportedQSOToLog(Slots(), 0, nullptr, 0));
   }
   merge->Commit();
   ASSERT_EQ(QSOCount(), int(cases.size()));
@@ -324,15 +330,15 @@ TEST_F(ImportMergeTest, TextsReachTheLogAndTheHookAsTheDecoderReadsThem)
 // between them was rejected after its values were set.
 TEST_F(ImportMergeTest, NoValueOfOneRecordStaysForTheNext)
 {
-  TADIFRecord named = BaseRecord();
+  TTagMap named = BaseRecord();
   named["NAME"] = "Bob";
   named["NOTES"] = "note";
   named["RST_SENT"] = "599";
-  TADIFRecord rejected = BaseRecord();
+  TTagMap rejected = BaseRecord();
   rejected["TIME_ON"] = "1235";
   rejected["CQZ"] = "x";
   rejected["QTH"] = "Town";
-  TADIFRecord plain = BaseRecord();
+  TTagMap plain = BaseRecord();
   plain["TIME_ON"] = "1236";
   const TImportCounters counters = Import({named, rejected, plain});
   EXPECT_EQ(counters.AddRecords, 2);
@@ -348,9 +354,9 @@ TEST_F(ImportMergeTest, DupesAreCountedAndOptionallyCompleted)
   TImportOptions options;
   options.HasImportWindow = true;
   options.CheckForDoubleQSO = true;
-  TADIFRecord first = BaseRecord();
+  TTagMap first = BaseRecord();
   first["NOTES"] = "kept";
-  TADIFRecord nextMinute = BaseRecord();
+  TTagMap nextMinute = BaseRecord();
   nextMinute["TIME_ON"] = "1235";
   TImportCounters counters = Import({first, first, nextMinute}, options);
   EXPECT_EQ(counters.AddRecords, 2);
@@ -360,7 +366,7 @@ TEST_F(ImportMergeTest, DupesAreCountedAndOptionallyCompleted)
   // A second import of the same record, completing the logged QSO: its own
   // values win, empty texts and false flags take the record's.
   options.AddInfoForDupeQSO = true;
-  TADIFRecord again = BaseRecord();
+  TTagMap again = BaseRecord();
   again["BAND"] = "20m";
   again["NOTES"] = "replaced?";
   again["NAME"] = "Bob";
@@ -392,10 +398,10 @@ TEST_F(ImportMergeTest, WithoutCommitOrOnAFailureMidImportTheLogIsUnchanged)
     };
     const auto importAll = [&] {
       for (const char* call : {"DL1AA", "DL1BB", "DL1CC"}) {
-        TADIFRecord record = BaseRecord();
+        TTagMap record = BaseRecord();
         record["CALL"] = call;
         FillSlots(record);
-        merge->AddImportedQSOToLog(0, nullptr, 0);
+        merge->AddImportedQSOToLog(Slots(), 0, nullptr, 0);
       }
       merge->Commit();
     };
@@ -411,9 +417,9 @@ TEST_F(ImportMergeTest, WithoutCommitOrOnAFailureMidImportTheLogIsUnchanged)
 TEST_F(ImportMergeTest, ServiceRecordConfirmsTheNearestQSO)
 {
   // A downloaded record at 12:34 and logged QSOs 10 and 20 minutes away.
-  TADIFRecord q10 = BaseRecord();
+  TTagMap q10 = BaseRecord();
   q10["TIME_ON"] = "1244";
-  TADIFRecord q20 = BaseRecord();
+  TTagMap q20 = BaseRecord();
   q20["TIME_ON"] = "1214";
   q20["GRIDSQUARE"] = "FN42";
   Import({q20, q10});
@@ -438,14 +444,14 @@ TEST_F(ImportMergeTest, ServiceRecordConfirmsTheNearestQSO)
     options.HasImportWindow = true;
     options.ImportType = c.ImportType;
     auto merge = NewMerge(options);
-    TADIFRecord record = BaseRecord();
+    TTagMap record = BaseRecord();
     record["TIME_ON"] = "123400";
     record["GRIDSQUARE"] = "FN42AA";
     if (!c.QSLRcvd.isEmpty()) {
       record["QSL_RCVD"] = c.QSLRcvd;
     }
     FillSlots(record);
-    EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(0, nullptr, 0));
+    EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(Slots(), 0, nullptr, 0));
     merge->Commit();
     TLogRecord near;
     TLogRecord far;
@@ -461,7 +467,7 @@ TEST_F(ImportMergeTest, ServiceRecordConfirmsTheNearestQSO)
 
 TEST_F(ImportMergeTest, ServiceRecordWithoutQSOIsListedOrInserted)
 {
-  TADIFRecord record = BaseRecord();
+  TTagMap record = BaseRecord();
   const QByteArray raw = RawText(record);
   TImportOptions options;
   options.HasImportWindow = true;
@@ -469,7 +475,7 @@ TEST_F(ImportMergeTest, ServiceRecordWithoutQSOIsListedOrInserted)
   {
     auto merge = NewMerge(options);
     FillSlots(record);
-    EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(0, raw.constData(), int(raw.size())));
+    EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(Slots(), 0, raw.constData(), int(raw.size())));
     merge->Commit();
     EXPECT_EQ(merge->Counters.TotalRecords, 1);
   }
@@ -479,7 +485,7 @@ TEST_F(ImportMergeTest, ServiceRecordWithoutQSOIsListedOrInserted)
   options.AddQSO = true;
   auto merge = NewMerge(options);
   FillSlots(record);
-  EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(0, raw.constData(), int(raw.size())));
+  EXPECT_TRUE(merge->ConfirmQSOFromServiceRecord(Slots(), 0, raw.constData(), int(raw.size())));
   merge->Commit();
   EXPECT_EQ(QSOCount(), 1);
 }
@@ -489,14 +495,14 @@ TEST_F(ImportMergeTest, AbortStopsTheWalk)
   auto merge = NewMerge();
   merge->Hooks.Aborted = [] { return true; };
   FillSlots(BaseRecord());
-  EXPECT_FALSE(merge->AddImportedQSOToLog(0, nullptr, 0));
+  EXPECT_FALSE(merge->AddImportedQSOToLog(Slots(), 0, nullptr, 0));
   EXPECT_EQ(merge->Counters.TotalRecords, 0);
 }
 
 TEST_F(ImportMergeTest, DupeCheckComparesAsTheLogDoesWithTheLoggedAndTheImportedQSOs)
 {
   // Logged before the import.
-  TADIFRecord logged = BaseRecord();
+  TTagMap logged = BaseRecord();
   logged["CALL"] = "k1abc";
   logged["NOTES"] = "logged";
   Import({logged});
@@ -504,9 +510,9 @@ TEST_F(ImportMergeTest, DupeCheckComparesAsTheLogDoesWithTheLoggedAndTheImported
   // after other QSOs, when the import has read the log into its index.
   for (int before : {0, 100}) {
     SCOPED_TRACE(before);
-    std::vector<TADIFRecord> records;
+    std::vector<TTagMap> records;
     for (int i = 0; i < before; ++i) {
-      TADIFRecord other = BaseRecord();
+      TTagMap other = BaseRecord();
       other["CALL"] = "DL" + QByteArray::number(i) + "X";
       records.push_back(other);
     }
@@ -515,22 +521,22 @@ TEST_F(ImportMergeTest, DupeCheckComparesAsTheLogDoesWithTheLoggedAndTheImported
   }
 }
 
-void ImportMergeTest::ExpectDupesOfLoggedAndImportedQSOs(std::vector<TADIFRecord> Records)
+void ImportMergeTest::ExpectDupesOfLoggedAndImportedQSOs(std::vector<TTagMap> Records)
 {
   const qint64 logged = QSOCount();
   const int others = int(Records.size());
   TImportOptions options;
   options.HasImportWindow = true;
   options.CheckForDoubleQSO = true;
-  TADIFRecord sameInOtherCase = BaseRecord();
+  TTagMap sameInOtherCase = BaseRecord();
   sameInOtherCase["BAND"] = "20m";
   sameInOtherCase["MODE"] = "cw";
   sameInOtherCase["TIME_ON"] = "123459";  // seconds do not count
-  TADIFRecord otherDay = BaseRecord();
+  TTagMap otherDay = BaseRecord();
   otherDay["QSO_DATE"] = "20240316";
-  TADIFRecord otherMode = BaseRecord();
+  TTagMap otherMode = BaseRecord();
   otherMode["MODE"] = "SSB";
-  TADIFRecord otherCall = BaseRecord();
+  TTagMap otherCall = BaseRecord();
   otherCall["CALL"] = "K1ABD";
   // The second otherDay is a duplicate of the QSO this import inserted.
   Records.insert(Records.end(), {sameInOtherCase, otherDay, otherMode, otherCall, otherDay});
@@ -547,9 +553,9 @@ void ImportMergeTest::ExpectDupesOfLoggedAndImportedQSOs(std::vector<TADIFRecord
 // still on their way to the table found.
 TEST_F(ImportMergeTest, QSOsOfOneImportAreStoredAsIfImportedOneByOne)
 {
-  std::vector<TADIFRecord> records;
+  std::vector<TTagMap> records;
   for (int i = 0; i < 27; ++i) {
-    TADIFRecord record = BaseRecord();
+    TTagMap record = BaseRecord();
     record["CALL"] = "DL" + QByteArray::number(i % 9) + "AB";
     record["TIME_ON"] = QByteArray::number(1000 + i);
     if (i % 2 == 0) {
@@ -577,7 +583,7 @@ TEST_F(ImportMergeTest, QSOsOfOneImportAreStoredAsIfImportedOneByOne)
   const TImportCounters together = Import(records, options);
   FModule->CreateTable("Log2");
   ASSERT_TRUE(FModule->SetLogName("Log2"));
-  for (const TADIFRecord& record : records) {
+  for (const TTagMap& record : records) {
     Import({record}, options);
   }
   EXPECT_EQ(together.AddRecords, 24);
@@ -605,9 +611,9 @@ TEST_F(ImportMergeTest, AQSOTheTableRefusesIsLeftOutAndTheOthersGoIn)
 {
   FModule->LogConnection.Execute("CREATE TRIGGER Refuse BEFORE INSERT ON Log1 WHEN NEW.Call = 'DL7AB'"
                                  " BEGIN SELECT RAISE(FAIL, 'refused for the test'); END");
-  std::vector<TADIFRecord> records;
+  std::vector<TTagMap> records;
   for (int i = 0; i < 25; ++i) {
-    TADIFRecord record = BaseRecord();
+    TTagMap record = BaseRecord();
     record["CALL"] = "DL" + QByteArray::number(i % 10) + "AB";
     record["TIME_ON"] = QByteArray::number(1000 + i);
     records.push_back(record);
@@ -656,7 +662,7 @@ protected:
 
 TEST_F(EntryRecordTest, RecordIsSavedThroughTheEntryWithItsLinesAndTheRecordsValues)
 {
-  EXPECT_TRUE(AddADIFRecordThroughEntry(0, nullptr, 0));  // no entry window: nothing
+  EXPECT_TRUE(AddADIFRecordThroughEntry(Slots(), 0, nullptr, 0));  // no entry window: nothing
   EXPECT_TRUE(FSteps.isEmpty());
 
   SetQSOEntryRecordHooks(FakeEntry());
@@ -668,7 +674,7 @@ TEST_F(EntryRecordTest, RecordIsSavedThroughTheEntryWithItsLinesAndTheRecordsVal
              {"GRIDSQUARE", "jo62qm"},
              {"RST_SENT", "57"},
              {"NOTES", "via DM780"}});
-  EXPECT_TRUE(AddADIFRecordThroughEntry(0, nullptr, 0));
+  EXPECT_TRUE(AddADIFRecordThroughEntry(Slots(), 0, nullptr, 0));
   EXPECT_EQ(FSteps, QStringList({"begin", "new", "entry DL1ABC", "post", "end"}));
   EXPECT_EQ(Field(FPosted, "Call").toString(), "DL1ABC");
   EXPECT_EQ(Field(FPosted, "DateQSO").toInt(), Day(2024, 3, 15));
@@ -685,7 +691,7 @@ TEST_F(EntryRecordTest, RecordIsSavedThroughTheEntryWithItsLinesAndTheRecordsVal
   // Without FREQ and MODE the radio's are taken.
   FSteps.clear();
   FillSlots({{"CALL", "K1ABC"}, {"QSO_DATE", "20240315"}, {"TIME_ON", "1234"}});
-  AddADIFRecordThroughEntry(0, nullptr, 0);
+  AddADIFRecordThroughEntry(Slots(), 0, nullptr, 0);
   EXPECT_DOUBLE_EQ(Field(FPosted, "Freq").toDouble(), 7.012);
   EXPECT_EQ(Field(FPosted, "BandADIF").toString(), "40M");
   EXPECT_EQ(Field(FPosted, "Mode").toString(), "CW");
@@ -697,7 +703,7 @@ TEST_F(EntryRecordTest, AFailedSaveIsShownAndTheEntryIsRestored)
   hooks.PostQSO = [](TLogRecord&) { throw TSqlError("disk I/O error", 10); };
   SetQSOEntryRecordHooks(hooks);
   FillSlots(BaseRecord());
-  EXPECT_TRUE(AddADIFRecordThroughEntry(0, nullptr, 0));
+  EXPECT_TRUE(AddADIFRecordThroughEntry(Slots(), 0, nullptr, 0));
   EXPECT_EQ(FSteps.last(), "end");
   EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("disk I/O error"));
 }

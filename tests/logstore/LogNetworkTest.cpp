@@ -5,7 +5,6 @@
 
 #include "Utils/SocketThreads.h"
 #include "Utils/ThreadHelper.h"
-#include "logstore/ADIFReader.h"
 #include "logstore/LogNetwork.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/support/RigctldPeer.h"
@@ -15,9 +14,21 @@
 #include <QFile>
 #include <QProcess>
 
+#include <gmock/gmock.h>
+
+#include <thread>
+
 namespace {
 
 const QByteArray NewQSO = "<CALL:5>K1ABC <QSO_DATE:8>20240315 <TIME_ON:4>1000 <BAND:3>20M <MODE:2>CW <EOR>";
+
+// The N-th of a run of distinct QSOs, a minute apart.
+QByteArray QSOOf(int N)
+{
+  const QByteArray time = QByteArray::number(N / 60 % 24 * 100 + N % 60).rightJustified(4, '0');
+  const QByteArray date = "202403" + QByteArray::number(10 + N / 1440);
+  return "<CALL:5>K1ABC <QSO_DATE:8>" + date + " <TIME_ON:4>" + time + " <BAND:3>20M <MODE:2>CW <EOR>";
+}
 
 class LogNetworkTest : public TLogStoreTest {
 protected:
@@ -33,7 +44,6 @@ protected:
   void TearDown() override
   {
     StopLogNetwork();
-    ClearADIFValues();
     AppState = asCreated;
     TLogStoreTest::TearDown();
   }
@@ -83,8 +93,8 @@ TEST_F(LogNetworkTest, AnInvalidInterfaceListensOnLoopback)
   StopLogNetwork();
 }
 
-// A listed station's new QSO is inserted (a second time too: no duplicate
-// check here); a refresh to a station that is no common base, a datagram of
+// A listed station's new QSO is inserted once (sent again, it is a
+// duplicate); a refresh to a station that is no common base, a datagram of
 // an unlisted sender and one of another program change nothing. A station
 // that cannot be reached is reported and the next one still gets the QSO.
 TEST_F(LogNetworkTest, ListedStationsWriteOthersDoNot)
@@ -101,8 +111,8 @@ TEST_F(LogNetworkTest, ListedStationsWriteOthersDoNot)
   EXPECT_EQ(QSOCount(), 1);
   EXPECT_TRUE(TestMessages().AllText().contains("255.255.255.255"));
   SendLogNetworkMessage(lnmNewQSO, NewQSO);
-  WaitForCount(2);
-  EXPECT_EQ(QSOCount(), 2);
+  ASSERT_TRUE(WaitForCondition(10000, [] { return LogNetworkCounters().Dupes == 1; }));
+  EXPECT_EQ(QSOCount(), 1);
 
   const QByteArray datagram = LogNetworkDatagram(false, lnmNewQSO, NewQSO);
   EXPECT_FALSE(LogNetworkReadSynch(*FModule, LogNetworkAllowedSenders(), "192.0.2.7", datagram));
@@ -110,9 +120,48 @@ TEST_F(LogNetworkTest, ListedStationsWriteOthersDoNot)
   SendUDPDatagram("127.0.0.1", FPort, "", 0);
   EXPECT_FALSE(LogNetworkReadSynch(*FModule, LogNetworkAllowedSenders(), "127.0.0.1", "hello"));
   // The listener still takes the listed station's QSOs after those.
-  SendLogNetworkMessage(lnmNewQSO, NewQSO);
-  WaitForCount(3);
-  EXPECT_EQ(QSOCount(), 3);
+  SendLogNetworkMessage(lnmNewQSO, QSOOf(1));
+  WaitForCount(2);
+  EXPECT_EQ(QSOCount(), 2);
+}
+
+// A burst of datagrams sent while the log writes is read off the socket at
+// once and every QSO stored, in small transactions; a QSO without a valid
+// call is counted as refused and reported, not dropped without a word.
+TEST_F(LogNetworkTest, BurstIsStoredWholeAndRefusalsAreCounted)
+{
+  constexpr int Burst = 3000;
+  WriteClients("127.0.0.1;" + QByteArray::number(FPort) + ";False\r\n");
+  FSettings->WriteBool("Network", "GetMessages", true);
+  FSettings->WriteInteger("Network", "GetPort", FPort);
+  FSettings->WriteInteger("Network", "Interface", 1);
+  StartLogNetwork(*FModule);
+  ASSERT_TRUE(WaitForCondition(5000, [] { return LogNetworkListening(); }));
+
+  // The sender goes on while the main thread writes; it only lets the
+  // listener's reading fall no more than 100 datagrams behind, which any
+  // socket buffer holds, so the count below does not hang on how busy the
+  // machine is.
+  std::thread sender([this] {
+    for (int i = 0; i < Burst; ++i) {
+      const QByteArray datagram = LogNetworkDatagram(false, lnmNewQSO, QSOOf(i));
+      SendUDPDatagram("127.0.0.1", FPort, datagram.constData(), int(datagram.size()));
+      if (i % 100 == 99) {
+        WaitForCondition(10000, [i] { return LogNetworkCounters().Received >= i + 1 - 100; });
+      }
+    }
+    const QByteArray bad =
+        LogNetworkDatagram(false, lnmNewQSO, "<CALL:3>??? <QSO_DATE:8>20240315 <TIME_ON:4>1000 <EOR>");
+    SendUDPDatagram("127.0.0.1", FPort, bad.constData(), int(bad.size()));
+  });
+  QDeadlineTimer deadline(60000);
+  while (LogNetworkCounters().Stored + LogNetworkCounters().Refused < Burst + 1 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  sender.join();
+  EXPECT_EQ(QSOCount(), Burst);
+  EXPECT_EQ(LogNetworkCounters().Refused, 1);
+  EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("were not logged"));
 }
 
 TEST_F(LogNetworkTest, DatagramLayout)

@@ -44,7 +44,8 @@ TEST_F(LogTablesTest, DefaultDatabaseTwoLogsOpenCloseReopen)
               testing::ElementsAre("Log1_CallDateTime_ind", "Log1_Country_ind", "Log1_County_ind", "Log1_DateTime_ind",
                                    "Log1_State_ind"));
   EXPECT_EQ(IndexNamesOf(FModule->LogConnection, "Field Day").size(), 5);
-  EXPECT_EQ(FModule->LogConnection.ColumnNames("Log1").size(), FieldTagCount);
+  // The fields and the column of the fields kept as ADIF text.
+  EXPECT_EQ(FModule->LogConnection.ColumnNames("Log1").size(), FieldTagCount + 1);
 
   ASSERT_TRUE(FModule->SetLogName("log1"));  // letter case of the database wins
   EXPECT_EQ(FModule->LogName(), "Log1");
@@ -117,7 +118,7 @@ TEST_F(LogTablesTest, TheInsertCommandListsEveryFieldWithoutBlanks)
   EXPECT_TRUE(CreateLogTableSQL("Test").startsWith(
       "CREATE TABLE \"Test\"(\"KeyField\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Call\" TEXT COLLATE NOCASE, "
       "\"DateQSO\" REAL, \"TimeQSO\" REAL, \"Freq\" REAL,"));
-  EXPECT_TRUE(CreateLogTableSQL("Test").endsWith("\"User20\" INTEGER NOT NULL DEFAULT 0);"));
+  EXPECT_TRUE(CreateLogTableSQL("Test").endsWith("\"User20\" INTEGER NOT NULL DEFAULT 0, \"ADIFExtra\" TEXT);"));
 }
 
 // A call filter in the default order reads the keys at both ends of its view
@@ -239,10 +240,11 @@ TEST_F(LogTablesTest, OldLogTablesGetTheNewerColumnsAfterOneOldCopy)
 
   TSqlConnection& db = FModule->LogConnection;
   for (const QString& table : {QStringLiteral("OldLog"), QStringLiteral("Second")}) {
-    EXPECT_EQ(db.ColumnNames(table).size(), FieldTagCount) << table.toStdString();
+    EXPECT_EQ(db.ColumnNames(table).size(), FieldTagCount + 1) << table.toStdString();
     EXPECT_EQ(IndexNamesOf(db, table).size(), 5);
   }
-  EXPECT_EQ(db.ColumnNames("Current").size(), 3);  // has HamlogR: left alone
+  // Has HamlogR: only the column of the fields kept as ADIF text is added.
+  EXPECT_EQ(db.ColumnNames("Current"), QStringList({"KeyField", "Call", "HamlogR", "ADIFExtra"}));
   QStringList current = LogIndexNames("Earlier");
   current.sort();
   EXPECT_EQ(IndexNamesOf(db, "Earlier"), current);
