@@ -1,5 +1,6 @@
 #include "app/DigitalTerminalRegistration.h"
 
+#include "Utils/ColorFontText.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/MMTTYEngine.h"
 #include "digital/MMVARIEngine.h"
@@ -8,11 +9,14 @@
 #include "digital/gui/RadioSpectrumForm.h"
 #include "logstore/FieldTags.h"
 #include "station/Trx.h"
+#include "ui/QSOEntryLookup.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
 
 void RegisterDigitalTerminal()
 {
@@ -50,6 +54,16 @@ void RegisterDigitalTerminal()
     TQSOEntryForm* entry = QSOEntryForm();
     if (entry != nullptr && entry->NextCallEdit != nullptr && entry->NextCallEdit->isVisible()) {
       entry->NextCallEdit->SetText(Call);
+    }
+  };
+  // The entry marks its call as a duplicate: the data row's call box shows
+  // the same mark while it holds that call.
+  EntryLookupHooks().ColorDigitalCallBox = [](const QString& EntryCall, quint32 Color) {
+    QLineEdit* call = DigitalForm() != nullptr ? DigitalForm()->DataEdits[0] : nullptr;
+    if (call != nullptr && call->text().compare(EntryCall, Qt::CaseInsensitive) == 0) {
+      QPalette palette = call->palette();
+      palette.setColor(QPalette::Base, ColorToQColor(TColor(Color)));
+      call->setPalette(palette);
     }
   };
   hooks.SetEntryField = [](const QString& FieldName, const QString& Text, bool Append) {

@@ -1,6 +1,8 @@
 #include "app/EntryLogWiring.h"
 #include "app/ContestRegistration.h"
 #include "app/SpotHooks.h"
+#include "contest/gui/ShowAwardForm.h"
+#include "contest/gui/WkdCfmFrame.h"
 
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
@@ -222,8 +224,26 @@ void RegisterLogDataModuleHooks()
   hooks.ReloadPrevQSOLogs = [] {
     TMainForm* mainForm = RunningMainForm();
     if (TGlobalThreadSaveVariable* variables = mainForm != nullptr ? mainForm->GlobalThreadSaveVariable() : nullptr) {
-      variables->ReadPrevQSOLogsForSearch();
+      variables->ReadLogsForSearch();
     }
+  };
+  // The lists that reading refreshes besides the previous-QSO logs: those
+  // of the open worked/confirmed window's frames and of the award window.
+  ContestServices().StatisticFrameLogs = [] {
+    std::vector<QStringList*> lists;
+    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
+      for (TWkdCfmFrame* frame : form->Frames()) {
+        lists.push_back(frame->SelectedLogs());
+      }
+    }
+    return lists;
+  };
+  ContestServices().AwardLogs = []() -> QStringList* {
+    TMainForm* mainForm = RunningMainForm();
+    auto* award = mainForm != nullptr
+                      ? dynamic_cast<TShowAwardForm*>(mainForm->FormVariable(QStringLiteral("ShowAward")).data())
+                      : nullptr;
+    return award != nullptr ? award->SelectedLogs() : nullptr;
   };
   hooks.RerunGridSearch = [] {
     if (TGridForm* grid = GridForm(); grid != nullptr && grid->SearchPanel()->isVisible()) {

@@ -5,6 +5,7 @@
 #include "logstore/QSOSave.h"
 #include "logstore/gui/ImportForm.h"
 #include "online/QSLServices.h"
+#include "logstore/LogMaintenance.h"
 #include "online/gui/DownloadFromServiceForm.h"
 #include "online/gui/SendToThread.h"
 #include "online/gui/UploadToServiceForm.h"
@@ -179,6 +180,7 @@ void RegisterQSLServiceHooks()
   RegisterSenders();
   RegisterDownloads();
   RegisterMenuCommands();
+  LogMaintenanceHooks().CombinedDownloadRunning = CombinedDownloadRunning;
   TMainFormHooks& main = MainFormHooks();
   main.UploadBeforeClose = [](const QString& Service) {
     if (TLogDataModule* module = Module()) {

@@ -143,7 +143,6 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
   MainFormCaption().SetCaption();
   ReadTimeSetup(*Form.MainIni());
   SendToSpotServer(QStringLiteral("SET_TIMEZONEINFO"));
-  CallHook(hooks.ReadQSLStatusKinds);
   FollowQSLStatusKinds(Form, QSLKindsBefore);
   // The spot windows show the spots again under the new settings.
   RecolourSpotsOfCountry(QString());

@@ -670,8 +670,7 @@ TImportMerge::TImportMerge(TLogDataModule& Module, const TImportOptions& Options
       FOwnSeparator(OwnStateCountySeparator(MyData.FCountySeparator))
 {
   if (FOptions.HasImportWindow && FOptions.CheckForDoubleQSO) {
-    FDupes =
-        std::make_unique<TImportDupeIndex>(FModule.LogConnection, FModule.LogName(), [this] { WritePending(); });
+    FDupes = std::make_unique<TImportDupeIndex>(FModule.LogConnection, FModule.LogName(), [this] { WritePending(); });
   }
   ResetInsertParameters();
   FDefaults = FModule.InsertValues;
@@ -1057,9 +1056,9 @@ double TImportMerge::LocatorDistance(const TCountryData& Data)
   auto known = FLocatorDistances.constFind(locator);
   if (known == FLocatorDistances.constEnd()) {
     const QString text = SlotText(*FRecord, Fields().WWLoc);
-    const double distance = IsValidLocator(text) ? GetDistanceFromLocator(text, 0, 0, MyData.HomeCoordinate.Lat,
-                                                                          MyData.HomeCoordinate.Lon)
-                                                 : std::numeric_limits<double>::quiet_NaN();
+    const double distance =
+        IsValidLocator(text) ? GetDistanceFromLocator(text, 0, 0, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon)
+                             : std::numeric_limits<double>::quiet_NaN();
     known = FLocatorDistances.insert(locator, distance);
   }
   if (!std::isnan(*known)) {
@@ -1421,6 +1420,7 @@ TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& T
   TIntakeResult result;
   try {
     TImportMerge merge(Module, IntakeImportOptions());
+    merge.Hooks.AddToCountryStatistic = Module.Hooks.CountIntakeQSO;
     const int callIndex = Fields().Call;
     for (const QByteArray& text : Texts) {
       TADIFReadResult read;
@@ -1458,87 +1458,4 @@ qint64 FindDupeQSO(TLogDataModule& Module, const TLogRecord& Values)
   const qint64 minute = qint64(std::floor(Values[size_t(f.TimeQSO)].toDouble() * 1440 + 1e-6));
   TImportDupeIndex index(Module.LogConnection, Module.LogName(), [] {});
   return index.Find(text(f.Call), text(f.BandADIF), text(f.Mode), qint64(Values[size_t(f.DateQSO)].toDouble()), minute);
-}
-
-// ---- Records through the QSO entry ----------------------------------------------
-
-namespace {
-
-TQSOEntryRecordHooks& EntryRecordHooks()
-{
-  static TQSOEntryRecordHooks hooks;
-  return hooks;
-}
-
-// The slot's text cut to its field's size; upper case where asked.
-QString EntryText(const TADIFRecord& Record, int Index, bool Upper = false)
-{
-  const QString text = CutTextToFieldSize(FieldTags[size_t(Index)].Size, SlotText(Record, Index));
-  return Upper ? text.toUpper() : text;
-}
-
-void FillEntryRecord(const TADIFRecord& Record, TLogRecord& Values, const QString& Call,
-                     const TQSOEntryRecordHooks& Hooks)
-{
-  const TImportFields& f = Fields();
-  Values[size_t(f.Call)] = Call;
-  Values[size_t(f.DateQSO)] = double(ADIFToDate(Slot(Record, f.DateQSO)));
-  Values[size_t(f.TimeQSO)] = ADIFToTime(Slot(Record, f.TimeQSO));
-  const double freq = !Slot(Record, f.Freq).isEmpty() ? ReadFrequency(Record, f.Freq)
-                      : Hooks.RadioTxFreqMHz          ? Hooks.RadioTxFreqMHz()
-                                                      : 0;
-  Values[size_t(f.Freq)] = freq;
-  Values[size_t(f.BandType)] = GetBandFromFreq(freq);
-  Values[size_t(f.BandADIF)] = GetBandADIFFromFreq(freq);
-  Values[size_t(f.Mode)] = !Slot(Record, f.Mode).isEmpty() ? EntryText(Record, f.Mode)
-                           : Hooks.RadioMode               ? Hooks.RadioMode()
-                                                           : QString();
-  const int subMode = GetFieldTagIndex(QStringLiteral("SubMode"));
-  Values[size_t(subMode)] = EntryText(Record, subMode);
-  for (const char* name : {"Name", "QTH", "IOTA", "WWLoc", "RSTS", "RSTR", "Info"}) {
-    const int index = GetFieldTagIndex(QLatin1String(name));
-    if (!Slot(Record, index).isEmpty()) {
-      Values[size_t(index)] = EntryText(Record, index, index == f.WWLoc);
-    }
-  }
-}
-
-}  // namespace
-
-void SetQSOEntryRecordHooks(const TQSOEntryRecordHooks& Hooks)
-{
-  EntryRecordHooks() = Hooks;
-}
-
-bool AddADIFRecordThroughEntry(TADIFRecord& Record, int, const char*, int)
-{
-  const TQSOEntryRecordHooks& hooks = EntryRecordHooks();
-  if (!hooks.PostQSO) {
-    return true;
-  }
-  if (hooks.BeginRecord) {
-    hooks.BeginRecord();
-  }
-  // The entry's handlers come back also when the save fails.
-  const auto end = qScopeGuard([&hooks] {
-    if (hooks.EndRecord) {
-      hooks.EndRecord();
-    }
-  });
-  TLogRecord values;
-  if (hooks.NewRecord) {
-    hooks.NewRecord(values);
-  }
-  const QString call = SlotText(Record, Fields().Call).toUpper();
-  if (hooks.FromQSOEntryToGridForm) {
-    hooks.FromQSOEntryToGridForm(values, call);
-  }
-  FillEntryRecord(Record, values, CutTextToFieldSize(FieldTags[size_t(Fields().Call)].Size, call), hooks);
-  try {
-    hooks.PostQSO(values);
-  } catch (const TSqlError& e) {
-    // A QSO that could not be saved is not dropped without a word.
-    MSG(e.Text(), QStringLiteral("Error save QSO!"), mbOK | mbIconError);
-  }
-  return true;
 }

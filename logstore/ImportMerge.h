@@ -203,39 +203,3 @@ TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& T
 // The smallest KeyField of a QSO of the active log that the duplicate rule
 // finds equal to Values (call, band, mode, day and minute); 0 when none.
 qint64 FindDupeQSO(TLogDataModule& Module, const TLogRecord& Values);
-
-// What the QSO entry window does with a record that arrives through it (ADIF
-// from the DM780 link). The ui registers them while the entry window exists;
-// unset hooks mean there is no entry window.
-struct TQSOEntryRecordHooks {
-  // Before the record: stop the spot display of the spot windows and detach
-  // the log's Call change handler.
-  std::function<void()> BeginRecord;
-  // The defaults of a new QSO (those of LogDataSetNewRecord).
-  std::function<void(TLogRecord& Values)> NewRecord;
-  // The entry copies its entry lines into Values for Call
-  // (TQSOEntryForm.FromQSOEntryToGridForm).
-  std::function<void(TLogRecord& Values, const QString& Call)> FromQSOEntryToGridForm;
-  // The active radio's transmit frequency in MHz and its mode name, for a
-  // record without FREQ or MODE.
-  std::function<double()> RadioTxFreqMHz;
-  std::function<QString()> RadioMode;
-  // Saves the new QSO with the normal before- and after-save actions
-  // (TQSOSave::PostQSO with Inserting); TSqlError when the write fails.
-  std::function<void(TLogRecord& Values)> PostQSO;
-  // After the record, also after a failed save: attach the Call change
-  // handler again, clear the entry's call data, restart the spot display and
-  // let the application process its messages.
-  std::function<void()> EndRecord;
-};
-
-// The hooks of the QSO entry window; empty ones end its registration.
-void SetQSOEntryRecordHooks(const TQSOEntryRecordHooks& Hooks);
-
-// The record handler of ADIF that arrives through the QSO entry (the DM780
-// link): the record becomes a new QSO saved as if entered, with
-// the entry's lines for its call; CALL, QSO_DATE, TIME_ON, FREQ (else the
-// radio's), MODE (else the radio's), SUBMODE and, when given, NAME, QTH,
-// IOTA, GRIDSQUARE, RST_SENT, RST_RCVD and NOTES fill their fields. Does
-// nothing without an entry window. Always true (the walk goes on).
-bool AddADIFRecordThroughEntry(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength);

@@ -57,6 +57,9 @@ struct TLogDataModuleHooks {
   std::function<void()> ReconnectSpots;
   // Load the log's statistics from its rows, or recalculate them.
   std::function<void()> LoadOrRecalcStatistics;
+  // A QSO an intake (decoder link, broadcast, log network) merged into the
+  // log counts in the statistics as a saved QSO does.
+  std::function<void(const TLogRecord& Values)> CountIntakeQSO;
   // LogDataSet was (re)opened: the grid learns it, the entry gets the focus.
   std::function<void()> LogOpened;
   std::function<void()> FocusQSOEntry;

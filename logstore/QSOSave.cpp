@@ -517,7 +517,7 @@ void TQSOSave::WriteQSO(TLogRecord& Values, bool Inserting)
   UpdateLogRow(FModule, Values[0].toLongLong(), Values, fields);
 }
 
-void TQSOSave::LogDataSetAfterPost(const TLogRecord& Values)
+void TQSOSave::CountInStatistics(const TLogRecord& Values)
 {
   const QString band = Text(Values, "BandADIF");
   const double date = Number(Values, "DateQSO");
@@ -533,6 +533,11 @@ void TQSOSave::LogDataSetAfterPost(const TLogRecord& Values)
     const bool contest = FHooks.ContestWindowOpen && FHooks.ContestWindowOpen();
     FHooks.RecalcColorForSpots(contest ? QString() : Text(Values, "Country"));
   }
+}
+
+void TQSOSave::LogDataSetAfterPost(const TLogRecord& Values)
+{
+  CountInStatistics(Values);
   if (DataSetState != dssInsert) {
     if (FHooks.SendLogNetworkMessage) {
       FHooks.SendLogNetworkMessage(2, QByteArray());

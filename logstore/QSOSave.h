@@ -164,6 +164,10 @@ public:
   void SetWriteBusyTimeout(int Milliseconds) { FWriteBusyTimeoutMs = Milliseconds; }
   // The after-save chain for the QSO just written.
   void LogDataSetAfterPost(const TLogRecord& Values);
+  // A new QSO counts in the country and dupe statistics and recolours its
+  // country's spots; the after-save step of every save, and what a QSO that
+  // an intake merged gets.
+  void CountInStatistics(const TLogRecord& Values);
 
   // ---- Field handlers of LogDataSet
   // Country data of the entered call (of the hand-set country's prefix).

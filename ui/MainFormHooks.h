@@ -111,10 +111,8 @@ struct TMainFormHooks {
 
   // ---- Commands of the main form in other units.
   THook UpdateCountryFile;
-  THook ReadQSLStatusKinds;
   // The date, time and frequency display formats of the main settings.
   THook ReadDisplayFormats;
-  THook LayoutButtonPanel;
   THook FillHotKeyList;
   THook StartTimers;
   THook StopTimers;

@@ -45,6 +45,9 @@ struct TShowAwardSources {
 
 class TShowAwardForm : public QWidget {
 public:
+  // The logs the window counts; the program refreshes them from the view
+  // when a log is opened.
+  QStringList* SelectedLogs() { return &FSelectedLogs; }
   TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner = nullptr);
   ~TShowAwardForm() override;
 

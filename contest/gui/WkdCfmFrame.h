@@ -71,6 +71,9 @@ QStringList ChosenBandModeItems(const QStringList& Items, const QString& Section
 
 class TWkdCfmFrame : public QWidget {
 public:
+  // The logs the window counts; the program refreshes them from the view
+  // when a log is opened.
+  QStringList* SelectedLogs() { return &FSelectedLogs; }
   TWkdCfmFrame(const QString& AwardName, TWkdCfmOwner Owner, QWidget* Parent);
   ~TWkdCfmFrame() override;
 

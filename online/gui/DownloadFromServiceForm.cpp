@@ -341,12 +341,23 @@ void ShowDownloadFromService(quint64 Service, QWidget* Parent)
   form.exec();
 }
 
+namespace {
+bool CombinedDownloadActive = false;
+}  // namespace
+
+bool CombinedDownloadRunning()
+{
+  return CombinedDownloadActive;
+}
+
 void ShowCombinedDownload(const QList<quint64>& Services, QWidget* Parent)
 {
+  CombinedDownloadActive = true;
   for (const quint64 service : Services) {
     TDownloadFromServiceForm form(service, Parent);
     form.exec();
   }
+  CombinedDownloadActive = false;
   if (!Services.isEmpty() && QSLDownloadHooks().RecalculateStatistics) {
     QSLDownloadHooks().RecalculateStatistics();
   }

@@ -93,3 +93,6 @@ void ShowDownloadFromService(quint64 Service, QWidget* Parent = nullptr);
 // "Download QSO from": the window of each service marked for the combined
 // download, then the statistics once.
 void ShowCombinedDownload(const QList<quint64>& Services, QWidget* Parent = nullptr);
+// A combined download is between its first window and its one statistics
+// run: the statistics skip the recalculations its windows would start.
+bool CombinedDownloadRunning();

@@ -66,7 +66,6 @@ protected:
     }
     return values;
   }
-
 };
 
 // A real log of another program goes in whole; the same file again is all
@@ -425,7 +424,8 @@ TEST_F(ImportEnginesTest, ExportChoiceRoundTripsThroughImport)
 {
   ASSERT_EQ(Run(importADIF, TestDataFile("adif/farmergreg_Log4OM.adi")).Counters.AddRecords, 122);
   const QString log = FModule->LogName();
-  FModule->LogConnection.Execute("UPDATE " + log + " SET Operator = CASE WHEN KeyField % 3 = 0 THEN 'K1O''X' "
+  FModule->LogConnection.Execute("UPDATE " + log +
+                                 " SET Operator = CASE WHEN KeyField % 3 = 0 THEN 'K1O''X' "
                                  "WHEN KeyField % 3 = 1 THEN 'W2OP' ELSE '' END, SelectField = (KeyField % 2)");
   TExportChoice choice;
   choice.SelectedOnly = true;
@@ -526,6 +526,25 @@ TEST_F(ImportEnginesTest, QSOArrivingDuringAnImportIsStoredAfterItAndBothAreWhol
   EXPECT_EQ(written.Stored, 1);
   EXPECT_EQ(Column("Call").size(), Records + 1);
   EXPECT_EQ(Column("Call").count("K1ABC"), 1);
+}
+
+// A QSO an intake merges counts in the statistics as a saved one does; the
+// same QSO sent again is a duplicate and counts nothing.
+TEST_F(ImportEnginesTest, AnIntakeQSOCountsInTheStatisticsOnce)
+{
+  QStringList counted;
+  FModule->Hooks.CountIntakeQSO = [&counted](const TLogRecord& Values) {
+    counted << Values[size_t(GetFieldTagIndex("Call"))].toString();
+  };
+  const QByteArray intake = "<CALL:5>K1ABC<QSO_DATE:8>20240315<TIME_ON:4>1000<BAND:3>40M<MODE:3>FT8<EOR>";
+  TIntakeResult first;
+  TIntakeResult again;
+  RunLogWrite([&] { first = MergeIntakeADIF(*FModule, {intake}); });
+  RunLogWrite([&] { again = MergeIntakeADIF(*FModule, {intake}); });
+  FModule->Hooks.CountIntakeQSO = nullptr;
+  EXPECT_EQ(first.Stored, 1);
+  EXPECT_EQ(again.Dupes, 1);
+  EXPECT_EQ(counted, QStringList{QStringLiteral("K1ABC")});
 }
 
 // The fields of each record of an ADIF file behind its header, by upper-case

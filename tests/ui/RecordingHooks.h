@@ -91,8 +91,6 @@ inline void RegisterRecordingHooks(const TRecordHook& Record)
     }
   };
   plain(h.UpdateCountryFile, "UpdateCountryFile");
-  plain(h.ReadQSLStatusKinds, "ReadQSLStatusKinds");
-  plain(h.LayoutButtonPanel, "LayoutButtonPanel");
   plain(h.FillHotKeyList, "FillHotKeyList");
   plain(h.StartTimers, "StartTimers");
   plain(h.StopTimers, "StopTimers");

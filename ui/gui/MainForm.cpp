@@ -6,12 +6,12 @@
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
-#include "Utils/ProtectedData.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/PropertyPersistence.h"
+#include "Utils/ProtectedData.h"
 #include "Utils/SystemInfo.h"
 #include "Utils/ThreadHelper.h"
 #include "Utils/UTCTime.h"
@@ -205,7 +205,6 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   if (FSkinState == 0) {
     new TCaptionPanelQZ(this, {wscMinimized, wscMaximizeRestore, wscClose});
   }
-  CallHook(hooks.ReadQSLStatusKinds);
   ReadCountryStatusPriorities(*FMainIni);
   FMessagesForm = new TShowMessagesForm(FDataFolder, FMainIni.get());
   FMessagesForm->PlaceAtFirstShow = [this](QWidget* Form) { PlaceNewForm(Form); };
@@ -239,7 +238,6 @@ void TMainForm::FormCreate(const QStringList& Arguments)
     CallHook(hooks.StartNewVersionCheck);
   }
   CloseStartupWindow();
-  CallHook(hooks.LayoutButtonPanel);
   SetAppState(AppState, asStarting);
   SetAppState(AppState, asRunning);
   CallHook(hooks.InitOfflineCallbooks);
@@ -437,6 +435,7 @@ void TMainForm::CreateQSOSave()
   FQSOSave = std::make_unique<TQSOSave>(
       *FLogDataModule, ReadQSOSaveSettings(*FMainIni, services != nullptr ? *services : noServices), hooks);
   FQSOSave->AttachDataSetHandlers();
+  FLogDataModule->Hooks.CountIntakeQSO = [this](const TLogRecord& Values) { FQSOSave->CountInStatistics(Values); };
   // Long log maintenance (dupe removal, statistics) shows its steps in the
   // wait window, whose break button ends it.
   TLogMaintenanceHooks& maintenance = LogMaintenanceHooks();
