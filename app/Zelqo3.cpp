@@ -41,6 +41,7 @@
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/ProfileMenuCommands.h"
 #include "ui/gui/ProgramMain.h"
+#include "ui/gui/SystemHotKeys.h"
 
 int main(int argc, char** argv)
 {
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
   // Hot keys, and the main menu's commands once the windows and hooks they
   // use are known.
   RegisterMainHotKeyHooks();
+  RegisterSystemHotKeys();
   // The frequency window and the rotators.
   RegisterFreqRotorHooks();
   // The voice keyer and the QSO recorder control.

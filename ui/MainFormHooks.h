@@ -116,6 +116,11 @@ struct TMainFormHooks {
   THook ReadDisplayFormats;
   THook LayoutButtonPanel;
   THook FillHotKeyList;
+  // The system-wide hot keys of the main window: registered when the view's
+  // windows are open (and after the settings dialog), released when the
+  // view closes.
+  THook RegisterHotKeys;
+  THook UnRegisterHotKeys;
   THook StartTimers;
   THook StopTimers;
   // "Select view template:"; true on OK.
