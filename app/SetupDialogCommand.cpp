@@ -26,6 +26,7 @@
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/SetupForm.h"
+#include "ui/gui/SystemHotKeys.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -160,6 +161,7 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
   if (Form.MainIni() != nullptr) {
     ApplySpotSortSetting(*Form.MainIni());
   }
+  RegisterMainGlobalHotKeys();
   CallHook(hooks.StartTimers);
 }
 
@@ -180,7 +182,9 @@ void RunSetupDialog(TMainForm& Form, const QString& Prompt)
       dialog.RestoreSaveActivePage = false;
       dialog.SelectPage(QStringLiteral("GeneralTabSheet"));
     }
+    UnRegisterQSOEntryGlobalHotKeys();
     accepted = dialog.exec() == QDialog::Accepted;
+    RegisterQSOEntryGlobalHotKeys();
     if (accepted) {
       ShowWaitForm(QStringLiteral("Apply Setup..."), false);
       ApplySetup(Form, qslKinds);

@@ -42,6 +42,7 @@
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/ProfileMenuCommands.h"
 #include "ui/gui/ProgramMain.h"
+#include "ui/gui/SystemHotKeys.h"
 
 int main(int argc, char** argv)
 {
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
   RegisterMainHotKeyHooks();
   // The calls queue hands its calls and keys to the entry and the hot keys.
   RegisterCallsQueueHooks();
+  // The system-wide hot keys, where the desktop offers them.
+  RegisterSystemHotKeys();
   // The frequency window and the rotators.
   RegisterFreqRotorHooks();
   // The voice keyer and the QSO recorder control.

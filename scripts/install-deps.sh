@@ -10,6 +10,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev libssl-dev
   libzip-dev zipcmp zipmerge ziptool libxlsxwriter-dev libcurl4-openssl-dev
   libfftw3-dev libasound2-dev fonts-dejavu-core
+  # System-wide hot keys: key grabs on the X11 root window.
+  libxcb1-dev libxcb-keysyms1-dev
   # Real peers and real windows for the tests.
   xvfb xauth xdotool imagemagick libhamlib-utils socat netcat-openbsd hamradio-files
   # Info-ZIP, the independent archive writer and checker of the backup tests.

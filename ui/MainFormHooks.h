@@ -114,6 +114,11 @@ struct TMainFormHooks {
   // The date, time and frequency display formats of the main settings.
   THook ReadDisplayFormats;
   THook FillHotKeyList;
+  // The system-wide hot keys of the main window: registered when the view's
+  // windows are open (and after the settings dialog), released when the
+  // view closes.
+  THook RegisterHotKeys;
+  THook UnRegisterHotKeys;
   THook StartTimers;
   THook StopTimers;
   // "Select view template:"; true on OK.

@@ -7,6 +7,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/IniFileWidgets.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "contest/gui/WkdCfmFrame.h"
 #include "platform/SqliteDatabase.h"
 
@@ -77,6 +78,7 @@ TWWLocMapForm::TWWLocMapForm(QWidget* Owner)
   setObjectName(QStringLiteral("WWLocMapForm"));
   setWindowTitle(tr("WW Locators"));
   setAttribute(Qt::WA_DeleteOnClose);
+  KeepPlaceWhileLocked(this);
   QStringList bands;
   FillBandADIFList(bands, true);
   QStringList modes;

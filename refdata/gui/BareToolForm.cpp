@@ -1,6 +1,7 @@
 #include "refdata/gui/BareToolForm.h"
 
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/WindowPlacement.h"
 
 #include <QAction>
 #include <QMenu>
@@ -8,9 +9,7 @@
 
 bool ToolWindowsLocked()
 {
-  const QWidget* mainForm = ApplicationMainForm();
-  const QAction* lock = mainForm ? mainForm->findChild<QAction*>(QStringLiteral("LockWindowsMenu")) : nullptr;
-  return lock != nullptr && lock->isChecked();
+  return WindowsLocked();
 }
 
 TBareToolForm::TBareToolForm(const QString& Name, TQZIniFile* ViewSettings, QWidget* Parent)

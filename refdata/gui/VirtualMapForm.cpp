@@ -7,6 +7,7 @@
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/HintWindowQZ.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "controls/Rounding.h"
 #include "controls/gui/PanelQZ.h"
 #include "refdata/gui/AzimuthForm.h"
@@ -41,6 +42,7 @@ TVirtualMapForm::TVirtualMapForm(const QString& Name, std::unique_ptr<TMapPictur
 {
   setObjectName(Name);
   setAttribute(Qt::WA_DeleteOnClose);
+  KeepPlaceWhileLocked(this);
   FWorldMapLoaded = LoadWorldMap();
   if (!FWorldMapLoaded) {
     QTimer::singleShot(0, this, &QWidget::close);

@@ -6,6 +6,7 @@
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/HintWindowQZ.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "controls/gui/PanelQZ.h"
 #include "spots/SpotMachine.h"
 #include "spots/gui/BandMapHorizontalForm.h"
@@ -74,6 +75,7 @@ TBandMapBaseForm::TBandMapBaseForm(TBandMapContext Context, TBandMapKind Kind, i
 {
   setObjectName(Name);
   setAttribute(Qt::WA_DeleteOnClose);
+  KeepPlaceWhileLocked(this);
   FBandMapDefaultFont = std::make_shared<TFontQZ>(DefaultFontQZ());
   CreatePanels();
   CreateButtons();

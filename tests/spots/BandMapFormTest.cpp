@@ -4,10 +4,12 @@
 // the band buttons, and drawing while the store changes on another thread.
 
 #include "spots/gui/BandMapForm.h"
+#include "Utils/gui/FormState.h"
 #include "spots/gui/BandMapHorizontalForm.h"
 #include "controls/gui/PanelQZ.h"
 #include "tests/spots/SpotIntakeTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -328,6 +330,34 @@ TEST(BandMapButtonCaption, RoundedAtCreationCutWhileFollowing)
   button.ButtonFreq = 14260000;
   EXPECT_EQ(FreqButtonCaption(button), QStringLiteral("14.3"));
   EXPECT_EQ(FreqButtonTarget(button), 14260000u);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's "Lock windows" holds both kinds of band map in place.
+TEST_F(BandMapFormTest, LockedBandMapsCannotBeMovedOrResized)
+{
+  QWidget main;
+  auto* lock = new QAction(&main);
+  lock->setObjectName(QStringLiteral("LockWindowsMenu"));
+  lock->setCheckable(true);
+  lock->setChecked(true);
+  SetApplicationMainForm(&main);
+  for (TBandMapBaseForm* form : std::initializer_list<TBandMapBaseForm*>{&Vertical(), &Horizontal()}) {
+    const QRect place = form->geometry();
+    form->move(form->pos() + QPoint(50, 40));
+    form->resize(form->size() + QSize(30, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(form->geometry(), place) << form->objectName().toStdString();
+  }
+  lock->setChecked(false);
+  const QPoint moved = Vertical().pos() + QPoint(50, 40);
+  Vertical().move(moved);
+  QApplication::processEvents();
+  EXPECT_EQ(Vertical().pos(), moved);
+  SetApplicationMainForm(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -187,6 +188,29 @@ TEST_F(MainHotKeysTest, LockWindowsKeepsTheMainWindowInPlace)
   FForm->move(place + QPoint(40, 30));
   QApplication::processEvents();
   EXPECT_EQ(FForm->pos(), place + QPoint(40, 30));
+}
+
+}  // namespace
+
+namespace {
+
+// The window factory gives a window its snapping from "Sticky Windows".
+TEST_F(MainHotKeysTest, StickyWindowsMakesTheOpenedWindowsSnapToTheScreenEdges)
+{
+  Start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QPoint nearCorner = screen.topLeft() + QPoint(6, 5);
+  for (const bool sticky : {true, false}) {
+    CloseWindow("Grid", "GridMenu");
+    FForm->MainIni()->WriteBool(QStringLiteral("MainSetup"), QStringLiteral("StickyWindows"), sticky);
+    FForm->WindowMenuClick(QStringLiteral("GridMenu"));
+    QApplication::processEvents();
+    QWidget* grid = Window("Grid");
+    ASSERT_NE(grid, nullptr);
+    grid->move(nearCorner);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->frameGeometry().topLeft(), sticky ? screen.topLeft() : nearCorner) << sticky;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "Utils/gui/LanguageLoader.h"
 #include "Utils/gui/WaitForm.h"
 #include "Utils/gui/WindowHelpers.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "contest/PluginHost.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/BackupArchive.h"
@@ -1003,6 +1004,7 @@ bool TMainForm::DressForm(QWidget* Form, const QString& Name, TFormCreateParams 
     KeepFormState(Form, FViewIni.get());
   }
   Form->setProperty("ZelqoDressed", true);
+  SetScreenSnap(Form, FMainIni->ReadBool(MainSetup, QStringLiteral("StickyWindows"), false));
   if ((Params & fcpTranslate) != 0) {
     LoadLanguageFile(Form, LanguageFileName(), false);
   }
@@ -1153,6 +1155,7 @@ void TMainForm::RestoreView()
   FLogDataModule->RestoreFromViewFile();
   CreateCWForm();
   RestoreViewWindows();
+  CallHook(hooks.RegisterHotKeys);
   CallHook(hooks.RestoreTrx, atStartup);
   AddStartupMessage(QStringLiteral("Init Log CAT/PTT"));
   CallHook(hooks.MapPrograms, true);
@@ -1246,6 +1249,7 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
     ReportStep(QStringLiteral("Stop spots"));
     CallHook(hooks.StopSpots);
     ReportStep(QStringLiteral("UnRegisterHotKeys"));
+    CallHook(hooks.UnRegisterHotKeys);
     ReportStep(QStringLiteral("LogDataModule.SaveToViewFile"));
     FLogDataModule->SaveToViewFile();
     ReportStep(QStringLiteral("Close winwows..."));

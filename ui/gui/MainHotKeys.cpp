@@ -4,6 +4,7 @@
 #include "Utils/ThreadHelper.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "controls/gui/EditQZ.h"
 #include "platform/MessageBus.h"
 #include "station/Trx.h"
@@ -131,9 +132,8 @@ bool OpenWindowByMenu(const QString& MenuName)
   return true;
 }
 
-// With the program's hot keys on (HotKeys/UseHotKeys), Pause, Print Screen,
-// Scroll Lock and the keypad's *, + and - run the text command kept for
-// them in the main settings; true when the key had one.
+}  // namespace
+
 bool RunKeyTextCommand(quint16 Key)
 {
   static const std::pair<quint16, const char*> keys[] = {{19, "PAUSE"}, {44, "SNAPSHOT"},  {106, "MULTIPLY"},
@@ -152,6 +152,8 @@ bool RunKeyTextCommand(quint16 Key)
   }
   return false;
 }
+
+namespace {
 
 // 12: the log window's search panel, the window opened first.
 bool FindQSO()
@@ -283,6 +285,7 @@ private:
     }
     if (IsAppRunning(AppState) && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier)) {
       const QPoint delta = Event->pos() - Event->oldPos();
+      const TScreenSnapPause keepDistances;
       for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != MainForm && window->isVisible() && window->property("ZelqoDressed").toBool()) {
           window->move(window->pos() + delta);

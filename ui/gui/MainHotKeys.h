@@ -31,6 +31,11 @@ TAppMessageHooks& AppMessageHooks();
 
 void RegisterMainHotKeyHooks();
 
+// With the program's hot keys on (HotKeys/UseHotKeys), Pause, Print Screen,
+// Scroll Lock and the keypad's *, + and - (virtual key codes) run the text
+// command kept for them in the main settings; true when the key had one.
+bool RunKeyTextCommand(quint16 Key);
+
 // The main form's key handler: routes one key (Qt key code and modifiers)
 // that reached it from Sender; true when the key was used up.
 bool FormKeyDown(QObject* Sender, const QKeyEvent& Event);

@@ -1,0 +1,32 @@
+#pragma once
+// How tool windows keep their place: the main window's "Lock windows" item
+// holds them where they are (a move or resize while it is checked is put
+// back), and "Sticky Windows" makes a moved window snap to the edges of its
+// screen and of the program's other windows when it comes within
+// `SnapDistance` pixels of one. Both watch the window's own move and resize
+// events, so they act whoever moves it: the window manager, a drag of the
+// window's own, a restored place. A hidden window is never held or snapped,
+// so a window takes its stored place before it is shown. Main thread only.
+
+class QWidget;
+
+constexpr int SnapDistance = 10;
+
+// True while the main window's "Lock windows" item is checked.
+bool WindowsLocked();
+
+// Window refuses to be moved or resized while the windows are locked.
+void KeepPlaceWhileLocked(QWidget* Window);
+
+// Switches Window's snapping to the screen and window edges on or off.
+void SetScreenSnap(QWidget* Window, bool On);
+
+// No window snaps while one exists: the main window takes the tool windows
+// along when it moves, each by the same distance.
+class TScreenSnapPause {
+public:
+  TScreenSnapPause();
+  ~TScreenSnapPause();
+  TScreenSnapPause(const TScreenSnapPause&) = delete;
+  TScreenSnapPause& operator=(const TScreenSnapPause&) = delete;
+};
