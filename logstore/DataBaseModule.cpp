@@ -206,7 +206,7 @@ void TDataBaseModule::DataModuleDestroy()
   SubModesDataSet = TSqlStatement();
   CallMemberDataSet = TSqlStatement();
   UserDataBaseDataSet = TSqlStatement();
-  StateCountySeparatorDataSet = TSqlStatement();
+  StateCountySeparators.reset();
   DataBaseConnection.Close();
   UserDataBaseConnection.Close();
   MasterDatConnection.Close();

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // The services a call uses, in the order of the three user list files.
 struct TUserOf {
@@ -44,7 +45,9 @@ public:
   // Statements of other windows on the module's connections; none of their own.
   TSqlStatement UserDataBaseDataSet;
   TSqlStatement CallMemberDataSet;
-  TSqlStatement StateCountySeparatorDataSet;
+  // Main prefix (upper case) -> the state/county separator of the entity;
+  // read at the first look-up.
+  std::optional<QHash<QString, QString>> StateCountySeparators;
   // 8-bit call -> services; filled by InitUsersList.
   QHash<QByteArray, TUserOf> UserList;
 

@@ -102,8 +102,9 @@ void GetCountyCodeList(const QString& MainPref, const QString& State, QStringLis
 }
 
 // The entities with a separator are few and asked for often (every exported
-// QSO, every station data load), so the one list query stays prepared in the
-// module, which drops it with its connection.
+// QSO of another country than the one before, every station data load): the
+// list is read once per connection into the module, which drops it with its
+// connection. A query per QSO made a 20,000-QSO export take seconds.
 void GetStateCountySeparator(const QString& MainPref, QString& Sep)
 {
   Sep.clear();
@@ -111,18 +112,17 @@ void GetStateCountySeparator(const QString& MainPref, QString& Sep)
   if (MainPref.isEmpty() || ReferenceConnection() == nullptr) {
     return;
   }
-  TSqlStatement& list = module->StateCountySeparatorDataSet;
-  if (!list.IsValid()) {
-    list = module->DataBaseConnection.Prepare(QLatin1String(SeparatorListSql));
-  }
-  list.Reset();
-  while (list.Step()) {
-    if (list.ColumnText(1).compare(MainPref, Qt::CaseInsensitive) == 0) {
-      Sep = list.ColumnText(0);
-      break;
+  if (!module->StateCountySeparators) {
+    QHash<QString, QString>& separators = module->StateCountySeparators.emplace();
+    TSqlStatement list = module->DataBaseConnection.Prepare(QLatin1String(SeparatorListSql));
+    while (list.Step()) {
+      const QString mainPref = list.ColumnText(1).toUpper();
+      if (!separators.contains(mainPref)) {
+        separators.insert(mainPref, list.ColumnText(0));
+      }
     }
   }
-  list.Reset();
+  Sep = module->StateCountySeparators->value(MainPref.toUpper());
 }
 
 TSqlStatement OpenStateDataSet(const QString& MainPref)

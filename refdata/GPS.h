@@ -36,9 +36,10 @@ using TErrEvent = std::function<void(TGPS& Sender, const QString& ErrMsg)>;
 using TGPSNotifyEvent = std::function<void(TGPS& Sender)>;
 
 // The line settings of the "GPS setup" window, as list indices (the serial
-// port's enumeration ordinals).
+// port's enumeration ordinals). The port is a device of /dev: a USB GPS
+// mouse is ttyUSB0.
 struct TGPSPortSettings {
-  QString PortName = QStringLiteral("COM1");
+  QString PortName = QStringLiteral("ttyUSB0");
   int BaudRate = 5;  // 4800
   int DataBits = 3;  // 8
   int Parity = 0;

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -210,6 +211,15 @@ std::vector<TTelnetServerRow> ParseServerListCsv(const QString& Text)
     rows.push_back(row);
   }
   return rows;
+}
+
+std::vector<TTelnetServerRow> PresetClusterNodes(const QString& ProgramFolder)
+{
+  QFile file(QDir(ProgramFolder).filePath(QStringLiteral("DATA/ClusterNodes.csv")));
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {};
+  }
+  return ParseServerListCsv(QString::fromUtf8(file.readAll()));
 }
 
 QString ServerListCsv(const std::vector<TTelnetServerRow>& Rows)

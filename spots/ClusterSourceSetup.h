@@ -46,6 +46,10 @@ QString ServerListCsv(const std::vector<TTelnetServerRow>& Rows);
 // Sets the table's fields and opens it empty.
 void OpenEmptyServerTable(TVolgaTable& Table);
 void OpenEmptyScriptTable(TVolgaTable& Table);
+// The public cluster nodes shipped in <ProgramFolder>/DATA/ClusterNodes.csv
+// (the exchange format above), which a connection's first server list
+// starts with; none when the file is missing.
+std::vector<TTelnetServerRow> PresetClusterNodes(const QString& ProgramFolder);
 // The table's rows in table order.
 std::vector<TTelnetServerRow> ServerTableRows(TVolgaTable& Table);
 // Appends the rows, not marked Use.

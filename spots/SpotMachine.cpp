@@ -201,7 +201,34 @@ void TSpotMachine::SendCommandToTelnet(const QString& Text, quint8 Source)
   SendCommand(QStringLiteral("TELNETCMD=") + QString::number(Source) + u'\n' + Text);
 }
 
+// The "Use" setting of a source: whether the program connects it.
+static QString SourceUseKey(int Source)
+{
+  return Source == cWWWClusterSource ? QStringLiteral("WWWCluster_Use") : TelnetSettingKey(Source, "Use");
+}
+
 void TSpotMachine::Connect(int Source)
+{
+  RememberSourceUse(Source, true);
+  SendConnect(Source);
+}
+
+void TSpotMachine::Disconnect(int Source)
+{
+  RememberSourceUse(Source, false);
+  SendDisconnect(Source);
+}
+
+void TSpotMachine::RememberSourceUse(int Source, bool Use)
+{
+  const std::unique_ptr<TQZIniFile> file = CreateMachineSetupFile();
+  if (file->ReadBool(SpotMachineSection, SourceUseKey(Source), false) != Use) {
+    file->WriteBool(SpotMachineSection, SourceUseKey(Source), Use);
+    file->SaveAnyWay();
+  }
+}
+
+void TSpotMachine::SendConnect(int Source)
 {
   if (Source == cWWWClusterSource) {
     SendCommand(QStringLiteral("CONNECT_WWW"));
@@ -210,7 +237,7 @@ void TSpotMachine::Connect(int Source)
   }
 }
 
-void TSpotMachine::Disconnect(int Source)
+void TSpotMachine::SendDisconnect(int Source)
 {
   if (Source == cWWWClusterSource) {
     SendCommand(QStringLiteral("DISCONNECT_WWW"));
@@ -264,7 +291,7 @@ void TSpotMachine::CloseConnect()
   FRefreshSpotsTimer.stop();
   FReadSpotThread.reset();
   for (const int source : {cWWWClusterSource, 1, 2, 3}) {
-    Disconnect(source);
+    SendDisconnect(source);
   }
 }
 
@@ -284,12 +311,9 @@ void TSpotMachine::ConnectTimerTimer()
   }
   FConnectTimer.stop();
   const std::unique_ptr<TQZIniFile> file = CreateMachineSetupFile();
-  if (file->ReadBool(SpotMachineSection, QStringLiteral("WWWCluster_Use"), false)) {
-    Connect(cWWWClusterSource);
-  }
-  for (int n = 1; n <= 3; ++n) {
-    if (file->ReadBool(SpotMachineSection, TelnetSettingKey(n, "Use"), false)) {
-      Connect(n);
+  for (const int source : {cWWWClusterSource, 1, 2, 3}) {
+    if (file->ReadBool(SpotMachineSection, SourceUseKey(source), false)) {
+      SendConnect(source);
     }
   }
   SetXMLTarget({BroadcastSettings.Spot_Send_N1MM, BroadcastSettings.SpotAddress_Send_N1MM,

@@ -141,7 +141,9 @@ public:
   void SendCommandToTelnet(const QString& Text, quint8 Source);
   // The spot server opens its spotter collector window.
   void ShowSpotterCollector();
-  // n 1-3: telnet connection n; 4: the web cluster.
+  // The operator's connect and disconnect of a source (n 1-3: telnet
+  // connection n; 4: the web cluster): its "Use" setting follows, so the
+  // next start connects again what was connected at the end.
   void Connect(int Source);
   void Disconnect(int Source);
   // The set-up commands of every source from the settings file.
@@ -163,6 +165,9 @@ private:
   void RefreshSpotsTimerTimer();
   void PauseAndClear(TSpotsCall& Store, const std::function<void()>& ClearWindow);
   void SendCommand(const QString& Command);
+  void SendConnect(int Source);
+  void SendDisconnect(int Source);
+  void RememberSourceUse(int Source, bool Use);
   void ReapLocalSpotThreads();
 
   const QString FDataFolder;

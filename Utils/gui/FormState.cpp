@@ -29,6 +29,8 @@ const QString OntopMenuName = QStringLiteral("OntopMenu");
 const QString OntopMenuCaptionPanelName = QStringLiteral("OntopMenuCaptionPanel");
 // Set on a window while SetFormStyleQuiet re-shows it.
 const char* const StyleChangingProperty = "FormStyleChanging";
+// Set once the window's close takes its menu check off.
+const char* const CloseWatchedProperty = "FormCloseWatched";
 const char* const OnTopClickProperty = "OnTopClick";
 // A window is moved back when its edge lies this close to the screen's end.
 constexpr int OffScreenMargin = 20;
@@ -190,8 +192,42 @@ void ApplyStaysOnTop(QWidget* Form, bool TopMost)
   }
 }
 
+// Takes the main form's menu check of a window off when the window closes,
+// by its close button, Escape or any other way, so that the view does not
+// reopen at the next start a window the operator closed.
+class TFormCloseWatcher : public QObject {
+public:
+  explicit TFormCloseWatcher(QWidget* Form) : QObject(Form) { Form->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    auto* form = static_cast<QWidget*>(Watched);
+    if (form->property(StyleChangingProperty).toBool()) {
+      return false;
+    }
+    if (Event->type() == QEvent::Close) {
+      FClosing = true;
+    } else if (Event->type() == QEvent::Hide && FClosing) {
+      FClosing = false;
+      SyncFormMenuChecks(form, false);
+    } else if (Event->type() == QEvent::Show) {
+      FClosing = false;
+    }
+    return false;
+  }
+
+private:
+  // A close is under way: the next hide is the window closing.
+  bool FClosing = false;
+};
+
 void CreateAction(QWidget* Form, TQZIniFile* IniFile, const QStringList& PropList, const TOnTopClick& OnTopClick)
 {
+  if (!Form->property(CloseWatchedProperty).toBool()) {
+    Form->setProperty(CloseWatchedProperty, true);
+    new TFormCloseWatcher(Form);
+  }
   if (IniFile != nullptr && !PropList.isEmpty()) {
     GuardStep(QStringLiteral("CreateForm: Can not RestoreCompProp"), mbIconError,
               [&] { IniFile->RestoreCompProp(Form, PropList); });
@@ -245,18 +281,10 @@ protected:
     }
     switch (Event->type()) {
       case QEvent::Show:
-        FClosing = false;
         RestoreFormStyleState(form, FIniFile);
-        break;
-      case QEvent::Close:
-        FClosing = true;
         break;
       case QEvent::Hide:
         SaveFormState(form);
-        if (FClosing) {
-          SyncFormMenuChecks(form, false);
-        }
-        FClosing = false;
         break;
       default:
         break;
@@ -266,8 +294,6 @@ protected:
 
 private:
   TQZIniFile* FIniFile;
-  // A close is under way: the next hide is the window closing.
-  bool FClosing = false;
 };
 
 }  // namespace

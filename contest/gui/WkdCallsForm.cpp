@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStringDecoder>
 #include <QTableWidget>
@@ -206,6 +207,15 @@ void TWkdCallsForm::FillGrid()
       FGrid->setColumnWidth(column, 50);
     }
   }
+}
+
+void TWkdCallsForm::keyPressEvent(QKeyEvent* Event)
+{
+  if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
 }
 
 void TWkdCallsForm::contextMenuEvent(QContextMenuEvent* Event)

@@ -29,6 +29,8 @@ public:
 
 protected:
   void contextMenuEvent(QContextMenuEvent* Event) override;
+  // Escape closes the window, as its close button does.
+  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
   void FillGrid();

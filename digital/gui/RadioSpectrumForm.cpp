@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -144,6 +145,15 @@ void TRadioSpectrumForm::closeEvent(QCloseEvent* Event)
 {
   SyncFormMenuChecks(this, false);
   QWidget::closeEvent(Event);
+}
+
+void TRadioSpectrumForm::keyPressEvent(QKeyEvent* Event)
+{
+  if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
 }
 
 void TRadioSpectrumForm::SetupRadioSpectrum()

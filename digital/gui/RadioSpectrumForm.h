@@ -45,6 +45,8 @@ public:
 protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  // The strip has no title bar: Escape closes it.
+  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
   void CreateMenu();

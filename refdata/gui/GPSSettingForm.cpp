@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,6 +60,7 @@ TGPSSettingForm::TGPSSettingForm(TQZIniFile& Ini, QWidget* Parent) : QDialog(Par
   auto* form = new QFormLayout();
   PortComboBox = MakeList(this, "PortComboBox", GPSPortNames());
   PortComboBox->setEditable(true);
+  PortComboBox->setToolTip(QStringLiteral("The serial port of the GPS receiver in /dev (a USB GPS: ttyUSB0)"));
   BaudRateComboBox = MakeList(this, "BaudRateComboBox", GPSBaudRateItems());
   DataBitsComboBox = MakeList(this, "DataBitsComboBox", {"5", "6", "7", "8"});
   ParityComboBox = MakeList(this, "ParityComboBox", {"None", "Odd", "Even", "Mark", "Space"});
@@ -95,7 +97,9 @@ TGPSSettingForm::TGPSSettingForm(TQZIniFile& Ini, QWidget* Parent) : QDialog(Par
 void TGPSSettingForm::Restore()
 {
   const TGPSPortSettings s = ReadGPSPortSettings(FIni);
-  PortComboBox->setCurrentText(s.PortName);
+  // A port name of a Windows settings file (COM1) names no device here.
+  static const QRegularExpression windowsPort(QStringLiteral("^COM\\d+$"), QRegularExpression::CaseInsensitiveOption);
+  PortComboBox->setCurrentText(windowsPort.match(s.PortName).hasMatch() ? TGPSPortSettings().PortName : s.PortName);
   BaudRateComboBox->setCurrentIndex(s.BaudRate);
   DataBitsComboBox->setCurrentIndex(s.DataBits);
   ParityComboBox->setCurrentIndex(s.Parity);

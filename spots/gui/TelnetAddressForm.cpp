@@ -6,7 +6,9 @@
 #include "spots/ClusterSourceSetup.h"
 #include "spots/gui/TableEditGrid.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,7 +82,12 @@ void TTelnetAddressForm::showEvent(QShowEvent* Event)
   if (Event->spontaneous()) {
     return;
   }
+  // A first list offers the well-known public nodes to choose from.
+  const bool firstList = !QFileInfo::exists(TableFile());
   LoadServerTable(FTable, TableFile());
+  if (firstList) {
+    AppendServerRows(FTable, PresetClusterNodes(QCoreApplication::applicationDirPath()));
+  }
   // The address takes the room the other columns leave.
   FEditGrid->Grid()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   FillSelectedHosts();

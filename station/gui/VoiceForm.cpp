@@ -222,8 +222,8 @@ void TVoiceForm::CreateMixer()
   TQZIniFile* view = ViewIniFile();
   if (!RestoreMixerSettings(*TXMixer, MixerPlayback, view, TXLineDeviceKey, OutSoundBox->currentText(),
                             TXSoundDeviceKey, ViewSection)) {
-    MSG(QStringLiteral("Can not create TX Mixer!\r\nMixer not found in Windows!"), QStringLiteral("Error!"),
-        mbOK | mbIconError);
+    MSG(QStringLiteral("Can not create TX Mixer!\r\nPulseAudio offers no sound output device (is PulseAudio running?)"),
+        QStringLiteral("Error!"), mbOK | mbIconError);
     TXLevelTrackBar->setEnabled(false);
     return;
   }

@@ -166,7 +166,14 @@ TEST(GPSSettingWindow, ChecksThePortAndSaves)
   auto* form = new TGPSSettingForm(ini);
   form->setAttribute(Qt::WA_DeleteOnClose, false);
   EXPECT_EQ(form->BaudRateComboBox->currentText(), QStringLiteral("4800"));
-  EXPECT_EQ(form->PortComboBox->currentText(), QStringLiteral("COM1"));
+  // A Linux port, also where an older file names a Windows one.
+  EXPECT_EQ(form->PortComboBox->currentText(), QStringLiteral("ttyUSB0"));
+  {
+    TQZIniFile windows(dir.filePath(QStringLiteral("Windows.ini")));
+    windows.WriteString(QStringLiteral("GPSSettingForm"), QStringLiteral("PortComboBox_Text"), QStringLiteral("COM1"));
+    TGPSSettingForm fromWindows(windows);
+    EXPECT_EQ(fromWindows.PortComboBox->currentText(), QStringLiteral("ttyUSB0"));
+  }
   form->PortComboBox->setCurrentText(QString());
   form->show();
   form->OKButtonClick();

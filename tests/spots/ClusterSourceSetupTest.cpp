@@ -12,6 +12,7 @@
 #include "spots/gui/TelnetAddressForm.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -57,6 +58,20 @@ TEST(ServerListCsv, FieldsAreCutAtSemicolonsAndCommas)
   EXPECT_EQ(ParseServerListCsv(text), expected);
   EXPECT_EQ(ServerListCsv({expected[0], expected[2]}),
             QStringLiteral("DX1;dx1.example.org;7300\r\nDX3;dx3.example.org;23\r\n"));
+}
+
+// The program ships public nodes for a first server list; each fits the
+// list's 20-character name.
+TEST(ServerListCsv, ShippedPublicNodesAreReadable)
+{
+  const std::vector<TTelnetServerRow> nodes = PresetClusterNodes(TestProgramFolder());
+  ASSERT_GE(nodes.size(), 3u);
+  EXPECT_NE(std::find(nodes.begin(), nodes.end(), TTelnetServerRow{"VE7CC-1", "dxc.ve7cc.net", 23}), nodes.end());
+  for (const TTelnetServerRow& node : nodes) {
+    EXPECT_LE(node.Name.size(), 20) << node.Name.toStdString();
+    EXPECT_GT(node.Port, 0);
+  }
+  EXPECT_TRUE(PresetClusterNodes(QStringLiteral("/nonexistent")).empty());
 }
 
 class ClusterSourceSetupTest : public testing::Test {

@@ -1,9 +1,14 @@
 #include "Utils/gui/FormRegistry.h"
 #include "app/WindowRegistration.h"
+#include "contest/gui/WorkedConfirmedForm.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/gui/DigitalForm.h"
+#include "digital/gui/RadioSpectrumForm.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "platform/DateTime.h"
+#include "refdata/gui/TimeAndSolarWindows.h"
+#include "station/gui/VoiceForm.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
@@ -403,4 +408,71 @@ TEST_F(ProgramWindows, ToolWindowsComeBackWhereTheyWereMovedAndSizedAfterARestar
   FForm->WindowMenuClick(QStringLiteral("CallsQueueMenu"));
   ASSERT_NE(FForm->FormVariable(QStringLiteral("CallsQueue")), nullptr);
   EXPECT_EQ(FForm->FormVariable(QStringLiteral("CallsQueue"))->geometry(), places.at(QStringLiteral("CallsQueue")));
+}
+
+// Every window of the "Windows" menu opens whole on the screen at a size that
+// shows its controls, closes by Escape, and its item loses the check then; a
+// window closed so stays closed at the next start.
+TEST_F(ProgramWindows, EveryWindowOfTheWindowsMenuOpensWholeAndClosesByEscape)
+{
+  RegisterVoiceForm();
+  RegisterDigitalForm();
+  RegisterRadioSpectrumForm();
+  RegisterWorkedConfirmedForm();
+  RegisterTimeAndSolarWindows(TestProgramFolder(), [this] { return FForm->ViewIni(); });
+  FForm->UpdateMenuItems();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QStringList closedByEscape;
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    if (row.WindowName.isEmpty() || !row.Menu.startsWith(QStringLiteral("Windows")) || (row.Params & fcpModal) ||
+        !IsFormClassRegistered(QStringLiteral("T") + row.WindowName + QStringLiteral("Form"))) {
+      continue;
+    }
+    SCOPED_TRACE(row.MenuName.toStdString());
+    QPointer<QWidget>& form = FForm->FormVariable(row.WindowName);
+    if (form == nullptr || !form->isVisible()) {
+      FForm->WindowMenuClick(row.MenuName);
+    }
+    QCoreApplication::processEvents();
+    QWidget* window = form;
+    if (window == nullptr || !window->isVisible()) {
+      // A window whose files are missing (the maps) says so and stays closed.
+      EXPECT_FALSE(TestMessages().AllText().isEmpty()) << "not shown";
+      TestMessages().Clear();
+      continue;
+    }
+    // (A window wider than the test's small screen can only fit a real one.)
+    const QSize frame = window->frameGeometry().size() - window->size();
+    if (area.size().expandedTo(window->minimumSizeHint() + frame) == area.size()) {
+      EXPECT_TRUE(area.contains(window->frameGeometry()))
+          << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    }
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+    EXPECT_GE(window->height(), window->minimumSizeHint().height());
+    window->activateWindow();
+    QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (form != nullptr && form->isVisible()) {
+      // Escape means something inside a few windows (the entry's edit mode,
+      // the grid's search); their caption's close button closes them.
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } else {
+      closedByEscape << row.MenuName;
+    }
+    EXPECT_FALSE(form != nullptr && form->isVisible());
+    EXPECT_FALSE(MenuChecked(row.MenuName));
+  }
+  // The spectrum strip has no title bar of its own.
+  for (const char* name : {"RadioSpectrumMenu"}) {
+    EXPECT_TRUE(closedByEscape.contains(QLatin1String(name))) << name << " " << closedByEscape.join(' ').toStdString();
+  }
+  Stop();
+  Start();
+  for (const char* name : {"QSOManuallyEntry", "PrevQSO", "Clock"}) {
+    EXPECT_TRUE(FForm->FormVariable(QLatin1String(name)) == nullptr ||
+                !FForm->FormVariable(QLatin1String(name))->isVisible())
+        << name;
+  }
 }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 
@@ -225,6 +226,70 @@ TEST_F(QSOEntryKeysTest, CheckItemsAreStoredInTheView)
   EXPECT_FALSE(FView->ReadBool(QSOEntrySection, "ShowFreqPanelMenu_Checked", true));
   EXPECT_TRUE(Form().IsChecked("EnterSaveQSOMenu"));
   EXPECT_FALSE(Form().FreqPanel->isVisible());
+}
+
+TEST_F(QSOEntryKeysTest, EnterSavesOnlyAsTheItemSaysAndCtrlEnterAlways)
+{
+  TQSOEntryForm& form = Form();
+  const auto logCount = [this] { return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(); };
+  // "Enter - save QSO" is off at first: Enter moves on and saves nothing.
+  EXPECT_FALSE(form.IsChecked("EnterSaveQSOMenu"));
+  QTest::keyClicks(form.CallEdit, "K1ABC");
+  QTest::keyClick(form.CallEdit, Qt::Key_Return);
+  EXPECT_EQ(logCount(), 0);
+  EXPECT_NE(form.focusWidget(), form.CallEdit);
+  QTest::keyClick(form.focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(logCount(), 1);
+  form.SetChecked("EnterSaveQSOMenu", true);
+  form.CallEdit->setFocus();
+  QTest::keyClicks(form.CallEdit, "K2DEF");
+  QTest::keyClick(form.CallEdit, Qt::Key_Return);
+  EXPECT_EQ(logCount(), 2);
+  // The call line's save button is in sight and saves too.
+  QTest::keyClicks(form.CallEdit, "K3GHI");
+  ASSERT_TRUE(form.SaveButton->isVisible());
+  EXPECT_FALSE(form.SaveButton->icon().isNull());
+  EXPECT_GE(form.SaveButton->width(), 16);
+  form.SaveButton->click();
+  EXPECT_EQ(logCount(), 3);
+}
+
+TEST_F(QSOEntryKeysTest, TabWalksTheFieldsAndEachFieldSelectsAllOnEnter)
+{
+  TQSOEntryForm& form = Form();
+  // Fields hear of the focus only in the active window.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // The first fields of the default lines, in tab order.
+  const QWidget* order[] = {form.CallEdit,
+                            form.NextCallEdit,
+                            form.FindEditForLogField(efRSTR),
+                            form.FindEditForLogField(efRSTS),
+                            form.FindEditForLogField(efName),
+                            form.FindEditForLogField(efQTH)};
+  form.CallEdit->setFocus();
+  for (size_t i = 1; i < std::size(order); ++i) {
+    QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(form.focusWidget(), order[i]) << "step " << i;
+  }
+  QTest::keyClick(form.focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(form.focusWidget(), order[std::size(order) - 2]);
+  // A report typed over the one there replaces it whole.
+  TEditQZ* rstr = form.FindEditForLogField(efRSTR);
+  rstr->SetText("599");
+  form.CallEdit->setFocus();
+  QTest::keyClick(form.CallEdit, Qt::Key_Tab);
+  QTest::keyClick(form.NextCallEdit, Qt::Key_Tab);
+  ASSERT_EQ(form.focusWidget(), rstr);
+  QTest::keyClicks(rstr, "589");
+  EXPECT_EQ(rstr->Text(), "589");
+  // Ctrl+A selects a field's text, so typing replaces it.
+  TEditQZ* name = form.FindEditForLogField(efName);
+  name->setFocus();
+  name->SetText("Jim");
+  name->SetSelStart(3);
+  QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(name, "bob");
+  EXPECT_EQ(name->Text(), "Bob");
 }
 
 TEST(QSOEntryLogicTest, CallFieldCommandParsing)

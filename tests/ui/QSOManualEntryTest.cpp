@@ -4,10 +4,13 @@
 
 #include "platform/DateTime.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/ui/LogGridFixture.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/DisplayFormats.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
+#include "ui/gui/GridForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -24,6 +27,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +79,8 @@ protected:
   // "Set Caption".
   bool OffersSetCaption(QWidget* Target)
   {
+    // The panels scroll: the operator clicks what is in sight.
+    Editor().findChild<QScrollArea*>("PanelsScrollBox")->ensureWidgetVisible(Target);
     QContextMenuEvent event(QContextMenuEvent::Mouse, Target->mapTo(&Editor(), Target->rect().center()), QPoint(0, 0));
     QApplication::sendEvent(&Editor(), &event);
     Editor().PopupMenu->hide();
@@ -375,6 +384,60 @@ TEST_F(QSOManualEntryTest, AChangedDateEditFormatReachesTheOpenEditorOnlyWhenItC
 
   ClearMainFormHooks();
   DisplayFormats() = TDisplayFormats();
+}
+
+TEST_F(QSOManualEntryTest, ADoubleClickedRowAndTheGridsEditOpenTheEditorOnThatQSOWhichFitsTheScreen)
+{
+  for (const char* call : {"DL1AA", "DL2BB", "DL3CC"}) {
+    ResetInsertParameters();
+    SetValue(*FModule, "Call", call);
+    FModule->ExecuteInsertLogCommand();
+  }
+  FModule->LogDataSetOpenAndSort(false);
+  const THotKeyCommandHooks keptHooks = HotKeyCommandHooks();
+  HotKeyCommandHooks() = {};
+  RegisterQSOManuallyEntryForm([this] { return FModule.get(); }, [this] { return FSave.get(); },
+                               [this] { return FView.get(); });
+  std::unique_ptr<TGridForm> grid = std::make_unique<TGridForm>(*FModule, FView.get());
+  grid->show();
+  grid->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+  auto* table = grid->findChild<QTableView*>("GridLog");
+  ASSERT_TRUE(WaitForGridRows(*static_cast<const TLogGridModel*>(table->model()), 0, 2));
+  const auto currentCall = [this] { return FModule->LogDataSet.FindField("Call")->Value().toString(); };
+
+  const QModelIndex second = table->model()->index(1, 0);
+  table->setCurrentIndex(second);
+  const QString secondCall = currentCall();
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(second).center());
+  FEditor = QSOManuallyEntryForm();
+  ASSERT_NE(FEditor, nullptr);
+  EXPECT_EQ(FEditor->Editor.FieldText("Call"), secondCall);
+  EXPECT_EQ(FEditor->Editor.State(), dssBrowse);
+  // All of the window and its buttons are on a 1366x768 screen.
+  const QRect screen = FEditor->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(FEditor->frameGeometry())) << FEditor->height();
+  for (auto* button : FEditor->findChildren<QPushButton*>()) {
+    if (button->text().startsWith("Save")) {
+      EXPECT_TRUE(FEditor->rect().contains(QRect(button->mapTo(FEditor.data(), QPoint(0, 0)), button->size())));
+    }
+  }
+  FEditor->close();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QSOManuallyEntryForm(), nullptr);
+
+  table->setCurrentIndex(table->model()->index(2, 0));
+  const QString thirdCall = currentCall();
+  ASSERT_NE(thirdCall, secondCall);
+  QAction* edit = MenuAction(grid->MainPopupMenu(), "Edit QSO");
+  ASSERT_NE(edit, nullptr);
+  edit->trigger();
+  FEditor = QSOManuallyEntryForm();
+  ASSERT_NE(FEditor, nullptr);
+  EXPECT_EQ(FEditor->Editor.FieldText("Call"), thirdCall);
+  EXPECT_EQ(FEditor->focusWidget(), FEditor->FieldEditor("Call"));
+  grid.reset();
+  HotKeyCommandHooks() = keptHooks;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "station/Trx.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/RigctldPeer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/DisplayFormats.h"
@@ -239,6 +240,24 @@ TEST_F(SetupFormTest, LocatorAndCoordinatesFollowEachOther)
   locator->setText(QStringLiteral("ZZ99"));
   emit locator->textEdited(locator->text());
   EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("WrongLocatorLabel"))->isHidden());
+}
+
+// Without a web browser the check of the locator says so in a message.
+TEST_F(SetupFormTest, ALocatorCheckWithoutABrowserSaysSo)
+{
+  QTemporaryDir bin;
+  QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+  ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+  opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+  opener.close();
+  opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+  auto form = NewForm();
+  form->findChild<QLineEdit*>(QStringLiteral("LocatorEdit"))->setText(QStringLiteral("JO01"));
+  form->findChild<QPushButton*>(QStringLiteral("CheckLocatorButton"))->click();
+  EXPECT_TRUE(WaitForCondition(10000, [] { return TestMessages().AllText().contains("No web browser"); }));
+  qputenv("PATH", path);
 }
 
 TEST_F(SetupFormTest, TheRememberedPageIsUsedOnlyWhenAsked)

@@ -11,6 +11,7 @@
 #include "spots/FavoriteSpots.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "tests/spots/SpotIntakeTest.h"
+#include "tests/spotserver/SpotServerTestSupport.h"
 #include "tests/ui/MainFormFixture.h"
 #include "tests/ui/WiringRuns.h"
 #include "ui/QSOEntryHooks.h"
@@ -123,6 +124,35 @@ TEST_F(SpotWiring, ClusterRelayLivesAsLongAsTheProgram)
   Stop();
   EXPECT_EQ(SpotMachineForm(), nullptr);
   EXPECT_TRUE(WaitForCondition(IntakeWaitMs, [this] { return !IsProgramRunning(FRelay, true); }));
+}
+
+TEST_F(SpotWiring, AClusterConnectedAtTheEndConnectsAgainAtTheNextStart)
+{
+  TClusterFakePeer cluster;
+  // The program's timers run while the fake is watched.
+  const auto seen = [&cluster](const char* Report) {
+    return WaitForCondition(IntakeWaitMs,
+                            [&cluster, Report] { return !cluster.WaitFor(QLatin1String(Report), 10).isNull(); });
+  };
+  WriteTelnetServers(FData + u'/', 1, {{QStringLiteral("127.0.0.1"), cluster.Port, true}});
+  WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("Call"), QStringLiteral("DL1XYZ"));
+  Start();
+  ASSERT_NE(SpotMachineForm(), nullptr);
+  // Connected by the operator (the cluster window's Alt+C), no tick set.
+  SpotMachineForm()->Machine().Connect(1);
+  ASSERT_TRUE(seen("CONNECTED"));
+  Stop();
+  ASSERT_TRUE(seen("CLOSED"));
+  Start();
+  ASSERT_TRUE(seen("CONNECTED"));
+
+  // Disconnected at the end, it stays so.
+  SpotMachineForm()->Machine().Disconnect(1);
+  ASSERT_TRUE(seen("CLOSED"));
+  Stop();
+  Start();
+  EXPECT_FALSE(
+      WaitForCondition(2000, [&cluster] { return !cluster.WaitFor(QStringLiteral("CONNECTED"), 10).isNull(); }));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "ui/gui/GroupEditForm.h"
 #include "ui/gui/LogGridItemDelegate.h"
 #include "ui/gui/MyDataForQSOForm.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -202,6 +204,20 @@ void TGridForm::BuildGrid()
           [this](const QModelIndex& Current) { CurrentRowChanged(Current.row()); });
   connect(FGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { FMenu->popup(FGrid->viewport()->mapToGlobal(At)); });
+  FGrid->viewport()->installEventFilter(this);
+}
+
+bool TGridForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+  if (Watched == FGrid->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
+    const QModelIndex row = FGrid->indexAt(static_cast<QMouseEvent*>(Event)->position().toPoint());
+    if (row.isValid()) {
+      FGrid->setCurrentIndex(row);
+      EditCurrentQSOInManualEditor();
+      return true;
+    }
+  }
+  return TCaptionPanelForm::eventFilter(Watched, Event);
 }
 
 void TGridForm::BuildSearchPanel()
@@ -351,6 +367,13 @@ void TGridForm::BuildMenu()
   FMenu = new QMenu(this);
   FMenu->setObjectName(QStringLiteral("MainPopupMenu"));
   connect(FMenu, &QMenu::aboutToShow, this, &TGridForm::MenuAboutToShow);
+  QAction* edit = FMenu->addAction(QStringLiteral("Edit QSO"), this, [this]() {
+    if (CurrentKey() >= 0) {
+      EditCurrentQSOInManualEditor();
+    }
+  });
+  edit->setObjectName(QStringLiteral("EditQSOMenu"));
+  FMenu->addSeparator();
   BuildViewItems();
   QMenu* spots = FMenu->addMenu(QStringLiteral("Send spot via..."));
   // The main window's spot commands: hot-key command 80 + the item's tag.

@@ -97,6 +97,8 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  // A double click on a row of the grid opens that QSO in the manual editor.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void BuildGrid();

@@ -36,11 +36,13 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -213,7 +215,11 @@ TLineEditFrame::TLineEditFrame(TQSOEditFrameType Type, int Number, QWidget* Pare
     SaveButton = new QToolButton(this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveButton->setAutoRaise(true);
-    SaveButton->setText(QStringLiteral("✓"));
+    // The save icon says what it does; without an icon theme the style's
+    // own save picture shows.
+    SaveButton->setIcon(
+        QIcon::fromTheme(QStringLiteral("document-save"), style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    SaveButton->setToolTip(QStringLiteral("Save QSO (Ctrl+Enter)"));
     SaveButton->setFocusPolicy(Qt::NoFocus);
   } else {
     Dop1Label = NewLineLabel(EntryLabelName(Number, 0), this);
@@ -2036,6 +2042,8 @@ void TQSOEntryForm::FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers
       if (ctrl) {
         if (FEditMode) {
           MoveEditRecord(1);
+        } else if (auto* edit = dynamic_cast<TEditQZ*>(Sender)) {
+          edit->SelectAll();
         }
         consume();
       }
@@ -2170,11 +2178,9 @@ void TQSOEntryForm::CallsListKeyDown(int& Key)
 
 void TQSOEntryForm::FieldEnter(TEditQZ* Edit)
 {
-  if (IsReportField(EditTag(Edit)) && Edit->Text().size() >= 2) {
-    // The strength digit, the one the operator changes most.
-    Edit->SetSelStart(1);
-    Edit->SetSelLength(1);
-  } else if (!Edit->Text().isEmpty()) {
+  // All of it, reports too: a whole report typed over the strength digit
+  // alone would read "55899".
+  if (!Edit->Text().isEmpty()) {
     Edit->SelectAll();
   }
 }

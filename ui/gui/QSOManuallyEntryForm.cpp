@@ -6,8 +6,8 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
-#include "controls/gui/OptionalDateEdit.h"
 #include "contest/ContestIDs.h"
+#include "controls/gui/OptionalDateEdit.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
@@ -15,6 +15,7 @@
 #include "refdata/CallSignHelpers.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/DisplayFormats.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryDialogs.h"
 #include "ui/QSOEntryHooks.h"
@@ -38,6 +39,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -381,6 +386,16 @@ QWidget* BuildPanel(const std::vector<TPanelLine>& Lines, QWidget* Parent, const
 
 }  // namespace
 
+namespace {
+
+// Set while the editor is opened on the log's current QSO rather than on a
+// new one.
+bool OpeningOnCurrentQSO = false;
+// Makes an editor without the main window (set at registration).
+std::function<TQSOManuallyEntryForm*()> FallbackEditorFactory;
+
+}  // namespace
+
 TQSOManuallyEntryForm* QSOManuallyEntryForm()
 {
   return OpenEditor.data();
@@ -407,13 +422,25 @@ TQSOManuallyEntryForm::TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& S
   FMapper = new QDataWidgetMapper(this);
   FMapper->setModel(&Model);
   FMapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
+  // The panels scroll on a small screen; the buttons stay in sight below.
+  auto* panels = new QWidget(this);
+  auto* panelsLayout = new QVBoxLayout(panels);
+  panelsLayout->addWidget(BuildGeneralPanel());
+  QSLPanel = BuildQSLPanel();
+  panelsLayout->addWidget(QSLPanel);
+  OtherPanel = BuildOtherPanel();
+  panelsLayout->addWidget(OtherPanel);
+  panelsLayout->addStretch();
+  FPanelsScroll = new QScrollArea(this);
+  FPanelsScroll->setObjectName(QStringLiteral("PanelsScrollBox"));
+  FPanelsScroll->setWidgetResizable(true);
+  FPanelsScroll->setFrameShape(QFrame::NoFrame);
+  FPanelsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FPanelsScroll->setWidget(panels);
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
-  layout->addWidget(BuildGeneralPanel());
-  QSLPanel = BuildQSLPanel();
-  layout->addWidget(QSLPanel);
-  OtherPanel = BuildOtherPanel();
-  layout->addWidget(OtherPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FPanelsScroll, 1);
   layout->addWidget(BuildButtons());
   setCentralWidget(central);
   SetDateTimeFormat();
@@ -435,6 +462,7 @@ TQSOManuallyEntryForm::TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& S
   FMapper->toFirst();
   SaveRestoreFormState(this, FViewSettings, fsaCreate, EditorProperties());
   ApplyOptions();
+  FitToScreen();
   RecordChanged();
   FCreated = true;
 }
@@ -850,6 +878,24 @@ bool TQSOManuallyEntryForm::FreqListKey(QKeyEvent* Key)
   return false;
 }
 
+void TQSOManuallyEntryForm::FitToScreen()
+{
+  const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (shown == nullptr) {
+    return;
+  }
+  QWidget* panels = FPanelsScroll->widget();
+  panels->adjustSize();
+  const int scrollBar = FPanelsScroll->verticalScrollBar()->sizeHint().width();
+  FPanelsScroll->setMinimumWidth(panels->minimumSizeHint().width() + scrollBar);
+  // Room for the window's frame and title, which a window manager adds.
+  const QSize room = shown->availableGeometry().size() - QSize(16, 40);
+  const QSize chrome = sizeHint() - FPanelsScroll->sizeHint();
+  const QSize wanted = QSize(panels->sizeHint().width() + scrollBar, panels->sizeHint().height()) + chrome;
+  const QSize kept = size();
+  resize(QSize(std::max(kept.width(), wanted.width()), std::max(kept.height(), wanted.height())).boundedTo(room));
+}
+
 void TQSOManuallyEntryForm::ApplyOptions()
 {
   Editor.Options.RealTimeInsertQSO = RealTimeInsertQSOMenu->isChecked();
@@ -942,6 +988,7 @@ void TQSOManuallyEntryForm::CancelCloseClick()
 void TQSOManuallyEntryForm::showEvent(QShowEvent* Event)
 {
   TCaptionPanelForm::showEvent(Event);
+  RestoreFormStyleState(this, FViewSettings);
   FillContestNameList(QCoreApplication::applicationDirPath());
 }
 
@@ -1093,6 +1140,34 @@ void TQSOManuallyEntryForm::keyPressEvent(QKeyEvent* Event)
   }
 }
 
+void EditCurrentQSOInManualEditor()
+{
+  TQSOManuallyEntryForm* form = QSOManuallyEntryForm();
+  if (form == nullptr) {
+    // Through the "Windows" menu item, so that its check and the window's
+    // place follow the editor; without a main window it opens on its own.
+    const auto& openByMenu = HotKeyCommandHooks().WindowMenuClick;
+    OpeningOnCurrentQSO = true;
+    if (!openByMenu || !openByMenu(QStringLiteral("QSOManuallyEntryMenu"))) {
+      if (FallbackEditorFactory) {
+        FallbackEditorFactory();
+      }
+    }
+    OpeningOnCurrentQSO = false;
+    form = QSOManuallyEntryForm();
+  }
+  if (form == nullptr) {
+    return;
+  }
+  form->LogTableAfterScroll();
+  form->show();
+  form->raise();
+  form->activateWindow();
+  if (QWidget* call = form->FieldEditor(QStringLiteral("Call"))) {
+    call->setFocus();
+  }
+}
+
 void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
                                   std::function<TQZIniFile*()> ViewSettingsOf)
 {
@@ -1104,23 +1179,17 @@ void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std
     }
     return new TQSOManuallyEntryForm(*module, *save, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
   };
-  // From the menu the editor starts on a new QSO.
+  // From the menu the editor starts on a new QSO, from a list of QSOs on
+  // the log's current one.
   RegisterFormClass(QStringLiteral("TQSOManuallyEntryForm"), [make](QWidget* Owner) -> QWidget* {
     TQSOManuallyEntryForm* form = make(Owner);
-    if (form != nullptr) {
+    if (form != nullptr && !OpeningOnCurrentQSO) {
       form->Editor.Append();
     }
     return form;
   });
-  // From a list of QSOs it opens on the log's current QSO.
-  PrevQSOHooks().EditCurrentQSO = [make] {
-    TQSOManuallyEntryForm* form = QSOManuallyEntryForm() ? QSOManuallyEntryForm() : make(nullptr);
-    if (form != nullptr) {
-      form->LogTableAfterScroll();
-      form->show();
-      form->raise();
-    }
-  };
+  FallbackEditorFactory = [make] { return make(nullptr); };
+  PrevQSOHooks().EditCurrentQSO = EditCurrentQSOInManualEditor;
   // An open editor takes a new date edit format, from the settings dialog
   // or from the main menu's edit-format items.
   const auto applyDateFormat = [] {

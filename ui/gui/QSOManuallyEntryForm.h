@@ -28,6 +28,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 class TFindDataForCallThread;
 class TQZIniFile;
@@ -107,6 +108,9 @@ private:
   QWidget* BuildOtherPanel();
   QWidget* BuildButtons();
   void BuildMenu();
+  // All the panels when the screen has room, else as much as fits with the
+  // buttons in sight; never wider than the screen.
+  void FitToScreen();
   // The label or data check box at Pos, or null.
   QWidget* CaptionTargetAt(const QPoint& Pos) const;
   // A label's name without "Label", or a check box's log field.
@@ -153,6 +157,7 @@ private:
   QPointer<QWidget> FCaptionTarget;
   QPointer<QWidget> FFreqListOwner;
   QPointer<QWidget> FPhotoForm;
+  QScrollArea* FPanelsScroll = nullptr;
   QString FDateEditFormat;
   // The text lines of the date and time edits that a click selects into.
   std::vector<QObject*> FFirstCharOnClick;
@@ -164,6 +169,10 @@ TQSOManuallyEntryForm* QSOManuallyEntryForm();
 // The internet look-up of the call's button, set by the online callbooks at
 // start-up; unset, the button stays greyed.
 std::function<void(TQSOManuallyEntryForm& Form)>& ManualEditorInternetLookUp();
+
+// Opens the editor on the log's current QSO, or brings an open one up on
+// its call field (it follows the log cursor by itself).
+void EditCurrentQSOInManualEditor();
 
 // Registers "TQSOManuallyEntryForm": made on the log's current record, or
 // on a new record when opened from the menu.

@@ -28,8 +28,8 @@
 #include <QAudioDevice>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMediaDevices>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -541,6 +542,36 @@ QString TSetupForm::LocatorCheckTemplate() const
                                       DefaultLocatorCheckTemplate());
 }
 
+namespace {
+
+// The desktop's opener starts the web browser; when there is none (no
+// xdg-open, or it finds no browser) the operator reads so in a message
+// instead of the opener's complaint on the terminal.
+void OpenWebPageOrTell(const QString& Address)
+{
+  auto* opener = new QProcess(QCoreApplication::instance());
+  const auto tell = [Address] {
+    MSG(QStringLiteral("Can not open the web page:\r\n") + Address +
+            QStringLiteral("\r\nNo web browser is set up on this computer (xdg-open found none)."),
+        QStringLiteral("Error!"), mbOK | mbIconError);
+  };
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError Error) {
+    if (Error == QProcess::FailedToStart) {
+      tell();
+      opener->deleteLater();
+    }
+  });
+  QObject::connect(opener, &QProcess::finished, opener, [opener, tell](int Code, QProcess::ExitStatus Status) {
+    if (Status != QProcess::NormalExit || Code != 0) {
+      tell();
+    }
+    opener->deleteLater();
+  });
+  opener->start(QStringLiteral("xdg-open"), {Address});
+}
+
+}  // namespace
+
 // Opens the grid-square map page for the locator typed.
 void TSetupForm::CheckLocator()
 {
@@ -550,7 +581,7 @@ void TSetupForm::CheckLocator()
         mbOK | mbIconError);
     return;
   }
-  QDesktopServices::openUrl(QUrl(address));
+  OpenWebPageOrTell(address);
 }
 
 // A right click edits the page's address; OK stores it at once.
@@ -586,7 +617,8 @@ void TSetupForm::AddCallbookExtras(QWidget* Page)
   line->setContentsMargins(0, 0, 0, 0);
   line->addWidget(FInetQueue);
   auto* buttons = new QVBoxLayout;
-  for (auto [name, caption, step] : {std::tuple{"InetQueueUpButton", "Up", -1}, std::tuple{"InetQueueDownButton", "Down", 1}}) {
+  for (auto [name, caption, step] :
+       {std::tuple{"InetQueueUpButton", "Up", -1}, std::tuple{"InetQueueDownButton", "Down", 1}}) {
     auto* button = new QPushButton(QString::fromUtf8(caption));
     button->setObjectName(QLatin1String(name));
     connect(button, &QPushButton::clicked, this, [this, step = step] { MoveInetQueueEntry(step); });
@@ -600,9 +632,8 @@ void TSetupForm::AddCallbookExtras(QWidget* Page)
 void TSetupForm::MoveInetQueueEntry(int Step)
 {
   QStringList queue = InetQueue();
-  const int row = FInetQueue->currentItem() != nullptr && FInetQueue->currentItem()->isSelected()
-                      ? FInetQueue->currentRow()
-                      : -1;
+  const int row =
+      FInetQueue->currentItem() != nullptr && FInetQueue->currentItem()->isSelected() ? FInetQueue->currentRow() : -1;
   const int to = ::MoveInetQueueEntry(queue, row, Step);
   ShowInetQueue(queue);
   if (to >= 0) {
@@ -888,7 +919,8 @@ void TSetupForm::OKButtonClick()
   WriteInetQueue(*FContext.MainIni, InetQueue());
   ApplySeparators();
   ApplyPriorityClass(FContext.MainIni->ReadInteger(QStringLiteral("MainSetup"), QStringLiteral("SetPriorityClass"), 3));
-  SetSleepModePrevented(FContext.MainIni->ReadBool(QStringLiteral("MainSetup"), QStringLiteral("TurnOffSleepMode"), false));
+  SetSleepModePrevented(
+      FContext.MainIni->ReadBool(QStringLiteral("MainSetup"), QStringLiteral("TurnOffSleepMode"), false));
   const QString mapping = ADIFMappingFileName(FContext.DataFolder);
   if (FADIFPage->SaveToFile(mapping)) {
     LoadFieldTagADIFNames(FContext.DataFolder);
