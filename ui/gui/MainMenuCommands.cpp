@@ -443,6 +443,16 @@ void RegisterMainMenuCommands()
   RegisterDigitalEngineItems(commands);
   commands[QStringLiteral("CTYUpdateMenu")] = [] { WithForm([](TMainForm& Form) { CTYUpdate(Form, true); }); };
   commands[QStringLiteral("CTY_AutoUpdateMenu")] = CTYAutoUpdateMenuClick;
-  commands[QStringLiteral("ArchiveCreateMenu")] = [] { WithForm([](TMainForm& Form) { ArchiveCreate(Form); }); };
+  // The operator learns where the archive went (the archive folder of the
+  // backup settings).
+  commands[QStringLiteral("ArchiveCreateMenu")] = [] {
+    WithForm([](TMainForm& Form) {
+      const QString archive = ArchiveCreate(Form);
+      if (!archive.isEmpty()) {
+        MSG(QStringLiteral("Backup archive created:\r\n") + QDir::toNativeSeparators(archive),
+            QStringLiteral("Information"), mbOK | mbIconInformation);
+      }
+    });
+  };
   RegisterStartupHooks();
 }
