@@ -13,6 +13,7 @@
 #include "digital/gui/DigitalForm.h"
 #include "digital/gui/RadioSpectrumForm.h"
 #include "online/HTTPSendThread.h"
+#include "refdata/gui/BeaconsForm.h"
 #include "station/MainFormRadio.h"
 #include "station/OmniRigServer.h"
 #include "station/Rotor.h"
@@ -138,6 +139,7 @@ TRadioFormHooks WindowHooks()
     FreqWindowCatProc();
     ClusterWindowCatProc();
     RadioSpectrumCatProc();
+    BeaconsCatProc();
   };
   // A new band or mode empties the decodes list.
   hooks.BandChangeWindows = [] {
