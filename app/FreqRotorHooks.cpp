@@ -3,6 +3,7 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/TimersUnit.h"
+#include "Utils/ProgramSettings.h"
 #include "station/FreqWindow.h"
 #include "station/Rotor.h"
 #include "station/gui/FreqForm.h"
@@ -11,6 +12,7 @@
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/SetupSettings.h"
+#include "ui/gui/BandModeSelectForm.h"
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QStatusBar>
@@ -35,8 +37,9 @@ void RegisterFreqWindow()
   TFreqWindowHooks& hooks = FreqWindowHooks();
   hooks.DoKeyCommand = DoKeyCommand;
   hooks.ShowBandModeSelect = [] {
+    ShowBandModeSelect(ViewIniFile(), FreqForm());
     if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->ShowBandModeSelect();
+      entry->GlobalCatProc();
     }
   };
   hooks.RadioControlKeysActive = [] {

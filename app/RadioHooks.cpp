@@ -19,6 +19,7 @@
 #include "spots/SpotMachine.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "station/LogCat.h"
+#include "refdata/gui/BeaconsForm.h"
 #include "station/MainFormRadio.h"
 #include "station/OmniRigServer.h"
 #include "station/Rotor.h"
@@ -195,6 +196,7 @@ TRadioFormHooks WindowHooks()
     FreqWindowCatProc();
     ClusterWindowCatProc();
     RadioSpectrumCatProc();
+    BeaconsCatProc();
   };
   // A new band or mode empties the decodes list.
   hooks.BandChangeWindows = [] {

@@ -378,6 +378,10 @@ void RegisterSpotGridHooks()
     TDataBaseModule* module = DataBaseModule();
     return module != nullptr ? module->GetIOTADescription(IOTA) : QString();
   };
+  grid.Clubs = [](const QString& Call) {
+    TDataBaseModule* module = DataBaseModule();
+    return module != nullptr ? module->GetClubs(Call) : QString();
+  };
   grid.ActiveRadioFreq = []() -> quint64 {
     TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
     return radio != nullptr ? radio->TrxFreqRx() : 0;

@@ -1,8 +1,13 @@
 #include "app/WindowRegistration.h"
 
 #include "Utils/GlobalTypes.h"
+#include "Utils/IniFile.h"
+#include "Utils/LanguageFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/LanguageLoader.h"
+#include "digital/AudioSpectrumSource.h"
+#include "digital/gui/ColorFFTForm.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
@@ -18,6 +23,7 @@
 #include "station/gui/TestCATForm.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/CallsQueueForm.h"
@@ -55,6 +61,17 @@ TMasterDatSources MasterDatSourcesOfMainForm()
   return sources;
 }
 
+// The language file the main settings name, as the main form translates by.
+QString LanguageFileOfMainForm()
+{
+  const TMainForm* form = RunningMainForm();
+  if (form == nullptr || form->MainIni() == nullptr) {
+    return QString();
+  }
+  return LanguageFileFor(form->ProgramFolder(), form->MainIni()->ReadString(QStringLiteral("Language"),
+                                                                            QStringLiteral("Language"), QString()));
+}
+
 // The beacon window's "Use CAT": the active radio goes to upper sideband,
 // keeping the mode the radio reports, then to the beacon's frequency.
 void TuneActiveRadioToBeacon(quint64 FreqHz)
@@ -66,6 +83,27 @@ void TuneActiveRadioToBeacon(quint64 FreqHz)
   radio->SetTrxMode(ParamBit(pmSSB_U));
   radio->SetModeFrom(mfRadio);
   radio->SetTrxFreqRx(FreqHz);
+}
+
+// The beacon window's waterfall records its sound card as the radio
+// spectrum window does, and shares the spectrum colours.
+void WireBeaconWaterfall()
+{
+  BeaconsHooks().OpenSoundCard = [](int DeviceIndex) -> std::unique_ptr<TSpectrumSource> {
+    auto source = std::make_unique<TAudioSpectrumSource>();
+    source->SetMessageNames(QStringLiteral("Beacon"), QStringLiteral("Select soundcard"));
+    source->Start(DeviceIndex, 0);
+    return source;
+  };
+  BeaconsHooks().FollowFFTColors = [](TFFTPanelQZ* Panel) {
+    ReadFFTColors(Panel);
+    RegisterFFTPanel(Panel);
+  };
+  BeaconsHooks().ForgetFFTColors = UnregisterFFTPanel;
+  BeaconsHooks().SetupColorFFT = [](QWidget* Parent) {
+    TColorFFTForm editor(Parent);
+    editor.exec();
+  };
 }
 
 void RegisterInstrumentWindowsOfMainForm()
@@ -81,6 +119,7 @@ void RegisterInstrumentWindowsOfMainForm()
   };
   RegisterInstrumentWindows(context);
   BeaconsHooks().TuneRadio = TuneActiveRadioToBeacon;
+  WireBeaconWaterfall();
   QSOEntryHooks().CallTextChanged = MasterDatEntryCallChanged;
   ReferenceTableHooks().ReferenceDatabaseFile = [] {
     return DataBaseModule() ? DataBaseModule()->DataBaseFile() : QString();
@@ -99,9 +138,11 @@ void RegisterInstrumentWindowsOfMainForm()
     LogTable = module->LogName();
     return &module->LogConnection;
   };
+  // The rules change the country data of QSOs: the country statistic is counted anew.
   NonStandardCallHooks().LogChanged = [] {
     if (TLogDataModule* module = ModuleOfMainForm()) {
       module->LogDataSetOpenAndSort(true);
+      RecalculateProgramStatistics(*module, {QStringLiteral("CountryStatistic")});
     }
   };
 }
@@ -119,6 +160,7 @@ void OpenLogSelectionAtStartup()
 
 void RegisterProgramWindows()
 {
+  TranslateModalDialogs(LanguageFileOfMainForm);
   RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
   RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
   RegisterCallsQueueForm(ViewSettingsOfMainForm);

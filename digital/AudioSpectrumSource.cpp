@@ -106,9 +106,11 @@ bool TAudioSpectrumSource::Start(int DeviceIndex, int Channel)
   Stop();
   const QAudioDevice device = WaveInDevice(DeviceIndex);
   if (device.isNull()) {
-    ReportOnce(DeviceIndex, QStringLiteral("Radio spectrum: the input sound card %1 does not exist on this system; "
-                                           "no spectrum is shown. Choose another one in \"Spectrum setup\".")
-                                .arg(DeviceIndex));
+    ReportOnce(DeviceIndex, QStringLiteral("%1: the input sound card %2 does not exist on this system; "
+                                           "no spectrum is shown. Choose another one in \"%3\".")
+                                .arg(FWindowName)
+                                .arg(DeviceIndex)
+                                .arg(FSetupCommand));
     return false;
   }
   FFormat = device.preferredFormat();
@@ -123,8 +125,9 @@ bool TAudioSpectrumSource::Start(int DeviceIndex, int Channel)
   FSource = std::make_unique<QAudioSource>(device, FFormat);
   FInput = FSource->start();
   if (FInput == nullptr) {
-    ReportOnce(DeviceIndex,
-               QStringLiteral("Radio spectrum: the input sound card \"%1\" does not start.").arg(device.description()));
+    ReportOnce(
+        DeviceIndex,
+        QStringLiteral("%1: the input sound card \"%2\" does not start.").arg(FWindowName, device.description()));
     FSource.reset();
     return false;
   }

@@ -37,6 +37,12 @@ public:
   // start; the first failure for an index is told the operator.
   bool Start(int DeviceIndex, int Channel);
   void Stop();
+  // The window and its sound-card command that the failure messages name.
+  void SetMessageNames(const QString& WindowName, const QString& SetupCommand)
+  {
+    FWindowName = WindowName;
+    FSetupCommand = SetupCommand;
+  }
   // The device's name, or empty while stopped.
   QString DeviceName() const { return FDeviceName; }
   // How many spectra were computed since Start.
@@ -106,4 +112,6 @@ private:
   std::vector<int> FSpectrum;
   int FSpectrumCount = 0;
   int FReportedIndex = -1;
+  QString FWindowName = QStringLiteral("Radio spectrum");
+  QString FSetupCommand = QStringLiteral("Spectrum setup");
 };

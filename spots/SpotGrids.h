@@ -50,6 +50,8 @@ struct TSpotGridHooks {
   std::function<QString(const QDate& Date)> DateText;
   // The description of an IOTA reference ("EU-005"), empty when unknown.
   std::function<QString(const QString& IOTA)> IOTADescription;
+  // The clubs of a call, comma-separated; empty when none.
+  std::function<QString(const QString& Call)> Clubs;
 };
 TSpotGridHooks& SpotGridHooks();
 // The texts of the hooks above, or their defaults.

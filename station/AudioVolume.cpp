@@ -4,9 +4,14 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -15,7 +20,37 @@ struct TDeviceEntry {
   QString Name;
   QString Description;
   quint32 Index = PA_INVALID_INDEX;
+  QByteArray Monitor;  // the source whose signal the peak meter reads
 };
+
+// One stream of this program: a playback (sink input) or a recording (source output).
+struct TStreamEntry {
+  quint32 Index = PA_INVALID_INDEX;
+  int Channels = 0;
+  float Volume = 0;
+  bool Mute = false;
+};
+
+// The peak meter gets one value per 40 ms; a meter without news for longer
+// than this reads silence (the device is idle or suspended).
+constexpr auto PeakStaleAfter = std::chrono::milliseconds(500);
+constexpr quint32 PeakRate = 25;
+
+QByteArray MonitorOf(const pa_sink_info* Info)
+{
+  return QByteArray(Info->monitor_source_name);
+}
+
+QByteArray MonitorOf(const pa_source_info* Info)
+{
+  return QByteArray(Info->name);
+}
+
+qint64 SteadyMs()
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 struct TDeviceReading {
   float Volume = 0;
@@ -41,10 +76,15 @@ struct TAudioVolumeVista7QZ::TPulse {
   quint32 SelectedIndex = PA_INVALID_INDEX;
   std::vector<TDeviceEntry> Devices;
   TDeviceReading Reading;
+  std::vector<TStreamEntry> Streams;
   bool Success = false;
+  pa_stream* PeakStream = nullptr;
+  std::atomic<float> Peak{0};
+  std::atomic<qint64> PeakAtMs{0};
 
   ~TPulse()
   {
+    ClosePeak();
     if (Loop != nullptr) {
       pa_threaded_mainloop_stop(Loop);
     }
@@ -103,7 +143,8 @@ struct TAudioVolumeVista7QZ::TPulse {
   {
     auto* self = static_cast<TPulse*>(Data);
     if (Eol == 0 && Info != nullptr && !Skip) {
-      self->Devices.push_back({QString::fromUtf8(Info->name), QString::fromUtf8(Info->description), Info->index});
+      self->Devices.push_back(
+          {QString::fromUtf8(Info->name), QString::fromUtf8(Info->description), Info->index, MonitorOf(Info)});
     }
     if (Eol != 0) {
       self->Signal();
@@ -239,6 +280,127 @@ struct TAudioVolumeVista7QZ::TPulse {
     SelectedIndex = Index;
     pa_threaded_mainloop_unlock(Loop);
   }
+
+  // ---- Peak meter: a recording of the device's monitor that the server
+  // reduces to one peak value per fragment.
+
+  static void PeakRead(pa_stream* Stream, size_t, void* Data)
+  {
+    auto* self = static_cast<TPulse*>(Data);
+    const void* samples = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_readable_size(Stream) > 0 && pa_stream_peek(Stream, &samples, &bytes) == 0 && bytes > 0) {
+      // No data with a length is a hole in the recording: nothing to read.
+      if (samples != nullptr) {
+        const auto* values = static_cast<const float*>(samples);
+        float peak = 0;
+        for (size_t i = 0; i < bytes / sizeof(float); ++i) {
+          peak = std::max(peak, std::fabs(values[i]));
+        }
+        self->Peak = std::min(peak, 1.0f);
+        self->PeakAtMs = SteadyMs();
+      }
+      pa_stream_drop(Stream);
+    }
+  }
+
+  void OpenPeak(const QByteArray& Source)
+  {
+    ClosePeak();
+    Peak = 0;
+    PeakAtMs = 0;
+    pa_threaded_mainloop_lock(Loop);
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, PeakRate, 1};
+    PeakStream = pa_stream_new(Context, "Peak meter", &spec, nullptr);
+    if (PeakStream != nullptr) {
+      pa_stream_set_read_callback(PeakStream, PeakRead, this);
+      pa_buffer_attr attr;
+      std::memset(&attr, 0xff, sizeof(attr));
+      attr.fragsize = sizeof(float);
+      const auto flags = pa_stream_flags_t(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+                                           PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
+      if (pa_stream_connect_record(PeakStream, Source.constData(), &attr, flags) < 0) {
+        pa_stream_unref(PeakStream);
+        PeakStream = nullptr;
+      }
+    }
+    pa_threaded_mainloop_unlock(Loop);
+  }
+
+  void ClosePeak()
+  {
+    if (PeakStream == nullptr) {
+      return;
+    }
+    pa_threaded_mainloop_lock(Loop);
+    pa_stream_set_read_callback(PeakStream, nullptr, nullptr);
+    pa_stream_disconnect(PeakStream);
+    pa_stream_unref(PeakStream);
+    PeakStream = nullptr;
+    pa_threaded_mainloop_unlock(Loop);
+  }
+
+  float CurrentPeak() const
+  {
+    return PeakStream != nullptr && SteadyMs() - PeakAtMs < PeakStaleAfter.count() ? Peak.load() : 0.0f;
+  }
+
+  // ---- This program's own streams (its "session"), the peak meter's recording left out.
+
+  template <class TInfo>
+  static void StreamEntry(const TInfo* Info, int Eol, void* Data)
+  {
+    auto* self = static_cast<TPulse*>(Data);
+    if (Eol == 0 && Info != nullptr) {
+      const char* pid = pa_proplist_gets(Info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+      const bool own = pid != nullptr && QByteArray(pid).toLongLong() == QCoreApplication::applicationPid();
+      const bool meter = self->PeakStream != nullptr && Info->index == pa_stream_get_index(self->PeakStream);
+      if (own && !meter) {
+        self->Streams.push_back({Info->index, Info->volume.channels, Scalar(Info->volume), Info->mute != 0});
+      }
+    }
+    if (Eol != 0) {
+      self->Signal();
+    }
+  }
+
+  bool ListOwnStreams()
+  {
+    Streams.clear();
+    return Run([this] {
+      return Flow == FlowRender
+                 ? pa_context_get_sink_input_info_list(
+                       Context,
+                       [](pa_context*, const pa_sink_input_info* I, int Eol, void* D) { StreamEntry(I, Eol, D); }, this)
+                 : pa_context_get_source_output_info_list(
+                       Context,
+                       [](pa_context*, const pa_source_output_info* I, int Eol, void* D) { StreamEntry(I, Eol, D); },
+                       this);
+    });
+  }
+
+  bool SetStreamVolume(const TStreamEntry& Stream, float Value)
+  {
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, unsigned(Stream.Channels), pa_volume_t(std::lround(Value * PA_VOLUME_NORM)));
+    Success = false;
+    return Run([&] {
+             return Flow == FlowRender
+                        ? pa_context_set_sink_input_volume(Context, Stream.Index, &volume, Done, this)
+                        : pa_context_set_source_output_volume(Context, Stream.Index, &volume, Done, this);
+           }) &&
+           Success;
+  }
+
+  bool SetStreamMute(const TStreamEntry& Stream, bool Value)
+  {
+    Success = false;
+    return Run([&] {
+             return Flow == FlowRender ? pa_context_set_sink_input_mute(Context, Stream.Index, Value, Done, this)
+                                       : pa_context_set_source_output_mute(Context, Stream.Index, Value, Done, this);
+           }) &&
+           Success;
+  }
 };
 
 TAudioVolumeVista7QZ::TAudioVolumeVista7QZ(QObject* Parent) : QObject(Parent) {}
@@ -314,9 +476,55 @@ bool TAudioVolumeVista7QZ::SelectAudioDevice(int DeviceIndex)
   if (!ReadSelected(FLastVolume, FLastMute, channels)) {
     FSelectedDeviceIndex = -1;
     FPulse->Select(PA_INVALID_INDEX);
+    FPulse->ClosePeak();
     return false;
   }
+  FPulse->OpenPeak(FPulse->Devices[size_t(DeviceIndex)].Monitor);
   return true;
+}
+
+float TAudioVolumeVista7QZ::GetMasterPeak()
+{
+  return Ready() ? FPulse->CurrentPeak() : 0.0f;
+}
+
+bool TAudioVolumeVista7QZ::ReadOwnStreams()
+{
+  return FActive && FPulse->ListOwnStreams() && !FPulse->Streams.empty();
+}
+
+float TAudioVolumeVista7QZ::GetVolume()
+{
+  return ReadOwnStreams() ? FPulse->Streams.front().Volume : 0.0f;
+}
+
+bool TAudioVolumeVista7QZ::SetVolume(float Value)
+{
+  if (Value < 0 || Value > 1 || !ReadOwnStreams()) {
+    return false;
+  }
+  bool done = true;
+  for (const TStreamEntry& stream : FPulse->Streams) {
+    done = FPulse->SetStreamVolume(stream, Value) && done;
+  }
+  return done;
+}
+
+bool TAudioVolumeVista7QZ::IsMuted()
+{
+  return ReadOwnStreams() && FPulse->Streams.front().Mute;
+}
+
+bool TAudioVolumeVista7QZ::SetMute(bool Value)
+{
+  if (!ReadOwnStreams()) {
+    return false;
+  }
+  bool done = true;
+  for (const TStreamEntry& stream : FPulse->Streams) {
+    done = (stream.Mute == Value || FPulse->SetStreamMute(stream, Value)) && done;
+  }
+  return done;
 }
 
 bool TAudioVolumeVista7QZ::ReadSelected(float& Volume, bool& Mute, int& Channels)

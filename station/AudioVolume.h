@@ -7,7 +7,10 @@
 // handed to the main thread as queued calls on this object, so nothing
 // arrives after it is gone. A change that this object made itself is
 // recognised by a pending-value mark: the next notice with that volume (or
-// mute) is reported with ByMyAction true. Main thread only.
+// mute) is reported with ByMyAction true. The selected device's signal
+// level comes from a peak-detecting recording of its monitor; the volume
+// and mute of the program's own streams in the flow (its session) are set
+// on the server's streams of this process. Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -50,6 +53,17 @@ public:
   bool IsMasterMuted();
   bool SetMasterMute(bool Value);
   int MasterChannels();
+  // The selected device's signal peak now, 0.0 ... 1.0; 0 when silent,
+  // idle or not available.
+  float GetMasterPeak();
+
+  // This program's own streams of the flow: the first one's volume (0.0 ...
+  // 1.0) and mute; setting reaches every one. 0, false without a stream.
+  float GetVolume();
+  // A value outside 0.0 ... 1.0 is ignored; false when not set on all.
+  bool SetVolume(float Value);
+  bool IsMuted();
+  bool SetMute(bool Value);
 
   void SetOnMasterVolumeEvent(TOnVolumeEvent Handler) { FOnMasterVolumeEvent = std::move(Handler); }
 
@@ -59,6 +73,8 @@ private:
   // A notice from the server, on the main thread.
   void VolumeNotice(float Volume, bool Mute);
   bool ReadSelected(float& Volume, bool& Mute, int& Channels);
+  // Lists the own streams; false when there is none.
+  bool ReadOwnStreams();
 
   std::unique_ptr<TPulse> FPulse;
   int FFlow = FlowRender;

@@ -6,11 +6,15 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include <cxxabi.h>
@@ -26,6 +30,31 @@ namespace {
 QStringList RecordedWindows;
 // "Path.Property=English text" lines, sorted without regard to case.
 QStringList ReplacedTexts;
+
+// Translates each modal dialog on its first show; watches the whole application.
+class TModalDialogTranslator : public QObject {
+public:
+  std::function<QString()> FileName;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Event->type() == QEvent::Show) {
+      auto* dialog = qobject_cast<QDialog*>(Watched);
+      if (dialog != nullptr && dialog->isModal() && qobject_cast<QMessageBox*>(dialog) == nullptr &&
+          !dialog->property(TranslatedProperty).toBool()) {
+        dialog->setProperty(TranslatedProperty, true);
+        if (FileName) {
+          LoadLanguageFile(dialog, FileName(), false);
+        }
+      }
+    }
+    return false;
+  }
+
+private:
+  static constexpr const char* TranslatedProperty = "ZelqoTranslated";
+};
 
 // One translatable text of an object: the settings name ("Caption", "Hint")
 // and the Qt property that holds it.
@@ -214,4 +243,15 @@ void RestoreFormOriginalTexts(QObject* Form)
       MSG(QString::fromLocal8Bit(E.what()), QStringLiteral("Error!"), mbIconError);
     }
   });
+}
+
+void TranslateModalDialogs(std::function<QString()> FileName)
+{
+  static QPointer<TModalDialogTranslator> translator;
+  if (translator == nullptr) {
+    translator = new TModalDialogTranslator;
+    translator->setParent(qApp);
+    qApp->installEventFilter(translator);
+  }
+  translator->FileName = std::move(FileName);
 }

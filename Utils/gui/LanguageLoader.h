@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 // An object whose dynamic property "Tag" is 555 is not translated, nor is
@@ -22,3 +24,8 @@ void LoadLanguageFile(QObject* Component, const QString& FileName, bool RecordOr
 // Puts the recorded English texts back into Form and all it owns. Acts only
 // when texts were recorded and a current language file is set.
 void RestoreFormOriginalTexts(QObject* Form);
+
+// From now on every modal dialog (message boxes aside) is translated with
+// the file FileName gives when it is first shown, as the main form
+// translates the windows it opens. A later call replaces FileName.
+void TranslateModalDialogs(std::function<QString()> FileName);

@@ -4,8 +4,12 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
+#include "controls/SpectrumSource.h"
+#include "controls/gui/FFTPanelQZ.h"
 #include "controls/gui/PanelQZ.h"
 #include "refdata/NCDXFBeacons.h"
+#include "station/Trx.h"
+#include "station/gui/SoundMixerSetup.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -25,6 +29,9 @@
 namespace {
 
 const QString cBeacons = QStringLiteral("Beacons");
+const QString cBeaconsSetup = QStringLiteral("BeaconsSetup");
+constexpr int cRxCarrier = 700;
+constexpr int cDefaultWaterfallSpeed = 7;
 const QColor cSilver(0xC0, 0xC0, 0xC0);
 
 const std::array<int, 5> cButtonTags = {20, 18, 15, 12, 10};
@@ -32,6 +39,23 @@ const std::array<int, 5> cButtonTags = {20, 18, 15, 12, 10};
 QString DefaultMapFile()
 {
   return DataPath(QStringLiteral("Maps/GreenMap.gif"));
+}
+
+TBeaconsForm*& Instance()
+{
+  static TBeaconsForm* form = nullptr;
+  return form;
+}
+
+TTrxData* ActiveRadio()
+{
+  return Trx() != nullptr ? Trx()->Active() : nullptr;
+}
+
+// The receive device of a "receive,send" sound-card text; 0 when unreadable.
+int ReceiveDevice(const QString& SoundCards)
+{
+  return SoundCards.section(u',', 0, 0).trimmed().toInt();
 }
 
 }  // namespace
@@ -122,11 +146,11 @@ TBeaconsForm::TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, Q
 
   InfoPageControl = new QTabWidget(formPanel);
   InfoPageControl->setObjectName(QStringLiteral("InfoPageControl"));
-  auto* spectrum = new QLabel(QStringLiteral("The audio modem of the waterfall is not available on this system."));
-  spectrum->setObjectName(QStringLiteral("SpectrTabSheet"));
-  spectrum->setAlignment(Qt::AlignCenter);
-  spectrum->setWordWrap(true);
-  InfoPageControl->addTab(spectrum, QStringLiteral("Spectr"));
+  BeaconFFTPanel = new TFFTPanelQZ();
+  BeaconFFTPanel->setObjectName(QStringLiteral("BeaconFFTPanel"));
+  BeaconFFTPanel->SetViewType(vtWATER);
+  BeaconFFTPanel->SetFFTViewType(fftLinear);
+  InfoPageControl->addTab(BeaconFFTPanel, QStringLiteral("Spectr"));
   PanelQZ = new TPanelQZ();
   PanelQZ->setObjectName(QStringLiteral("PanelQZ"));
   PanelQZ->OnPaint = [this](TPanelQZ*, QPainter& Canvas) { PaintMap(Canvas); };
@@ -150,8 +174,12 @@ TBeaconsForm::TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, Q
   UseCATMenu = menu->addAction(QStringLiteral("Use CAT"));
   UseCATMenu->setObjectName(QStringLiteral("UseCATMenu"));
   UseCATMenu->setCheckable(true);
-  menu->addAction(QStringLiteral("Select soundcard"))->setEnabled(false);
-  menu->addAction(QStringLiteral("Setup Color FFT"))->setEnabled(false);
+  menu->addAction(QStringLiteral("Select soundcard"), this, [this] { SelectSoundCard(); });
+  menu->addAction(QStringLiteral("Setup Color FFT"), this, [this] {
+    if (BeaconsHooks().SetupColorFFT) {
+      BeaconsHooks().SetupColorFFT(this);
+    }
+  });
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
           [this, menu](const QPoint& Pos) { menu->popup(mapToGlobal(Pos)); });
@@ -162,22 +190,110 @@ TBeaconsForm::TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, Q
                               ? FMainSettings->ReadString(cBeacons, QStringLiteral("MapFile"), DefaultMapFile())
                               : DefaultMapFile();
   LoadMap(mapFile);
+  Instance() = this;
 }
 
 TBeaconsForm::~TBeaconsForm()
 {
+  StopWaterfall();
+  ForgetColors();
   if (FMainSettings != nullptr) {
     FMainSettings->WriteString(cBeacons, QStringLiteral("Band"), FActiveBand);
   }
+  Instance() = nullptr;
 }
 
 void TBeaconsForm::showEvent(QShowEvent* Event)
 {
   TCaptionPanelForm::showEvent(Event);
   BeaconTimer.start();
+  if (BeaconsHooks().FollowFFTColors) {
+    BeaconsHooks().FollowFFTColors(BeaconFFTPanel);
+  }
+  BeaconFFTPanel->SetWaterfallSpeed(
+      FViewSettings != nullptr ? FViewSettings->ReadInteger(QStringLiteral("DigitalSetup"),
+                                                            QStringLiteral("WaterfallSpeed"), cDefaultWaterfallSpeed)
+                               : cDefaultWaterfallSpeed);
+  BeaconFFTPanel->SetWidthFreq(1500);
+  BeaconFFTPanel->SetBaseFreq(0);
+  BeaconFFTPanel->LockMouse = true;
+  StartWaterfall();
+  // While shown the radio's carrier is the waterfall's receive carrier.
+  if (TTrxData* radio = ActiveRadio(); radio != nullptr && !FRadioTaken) {
+    FSavedModeFrom = radio->ModeFrom();
+    FRadioTaken = true;
+    radio->SetCarrierFreq(cRxCarrier);
+  }
+  GlobalCatProc();
   SetActiveBand(FViewSettings != nullptr
                     ? FViewSettings->ReadString(QStringLiteral("BeaconForm"), QStringLiteral("ActiveBand"), QString())
                     : QString());
+}
+
+void TBeaconsForm::closeEvent(QCloseEvent* Event)
+{
+  if (TTrxData* radio = ActiveRadio(); radio != nullptr && FRadioTaken) {
+    radio->SetCarrierFreq(0);
+    radio->SetModeFrom(FSavedModeFrom);
+  }
+  FRadioTaken = false;
+  StopWaterfall();
+  ForgetColors();
+  TCaptionPanelForm::closeEvent(Event);
+}
+
+void TBeaconsForm::StartWaterfall()
+{
+  StopWaterfall();
+  const QString soundCards =
+      FMainSettings != nullptr
+          ? FMainSettings->ReadString(cBeaconsSetup, QStringLiteral("SoundCards"), QStringLiteral("0,0"))
+          : QStringLiteral("0,0");
+  if (BeaconsHooks().OpenSoundCard) {
+    FSource = BeaconsHooks().OpenSoundCard(ReceiveDevice(soundCards));
+  }
+  if (FSource != nullptr) {
+    FSource->SetwRxCarrier(0, cRxCarrier);
+    BeaconFFTPanel->SetMMVARI(FSource.get());
+  }
+}
+
+void TBeaconsForm::StopWaterfall()
+{
+  BeaconFFTPanel->SetMMVARI(nullptr);
+  FSource.reset();
+}
+
+void TBeaconsForm::ForgetColors()
+{
+  if (BeaconsHooks().ForgetFFTColors) {
+    BeaconsHooks().ForgetFFTColors(BeaconFFTPanel);
+  }
+}
+
+void TBeaconsForm::SelectSoundCard()
+{
+  TSelectSoundCardForm dialog(this);
+  dialog.INISection = cBeaconsSetup;
+  if (dialog.exec() == QDialog::Accepted && isVisible()) {
+    StartWaterfall();
+  }
+}
+
+void TBeaconsForm::GlobalCatProc()
+{
+  const TTrxData* radio = ActiveRadio();
+  if (radio == nullptr) {
+    return;
+  }
+  const bool lsb = radio->LSB();
+  BeaconFFTPanel->SetLSB(lsb);
+  const quint64 rx = radio->TrxFreqRx();
+  const quint64 carrier = radio->CarrierFreq();
+  BeaconFFTPanel->SetFreqHz(lsb ? rx + carrier : (rx > carrier ? rx - carrier : 0));
+  BeaconFFTPanel->update();
+  setWindowTitle(QStringLiteral("Beacon / Rx freq: ") + QString::number(radio->TrxFreqRx() / 1000.0, 'f', 1) +
+                 QStringLiteral(" kHz"));
 }
 
 void TBeaconsForm::SetActiveBand(const QString& Value)
@@ -270,6 +386,18 @@ void TBeaconsForm::PaintMap(QPainter& Canvas)
     const QString call = QString::fromLatin1(NCDXFBeacons[size_t(i)].Call);
     const int w = metrics.horizontalAdvance(call);
     Canvas.drawText(x - w / 2, y + 1 + metrics.ascent(), call);
+  }
+}
+
+TBeaconsForm* BeaconsForm()
+{
+  return Instance();
+}
+
+void BeaconsCatProc()
+{
+  if (TBeaconsForm* form = BeaconsForm()) {
+    form->GlobalCatProc();
   }
 }
 

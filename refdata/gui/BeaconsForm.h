@@ -2,9 +2,10 @@
 // `TBeaconsForm` ("Beacon"): follows the NCDXF/IARU beacons, shows which one
 // sends on the chosen band now, marks it in the list of all 18 and on a
 // world map picture, and can tune the active radio to the band's beacon
-// frequency. The waterfall's audio modem is not available on this system,
-// so the spectrum tab says so. The schedule is BeaconMonitor.h's. Main
-// thread only.
+// frequency. The spectrum tab shows the receive sound card of section
+// "BeaconsSetup" as a waterfall. While shown the window owns the active
+// radio's carrier frequency. The schedule is BeaconMonitor.h's. Main thread
+// only.
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "refdata/BeaconMonitor.h"
@@ -14,14 +15,18 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QAction;
 class QFrame;
 class QLabel;
 class QTabWidget;
+class TFFTPanelQZ;
 class TPanelQZ;
 class TQZIniFile;
+class TSpectrumSource;
+enum TModeFrom : quint8;
 
 // The radio the window tunes; each may be empty.
 struct TBeaconsHooks {
@@ -29,6 +34,13 @@ struct TBeaconsHooks {
   std::function<void(quint64 FreqHz)> TuneRadio;
   // The clock's minute and second (tests set their own).
   std::function<QTime()> Now;
+  // The running spectrum of input sound device DeviceIndex; null when none.
+  std::function<std::unique_ptr<TSpectrumSource>(int DeviceIndex)> OpenSoundCard;
+  // The panel takes the spectrum colours and follows their editor until
+  // forgotten; "Setup Color FFT" opens the editor.
+  std::function<void(TFFTPanelQZ* Panel)> FollowFFTColors;
+  std::function<void(TFFTPanelQZ* Panel)> ForgetFFTColors;
+  std::function<void(QWidget* Parent)> SetupColorFFT;
 };
 TBeaconsHooks& BeaconsHooks();
 
@@ -49,6 +61,7 @@ public:
   std::array<TBeaconsFrame*, 18> BeaconFrame;
   std::array<QAbstractButton*, 5> BandButtons;
   TPanelQZ* PanelQZ;
+  TFFTPanelQZ* BeaconFFTPanel;
   QTabWidget* InfoPageControl;
   QTimer BeaconTimer;
   QAction* UseCATMenu;
@@ -61,12 +74,22 @@ public:
   // Loads the map picture; a missing or bad file leaves the map gray.
   void LoadMap(const QString& FileName);
   bool HasMap() const { return FSrcMapWtoH != 0; }
+  // The waterfall's scale and the caption follow the active radio.
+  void GlobalCatProc();
+  // "Select soundcard": the dialog for section "BeaconsSetup", then the
+  // waterfall records the chosen receive device.
+  void SelectSoundCard();
+  TSpectrumSource* Source() const { return FSource.get(); }
 
 protected:
   void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
 
 private:
   void PaintMap(QPainter& Canvas);
+  void StartWaterfall();
+  void StopWaterfall();
+  void ForgetColors();
 
   TQZIniFile* FMainSettings;
   TQZIniFile* FViewSettings;
@@ -75,7 +98,15 @@ private:
   double FSrcMapWtoH = 0;
   int FActiveBeacon = 0;
   QString FActiveBand;
+  std::unique_ptr<TSpectrumSource> FSource;
+  TModeFrom FSavedModeFrom{};
+  bool FRadioTaken = false;
 };
+
+// The window while it exists.
+TBeaconsForm* BeaconsForm();
+// The open window follows the active radio.
+void BeaconsCatProc();
 
 // Registers "TBeaconsForm" with the settings stores its windows use.
 void RegisterBeaconsForm(std::function<TQZIniFile*()> MainSettingsOf, std::function<TQZIniFile*()> ViewSettingsOf);

@@ -452,6 +452,9 @@ QString SpotHintText(const TSpot& Spot, const QString& Spotter, const QString& T
   values.SpotTime = Time;
   values.Info = Spot.GetInfo();
   values.IOTA = Spot.GetIOTA();
+  if (SpotGridHooks().Clubs) {
+    values.Clubs = SpotGridHooks().Clubs(Spot.GetDXCall().toUpper());
+  }
   return DXInfoHintText(values);
 }
 

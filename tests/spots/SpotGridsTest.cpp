@@ -6,6 +6,7 @@
 #include "spots/ClusterParsing.h"
 #include "spots/SpotGrids.h"
 #include "spots/gui/SpotGridsGui.h"
+#include "tests/spots/SpotTestSupport.h"
 #include "tests/support/TestData.h"
 
 #include <QFile>
@@ -270,4 +271,22 @@ TEST_F(SpotGridsTest, HintShowsForSpotLinesOnly)
   EXPECT_EQ(memo.cursor().shape(), Qt::PointingHandCursor);
   EXPECT_FALSE(hintAtLine(1));
   EXPECT_EQ(memo.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(SpotGridsTest, TheSpotHintNamesTheCallsClubs)
+{
+  LoadTestCountryTables();
+  TSpot spot;
+  spot.SetDXCall(QStringLiteral("dl1abc"));
+  spot.Freq = 14025000;
+  EXPECT_FALSE(SpotHintText(spot, QStringLiteral("G4ABC"), QStringLiteral("12:00")).contains("Clubs:"))
+      << "no clubs known";
+  QString asked;
+  SpotGridHooks().Clubs = [&asked](const QString& Call) {
+    asked = Call;
+    return QStringLiteral("AGCW,HSC");
+  };
+  const QString hint = SpotHintText(spot, QStringLiteral("G4ABC"), QStringLiteral("12:00"));
+  EXPECT_TRUE(hint.contains(QStringLiteral("\r\nClubs: AGCW,HSC\r\n"))) << hint.toStdString();
+  EXPECT_EQ(asked, QStringLiteral("DL1ABC"));
 }

@@ -12,9 +12,12 @@
 
 #include "Utils/IniFile.h"
 
+#include <QAudioSink>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QMediaDevices>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -275,6 +278,86 @@ TEST_F(MixerTest, SavedNamesMatchByPrefixOrFallBack)
         << c.Saved;
     EXPECT_EQ(mixer.MixerId(), 0) << c.Saved;
   }
+}
+
+TEST_F(MixerTest, ThePeakMeterMovesWithATone)
+{
+  QTemporaryDir dir;
+  const QString tone = dir.path() + "/tone.wav";
+  int exitCode = -1;
+  RunTool("sox", {"-n", "-r", "48000", "-c", "1", "-b", "16", tone, "synth", "30", "sine", "1000", "vol", "0.5"},
+          WaitMs, &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  // The sink's peak through its monitor, and the source remapped from it.
+  for (const int flow : {TAudioVolumeVista7QZ::FlowRender, TAudioVolumeVista7QZ::FlowCapture}) {
+    TAudioVolumeVista7QZ volume;
+    volume.SetInOutDev(flow);
+    ASSERT_TRUE(volume.SetActive(true));
+    ASSERT_TRUE(volume.SelectAudioDevice(0));
+    EXPECT_TRUE(WaitForCondition(WaitMs, [&] { return volume.GetMasterPeak() < 0.01f; }))
+        << flow << ": " << volume.GetMasterPeak();
+    TChildProcess player;
+    ASSERT_TRUE(
+        player.Start(QStandardPaths::findExecutable("paplay"), {"-d", TPulseAudioServer::SinkName, tone}, false));
+    EXPECT_TRUE(WaitForCondition(4 * WaitMs, [&] { return volume.GetMasterPeak() > 0.3f; }))
+        << flow << ": " << volume.GetMasterPeak();
+    EXPECT_LE(volume.GetMasterPeak(), 1.0f);
+    player.Kill();
+    EXPECT_TRUE(WaitForCondition(4 * WaitMs, [&] { return volume.GetMasterPeak() < 0.01f; }))
+        << flow << " rests without the tone: " << volume.GetMasterPeak();
+  }
+}
+
+TEST_F(MixerTest, TheProgramsOwnStreamHasItsVolumeAndMute)
+{
+  TAudioVolumeVista7QZ volume;
+  ASSERT_TRUE(volume.SetActive(true));
+  EXPECT_FALSE(volume.SetVolume(0.5f)) << "no stream of ours yet";
+  EXPECT_EQ(volume.GetVolume(), 0.0f);
+
+  QAudioDevice sink;
+  for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
+    if (device.description() == TPulseAudioServer::SinkDescription) {
+      sink = device;
+    }
+  }
+  ASSERT_FALSE(sink.isNull());
+  QAudioSink player(sink, sink.preferredFormat());
+  QIODevice* output = player.start();
+  ASSERT_NE(output, nullptr);
+  const QByteArray silence(player.format().bytesForDuration(200000), 0);
+  ASSERT_TRUE(WaitForCondition(4 * WaitMs, [&] {
+    output->write(silence);
+    return volume.GetVolume() > 0;
+  })) << "the stream reaches the server";
+
+  // pactl's view of our stream: its volume in PulseAudio units and its mute.
+  const auto serverView = [&] {
+    const QStringList lines = Server.Pactl({"list", "sink-inputs"});
+    QString volumeText;
+    QString muteText;
+    for (const QString& line : lines) {
+      const QString text = line.trimmed();
+      if (text.startsWith("Volume:")) {
+        volumeText = text.section(u':', 2).section(u'/', 0, 0).trimmed();
+      } else if (text.startsWith("Mute:")) {
+        muteText = text.section(u':', 1).trimmed();
+      }
+    }
+    return volumeText + " " + muteText;
+  };
+  ASSERT_TRUE(volume.SetVolume(0.5f));
+  EXPECT_NEAR(volume.GetVolume(), 0.5f, 0.001f);
+  EXPECT_EQ(serverView(), "32768 no");
+  EXPECT_FALSE(volume.SetVolume(1.5f));
+  EXPECT_NEAR(volume.GetVolume(), 0.5f, 0.001f) << "out of range: unchanged";
+  ASSERT_TRUE(volume.SetMute(true));
+  EXPECT_TRUE(volume.IsMuted());
+  EXPECT_EQ(serverView(), "32768 yes");
+  ASSERT_TRUE(volume.SetMute(false));
+  EXPECT_FALSE(volume.IsMuted());
+  EXPECT_NEAR(PactlVolume(), 65536, 2) << "the device's own volume is untouched";
+  player.stop();
 }
 
 }  // namespace

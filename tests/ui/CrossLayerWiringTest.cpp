@@ -5,6 +5,7 @@
 // and the country and dupe statistics of the open log.
 
 #include "Utils/MessageBox.h"
+#include "Utils/ThreadHelper.h"
 #include "app/LogStoreHooks.h"
 #include "app/SpotStepHotKeys.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
@@ -216,6 +217,8 @@ TEST_F(CallbookWindowTest, AddsTheCallsOfAChosenLog)
 
 TEST(BeaconTuningTest, PutsTheActiveRadioOnUpperSidebandAndTheBeacon)
 {
+  // An earlier program run of the process leaves it closing, when the radio takes no data.
+  const TAppState appState = AppState.exchange(asRunning);
   RegisterProgramWindows();
   ASSERT_TRUE(BeaconsHooks().TuneRadio);
   BeaconsHooks().TuneRadio(14100000);  // no radio pair: nothing happens
@@ -228,6 +231,7 @@ TEST(BeaconTuningTest, PutsTheActiveRadioOnUpperSidebandAndTheBeacon)
   EXPECT_EQ(radio->ModeFrom(), mfRadio);
   FreeTrx();
   BeaconsHooks() = TBeaconsHooks();
+  AppState = appState;
 }
 
 // ---------------------------------------------------------------- mode conversions

@@ -1,8 +1,9 @@
 #pragma once
 // `TBandModeSelectForm`, "Select band and mode": sets frequency, mode source,
 // mode, transverter offset and spot-click behaviour of radios 1 and 2 by
-// hand. Shown modally from the QSO entry's frequency panel; the radio layer
-// supplies both radios and applies what OK gives. Main thread only.
+// hand. Shown modally from the QSO entry's frequency panel and from the
+// frequency window (ShowBandModeSelect); the radio layer supplies both radios
+// and applies what OK gives. Main thread only.
 
 #include "ui/QSOEntryDialogs.h"
 
@@ -64,3 +65,7 @@ private:
   TQZIniFile* FViewSettings;
   TApplyRadio FApply;
 };
+
+// Shows the dialog modally with the radios of the radio layer (both the
+// active entry radio until one is registered) and applies OK to them.
+void ShowBandModeSelect(TQZIniFile* ViewSettings, QWidget* Parent);

@@ -508,35 +508,7 @@ void TQSOEntryForm::BuildButtonPanel(QWidget* Parent)
 
 void TQSOEntryForm::ShowBandModeSelect()
 {
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
-  std::array<TBandModeRadio, 2> radios;
-  if (hooks.BandModeRadios) {
-    radios = hooks.BandModeRadios();
-  } else {
-    // Until a radio layer is registered both groups show the entry's radio.
-    const TEntryRadioState radio = ActiveEntryRadio();
-    for (TBandModeRadio& values : radios) {
-      values.FreqRxHz = radio.RxFreqHz;
-      values.Mode = radio.Mode;
-    }
-  }
-  const auto apply = [](int Radio, const TBandModeRadio& Values, bool SetMode) {
-    const TQSOEntryHooks& radioHooks = QSOEntryHooks();
-    if (radioHooks.ApplyBandModeRadio) {
-      radioHooks.ApplyBandModeRadio(Radio, Values, SetMode);
-      return;
-    }
-    if (Radio != 0) {
-      return;
-    }
-    if (SetMode && radioHooks.SetModeName && !Values.Mode.isEmpty()) {
-      radioHooks.SetModeName(Values.Mode, Values.FreqRxHz);
-    } else if (radioHooks.SetRxFreq) {
-      radioHooks.SetRxFreq(Values.FreqRxHz);
-    }
-  };
-  // The window frees itself when it closes.
-  (new TBandModeSelectForm(radios, FViewSettings, apply, this))->exec();
+  ::ShowBandModeSelect(FViewSettings, this);
   GlobalCatProc();
 }
 
