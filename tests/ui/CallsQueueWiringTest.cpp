@@ -3,8 +3,6 @@
 // and Ctrl+Tab moves to the entry's call field.
 
 #include "Utils/GlobalTypes.h"
-#include "Utils/TimersUnit.h"
-#include "app/ActiveCallRegistration.h"
 #include "app/CallsQueueWiring.h"
 #include "controls/gui/EditQZ.h"
 #include "tests/support/RigctldPeer.h"
@@ -21,24 +19,13 @@
 
 namespace {
 
-class CallsQueueWiringTest : public TRigctldProgramRun {
+class CallsQueueWiringTest : public TActiveCallProgramRun {
 protected:
-  // The active call's link to the entry, without the program timers' start
-  // (their look-ups would reach the network).
-  void SetUp() override
-  {
-    TRigctldProgramRun::SetUp();
-    const TMainFormHooks steps = MainFormHooks();
-    RegisterActiveCallAndTimers();
-    MainFormHooks() = steps;
-  }
   void TearDown() override
   {
     delete CallsQueueForm();
     CallsQueueHooks() = TCallsQueueHooks();
-    TRigctldProgramRun::TearDown();
-    TimersHooks() = {};
-    ActiveCallHooks() = {};
+    TActiveCallProgramRun::TearDown();
   }
 };
 

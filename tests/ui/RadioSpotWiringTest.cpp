@@ -9,6 +9,11 @@
 #include "Utils/GlobalVariable.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/TimersUnit.h"
+#include "app/ActiveCallRegistration.h"
+#include "app/ContestRegistration.h"
+#include "app/DigitalRegistration.h"
+#include "app/FreqRotorHooks.h"
+#include "app/SpotHooks.h"
 #include "contest/ContestSession.h"
 #include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
@@ -33,13 +38,8 @@
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
-#include "app/ActiveCallRegistration.h"
-#include "app/ContestRegistration.h"
-#include "app/DigitalRegistration.h"
 #include "ui/gui/ExtProgMenu.h"
-#include "app/FreqRotorHooks.h"
 #include "ui/gui/QSOEntryForm.h"
-#include "app/SpotHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,22 +66,11 @@ namespace {
 
 // ---------------------------------------------------------------- radio
 
-class RadioFollowWiring : public TRigctldProgramRun {
+class RadioFollowWiring : public TActiveCallProgramRun {
 protected:
-  // The active call's view of the entry, without the program timers' start
-  // (their look-ups would reach the network).
-  void SetUp() override
-  {
-    TRigctldProgramRun::SetUp();
-    const TMainFormHooks steps = MainFormHooks();
-    RegisterActiveCallAndTimers();
-    MainFormHooks() = steps;
-  }
   void TearDown() override
   {
-    TRigctldProgramRun::TearDown();
-    TimersHooks() = {};
-    ActiveCallHooks() = {};
+    TActiveCallProgramRun::TearDown();
     MainFormCaption().OnSetCaption = nullptr;
   }
   // Zelqo3 on Hamlib, tuned to FreqHz.

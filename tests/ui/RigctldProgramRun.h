@@ -4,12 +4,16 @@
 // the program-wide hooks are forgotten before and after, so no other test
 // meets them.
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
+#include "Utils/TimersUnit.h"
+#include "app/ActiveCallRegistration.h"
 #include "app/RadioHooks.h"
 #include "station/Trx.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 
@@ -42,4 +46,24 @@ protected:
   }
 
   TRigctldPeer FRigctld;
+};
+
+// The same with the active call linked to the entry, as the program does,
+// but without the program timers' start (their look-ups would reach the
+// network).
+class TActiveCallProgramRun : public TRigctldProgramRun {
+protected:
+  void SetUp() override
+  {
+    TRigctldProgramRun::SetUp();
+    const TMainFormHooks steps = MainFormHooks();
+    RegisterActiveCallAndTimers();
+    MainFormHooks() = steps;
+  }
+  void TearDown() override
+  {
+    TRigctldProgramRun::TearDown();
+    TimersHooks() = {};
+    ActiveCallHooks() = {};
+  }
 };
