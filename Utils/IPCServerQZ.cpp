@@ -127,6 +127,9 @@ bool TIPCCustomQZ::OpenIPCMapFile(std::unique_ptr<TSharedMemory>& Mapping, char*
 
 void TIPCCustomQZ::WriteString(const QString& S)
 {
+  if (WriteNow(S)) {
+    return;
+  }
   if (SendCommands.Count() >= MaxQueuedTexts) {
     ReportDropped(SendCommands.GetStringAndDelete(0));
   } else {
@@ -141,6 +144,38 @@ void TIPCCustomQZ::WriteString(const QString& S)
     }
   }
   FSendWake.SetEvent();
+}
+
+// The usual case: nothing waits before the text and the peer has taken the
+// last one, so the text goes into the buffer on the calling thread, without
+// the hand-over to the sender thread and back.
+bool TIPCCustomQZ::WriteNow(const QString& S)
+{
+  if (FFileWrite == nullptr || SendCommands.Count() != 0 || HoldsText(FirstWord(FFileWrite))) {
+    return false;
+  }
+  if (FWriteFileMutex->Acquire(0) != wrSignaled) {
+    return false;
+  }
+  // Checked again under the mutex, under which the sender thread takes texts.
+  const bool free = SendCommands.Count() == 0 && !HoldsText(FirstWord(FFileWrite));
+  if (free) {
+    StoreText(FFileWrite, EncodeText8Cut(S, MaxTextBytes));
+  }
+  FWriteFileMutex->Release();
+  if (free) {
+    FDropped = 0;
+    SignalStoredText();
+  }
+  return free;
+}
+
+void TIPCCustomQZ::SignalStoredText()
+{
+  const TWindowHandle remote = FRemoteHandle.load();
+  if (remote != 0) {
+    MessageBus::PostMessage(remote, FWriteMessage, ipcText, 0);
+  }
 }
 
 // The first drop of a run is reported, then every hundredth, so a dead peer
@@ -186,10 +221,7 @@ void TIPCCustomQZ::SendNext(TSendCommandsThread* Thread)
   const QByteArray text = EncodeText8Cut(SendCommands.GetStringAndDelete(0), MaxTextBytes);
   StoreText(FFileWrite, text);
   FWriteFileMutex->Release();
-  const TWindowHandle remote = FRemoteHandle.load();
-  if (remote != 0) {
-    MessageBus::PostMessage(remote, FWriteMessage, ipcText, 0);
-  }
+  SignalStoredText();
 }
 
 QString TIPCCustomQZ::ReadIncoming()

@@ -55,7 +55,9 @@ public:
 
   ~TIPCCustomQZ() override;
 
-  // Queues a text for the peer; returns at once. Texts leave in call order.
+  // Hands a text to the peer: straight into the buffer when it is free and
+  // nothing waits, else queued for the sender thread; returns at once either
+  // way. Texts leave in call order.
   void WriteString(const QString& S);
   // Asks the peer program to close (nothing before the peer is known).
   void CloseRemoteApp();
@@ -92,6 +94,10 @@ protected:
 private:
   friend class TSendCommandsThread;
   QString ReadIncoming();
+  // Stores S in the free buffer at once; false when it has to queue.
+  bool WriteNow(const QString& S);
+  // Tells the peer (once known) that a text waits in the buffer.
+  void SignalStoredText();
   // One round of the sender loop.
   void SendNext(TSendCommandsThread* Thread);
   void WakeSender();

@@ -246,7 +246,7 @@ void BM_ADIFWrite1M(benchmark::State& State)
   TargetAtLeastPerSecond(State, 300000);
   ShowPeakMemory(State);
 }
-BENCHMARK(BM_ADIFWrite1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ADIFWrite1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_ADIFRead1M(benchmark::State& State)
 {
@@ -270,10 +270,10 @@ void BM_ADIFRead1M(benchmark::State& State)
     State.SkipWithError("the file did not read back whole");
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  TargetAtLeastPerSecond(State, 100000);
+  TargetAtLeastPerSecond(State, BenchGoals::ADIFReadTypedPerSecond);
   ShowPeakMemory(State);
 }
-BENCHMARK(BM_ADIFRead1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ADIFRead1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The walk alone: the handler only counts, the slots stay 8-bit text.
 void BM_ADIFParseOnly1M(benchmark::State& State)
@@ -292,9 +292,10 @@ void BM_ADIFParseOnly1M(benchmark::State& State)
     State.SkipWithError("the file did not read back whole");
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
+  TargetAtLeastPerSecond(State, BenchGoals::ADIFReadBarePerSecond);
   ShowPeakMemory(State);
 }
-BENCHMARK(BM_ADIFParseOnly1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ADIFParseOnly1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // ---- The real roads: into a log database and out of it ----------------------
 
@@ -401,7 +402,7 @@ void BM_ADIFImportIntoEmptyLog(benchmark::State& State)
     elapsedMs += double(clock.nsecsElapsed()) / 1e6;
   }
   ShowImport(State, counters, count, commitMs);
-  TargetAtLeastPerSecond(State, 100000);
+  TargetAtLeastPerSecond(State, BenchGoals::ImportIntoEmptyLogPerSecond);
   const double perQSO = elapsedMs * 1000.0 / double(State.iterations()) / count;
   State.counters["us_per_QSO"] = perQSO;
   MicrosecondsPerQSO()[count] = perQSO;
@@ -451,7 +452,7 @@ void BM_ADIFImportIntoFullLog(benchmark::State& State)
     counters = ImportIntoLog(*module, file, commitMs);
   }
   ShowImport(State, counters, Count, commitMs);
-  TargetAtLeastPerSecond(State, 60000);
+  TargetAtLeastPerSecond(State, BenchGoals::ImportIntoMillionLogPerSecond);
   QFile::remove(full);
 }
 BENCHMARK(BM_ADIFImportIntoFullLog)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -498,7 +499,7 @@ void BM_ADIFExportFromLog1M(benchmark::State& State)
     State.SkipWithError("the export did not write every QSO");
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  TargetAtLeastPerSecond(State, 200000);
+  TargetAtLeastPerSecond(State, BenchGoals::ExportPerSecond);
   ShowPeakMemory(State);
 }
 BENCHMARK(BM_ADIFExportFromLog1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

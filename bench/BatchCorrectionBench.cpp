@@ -66,10 +66,10 @@ void BM_RoundTimeToSec(benchmark::State& State)
   State.counters["event_loop_passes"] = passes;
   State.counters["longest_gap_ms"] = double(longestGap);
   State.SetLabel("one transaction over 1,000,000 QSOs, event loop every 20 ms");
-  TargetAtMostMs(State, 10000);
-  TargetCounterAtMost(State, "longest_gap_ms", 100);
+  TargetAtMostMs(State, BenchGoals::BatchCorrectionMillionMs);
+  TargetCounterAtMost(State, "longest_gap_ms", BenchGoals::LongestStallMs);
 }
-BENCHMARK(BM_RoundTimeToSec)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoundTimeToSec)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

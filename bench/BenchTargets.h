@@ -37,6 +37,35 @@ inline void SetTarget(benchmark::State& State, const std::string& Prefix, const 
 
 }  // namespace BenchTargets
 
+// The goals where operators wait, in one place; the benchmarks that measure
+// them name them here. Rates are QSOs (or round trips) per second of wall
+// time; benchmarks that give them run with UseRealTime().
+namespace BenchGoals {
+
+// Start-up with a 1,000,000-QSO log: the main window answers within this,
+// and the program's resident memory afterwards stays below this.
+inline constexpr double StartupAnswerMs = 500;
+inline constexpr double StartupResidentMB = 150;
+// ADIF import into an empty log, and of 100,000 QSOs into a log that holds
+// 1,000,000; export of the whole log.
+inline constexpr double ImportIntoEmptyLogPerSecond = 100000;
+inline constexpr double ImportIntoMillionLogPerSecond = 60000;
+inline constexpr double ExportPerSecond = 200000;
+// The ADIF reader alone: the bare walk, and with the values typed into log
+// rows.
+inline constexpr double ADIFReadBarePerSecond = 2e6;
+inline constexpr double ADIFReadTypedPerSecond = 1e6;
+// A batch correction of 1,000,000 QSOs, and the longest the windows may
+// wait for the event loop while it runs.
+inline constexpr double BatchCorrectionMillionMs = 10000;
+inline constexpr double LongestStallMs = 100;
+// The channel between two programs: round trips per second, and one text
+// there and back.
+inline constexpr double ChannelRoundTripsPerSecond = 50000;
+inline constexpr double ChannelOneTextMs = 0.050;
+
+}  // namespace BenchGoals
+
 // One iteration takes at most Ms milliseconds of wall time.
 inline void TargetAtMostMs(benchmark::State& State, double Ms)
 {

@@ -1,7 +1,7 @@
 // The inter-process channel between two real processes: this program holds
 // the server end, the test peer program (tests/peers) the client end, which
-// echoes every text. Targets: at least 5,000 round trips (server -> client ->
-// server) per second, and under 1 ms for one text.
+// echoes every text. Targets (BenchGoals): round trips (server -> client ->
+// server) per second, and the time of one text there and back.
 
 #include "Utils/IPCServerQZ.h"
 #include "bench/BenchTargets.h"
@@ -31,7 +31,7 @@ void BM_ChannelOneText(benchmark::State& State)
     WaitForEchoes(1);
   }
   State.SetLabel("round trip of one text");
-  TargetAtMostMs(State, 1);
+  TargetAtMostMs(State, BenchGoals::ChannelOneTextMs);
 }
 BENCHMARK(BM_ChannelOneText)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -46,7 +46,7 @@ void BM_ChannelRoundTrips(benchmark::State& State)
   }
   State.SetItemsProcessed(State.iterations() * batch);
   State.SetLabel("items/s = round trips/s");
-  TargetAtLeastPerSecond(State, 5000);
+  TargetAtLeastPerSecond(State, BenchGoals::ChannelRoundTripsPerSecond);
 }
 BENCHMARK(BM_ChannelRoundTrips)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

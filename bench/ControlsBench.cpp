@@ -53,7 +53,7 @@ void BM_AppendClusterLines(benchmark::State& State)
   State.SetItemsProcessed(State.iterations() * AppendedLines);
   TargetAtLeastPerSecond(State, 200000);
 }
-BENCHMARK(BM_AppendClusterLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendClusterLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A pane that keeps everything (messages window): the text grows to 100,000 lines.
 void BM_AppendUnboundedLines(benchmark::State& State)
@@ -72,7 +72,7 @@ void BM_AppendUnboundedLines(benchmark::State& State)
   State.SetItemsProcessed(State.iterations() * AppendedLines);
   TargetAtLeastPerSecond(State, 200000);
 }
-BENCHMARK(BM_AppendUnboundedLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendUnboundedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One paint of a full window (800 x 600) of coloured text with a selection.
 void BM_RepaintFullWindow(benchmark::State& State)

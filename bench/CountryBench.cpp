@@ -1,5 +1,6 @@
-// The country tables: loading the real public country file, and lookups of a
-// mix of 100,000 real calls (Debian's MASTER.SCP) with portable forms.
+// The country tables: loading the real public country file, lookups of a
+// mix of 100,000 real calls (Debian's MASTER.SCP) with portable forms, and
+// the check of a main prefix.
 
 #include "bench/BenchTargets.h"
 #include "refdata/CountryLoader.h"
@@ -88,7 +89,34 @@ void BM_LookupRealCalls(benchmark::State& State)
   State.SetLabel("one core");
   TargetAtLeastPerSecond(State, 2e6);
 }
-BENCHMARK(BM_LookupRealCalls);
+BENCHMARK(BM_LookupRealCalls)->UseRealTime();
+
+// The check a statistic makes for every log row: whether a stored main
+// prefix names an entity, over every main prefix of the file and one that
+// names none.
+void BM_KnownMainPrefix(benchmark::State& State)
+{
+  FreeCountryTables();
+  QStringList problems;
+  if (!LoadCountryTables(cCountryFile, 0, problems)) {
+    State.SkipWithError("install hamradio-files (make deps)");
+    return;
+  }
+  QStringList prefixes;
+  FillMainPrefixList(prefixes, false, QString());
+  prefixes.append(QStringLiteral("NOPE"));
+  qsizetype next = 0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(IsKnownMainPrefix(prefixes[next]));
+    if (++next == prefixes.size()) {
+      next = 0;
+    }
+  }
+  State.SetItemsProcessed(State.iterations());
+  State.SetLabel("one core");
+  TargetAtLeastPerSecond(State, 10e6);
+}
+BENCHMARK(BM_KnownMainPrefix)->UseRealTime();
 
 }  // namespace
 

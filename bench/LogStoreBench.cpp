@@ -79,8 +79,35 @@ void FillQSO(TLogRecord& Values, const TFieldIndexes& F, int I)
   set(F.Info, QStringLiteral("tnx qso"));
 }
 
+// Writes the log of KQSOs QSOs into a new database file, as an import's
+// bulk load does.
+void WriteBenchLog(benchmark::State* Timed)
+{
+  QFile::remove(DatabaseFile());
+  TLogDataModule module(DataFolder().path(), nullptr, nullptr);
+  OpenDefaultLog(module, DatabaseFile(), QString());
+  module.CreateTable(BenchLog);
+  module.SetLogName(BenchLog);
+  const TFieldIndexes fields = Indexes();
+  if (Timed != nullptr) {
+    Timed->ResumeTiming();
+  }
+  TLogBulkInsert bulk(module);
+  ResetInsertParameters();
+  for (int i = 0; i < KQSOs; ++i) {
+    FillQSO(module.InsertValues, fields, i);
+    bulk.Insert();
+  }
+  bulk.Commit();
+}
+
+// The bench log, opened; written first when no benchmark before this one
+// wrote it, so every benchmark reads the full log also when run alone.
 std::unique_ptr<TLogDataModule> OpenBenchLog()
 {
+  if (!QFileInfo::exists(DatabaseFile())) {
+    WriteBenchLog(nullptr);
+  }
   auto module = std::make_unique<TLogDataModule>(DataFolder().path(), nullptr, nullptr);
   OpenDefaultLog(*module, DatabaseFile(), BenchLog);
   return module;
@@ -90,26 +117,13 @@ void BM_BulkInsertMillionQSOs(benchmark::State& State)
 {
   for (auto _ : State) {
     State.PauseTiming();
-    QFile::remove(DatabaseFile());
-    TLogDataModule module(DataFolder().path(), nullptr, nullptr);
-    OpenDefaultLog(module, DatabaseFile(), QString());
-    module.CreateTable(BenchLog);
-    module.SetLogName(BenchLog);
-    const TFieldIndexes fields = Indexes();
-    State.ResumeTiming();
-    TLogBulkInsert bulk(module);
-    ResetInsertParameters();
-    for (int i = 0; i < KQSOs; ++i) {
-      FillQSO(module.InsertValues, fields, i);
-      bulk.Insert();
-    }
-    bulk.Commit();
+    WriteBenchLog(&State);
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
   State.SetLabel("items/s = QSOs/s, indexes built at commit");
   TargetAtLeastPerSecond(State, 200000);
 }
-BENCHMARK(BM_BulkInsertMillionQSOs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulkInsertMillionQSOs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_OpenMillionQSOLog(benchmark::State& State)
 {
@@ -131,6 +145,9 @@ void Filter(benchmark::State& State, const char* Condition, const char* Param, c
     benchmark::DoNotOptimize(module->RecordCount());
   }
   State.counters["rows"] = module->RecordCount();
+  if (module->RecordCount() == 0) {
+    State.SkipWithError("the filter found no QSO");
+  }
 }
 
 void BM_FilterByCall(benchmark::State& State)

@@ -117,7 +117,7 @@ void BM_SynchronizeHundredThousandQSOs(benchmark::State& State)
   State.SetLabel("items/s = QSOs of the other log per second");
   TargetAtLeastPerSecond(State, 20000);
 }
-BENCHMARK(BM_SynchronizeHundredThousandQSOs)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SynchronizeHundredThousandQSOs)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 

@@ -348,10 +348,6 @@ bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic)
 
 // --- Recalculation and refresh ------------------------------------------------------
 
-namespace {
-
-// The covered logs that the open database holds; the active log when the
-// list names none.
 QStringList StatisticLogs(TLogDataModule& Module, const TStatistic& Statistic)
 {
   QStringList logs;
@@ -371,7 +367,20 @@ QStringList StatisticLogs(TLogDataModule& Module, const TStatistic& Statistic)
   return existing;
 }
 
-}  // namespace
+TStatisticLogOptions StatisticRecalculationOptions(TLogDataModule& Module)
+{
+  TStatisticLogOptions options;
+  if (const TQZIniFile* settings = Module.MainSettings()) {
+    options.ReceivedQSLColumns = ReceivedQSLColumns(*settings);
+  }
+  return options;
+}
+
+bool StatisticRecalculationAllowed()
+{
+  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
+  return !hooks.CombinedDownloadRunning || !hooks.CombinedDownloadRunning();
+}
 
 void BeforeRecalculateStatistic()
 {
@@ -380,15 +389,11 @@ void BeforeRecalculateStatistic()
 
 int OnRecalculateStatistic(TLogDataModule& Module, TStatistic& Statistic)
 {
-  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
-  if (hooks.CombinedDownloadRunning && hooks.CombinedDownloadRunning()) {
+  if (!StatisticRecalculationAllowed()) {
     return 0;
   }
   Statistic.Clear();
-  TStatisticLogOptions options;
-  if (const TQZIniFile* settings = Module.MainSettings()) {
-    options.ReceivedQSLColumns = ReceivedQSLColumns(*settings);
-  }
+  TStatisticLogOptions options = StatisticRecalculationOptions(Module);
   const QString stepText = QStringLiteral("Calculate ") + Statistic.IDStr + QStringLiteral(" statistic: ");
   options.Step = [&stepText] { return !Step(stepText); };
   int rows = 0;

@@ -8,6 +8,7 @@
 // spot display, log network, statistic windows) comes in through
 // LogMaintenanceHooks(); an empty hook is skipped.
 
+#include "contest/statistic/StatisticLogQuery.h"
 #include "logstore/FieldTags.h"
 
 #include <QByteArray>
@@ -88,6 +89,13 @@ bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic);
 // while a combined download runs. A log that cannot be read is reported and
 // skipped. Returns the rows read.
 void BeforeRecalculateStatistic();
+// The parts of a recalculation, for one that runs elsewhere: the covered
+// logs the open database holds, the options it reads them with, and whether
+// it may run now (no combined download).
+QStringList StatisticLogs(TLogDataModule& Module, const TStatistic& Statistic);
+TStatisticLogOptions StatisticRecalculationOptions(TLogDataModule& Module);
+bool StatisticRecalculationAllowed();
+
 int OnRecalculateStatistic(TLogDataModule& Module, TStatistic& Statistic);
 void AfterRecalculateStatistic();
 

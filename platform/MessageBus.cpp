@@ -72,10 +72,27 @@ quint32 Fnv1a(const QByteArray& Bytes)
   return hash;
 }
 
+// The runtime folder, made and checked once for each value of the variable
+// that places it: every message is sent through it, and a folder found to be
+// ours (mode 0700) stays ours.
+QByteArray BusFolder()
+{
+  static std::mutex lock;
+  static QByteArray placedBy;
+  static QByteArray folder;
+  const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+  const std::lock_guard guard(lock);
+  if (folder.isEmpty() || xdg != placedBy) {
+    folder = RuntimeFolder().toLocal8Bit();
+    placedBy = xdg;
+  }
+  return folder;
+}
+
 QByteArray SocketPath(pid_t Pid)
 {
-  const QString folder = RuntimeFolder();
-  return folder.isEmpty() ? QByteArray() : folder.toLocal8Bit() + '/' + QByteArray::number(Pid) + ".bus";
+  const QByteArray folder = BusFolder();
+  return folder.isEmpty() ? QByteArray() : folder + '/' + QByteArray::number(Pid) + ".bus";
 }
 
 bool FillAddress(const QByteArray& Path, sockaddr_un* Address)

@@ -102,6 +102,16 @@ struct TCountrySearch {
 TCountrySearch GMain{GCountryTables.Countries, GCountryTables.Prefixes, GCountryTables.ExactCalls, {}, {}};
 TCountrySearch GWAE{GCountryTables.WAECountries, GCountryTables.WAEPrefixes, GCountryTables.WAEExactCalls, {}, {}};
 
+// The first row of each main prefix and P-150-C code: the look-ups by them
+// run for nearly every log row and spot.
+struct TCountryKeyIndex {
+  QHash<QString, int> MainPrefixes;
+  QHash<QString, int> DeletedMainPrefixes;
+  QHash<QString, int> P150C;
+};
+
+TCountryKeyIndex GKeys;
+
 QChar FirstChar(QStringView Text)
 {
   return Text.isEmpty() ? QChar() : Text.front();
@@ -644,6 +654,28 @@ void TakeRow(const TCountryData_Records_Array& Rows, TMatch Match, TCountryData&
   }
 }
 
+void TakeIndexedRow(const TCountryData_Records_Array& Rows, const QHash<QString, int>& Index, const QString& Key,
+                    TCountryData& Data)
+{
+  ClearCountryData(Data);
+  const auto found = Index.constFind(Key);
+  if (found != Index.constEnd()) {
+    Data = Rows[size_t(found.value())];
+  }
+}
+
+void BuildKeyIndex(const TCountryData_Records_Array& Rows, QString TCountryData::*Key, QHash<QString, int>& Index)
+{
+  Index.clear();
+  Index.reserve(qsizetype(Rows.size()));
+  for (size_t i = 0; i < Rows.size(); ++i) {
+    const QString& key = Rows[i].*Key;
+    if (!Index.contains(key)) {
+      Index.insert(key, int(i));
+    }
+  }
+}
+
 void AddOnce(QStringList& Strings, const QString& Text)
 {
   if (!Strings.contains(Text)) {
@@ -753,6 +785,9 @@ void RebuildCountrySearchIndex()
     BuildPrefixIndex(search->Prefixes, search->PrefixIndex);
     BuildExactIndex(search->ExactCalls, search->ExactIndex);
   }
+  BuildKeyIndex(GCountryTables.Countries, &TCountryData::MainPref, GKeys.MainPrefixes);
+  BuildKeyIndex(GCountryTables.DeletedCountries, &TCountryData::MainPref, GKeys.DeletedMainPrefixes);
+  BuildKeyIndex(GCountryTables.Countries, &TCountryData::P150C, GKeys.P150C);
 }
 
 qint32 TodayDayNumber()
@@ -853,23 +888,23 @@ void FindPrefix(const QString& Key, qint32 Date, TCountryData& Data)
 
 void GetCountryDataByMainPrefix(const QString& MainPref, TCountryData& Data)
 {
-  const bool deleted = MainPref.startsWith(u'-');
-  TakeRow(
-      deleted ? GCountryTables.DeletedCountries : GCountryTables.Countries,
-      [&](const TCountryData& Row) { return Row.MainPref == MainPref; }, Data);
+  if (MainPref.startsWith(u'-')) {
+    TakeIndexedRow(GCountryTables.DeletedCountries, GKeys.DeletedMainPrefixes, MainPref, Data);
+  } else {
+    TakeIndexedRow(GCountryTables.Countries, GKeys.MainPrefixes, MainPref, Data);
+  }
 }
 
 bool IsKnownMainPrefix(const QString& MainPref)
 {
-  TCountryData data;
-  GetCountryDataByMainPrefix(MainPref, data);
-  return !data.MainPref.isEmpty();
+  // A row with an empty main prefix names no entity.
+  return !MainPref.isEmpty() &&
+         (MainPref.startsWith(u'-') ? GKeys.DeletedMainPrefixes : GKeys.MainPrefixes).contains(MainPref);
 }
 
 void GetCountryDataByP150C(const QString& Code, TCountryData& Data)
 {
-  TakeRow(
-      GCountryTables.Countries, [&](const TCountryData& Row) { return Row.P150C == Code; }, Data);
+  TakeIndexedRow(GCountryTables.Countries, GKeys.P150C, Code, Data);
 }
 
 void GetCountryDataByName(const QString& Country, TCountryData& Data)

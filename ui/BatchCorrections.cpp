@@ -3,6 +3,7 @@
 #include "Utils/UTCTime.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/StateCounty.h"
+#include "platform/FileWriteBack.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
@@ -24,6 +25,8 @@ using TValues = std::vector<QVariant>;
 using TRowCorrection = std::function<bool(TValues& Values)>;
 
 constexpr int cRowsPerRead = 512;
+// How often the pages a correction has spilled are handed to the disk.
+constexpr std::chrono::milliseconds cWriteBackInterval{250};
 constexpr qint64 cMSecsPerDay = 86400000;
 const QString SelectedCondition = QStringLiteral("SelectField <> 0");
 
@@ -124,15 +127,16 @@ private:
   std::map<quint64, TSqlStatement> FStatements;
 };
 
-// A larger page cache while one transaction changes many pages, so they
-// are not spilled (each spill syncs the journal); the old size afterwards.
+// A larger page cache while one transaction changes many pages, so that
+// few are spilled (each spill syncs the journal), yet small enough that the
+// commit's own write stays short; the old size afterwards.
 class TBigPageCache {
 public:
   explicit TBigPageCache(TSqlConnection& Connection) : FConnection(Connection)
   {
     TSqlStatement size = Connection.Prepare(QStringLiteral("PRAGMA cache_size"));
     FOldSize = size.Step() ? size.ColumnInt64(0) : -2000;
-    Connection.Execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    Connection.Execute(QStringLiteral("PRAGMA cache_size = -24576"));
   }
   ~TBigPageCache()
   {
@@ -164,6 +168,7 @@ TBatchResult RunBatchCorrection(TLogDataModule& Module, const QStringList& Colum
   TBatchResult result;
   const int total = CountRows(connection, table, Where);
   TBigPageCache cache(connection);
+  const TFileWriteBack writeBack(connection.FileName(), cWriteBackInterval);
   TSqlTransaction transaction(connection);
   TSqlStatement select =
       connection.Prepare(QStringLiteral("SELECT KeyField, ") + quoted.join(QStringLiteral(", ")) +
@@ -173,11 +178,13 @@ TBatchResult RunBatchCorrection(TLogDataModule& Module, const QStringList& Colum
   TRowWriter writer(connection, table, Columns);
   const int columnCount = int(Columns.size());
   qint64 last = std::numeric_limits<qint64>::min();
+  // Reused for every row, so its storage is allocated once.
+  TValues before;
   for (auto rows = ReadRows(select, last, columnCount); !rows.empty() && !result.Broken;
        rows = ReadRows(select, last, columnCount)) {
     for (auto& [key, values] : rows) {
       last = key;
-      const TValues before = values;
+      before = values;
       if (Correct(values) && writer.Write(key, before, values)) {
         ++result.Changed;
       }

@@ -4,11 +4,15 @@
 #include "Utils/ProgramLog.h"
 #include "Utils/ProgramSettings.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
+#include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "platform/SqliteDatabase.h"
 #include "spots/SpotStatus.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
+#include "ui/StatisticCalculator.h"
+
+#include <QObject>
 
 #include <memory>
 
@@ -16,6 +20,30 @@ namespace {
 
 std::unique_ptr<TStatistic> Country;
 std::unique_ptr<TStatistic> Dupe;
+
+// The recalculations that run on the calculator: the names of the statistics
+// waiting for their result, and the generation a result must carry to count.
+// A new generation (another log, a save, a free) drops what is on the way.
+std::unique_ptr<QObject> CalculationReceiver;
+std::unique_ptr<TStatisticCalculator> Calculator;
+quint64 CalculationGeneration = 0;
+QStringList PendingCalculations;
+
+void NewCalculationGeneration()
+{
+  ++CalculationGeneration;
+  PendingCalculations.clear();
+  if (Calculator) {
+    Calculator->SetGeneration(CalculationGeneration);
+  }
+}
+
+void ShowCalculationErrors(const QStringList& Errors)
+{
+  for (const QString& error : Errors) {
+    MSG(error, QStringLiteral("Error!"), mbOK | mbIconError);
+  }
+}
 
 std::vector<TStatistic*> Named(const QStringList& Names)
 {
@@ -26,6 +54,60 @@ std::vector<TStatistic*> Named(const QStringList& Names)
     }
   }
   return result;
+}
+
+// A result joins the statistic it stands for, with what was added to that
+// one since the calculation started.
+void TakeCalculation(TStatisticResult& Result)
+{
+  if (Result.Generation != CalculationGeneration) {
+    return;
+  }
+  bool taken = false;
+  for (TStatisticJob& job : Result.Jobs) {
+    for (TStatistic* statistic : {Country.get(), Dupe.get()}) {
+      if (statistic != nullptr && statistic->ID == job.Statistic->ID &&
+          PendingCalculations.removeAll(statistic->IDStr) > 0) {
+        statistic->TakeFrom(*job.Statistic);
+        taken = true;
+      }
+    }
+  }
+  if (taken) {
+    AfterRecalculateStatistic();
+    ShowCalculationErrors(Result.Errors);
+  }
+}
+
+TStatisticCalculator& StatisticCalculator()
+{
+  if (!Calculator) {
+    CalculationReceiver = std::make_unique<QObject>();
+    Calculator = std::make_unique<TStatisticCalculator>(CalculationReceiver.get(), TakeCalculation);
+    Calculator->SetGeneration(CalculationGeneration);
+  }
+  return *Calculator;
+}
+
+// Starts recalculating the statistics on the calculator; until the result
+// comes they count only the QSOs saved from now on.
+void StartRecalculation(TLogDataModule& Module, const std::vector<TStatistic*>& Statistics)
+{
+  if (Statistics.empty() || !StatisticRecalculationAllowed()) {
+    return;
+  }
+  TStatisticRequest request;
+  request.Generation = CalculationGeneration;
+  request.DatabaseFile = Module.LogConnection.FileName();
+  request.Options = StatisticRecalculationOptions(Module);
+  for (TStatistic* statistic : Statistics) {
+    auto counted = std::make_shared<TStatistic>(statistic->ID, statistic->IDStr);
+    counted->DatePeriod = statistic->DatePeriod;
+    statistic->Clear();
+    request.Jobs.push_back({counted, StatisticLogs(Module, *statistic)});
+    PendingCalculations << statistic->IDStr;
+  }
+  StatisticCalculator().Request(std::move(request));
 }
 
 }  // namespace
@@ -66,6 +148,9 @@ void CreateProgramStatistics()
 
 void FreeProgramStatistics()
 {
+  NewCalculationGeneration();
+  Calculator.reset();
+  CalculationReceiver.reset();
   SetSpotStatistics(nullptr, nullptr);
   Country.reset();
   Dupe.reset();
@@ -77,6 +162,11 @@ void SaveProgramStatistics(TLogDataModule& Module)
     if (statistic == nullptr) {
       continue;
     }
+    if (PendingCalculations.contains(statistic->IDStr)) {
+      // Not complete yet: no row is stored, so the next open recalculates.
+      statistic->Clear();
+      continue;
+    }
     try {
       SaveStatisticForLog(Module, *statistic);
     } catch (const TSqlError& e) {
@@ -84,6 +174,7 @@ void SaveProgramStatistics(TLogDataModule& Module)
           mbOK | mbIconError);
     }
   }
+  NewCalculationGeneration();
 }
 
 void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Names)
@@ -94,6 +185,7 @@ void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Nam
   }
   BeforeRecalculateStatistic();
   for (TStatistic* statistic : statistics) {
+    PendingCalculations.removeAll(statistic->IDStr);
     OnRecalculateStatistic(Module, *statistic);
   }
   AfterRecalculateStatistic();
@@ -101,6 +193,7 @@ void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Nam
 
 void LoadOrRecalculateProgramStatistics(TLogDataModule& Module)
 {
+  NewCalculationGeneration();
   QStringList recalculate;
   for (TStatistic* statistic : {Country.get(), Dupe.get()}) {
     if (statistic == nullptr) {
@@ -116,7 +209,12 @@ void LoadOrRecalculateProgramStatistics(TLogDataModule& Module)
       recalculate << statistic->IDStr;
     }
   }
-  RecalculateProgramStatistics(Module, recalculate);
+  StartRecalculation(Module, Named(recalculate));
+}
+
+bool ProgramStatisticPending(const QString& Name)
+{
+  return PendingCalculations.contains(Name);
 }
 
 void RegisterProgramStatistics(std::function<TLogDataModule*()> Module)

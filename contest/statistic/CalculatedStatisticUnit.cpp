@@ -130,12 +130,60 @@ void TStatistic::Clear()
 {
   const std::lock_guard lock(FLock);
   List.clear();
+  FSubKeyNames.clear();
+  FSubKeyNumbers.clear();
 }
 
 bool TStatistic::IsEmpty() const
 {
   const std::lock_guard lock(FLock);
   return List.isEmpty();
+}
+
+quint32 TStatistic::SubKeyNumber(const QString& SubKey)
+{
+  const auto found = FSubKeyNumbers.constFind(SubKey);
+  if (found != FSubKeyNumbers.constEnd()) {
+    return found.value();
+  }
+  const auto number = quint32(FSubKeyNames.size());
+  FSubKeyNames.append(SubKey);
+  FSubKeyNumbers.insert(SubKey, number);
+  return number;
+}
+
+qint64 TStatistic::KnownSubKeyNumber(const QString& SubKey) const
+{
+  const auto found = FSubKeyNumbers.constFind(SubKey);
+  return found == FSubKeyNumbers.constEnd() ? -1 : qint64(found.value());
+}
+
+const TStatistic::TSubKeyEntry* TStatistic::Find(const TEntries& Entries, qint64 Name)
+{
+  for (const TSubKeyEntry& entry : Entries) {
+    if (entry.Name == Name) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+void TStatistic::Mark(TEntries& Entries, quint32 Name, bool Confirmed)
+{
+  for (TSubKeyEntry& entry : Entries) {
+    if (entry.Name == Name) {
+      entry.Confirmed = entry.Confirmed || Confirmed;
+      return;
+    }
+  }
+  Entries.push_back({Name, Confirmed});
+}
+
+void TStatistic::AddOnce(TEntries& Entries, quint32 Name, bool Confirmed)
+{
+  if (Find(Entries, Name) == nullptr) {
+    Entries.push_back({Name, Confirmed});
+  }
 }
 
 void TStatistic::Add(const QString& StatisticField, const QString& Band, double Date, bool IsCfm, const QString& Mode)
@@ -148,15 +196,34 @@ void TStatistic::Add(const QString& StatisticField, const QString& Band, double 
     return;
   }
   const QString mode = CountedMode(Mode);
+  const QString bandMode = BandModeKey(Band, mode);
   const std::lock_guard lock(FLock);
-  TSubKeys& subKeys = List[StatisticField];
-  for (const QString& subKey : {AllSubKey, Band, mode, BandModeKey(Band, mode)}) {
-    const auto found = subKeys.find(subKey);
-    if (found == subKeys.end()) {
-      subKeys.insert(subKey, IsCfm);
-    } else if (IsCfm) {
-      // A confirmation is never taken back.
-      found.value() = true;
+  TEntries& entries = List[StatisticField];
+  for (const QString* subKey : {&AllSubKey, &Band, &mode, &bandMode}) {
+    Mark(entries, SubKeyNumber(*subKey), IsCfm);
+  }
+}
+
+void TStatistic::TakeFrom(TStatistic& Source)
+{
+  QHash<QString, TEntries> taken;
+  QStringList names;
+  {
+    const std::lock_guard lock(Source.FLock);
+    taken.swap(Source.List);
+    names.swap(Source.FSubKeyNames);
+    Source.FSubKeyNumbers.clear();
+  }
+  const std::lock_guard lock(FLock);
+  std::vector<quint32> numbers;
+  numbers.reserve(size_t(names.size()));
+  for (const QString& name : names) {
+    numbers.push_back(SubKeyNumber(name));
+  }
+  for (auto key = taken.begin(); key != taken.end(); ++key) {
+    TEntries& entries = List[key.key()];
+    for (const TSubKeyEntry& entry : key.value()) {
+      Mark(entries, numbers[entry.Name], entry.Confirmed);
     }
   }
 }
@@ -169,29 +236,28 @@ int TStatistic::GetStatus(const QString& StatisticField, const QString& Band, co
   if (key == List.constEnd()) {
     return stAllStatisticBits;
   }
-  const TSubKeys& subKeys = key.value();
+  const TEntries& entries = key.value();
+  const auto find = [&](const QString& SubKey) { return Find(entries, KnownSubKeyNumber(SubKey)); };
   int bits = stAllStatisticBits & ~stNewCountry;
-  if (subKeys.value(AllSubKey, false)) {
+  const TSubKeyEntry* all = find(AllSubKey);
+  if (all != nullptr && all->Confirmed) {
     bits &= ~stNotCfm;
   }
-  const auto bandMode = subKeys.constFind(BandModeKey(Band, mode));
-  if (bandMode != subKeys.constEnd()) {
+  if (const TSubKeyEntry* bandMode = find(BandModeKey(Band, mode))) {
     bits &= ~(stNewModeOnThisBand | stNewMode | stNewBand | stNewBandMode);
-    if (bandMode.value()) {
+    if (bandMode->Confirmed) {
       return bits & ~(stNotCfmModeOnThisBand | stNotCfmMode | stNotCfmBand | stNotCfmBandMode);
     }
   }
-  const auto band = subKeys.constFind(Band);
-  if (band != subKeys.constEnd()) {
+  if (const TSubKeyEntry* band = find(Band)) {
     bits &= ~(stNewBand | stNewBandMode);
-    if (band.value()) {
+    if (band->Confirmed) {
       bits &= ~(stNotCfmBand | stNotCfmBandMode);
     }
   }
-  const auto modeKey = subKeys.constFind(mode);
-  if (modeKey != subKeys.constEnd()) {
+  if (const TSubKeyEntry* modeKey = find(mode)) {
     bits &= ~(stNewMode | stNewBandMode);
-    if (modeKey.value()) {
+    if (modeKey->Confirmed) {
       bits &= ~(stNotCfmMode | stNotCfmBandMode);
     }
   }
@@ -205,8 +271,8 @@ TAreaStatistic TStatistic::AreaStatistic(const QString& StatisticField) const
   if (key == List.constEnd()) {
     return asNew;
   }
-  for (const bool confirmed : key.value()) {
-    if (confirmed) {
+  for (const TSubKeyEntry& entry : key.value()) {
+    if (entry.Confirmed) {
       return asCfm;
     }
   }
@@ -216,7 +282,11 @@ TAreaStatistic TStatistic::AreaStatistic(const QString& StatisticField) const
 TStatistic::TSubKeys TStatistic::SubKeys(const QString& StatisticField) const
 {
   const std::lock_guard lock(FLock);
-  return List.value(StatisticField);
+  TSubKeys subKeys;
+  for (const TSubKeyEntry& entry : List.value(StatisticField)) {
+    subKeys.insert(FSubKeyNames[entry.Name], entry.Confirmed);
+  }
+  return subKeys;
 }
 
 int TStatistic::KeyCount() const
@@ -232,8 +302,8 @@ void TStatistic::SaveToStream(QIODevice& AStream) const
     const std::lock_guard lock(FLock);
     for (auto key = List.constBegin(); key != List.constEnd(); ++key) {
       text += QLatin1Char('[') + key.key() + QStringLiteral("]\r\n");
-      for (auto subKey = key.value().constBegin(); subKey != key.value().constEnd(); ++subKey) {
-        text += subKey.key() + (subKey.value() ? QStringLiteral("=-1\r\n") : QStringLiteral("=0\r\n"));
+      for (const TSubKeyEntry& entry : key.value()) {
+        text += FSubKeyNames[entry.Name] + (entry.Confirmed ? QStringLiteral("=-1\r\n") : QStringLiteral("=0\r\n"));
       }
     }
   }
@@ -249,6 +319,8 @@ bool TStatistic::LoadFromStream(QIODevice& AStream)
 {
   const std::lock_guard lock(FLock);
   List.clear();
+  FSubKeyNames.clear();
+  FSubKeyNumbers.clear();
   AStream.seek(0);
   const QByteArray lengthBytes = AStream.read(4);
   if (lengthBytes.size() != 4) {
@@ -276,7 +348,7 @@ bool TStatistic::LoadFromStream(QIODevice& AStream)
 bool TStatistic::LoadStatisticLines(const QString& Text)
 {
   QString keyName;
-  TSubKeys subKeys;
+  TEntries subKeys;
   bool pending = false;
   // A key already in the list is continued in place; a new one joins the list
   // when the next key opens or the text ends.
@@ -286,9 +358,9 @@ bool TStatistic::LoadStatisticLines(const QString& Text)
     }
     keyName = Name;
     pending = !List.contains(Name);
-    subKeys = TSubKeys();
+    subKeys = TEntries();
   };
-  const auto currentKeys = [&]() -> TSubKeys& {
+  const auto currentKeys = [&]() -> TEntries& {
     if (!pending && !List.contains(keyName)) {
       pending = true;  // values before any key belong to the key ""
     }
@@ -311,11 +383,7 @@ bool TStatistic::LoadStatisticLines(const QString& Text)
     if (!value) {
       return false;
     }
-    TSubKeys& keys = currentKeys();
-    const QString subKey = TrimRight(line.left(equals));
-    if (!keys.contains(subKey)) {
-      keys.insert(subKey, *value);
-    }
+    AddOnce(currentKeys(), SubKeyNumber(TrimRight(line.left(equals))), *value);
   }
   if (pending) {
     List.insert(keyName, subKeys);

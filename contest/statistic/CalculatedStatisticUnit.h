@@ -11,9 +11,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 class TQZIniFile;
@@ -82,6 +84,9 @@ public:
   // for an empty key, band or mode; a Date above 0 outside the period is not
   // counted. Mode is the log's mode: the DXCC group mapping is applied here.
   void Add(const QString& StatisticField, const QString& Band, double Date, bool IsCfm, const QString& Mode);
+  // Takes every key of Source (which is left empty) as if its QSOs had been
+  // added here: a statistic computed elsewhere joins what was added since.
+  void TakeFrom(TStatistic& Source);
   // The status bits of a key for a band and mode (stAllStatisticBits for an
   // unknown key).
   int GetStatus(const QString& StatisticField, const QString& Band, const QString& Mode) const;
@@ -104,12 +109,34 @@ public:
   TDatePeriod DatePeriod;
 
 private:
+  // One subkey of a key: its number in FSubKeyNames and whether confirmed.
+  // A log holds few distinct bands and modes but many keys (a dupe
+  // statistic has one per call), so each subkey name is held once and a key
+  // keeps only these small entries.
+  struct TSubKeyEntry {
+    quint32 Name;
+    bool Confirmed;
+  };
+  using TEntries = std::vector<TSubKeyEntry>;
+
   // Parses the lines of the text form into List; false at a bad value. The
   // caller holds the lock.
   bool LoadStatisticLines(const QString& Text);
+  // The number of a subkey name, made when new; the known number, -1 for
+  // a name never used. The caller holds the lock.
+  quint32 SubKeyNumber(const QString& SubKey);
+  qint64 KnownSubKeyNumber(const QString& SubKey) const;
+  // The entry of subkey Name in Entries, or null.
+  static const TSubKeyEntry* Find(const TEntries& Entries, qint64 Name);
+  // Records the subkey; a confirmation is never taken back.
+  static void Mark(TEntries& Entries, quint32 Name, bool Confirmed);
+  // Adds the subkey unless the key has it already (as a load does).
+  static void AddOnce(TEntries& Entries, quint32 Name, bool Confirmed);
 
   mutable std::mutex FLock;
-  QHash<QString, TSubKeys> List;
+  QHash<QString, TEntries> List;
+  QStringList FSubKeyNames;
+  QHash<QString, quint32> FSubKeyNumbers;
   // The encoding found by the first load, used for the later ones.
   std::optional<TTextEncoding> FEncoding;
 };

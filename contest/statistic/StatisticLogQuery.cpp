@@ -6,6 +6,8 @@
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
 
+#include <limits>
+
 namespace {
 
 QStringList AllReceivedColumns()
@@ -50,24 +52,70 @@ QString QSORowsCondition()
   return QStringLiteral(" WHERE (Call IS NULL OR Call NOT IN (") + StatisticRowCallsSQL() + QStringLiteral("))");
 }
 
-TSqlStatement PrepareLogQuery(const TStatistic& Statistic, TSqlConnection& Connection, const QString& Columns,
-                              const QString& LogName)
-{
-  const QString sql = QStringLiteral("SELECT DISTINCT ") + Columns + QStringLiteral(" FROM ") + QuoteSqlName(LogName) +
-                      QSORowsCondition() + Statistic.DatePeriod.AddDatePeriodSQL(QStringLiteral("AND"), QString());
-  TSqlStatement statement = Connection.Prepare(sql);
-  Statistic.DatePeriod.SetDatePeriodParameters(statement, QString());
-  return statement;
-}
+// The rows come in one statement, or, with RowsPerRead, in runs of that many
+// by KeyField: each run ends its read, so a long count never keeps the log's
+// writers waiting. A statistic counts a repeated row once, so both give the
+// same statistic. KeyField then comes first, before Columns.
+class TLogRows {
+public:
+  TLogRows(const TStatistic& Statistic, TSqlConnection& Connection, const QString& Columns, const QString& LogName,
+           int RowsPerRead)
+      : FStatistic(Statistic), FRowsPerRead(RowsPerRead)
+  {
+    QString sql = (RowsPerRead > 0 ? QStringLiteral("SELECT KeyField, ") : QStringLiteral("SELECT DISTINCT ")) +
+                  Columns + QStringLiteral(" FROM ") + QuoteSqlName(LogName) + QSORowsCondition() +
+                  Statistic.DatePeriod.AddDatePeriodSQL(QStringLiteral("AND"), QString());
+    if (RowsPerRead > 0) {
+      sql += QStringLiteral(" AND KeyField > :Last ORDER BY KeyField LIMIT ") + QString::number(RowsPerRead);
+    }
+    FStatement = Connection.Prepare(sql);
+    Rewind();
+  }
+  // The first column of Columns.
+  int First() const { return FRowsPerRead > 0 ? 1 : 0; }
+  TSqlStatement& Row() { return FStatement; }
+  bool Next()
+  {
+    if (FStatement.Step()) {
+      ++FInRun;
+      if (FRowsPerRead > 0) {
+        FLast = FStatement.ColumnInt64(0);
+      }
+      return true;
+    }
+    if (FRowsPerRead == 0 || FInRun < FRowsPerRead) {
+      return false;
+    }
+    Rewind();
+    return Next();
+  }
+
+private:
+  void Rewind()
+  {
+    FStatement.Reset();
+    FStatistic.DatePeriod.SetDatePeriodParameters(FStatement, QString());
+    if (FRowsPerRead > 0) {
+      FStatement.Bind(QStringLiteral(":Last"), FLast);
+    }
+    FInRun = 0;
+  }
+
+  const TStatistic& FStatistic;
+  int FRowsPerRead;
+  TSqlStatement FStatement;
+  qint64 FLast = std::numeric_limits<qint64>::min();
+  int FInRun = 0;
+};
 
 // Reads the rows, handing each to AddRow; stops when Step says so.
-int ReadRows(TSqlStatement& Statement, const TStatisticLogOptions& Options,
-             const std::function<void(TSqlStatement&)>& AddRow)
+int ReadRows(TLogRows& Rows, const TStatisticLogOptions& Options,
+             const std::function<void(TSqlStatement&, int)>& AddRow)
 {
   int rows = 0;
-  while (Statement.Step()) {
+  while (Rows.Next()) {
     ++rows;
-    AddRow(Statement);
+    AddRow(Rows.Row(), Rows.First());
     if (Options.Step && !Options.Step()) {
       break;
     }
@@ -80,28 +128,28 @@ int AddCountryRows(TStatistic& Statistic, TSqlConnection& Connection, const QStr
 {
   const QStringList qslColumns = CheckedReceivedColumns(Options.ReceivedQSLColumns);
   const QString columns = QStringLiteral("Country, P150C, BandADIF, Mode, ") + qslColumns.join(QStringLiteral(", "));
-  TSqlStatement statement = PrepareLogQuery(Statistic, Connection, columns, LogName);
+  TLogRows rows(Statistic, Connection, columns, LogName, Options.RowsPerRead);
   const bool byP150C = StatisticP150C();
   const auto isKnown = Options.IsKnownCountry ? Options.IsKnownCountry : IsKnownCountryKey;
-  return ReadRows(statement, Options, [&](TSqlStatement& Row) {
-    const QString key = Row.ColumnText(byP150C ? 1 : 0);
+  return ReadRows(rows, Options, [&](TSqlStatement& Row, int First) {
+    const QString key = Row.ColumnText(First + (byP150C ? 1 : 0));
     if (key.isEmpty() || !isKnown(key)) {
       return;
     }
     bool confirmed = false;
-    for (int column = 4; column < Row.ColumnCount() && !confirmed; ++column) {
+    for (int column = First + 4; column < Row.ColumnCount() && !confirmed; ++column) {
       confirmed = Row.ColumnInt64(column) != 0;
     }
-    Statistic.Add(key, Row.ColumnText(2), -1, confirmed, Row.ColumnText(3));
+    Statistic.Add(key, Row.ColumnText(First + 2), -1, confirmed, Row.ColumnText(First + 3));
   });
 }
 
 int AddDupeRows(TStatistic& Statistic, TSqlConnection& Connection, const QString& LogName,
                 const TStatisticLogOptions& Options)
 {
-  TSqlStatement statement = PrepareLogQuery(Statistic, Connection, QStringLiteral("Call, BandADIF, Mode"), LogName);
-  return ReadRows(statement, Options, [&](TSqlStatement& Row) {
-    Statistic.Add(Row.ColumnText(0), Row.ColumnText(1), -1, false, Row.ColumnText(2));
+  TLogRows rows(Statistic, Connection, QStringLiteral("Call, BandADIF, Mode"), LogName, Options.RowsPerRead);
+  return ReadRows(rows, Options, [&](TSqlStatement& Row, int First) {
+    Statistic.Add(Row.ColumnText(First), Row.ColumnText(First + 1), -1, false, Row.ColumnText(First + 2));
   });
 }
 

@@ -29,6 +29,11 @@ struct TStatisticLogOptions {
   std::function<bool(const QString& Key)> IsKnownCountry;
   // Called once per row read; false ends this log's rows (the break button).
   std::function<bool()> Step;
+  // 0: the distinct rows in one read. Else runs of this many rows in
+  // KeyField order, each its own read, so that a long count on a connection
+  // of its own lets the log's writers in between (repeated rows are then
+  // read, and counted, each time; the statistic is the same).
+  int RowsPerRead = 0;
 };
 
 // Adds the distinct rows of LogName on Connection to Statistic, without

@@ -145,6 +145,27 @@ TEST_F(StatisticLogQueryTest, DatePeriodRestrictsTheRows)
   EXPECT_EQ(fromMarch.AreaStatistic(QStringLiteral("dl1aa")), asWkd);
 }
 
+TEST_F(StatisticLogQueryTest, ReadingInRunsGivesTheSameStatistics)
+{
+  const QStringList keys{"DL", "JA", "K", "XX9Q", "I", "DL1AA", "dl1aa", "DL2BB", "JA1CC", "XX0XX", "W1DD"};
+  for (const quint8 id : {CountryStatisticID, DupeQSOStatisticID}) {
+    TStatistic whole(id, CountryStatisticName);
+    whole.DatePeriod.SetPeriod(true, DateToSerial(Jan10), true, DateToSerial(Feb10));
+    AddLogToStatistic(whole, FLog, Log);
+    for (const int rowsPerRead : {1, 2, 100}) {
+      TStatistic inRuns(id, CountryStatisticName);
+      inRuns.DatePeriod = whole.DatePeriod;
+      TStatisticLogOptions options;
+      options.RowsPerRead = rowsPerRead;
+      AddLogToStatistic(inRuns, FLog, Log, options);
+      EXPECT_EQ(inRuns.KeyCount(), whole.KeyCount()) << int(id) << " " << rowsPerRead;
+      for (const QString& key : keys) {
+        EXPECT_EQ(inRuns.SubKeys(key), whole.SubKeys(key)) << key.toStdString() << " " << rowsPerRead;
+      }
+    }
+  }
+}
+
 TEST_F(StatisticLogQueryTest, DupeStatisticKeysCallsAndNeverConfirms)
 {
   TStatistic statistic(DupeQSOStatisticID, DupeQSOStatisticName);

@@ -17,6 +17,7 @@
 #include "station/Trx.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
@@ -275,6 +276,7 @@ TEST_F(ProgramStatisticsTest, TheLogsQSOsAreCountedAtStartAndStoredInTheLogAtThe
   RegisterProgramStatistics(ModuleOfMainForm);
   Start();
   ASSERT_NE(CountryStatistic(), nullptr);
+  ASSERT_TRUE(WaitForCondition(30000, [] { return !ProgramStatisticPending(CountryStatisticName); }));
   EXPECT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("DL")), asWkd);
   EXPECT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("F")), asNew);
   EXPECT_EQ(DupeQSOStatistic()->AreaStatistic(QStringLiteral("DL1AA")), asWkd);

@@ -1,0 +1,104 @@
+#include "ui/StatisticCalculator.h"
+
+#include "contest/statistic/CalculatedStatisticUnit.h"
+#include "platform/SqliteDatabase.h"
+
+#include <QMetaObject>
+
+namespace {
+
+// Rows of one read: a saved QSO waits at most for one such read.
+constexpr int RowsPerRead = 20000;
+
+}  // namespace
+
+TStatisticCalculator::TStatisticCalculator(QObject* Receiver, TDelivery Deliver)
+    : FReceiver(Receiver), FDeliver(std::move(Deliver))
+{
+  FThread = std::thread([this]() { Run(); });
+}
+
+TStatisticCalculator::~TStatisticCalculator()
+{
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FStop = true;
+  }
+  FWake.notify_one();
+  FThread.join();
+}
+
+void TStatisticCalculator::Request(TStatisticRequest Request)
+{
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FWaiting.push_back(std::move(Request));
+  }
+  FWake.notify_one();
+}
+
+bool TStatisticCalculator::Calculate(TStatisticRequest& Request, TStatisticResult& Result)
+{
+  const quint64 generation = Request.Generation;
+  const auto current = [this, generation] { return !FStop && FGeneration == generation; };
+  TStatisticLogOptions options = Request.Options;
+  options.Step = current;
+  options.RowsPerRead = RowsPerRead;
+  TSqlConnection connection;
+  try {
+    QString error;
+    if (!connection.Open(Request.DatabaseFile, somExisting, &error)) {
+      throw TSqlError(error, 0);
+    }
+    // This connection only ever reads.
+    connection.Execute(QStringLiteral("PRAGMA query_only=1"));
+  } catch (const TSqlError& e) {
+    Result.Errors << QStringLiteral("Error calculate statistic\r\n") + e.Text();
+    connection.Close();
+  }
+  for (TStatisticJob& job : Request.Jobs) {
+    for (const QString& log : job.Logs) {
+      if (!connection.IsOpen()) {
+        break;
+      }
+      try {
+        AddLogToStatistic(*job.Statistic, connection, log, options);
+      } catch (const TSqlError& e) {
+        Result.Errors << QStringLiteral("Error calculate statistic for log ") + log + QStringLiteral("\r\n") + e.Text();
+      }
+      if (!current()) {
+        return false;
+      }
+    }
+  }
+  Result.Generation = generation;
+  Result.Jobs = std::move(Request.Jobs);
+  return true;
+}
+
+void TStatisticCalculator::Run()
+{
+  for (;;) {
+    TStatisticRequest request;
+    {
+      std::unique_lock<std::mutex> lock(FLock);
+      FWake.wait(lock, [this]() { return FStop || !FWaiting.empty(); });
+      if (FStop) {
+        return;
+      }
+      request = std::move(FWaiting.front());
+      FWaiting.pop_front();
+    }
+    if (request.Generation != FGeneration) {
+      continue;
+    }
+    auto result = std::make_shared<TStatisticResult>();
+    if (!Calculate(request, *result)) {
+      continue;
+    }
+    // The receiver is the context: a hand-over still queued when it is
+    // destroyed is discarded with it.
+    QMetaObject::invokeMethod(
+        FReceiver, [deliver = FDeliver, result]() { deliver(*result); }, Qt::QueuedConnection);
+  }
+}
