@@ -139,6 +139,31 @@ void UseHamCAPMenuClick()
   }
 }
 
+// A map program that did not come up (on this system none can) leaves its
+// item unticked and greyed: its error was shown once, and a tick kept in the
+// view would try again, with the same box, at every start.
+void GreyWhenNotRunning(const char* Item, bool Running)
+{
+  TMainForm* form = RunningMainForm();
+  QAction* item = form == nullptr ? nullptr : form->findChild<QAction*>(QLatin1String(Item));
+  if (!Running && item != nullptr) {
+    item->setChecked(false);
+    item->setEnabled(false);
+  }
+}
+
+void StartDXAtlas()
+{
+  MapPrograms().DXAtlas_Start();
+  GreyWhenNotRunning("UseDXAtlasMenu", MapPrograms().DXAtlasConnected());
+}
+
+void StartBandMaster()
+{
+  MapPrograms().BandMaster_Start();
+  GreyWhenNotRunning("UseBandMasterMenu", MapPrograms().BandMasterConnected());
+}
+
 // View restore (Start) or view close: the programs of the checked items.
 void ApplyMapPrograms(bool Start)
 {
@@ -160,9 +185,8 @@ void ApplyMapPrograms(bool Start)
     void (*Begin)();
     void (*End)();
   } programs[] = {
-      {"UseDXAtlasMenu", "Start DXAtlas", [] { MapPrograms().DXAtlas_Start(); }, [] { MapPrograms().DXAtlas_Stop(); }},
-      {"UseBandMasterMenu", "Start BandMaster", [] { MapPrograms().BandMaster_Start(); },
-       [] { MapPrograms().BandMaster_Stop(); }},
+      {"UseDXAtlasMenu", "Start DXAtlas", StartDXAtlas, [] { MapPrograms().DXAtlas_Stop(); }},
+      {"UseBandMasterMenu", "Start BandMaster", StartBandMaster, [] { MapPrograms().BandMaster_Stop(); }},
       {"UseHamCAPMenu", "Start HamCAP", StartHamCAP, [] { MapPrograms().HamCAP_Stop(); }},
   };
   for (const auto& program : programs) {
@@ -181,10 +205,10 @@ void RegisterMapProgramHooks(TMainFormHooks& Hooks)
   const auto toggle = [](const char* Item, void (*Begin)(), void (*End)()) {
     return [Item, Begin, End] { MenuChecked(Item) ? Begin() : End(); };
   };
-  Hooks.MenuCommands[QStringLiteral("UseDXAtlasMenu")] = toggle(
-      "UseDXAtlasMenu", [] { MapPrograms().DXAtlas_Start(); }, [] { MapPrograms().DXAtlas_Stop(); });
-  Hooks.MenuCommands[QStringLiteral("UseBandMasterMenu")] = toggle(
-      "UseBandMasterMenu", [] { MapPrograms().BandMaster_Start(); }, [] { MapPrograms().BandMaster_Stop(); });
+  Hooks.MenuCommands[QStringLiteral("UseDXAtlasMenu")] =
+      toggle("UseDXAtlasMenu", StartDXAtlas, [] { MapPrograms().DXAtlas_Stop(); });
+  Hooks.MenuCommands[QStringLiteral("UseBandMasterMenu")] =
+      toggle("UseBandMasterMenu", StartBandMaster, [] { MapPrograms().BandMaster_Stop(); });
   Hooks.MenuCommands[QStringLiteral("UseHamCAPMenu")] = UseHamCAPMenuClick;
   MapOverlayHooks().DXAtlasShow = [](const QString& Call, double Lon, double Lat) {
     MapPrograms().DXAtlasShow(Call, Lat, Lon, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon,

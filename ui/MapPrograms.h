@@ -53,6 +53,7 @@ public:
 
   bool DXAtlasConnected() const { return FAtlas != nullptr; }
   bool BandMasterUsed() const { return FBandMasters != nullptr; }
+  bool BandMasterConnected() const { return FBandMasters && !FBandMasters->empty(); }
   bool HamCAPConnected() const { return FHamCap != nullptr; }
 
 private:
