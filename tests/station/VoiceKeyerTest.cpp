@@ -25,7 +25,9 @@
 
 namespace {
 
-constexpr int WaitMs = 5000;
+// Generous: the recorder is a program of its own, and a loaded machine (the
+// whole suite at once) may take seconds to start it.
+constexpr int WaitMs = 20000;
 
 // Radio 1 on rigctld's dummy rig, PTT through CAT, as the active radio.
 class StationSoundTest : public RadioTest {
