@@ -310,8 +310,8 @@ struct TAudioVolumeVista7QZ::TPulse {
     Peak = 0;
     PeakAtMs = 0;
     pa_threaded_mainloop_lock(Loop);
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, PeakRate, 1};
-    PeakStream = pa_stream_new(Context, "Peak meter", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, PeakRate, 1};
+    PeakStream = pa_stream_new(Context, "Peak meter", &format, nullptr);
     if (PeakStream != nullptr) {
       pa_stream_set_read_callback(PeakStream, PeakRead, this);
       pa_buffer_attr attr;
