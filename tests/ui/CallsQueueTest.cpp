@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,10 @@ protected:
   {
     CallsQueueHooks() = TCallsQueueHooks();
     delete CallsQueueForm();
+    // Qt keeps the modifiers of the last simulated event: a Ctrl left held
+    // would reach the windows of the tests that run next.
+    QWidget idle;
+    QTest::keyRelease(&idle, Qt::Key_Control);
   }
 
   TCallsQueueForm* Open()
