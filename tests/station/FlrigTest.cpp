@@ -108,6 +108,17 @@ protected:
     RadioTest::TearDown();
   }
 
+  // Keeps the messages-window lines in the fixture: the radio's thread may
+  // report a lost link until TearDown closes the radio, after the test's
+  // own locals (flrig among them) are gone.
+  void CollectMessages()
+  {
+    SetMessagesListHandler([this](const QString& Text) {
+      const std::lock_guard<std::mutex> guard(MessagesLock);
+      Messages << Text;
+    });
+  }
+
   // Writes radio 1's flrig file for Port; flrig is not started unless Path
   // is given.
   void WriteFlrigFile(quint16 Port, const QString& Path = QString(), bool CloseFlrig = false)
@@ -134,6 +145,8 @@ protected:
   }
 
   std::unique_ptr<TTrx> Pair;
+  std::mutex MessagesLock;
+  QStringList Messages;
 };
 
 }  // namespace
@@ -261,12 +274,7 @@ TEST_F(FlrigTest, RealFlrigIsFollowedSetAndReconnected)
   TFlrigPeer peer;
   ASSERT_TRUE(peer.Started) << "flrig did not listen on port " << peer.Port << ", display "
                             << peer.Display.toStdString();
-  std::mutex lock;
-  QStringList messages;
-  SetMessagesListHandler([&](const QString& Text) {
-    const std::lock_guard<std::mutex> guard(lock);
-    messages << Text;
-  });
+  CollectMessages();
   TTrxData& radio = OpenRadio(peer.Port);
   ASSERT_EQ(radio.CATType, ctFlrig);
   // One round reads frequency, mode and PTT in turn.
@@ -291,10 +299,10 @@ TEST_F(FlrigTest, RealFlrigIsFollowedSetAndReconnected)
   EXPECT_TRUE(radio.Flrig()->LinkUp());
   // The loss is told once, not at every poll; on a loaded machine an answer
   // later than the link allows is a loss of its own, told once as well.
-  const std::lock_guard<std::mutex> guard(lock);
-  ASSERT_GE(messages.size(), 1);
-  EXPECT_LE(messages.size(), 2);
-  EXPECT_THAT(messages.last().toStdString(), HasSubstr("Flrig"));
+  const std::lock_guard<std::mutex> guard(MessagesLock);
+  ASSERT_GE(Messages.size(), 1);
+  EXPECT_LE(Messages.size(), 2);
+  EXPECT_THAT(Messages.last().toStdString(), HasSubstr("Flrig"));
 }
 
 TEST_F(FlrigTest, FlrigIsStartedAsOurChildAndClosedOnRequest)
