@@ -429,11 +429,14 @@ TEST_F(QSOManualEntryTest, ADoubleClickedRowAndTheGridsEditOpenTheEditorOnThatQS
   table->setCurrentIndex(table->model()->index(2, 0));
   const QString thirdCall = currentCall();
   ASSERT_NE(thirdCall, secondCall);
+  // A place kept from a taller screen still shows the whole window.
+  FView->WriteInteger("QSOManuallyEntryForm", "Top", 478);
   QAction* edit = MenuAction(grid->MainPopupMenu(), "Edit QSO");
   ASSERT_NE(edit, nullptr);
   edit->trigger();
   FEditor = QSOManuallyEntryForm();
   ASSERT_NE(FEditor, nullptr);
+  EXPECT_TRUE(screen.contains(FEditor->frameGeometry())) << FEditor->y() << "+" << FEditor->height();
   EXPECT_EQ(FEditor->Editor.FieldText("Call"), thirdCall);
   EXPECT_EQ(FEditor->focusWidget(), FEditor->FieldEditor("Call"));
   grid.reset();

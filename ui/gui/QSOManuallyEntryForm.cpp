@@ -894,6 +894,14 @@ void TQSOManuallyEntryForm::FitToScreen()
   const QSize wanted = QSize(panels->sizeHint().width() + scrollBar, panels->sizeHint().height()) + chrome;
   const QSize kept = size();
   resize(QSize(std::max(kept.width(), wanted.width()), std::max(kept.height(), wanted.height())).boundedTo(room));
+  // A place kept from a larger screen may leave the buttons below this one:
+  // the window moves up and left until all of it is in sight.
+  const QRect area = shown->availableGeometry();
+  const QPoint inside(std::clamp(x(), area.left(), area.left() + room.width() - width()),
+                      std::clamp(y(), area.top(), area.top() + room.height() - height()));
+  if (inside != pos()) {
+    move(inside);
+  }
 }
 
 void TQSOManuallyEntryForm::ApplyOptions()
