@@ -8,6 +8,8 @@
 // settings; the service addresses from the main settings. No secret ever goes
 // into an answer, a message or an address shown. Any thread; the waits keep
 // the main thread's event loop running.
+// The windows and senders reach these through one interface per service
+// (online/QSLServiceBackEnds.h).
 
 #include <QByteArray>
 #include <QString>

@@ -1,13 +1,12 @@
 #pragma once
 // Antenna rotators: one `TRotor` per numbered section of Rotors.ini, each
-// reaching its controller over a serial port, UDP, HTTP or the PstRotatorAZ
-// program, and phrasing a turn in the bytes its kind expects. A rotor only
-// sends; it never reads an answer. Each radio holds the rotor of its
-// transmit band (`RadioRotor`), never owning it. Main thread only; the
-// ProSisTel C and HTTP sends wait with message processing, so a second turn
-// may arrive meanwhile and then waits for the first to finish.
+// applying the turn rules and leaving the controller to the back end of its
+// kind (station/RotorBackEnds.h). A rotor only sends; it never reads an
+// answer. Each radio holds the rotor of its transmit band (`RadioRotor`),
+// never owning it. Main thread only; the ProSisTel C and HTTP sends wait
+// with message processing, so a second turn may arrive meanwhile and then
+// waits for the first to finish.
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +14,8 @@
 #include <memory>
 #include <vector>
 
-class TComPort;
-class TQZIniFile;
-class TChildProgram;
-class TDDEClientConv;
+class TRotorBackEnd;
+class TRotorSettings;
 
 enum TRotorType : quint8 {
   trNone,
@@ -36,44 +33,11 @@ enum TRotorType : quint8 {
   trUDP
 };
 inline constexpr int RotorTypeCount = 13;
-extern const char* const RotorTypeNames[RotorTypeCount];
 
 // "None" for a value outside the table.
 QString RotorTypeName(int Value);
 // The first kind with exactly that name; trNone when none has it.
 TRotorType RotorTypeFromName(const QString& Name);
-
-// The kinds that talk over a serial port.
-bool IsSerialRotorType(TRotorType Kind);
-
-// Bytes sent once the serial port opened; empty for kinds that send none.
-QByteArray RotorOpenBytes(TRotorType Kind);
-// The turn to the corrected azimuth A for the kinds whose bytes are fixed
-// (serial kinds 1 to 7); empty for the others.
-QByteArray RotorTurnBytes(TRotorType Kind, int A);
-// The Yaesu turn, also sent by the universal kinds on request.
-QByteArray YaesuTurnText(int A);
-QByteArray RotorStopBytes(TRotorType Kind);
-// The PstRotatorAZ datagram; Call is escaped for XML, FreqHz sent in 10 Hz.
-QByteArray PstRotatorAZDatagram(int A, const QString& Call, quint64 FreqHz, int Radio);
-
-// The template with its first "<Degree[w]>" replaced by A (padded to w
-// digits). A width that is not an integer shows the error box and gives an
-// empty text (so nothing is sent).
-QString ExpandDegreeTemplate(const QString& Template, int A);
-
-// The panels the setup dialog shows for a kind.
-struct TRotorSetupPanels {
-  bool Port = false;      // serial port settings
-  bool Address = false;   // address and UDP port
-  bool FileName = false;  // the PstRotatorAZ program
-  bool Command = false;   // the universal kinds' template
-  bool General = false;   // correction and auto rotation
-};
-TRotorSetupPanels RotorSetupPanels(TRotorType Kind);
-// The key prefix of a universal kind's template ("COMPort", "HTTP", "UDP")
-// or of PstRotatorAZ's address; empty for the others.
-QString RotorKeyPrefix(TRotorType Kind);
 
 // What the rotors need from higher layers, registered at start-up.
 struct TRotorHooks {
@@ -109,34 +73,12 @@ public:
 private:
   void OpenRotor();
   void CloseRotor();
-  void OpenComPort();
-  void OpenPstRotatorAZ();
-  void OpenKolpaARS();
-  void SendKolpaARS(int A);
-  QString ReadText(const QString& Ident, const QString& Default) const;
-  void Send(int A);
-  void SendUniversal(const QString& Prefix, int A);
-  void SendProSisTelC(int A);
-  void WriteSerial(const QByteArray& Bytes);
-  void WriteUDP(const QString& Host, int Port, const QByteArray& Bytes);
-  void ReportSend(bool Ok, const QString& Target);
 
-  std::unique_ptr<TQZIniFile> FSetupFile;
+  std::unique_ptr<TRotorSettings> FSettings;
+  std::unique_ptr<TRotorBackEnd> FBackEnd;
   QString FSectionName;
-  std::unique_ptr<TComPort> FComPort;
-  std::unique_ptr<TChildProgram> FPstRotatorAZ;
-  // The ARS program's conversation while its link is up.
-  std::unique_ptr<TDDEClientConv> FDDEClientConv;
-  bool FIsPstRoratorAZRun = false;
   int FCorrection = 0;
   int FPrevDegree = -1;
-  // A ProSisTel C turn is being written; later ones wait in FPendingTurns.
-  bool FSending = false;
-  std::vector<int> FPendingTurns;
-  // A failed send was reported; cleared by the next send that works.
-  bool FSendFailReported = false;
-  // Cleared when the rotor goes, so a wait that outlives it stops.
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // All rotors in section order.

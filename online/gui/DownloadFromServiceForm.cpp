@@ -30,23 +30,11 @@ double TodayUTC()
   return DateToSerial(QDateTime::currentDateTimeUtc().date());
 }
 
-QString ServiceName(quint64 Service)
-{
-  return DownloadStateSection(Service);
-}
-
-void MoveLastDownloadFrom(quint64 Service)
+void MoveLastDownloadFrom(const TQSLServiceBackEnd& Service)
 {
   if (TQZIniFile* store = ServiceIniFile()) {
-    store->WriteInteger(DownloadStateSection(Service), QStringLiteral("LastDownloadFrom"),
-                        static_cast<qint32>(TodayUTC()));
+    store->WriteInteger(Service.Names().Name, QStringLiteral("LastDownloadFrom"), static_cast<qint32>(TodayUTC()));
   }
-}
-
-bool WriteFile(const QString& FileName, const QByteArray& Data)
-{
-  QFile file(FileName);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Data) == Data.size() && file.flush();
 }
 
 TDownloadOutcome Failure(const QString& Text)
@@ -57,67 +45,38 @@ TDownloadOutcome Failure(const QString& Text)
   return outcome;
 }
 
-TDownloadOutcome KeptAsError(quint64 Service, const QString& Path)
+// The service's report as ADIF text, or an outcome that says why not.
+bool FetchReport(const TQSLServiceBackEnd& Service, const QString& URL, QByteArray& ADIF, TDownloadOutcome& Outcome)
 {
-  return Failure(QStringLiteral("Error data from ") + ServiceName(Service) +
-                 QStringLiteral("!\r\nReceived data save to: ") + Path);
-}
-
-TDownloadOutcome NoEntries(quint64 Service, const QString& Line)
-{
-  MoveLastDownloadFrom(Service);
-  TDownloadOutcome outcome;
-  outcome.Message = Line;
-  outcome.Caption = QStringLiteral("Info");
-  return outcome;
-}
-
-// The report of Service as ADIF text, or an outcome that says why not.
-bool FetchReport(quint64 Service, const QString& URL, QByteArray& ADIF, TDownloadOutcome& Outcome)
-{
+  const QString& name = Service.Names().Name;
   const QByteArray answer = HTTPGetText(URL, 0, nullptr, false);
-  const QString cannot = QStringLiteral("Can not receive data from ") + ServiceName(Service) + u'!';
   if (answer.trimmed().isEmpty()) {
-    Outcome = Failure(cannot);
+    Outcome = Failure(QStringLiteral("Can not receive data from ") + name + u'!');
     return false;
   }
-  switch (Service) {
-    case qslLoTW:
-      if (!IsCompleteLoTWReport(answer)) {
-        Outcome = KeptAsError(Service, SaveErrorAnswer(ServiceName(Service), answer));
-        return false;
-      }
-      ADIF = answer;
+  const TQSLConfirmations read = Service.ReadConfirmations(answer);
+  switch (read.Kind) {
+    case TQSLConfirmations::cfReport:
+      ADIF = read.ADIF;
       return true;
-    case qslClublog:
-      if (answer.trimmed() == "[]") {
-        Outcome = NoEntries(Service, QStringLiteral("Clublog: You have no log entries"));
-        return false;
-      }
-      if (!ClublogMatchesToADIF(answer, ADIF)) {
-        Outcome = KeptAsError(Service, SaveErrorAnswer(ServiceName(Service), answer));
-        return false;
-      }
-      ADIF.prepend("<EOH>\r\n");
-      return true;
-    default:
+    case TQSLConfirmations::cfNoEntries:
+      MoveLastDownloadFrom(Service);
+      Outcome.Message = read.Text;
+      Outcome.Caption = QStringLiteral("Info");
+      return false;
+    case TQSLConfirmations::cfNoReport:
       break;
   }
-  // eQSL: a page that links the file.
-  if (answer.contains("<H3>You have no log entries</H3>")) {
-    Outcome = NoEntries(Service, QStringLiteral("eQSL: You have no log entries"));
-    return false;
-  }
-  const QString link = EQSLInboxFileLink(answer);
-  ADIF = link.isEmpty() ? QByteArray() : HTTPGetText(QSLServiceAddress(qslEQSL) + u'/' + link, 0, nullptr, false);
-  if (!ADIF.toUpper().contains("<EOH>")) {
-    QDir().mkpath(DataPath(QStringLiteral("Downloads")));
-    const QString errorFile = DataPath(QStringLiteral("Downloads/eQSLdl_Error.txt"));
-    WriteFile(errorFile, ADIF.isEmpty() ? answer : ADIF);
-    Outcome = KeptAsError(Service, errorFile);
-    return false;
-  }
-  return true;
+  Outcome =
+      Failure(QStringLiteral("Error data from ") + name + QStringLiteral("!\r\nReceived data save to: ") + read.Text);
+  return false;
+}
+
+// The service of a download window; the factory's, or none.
+std::unique_ptr<TQSLServiceBackEnd> DownloadService(quint64 Service)
+{
+  std::unique_ptr<TQSLServiceBackEnd> service = QSLServiceFactory()(Service);
+  return service && service->Supports().Download ? std::move(service) : nullptr;
 }
 
 }  // namespace
@@ -130,14 +89,8 @@ TQSLDownloadHooks& QSLDownloadHooks()
 
 QString DownloadStateSection(quint64 Service)
 {
-  switch (Service) {
-    case qslLoTW:
-      return QStringLiteral("LoTW");
-    case qslClublog:
-      return QStringLiteral("Clublog");
-    default:
-      return QStringLiteral("eQSL");
-  }
+  const std::unique_ptr<TQSLServiceBackEnd> service = DownloadService(Service);
+  return service ? service->Names().Name : QString();
 }
 
 double LastDownloadFrom(quint64 Service)
@@ -152,10 +105,18 @@ double LastDownloadFrom(quint64 Service)
 TDownloadOutcome DownloadFromService(quint64 Service, const QString& Target, double Since, bool Synchronize,
                                      bool ShowSetup, const TLoTWQuery& LoTW, bool OnlyConfirmed)
 {
+  const std::unique_ptr<TQSLServiceBackEnd> service = DownloadService(Service);
+  if (!service) {
+    return Failure(QStringLiteral("This service has no confirmations to download."));
+  }
+  return DownloadFromService(*service, Target, {Since, LoTW, OnlyConfirmed}, Synchronize, ShowSetup);
+}
+
+TDownloadOutcome DownloadFromService(const TQSLServiceBackEnd& Service, const QString& Target,
+                                     const TQSLDownloadRequest& Request, bool Synchronize, bool ShowSetup)
+{
   QString error;
-  const QString url = Service == qslLoTW      ? LoTWDownloadAddress(LoTW, Since, error)
-                      : Service == qslClublog ? ClublogDownloadAddress(Since, error)
-                                              : EQSLDownloadAddress(OnlyConfirmed, Since, error);
+  const QString url = Service.DownloadAddress(Request, error);
   if (url.isEmpty()) {
     return Failure(error);
   }
@@ -165,13 +126,13 @@ TDownloadOutcome DownloadFromService(quint64 Service, const QString& Target, dou
   if (!FetchReport(Service, url, adif, outcome)) {
     return outcome;
   }
-  if (!WriteFile(Target, adif)) {
+  if (!WriteDownloadFile(Target, adif)) {
     return Failure(QStringLiteral("Can not create file:\r\n") + Target);
   }
   outcome.Saved = true;
   MoveLastDownloadFrom(Service);
   if (Synchronize && QSLDownloadHooks().Synchronize) {
-    QSLDownloadHooks().Synchronize(Target, Service, ShowSetup);
+    QSLDownloadHooks().Synchronize(Target, Service.Id(), ShowSetup);
     outcome.Synchronized = true;
   }
   return outcome;
@@ -180,13 +141,14 @@ TDownloadOutcome DownloadFromService(quint64 Service, const QString& Target, dou
 // ---- The window
 
 TDownloadFromServiceForm::TDownloadFromServiceForm(quint64 Service, QWidget* Parent)
-    : QDialog(Parent), FService(Service)
+    : QDialog(Parent), FService(DownloadService(Service))
 {
   setObjectName(QStringLiteral("DownloadFromServiceForm"));
-  setWindowTitle(QStringLiteral("Download from service: ") + DownloadStateSection(Service));
+  const QString& section = FService->Names().Name;
+  const TQSLServiceSupport& support = FService->Supports();
+  setWindowTitle(QStringLiteral("Download from service: ") + section);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   const TQZIniFile* store = ServiceIniFile();
-  const QString section = DownloadStateSection(Service);
   const auto flag = [store, &section](const char* Key, bool Default) {
     return store != nullptr ? store->ReadBool(section, QLatin1String(Key), Default) : Default;
   };
@@ -204,8 +166,10 @@ TDownloadFromServiceForm::TDownloadFromServiceForm(quint64 Service, QWidget* Par
   downloadLayout->addWidget(FromDateEdit, 1, 1);
 
   eQSLOnlyCFMQSOCheckBox = new QCheckBox(QStringLiteral("Only CFM QSO"));
-  eQSLOnlyCFMQSOCheckBox->setChecked(Service != qslEQSL || flag("OnlyCFMQSO", true));
-  eQSLOnlyCFMQSOCheckBox->setVisible(Service == qslEQSL);
+  // Only a service that may give unconfirmed QSOs lets the operator ask for
+  // them.
+  eQSLOnlyCFMQSOCheckBox->setChecked(!support.DownloadUnconfirmed || flag("OnlyCFMQSO", true));
+  eQSLOnlyCFMQSOCheckBox->setVisible(support.DownloadUnconfirmed);
 
   LoTWAddSetupGroupBox = new QGroupBox(QStringLiteral("Additional download settings"));
   auto* lotwLayout = new QFormLayout(LoTWAddSetupGroupBox);
@@ -230,7 +194,7 @@ TDownloadFromServiceForm::TDownloadFromServiceForm(quint64 Service, QWidget* Par
   LoTWQSODetailEdit = new QCheckBox(QStringLiteral("QSO detail"));
   LoTWQSODetailEdit->setChecked(flag("QSODetail", true));
   lotwLayout->addRow(LoTWQSODetailEdit);
-  LoTWAddSetupGroupBox->setVisible(Service == qslLoTW);
+  LoTWAddSetupGroupBox->setVisible(support.DownloadQuery);
 
   ShowSynchronizationSetupCheckBox = new QCheckBox(QStringLiteral("Show synchronization setup"));
   ShowSynchronizationSetupCheckBox->setChecked(flag("ShowSynchronizationSetup", false));
@@ -292,10 +256,10 @@ void TDownloadFromServiceForm::DownloadSynchButtonClick()
   const QString folder = DataPath(QStringLiteral("Downloads/"));
   QDir().mkpath(folder);
   if (TQZIniFile* store = ServiceIniFile()) {
-    store->WriteBool(DownloadStateSection(FService), QStringLiteral("ShowSynchronizationSetup"),
+    store->WriteBool(FService->Names().Name, QStringLiteral("ShowSynchronizationSetup"),
                      ShowSynchronizationSetupCheckBox->isChecked());
   }
-  Run(folder + DownloadStateSection(FService) + QStringLiteral("dl.adi"), true);
+  Run(folder + FService->Names().Name + QStringLiteral("dl.adi"), true);
 }
 
 void TDownloadFromServiceForm::DownloadTo(const QString& FileName)
@@ -311,10 +275,11 @@ void TDownloadFromServiceForm::Run(const QString& Target, bool Synchronize)
     return;
   }
   if (TQZIniFile* store = ServiceIniFile()) {
-    const QString section = DownloadStateSection(FService);
-    if (FService == qslLoTW) {
+    const QString& section = FService->Names().Name;
+    if (FService->Supports().DownloadQuery) {
       store->WriteBool(section, QStringLiteral("QSODetail"), LoTWQSODetailEdit->isChecked());
-    } else if (FService == qslEQSL) {
+    }
+    if (FService->Supports().DownloadUnconfirmed) {
       store->WriteBool(section, QStringLiteral("OnlyCFMQSO"), eQSLOnlyCFMQSOCheckBox->isChecked());
     }
   }
@@ -322,8 +287,8 @@ void TDownloadFromServiceForm::Run(const QString& Target, bool Synchronize)
   const bool confirmed = eQSLOnlyCFMQSOCheckBox->isChecked();
   ShowWaitForm(QStringLiteral("Begin downloading..."), false);
   const TDownloadOutcome outcome =
-      DownloadFromService(FService, Target, since ? DateToSerial(FromDateEdit->date()) : 0, Synchronize && confirmed,
-                          ShowSynchronizationSetupCheckBox->isChecked(), LoTWQuery(), confirmed);
+      DownloadFromService(*FService, Target, {since ? DateToSerial(FromDateEdit->date()) : 0, LoTWQuery(), confirmed},
+                          Synchronize && confirmed, ShowSynchronizationSetupCheckBox->isChecked());
   HideWaitForm();
   if (outcome.Synchronized && RecalculateStatistic && QSLDownloadHooks().RecalculateStatistics) {
     QSLDownloadHooks().RecalculateStatistics();
@@ -336,6 +301,9 @@ void TDownloadFromServiceForm::Run(const QString& Target, bool Synchronize)
 
 void ShowDownloadFromService(quint64 Service, QWidget* Parent)
 {
+  if (!DownloadService(Service)) {
+    return;
+  }
   TDownloadFromServiceForm form(Service, Parent);
   form.RecalculateStatistic = true;
   form.exec();
@@ -354,8 +322,10 @@ void ShowCombinedDownload(const QList<quint64>& Services, QWidget* Parent)
 {
   CombinedDownloadActive = true;
   for (const quint64 service : Services) {
-    TDownloadFromServiceForm form(service, Parent);
-    form.exec();
+    if (DownloadService(service)) {
+      TDownloadFromServiceForm form(service, Parent);
+      form.exec();
+    }
   }
   CombinedDownloadActive = false;
   if (!Services.isEmpty() && QSLDownloadHooks().RecalculateStatistics) {

@@ -6,11 +6,12 @@
 // is no report (a login page, an error) is kept under Errors/ and neither
 // synchronised nor allowed to move the remembered date. Main thread only.
 
-#include "online/QSLServices.h"
+#include "online/QSLServiceBackEnds.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QDateEdit;
@@ -43,13 +44,17 @@ struct TDownloadOutcome {
 // or "no log entries"; synchronises when Synchronize and data came.
 TDownloadOutcome DownloadFromService(quint64 Service, const QString& Target, double Since, bool Synchronize,
                                      bool ShowSetup, const TLoTWQuery& LoTW = TLoTWQuery(), bool OnlyConfirmed = true);
-// The section of the download state: "LoTW", "Clublog" or "eQSL".
+TDownloadOutcome DownloadFromService(const TQSLServiceBackEnd& Service, const QString& Target,
+                                     const TQSLDownloadRequest& Request, bool Synchronize, bool ShowSetup);
+// The section of the download state: "LoTW", "Clublog" or "eQSL"; empty
+// for a service without downloads.
 QString DownloadStateSection(quint64 Service);
 // [section] LastDownloadFrom; today (UTC) minus 365 days when never set.
 double LastDownloadFrom(quint64 Service);
 
 class TDownloadFromServiceForm : public QDialog {
 public:
+  // Service: one that gives confirmations (DownloadStateSection not empty).
   TDownloadFromServiceForm(quint64 Service, QWidget* Parent = nullptr);
 
   bool RecalculateStatistic = false;
@@ -85,7 +90,7 @@ private:
   void OnlyCFMClick();
   TLoTWQuery LoTWQuery() const;
 
-  quint64 FService;
+  std::unique_ptr<TQSLServiceBackEnd> FService;
 };
 
 // "Download log" of LoTW, eQSL or Club Log: the window, modal.

@@ -2,16 +2,15 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
-#include "Utils/StringUtils.h"
 #include "Utils/ThreadHelper.h"
-#include "online/QSLServices.h"
+#include "online/QSLServiceBackEnds.h"
 #include "platform/CodePage.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <array>
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace {
@@ -25,38 +24,20 @@ TSendToThreadHooks& Hooks()
 // One QSO on its way to one service.
 class TSendToThread : public TThread {
 public:
-  TSendToThread(qint64 KeyField, quint64 SendTo, QByteArray SendInfo)
+  TSendToThread(qint64 KeyField, const TQSLServiceBackEnd& SendTo, QByteArray SendInfo)
       : FKeyField(KeyField), FSendTo(SendTo), FSendInfo(std::move(SendInfo))
   {
   }
   ~TSendToThread() override { TerminateAndWait(); }
 
   const qint64 FKeyField;
-  const quint64 FSendTo;
+  const TQSLServiceBackEnd& FSendTo;
   const QByteArray FSendInfo;
   bool FSendResult = false;
   QString FRcvResult;
 
 protected:
-  void Execute() override
-  {
-    switch (FSendTo) {
-      case qslEQSL:
-        FSendResult = UploadToeQSL(QString(), FSendInfo, FRcvResult, false);
-        break;
-      case qslClublog:
-        FSendResult = UploadToClublog(QString(), FSendInfo, FRcvResult, false);
-        break;
-      case qslQRZCOM:
-        FSendResult = UploadToQRZCOM(FSendInfo, FRcvResult);
-        break;
-      case qslHRDlog:
-        FSendResult = PostToHRDlog(FSendInfo, FRcvResult);
-        break;
-      default:
-        break;
-    }
-  }
+  void Execute() override { FSendResult = FSendTo.UploadQSO(FSendInfo, FRcvResult); }
 };
 
 struct TPending {
@@ -66,44 +47,36 @@ struct TPending {
 
 // The sender and the waiting QSOs of one service.
 struct TSendSlot {
-  quint64 Service;
-  const char* Section;    // of the service settings
-  const char* Prefix;     // of its messages
-  const char* SentField;  // empty: the service has no sent flag
+  std::unique_ptr<TQSLServiceBackEnd> Service;
   std::unique_ptr<TSendToThread> Running;
   std::deque<TPending> Pending;
 };
 
-std::array<TSendSlot, 4>& Slots()
+// The slots of the services that take single QSOs, made as they are first
+// needed; a slot never moves.
+std::map<quint64, TSendSlot>& Slots()
 {
-  static std::array<TSendSlot, 4> sendSlots{{
-      {qslEQSL, "eQSL", "eQSL", "eQSLS", nullptr, {}},
-      {qslClublog, "ClubLog", "ClubLog", "ClublogS", nullptr, {}},
-      {qslQRZCOM, "QRZCOM", "QRZCOM", "", nullptr, {}},
-      {qslHRDlog, "HRDlog", nullptr, "", nullptr, {}},
-  }};
+  static std::map<quint64, TSendSlot> sendSlots;
   return sendSlots;
 }
 
 TSendSlot* SlotOf(quint64 Service)
 {
-  for (TSendSlot& slot : Slots()) {
-    if (slot.Service == Service) {
-      return &slot;
+  auto found = Slots().find(Service);
+  if (found == Slots().end()) {
+    std::unique_ptr<TQSLServiceBackEnd> backEnd = QSLServiceFactory()(Service);
+    if (!backEnd || !backEnd->Supports().SendQSO) {
+      return nullptr;
     }
+    found = Slots().emplace(Service, TSendSlot{std::move(backEnd), nullptr, {}}).first;
   }
-  return nullptr;
-}
-
-QString Prefix(const TSendSlot& Slot)
-{
-  return Slot.Prefix != nullptr ? QLatin1String(Slot.Prefix) : cHRDlogDisplayName;
+  return &found->second;
 }
 
 bool ShowInfo(const TSendSlot& Slot)
 {
   const TQZIniFile* store = ServiceIniFile();
-  return store == nullptr || store->ReadBool(QLatin1String(Slot.Section), QStringLiteral("ShowInfo"), true);
+  return store == nullptr || store->ReadBool(Slot.Service->Names().Section, QStringLiteral("ShowInfo"), true);
 }
 
 void AddMessage(const QString& Text)
@@ -111,13 +84,6 @@ void AddMessage(const QString& Text)
   if (Hooks().AddMessage) {
     Hooks().AddMessage(Text);
   }
-}
-
-// The text of an eQSL answer page's body.
-QString EQSLAnswerText(const QString& Answer)
-{
-  QString body;
-  return GetXmlTagValue(Answer, QStringLiteral("BODY"), true, body) ? body.trimmed() : Answer;
 }
 
 void StartNext(TSendSlot& Slot);
@@ -132,15 +98,12 @@ void AdvanceSlot(TSendSlot& Slot)
 // on request or on failure, then the next QSO of the queue.
 void Complete(TSendSlot& Slot, const TSendToThread& Sender)
 {
-  QString answer = Sender.FRcvResult;
-  if (Slot.Service == qslEQSL) {
-    answer = EQSLAnswerText(answer);
-  }
-  if (Sender.FSendResult && *Slot.SentField != '\0' && Hooks().MarkSent) {
-    Hooks().MarkSent(Sender.FKeyField, QLatin1String(Slot.SentField));
+  const QString& sentField = Slot.Service->Names().SentField;
+  if (Sender.FSendResult && !sentField.isEmpty() && Hooks().MarkSent) {
+    Hooks().MarkSent(Sender.FKeyField, sentField);
   }
   if (!Sender.FSendResult || ShowInfo(Slot)) {
-    AddMessage(Slot.Service == qslHRDlog ? answer : Prefix(Slot) + QStringLiteral(": ") + answer);
+    AddMessage(Slot.Service->QSOAnswerLine(Sender.FRcvResult));
   }
   // The sender is freed once its thread has left this hand-off.
   QMetaObject::invokeMethod(
@@ -154,7 +117,7 @@ void StartNext(TSendSlot& Slot)
   }
   TPending next = std::move(Slot.Pending.front());
   Slot.Pending.pop_front();
-  Slot.Running = std::make_unique<TSendToThread>(next.KeyField, Slot.Service, std::move(next.SendInfo));
+  Slot.Running = std::make_unique<TSendToThread>(next.KeyField, *Slot.Service, std::move(next.SendInfo));
   Slot.Running->SetOnTerminate([&Slot](TThread* Sender) { Complete(Slot, *static_cast<TSendToThread*>(Sender)); });
   Slot.Running->Start();
 }
@@ -180,16 +143,15 @@ void StartSendToThread(qint64 KeyField, quint64 Service)
     return;
   }
   if (ShowInfo(*slot)) {
-    AddMessage(Prefix(*slot) + QStringLiteral(" QSO: \r\n") + DecodeText8(record));
+    AddMessage(slot->Service->Names().MessageName + QStringLiteral(" QSO: \r\n") + DecodeText8(record));
   }
-  // The HRDlog body is made now: the settings of this moment count.
-  slot->Pending.push_back({KeyField, Service == qslHRDlog ? HRDlogBody(record) : record});
+  slot->Pending.push_back({KeyField, slot->Service->QSOBody(record)});
   StartNext(*slot);
 }
 
 void WaitForSendToThreads()
 {
-  for (TSendSlot& slot : Slots()) {
+  for (auto& [service, slot] : Slots()) {
     while (slot.Running || !slot.Pending.empty()) {
       SleepWithMessages(50);
     }

@@ -8,7 +8,7 @@
 #include "Utils/gui/WaitForm.h"
 #include "logstore/ADIFExport.h"
 #include "logstore/LogDataModule.h"
-#include "online/QSLServices.h"
+#include "online/QSLServiceBackEnds.h"
 #include "online/gui/DownloadFromServiceForm.h"
 #include "online/gui/WebForm.h"
 #include "platform/DateTime.h"
@@ -31,51 +31,26 @@
 
 namespace {
 
-const quint64 cUploadOrder[] = {qslLoTW, qslEQSL, qslClublog, qslHamlog, qslQRZCOM};
-
-QString ServiceName(quint64 Service)
+// The section of the window's switches: the service's name, or the one of a
+// combined upload.
+QString WindowSection(quint64 UploadServer)
 {
   QString name;
-  GetQSLServiceName(Service, name);
+  GetQSLServiceName(UploadServer, name);
   return name;
 }
 
-QString SentField(quint64 Service)
+// The upload is followed by a download of the confirmations on request.
+bool OffersDownloadAfterUpload(const TQSLServiceSupport& Support)
 {
-  QString field;
-  GetQSLServiceSentField(Service, field);
-  return field;
-}
-
-bool FileOnly(quint64 Service)
-{
-  return Service == qslHamlog || Service == qslQRZCOM;
-}
-
-// The upload address a service's answer is captioned with.
-QString UploadAddress(quint64 Service)
-{
-  switch (Service) {
-    case qslLoTW:
-      return QSLServiceAddress(qslLoTW) + QStringLiteral("/lotw/upload");
-    case qslEQSL:
-      return QSLServiceAddress(qslEQSL) + QStringLiteral("/qslcard/ImportADIF.cfm");
-    default:
-      return QSLServiceAddress(qslClublog) + QStringLiteral("/putlogs.php");
-  }
-}
-
-QString CreateErrorCaption(quint64 Service)
-{
-  return Service == qslQRZCOM ? QStringLiteral("Upload ") + cQRZCOMDisplayName + QStringLiteral(" Error!")
-                              : QStringLiteral("Upload ") + ServiceName(Service) + QStringLiteral(" Error!");
+  return Support.SendFile && Support.Download;
 }
 
 }  // namespace
 
-QString UploadFolder(quint64 Service)
+QString UploadFolder(const TQSLServiceBackEnd& Service)
 {
-  return DataPath(ServiceName(Service) + QStringLiteral("Uploads/"));
+  return DataPath(Service.Names().Name + QStringLiteral("Uploads/"));
 }
 
 TUploadToServiceForm::TUploadToServiceForm(TLogDataModule& Module, bool ShowError, quint64 UploadServer,
@@ -85,7 +60,8 @@ TUploadToServiceForm::TUploadToServiceForm(TLogDataModule& Module, bool ShowErro
   setObjectName(QStringLiteral("UploadToServiceForm"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   const bool combined = UploadServer >= qslMultiple;
-  const QString section = ServiceName(UploadServer);
+  const std::unique_ptr<TQSLServiceBackEnd> single = combined ? nullptr : QSLServiceFactory()(UploadServer);
+  const QString section = WindowSection(UploadServer);
   const TQZIniFile* store = ServiceIniFile();
   const auto flag = [store, &section](const char* Key) {
     return store != nullptr && store->ReadBool(section, QLatin1String(Key), false);
@@ -129,19 +105,23 @@ TUploadToServiceForm::TUploadToServiceForm(TLogDataModule& Module, bool ShowErro
   UploadButton = new QPushButton(QStringLiteral("Upload"));
   CloseButton = new QPushButton(QStringLiteral("Close"));
 
-  if (UploadServer == qslQRZCOM) {
-    setWindowTitle(QStringLiteral("Generate ADIF for upload to ") + cQRZCOMDisplayName);
-    NotSendQSORadioButton->hide();
-    SelectedQSORadioButton->setChecked(true);
-  } else {
-    setWindowTitle(QStringLiteral("Upload to ") + section);
+  setWindowTitle(QStringLiteral("Upload to ") + section);
+  if (single) {
+    const TQSLServiceSupport& support = single->Supports();
+    // A service that neither takes the file nor counts it as sent only gets
+    // it made; it keeps no sent flag to choose unsent QSOs by.
+    if (!support.SendFile && !support.FileMarksSent) {
+      setWindowTitle(QStringLiteral("Generate ADIF for upload to ") + single->Names().DisplayName);
+      NotSendQSORadioButton->hide();
+      SelectedQSORadioButton->setChecked(true);
+    }
+    if (!support.SendFile) {
+      ManuallyUploadCheckBox->setChecked(true);
+      ManuallyUploadCheckBox->setEnabled(false);
+    }
+    DownloadAfterUploadCheckBox->setEnabled(OffersDownloadAfterUpload(support));
   }
-  if (FileOnly(UploadServer)) {
-    ManuallyUploadCheckBox->setChecked(true);
-    ManuallyUploadCheckBox->setEnabled(false);
-    DownloadAfterUploadCheckBox->setEnabled(false);
-  }
-  FHistoryFolder = combined ? DataFolder() : UploadFolder(UploadServer);
+  FHistoryFolder = single ? UploadFolder(*single) : DataFolder();
   AdifFileListBox->setEnabled(!combined);
 
   auto* left = new QVBoxLayout;
@@ -184,7 +164,7 @@ TUploadToServiceForm::~TUploadToServiceForm()
 void TUploadToServiceForm::SaveBoxes()
 {
   if (TQZIniFile* store = ServiceIniFile()) {
-    const QString section = ServiceName(FUploadServer);
+    const QString section = WindowSection(FUploadServer);
     store->WriteBool(section, QStringLiteral("DownloadAfretUpload"), DownloadAfterUploadCheckBox->isChecked());
     store->WriteBool(section, QStringLiteral("UTF8"), UTF8CheckBox->isChecked());
   }
@@ -204,7 +184,7 @@ void TUploadToServiceForm::FillHistory()
   }
 }
 
-QString TUploadToServiceForm::Condition(quint64 Service) const
+QString TUploadToServiceForm::Condition(const TQSLServiceBackEnd& Service) const
 {
   if (SelectedQSORadioButton->isChecked()) {
     return QStringLiteral("(SelectField <> 0)");
@@ -215,13 +195,14 @@ QString TUploadToServiceForm::Condition(quint64 Service) const
         .arg(DateToSerial(DateStartSearchLoTW->date()))
         .arg(DateToSerial(DateEndSearchLoTW->date()) + 1);
   }
-  if (NotSendQSORadioButton->isChecked() && !SentField(Service).isEmpty()) {
-    return QStringLiteral("(") + SentField(Service) + QStringLiteral(" = 0)");
+  const QString& sentField = Service.Names().SentField;
+  if (NotSendQSORadioButton->isChecked() && !sentField.isEmpty()) {
+    return QStringLiteral("(") + sentField + QStringLiteral(" = 0)");
   }
   return QString();
 }
 
-QList<qint64> TUploadToServiceForm::SelectedKeys(quint64 Service, const QString& Condition)
+QList<qint64> TUploadToServiceForm::SelectedKeys(const QString& Condition)
 {
   TExportQuery keys = LogViewQuery(FModule, Condition);
   keys.Sql = QStringLiteral("SELECT KeyField FROM (") + keys.Sql + u')';
@@ -233,41 +214,27 @@ QList<qint64> TUploadToServiceForm::SelectedKeys(quint64 Service, const QString&
   return result;
 }
 
-bool TUploadToServiceForm::Send(quint64 Service, const QString& FileName, QString& Answer)
+bool TUploadToServiceForm::Send(const TQSLServiceBackEnd& Service, const QString& FileName, QString& Answer)
 {
-  ShowWaitForm(QStringLiteral("Waiting answer from ") +
-                   (Service == qslClublog ? QStringLiteral("ClubLog") : ServiceName(Service)) + u' ',
-               true);
+  ShowWaitForm(QStringLiteral("Waiting answer from ") + Service.Names().MessageName + u' ', true);
   bool sent = false;
   try {
-    sent = Service == qslLoTW   ? UploadFileToLoTW(FileName, Answer, FShowError)
-           : Service == qslEQSL ? UploadToeQSL(FileName, QByteArray(), Answer, FShowError)
-                                : UploadToClublog(FileName, QByteArray(), Answer, FShowError);
-  } catch (const std::exception&) {
+    sent = Service.UploadFile(FileName, Answer, FShowError);
+  } catch (const std::exception& error) {
     HideWaitForm();
-    MSG(QStringLiteral("Error upload to ") + ServiceName(Service) + u'!', QStringLiteral("Error!"), mbOK | mbIconError);
+    MSG(QStringLiteral("Error upload to ") + Service.Names().Name + QStringLiteral("!\r\n") +
+            QString::fromLocal8Bit(error.what()),
+        QStringLiteral("Error!"), mbOK | mbIconError);
     return false;
   }
   HideWaitForm();
   return sent;
 }
 
-void TUploadToServiceForm::ShowAnswer(quint64 Service, const QString& Answer)
+void TUploadToServiceForm::ShowAnswer(const TQSLServiceBackEnd& Service, const QString& Answer)
 {
-  QString shown = Answer;
-  QString caption = UploadAddress(Service);
-  if (Service == qslLoTW) {
-    const qsizetype heading = shown.indexOf(QLatin1String("<h3>Logbook File Upload</h3>"));
-    if (heading >= 0) {
-      shown = shown.mid(heading);
-      const qsizetype processing = shown.indexOf(QLatin1String("processing."));
-      if (processing >= 0) {
-        shown.truncate(processing + int(qstrlen("processing.")));
-      }
-    } else {
-      caption = QStringLiteral("ERROR! ") + caption;
-    }
-  }
+  QString caption;
+  const QString shown = Service.UploadAnswerPage(Answer, caption);
   TWebForm web(this);
   web.setWindowTitle(caption);
   web.SetStatusText(QStringLiteral("Received bytes: ") + QString::number(Answer.toUtf8().size()));
@@ -275,47 +242,47 @@ void TUploadToServiceForm::ShowAnswer(quint64 Service, const QString& Answer)
   web.exec();
 }
 
-TServiceUploadResult TUploadToServiceForm::UploadService(quint64 Service)
+TServiceUploadResult TUploadToServiceForm::UploadService(const TQSLServiceBackEnd& Service)
 {
   TServiceUploadResult result;
-  // The eQSL file needs the account: say which part is missing.
-  const QString missing = Service == qslEQSL ? EQSLAccountMissing() : QString();
-  if (!missing.isEmpty()) {
-    if (FShowError) {
-      MSG(missing, QStringLiteral("Error eQSLUpload!"), mbOK | mbIconError);
-    }
+  if (!Service.ReadyToUpload(FShowError)) {
     return result;
   }
+  const TQSLServiceNames& names = Service.Names();
+  const TQSLServiceSupport& support = Service.Supports();
   const QString condition = Condition(Service);
-  const QList<qint64> keys = SelectedKeys(Service, condition);
+  const QList<qint64> keys = SelectedKeys(condition);
   if (keys.isEmpty()) {
     return result;
   }
-  QDir().mkpath(UploadFolder(Service));
-  const QString file = MakeDatedFileName(UploadFolder(Service), QStringLiteral(".adi"), true) + QStringLiteral(".adi");
-  if (!ExportLogToADIF(FModule, file, LogViewQuery(FModule, condition), false, Service)) {
-    MSG(QStringLiteral("Can not create ADIF-file!"), CreateErrorCaption(Service), mbOK | mbIconError);
+  const QString folder = UploadFolder(Service);
+  QDir().mkpath(folder);
+  const QString file = MakeDatedFileName(folder, QStringLiteral(".adi"), true) + QStringLiteral(".adi");
+  if (!ExportLogToADIF(FModule, file, LogViewQuery(FModule, condition), false, Service.Id())) {
+    MSG(QStringLiteral("Can not create ADIF-file!"),
+        QStringLiteral("Upload ") + names.DisplayName + QStringLiteral(" Error!"), mbOK | mbIconError);
     return result;
   }
   result.FileName = file;
-  const bool manual = ManuallyUploadCheckBox->isChecked() && Service != qslHamlog;
-  if (Service == qslQRZCOM || manual) {
-    return result;
-  }
   QString answer;
-  result.Sent = Service == qslHamlog || Send(Service, file, answer);
+  if (support.FileMarksSent) {
+    result.Sent = true;
+  } else if (!support.SendFile || ManuallyUploadCheckBox->isChecked()) {
+    return result;
+  } else {
+    result.Sent = Send(Service, file, answer);
+  }
   if (!result.Sent) {
     if (FShowError) {
-      MSG(QStringLiteral("Error upload data to ") + ServiceName(Service) + QStringLiteral("!\r\n") + answer,
+      MSG(QStringLiteral("Error upload data to ") + names.Name + QStringLiteral("!\r\n") + answer,
           QStringLiteral("Error!"), mbOK | mbIconError);
     }
     return result;
   }
-  const QString field = SentField(Service);
   TSqlTransaction transaction(FModule.LogConnection);
   TSqlStatement mark =
-      FModule.LogConnection.Prepare(QStringLiteral("UPDATE ") + FModule.LogName() + QStringLiteral(" SET ") + field +
-                                    QStringLiteral(" = -1 WHERE KeyField = ?"));
+      FModule.LogConnection.Prepare(QStringLiteral("UPDATE ") + FModule.LogName() + QStringLiteral(" SET ") +
+                                    names.SentField + QStringLiteral(" = -1 WHERE KeyField = ?"));
   for (const qint64 key : keys) {
     mark.Bind(1, key);
     mark.Execute();
@@ -323,7 +290,7 @@ TServiceUploadResult TUploadToServiceForm::UploadService(quint64 Service)
     ++result.Marked;
   }
   transaction.Commit();
-  if (FShowError && Service != qslHamlog) {
+  if (FShowError && !support.FileMarksSent) {
     ShowAnswer(Service, answer);
   }
   return result;
@@ -332,9 +299,13 @@ TServiceUploadResult TUploadToServiceForm::UploadService(quint64 Service)
 void TUploadToServiceForm::UploadButtonClick()
 {
   Results.clear();
-  for (const quint64 service : cUploadOrder) {
-    if ((FUploadServer & service) != 0) {
-      Results << UploadService(service);
+  for (const quint64 id : QSLServiceIds()) {
+    if ((FUploadServer & id) == 0) {
+      continue;
+    }
+    const std::unique_ptr<TQSLServiceBackEnd> service = QSLServiceFactory()(id);
+    if (service && service->Supports().UploadFile) {
+      Results << UploadService(*service);
     }
   }
   FillHistory();
@@ -349,7 +320,9 @@ void ShowUploadToService(TLogDataModule& Module, quint64 UploadServer, QWidget* 
   bool download = false;
   {
     TUploadToServiceForm form(Module, true, UploadServer, Parent);
-    download = form.exec() == QDialog::Accepted && UploadServer < qslMultiple && !FileOnly(UploadServer) &&
+    const std::unique_ptr<TQSLServiceBackEnd> single =
+        UploadServer < qslMultiple ? QSLServiceFactory()(UploadServer) : nullptr;
+    download = form.exec() == QDialog::Accepted && single && OffersDownloadAfterUpload(single->Supports()) &&
                form.DownloadAfterUploadCheckBox->isChecked();
   }
   if (download) {

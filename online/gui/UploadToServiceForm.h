@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TLogDataModule;
+class TQSLServiceBackEnd;
 
 // What happened to one service of an upload, for the tests.
 struct TServiceUploadResult {
@@ -50,11 +51,11 @@ public:
   QList<TServiceUploadResult> Results;
 
 private:
-  TServiceUploadResult UploadService(quint64 Service);
-  QString Condition(quint64 Service) const;
-  QList<qint64> SelectedKeys(quint64 Service, const QString& Condition);
-  bool Send(quint64 Service, const QString& FileName, QString& Answer);
-  void ShowAnswer(quint64 Service, const QString& Answer);
+  TServiceUploadResult UploadService(const TQSLServiceBackEnd& Service);
+  QString Condition(const TQSLServiceBackEnd& Service) const;
+  QList<qint64> SelectedKeys(const QString& Condition);
+  bool Send(const TQSLServiceBackEnd& Service, const QString& FileName, QString& Answer);
+  void ShowAnswer(const TQSLServiceBackEnd& Service, const QString& Answer);
   void FillHistory();
   void SaveBoxes();
 
@@ -65,7 +66,7 @@ private:
 };
 
 // The upload folder of a service: the data folder + its name + "Uploads/".
-QString UploadFolder(quint64 Service);
+QString UploadFolder(const TQSLServiceBackEnd& Service);
 // The menus' upload commands: the window, modal, with errors shown.
 void ShowUploadToService(TLogDataModule& Module, quint64 UploadServer, QWidget* Parent = nullptr);
 // The upload at log close: no window for the operator, no answers shown.

@@ -21,7 +21,6 @@ namespace {
 const QStringList BaudRates = {"110",   "300",   "600",   "1200",  "2400",  "4800",  "9600",
                                "14400", "19200", "38400", "56000", "57600", "115200"};
 const QString PstRotatorAZProgram = QStringLiteral("PstRotatorAZ.exe");
-constexpr int HTTPPort = 80;
 
 QComboBox* NewComboBox(QWidget* Parent, const char* Name, const QStringList& Items)
 {
@@ -94,8 +93,8 @@ QWidget* TRotorSetupForm::BuildRotorNamePanel()
   QWidget* panel = NewPanel(this, "RotorNamePanel");
   auto* form = new QFormLayout(panel);
   QStringList names;
-  for (const char* name : RotorTypeNames) {
-    names << QString::fromLatin1(name);
+  for (int kind = 0; kind < RotorTypeCount; ++kind) {
+    names << RotorTypeName(kind);
   }
   RotorComboBox = NewComboBox(panel, "RotorComboBox", names);
   BandsEdit = new QLineEdit(panel);
@@ -222,8 +221,8 @@ TRotorType TRotorSetupForm::ChosenKind() const
 
 void TRotorSetupForm::RotorComboBoxChange()
 {
-  const TRotorType kind = ChosenKind();
-  const TRotorSetupPanels panels = RotorSetupPanels(kind);
+  const TRotorKind& kind = RotorKind(ChosenKind());
+  const TRotorSetupPanels& panels = kind.Panels;
   PortPanel->setVisible(panels.Port);
   IPPanel->setVisible(panels.Address);
   FileNamePanel->setVisible(panels.FileName);
@@ -233,7 +232,7 @@ void TRotorSetupForm::RotorComboBoxChange()
 }
 
 // The values of the panels, with the rotor's defaults.
-void TRotorSetupForm::ReadKindValues(TRotorType Kind)
+void TRotorSetupForm::ReadKindValues(const TRotorKind& Kind)
 {
   const TQZIniFile& f = *FRotorsFile;
   const QString& s = FSection;
@@ -251,29 +250,29 @@ void TRotorSetupForm::ReadKindValues(TRotorType Kind)
   RotationAfterDegreeSpinEdit->setValue(f.ReadInteger(s, QStringLiteral("RotationAfterDegree"), 0));
   FileNameEdit->setText(f.ReadString(s, QStringLiteral("PstRotatorAZ_Path"), PstRotatorAZProgram));
   AutoCloseCheckBox->setChecked(f.ReadBool(s, QStringLiteral("PstRotatorAZ_AutoClose"), false));
-  const QString prefix = RotorKeyPrefix(Kind);
+  const QString& prefix = Kind.KeyPrefix;
   if (prefix.isEmpty()) {
     return;
   }
   DegreeEdit->setText(f.ReadString(s, prefix + QStringLiteral("_Degree"), QString()));
   YaesuCommandCheckBox->setChecked(f.ReadBool(s, prefix + QStringLiteral("_YaesuCommand"), false));
   AddrEdit->setText(f.ReadString(s, prefix + QStringLiteral("_Addr"), QStringLiteral("127.0.0.1")));
-  // The web kind always speaks to port 80.
-  PortSpinEdit->setEnabled(Kind != trHTTP);
-  PortSpinEdit->setValue(Kind == trHTTP
-                             ? HTTPPort
-                             : f.ReadInteger(s, prefix + QStringLiteral("_Port"), Kind == trPstRotatorAZ ? 12040 : 0));
+  // A kind with a fixed port (the web kind's 80) shows it, not editable.
+  PortSpinEdit->setEnabled(Kind.FixedPort == 0);
+  PortSpinEdit->setValue(Kind.FixedPort != 0 ? Kind.FixedPort
+                                             : f.ReadInteger(s, prefix + QStringLiteral("_Port"), Kind.DefaultPort));
 }
 
 void TRotorSetupForm::OKButtonClick()
 {
   TQZIniFile& f = *FRotorsFile;
   const QString& s = FSection;
-  const TRotorType kind = ChosenKind();
-  const TRotorSetupPanels panels = RotorSetupPanels(kind);
+  const TRotorType type = ChosenKind();
+  const TRotorKind& kind = RotorKind(type);
+  const TRotorSetupPanels& panels = kind.Panels;
   f.EraseSection(s);
-  f.WriteInteger(s, QStringLiteral("RotorType"), kind);
-  f.WriteString(s, QStringLiteral("RotorName"), RotorTypeName(kind));
+  f.WriteInteger(s, QStringLiteral("RotorType"), type);
+  f.WriteString(s, QStringLiteral("RotorName"), RotorTypeName(type));
   f.WriteString(s, QStringLiteral("Bands"), BandsEdit->text().trimmed());
   f.WriteInteger(s, QStringLiteral("RadioNumber"), RadioNumberComboBox->currentIndex());
   if (panels.Port) {
@@ -290,27 +289,27 @@ void TRotorSetupForm::OKButtonClick()
   f.WriteBool(s, QStringLiteral("AutoRotationCall"), AutoRotationCallCheckBox->isChecked());
   f.WriteInteger(s, QStringLiteral("AutoRotationCallAfter"), AutoRotationCallAfterSpinEdit->value());
   f.WriteInteger(s, QStringLiteral("RotationAfterDegree"), RotationAfterDegreeSpinEdit->value());
-  WriteKindValues(kind, panels);
+  WriteKindValues(kind);
   f.SaveIfChanged();
   accept();
 }
 
-void TRotorSetupForm::WriteKindValues(TRotorType Kind, const TRotorSetupPanels& Panels)
+void TRotorSetupForm::WriteKindValues(const TRotorKind& Kind)
 {
   TQZIniFile& f = *FRotorsFile;
   const QString& s = FSection;
-  const QString prefix = RotorKeyPrefix(Kind);
-  if (Panels.Command) {
+  const QString& prefix = Kind.KeyPrefix;
+  if (Kind.Panels.Command) {
     f.WriteString(s, prefix + QStringLiteral("_Degree"), DegreeEdit->text());
     f.WriteBool(s, prefix + QStringLiteral("_YaesuCommand"), YaesuCommandCheckBox->isChecked());
   }
-  if (Kind == trHTTP) {
-    f.WriteString(s, QStringLiteral("HTTP_Addr"), AddrEdit->text());
-  } else if (Kind == trUDP || Kind == trPstRotatorAZ) {
+  if (Kind.Panels.Address) {
     f.WriteString(s, prefix + QStringLiteral("_Addr"), AddrEdit->text());
-    f.WriteInteger(s, prefix + QStringLiteral("_Port"), PortSpinEdit->value());
+    if (Kind.FixedPort == 0) {
+      f.WriteInteger(s, prefix + QStringLiteral("_Port"), PortSpinEdit->value());
+    }
   }
-  if (Kind == trPstRotatorAZ) {
+  if (Kind.Panels.FileName) {
     f.WriteString(s, QStringLiteral("PstRotatorAZ_Path"), FileNameEdit->text());
     f.WriteBool(s, QStringLiteral("PstRotatorAZ_AutoClose"), AutoCloseCheckBox->isChecked());
   }

@@ -5,7 +5,7 @@
 // section with the keys of the panels shown, so keys of another kind are
 // dropped; Cancel writes nothing. Modal; main thread only.
 
-#include "station/Rotor.h"
+#include "station/RotorBackEnds.h"
 
 #include <QDialog>
 
@@ -64,8 +64,8 @@ private:
   QWidget* BuildGeneralPanel();
   QWidget* BuildButtonsPanel();
   TRotorType ChosenKind() const;
-  void ReadKindValues(TRotorType Kind);
-  void WriteKindValues(TRotorType Kind, const TRotorSetupPanels& Panels);
+  void ReadKindValues(const TRotorKind& Kind);
+  void WriteKindValues(const TRotorKind& Kind);
 
   std::unique_ptr<TQZIniFile> FRotorsFile;
   QString FSection;

@@ -9,12 +9,14 @@
 #include "Utils/ProtectedData.h"
 #include "logstore/QSOSave.h"
 #include "logstore/gui/ImportForm.h"
+#include "online/QSLServiceBackEnds.h"
 #include "online/QSLServices.h"
 #include "online/gui/DownloadFromServiceForm.h"
 #include "online/gui/SendToThread.h"
 #include "platform/DateTime.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/online/QSLPeer.h"
+#include "tests/support/RecordingMessageSink.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -44,6 +46,7 @@ protected:
   }
   void TearDown() override
   {
+    QSLServiceFactory() = CreateQSLService;
     SetMainIniFile(nullptr);
     TLogStoreTest::TearDown();
   }
@@ -182,4 +185,60 @@ TEST_F(UploadToServiceForm, QSOsSavedInQuickSuccessionAllReachEQSLInOrder)
   EXPECT_THAT(requests[0].toObject()[QStringLiteral("body")].toString().toStdString(), testing::HasSubstr("DL1AAA"));
   EXPECT_THAT(requests[1].toObject()[QStringLiteral("body")].toString().toStdString(), testing::HasSubstr("DL2BBB"));
   EXPECT_EQ(SentCount(), 2);
+}
+
+// A service of the test's own, under eQSL's id and sent field: it notes the
+// calls of every file it is given and answers as Upload says.
+class TFakeService : public TQSLServiceBackEnd {
+public:
+  explicit TFakeService(std::function<bool(const QByteArray& File)> Upload)
+      : TQSLServiceBackEnd(qslEQSL, {"Fake", "Fake", "Fake", "Fake", "eQSLS"}, {.UploadFile = true, .SendFile = true}),
+        FUpload(std::move(Upload))
+  {
+  }
+  bool UploadFile(const QString& FileName, QString& Answer, bool) const override
+  {
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) && FUpload(file.readAll());
+  }
+
+private:
+  std::function<bool(const QByteArray& File)> FUpload;
+};
+
+TEST_F(UploadToServiceForm, AnyServiceGetsTheFileThroughItsInterfaceAndAThrownFailureKeepsItsCause)
+{
+  QList<QByteArray> files;
+  bool fails = false;
+  QSLServiceFactory() = [&](quint64 Id) -> std::unique_ptr<TQSLServiceBackEnd> {
+    if (Id != qslEQSL) {
+      return CreateQSLService(Id);
+    }
+    return std::make_unique<TFakeService>([&](const QByteArray& File) {
+      files << File;
+      if (fails) {
+        throw std::runtime_error("disk full");
+      }
+      return true;
+    });
+  };
+  TServiceUploadResult result = Upload();
+  ASSERT_EQ(files.size(), 1);
+  for (const char* call : {"K1AA", "K1BB", "K1CC"}) {
+    EXPECT_TRUE(files[0].contains(call)) << call;
+  }
+  EXPECT_TRUE(result.FileName.startsWith(FDir.path() + QStringLiteral("/FakeUploads/")));
+  EXPECT_EQ(result.Marked, 3);
+  EXPECT_EQ(SentCount(), 3);
+  EXPECT_EQ(Peer.Requests().size(), 0);
+
+  fails = true;
+  AddQSO(*FModule, {QStringLiteral("K1DD"), 45001, 0.5, QStringLiteral("CW"), QString(), QString()});
+  result = Upload();
+  EXPECT_FALSE(result.Sent);
+  EXPECT_EQ(SentCount(), 3);
+  ASSERT_EQ(files.size(), 2);
+  EXPECT_TRUE(files[1].contains("K1DD"));
+  EXPECT_FALSE(files[1].contains("K1AA"));  // only the unsent QSO
+  EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("Error upload to Fake!\r\ndisk full"));
 }

@@ -75,8 +75,8 @@ TEST_F(RotorSetupFormTest, OKWritesOnlyTheKeysOfThePanelsShown)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Setup rotor"));
     form.show();
     form.RotorComboBox->setCurrentIndex(c.Kind);
-    EXPECT_EQ(form.PortPanel->isVisible(), RotorSetupPanels(c.Kind).Port);
-    EXPECT_EQ(form.IPPanel->isVisible(), RotorSetupPanels(c.Kind).Address);
+    EXPECT_EQ(form.PortPanel->isVisible(), RotorKind(c.Kind).Panels.Port);
+    EXPECT_EQ(form.IPPanel->isVisible(), RotorKind(c.Kind).Panels.Address);
     form.BandsEdit->setText(" 20M,15M ");
     form.OKButtonClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);

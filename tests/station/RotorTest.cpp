@@ -4,7 +4,7 @@
 // and a failed send told once.
 
 #include "station/ComPort.h"
-#include "station/Rotor.h"
+#include "station/RotorBackEnds.h"
 
 #include "Utils/IniFile.h"
 #include "Utils/MessagesHook.h"
@@ -53,6 +53,7 @@ protected:
     FreeRotors();
     SetMessagesListHandler(nullptr);
     RotorHooks() = TRotorHooks();
+    RotorBackEndFactory() = CreateRotorBackEnd;
     SetDataFolder(QString());
   }
 
@@ -152,9 +153,9 @@ QByteArray RotctlBytes(const QString& Model, int Degree)
 TEST_F(RotorTest, BytesAgreeWithHamlib)
 {
   // SPID Rot1Prog (model 902) is the Alpha Spid protocol.
-  EXPECT_EQ(RotorTurnBytes(trAlpha_Spid, 90), RotctlBytes("902", 90));
+  EXPECT_EQ(RotorKind(trAlpha_Spid).Serial.Turn(90), RotctlBytes("902", 90));
   // Rotor-EZ (model 401) speaks DCU-1; we end each command with CR.
-  EXPECT_EQ(RotorTurnBytes(trHyGain_DCU_1, 45), QByteArray(RotctlBytes("401", 45)).replace(";", ";\r"));
+  EXPECT_EQ(RotorKind(trHyGain_DCU_1).Serial.Turn(45), QByteArray(RotctlBytes("401", 45)).replace(";", ";\r"));
 }
 
 // Two turns, the second asked for while the first is on the line: the five
@@ -276,6 +277,48 @@ TEST_F(RotorTest, LoadAndPickARotorPerRadioAndBand)
   FreeRotors();
   EXPECT_TRUE(Rotors().empty());
   EXPECT_EQ(RadioRotor(1), nullptr);
+}
+
+// A back end of the test's own, named by its section's key "Fake": it notes
+// every call and is connected when its name says so.
+class TFakeRotor : public TRotorBackEnd {
+public:
+  TFakeRotor(const TRotorSettings& Settings, TRotorType Type, QStringList& Log)
+      : TRotorBackEnd(Settings), FName(Settings.Text("Fake", "")), FLog(Log)
+  {
+    Note("made as " + QString::number(Type));
+  }
+  void Open() override { Note("open"); }
+  void Close() override { Note("close"); }
+  bool Connected() const override { return FName == "up"; }
+  void Turn(int A) override { Note("turn " + QString::number(A)); }
+  void Stop() override { Note("stop"); }
+
+private:
+  void Note(const QString& Line) { FLog << FName + ": " + Line; }
+  const QString FName;
+  QStringList& FLog;
+};
+
+TEST_F(RotorTest, TheListPicksAndTurnsABackEndOnlyThroughItsInterface)
+{
+  QStringList log;
+  RotorBackEndFactory() = [&log](TRotorType Type, const TRotorSettings& Settings) {
+    return std::make_unique<TFakeRotor>(Settings, Type, log);
+  };
+  WriteRotors({{"Rotor1", {{"RotorType", QString::number(trOrion)}, {"Fake", "down"}}},
+               {"Rotor2", {{"RotorType", QString::number(trUDP)}, {"Fake", "up"}, {"Correction", "10"}}}});
+  LoadRotors();
+  ASSERT_EQ(Rotors().size(), 2u);
+  EXPECT_EQ(FindRotorForRadio(1, "20M"), Rotors()[1].get());  // the unconnected one is passed over
+  EXPECT_EQ(Rotors()[1]->RotorName(), QStringLiteral("Universal UDP rotor"));
+  Rotors()[1]->Rotate("DL1ABC", 355);  // the correction wraps past 360
+  Rotors()[1]->Stop();
+  Rotors()[0]->Rotate("DL1ABC", 90);  // an unconnected back end gets neither
+  Rotors()[0]->Stop();
+  FreeRotors();
+  EXPECT_EQ(log, (QStringList{"down: made as 2", "down: open", "up: made as 12", "up: open", "up: turn 5", "up: stop",
+                              "down: close", "up: close"}));
 }
 
 // The ARS program over a fake DDE server; this system's DDE reports that it
