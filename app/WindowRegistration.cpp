@@ -9,6 +9,7 @@
 #include "digital/AudioSpectrumSource.h"
 #include "digital/gui/ColorFFTForm.h"
 #include "logstore/DataBaseModule.h"
+#include "logstore/LogCorrections.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
 #include "refdata/MasterDat.h"
@@ -138,6 +139,7 @@ void RegisterInstrumentWindowsOfMainForm()
     LogTable = module->LogName();
     return &module->LogConnection;
   };
+  NonStandardCallHooks().ApplyRules = ApplyNonStandardRules;
   // The rules change the country data of QSOs: the country statistic is counted anew.
   NonStandardCallHooks().LogChanged = [] {
     if (TLogDataModule* module = ModuleOfMainForm()) {

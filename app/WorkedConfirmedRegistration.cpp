@@ -195,9 +195,19 @@ void RegisterWorkedConfirmedWindows()
     }
   };
   ClubsMemberHooks().InstallLatinKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };
+  ClubsMemberHooks().ClearLogFilter = [] {
+    const auto& commands = MainFormHooks().MenuCommands;
+    if (const auto clear = commands.find(QStringLiteral("ClearFilterMenu")); clear != commands.end()) {
+      CallHook(clear->second);
+    }
+  };
   RegisterMainWindowHooks();
   RegisterWorkedConfirmedForm();
-  RegisterDXCCHint();
+  // The spot grids show the one DXCC hint.
+  DXCCHintHooks().ShowDXCCHint = [](QWidget* Owner, const QRect& CellRect, const QString& Text, bool TextIsKey) {
+    DXCCHintForm().ShowDXCCHint(Owner, CellRect, Text, TextIsKey);
+  };
+  DXCCHintHooks().CloseDXCCHint = [] { DXCCHintForm().CloseDXCCHint(); };
   RegisterStateCountyStatisticForm();
   RegisterWkdCallsForm();
   RegisterClubsMemberForm();

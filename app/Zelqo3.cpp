@@ -1,5 +1,6 @@
 // Zelqo3, the main program.
 
+#include "Utils/gui/HTTPWaitWindow.h"
 #include "Utils/gui/QtMessageSink.h"
 #include "app/ActiveCallRegistration.h"
 #include "app/AwardsRegistration.h"
@@ -31,7 +32,6 @@
 #include "app/UpdateCheckHooks.h"
 #include "app/WindowRegistration.h"
 #include "app/WorkedConfirmedRegistration.h"
-#include "online/gui/HTTPWaitWindow.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/FilterMenuCommands.h"

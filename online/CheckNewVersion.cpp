@@ -1,8 +1,8 @@
 #include "online/CheckNewVersion.h"
 
 #include "Utils/FileUtils.h"
+#include "Utils/HTTPSendThread.h"
 #include "Utils/RunUtils.h"
-#include "online/HTTPSendThread.h"
 #include "online/Minisign.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 #include "online/Clublog.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/StringUtils.h"
 #include "online/DXInfoPages.h"
-#include "online/HTTPSendThread.h"
 #include "online/QSLServices.h"
 #include "platform/CodePage.h"
 

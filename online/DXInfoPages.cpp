@@ -1,8 +1,8 @@
 #include "online/DXInfoPages.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
-#include "online/HTTPSendThread.h"
 #include "platform/CodePage.h"
 
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "online/GMailSMTP.h"
 
-#include "online/HTTPSend.h"
+#include "Utils/HTTPSend.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,12 @@
 #include "online/QRZcom.h"
 
 #include "Utils/FileUtils.h"
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/StringUtils.h"
 #include "online/CallbookSettings.h"
-#include "online/HTTPSendThread.h"
 #include "platform/CodePage.h"
 
 #include <QBuffer>

@@ -1,12 +1,12 @@
 #include "online/QRZru.h"
 
 #include "Utils/FileUtils.h"
+#include "Utils/HTTPSendThread.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/StringUtils.h"
 #include "online/CallbookSettings.h"
-#include "online/HTTPSendThread.h"
 #include "online/QRZcom.h"
 
 const QString cQRZruDisplayName = QStringLiteral("QRZ.ru");

@@ -1,12 +1,12 @@
 #include "online/QSLServices.h"
 
 #include "Utils/FileUtils.h"
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ProtectedData.h"
 #include "Utils/ThreadHelper.h"
-#include "online/HTTPSendThread.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 

@@ -1,11 +1,11 @@
 #include "online/ServiceUsers.h"
 
 #include "Utils/FileUtils.h"
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "online/CallbookSettings.h"
-#include "online/HTTPSendThread.h"
 #include "platform/CodePage.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "online/eQSLSearch.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/StringUtils.h"
 #include "online/CallbookSettings.h"
-#include "online/HTTPSendThread.h"
 
 namespace {
 

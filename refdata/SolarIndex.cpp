@@ -1,10 +1,10 @@
 #include "refdata/SolarIndex.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/RegularQZ.h"
 #include "Utils/StringUtils.h"
-#include "online/HTTPSendThread.h"
 
 #include <mutex>
 

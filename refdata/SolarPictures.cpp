@@ -1,8 +1,8 @@
 #include "refdata/SolarPictures.h"
 
+#include "Utils/HTTPSend.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
-#include "online/HTTPSend.h"
 
 namespace {
 

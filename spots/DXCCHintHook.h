@@ -1,7 +1,7 @@
 #pragma once
-// The DXCC hint over a spot grid's call cell: the worked/confirmed layer
-// above registers the two calls at start-up; an unset hook does nothing.
-// Main thread only.
+// The DXCC hint over a spot grid's call cell: the start-up sets the two
+// calls to the worked/confirmed statistic's hint window; an unset hook does
+// nothing. Main thread only.
 
 #include <QRect>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "spotserver/WWWThread.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/StringUtils.h"
 #include "Utils/UTCTime.h"
-#include "online/HTTPSendThread.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "spots/ClusterSourceSetup.h"

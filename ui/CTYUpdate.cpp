@@ -1,8 +1,8 @@
 #include "ui/CTYUpdate.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
-#include "online/HTTPSendThread.h"
 #include "refdata/CountryLoader.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ui/HotKeys.h"
 
 #include "Utils/IniFile.h"
-#include "ui/TranslateKeyToLatin.h"
+#include "Utils/TranslateKeyToLatin.h"
 
 #include <Qt>
 

@@ -3,6 +3,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/TranslateKeyToLatin.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
 #include "contest/gui/WkdCfmFrame.h"
@@ -10,8 +11,6 @@
 #include "logstore/UserDatabaseSync.h"
 #include "platform/CodePage.h"
 #include "platform/SqliteDatabase.h"
-#include "ui/MainFormHooks.h"
-#include "ui/TranslateKeyToLatin.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -108,16 +107,6 @@ QChar LatinKeyCharacter(const QKeyEvent* Event)
                                                : VirtualKeyFromQtKey(Event->key(), false);
   const bool latin = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
   return latin ? QChar(key) : QChar();
-}
-
-// The main window's log filter is cleared, as its "Clear filter" item does.
-void ClearLogFilter()
-{
-  const auto& commands = MainFormHooks().MenuCommands;
-  const auto clear = commands.find(QStringLiteral("ClearFilterMenu"));
-  if (clear != commands.end()) {
-    CallHook(clear->second);
-  }
 }
 
 }  // namespace
@@ -382,7 +371,9 @@ bool TClubsMemberForm::eventFilter(QObject* Watched, QEvent* Event)
 {
   if (Watched == FCallsListBox && Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
-    ClearLogFilter();
+    if (ClubsMemberHooks().ClearLogFilter) {
+      ClubsMemberHooks().ClearLogFilter();
+    }
     close();
     return true;
   }

@@ -22,6 +22,8 @@ struct TClubsMemberHooks {
   // Puts the layout-independent key filter of Mode (TLatinKeyMode) on an
   // editor. Unset: keys pass as typed.
   std::function<void(QWidget* Editor, int Mode)> InstallLatinKeyFilter;
+  // Clears the main window's log filter, as its "Clear filter" item does.
+  std::function<void()> ClearLogFilter;
 };
 TClubsMemberHooks& ClubsMemberHooks();
 

@@ -6,6 +6,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/TranslateKeyToLatin.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
@@ -23,7 +24,6 @@
 #include "station/MacroSettings.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "station/gui/MacroButtons.h"
-#include "ui/TranslateKeyToLatin.h"
 
 #include <QApplication>
 #include <QComboBox>

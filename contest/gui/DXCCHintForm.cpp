@@ -2,7 +2,6 @@
 
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "refdata/CountryLookup.h"
-#include "spots/DXCCHintHook.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -97,12 +96,4 @@ TDXCCHintForm& DXCCHintForm()
 {
   static TDXCCHintForm* hint = new TDXCCHintForm;  // freed with the program
   return *hint;
-}
-
-void RegisterDXCCHint()
-{
-  DXCCHintHooks().ShowDXCCHint = [](QWidget* Owner, const QRect& CellRect, const QString& Text, bool TextIsKey) {
-    DXCCHintForm().ShowDXCCHint(Owner, CellRect, Text, TextIsKey);
-  };
-  DXCCHintHooks().CloseDXCCHint = [] { DXCCHintForm().CloseDXCCHint(); };
 }

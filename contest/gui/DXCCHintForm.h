@@ -32,6 +32,5 @@ private:
   QTimer* FCloseTimer;
 };
 
-// The one hint, made on first use; registers the spot grids' hint hooks.
+// The one hint, made on first use.
 TDXCCHintForm& DXCCHintForm();
-void RegisterDXCCHint();

@@ -1,11 +1,11 @@
 #include "online/gui/DXInfoWindow.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormState.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "online/CallbookLookup.h"
 #include "online/DXInfoPages.h"
-#include "online/HTTPSendThread.h"
 #include "online/gui/SearchInInternetForm.h"
 #include "refdata/CountryLookup.h"
 

@@ -1,10 +1,10 @@
 #include "online/gui/DownloadFromServiceForm.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/WaitForm.h"
-#include "online/HTTPSendThread.h"
 #include "platform/DateTime.h"
 
 #include <QCheckBox>

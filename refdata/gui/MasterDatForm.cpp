@@ -1,19 +1,19 @@
 #include "refdata/gui/MasterDatForm.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
 #include "controls/gui/PanelQZ.h"
-#include "online/HTTPSendThread.h"
 #include "platform/SqliteDatabase.h"
 
-#include <QSaveFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <atomic>

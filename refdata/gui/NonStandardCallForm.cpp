@@ -3,7 +3,6 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
-#include "logstore/LogCorrections.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/ReferenceTables.h"
@@ -163,8 +162,9 @@ void TNonStandardCallForm::GoButtonClick()
     return;
   }
   QString table;
-  TSqlConnection* log = NonStandardCallHooks().Log ? NonStandardCallHooks().Log(table) : nullptr;
-  if (log == nullptr) {
+  const TNonStandardCallHooks& hooks = NonStandardCallHooks();
+  TSqlConnection* log = hooks.Log ? hooks.Log(table) : nullptr;
+  if (log == nullptr || !hooks.ApplyRules) {
     MSG(QStringLiteral("No log is open."), QStringLiteral("Error!"));
     return;
   }
@@ -173,7 +173,7 @@ void TNonStandardCallForm::GoButtonClick()
   ReadNonStandardRules(NonStandardRulesFile(), rules, error);
   ShowWaitForm(QStringLiteral("Correct call data"), true);
   try {
-    ApplyNonStandardRules(*log, table, rules, LookupToday, [](const QString& OldPrefix) {
+    hooks.ApplyRules(*log, table, rules, LookupToday, [](const QString& OldPrefix) {
       return !ShowWaitForm(QStringLiteral("For old prefix: ") + OldPrefix, true);
     });
   } catch (const std::exception& E) {
@@ -182,8 +182,8 @@ void TNonStandardCallForm::GoButtonClick()
     return;
   }
   HideWaitForm();
-  if (NonStandardCallHooks().LogChanged) {
-    NonStandardCallHooks().LogChanged();
+  if (hooks.LogChanged) {
+    hooks.LogChanged();
   }
 }
 

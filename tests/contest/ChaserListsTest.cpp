@@ -12,6 +12,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
+#include "Utils/TranslateKeyToLatin.h"
 #include "Utils/gui/WidgetProperties.h"
 #include "contest/gui/ClubsMemberForm.h"
 #include "contest/gui/WkdCallsForm.h"
@@ -19,8 +20,6 @@
 #include "logstore/UserDatabaseSync.h"
 #include "platform/SqliteDatabase.h"
 #include "tests/contest/StatisticLogFixture.h"
-#include "ui/MainFormHooks.h"
-#include "ui/TranslateKeyToLatin.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -232,7 +231,6 @@ protected:
   {
     SetViewIniFile(nullptr);
     ClubsMemberHooks() = TClubsMemberHooks();
-    MainFormHooks().MenuCommands.erase(QStringLiteral("ClearFilterMenu"));
   }
   static void Press(QWidget* Widget, int Key, Qt::KeyboardModifiers Modifiers)
   {
@@ -268,7 +266,7 @@ TEST_F(ClubsWindowTest, KeepsTheGridsFontAndColourAndTheFindGroup)
 TEST_F(ClubsWindowTest, EscapeInTheMembersListClearsTheLogFilterAndCloses)
 {
   int cleared = 0;
-  MainFormHooks().MenuCommands[QStringLiteral("ClearFilterMenu")] = [&cleared] { ++cleared; };
+  ClubsMemberHooks().ClearLogFilter = [&cleared] { ++cleared; };
   QPointer<TClubsMemberForm> form = new TClubsMemberForm;
   form->show();
   Press(form->CallsListBox(), Qt::Key_Escape, Qt::NoModifier);

@@ -1,8 +1,8 @@
 #include "online/CheckNewVersion.h"
 
+#include "Utils/HTTPSend.h"
 #include "Utils/IniFile.h"
 #include "Utils/ThreadHelper.h"
-#include "online/HTTPSend.h"
 #include "online/Minisign.h"
 #include "online/gui/CheckNewVersionForm.h"
 #include "tests/online/HttpPeer.h"

@@ -4,6 +4,7 @@
 // operations, and the QSL-manager look-ups with their writes into the log
 // and the user database.
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
@@ -14,7 +15,6 @@
 #include "logstore/FieldTags.h"
 #include "online/CallbookLookup.h"
 #include "online/Clublog.h"
-#include "online/HTTPSendThread.h"
 #include "online/gui/ADXODXInfoForm.h"
 #include "online/gui/ClublogForm.h"
 #include "online/gui/DXCalendarForm.h"

@@ -4,7 +4,7 @@
 // "LISTENING". The fakes that keep a request log answer it on /_log. Main
 // thread of a test.
 
-#include "online/HTTPSendThread.h"
+#include "Utils/HTTPSendThread.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/RigctldPeer.h"
 

@@ -5,12 +5,12 @@
 
 #include "online/QRZcom.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "Utils/UTCTime.h"
-#include "online/HTTPSendThread.h"
 #include "online/gui/QRZCOMForm.h"
 #include "refdata/CallSignHelpers.h"
 #include "tests/online/CallbookTestSupport.h"

@@ -5,11 +5,11 @@
 
 #include "online/QSLServices.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ProtectedData.h"
 #include "Utils/ThreadHelper.h"
-#include "online/HTTPSendThread.h"
 #include "online/gui/DownloadFromServiceForm.h"
 #include "online/gui/SendToThread.h"
 #include "platform/DateTime.h"

@@ -1,9 +1,9 @@
 #include "online/GMailSMTP.h"
 
+#include "Utils/HTTPSend.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProtectedData.h"
 #include "Utils/ThreadHelper.h"
-#include "online/HTTPSend.h"
 #include "online/gui/SMTPForm.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/RecordingMessageSink.h"

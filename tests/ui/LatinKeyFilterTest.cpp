@@ -1,7 +1,7 @@
 // The layout-independent key filter: the translation table per mode, the X11
 // key positions, and a real line edit typed on under a Cyrillic layout.
 
-#include "ui/TranslateKeyToLatin.h"
+#include "Utils/TranslateKeyToLatin.h"
 #include "ui/gui/LatinKeyFilter.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "ui/gui/CallsQueueForm.h"
 
+#include "Utils/TranslateKeyToLatin.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "ui/CallsQueue.h"
-#include "ui/TranslateKeyToLatin.h"
 #include "ui/gui/LatinKeyFilter.h"
 
 #include <QCloseEvent>

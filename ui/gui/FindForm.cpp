@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/TranslateKeyToLatin.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "logstore/LogDataModule.h"
@@ -11,7 +12,6 @@
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/MainFormHooks.h"
-#include "ui/TranslateKeyToLatin.h"
 #include "ui/gui/LatinKeyFilter.h"
 
 #include <QCheckBox>

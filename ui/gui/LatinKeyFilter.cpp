@@ -1,6 +1,6 @@
 #include "ui/gui/LatinKeyFilter.h"
 
-#include "ui/TranslateKeyToLatin.h"
+#include "Utils/TranslateKeyToLatin.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "ui/gui/SetupTablesPage.h"
 
 #include "Utils/ColorFontText.h"
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
@@ -8,7 +9,6 @@
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogBandModeDatabase.h"
 #include "logstore/StationProfiles.h"
-#include "online/HTTPSendThread.h"
 #include "platform/CodePage.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"

@@ -1,7 +1,7 @@
-#include "online/gui/HTTPWaitWindow.h"
+#include "Utils/gui/HTTPWaitWindow.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/gui/WaitForm.h"
-#include "online/HTTPSendThread.h"
 
 void UseWaitFormForHTTP()
 {

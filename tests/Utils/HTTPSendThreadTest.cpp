@@ -1,7 +1,7 @@
-#include "online/HTTPSendThread.h"
+#include "Utils/HTTPSendThread.h"
 
+#include "Utils/gui/HTTPWaitWindow.h"
 #include "Utils/gui/WaitForm.h"
-#include "online/gui/HTTPWaitWindow.h"
 #include "tests/online/HttpPeer.h"
 #include "tests/support/RecordingMessageSink.h"
 

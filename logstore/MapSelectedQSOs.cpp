@@ -1,4 +1,4 @@
-#include "refdata/gui/MapSelectedQSOs.h"
+#include "logstore/MapSelectedQSOs.h"
 
 #include "logstore/LogDataModule.h"
 #include "platform/SqliteDatabase.h"

@@ -2,7 +2,7 @@
 // legend saved into the current QSO, and "Cancel" giving back the stored
 // values.
 
-#include "online/gui/EditQSLInfoForm.h"
+#include "ui/gui/EditQSLInfoForm.h"
 
 #include "Utils/GlobalVariable.h"
 #include "logstore/QSOSave.h"

@@ -1,4 +1,4 @@
-#include "online/HTTPSend.h"
+#include "Utils/HTTPSend.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "ui/TranslateKeyToLatin.h"
+#include "Utils/TranslateKeyToLatin.h"
 
 #include <QString>
 

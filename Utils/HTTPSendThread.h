@@ -11,8 +11,8 @@
 // thread. An answer with an error status (4xx, 5xx) is a failure like a
 // socket error: an empty result, and a box only when the caller asks.
 
+#include "Utils/HTTPSend.h"
 #include "Utils/ThreadHelper.h"
-#include "online/HTTPSend.h"
 #include "platform/MessageBus.h"
 
 #include <QByteArray>

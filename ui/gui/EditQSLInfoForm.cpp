@@ -1,4 +1,4 @@
-#include "online/gui/EditQSLInfoForm.h"
+#include "ui/gui/EditQSLInfoForm.h"
 
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"

@@ -1,4 +1,4 @@
-#include "online/HTTPSendThread.h"
+#include "Utils/HTTPSendThread.h"
 
 #include "Utils/MessageBox.h"
 #include "platform/CodePage.h"
