@@ -1,9 +1,9 @@
 #include "online/QSLServiceBackEnds.h"
 
+#include "Utils/HTTPSendThread.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/StringUtils.h"
-#include "online/HTTPSendThread.h"
 
 #include <QDir>
 #include <QFile>
