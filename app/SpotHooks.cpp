@@ -109,7 +109,7 @@ void WithClusterForm(const std::function<void(TClusterForm& Form)>& Action)
 // The TCI client of Radio when it is on TCI, linked and showing spots.
 TTCI* SpotShowingTCI(const TTrxData* Radio)
 {
-  TTCI* client = Radio != nullptr && Radio->CATType == ctTCI ? Radio->TCI() : nullptr;
+  TTCI* client = Radio != nullptr ? Radio->TCI() : nullptr;
   return client != nullptr && client->Active() && client->ShowSpots ? client : nullptr;
 }
 

@@ -213,14 +213,14 @@ void TuneByStep(TTrxData& Radio, bool TxDisplay, quint64 Step, bool Up, TFreqLoc
   }
   if (Lock == nullptr || !Lock->Locked) {
     Radio.SetTrxFreqRx(freq);
-  } else if (Radio.CATType == ctTCI && Radio.TCI()) {
+  } else if (TTCI* client = Radio.TCI()) {
     // A locked TCI radio keeps its tuned frequency and moves its DDS.
-    const TTCIData data = Radio.TCI()->TCIData();
+    const TTCIData data = client->TCIData();
     quint64 dds = 0;
     if (SteppedFreq(data.DDS, Step, Up, dds)) {
       Lock->DDS = dds;
       Lock->IF = data.IF_A;
-      Radio.TCI()->AddCommandToTCI(QStringLiteral("DDS"), QString::number(Lock->DDS));
+      client->AddCommandToTCI(QStringLiteral("DDS"), QString::number(Lock->DDS));
     }
   } else {
     Lock->Freq = freq;
@@ -232,8 +232,8 @@ void ToggleFreqLock(TTrxData& Radio, TFreqLock& Lock)
 {
   if (Lock.Locked) {
     SetFreqLocked(Lock, false);
-  } else if (Radio.CATType == ctTCI && Radio.TCI()) {
-    const TTCIData data = Radio.TCI()->TCIData();
+  } else if (const TTCI* client = Radio.TCI()) {
+    const TTCIData data = client->TCIData();
     LockFreqTCI(Lock, data.IF_A, data.DDS);
   } else {
     LockFreq(Lock, Radio.TrxFreqRx());

@@ -59,8 +59,8 @@ void SetFrequencyKHz(TTrxData& Radio, const QString& Argument)
 
 void AlignTCI(TTrxData& Radio)
 {
-  if (Radio.CATType == ctTCI && Radio.TCI() != nullptr) {
-    Radio.TCI()->Align(Radio.TrxFreqRx());
+  if (TTCI* client = Radio.TCI()) {
+    client->Align(Radio.TrxFreqRx());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "Utils/ShellHelpers.h"
 #include "Utils/SystemInfo.h"
 #include "station/CWPTTPort.h"
+#include "station/RadioBackEnd.h"
 #include "station/Trx.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -27,13 +27,13 @@ constexpr int NameColumn = 31, NameWidth = 23;
 
 bool CATTypeWithRadioPort(int CATType)
 {
-  return CATType == ctRovAD || CATType == ctOmniRig;
+  return (RadioBackEndCapabilities(CATType) & rcRadioPort) != 0;
 }
 
 // The back ends whose own serial port a CW or PTT COM line may clash with.
 bool CATTypeWithComPort(int CATType)
 {
-  return CATType == ctRovAD || CATType == ctHamlib;
+  return (RadioBackEndCapabilities(CATType) & rcComPort) != 0;
 }
 
 QString Lines(const char* First, const char* Second)
@@ -50,9 +50,7 @@ bool SameComAsRadio(const TPortChoice& Side, const TPortCheck& Check)
 
 QString RadioBackEndFileName(const QString& PathINI, int CATType, int NumberRadio)
 {
-  static const std::array<const char*, 6> Names = {"NoRadio", "Rig", "OmniRigSetup", "TCI", "Hamlib", "Flrig"};
-  const int index = CATType >= 0 && CATType < int(Names.size()) ? CATType : 0;
-  return PathINI + QStringLiteral("CAT/") + QLatin1String(Names[size_t(index)]) + QString::number(NumberRadio) +
+  return PathINI + QStringLiteral("CAT/") + RadioBackEndFileBase(CATType) + QString::number(NumberRadio) +
          QStringLiteral(".ini");
 }
 

@@ -123,7 +123,7 @@ TTestCATCaptions TestCATCaptions(quint32 inModeTrx, qint32 inXitOffset, qint32 i
 QString TestCATSaveName(const TTrxData& Radio)
 {
   const TQZIniFile* backEnd = Radio.CATSetupFile();
-  const QString name = Radio.CATType == ctRovAD && backEnd ? ReadRigSettings(*backEnd).Radio
-                                                           : GetCATTypeName(Radio.CATType);
+  const QString name =
+      Radio.Has(rcRigFile) && backEnd ? ReadRigSettings(*backEnd).Radio : GetCATTypeName(Radio.CATType);
   return name + QStringLiteral(".dat");
 }

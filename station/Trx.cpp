@@ -5,14 +5,9 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
-#include "station/Flrig.h"
 #include "station/GetCharThread.h"
-#include "station/Hamlib.h"
-#include "station/OmniRig.h"
-#include "station/Rig.h"
 #include "station/RigCommands.h"
 #include "station/Rotor.h"
-#include "station/TCI.h"
 #include "station/TrxCommands.h"
 #include "station/TrxFreq.h"
 #include "station/WinKey2.h"
@@ -42,19 +37,6 @@ double MHz(quint64 Hz)
   return double(Hz) / 1000000.0;
 }
 
-// Frees a back end, telling the start-up window what is waited for.
-template <class TBackEnd>
-void CloseBackEnd(std::unique_ptr<TBackEnd>& BackEnd, const QString& Line)
-{
-  if (!BackEnd) {
-    return;
-  }
-  if (TrxHooks().AddStartupLine) {
-    TrxHooks().AddStartupLine(Line);
-  }
-  BackEnd.reset();
-}
-
 // Stores a reported state word that differs and gives Bit for it.
 template <class T>
 quint32 StoreIfChanged(T& Stored, T Reported, quint32 Bit)
@@ -67,24 +49,6 @@ quint32 StoreIfChanged(T& Stored, T Reported, quint32 Bit)
 }
 
 }  // namespace
-
-QString GetCATTypeName(int CATType)
-{
-  switch (CATType) {
-    case ctRovAD:
-      return QStringLiteral("RovAD");
-    case ctOmniRig:
-      return QStringLiteral("OmniRig");
-    case ctTCI:
-      return QStringLiteral("TCI");
-    case ctHamlib:
-      return QStringLiteral("Hamlib");
-    case ctFlrig:
-      return QStringLiteral("Flrig");
-    default:
-      return QStringLiteral("None");
-  }
-}
 
 TTrxHooks& TrxHooks()
 {
@@ -109,7 +73,10 @@ void ReactivateDigitalWindow()
 // ------------------------------------------------------------------- TTrxData
 
 TTrxData::TTrxData(int ANumberRadio)
-    : FNumberRadio(ANumberRadio), FHandle(std::make_unique<QObject>()), FCATParamTimer(std::make_unique<QTimer>())
+    : FNumberRadio(ANumberRadio),
+      FHandle(std::make_unique<QObject>()),
+      FCATParamTimer(std::make_unique<QTimer>()),
+      FBackEnd(CreateRadioBackEnd(ctNoRadio, NoRadioData))
 {
   FCWData.NumberRadio = FPTTData.NumberRadio = FNumberRadio;
   InitCWPTTData(FCWData);
@@ -162,20 +129,6 @@ bool TTrxData::DigitalInUse() const
   return IsDigWinActive() || (TrxHooks().ExtProgIsDigital && TrxHooks().ExtProgIsDigital());
 }
 
-bool TTrxData::Connected() const
-{
-  return CATType == ctRovAD && FRovAD && FRovAD->Connected();
-}
-
-TCATLink TTrxData::CATLink() const
-{
-  if (CATType != ctHamlib || !FHamlib) {
-    return clkNone;
-  }
-  constexpr TCATLink Links[] = {clkConnecting, clkUp, clkDown};
-  return Links[FHamlib->Link()];
-}
-
 void TTrxData::CheckWorkWithExtProg()
 {
   const TQZIniFile* main = MainIniFile();
@@ -185,21 +138,25 @@ void TTrxData::CheckWorkWithExtProg()
 
 // ---- Opening and closing
 
-void TTrxData::OpenRadio()
+void TTrxData::OpenRadio(std::unique_ptr<TRadioBackEnd> BackEnd)
 {
   Stop();
   ResetShownState();
   for (int pass = 0; pass < 2; ++pass) {
     OpenSettingsFiles();
-    if (pass == 0) {
+    if (pass == 0 && BackEnd) {
+      CATType = BackEnd->Type();
+    } else if (pass == 0) {
       const int stored = FTrxViewSetupFile->ReadInteger(CATSection(), QStringLiteral("CATType"), ctNoRadio);
       CATType = stored < 0 || stored >= ctUnopened ? quint8(ctNoRadio) : quint8(stored);
+      BackEnd = CreateRadioBackEnd(CATType, NoRadioData);
     } else {
       CATType = ctNoRadio;
+      BackEnd = CreateRadioBackEnd(CATType, NoRadioData);
     }
     bool opened = false;
     try {
-      opened = OpenBackEnd();
+      opened = OpenBackEnd(std::move(BackEnd));
     } catch (const std::exception& E) {
       MSG(QString::fromLocal8Bit(E.what()),
           QStringLiteral("Exception while open Radio") + QString::number(FNumberRadio), mbOK | mbIconError);
@@ -285,53 +242,32 @@ void TTrxData::FreeSettingsFiles()
   FTrxViewSetupFile = nullptr;
 }
 
-bool TTrxData::OpenBackEnd()
+// The back end's settings file is opened for it; what it reads and writes
+// after opening decides how frequencies are chosen, and a back end without a
+// thread of its own gives its first reading at once.
+bool TTrxData::OpenBackEnd(std::unique_ptr<TRadioBackEnd> BackEnd)
 {
-  switch (CATType) {
-    case ctNoRadio:
-      return OpenNoRadio();
-    case ctRovAD:
-      return OpenRovAD();
-    case ctHamlib:
-      return OpenHamlib();
-    case ctOmniRig:
-      return OpenOmniRig();
-    case ctTCI:
-      return OpenTCI();
-    case ctFlrig:
-      return OpenFlrig();
-    default:
-      return false;
-  }
-}
-
-bool TTrxData::OpenNoRadio()
-{
-  OpenCATSetupFile(QStringLiteral("NoRadio"));
-  NoRadioData = TNoRadioData();
-  NoRadioData.Freq = NoRadioData.FreqA = NoRadioData.FreqB = FFreqRx;
-  FNotCheckRxTX = true;
-  SetFreqFlags(ParamBit(pmFreq), ParamBit(pmFreq));
-  GetDataFromNoRadio();
-  return true;
-}
-
-bool TTrxData::OpenRovAD()
-{
-  OpenCATSetupFile(QStringLiteral("Rig"));
-  // The key's name says the opposite of what it does: set, the engine shows
-  // a port that cannot be opened.
-  const bool showErrors = FTrxViewSetupFile->ReadBool(CATSection(), QStringLiteral("HideCOMPortErrors"), false);
-  FRovAD = std::make_unique<TRig>(*FCATSetupFile, showErrors, FNumberRadio, CATParamsChanged);
-  if (!FRovAD->Active()) {
+  if (!BackEnd) {
     return false;
   }
-  UsedFREQ =
-      quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"), ParamBit(pmFreq)));
-  SetFreqFlags(FRovAD->ReadableParams(), FRovAD->WriteableParams());
-  FRovAD->Start();
-  if ((FRovAD->ReadableParams() & ParamBit(pmTx)) == 0) {
+  FBackEnd = std::move(BackEnd);
+  OpenCATSetupFile(RadioBackEndFileBase(FBackEnd->Type()));
+  const TRadioBackEndContext context{FNumberRadio, *FCATSetupFile,   *FTrxViewSetupFile,
+                                     CATSection(), CATParamsChanged, FFreqRx};
+  if (!FBackEnd->Open(context)) {
+    return false;
+  }
+  SetFreqFlags(FBackEnd->ReadableParams(), FBackEnd->WriteableParams());
+  if (!FBackEnd->ReportsTx()) {
     FNotCheckRxTX = true;
+  }
+  if (FBackEnd->Has(rcUsedFreqSetting)) {
+    UsedFREQ =
+        quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"), ParamBit(pmFreq)));
+  }
+  FShownLink = FBackEnd->Link();
+  if (!FBackEnd->Has(rcPolled)) {
+    ReGetDataFromCAT();
   }
   return true;
 }
@@ -346,66 +282,6 @@ void TTrxData::SetFreqFlags(quint32 Readable, quint32 Writeable)
   FFreqB_Writeable = (Writeable & ParamBit(pmFreqB)) != 0;
 }
 
-bool TTrxData::OpenHamlib()
-{
-  OpenCATSetupFile(QStringLiteral("Hamlib"));
-  SetFreqFlags(ParamBit(pmFreq) | ParamBit(pmFreqA) | ParamBit(pmFreqB), ParamBit(pmFreq));
-  FHamlib = std::make_unique<THamlib>(*FCATSetupFile, FNumberRadio, CATParamsChanged);
-  FShownLink = CATLink();
-  return FHamlib->Active();
-}
-
-bool TTrxData::OpenFlrig()
-{
-  OpenCATSetupFile(QStringLiteral("Flrig"));
-  FFlrig = std::make_unique<TFlrig>(*FCATSetupFile, FNumberRadio, CATParamsChanged);
-  SetFreqFlags(ParamBit(pmFreq), ParamBit(pmFreq));
-  if (!FFlrig->Active()) {
-    return false;
-  }
-  UsedFREQ =
-      quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"), ParamBit(pmFreq)));
-  return true;
-}
-
-bool TTrxData::OpenOmniRig()
-{
-  if (TrxHooks().AddStartupLine) {
-    TrxHooks().AddStartupLine(QStringLiteral("Connect to OmniRig"));
-  }
-  OpenCATSetupFile(QStringLiteral("OmniRigSetup"));
-  const bool version2 = FCATSetupFile->ReadBool(QStringLiteral("CATSetup"), QStringLiteral("Ver2"), false);
-  if (!ConnectOmniRig(FNumberRadio, version2)) {
-    return false;
-  }
-  FOmniRig = std::make_unique<TOmniRig>(FNumberRadio, version2);
-  UsedFREQ =
-      quint32(FCATSetupFile->ReadInteger(QStringLiteral("FreqSetup"), QStringLiteral("UsedFreq"), ParamBit(pmFreq)));
-  if ((FOmniRig->ReadableParams() & ParamBit(pmTx)) == 0) {
-    FNotCheckRxTX = true;
-  }
-  SetFreqFlags(FOmniRig->ReadableParams(), FOmniRig->WriteableParams());
-  return true;
-}
-
-// The radio leaves the shared server first, so its last user frees it.
-void TTrxData::CloseOmniRig()
-{
-  if (FOmniRig) {
-    ReleaseOmniRig(FNumberRadio, FOmniRig->Version2());
-  }
-  CloseBackEnd(FOmniRig, QStringLiteral("Waiting close OmniRig"));
-}
-
-bool TTrxData::OpenTCI()
-{
-  OpenCATSetupFile(QStringLiteral("TCI"));
-  constexpr quint32 All = ParamBit(pmFreq) | ParamBit(pmFreqA) | ParamBit(pmFreqB);
-  SetFreqFlags(All, All);
-  FTCI = std::make_unique<TTCI>(*FCATSetupFile, FNumberRadio, CATParamsChanged);
-  return true;
-}
-
 void TTrxData::CloseRadio()
 {
   Stop();
@@ -414,12 +290,15 @@ void TTrxData::CloseRadio()
   }
   CATType = ctNoRadio;
   ++FBackEndGeneration;
-  CloseBackEnd(FRovAD, QStringLiteral("Waiting close Radio"));
-  CloseOmniRig();
-  CloseBackEnd(FTCI, QStringLiteral("Waiting close TCI"));
-  CloseBackEnd(FHamlib, QStringLiteral("Waiting close Hamlib"));
-  CloseBackEnd(FFlrig, QStringLiteral("Waiting close Flrig"));
+  CloseBackEnd();
   FShownLink = clkNone;
+}
+
+// Without a back end of its own the radio goes on as one without CAT.
+void TTrxData::CloseBackEnd()
+{
+  FBackEnd->Close();
+  FBackEnd = CreateRadioBackEnd(ctNoRadio, NoRadioData);
 }
 
 // ---- State timer
@@ -427,7 +306,7 @@ void TTrxData::CloseRadio()
 void TTrxData::Start()
 {
   CATParamsChanged = true;
-  if (CATType >= ctRovAD && CATType <= ctFlrig) {
+  if (FBackEnd->Has(rcPolled)) {
     FCATParamTimer->start();
   }
 }
@@ -453,58 +332,20 @@ void TTrxData::StateTimerTick()
 
 void TTrxData::ReGetDataFromCAT()
 {
-  switch (CATType) {
-    case ctNoRadio:
-      GetDataFromNoRadio();
-      break;
-    case ctRovAD:
-      GetDataFromRovAD();
-      break;
-    case ctHamlib:
-      GetDataFromHamlib();
-      break;
-    case ctOmniRig:
-      GetDataFromOmniRig();
-      break;
-    case ctTCI:
-      GetDataFromTCI();
-      break;
-    case ctFlrig:
-      GetDataFromFlrig();
-      break;
-    default:
-      break;
+  TRadioReading reading;
+  if (FBackEnd->Read(reading)) {
+    LogReading(reading);
+    ShowLinkChange();
   }
 }
 
-void TTrxData::GetDataFromNoRadio()
+void TTrxData::LogReading(const TRadioReading& R)
 {
-  const TNoRadioData& d = NoRadioData;
-  LogDataChange(d.Freq, d.FreqA, d.FreqB, d.ModeTrx, d.TxOn, d.RitOn, d.XitOn, d.SplitOn, d.Vfo, d.RitOffset,
-                d.XitOffset);
+  LogDataChange(R.Freq, R.FreqA, R.FreqB, R.Mode, R.Tx, R.Rit, R.Xit, R.Split, R.Vfo, R.RitOffset, R.XitOffset);
 }
 
-void TTrxData::GetDataFromRovAD()
+void TTrxData::ShowLinkChange()
 {
-  if (!FRovAD) {
-    return;
-  }
-  const TRigData d = FRovAD->RigData();
-  LogDataChange(d.Freq, d.FreqA, d.FreqB, d.Mode, d.Tx, d.Rit, d.Xit, d.Split, d.Vfo, d.RitOffset, d.XitOffset);
-}
-
-void TTrxData::GetDataFromHamlib()
-{
-  if (!FHamlib) {
-    return;
-  }
-  // rigctld gives the receive frequency as VFO A's and, while split is on,
-  // the transmit frequency as VFO B's.
-  const THamlibData data = FHamlib->HamlibData();
-  const bool split = data.Split == ParamBit(pmSplitOn);
-  const quint64 tx = split && data.FreqTx != 0 ? data.FreqTx : data.Freq;
-  LogDataChange(data.Freq, data.Freq, tx, data.ModeInt, data.Tx, 0, 0, data.Split,
-                split ? ParamBit(pmVfoAB) : ParamBit(pmVfoA), 0, 0);
   const TCATLink link = CATLink();
   if (link != FShownLink) {
     FShownLink = link;
@@ -512,36 +353,6 @@ void TTrxData::GetDataFromHamlib()
       TrxHooks().CATLinkChanged(this);
     }
   }
-}
-
-void TTrxData::GetDataFromFlrig()
-{
-  if (!FFlrig) {
-    return;
-  }
-  const TFlrigData d = FFlrig->FlrigData();
-  LogDataChange(d.Freq, d.FreqA, d.FreqB, d.ModeInt, d.Tx, 0, 0, ParamBit(pmSplitOff), ParamBit(pmVfoA), 0, 0);
-}
-
-void TTrxData::GetDataFromOmniRig()
-{
-  if (!FOmniRig) {
-    return;
-  }
-  const auto& p = FOmniRig->RigParams[size_t(FNumberRadio - 1)];
-  // Frequencies come as OmniRig's 32-bit values.
-  const auto hz = [](qint32 Value) { return quint64(quint32(Value)); };
-  LogDataChange(hz(p[0]), hz(p[1]), hz(p[2]), quint32(p[3]), quint32(p[4]), quint32(p[5]), quint32(p[6]),
-                quint32(p[7]), quint32(p[8]), p[9], FXitOffset);
-}
-
-void TTrxData::GetDataFromTCI()
-{
-  if (!FTCI) {
-    return;
-  }
-  const TTCIData d = FTCI->TCIData();
-  LogDataChange(d.Vfo1, d.Vfo1, d.Vfo2, d.ModeInt, d.Tx, d.Rit, d.Xit, d.Split, d.Vfo, d.RitOffset, d.XitOffset);
 }
 
 void TTrxData::RefreshWindows()

@@ -1,7 +1,6 @@
 #pragma once
-// `TTrx`, the radio pair, and `TTrxData`, one radio: its back end (no radio,
-// the own serial CAT engine, an OmniRig server, a TCI server, Hamlib's
-// rigctld or flrig), the last known state of
+// `TTrx`, the radio pair, and `TTrxData`, one radio: its back end (a
+// TRadioBackEnd chosen by the stored `CATType`), the last known state of
 // the radio, the conversion between reported and shown frequency, the change
 // mask through which the windows learn what changed, and the saved state.
 // The commands that set the radio are TrxCommands.cpp. Everything here runs
@@ -11,6 +10,7 @@
 // TrxHooks(); an unregistered hook means "not there".
 
 #include "station/CWPTTPort.h"
+#include "station/RadioBackEnd.h"
 #include "station/RigParams.h"
 
 #include <QObject>
@@ -23,11 +23,6 @@
 
 class QTimer;
 class TQZIniFile;
-class TFlrig;
-class THamlib;
-class TOmniRig;
-class TRig;
-class TTCI;
 class TTrxData;
 class TGetCharThread;
 class TWinKey2;
@@ -53,31 +48,6 @@ enum TModeFrom : quint8 { mfManual, mfRadio, mfBandMap };
 enum TOnSpotClick : quint8 { scFreq, scModeFreq, scFreqMode, scModePauseFreq, scFreqPauseMode };
 
 using TOnTrxDataChange = std::function<void(TTrxData* Sender, quint32 ChangedData)>;
-
-// The CAT types (`CATType`).
-enum : quint8 {
-  ctNoRadio = 0,
-  ctRovAD = 1,
-  ctOmniRig = 2,
-  ctTCI = 3,
-  ctHamlib = 4,
-  ctFlrig = 5,
-  ctUnopened = 255,
-};
-// "RovAD", "OmniRig", "TCI", "Hamlib", "Flrig"; "None" for any other type.
-QString GetCATTypeName(int CATType);
-
-// The link of a back end that keeps one (Hamlib): shown to the operator so a
-// radio that stopped answering is never mistaken for a quiet one.
-enum TCATLink : quint8 { clkNone, clkConnecting, clkUp, clkDown };
-
-// The state of a radio without CAT.
-struct TNoRadioData {
-  quint64 Freq = 0, FreqA = 0, FreqB = 0;
-  quint32 ModeTrx = StateUnknown, TxOn = ParamBit(pmRx), RitOn = ParamBit(pmRitOff), XitOn = ParamBit(pmXitOff),
-          SplitOn = ParamBit(pmSplitOff), Vfo = StateUnknown;
-  qint32 RitOffset = 0, XitOffset = 0;
-};
 
 // The outside-program bridge in use (one at most).
 struct TExtProgMode {
@@ -133,9 +103,12 @@ public:
   TTrxData& operator=(const TTrxData&) = delete;
 
   // ---- Lifecycle
-  void OpenRadio();
+  // Opens the back end of the stored CAT type, or BackEnd when one is given
+  // (CATType then is its type); a back end that does not open is reported
+  // and the radio goes on without CAT.
+  void OpenRadio(std::unique_ptr<TRadioBackEnd> BackEnd = nullptr);
   void CloseRadio();
-  // The state timer pulls readings (back ends 1 to 5) / stops pulling.
+  // The state timer pulls readings (polled back ends) / stops pulling.
   void Start();
   void Stop();
   void RestoreData();
@@ -146,12 +119,7 @@ public:
   void LogDataChange(quint64 inFreq, quint64 inFreqA, quint64 inFreqB, quint32 inModeTrx, quint32 inTxOn,
                      quint32 inRitOn, quint32 inXitOn, quint32 inSplitOn, quint32 inVfo, qint32 inRitOffset,
                      qint32 inXitOffset);
-  void GetDataFromNoRadio();
-  void GetDataFromRovAD();
-  void GetDataFromHamlib();
-  void GetDataFromFlrig();
-  void GetDataFromTCI();
-  void GetDataFromOmniRig();
+  // A reading of the back end, with the link change it shows.
   void ReGetDataFromCAT();
   void RefreshWindows();
 
@@ -221,20 +189,22 @@ public:
   quint32 Vfo() const { return FVfo; }
   qint32 RitOffset() const { return FRitOffset; }
   qint32 XitOffset() const { return FXitOffset; }
-  // True while the own serial engine's port is open; no other back end has
-  // a port of its own.
-  bool Connected() const;
+  // True while the back end's own port is open.
+  bool Connected() const { return FBackEnd->Connected(); }
   TModeFrom ModeFrom() const { return FModeFrom; }
   bool Tune() const { return FTune; }
   bool LSB() const;
   bool CWReverse() const { return FModeName == QLatin1String("CW R"); }
   bool IsDigWinActive() const;
-  TCATLink CATLink() const;
-  TRig* RovAD() const { return FRovAD.get(); }
-  THamlib* Hamlib() const { return FHamlib.get(); }
-  TFlrig* Flrig() const { return FFlrig.get(); }
-  TTCI* TCI() const { return FTCI.get(); }
-  TOmniRig* OmniRig() const { return FOmniRig.get(); }
+  TCATLink CATLink() const { return FBackEnd->Link(); }
+  // What the back end in use (without a radio when none is open) can do.
+  bool Has(TRadioCapability Capability) const { return FBackEnd->Has(Capability); }
+  // The engine behind the back end, null for any other back end.
+  TRig* RovAD() const { return FBackEnd->RovAD(); }
+  THamlib* Hamlib() const { return FBackEnd->Hamlib(); }
+  TFlrig* Flrig() const { return FBackEnd->Flrig(); }
+  TTCI* TCI() const { return FBackEnd->TCI(); }
+  TOmniRig* OmniRig() const { return FBackEnd->OmniRig(); }
   TQZIniFile* CATSetupFile() const { return FCATSetupFile.get(); }
 
   TOnTrxDataChange OnTrxDataChange;
@@ -251,14 +221,10 @@ public:
 
 private:
   void ResetShownState();
-  bool OpenBackEnd();
-  bool OpenNoRadio();
-  bool OpenRovAD();
-  bool OpenHamlib();
-  bool OpenFlrig();
-  bool OpenTCI();
-  bool OpenOmniRig();
-  void CloseOmniRig();
+  bool OpenBackEnd(std::unique_ptr<TRadioBackEnd> BackEnd);
+  void CloseBackEnd();
+  void LogReading(const TRadioReading& R);
+  void ShowLinkChange();
   void SetFreqFlags(quint32 Readable, quint32 Writeable);
   void OpenSettingsFiles();
   void OpenCATSetupFile(const QString& BackEndName);
@@ -276,16 +242,14 @@ private:
   // TrxCommands.cpp
   void ConvertSetFreq(quint64 Freq, bool IsRx);
   void SetFreqOnBackEnd(quint64 RadioFreq, TRigParam Param);
-  void SetVfoOnRovAD(quint32 Value);
-  void SetTCISwitch(const QString& Command, bool Value);
-  void SetStateWord(quint32 TNoRadioData::*Field, void (TRig::*Command)(quint32), quint32 Word);
+  void ReadAfterCommand();
   void SetTxOnCAT(quint32 Word);
   void SendCustomPiece(const QByteArray& Piece);
   void SetModeAndWait(quint32 Mode);
   void TuneOn();
   void TuneOff();
   int TuneType() const;
-  bool TunesByTCI() const;
+  bool TunesByCommand() const;
   void ReadingWithTx(quint32 TxWord);
   // CW and PTT ports (TrxCWPTT.cpp).
   void SetupCWPTTPort(TCWPTTData& Data);
@@ -323,11 +287,7 @@ private:
   std::unique_ptr<TQZIniFile> FCATSetupFile;
   TQZIniFile* FTrxViewSetupFile = nullptr;  // the view's own store or FOwnViewSetupFile
   std::unique_ptr<TQZIniFile> FOwnViewSetupFile;
-  std::unique_ptr<TRig> FRovAD;
-  std::unique_ptr<THamlib> FHamlib;
-  std::unique_ptr<TFlrig> FFlrig;
-  std::unique_ptr<TTCI> FTCI;
-  std::unique_ptr<TOmniRig> FOmniRig;
+  std::unique_ptr<TRadioBackEnd> FBackEnd;
   std::unique_ptr<TWinKey2> FWinKey;
   std::unique_ptr<TGetCharThread> FGetCharThread;
   bool FTXThreadEnded = true;

@@ -3,9 +3,6 @@
 // server, and closing both.
 
 #include "station/CWPTTLines.h"
-#include "station/Hamlib.h"
-#include "station/OmniRig.h"
-#include "station/Rig.h"
 #include "station/Trx.h"
 #include "station/WinKey2.h"
 
@@ -46,19 +43,7 @@ TCWPTTHooks& CWPTTHooks()
 
 TCWPTTBackEnd TTrxData::CWPTTBackEnd() const
 {
-  if (FHamlib && FHamlib->CWviaHamlib) {
-    return cbeHamlibCW;
-  }
-  switch (CATType) {
-    case ctRovAD:
-      return cbeOwnEngine;
-    case ctOmniRig:
-      return FOmniRig && FOmniRig->Version2() ? cbeOmniRig2 : cbeOmniRig;
-    case ctTCI:
-      return cbeTCI;
-    default:
-      return cbeOther;
-  }
+  return FBackEnd->CWPTTBackEnd();
 }
 
 void TTrxData::OpenCwPtt()
@@ -113,8 +98,8 @@ void TTrxData::SetupCWPTTPort(TCWPTTData& Data)
       break;
     case cwpttRadioPort:
       Data.ControlPin = StrToControlLine(lineKey);
-      Data.PortName = FRovAD ? FRovAD->PortName() : QString();
-      Data.PortHandle = FRovAD && FRovAD->PortHandle() >= 0 ? quint32(FRovAD->PortHandle()) : InvalidPortHandle;
+      Data.PortName = FBackEnd->PortName();
+      Data.PortHandle = FBackEnd->PortHandle() >= 0 ? quint32(FBackEnd->PortHandle()) : InvalidPortHandle;
       if (Data.PortHandle != InvalidPortHandle) {
         Data.Opened = true;
         if (!Data.IsPTT) {

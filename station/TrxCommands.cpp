@@ -11,14 +11,10 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "station/CWPTTLines.h"
-#include "station/Flrig.h"
-#include "station/Hamlib.h"
-#include "station/OmniRig.h"
-#include "station/Rig.h"
-#include "station/WinKey2.h"
-#include "station/TCI.h"
+#include "station/RigCommands.h"
 #include "station/Trx.h"
 #include "station/TrxFreq.h"
+#include "station/WinKey2.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <array>
@@ -37,12 +33,6 @@ quint32 TuneModeTrx = StateUnknown;
 bool KeyedByCWServer(TCWPTTPortType Type)
 {
   return Type == cwpttCOMPort || Type == cwpttLPTPort || Type == cwpttLPTVrel || Type == cwpttRadioPort;
-}
-
-// flrig's parameter element for one value (such as "<i4>1</i4>").
-QString FlrigParams(const QString& Value)
-{
-  return QStringLiteral("<params><param><value>") + Value + QStringLiteral("</value></param></params>");
 }
 
 void SendToCWServer(const QString& Command)
@@ -124,65 +114,19 @@ void TTrxData::ConvertSetFreq(quint64 Freq, bool IsRx)
   SetFreqOnBackEnd(radio, SetFreqParam(state, IsRx));
 }
 
-// The parameter decides only for back ends with separate VFO commands; a
-// radio without CAT and Hamlib take every frequency alike.
+// The parameter decides only for back ends with separate VFO commands.
 void TTrxData::SetFreqOnBackEnd(quint64 RadioFreq, TRigParam Param)
 {
-  switch (CATType) {
-    case ctNoRadio:
-      NoRadioData.Freq = NoRadioData.FreqA = NoRadioData.FreqB = RadioFreq;
-      GetDataFromNoRadio();
-      break;
-    case ctRovAD:
-      if (!FRovAD) {
-        break;
-      }
-      if (Param == pmFreqA) {
-        FRovAD->SetFreqA(RadioFreq);
-      } else if (Param == pmFreqB) {
-        FRovAD->SetFreqB(RadioFreq);
-      } else {
-        FRovAD->SetFreq(RadioFreq);
-      }
-      break;
-    case ctHamlib:
-      if (FHamlib) {
-        FHamlib->AddCommandToHamlib(QStringLiteral("F ") + QString::number(RadioFreq));
-      }
-      break;
-    case ctOmniRig:
-      if (FOmniRig) {
-        // OmniRig takes 32-bit frequencies.
-        const qint32 hz = qint32(RadioFreq);
-        if (Param == pmFreqA) {
-          FOmniRig->SetFreqA(hz);
-        } else if (Param == pmFreqB) {
-          FOmniRig->SetFreqB(hz);
-        } else {
-          FOmniRig->SetFreq(hz);
-        }
-      }
-      break;
-    case ctTCI:
-      // A spot click may centre the panorama on the spot instead of only
-      // moving the receiver within it.
-      if (FTCI && Param != pmFreqB && FSpotClickFreq && FTCI->SetCenterPanorama) {
-        FTCI->Align(RadioFreq);
-      } else if (FTCI) {
-        FTCI->AddCommandToTCI(Param == pmFreqB ? QStringLiteral("vfo") : QStringLiteral("VFO"),
-                              (Param == pmFreqB ? QStringLiteral("1,") : QStringLiteral("0,")) +
-                                  QString::number(RadioFreq));
-      }
-      break;
-    case ctFlrig:
-      if (FFlrig) {
-        FFlrig->AddCommandToFlrig(Param == pmFreqB ? QStringLiteral("rig.set_vfoB") : QStringLiteral("rig.set_vfoA"),
-                                  FlrigParams(QStringLiteral("<double>") + QString::number(RadioFreq) +
-                                              QStringLiteral("</double>")));
-      }
-      break;
-    default:
-      break;
+  FBackEnd->SetFreq(RadioFreq, Param, FSpotClickFreq);
+  ReadAfterCommand();
+}
+
+// A back end without a thread of its own is read right after each command;
+// the others report through CATParamsChanged.
+void TTrxData::ReadAfterCommand()
+{
+  if (!FBackEnd->Has(rcPolled)) {
+    ReGetDataFromCAT();
   }
 }
 
@@ -193,42 +137,8 @@ void TTrxData::SetTrxMode(quint32 Value)
   if (Value == StateUnknown) {
     return;
   }
-  switch (CATType) {
-    case ctNoRadio:
-      NoRadioData.ModeTrx = Value;
-      GetDataFromNoRadio();
-      break;
-    case ctRovAD:
-      if (FRovAD) {
-        FRovAD->SetMode(Value);
-      }
-      break;
-    case ctHamlib: {
-      const QString mode = IntToMode(Value);
-      // A word rigctld has no name for would only be refused.
-      if (FHamlib && mode != QLatin1String("???")) {
-        FHamlib->AddCommandToHamlib(QStringLiteral("M ") + mode + QStringLiteral(" 0"));
-      }
-      break;
-    }
-    case ctOmniRig:
-      if (FOmniRig) {
-        FOmniRig->SetMode(Value);
-      }
-      break;
-    case ctTCI:
-      if (FTCI) {
-        FTCI->AddCommandToTCI(QStringLiteral("MODULATION"), TTCI::IntToMode(Value));
-      }
-      break;
-    case ctFlrig:
-      if (FFlrig) {
-        FFlrig->AddCommandToFlrig(QStringLiteral("rig.set_mode"), FlrigParams(FFlrig->IntToMode(Value)));
-      }
-      break;
-    default:
-      break;
-  }
+  FBackEnd->SetMode(Value);
+  ReadAfterCommand();
 }
 
 void TTrxData::SetModeName(const QString& Mode, quint64 inFreq)
@@ -242,89 +152,36 @@ void TTrxData::SetModeName(const QString& Mode, quint64 inFreq)
   }
 }
 
-// ---- Split, RIT, XIT, VFO: a radio without CAT and the own serial engine
-// take them, a TCI radio its three switches; Hamlib and flrig ignore them.
+// ---- Split, RIT, XIT, VFO: each back end takes those it has commands for.
 
 void TTrxData::SetSplitOn(bool Value)
 {
-  SetTCISwitch(QStringLiteral("SPLIT_ENABLE"), Value);
-  SetStateWord(&TNoRadioData::SplitOn, &TRig::SetSplit, Value ? ParamBit(pmSplitOn) : ParamBit(pmSplitOff));
+  FBackEnd->SetSplit(Value);
+  ReadAfterCommand();
 }
 
 void TTrxData::SetRitOn(bool Value)
 {
-  SetTCISwitch(QStringLiteral("RIT_ENABLE"), Value);
-  SetStateWord(&TNoRadioData::RitOn, &TRig::SetRit, Value ? ParamBit(pmRitOn) : ParamBit(pmRitOff));
+  FBackEnd->SetRit(Value);
+  ReadAfterCommand();
 }
 
 void TTrxData::SetXitOn(bool Value)
 {
-  SetTCISwitch(QStringLiteral("XIT_ENABLE"), Value);
-  SetStateWord(&TNoRadioData::XitOn, &TRig::SetXit, Value ? ParamBit(pmXitOn) : ParamBit(pmXitOff));
-}
-
-// A TCI radio's split, RIT or XIT switch.
-void TTrxData::SetTCISwitch(const QString& Command, bool Value)
-{
-  if (CATType == ctTCI && FTCI) {
-    FTCI->AddCommandToTCI(Command, Value ? QStringLiteral("true") : QStringLiteral("false"));
-  }
-}
-
-// A split, RIT or XIT word: kept by a radio without CAT, commanded through
-// the serial engine.
-void TTrxData::SetStateWord(quint32 TNoRadioData::*Field, void (TRig::*Command)(quint32), quint32 Word)
-{
-  if (CATType == ctNoRadio) {
-    NoRadioData.*Field = Word;
-    GetDataFromNoRadio();
-  } else if (CATType == ctRovAD && FRovAD) {
-    (FRovAD.get()->*Command)(Word);
-  }
+  FBackEnd->SetXit(Value);
+  ReadAfterCommand();
 }
 
 void TTrxData::SetVfo(quint32 Value)
 {
-  if (CATType == ctNoRadio) {
-    NoRadioData.Vfo = Value;
-    GetDataFromNoRadio();
-  } else if (CATType == ctRovAD && FRovAD) {
-    SetVfoOnRovAD(Value);
-  }
-}
-
-// A radio without a command to copy or swap its VFOs gets both frequencies
-// set instead.
-void TTrxData::SetVfoOnRovAD(quint32 Value)
-{
-  const bool writeable = (FRovAD->WriteableParams() & Value) != 0;
-  const TRigData data = FRovAD->RigData();
-  if (Value == ParamBit(pmVfoEqual) && !writeable) {
-    FRovAD->SetFreqB(data.FreqA);
-  } else if (Value == ParamBit(pmVfoSwap) && !writeable) {
-    FRovAD->SetFreqA(data.FreqB);
-    FRovAD->SetFreqB(data.FreqA);
-  } else {
-    FRovAD->SetVfo(Value);
-  }
+  FBackEnd->SetVfo(Value);
+  ReadAfterCommand();
 }
 
 // VFO B (the second receiver) to VFO A plus the offset, then split A/B.
 void TTrxData::SetSplitFreq(qint32 FreqSplit)
 {
-  if (CATType == ctRovAD && FRovAD) {
-    const qint64 freqB = qint64(FRovAD->RigData().FreqA) + FreqSplit;
-    if (freqB >= 0) {
-      FRovAD->SetFreqB(quint64(freqB));
-    }
-  } else if (CATType == ctOmniRig && FOmniRig) {
-    FOmniRig->SetFreqB(FOmniRig->FreqA() + FreqSplit);
-  } else if (CATType == ctTCI && FTCI) {
-    // The transmit channel's IF offset that puts it FreqSplit above receiver A.
-    const TTCIData data = FTCI->TCIData();
-    FTCI->AddCommandToTCI(QStringLiteral("IF"),
-                          QStringLiteral("1,") + QString::number(qint64(data.DDS) + data.IF_A + FreqSplit));
-  }
+  FBackEnd->SetSplitFreq(FreqSplit);
   SetVfo(ParamBit(pmVfoAB));
 }
 
@@ -341,72 +198,23 @@ void TTrxData::SetTxOn(bool Value)
   }
 }
 
+// A radio that does not report its transmit state is shown the new one at
+// once where its back end echoes it.
 void TTrxData::SetTxOnCAT(quint32 Word)
 {
-  switch (CATType) {
-    case ctNoRadio:
-      NoRadioData.TxOn = Word;
-      GetDataFromNoRadio();
-      break;
-    case ctRovAD:
-      if (FRovAD) {
-        if (FNotCheckRxTX) {
-          ReadingWithTx(Word);
-        }
-        FRovAD->SetTx(Word);
-      }
-      break;
-    case ctHamlib:
-      if (FHamlib) {
-        if (FNotCheckRxTX) {
-          ReadingWithTx(Word);
-        }
-        FHamlib->AddCommandToHamlib(Word == ParamBit(pmTx) ? QStringLiteral("T 1") : QStringLiteral("T 0"));
-      }
-      break;
-    case ctOmniRig:
-      if (FOmniRig) {
-        FOmniRig->SetTx(Word);
-      }
-      break;
-    case ctTCI:
-      if (FTCI) {
-        FTCI->AddCommandToTCI(QStringLiteral("trx"),
-                              Word == ParamBit(pmTx) ? QStringLiteral("true") : QStringLiteral("false"));
-      }
-      break;
-    case ctFlrig:
-      if (FFlrig) {
-        if (FNotCheckRxTX) {
-          ReadingWithTx(Word);
-        }
-        FFlrig->AddCommandToFlrig(QStringLiteral("rig.set_ptt"),
-                                  FlrigParams(Word == ParamBit(pmTx) ? QStringLiteral("<i4>1</i4>")
-                                                                     : QStringLiteral("<i4>0</i4>")));
-      }
-      break;
-    default:
-      break;
+  if (FNotCheckRxTX && FBackEnd->Has(rcTxEcho)) {
+    ReadingWithTx(Word);
   }
+  FBackEnd->SetTx(Word);
+  ReadAfterCommand();
 }
 
-// A reading of the back end's current values with a new transmit word, for
-// a radio that does not report its transmit state.
 void TTrxData::ReadingWithTx(quint32 TxWord)
 {
-  if (CATType == ctRovAD) {
-    const TRigData d = FRovAD->RigData();
-    LogDataChange(d.Freq, d.FreqA, d.FreqB, d.Mode, TxWord, d.Rit, d.Xit, d.Split, d.Vfo, d.RitOffset, d.XitOffset);
-    return;
+  TRadioReading reading;
+  if (FBackEnd->ReadWithTx(TxWord, reading)) {
+    LogReading(reading);
   }
-  if (CATType == ctFlrig) {
-    const TFlrigData d = FFlrig->FlrigData();
-    LogDataChange(d.Freq, d.FreqA, d.FreqB, d.ModeInt, TxWord, 0, 0, ParamBit(pmSplitOff), ParamBit(pmVfoA), 0, 0);
-    return;
-  }
-  const THamlibData data = FHamlib->HamlibData();
-  LogDataChange(data.Freq, data.Freq, data.Freq, data.ModeInt, TxWord, 0, 0, ParamBit(pmSplitOff), ParamBit(pmVfoA), 0,
-                0);
 }
 
 // ---- Tune
@@ -436,8 +244,8 @@ void TTrxData::TuneOn()
     SendCustomCommand(start.toUtf8(), QByteArrayLiteral("|"));
     return;
   }
-  if (type == 0 && TunesByTCI()) {
-    FTCI->AddCommandToTCI(QStringLiteral("TUNE"), QStringLiteral("true"));
+  if (type == 0 && TunesByCommand()) {
+    FBackEnd->Tune(true);
     return;
   }
   const bool cwLine = type == 0 && (KeyedByCWServer(FCWData.PortType) || FCWData.PortType == cwpttOmniRig ||
@@ -461,8 +269,8 @@ void TTrxData::TuneOff()
   if (TuneType() == 2) {
     const QString stop = FCATSetupFile->ReadString(QStringLiteral("Tune"), QStringLiteral("StopCommandCAT"), QString());
     SendCustomCommand(stop.toUtf8(), QByteArrayLiteral("|"));
-  } else if (TuneType() == 0 && TunesByTCI()) {
-    FTCI->AddCommandToTCI(QStringLiteral("TUNE"), QStringLiteral("false"));
+  } else if (TuneType() == 0 && TunesByCommand()) {
+    FBackEnd->Tune(false);
   } else {
     if (KeyedByCWServer(FCWData.PortType)) {
       SendToCWServer(QStringLiteral("CW_OFF") + QString::number(FNumberRadio));
@@ -476,10 +284,9 @@ void TTrxData::TuneOff()
   SetTrxMode(std::exchange(TuneModeTrx, StateUnknown));
 }
 
-// TCI servers know the TUNE command from protocol 1.8 on.
-bool TTrxData::TunesByTCI() const
+bool TTrxData::TunesByCommand() const
 {
-  return CATType == ctTCI && FTCI && FTCI->TCIData().IsNewer(1, 7);
+  return FBackEnd->Has(rcTuneCommand);
 }
 
 void TTrxData::SetTrxFreqRxFromSpot(quint64 Value)
@@ -505,19 +312,10 @@ void TTrxData::SendCustomCommand(const QByteArray& Command, const QByteArray& De
   }
 }
 
-// Sent as it is, no reply awaited; rigctld has no empty command, and the
-// serial engine sends nothing for one.
+// Sent as it is, no reply awaited.
 void TTrxData::SendCustomPiece(const QByteArray& Piece)
 {
-  if (CATType == ctRovAD && FRovAD) {
-    FRovAD->CustomCommandToCOMPort(Piece, 0, QByteArray());
-  } else if (CATType == ctHamlib && FHamlib && !Piece.isEmpty()) {
-    FHamlib->AddCommandToHamlib(QString::fromUtf8(Piece));
-  } else if (CATType == ctOmniRig && FOmniRig) {
-    FOmniRig->SendCustomCommand(Piece, 0, QByteArray());
-  } else if (CATType == ctTCI && FTCI && !Piece.isEmpty()) {
-    FTCI->AddCommandToTCI(QString::fromUtf8(Piece));
-  }
+  FBackEnd->SendCustom(Piece);
 }
 
 // ---- Carrier and mode source

@@ -6,6 +6,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/TimersUnit.h"
 #include "station/OmniRig.h"
+#include "station/RadioBackEnd.h"
 #include "station/RadioSetup.h"
 #include "station/Trx.h"
 #include "station/gui/BackEndSetupForms.h"
@@ -363,7 +364,7 @@ void TGeneralRadioSetupForm::CATRadioGroupChange()
   RadioSetupFile->SaveWhenExit = false;
   FBackEndDialogSaved = false;
   const int type = CATIndex();
-  const bool storesUsedFreq = type == ctRovAD || type == ctOmniRig || type == ctFlrig;
+  const bool storesUsedFreq = (RadioBackEndCapabilities(type) & rcUsedFreqSetting) != 0;
   CatSetupButton->setVisible(type != ctNoRadio);
   UsedFreqComboBox->setVisible(type != ctNoRadio);
   OmniRigV2CheckBox->setVisible(type == ctOmniRig);
@@ -622,7 +623,7 @@ void TGeneralRadioSetupForm::WriteSettings()
   const QString section = RadioCATSection(NumberRadio);
   const int type = CATIndex();
   radio.WriteInteger(section, QStringLiteral("CATType"), type);
-  if (type == ctRovAD || type == ctOmniRig || type == ctFlrig) {
+  if ((RadioBackEndCapabilities(type) & rcUsedFreqSetting) != 0) {
     RadioSetupFile->WriteInteger(FreqSetup, QStringLiteral("UsedFreq"),
                                  UsedFreqValues[size_t(qMax(UsedFreqComboBox->currentIndex(), 0))]);
   }
