@@ -164,7 +164,7 @@ void RegisterProgramWindows()
 {
   TranslateModalDialogs(LanguageFileOfMainForm);
   RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
-  RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm);
+  RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm, SaveOfMainForm);
   RegisterCallsQueueForm(ViewSettingsOfMainForm);
   RegisterQSOManuallyEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
   RegisterPrevQSOForm(ModuleOfMainForm, ViewSettingsOfMainForm);

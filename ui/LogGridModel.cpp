@@ -8,7 +8,9 @@
 #include "ui/LogGridPageFetcher.h"
 
 #include <QBrush>
+#include <QDate>
 #include <QFont>
+#include <QTime>
 
 #include <algorithm>
 #include <array>
@@ -470,6 +472,29 @@ QVariant TLogGridModel::DisplayValue(const TLogRecord& Record, int FieldIndex) c
   return LogValueText(FieldTags[size_t(FieldIndex)].DataType, value);
 }
 
+// What a cell's editor starts from: a date or time as such, a frequency as
+// its visible text, a country by its code (whatever the cell shows).
+QVariant TLogGridModel::EditValue(const TLogRecord& Record, int FieldIndex) const
+{
+  static const TGridFields fields = GridFields();
+  const QVariant& value = Record[size_t(FieldIndex)];
+  const bool null = !value.isValid() || value.isNull();
+  switch (FieldTags[size_t(FieldIndex)].DataType) {
+    case ftDate:
+      return null ? QDate() : SerialToDate(value.toDouble());
+    case ftTime:
+      return null ? QTime(0, 0) : SerialToDateTime(value.toDouble()).time();
+    case ftBoolean:
+      return IsTrue(Record, FieldIndex);
+    default:
+      break;
+  }
+  if (FieldIndex == fields.Freq || FieldIndex == fields.FreqRx) {
+    return null ? QString() : FromFreqToVisibleStr(value.toDouble());
+  }
+  return null ? QString() : LogValueText(FieldTags[size_t(FieldIndex)].DataType, value);
+}
+
 QVariant TLogGridModel::RowBackground(const TLogRecord& Record, int Row) const
 {
   static const TGridFields fields = GridFields();
@@ -573,8 +598,9 @@ QVariant TLogGridModel::CellData(const TLogRecord& Record, int Field, int Row, i
   };
   switch (Role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
       return DisplayValue(Record, Field);
+    case Qt::EditRole:
+      return EditValue(Record, Field);
     case Qt::CheckStateRole:
       if (FieldTags[size_t(Field)].DataType == ftBoolean) {
         return IsTrue(Record, Field) ? Qt::Checked : Qt::Unchecked;
@@ -632,13 +658,51 @@ void TLogGridModel::multiData(const QModelIndex& Index, QModelRoleDataSpan RoleD
   }
 }
 
+Qt::ItemFlags TLogGridModel::flags(const QModelIndex& Index) const
+{
+  Qt::ItemFlags flags = QAbstractTableModel::flags(Index);
+  if (!Index.isValid() || !EditAllowed) {
+    return flags;
+  }
+  const TFieldTag& tag = FieldTags[size_t(FieldIndexOfColumn(Index.column()))];
+  if (IsGridFieldEditable(tag.FieldName, EditMode)) {
+    flags |= tag.DataType == ftBoolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+  }
+  return flags;
+}
+
+bool TLogGridModel::setData(const QModelIndex& Index, const QVariant& Value, int Role)
+{
+  const Qt::ItemFlags editable = flags(Index);
+  QVariant value;
+  if (Role == Qt::EditRole && (editable & Qt::ItemIsEditable)) {
+    value = Value;
+  } else if (Role == Qt::CheckStateRole && (editable & Qt::ItemIsUserCheckable)) {
+    value = Value.toInt() == Qt::Checked;
+  } else {
+    return false;
+  }
+  const int field = FieldIndexOfColumn(Index.column());
+  const TLogRecord* record = CachedRecord(Index.row(), field, true);
+  if (record == nullptr) {
+    return false;
+  }
+  // An editor closed without a change saves nothing.
+  const QVariant before = EditValue(*record, field);
+  if (before == value || (before.typeId() == QMetaType::QString && before.toString() == value.toString())) {
+    return false;
+  }
+  emit CellEdited(KeyOfRow(Index.row()), FieldTags[size_t(field)].FieldName, value);
+  return true;
+}
+
 QVariant TLogGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
 {
   if (Role != Qt::DisplayRole) {
     return {};
   }
   if (Orientation == Qt::Vertical) {
-    return Section + 1;
+    return ShowRecordNumbers ? QVariant(Section + 1) : QVariant(QString());
   }
   return FieldTags[size_t(FieldIndexOfColumn(Section))].FieldName;
 }

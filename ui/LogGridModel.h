@@ -12,11 +12,13 @@
 // are still being read, and repaints when it arrives. Other callers of
 // data() and RecordOfRow get the row read at once. No statement stays open
 // between calls. Also decides the colours of rows and cells (QSL state,
-// marks, print queue) and the flag picture. Main thread only.
+// marks, print queue), the flag picture and which cells open for editing (a
+// change is handed to the window, which saves it). Main thread only.
 
 #include "logstore/FieldTags.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/LogRows.h"
+#include "ui/LogGridEdit.h"
 #include "ui/LogGridPageFetcher.h"
 
 #include <QAbstractTableModel>
@@ -92,6 +94,12 @@ public:
   // All roles of a cell from one look-up of its row.
   void multiData(const QModelIndex& Index, QModelRoleDataSpan RoleDataSpan) const override;
   QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+  // Cells open for editing in EditMode (none unless EditAllowed); a flag
+  // cell is checked, not edited.
+  Qt::ItemFlags flags(const QModelIndex& Index) const override;
+  // A changed cell (its edit value, or a flag's check state) is handed on
+  // by CellEdited, nothing is stored here; an unchanged one is dropped.
+  bool setData(const QModelIndex& Index, const QVariant& Value, int Role = Qt::EditRole) override;
 
   // The rows were reopened (new filter, sort or QSOs): everything is read
   // again.
@@ -112,6 +120,11 @@ public:
   const TLogRecord* RecordOfRow(int Row) const;
 
   TLogGridColors Colors;
+  TGridEditMode EditMode;
+  // Whether the window can save a QSO at all.
+  bool EditAllowed = false;
+  // The vertical header shows record numbers (from 1).
+  bool ShowRecordNumbers = true;
   // The Country and P150C cells show the country's name instead of its code.
   bool ShowCountryNames = false;
   // Which QSL ways count as received and sent for the row colours when not
@@ -133,6 +146,12 @@ public:
   // keys are here, with the fields of Columns: the paint after an open then
   // shows its rows at once instead of empty ones first.
   void ReadRows(int First, int Last, const std::vector<int>& Columns);
+
+signals:
+  // The operator changed FieldName of the QSO KeyField to Value (as
+  // SaveGridCell takes it). The window saves it once the editor has closed:
+  // the save reopens the rows, which an open editor must not see.
+  void CellEdited(qint64 KeyField, const QString& FieldName, const QVariant& Value);
 
 private:
   struct TPage {
@@ -162,6 +181,7 @@ private:
   void RowsArrived(int Page);
   QVariant CellData(const TLogRecord& Record, int Field, int Row, int Role) const;
   QVariant DisplayValue(const TLogRecord& Record, int FieldIndex) const;
+  QVariant EditValue(const TLogRecord& Record, int FieldIndex) const;
   QVariant RowBackground(const TLogRecord& Record, int Row) const;
   QVariant CellBackground(const TLogRecord& Record, int FieldIndex, int Row) const;
   QVariant QSLBands(const TLogRecord& Record, int FieldIndex) const;

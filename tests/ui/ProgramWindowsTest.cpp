@@ -175,6 +175,21 @@ TEST_F(ProgramWindows, AnEnteredCallIsInTheLogTableAndInTheGridAtOnce)
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
 }
 
+// The program's grid saves a cell through the program's QSO save.
+TEST_F(ProgramWindows, ACallChangedInTheGridIsOnDiskAndInTheGrid)
+{
+  ASSERT_NE(GridForm(), nullptr);
+  QSOEntryForm()->EnterSaveQSOMenu = true;
+  TypeCallAndEnter(QStringLiteral("DL1ABC"));
+  TGridForm& grid = *GridForm();
+  grid.HotKeys(110);
+  TLogGridModel& model = *grid.Model();
+  ASSERT_TRUE(model.setData(model.index(0, model.ColumnOfField(QStringLiteral("Call"))), QStringLiteral("DL9ZZ")));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return CallsOnDisk() == QStringList{QStringLiteral("DL9ZZ")}; }, 10000));
+  EXPECT_EQ(CallsInGrid(grid), QStringList{QStringLiteral("DL9ZZ")});
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+}
+
 TEST_F(ProgramWindows, TheWindowsMenuReopensTheGridAndTheQueueFeedsTheEmptiedCall)
 {
   ASSERT_NE(QSOEntryForm(), nullptr);

@@ -13,6 +13,7 @@
 #include "refdata/MapOverlay.h"
 #include "ui/FlagImages.h"
 #include "ui/GridHelpers.h"
+#include "ui/LogGridEdit.h"
 #include "ui/gui/DeleteQSOForm.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
@@ -21,6 +22,7 @@
 #include "ui/gui/LogGridItemDelegate.h"
 #include "ui/gui/MyDataForQSOForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
+#include "ui/gui/QSOPictureForms.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -119,6 +122,47 @@ TGridProgress WaitProgress(const QString& StepText = QStringLiteral("Create ADIF
   };
 }
 
+// The grid's indicator column: the record numbers of the rows and, with
+// ShowIndicator, a mark at the current row.
+class TIndicatorHeader : public QHeaderView {
+public:
+  explicit TIndicatorHeader(QTableView* Grid) : QHeaderView(Qt::Vertical, Grid), FGrid(Grid) {}
+
+  bool ShowIndicator = false;
+
+protected:
+  QSize sectionSizeFromContents(int LogicalIndex) const override
+  {
+    QSize size = QHeaderView::sectionSizeFromContents(LogicalIndex);
+    if (ShowIndicator) {
+      size.rwidth() += MarkWidth();
+    }
+    return size;
+  }
+
+  void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override
+  {
+    QHeaderView::paintSection(Painter, Rect, LogicalIndex);
+    if (!ShowIndicator || LogicalIndex != FGrid->currentIndex().row()) {
+      return;
+    }
+    const int size = MarkWidth() / 2;
+    const QPoint centre(Rect.left() + size + 2, Rect.center().y());
+    Painter->save();
+    Painter->setRenderHint(QPainter::Antialiasing);
+    Painter->setPen(Qt::NoPen);
+    Painter->setBrush(palette().color(QPalette::ButtonText));
+    Painter->drawPolygon(QPolygon(
+        {centre + QPoint(-size / 2, -size), centre + QPoint(size / 2 + 1, 0), centre + QPoint(-size / 2, size)}));
+    Painter->restore();
+  }
+
+private:
+  int MarkWidth() const { return fontMetrics().height() / 2 + 4; }
+
+  QTableView* FGrid;
+};
+
 }  // namespace
 
 TGridForm* GridForm()
@@ -150,6 +194,8 @@ TGridForm::TGridForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* 
   BuildStatusBar();
   BuildMenu();
   ReadSettings();
+  ApplyEditMode();
+  ApplyGridOptions();
   // A first start shows every column and the whole search panel (up to the
   // screen's width); a view's kept size replaces this.
   const int columnsWidth =
@@ -168,6 +214,9 @@ TGridForm::TGridForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* 
     }
   };
   AfterLogOpen();
+  if (Checked("InsertPictureForQSOMenu")) {
+    ShowPhotoForm(true);
+  }
 }
 
 TGridForm::~TGridForm()
@@ -184,6 +233,7 @@ void TGridForm::BuildGrid()
   FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FGrid->setWordWrap(false);
   FGrid->setIconSize(QSize(FlagWidth, FlagHeight));
+  FGrid->setVerticalHeader(new TIndicatorHeader(FGrid));
   // Fixed row heights: the view never measures a million rows.
   FGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 4);
@@ -192,7 +242,9 @@ void TGridForm::BuildGrid()
   // (and signal) every one of a million rows.
   FModel = new TLogGridModel(FModule.Rows, &FlagImages(), FGrid);
   FGrid->setModel(FModel);
-  FGrid->setItemDelegate(new TLogGridItemDelegate(FGrid));
+  FDelegate = new TLogGridItemDelegate(FGrid);
+  FGrid->setItemDelegate(FDelegate);
+  connect(FModel, &TLogGridModel::CellEdited, this, &TGridForm::SaveEditedCell, Qt::QueuedConnection);
   // Our header paints the marked sort column; it comes before the header's
   // connections below, which a new header would drop.
   InstallGridTitleHeader(*FGrid);
@@ -411,7 +463,7 @@ void TGridForm::BuildMenu()
       ShowColorQSOForm(FModule, CurrentKey(), this);
     }
   });
-  AddWindowItem(FMenu, QStringLiteral("Insert picture for QSO"), QStringLiteral("TPhotoForm"));
+  BuildPictureItem();
   BuildLookAndColourItems();
   BuildFileItems();
   AddWindowItem(FMenu, QStringLiteral("Send E-mail"), QStringLiteral("TSendEMailForm"));
@@ -432,6 +484,10 @@ void TGridForm::BuildViewItems()
     FInfoPanel->setVisible(On);
     SetInfoPanel();
   });
+  AddCheckItem(FMenu, QStringLiteral("ShowQSONumberMenu"), QStringLiteral("Show QSO number"), true,
+               [this](bool) { ApplyGridOptions(); });
+  AddCheckItem(FMenu, QStringLiteral("ShowIndicatorMenu"), QStringLiteral("Show indicator"), false,
+               [this](bool) { ApplyGridOptions(); });
   AddCheckItem(FMenu, QStringLiteral("NumbersSelectedQSOMenu"), QStringLiteral("Number selected QSO"), false,
                [this](bool On) {
                  ShowSelectedCount = On;
@@ -442,8 +498,137 @@ void TGridForm::BuildViewItems()
                  ShowQSLCount = On;
                  ShowCountSelectedQSO();
                });
+  AddCheckItem(FMenu, QStringLiteral("EditTableStatusMenu"), QStringLiteral("Allowed edit in table"), false,
+               [this](bool) { ApplyEditMode(); });
+  AddCheckItem(FMenu, QStringLiteral("EditQSLStatusMenu"), QStringLiteral("Allowed edit QSL status"), true,
+               [this](bool) { ApplyEditMode(); });
   AddCheckItem(FMenu, QStringLiteral("CountryNameMenu"), QStringLiteral("Show country name"), false,
                [this](bool On) { FModel->ShowCountryNames = On; });
+}
+
+void TGridForm::BuildGridOptionItems()
+{
+  AddCheckItem(FMenu, QStringLiteral("AlwaysShowSelectionMenu"), QStringLiteral("Always show selection"), false,
+               [this](bool) { ApplyGridOptions(); });
+  AddCheckItem(FMenu, QStringLiteral("ColumnMenu"), QStringLiteral("Column lines"), false,
+               [this](bool) { ApplyGridOptions(); });
+  AddCheckItem(FMenu, QStringLiteral("RowMenu"), QStringLiteral("Row lines"), false,
+               [this](bool) { ApplyGridOptions(); });
+}
+
+// "Insert picture for QSO": the photo window of the current QSO, open while
+// the item is checked (and with the grid next time).
+void TGridForm::BuildPictureItem()
+{
+  FPictureItem = AddCheckItem(FMenu, QStringLiteral("InsertPictureForQSOMenu"),
+                              QStringLiteral("Insert picture for QSO"), false, [this](bool On) { ShowPhotoForm(On); });
+}
+
+void TGridForm::ShowPhotoForm(bool Show)
+{
+  if (!Show) {
+    if (FPhotoForm && FPhotoForm->isVisible()) {
+      FPhotoForm->close();
+    }
+    return;
+  }
+  if (!FPhotoForm) {
+    QPointer<TGridForm> self(this);
+    auto* form = new TPhotoForm(
+        FModule, [self]() { return self ? self->CurrentKey() : qint64(-1); }, this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the window by hand unchecks the item.
+    connect(form, &QDialog::finished, this, [this]() { FPictureItem->setChecked(false); });
+    FPhotoForm = form;
+  }
+  FPhotoForm->show();
+  FPhotoForm->raise();
+}
+
+QAction* TGridForm::MenuItem(const QString& Name) const
+{
+  return FMenu->findChild<QAction*>(Name);
+}
+
+bool TGridForm::Checked(const char* ItemName) const
+{
+  const QAction* item = MenuItem(QLatin1String(ItemName));
+  return item != nullptr && item->isChecked();
+}
+
+void TGridForm::SetQSOSaveOf(std::function<TQSOSave*()> SaveOf)
+{
+  FQSOSaveOf = std::move(SaveOf);
+  ApplyEditMode();
+}
+
+// "Allowed edit in table" edits cells (the current one's editor open) and
+// selects cells; otherwise whole rows are selected and only the QSL flags
+// are checked in place, when "Allowed edit QSL status" is on.
+void TGridForm::ApplyEditMode()
+{
+  FModel->EditMode = {Checked("EditTableStatusMenu"), Checked("EditQSLStatusMenu")};
+  FModel->EditAllowed = bool(FQSOSaveOf);
+  const bool table = FModel->EditMode.EditTable && FModel->EditAllowed;
+  FGrid->setSelectionBehavior(table ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+  FGrid->setEditTriggers(table ? QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
+                                     QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                               : QAbstractItemView::NoEditTriggers);
+  FGrid->viewport()->update();
+}
+
+void TGridForm::ApplyGridOptions()
+{
+  FDelegate->ColumnLines = Checked("ColumnMenu");
+  FDelegate->RowLines = Checked("RowMenu");
+  FDelegate->AlwaysShowSelection = Checked("AlwaysShowSelectionMenu");
+  FGrid->setShowGrid(FDelegate->ColumnLines || FDelegate->RowLines);
+  auto* header = static_cast<TIndicatorHeader*>(FGrid->verticalHeader());
+  const bool indicator = Checked("ShowIndicatorMenu");
+  const bool numbers = Checked("ShowQSONumberMenu");
+  header->setVisible(indicator || numbers);
+  if (indicator != header->ShowIndicator || numbers != FModel->ShowRecordNumbers) {
+    header->ShowIndicator = indicator;
+    FModel->ShowRecordNumbers = numbers;
+    // The header measures its width anew and the grid makes room for it.
+    if (FModel->rowCount() > 0) {
+      emit FModel->headerDataChanged(Qt::Vertical, 0, FModel->rowCount() - 1);
+    }
+    FGrid->doItemsLayout();
+  }
+  FGrid->viewport()->update();
+}
+
+void TGridForm::ToggleEditTableStatus()
+{
+  QAction* item = MenuItem(QStringLiteral("EditTableStatusMenu"));
+  item->setChecked(!item->isChecked());
+  if (item->isChecked()) {
+    const int call = FModel->ColumnOfField(QStringLiteral("Call"));
+    FGrid->setFocus();
+    if (call >= 0) {
+      FGrid->setCurrentIndex(FModel->index(std::max(FGrid->currentIndex().row(), 0), call));
+    }
+  }
+}
+
+void TGridForm::SaveEditedCell(qint64 KeyField, const QString& FieldName, const QVariant& Value)
+{
+  TQSOSave* save = FQSOSaveOf ? FQSOSaveOf() : nullptr;
+  if (save == nullptr) {
+    return;
+  }
+  // The grid stays on the QSO it is on now (the operator may have moved on
+  // from the edited one).
+  const qint64 current = CurrentKey();
+  const QString error = SaveGridCell(FModule, *save, KeyField, FieldName, Value);
+  if (!error.isEmpty()) {
+    FModule.Locate(current);
+    FModel->Refresh();
+    MSG(error, QStringLiteral("Error!"), mbOK | mbIconError);
+    return;
+  }
+  ReopenKeepingKey(current);
 }
 
 void TGridForm::BuildSelectItems()
@@ -607,10 +792,12 @@ void TGridForm::BuildServiceItems()
 void TGridForm::BuildLookAndColourItems()
 {
   TLogGridColors& colors = FModel->Colors;
-  FMenu->addAction(QStringLiteral("Setup columns"), this, [this] { ShowGridSettingsForm(*FGrid, QString(), FViewSettings); });
+  FMenu->addAction(QStringLiteral("Setup columns"), this,
+                   [this] { ShowGridSettingsForm(*FGrid, QString(), FViewSettings); });
   FMenu->addAction(QStringLiteral("Grid font"), this, [this] { ChooseGridFont(*FGrid); });
   FMenu->addAction(QStringLiteral("Grid color"), this, [this] { ChooseGridColor(*FGrid); });
   AddColorItem(FMenu, QStringLiteral("Selected QSO color"), QStringLiteral("SelectQSOColor"), colors.SelectQSOColor);
+  BuildGridOptionItems();
   for (const TColorOption& option : ColorOptions) {
     bool& flag = colors.*option.Option;
     AddCheckItem(FMenu, QLatin1String(option.Name), QLatin1String(option.Caption), false,
@@ -653,6 +840,8 @@ void TGridForm::MenuAboutToShow()
     // No log open: no file.
   }
   FSaveFileItem->setEnabled(hasFile);
+  FPictureItem->setEnabled(FModel->rowCount() > 0);
+  FPictureItem->setText(hasFile ? QStringLiteral("Show picture for QSO") : QStringLiteral("Insert picture for QSO"));
 }
 
 void TGridForm::ReadSettings()
@@ -736,6 +925,7 @@ void TGridForm::CurrentRowChanged(int Row)
     return;
   }
   FModule.MoveTo(Row);
+  FGrid->verticalHeader()->viewport()->update();
   SetInfoPanel();
   TotalQSOWrite();
   if (isActiveWindow()) {
@@ -1053,6 +1243,9 @@ void TGridForm::HotKeys(int IdKey)
   const QString empty = QLatin1String("");
   const qint64 key = CurrentKey();
   switch (IdKey) {
+    case 110:
+      ToggleEditTableStatus();
+      break;
     case 111:
       ToggleCurrentSelected();
       break;
@@ -1152,13 +1345,18 @@ void TGridForm::keyPressEvent(QKeyEvent* Event)
   TCaptionPanelForm::keyPressEvent(Event);
 }
 
-void RegisterGridForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf)
+void RegisterGridForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf,
+                      std::function<TQSOSave*()> SaveOf)
 {
-  RegisterFormClass(QStringLiteral("TGridForm"), [ModuleOf, ViewSettingsOf](QWidget* Owner) -> QWidget* {
+  RegisterFormClass(QStringLiteral("TGridForm"), [ModuleOf, ViewSettingsOf, SaveOf](QWidget* Owner) -> QWidget* {
     TLogDataModule* module = ModuleOf ? ModuleOf() : nullptr;
     if (!module) {
       return nullptr;
     }
-    return new TGridForm(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
+    auto* form = new TGridForm(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
+    if (SaveOf) {
+      form->SetQSOSaveOf(SaveOf);
+    }
+    return form;
   });
 }

@@ -2,7 +2,8 @@
 // `TGridForm`, the log grid window: the active log's view as a table (a
 // QTableView over TLogGridModel, pages read on demand), the info panel, the
 // search panel that adds its conditions to the log's filter, the status bar
-// and the pop-up menu of QSL marks, selection, bookmarks and deletion. One
+// and the pop-up menu of QSL marks, selection, bookmarks and deletion; cells
+// edited in place are saved through the log's QSO save (ui/LogGridEdit.h). One
 // instance at a time (GridForm()); it changes the log data module's filter
 // and sort and asks it to reopen, never holding a query of its own. Main
 // thread only.
@@ -25,6 +26,8 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 class TLogDataModule;
+class TLogGridItemDelegate;
+class TQSOSave;
 class TQZIniFile;
 
 class TGridForm : public TCaptionPanelForm {
@@ -57,8 +60,19 @@ public:
   // ::UpdateSelectedField), keeps the grid's position and recalculates what
   // the field's change needs (group edit and the QSO colour use it too).
   void UpdateSelectedField(const QString& FieldName, const QString& FieldValue, bool AddValue, bool QuoteStr);
-  // The hot-key commands of the grid (bookmarks 101-109, 111, 115-118).
+  // The hot-key commands of the grid (bookmarks 101-109, 110, 111,
+  // 115-118).
   void HotKeys(int IdKey);
+  // Hot-key command 110: flips "Allowed edit in table"; switched on, the
+  // grid takes the focus on the Call column.
+  void ToggleEditTableStatus();
+  // Saves the change of one cell through the log's QSO save; a failure is
+  // shown and the QSO stays as it was.
+  void SaveEditedCell(qint64 KeyField, const QString& FieldName, const QVariant& Value);
+
+  // The log's QSO save the cells are saved through; without one (or while
+  // SaveOf gives none) no cell is editable.
+  void SetQSOSaveOf(std::function<TQSOSave*()> SaveOf);
 
   // Commands of the pop-up menu that tests and the main window call.
   // The print queue as ADIF file FileName ("Q" become "P"); false on failure.
@@ -81,6 +95,10 @@ public:
   QCheckBox* TimeCheckBox() const { return FTimeCheck; }
   QWidget* SearchPanel() const { return FSearchPanel; }
   QMenu* MainPopupMenu() const { return FMenu; }
+  // An item of the pop-up menu by its name ("EditTableStatusMenu").
+  QAction* MenuItem(const QString& Name) const;
+  // The photo window of "Insert picture for QSO", when open.
+  QWidget* PhotoForm() const { return FPhotoForm; }
   QString StatusText(int Panel) const;
   // The KeyField of the current row, -1 when none.
   qint64 CurrentKey() const;
@@ -114,6 +132,12 @@ private:
   // window is registered).
   void AddWindowItem(QMenu* Menu, const QString& Caption, const QString& ClassName);
   void BuildViewItems();
+  void BuildGridOptionItems();
+  void BuildPictureItem();
+  void ApplyEditMode();
+  void ApplyGridOptions();
+  bool Checked(const char* ItemName) const;
+  void ShowPhotoForm(bool Show);
   void BuildSelectItems();
   void BuildQSLItems();
   void BuildSelectedQSOItems();
@@ -158,13 +182,18 @@ private:
   QMenu* FMenu = nullptr;
   QMenu* FFileMenu = nullptr;
   QAction* FSaveFileItem = nullptr;
+  QAction* FPictureItem = nullptr;
+  TLogGridItemDelegate* FDelegate = nullptr;
+  QPointer<QWidget> FPhotoForm;
+  std::function<TQSOSave*()> FQSOSaveOf;
   bool FSyncing = false;
 };
 
 // The open log grid window, or null.
 TGridForm* GridForm();
 
-// Registers "TGridForm" with the window factory; ModuleOf and
-// ViewSettingsOf give the log data module and the view settings when a
-// window is made (a null module makes no window).
-void RegisterGridForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf);
+// Registers "TGridForm" with the window factory; ModuleOf, ViewSettingsOf
+// and SaveOf give the log data module, the view settings and the QSO save
+// when a window is made (a null module makes no window).
+void RegisterGridForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf,
+                      std::function<TQSOSave*()> SaveOf = {});

@@ -2,10 +2,18 @@
 
 #include "ui/gui/GridHelpersGui.h"
 
+#include "ui/DisplayFormats.h"
+#include "ui/LogGridEdit.h"
 #include "ui/LogGridModel.h"
+#include "ui/gui/LatinKeyFilter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTableView>
@@ -135,6 +143,33 @@ void UseTextColor(QPainter* Painter, const QColor& Color)
   }
 }
 
+// Lets a frequency editor take only digits and the decimal separator.
+class TFreqKeyFilter : public QObject {
+public:
+  explicit TFreqKeyFilter(QObject* Editor) : QObject(Editor) {}
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Event->type() != QEvent::KeyPress) {
+      return QObject::eventFilter(Watched, Event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    const bool chord = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    const QString text = key->text();
+    return !chord && text.size() == 1 && !GridFreqKeyAccepted(text.at(0), DisplayFormats().DecimalSeparator);
+  }
+};
+
+// The line edit of an editor (a pick list's own), or null.
+QLineEdit* LineEditOf(QWidget* Editor)
+{
+  if (auto* combo = qobject_cast<QComboBox*>(Editor)) {
+    return combo->lineEdit();
+  }
+  return qobject_cast<QLineEdit*>(Editor);
+}
+
 }  // namespace
 
 TLogGridItemDelegate::TLogGridItemDelegate(QTableView* Grid) : QStyledItemDelegate(Grid)
@@ -171,8 +206,12 @@ void TLogGridItemDelegate::DrawGridLines(QPainter* Painter, const QStyleOptionVi
   }
   const QColor& colour = GridLineColor(Option, grid);
   const QRect& cell = Option.rect;
-  Painter->fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width() + 1, 1), colour);
-  Painter->fillRect(QRect(cell.right() + 1, cell.top(), 1, cell.height()), colour);
+  if (RowLines) {
+    Painter->fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width() + 1, 1), colour);
+  }
+  if (ColumnLines) {
+    Painter->fillRect(QRect(cell.right() + 1, cell.top(), 1, cell.height()), colour);
+  }
 }
 
 // The kept look of the cell's column (font, alignment, colour) where the
@@ -197,6 +236,22 @@ void TLogGridItemDelegate::ApplyColumnLook(const QStyleOptionViewItem& Option, i
 }
 
 void TLogGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+  // Without "Always show selection" the selection shows only while the grid
+  // (or its cell editor) has the focus.
+  const QWidget* grid = Option.widget;
+  if (!AlwaysShowSelection && (Option.state & QStyle::State_Selected) && grid && !grid->hasFocus() &&
+      !grid->isAncestorOf(QApplication::focusWidget())) {
+    QStyleOptionViewItem unselected(Option);
+    unselected.state &= ~QStyle::State_Selected;
+    PaintCell(Painter, unselected, Index);
+    return;
+  }
+  PaintCell(Painter, Option, Index);
+}
+
+void TLogGridItemDelegate::PaintCell(QPainter* Painter, const QStyleOptionViewItem& Option,
+                                     const QModelIndex& Index) const
 {
   TCell cell;
   Index.multiData(QModelRoleDataSpan(cell.Roles));
@@ -288,6 +343,94 @@ void TLogGridItemDelegate::DrawPicture(QPainter* Painter, const QStyleOptionView
     Painter->setClipRect(Option.rect, Qt::IntersectClip);
   }
   Painter->drawPixmap(place.topLeft(), picture);
+}
+
+// Where DrawCheck puts the mark of a cell.
+QRect TLogGridItemDelegate::CheckRect(const QStyleOptionViewItem& Option) const
+{
+  const QStyle* style = StyleOf(Option);
+  const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, Option.widget),
+                   style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, Option.widget));
+  const QRect rect = Option.rect.adjusted(TextMargin(Option), 0, 0, 0);
+  return QRect(QPoint(rect.left(), rect.top() + (rect.height() - size.height()) / 2), size);
+}
+
+bool TLogGridItemDelegate::editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                                       const QModelIndex& Index)
+{
+  if (!(Model->flags(Index) & Qt::ItemIsUserCheckable)) {
+    return QStyledItemDelegate::editorEvent(Event, Model, Option, Index);
+  }
+  switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(Event);
+      if (mouse->button() != Qt::LeftButton || !CheckRect(Option).contains(mouse->position().toPoint())) {
+        return false;
+      }
+      if (Event->type() != QEvent::MouseButtonRelease) {
+        return true;
+      }
+      break;
+    }
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(Event)->key();
+      if (key != Qt::Key_Space && key != Qt::Key_Select) {
+        return false;
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  const bool checked = Index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  return Model->setData(Index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+QWidget* TLogGridItemDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                                            const QModelIndex& Index) const
+{
+  const auto* model = qobject_cast<const TLogGridModel*>(Index.model());
+  if (model == nullptr) {
+    return QStyledItemDelegate::createEditor(Parent, Option, Index);
+  }
+  const TFieldTag& tag = FieldTags[size_t(model->FieldIndexOfColumn(Index.column()))];
+  QWidget* editor = nullptr;
+  const QStringList items = GridPickList(tag.FieldName);
+  if (!items.isEmpty()) {
+    auto* combo = new QComboBox(Parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    editor = combo;
+  } else {
+    editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+  }
+  if (auto* dateTime = qobject_cast<QDateTimeEdit*>(editor)) {
+    dateTime->setDisplayFormat(tag.DataType == ftTime ? DisplayFormats().TimeFormat : DisplayFormats().DateFormat);
+  }
+  QLineEdit* line = LineEditOf(editor);
+  if (line == nullptr) {
+    return editor;
+  }
+  if (tag.DataType == ftString && tag.Size > 0) {
+    line->setMaxLength(tag.Size);
+  }
+  if (const int mode = GridLatinKeyMode(tag.FieldName); mode >= 0) {
+    TLatinKeyFilter::Install(line, mode);
+  } else if (IsGridFreqField(tag.FieldName)) {
+    line->installEventFilter(new TFreqKeyFilter(line));
+  }
+  return editor;
+}
+
+void TLogGridItemDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const
+{
+  const QLineEdit* line = LineEditOf(Editor);
+  if (line == nullptr || !line->isModified()) {
+    QStyledItemDelegate::setEditorData(Editor, Index);
+  }
 }
 
 // The check mark at the left of the cell, as the style draws it; Rect then

@@ -12,8 +12,11 @@
 // raster engine's line stroker pixel by pixel, which cost more than all the
 // texts of a page step; the cells fill them in instead. A plain cell saves
 // no painter state and sets its font and pen only when they change (each
-// of these made new objects per cell); the lines' colour is kept. Editing
-// stays the base class's. Main thread only.
+// of these made new objects per cell); the lines' colour is kept. An
+// editable cell gets its column's editor: a list to pick from, the key
+// filter of calls, locators and frequencies, dates and times in the
+// program's formats; a flag cell open for editing is checked by a click on
+// its mark or by the space bar. Main thread only.
 
 #include <QCache>
 #include <QColor>
@@ -33,12 +36,28 @@ public:
   explicit TLogGridItemDelegate(QTableView* Grid);
 
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  // A page of rows that arrives repaints its cells and so asks the open
+  // editor to show its cell again: text the operator has typed stays.
+  void setEditorData(QWidget* Editor, const QModelIndex& Index) const override;
+
+  // The lines between columns and between rows.
+  bool ColumnLines = false;
+  bool RowLines = false;
+  // The selected row stays marked while the grid has no focus.
+  bool AlwaysShowSelection = false;
 
   // Texts laid out and kept per font, at most.
   static constexpr int MaxCachedTexts = 8192;
 
+protected:
+  bool editorEvent(QEvent* Event, QAbstractItemModel* Model, const QStyleOptionViewItem& Option,
+                   const QModelIndex& Index) override;
+
 private:
   struct TCell;
+  QRect CheckRect(const QStyleOptionViewItem& Option) const;
+  void PaintCell(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const;
   static void ApplyColumnLook(const QStyleOptionViewItem& Option, int Column, TCell& Cell);
   void DrawGridLines(QPainter* Painter, const QStyleOptionViewItem& Option) const;
   const QColor& GridLineColor(const QStyleOptionViewItem& Option, const QTableView* Grid) const;
