@@ -1,12 +1,12 @@
 #include "ui/LogGridEdit.h"
 
 #include "Utils/StringUtils.h"
+#include "Utils/TranslateKeyToLatin.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/DisplayFormats.h"
-#include "ui/TranslateKeyToLatin.h"
 
 #include <algorithm>
 #include <array>

@@ -4,12 +4,12 @@
 // the grid's drawing items (lines, indicator, record numbers, selection) and
 // the photo window of "Insert picture for QSO", each kept in the view.
 
+#include "Utils/TranslateKeyToLatin.h"
 #include "logstore/QSOSave.h"
 #include "platform/DateTime.h"
 #include "tests/ui/LogGridFixture.h"
 #include "ui/DisplayFormats.h"
 #include "ui/LogGridEdit.h"
-#include "ui/TranslateKeyToLatin.h"
 #include "ui/gui/QSOPictureForms.h"
 
 #include <QAbstractItemView>
