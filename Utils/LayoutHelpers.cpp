@@ -1,5 +1,7 @@
 #include "Utils/LayoutHelpers.h"
 
+#include "Utils/StringUtils.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -67,12 +69,7 @@ QString CheckedItemsCommaText(const QStringList& Items, const std::vector<bool>&
     if (!Checked[i]) {
       continue;
     }
-    if (Quote) {
-      QString item = Items[i];
-      chosen << QLatin1Char('\'') + item.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    } else {
-      chosen << Items[i];
-    }
+    chosen << (Quote ? QuotedSQL(Items[i]) : Items[i]);
   }
   return chosen.join(QLatin1Char(','));
 }

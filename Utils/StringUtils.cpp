@@ -645,22 +645,18 @@ QString FormatInGroups(const QString& Text, int GroupLen, int GroupsPerLine)
   return Result;
 }
 
-namespace {
-
-QString SingleQuoted(const QString& Item)
+QString QuotedSQL(const QString& Text)
 {
-  QString Inner = Item;
+  QString Inner = Text;
   Inner.replace(QChar('\''), QStringLiteral("''"));
   return QChar('\'') + Inner + QChar('\'');
 }
-
-}  // namespace
 
 QString StringsToQuotedCommaText(const QStringList& Strings)
 {
   QStringList Quoted;
   for (const QString& Item : Strings) {
-    Quoted.append(SingleQuoted(Item));
+    Quoted.append(QuotedSQL(Item));
   }
   return Quoted.join(QChar(','));
 }
@@ -669,7 +665,7 @@ QString GetCheckedItemsText(const QStringList& CheckedItems, const QString& Sepa
 {
   QStringList Items;
   for (const QString& Item : CheckedItems) {
-    Items.append(Quote ? SingleQuoted(Item) : Item);
+    Items.append(Quote ? QuotedSQL(Item) : Item);
   }
   return Items.join(Separator);
 }

@@ -120,6 +120,8 @@ void TextToLines(const QString& Text, bool& EndedByLF, int& Count, QStringList& 
 // Removes blanks, CR and LF, then puts a blank after every GroupLen
 // characters and a CR LF instead after every GroupLen * GroupsPerLine.
 QString FormatInGroups(const QString& Text, int GroupLen, int GroupsPerLine);
+// Text as an SQL string literal: in single quotes, inner single quotes doubled.
+QString QuotedSQL(const QString& Text);
 // Each item in single quotes, inner quotes doubled, joined by "," (SQL lists).
 QString StringsToQuotedCommaText(const QStringList& Strings);
 // The texts of the checked items joined by Separator, each quoted as above

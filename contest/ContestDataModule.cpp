@@ -14,6 +14,25 @@ const QString QSOField = QStringLiteral("QSO");
 const QString PointsField = QStringLiteral("Points");
 constexpr int FixedColumns = 3;
 
+// Reads a saved score table into Table, opened and sorted; the reason it
+// could not be used, or an empty text.
+QString LoadScoreTable(TQZTable& Table, const QString& FileName)
+{
+  try {
+    if (!Table.LoadFromFile(FileName)) {
+      return QStringLiteral("The file can not be read");
+    }
+    if (Table.FieldByName(BandModeField) == nullptr) {
+      return QStringLiteral("The table has no field ") + BandModeField;
+    }
+    Table.SetActive(true);
+    Table.Sort(BandModeField, false);
+    return QString();
+  } catch (const std::exception& E) {
+    return QString::fromStdString(E.what());
+  }
+}
+
 }  // namespace
 
 TContestDataModule::TContestDataModule() : FStatisticTable(std::make_unique<TQZTable>()) {}
@@ -38,16 +57,13 @@ void TContestDataModule::CreateScoreTable(const QString& FileName)
   FFileName = FileName;
   if (QFile::exists(FileName)) {
     auto loaded = std::make_unique<TQZTable>();
-    try {
-      if (loaded->LoadFromFile(FileName) && loaded->FieldByName(BandModeField) != nullptr) {
-        loaded->SetActive(true);
-        loaded->Sort(BandModeField, false);
-        FStatisticTable = std::move(loaded);
-        return;
-      }
-    } catch (const std::exception&) {
+    const QString reason = LoadScoreTable(*loaded, FileName);
+    if (reason.isEmpty()) {
+      FStatisticTable = std::move(loaded);
+      return;
     }
-    MSG(QStringLiteral("Can not load score table: \r\n") + FileName, QStringLiteral("Error!"), mbOK | mbIconError);
+    MSG(QStringLiteral("Can not load score table: \r\n") + FileName + QStringLiteral("\r\n") + reason,
+        QStringLiteral("Error!"), mbOK | mbIconError);
   }
   CreateEmptyTable();
 }

@@ -337,13 +337,13 @@ void TCharAttrArray::DrawGlyphs(QPainter& Painter, const QRect& LineRect, int X,
   }
 }
 
-TCharAttrArray* TCharAttrArray::Split(int Index, bool SplitLineBreak)
+std::unique_ptr<TCharAttrArray> TCharAttrArray::Split(int Index, bool SplitLineBreak)
 {
   if (Index > Count()) {
     return nullptr;
   }
   Index = std::max(Index, 0);
-  auto* tail = new TCharAttrArray(FCanvas);
+  auto tail = std::make_unique<TCharAttrArray>(FCanvas);
   tail->Copy(FItems, Index, Count() - 1);
   tail->LineBreak = LineBreak;
   Cut(Index, false);

@@ -123,7 +123,7 @@ public:
   void DrawLine(QPainter& Painter, const QRect& LineRect, int OffsetX, int SelStart, int SelEnd);
 
   // Moves the records from Index on into a new line; nullptr past the end.
-  TCharAttrArray* Split(int Index, bool SplitLineBreak);
+  std::unique_ptr<TCharAttrArray> Split(int Index, bool SplitLineBreak);
   // Holds the records of Items from FromIndex to ToIndex (shared, not copied).
   void Copy(const TCharsArray& Items, int FromIndex, int ToIndex);
   // Appends the first Count records of CharAttrArray and empties it.

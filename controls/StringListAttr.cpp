@@ -23,16 +23,8 @@ TStringListAttr::TStringListAttr(const TCharCanvas* Canvas) : FCanvas(Canvas)
   FontChanged();
 }
 
-TStringListAttr::~TStringListAttr()
-{
-  Clear();
-}
-
 void TStringListAttr::Clear()
 {
-  for (TCharAttrArray* line : FArray) {
-    delete line;
-  }
   FArray.clear();
 }
 
@@ -41,7 +33,7 @@ TCharAttrArray* TStringListAttr::GetStrings(int Index) const
   if (Index < 0 || Index >= Count()) {
     return nullptr;
   }
-  return FArray[Index];
+  return FArray[Index].get();
 }
 
 int TStringListAttr::GetLenthAtIndex(int Index) const
@@ -53,24 +45,28 @@ int TStringListAttr::GetLenthAtIndex(int Index) const
 int TStringListAttr::MaxWidth() const
 {
   int result = 0;
-  for (const TCharAttrArray* line : FArray) {
+  for (const auto& line : FArray) {
     result = std::max(result, line->Width());
   }
   return result;
 }
 
-void TStringListAttr::InsertLine(int Index, TCharAttrArray* Line)
+void TStringListAttr::InsertLine(int Index, std::unique_ptr<TCharAttrArray> Line)
 {
+  if (!Line) {
+    return;
+  }
   Index = std::clamp(Index, 0, Count());
-  FArray.insert(FArray.begin() + Index, Line);
+  FArray.insert(FArray.begin() + Index, std::move(Line));
 }
 
 TCharAttrArray* TStringListAttr::InsertNewLine(int Index, bool LineBreak)
 {
-  auto* line = new TCharAttrArray(FCanvas);
+  auto line = std::make_unique<TCharAttrArray>(FCanvas);
   line->LineBreak = LineBreak;
-  InsertLine(Index, line);
-  return line;
+  TCharAttrArray* result = line.get();
+  InsertLine(Index, std::move(line));
+  return result;
 }
 
 void TStringListAttr::DeleteLine(int Index)
@@ -78,37 +74,33 @@ void TStringListAttr::DeleteLine(int Index)
   if (Index < 0 || Index >= Count()) {
     return;
   }
-  delete FArray[Index];
   FArray.erase(FArray.begin() + Index);
 }
 
 void TStringListAttr::DeleteFirstLines(int Count)
 {
   Count = std::clamp(Count, 0, this->Count());
-  for (int i = 0; i < Count; ++i) {
-    delete FArray[i];
-  }
   FArray.erase(FArray.begin(), FArray.begin() + Count);
 }
 
 void TStringListAttr::FontChanged(TEditCharCase CharCase)
 {
   FFontHeight = FCanvas->Metrics().CharExtent(QLatin1Char('W'), FCanvas->FontStyles).height();
-  for (TCharAttrArray* line : FArray) {
+  for (const auto& line : FArray) {
     line->ResetFont(CharCase);
   }
 }
 
 void TStringListAttr::ColorChanged()
 {
-  for (TCharAttrArray* line : FArray) {
+  for (const auto& line : FArray) {
     line->ResetBackground(FCanvas->BrushColor);
   }
 }
 
 void TStringListAttr::CaseChanged(TEditCharCase CharCase)
 {
-  for (TCharAttrArray* line : FArray) {
+  for (const auto& line : FArray) {
     line->ChangedAll(CharCase);
   }
 }
@@ -116,7 +108,7 @@ void TStringListAttr::CaseChanged(TEditCharCase CharCase)
 QString TStringListAttr::Text() const
 {
   QString result;
-  for (const TCharAttrArray* line : FArray) {
+  for (const auto& line : FArray) {
     result += line->Str();
     if (line->LineBreak) {
       result += LineBreakText;

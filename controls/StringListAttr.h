@@ -8,6 +8,7 @@
 #include "controls/Alignment.h"
 #include "controls/CharAttrArray.h"
 
+#include <memory>
 #include <vector>
 
 // Text alignment, shared with the other control headers that declare it.
@@ -15,11 +16,10 @@
 class TStringListAttr {
 public:
   explicit TStringListAttr(const TCharCanvas* Canvas);
-  ~TStringListAttr();
   TStringListAttr(const TStringListAttr&) = delete;
   TStringListAttr& operator=(const TStringListAttr&) = delete;
 
-  const std::vector<TCharAttrArray*>& List() const { return FArray; }
+  const std::vector<std::unique_ptr<TCharAttrArray>>& List() const { return FArray; }
   int FontHeight() const { return FFontHeight; }
   const TCharCanvas* Canvas() const { return FCanvas; }
 
@@ -29,8 +29,8 @@ public:
   int GetLenthAtIndex(int Index) const;
   int MaxWidth() const;
 
-  // Takes ownership of Line and puts it at Index (clamped into the list).
-  void InsertLine(int Index, TCharAttrArray* Line);
+  // Puts Line at Index (clamped into the list); none inserts nothing.
+  void InsertLine(int Index, std::unique_ptr<TCharAttrArray> Line);
   // A new empty line bound to the canvas, inserted at Index.
   TCharAttrArray* InsertNewLine(int Index, bool LineBreak);
   // Frees and removes the line at Index.
@@ -67,6 +67,6 @@ public:
 
 private:
   const TCharCanvas* FCanvas;
-  std::vector<TCharAttrArray*> FArray;
+  std::vector<std::unique_ptr<TCharAttrArray>> FArray;
   int FFontHeight = 0;
 };

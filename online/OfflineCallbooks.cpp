@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -65,13 +66,26 @@ void ShowError(const QString& Text, const QString& Caption = QStringLiteral("Err
   MSG(Text, Caption, mbOK | mbIconError);
 }
 
+// For the error box: a line with the message of the exception being handled,
+// or nothing for one that carries no message.
+QString CurrentExceptionCause()
+{
+  try {
+    throw;
+  } catch (const std::exception& E) {
+    return QStringLiteral("\r\n") + QString::fromStdString(E.what());
+  } catch (...) {
+    return QString();
+  }
+}
+
 // Runs Load, reporting an exception with the callbooks' open error.
 void GuardedLoad(const std::function<void()>& Load)
 {
   try {
     Load();
   } catch (...) {
-    ShowError(QStringLiteral("Error open QRZCallbook!"));
+    ShowError(QStringLiteral("Error open QRZCallbook!") + CurrentExceptionCause());
   }
 }
 
@@ -207,7 +221,7 @@ void FindInQRZCallbook(const QString& Call, QString& Name, QString& QTH)
       QRZCallbookView().ShowRecord(record);
     }
   } catch (...) {
-    ShowError(QStringLiteral("Error with callbook!"), QStringLiteral("Error!"));
+    ShowError(QStringLiteral("Error with callbook!") + CurrentExceptionCause(), QStringLiteral("Error!"));
   }
 }
 

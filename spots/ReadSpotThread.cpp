@@ -102,7 +102,8 @@ TSpotRoute RouteSpot(const TSpot& Spot, bool ContestRunning, const TGlobalThread
   if (Spot.SpotSource == ssLocalSpot) {
     route.ToGeneralStore = true;
   } else if (IsSourceOfSettings(Spot.SpotSource) && !(dupe && Settings.HideDupeGeneralSpots())) {
-    route.ToGeneralStore = PassesSpotType(SpotSources[Spot.SpotSource].FGetSpotType, route.Alarmed, coloured);
+    route.ToGeneralStore =
+        PassesSpotType(SpotSources[Spot.SpotSource].Settings()->FGetSpotType, route.Alarmed, coloured);
   }
   if (Spot.SpotSource < ssTelnet1 || Spot.SpotSource > ssLocalSpot) {
     route.ToAlarmStore = false;
@@ -401,7 +402,8 @@ void TReadSpotThread::ProcessMyCallSpot(TSpot& Spot)
 {
   FMachine.MyCallSpotsData.Append(Spot, true);
   const quint8 source = Spot.SpotSource;
-  if (IsSourceOfSettings(source) && SpotSources[source].FShowSelfSpotOnMap && FMachine.Hooks().AddWhoSpotMy) {
+  if (IsSourceOfSettings(source) && SpotSources[source].Settings()->FShowSelfSpotOnMap &&
+      FMachine.Hooks().AddWhoSpotMy) {
     FMachine.Hooks().AddWhoSpotMy(Spot.GetSpotterCall());
   }
 }

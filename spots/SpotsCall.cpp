@@ -350,7 +350,7 @@ QString SpotTableSpotterCall(const TSpot& Spot)
 {
   const QString spotter = Spot.GetSpotterCall();
   if (Spot.SpotSource >= ssTelnet1 && Spot.SpotSource <= ssWWWCluster) {
-    return spotter + SpotSources[Spot.SpotSource].FSpotSuffix;
+    return spotter + SpotSources[Spot.SpotSource].Settings()->FSpotSuffix;
   }
   return spotter;
 }

@@ -68,13 +68,6 @@ std::uint16_t SlotWidth(TQZFieldType Type, int Size)
 
 // ---- TQZField ----------------------------------------------------------------
 
-TQZField::~TQZField()
-{
-  if (FQZFields) {
-    FQZFields->Remove(this);
-  }
-}
-
 // A field's kind, size and place never change once it is added, so its
 // value model is made once.
 void TQZField::MakeValueField()
@@ -256,16 +249,6 @@ void TQZField::SetAsVariant(const QVariant&) {}
 
 // ---- TQZFields ---------------------------------------------------------------
 
-TQZFields::~TQZFields()
-{
-  while (!FList.empty()) {
-    TQZField* Field = FList.back();
-    FList.pop_back();
-    Field->FQZFields = nullptr;
-    delete Field;
-  }
-}
-
 void TQZFields::Changed()
 {
   FQZTable->FieldsChanged();
@@ -287,7 +270,7 @@ TQZField* TQZFields::AddField(const QString& FieldName, TQZFieldType FieldType, 
   }
   const bool HasSize =
       FieldType == vftSmallStr || FieldType == vftString || FieldType == vftUnknown || IsBlobType(FieldType);
-  auto* Field = new TQZField;
+  auto Field = std::make_unique<TQZField>();
   Field->FFieldName = FieldName;
   Field->FDataType = FieldType;
   Field->FSize = HasSize ? Size : 0;
@@ -295,54 +278,53 @@ TQZField* TQZFields::AddField(const QString& FieldName, TQZFieldType FieldType, 
   Field->FOffset = FQZTable->FRecSize;
   Field->FFieldNo = Count();
   Field->FAlign = IsAlignedType(FieldType);
-  Field->FQZTable = FQZTable;
-  Field->FQZFields = this;
-  Field->MakeValueField();
-  FList.push_back(Field);
-  Changed();
-  return Field;
+  return Add(std::move(Field));
 }
 
-void TQZFields::Add(TQZField* Field)
+TQZField* TQZFields::Add(std::unique_ptr<TQZField> Field)
 {
   Field->MakeValueField();
   Field->FQZFields = this;
   Field->FQZTable = FQZTable;
-  FList.push_back(Field);
+  TQZField* Added = FList.emplace_back(std::move(Field)).get();
   Changed();
+  return Added;
 }
 
-void TQZFields::Remove(TQZField* Field)
+std::unique_ptr<TQZField> TQZFields::Remove(TQZField* Field)
 {
-  const auto It = std::find(FList.begin(), FList.end(), Field);
-  if (It == FList.end()) {
-    return;
+  const int Index = IndexOf(Field);
+  if (Index < 0) {
+    return nullptr;
   }
-  FList.erase(It);
-  Field->FQZFields = nullptr;
+  std::unique_ptr<TQZField> Removed = std::move(FList[size_t(Index)]);
+  FList.erase(FList.begin() + Index);
+  Removed->FQZFields = nullptr;
   Changed();
+  return Removed;
 }
 
 int TQZFields::IndexOf(const TQZField* Field) const
 {
-  const auto It = std::find(FList.begin(), FList.end(), Field);
+  const auto It = std::find_if(FList.begin(), FList.end(), [Field](const auto& Own) { return Own.get() == Field; });
   return It == FList.end() ? -1 : int(It - FList.begin());
 }
 
 void TQZFields::ClearFields()
 {
   FQZTable->SetActive(false);
-  while (!FList.empty()) {
-    delete FList.back();
+  if (!FList.empty()) {
+    FList.clear();
+    Changed();
   }
   FQZTable->FRecSize = 0;
 }
 
 TQZField* TQZFields::FieldByName(const QString& FieldName) const
 {
-  for (TQZField* Field : FList) {
+  for (const auto& Field : FList) {
     if (Field->FFieldName.compare(FieldName, Qt::CaseInsensitive) == 0) {
-      return Field;
+      return Field.get();
     }
   }
   return nullptr;
@@ -350,9 +332,9 @@ TQZField* TQZFields::FieldByName(const QString& FieldName) const
 
 TQZField* TQZFields::FieldByNumber(int FieldNo) const
 {
-  for (TQZField* Field : FList) {
+  for (const auto& Field : FList) {
     if (Field->FFieldNo == FieldNo) {
-      return Field;
+      return Field.get();
     }
   }
   return nullptr;
@@ -363,7 +345,7 @@ TQZField* TQZFields::Fields(int Index) const
   if (Index < 0 || Index >= Count()) {
     throw EQZTableError(EQZTableError::qeIndex, QStringLiteral("Argument out of range"));
   }
-  return FList[size_t(Index)];
+  return FList[size_t(Index)].get();
 }
 
 // ---- TQZTable: state, cursor and changes -----------------------------------
@@ -375,6 +357,16 @@ TQZTable::~TQZTable()
   SetActive(false);
   EmptyTable();
   FFields.reset();
+}
+
+void TQZRecordFree::operator()(std::uint8_t* Buf) const
+{
+  FreeRecordBuffer(Buf, *Slots);
+}
+
+TQZTable::TRecord TQZTable::NewRecord() const
+{
+  return TRecord(NewRecordBuffer(FRecSize), TQZRecordFree{&FSlots});
 }
 
 void TQZTable::FieldsChanged()
@@ -411,7 +403,7 @@ void TQZTable::SetActive(bool Value)
     return;
   }
   FBOF = FEOF = true;
-  ClearData(FNewRec);
+  FNewRec.reset();
   FState = vtsNone;
   FreeKeyBuffer();
   FActive = false;
@@ -493,9 +485,9 @@ bool TQZTable::GotoRec(int Index)
 std::uint8_t* TQZTable::CurrentRecord() const
 {
   if (FState == vtsInsert) {
-    return FNewRec;
+    return FNewRec.get();
   }
-  return FCurrentRec >= 0 && FCurrentRec < RecordCount() ? FData[size_t(FCurrentRec)] : nullptr;
+  return FCurrentRec >= 0 && FCurrentRec < RecordCount() ? FData[size_t(FCurrentRec)].get() : nullptr;
 }
 
 const std::uint8_t* TQZTable::ReadableRecord() const
@@ -505,8 +497,7 @@ const std::uint8_t* TQZTable::ReadableRecord() const
 
 void TQZTable::Insert()
 {
-  ClearData(FNewRec);
-  FNewRec = NewRecordBuffer(FRecSize);
+  FNewRec = NewRecord();
   FState = vtsInsert;
 }
 
@@ -518,8 +509,7 @@ void TQZTable::Edit()
 void TQZTable::Post(TQZSortOptions SortOption)
 {
   if (FState == vtsInsert && FNewRec) {
-    FData.push_back(FNewRec);
-    FNewRec = nullptr;
+    FData.push_back(std::move(FNewRec));
     SetCurrent(RecordCount() - 1);
     if (FSorted && SortOption.testFlag(vsoInsertInOrder)) {
       MoveInsertedToOrder();
@@ -533,7 +523,7 @@ void TQZTable::Post(TQZSortOptions SortOption)
 void TQZTable::Cancel()
 {
   if (FState == vtsInsert) {
-    ClearData(FNewRec);
+    FNewRec.reset();
   }
   FState = vtsBrowise;
 }
@@ -543,7 +533,6 @@ void TQZTable::Delete()
   if (FCurrentRec < 0 || FCurrentRec >= RecordCount()) {
     return;
   }
-  ClearData(FData[size_t(FCurrentRec)]);
   FData.erase(FData.begin() + FCurrentRec);
   if (FCurrentRec >= RecordCount()) {
     FCurrentRec = RecordCount() - 1;
@@ -552,9 +541,6 @@ void TQZTable::Delete()
 
 void TQZTable::EmptyTable()
 {
-  for (std::uint8_t*& Rec : FData) {
-    ClearData(Rec);
-  }
   FData.clear();
   FCurrentRec = -1;
 }
@@ -652,7 +638,7 @@ int TQZTable::SearchKey(int Start, bool Partial) const
   const int From = std::max(Start, 0);
   if (!UsesBinarySearch()) {
     for (int I = From; I < RecordCount(); ++I) {
-      if (CompareWithKey(FData[size_t(I)], Partial) == 0) {
+      if (CompareWithKey(FData[size_t(I)].get(), Partial) == 0) {
         return I;
       }
     }
@@ -664,7 +650,7 @@ int TQZTable::SearchKey(int Start, bool Partial) const
   int Found = -1;
   while (Low <= High) {
     const int Mid = (Low + High) / 2;
-    const int Result = CompareWithKey(FData[size_t(Mid)], Partial);
+    const int Result = CompareWithKey(FData[size_t(Mid)].get(), Partial);
     if (Descend ? Result > 0 : Result < 0) {
       Low = Mid + 1;
     } else {
@@ -734,10 +720,10 @@ bool TQZTable::FindAtBegin(const QString& KeyFields, const QVariantList& KeyValu
   }
   auto AddRecord = [&](int Index) {
     for (const TQZField* Field : FKeyBuffer->KeyFI) {
-      FindValues.append(DecodeText8(SlotBytes(FData[size_t(Index)] + Field->Offset(), Field->Slot())));
+      FindValues.append(DecodeText8(SlotBytes(FData[size_t(Index)].get() + Field->Offset(), Field->Slot())));
     }
   };
-  auto Matches = [&](int Index) { return CompareWithKey(FData[size_t(Index)], true) == 0; };
+  auto Matches = [&](int Index) { return CompareWithKey(FData[size_t(Index)].get(), true) == 0; };
   AddRecord(First);
   if (FSorted) {
     for (int I = First - 1; I >= 0 && Matches(I); --I) {
@@ -793,8 +779,9 @@ void TQZTable::Sort(const QString& FieldNames, bool IgnoreCase)
   if (Fields.empty()) {
     return;
   }
-  std::sort(FData.begin(), FData.end(),
-            [&](const std::uint8_t* A, const std::uint8_t* B) { return CompareRecords(A, B, Fields, IgnoreCase) < 0; });
+  std::sort(FData.begin(), FData.end(), [&](const TRecord& A, const TRecord& B) {
+    return CompareRecords(A.get(), B.get(), Fields, IgnoreCase) < 0;
+  });
   FSorted = true;
   FIgnoreCase = IgnoreCase;
   SetSortFields(FieldNames);
@@ -824,14 +811,14 @@ void TQZTable::MoveInsertedToOrder()
   if (!FSorted || Fields.empty() || FData.size() < 2) {
     return;
   }
-  const std::uint8_t* Inserted = FData.back();
+  const std::uint8_t* Inserted = FData.back().get();
   // The first record that is not smaller than the new one (in sort order).
   int Low = 0;
   int High = RecordCount() - 2;
   int Place = -1;
   while (Low <= High) {
     const int Mid = (Low + High) / 2;
-    if (CompareRecords(FData[size_t(Mid)], Inserted, Fields, false) < 0) {
+    if (CompareRecords(FData[size_t(Mid)].get(), Inserted, Fields, false) < 0) {
       Low = Mid + 1;
     } else {
       Place = Mid;

@@ -26,7 +26,6 @@ class TQZFields;
 class TQZField {
 public:
   TQZField() = default;
-  ~TQZField();
   TQZField(const TQZField&) = delete;
   TQZField& operator=(const TQZField&) = delete;
 
@@ -84,7 +83,6 @@ private:
 class TQZFields {
 public:
   explicit TQZFields(TQZTable* Table) : FQZTable(Table) {}
-  ~TQZFields();
   TQZFields(const TQZFields&) = delete;
   TQZFields& operator=(const TQZFields&) = delete;
 
@@ -92,8 +90,10 @@ public:
   // at most 35 characters is kept inline as a vftSmallStr; a vftSmallStr
   // above 35 becomes a vftString, so the file can always describe it.
   TQZField* AddField(const QString& FieldName, TQZFieldType FieldType, std::uint16_t Size);
-  void Add(TQZField* Field);
-  void Remove(TQZField* Field);
+  // Appends Field and takes it over.
+  TQZField* Add(std::unique_ptr<TQZField> Field);
+  // Takes Field out of the list and hands it back; none when it is not here.
+  std::unique_ptr<TQZField> Remove(TQZField* Field);
   int IndexOf(const TQZField* Field) const;
   // Closes the table and frees every field; the records are not touched.
   void ClearFields();
@@ -108,11 +108,18 @@ private:
   void Changed();
 
   TQZTable* FQZTable;
-  std::vector<TQZField*> FList;
+  std::vector<std::unique_ptr<TQZField>> FList;
   std::function<void()> FOnChange;
 };
 
 enum TQZState { vtsInsert, vtsEdit, vtsBrowise, vtsNone };
+
+// Frees a record buffer of a table and what its slots refer to, by the
+// table's slots at that moment.
+struct TQZRecordFree {
+  const std::vector<TSlotDesc>* Slots = nullptr;
+  void operator()(std::uint8_t* Buf) const;
+};
 
 class TQZTable {
 public:
@@ -185,6 +192,8 @@ public:
   const std::vector<TSlotDesc>& Slots() const { return FSlots; }
 
 private:
+  using TRecord = std::unique_ptr<std::uint8_t[], TQZRecordFree>;
+
   // The key of the last search: its fields and their values.
   struct TKeyBuffer {
     std::uint8_t* Data = nullptr;
@@ -196,6 +205,7 @@ private:
   };
 
   friend class TQZFields;
+  TRecord NewRecord() const;
   void SetCurrent(int Index);
   void FieldsChanged();
   void InitKeyBuffer(const QString& KeyFields);
@@ -211,10 +221,12 @@ private:
   void ReadDescription(const QByteArray& Description);
   void FreeKeyBuffer();
 
+  // Declared first, so it outlives the records that free themselves by it.
+  std::vector<TSlotDesc> FSlots;
   bool FActive = false;
   TQZState FState = vtsNone;
-  std::uint8_t* FNewRec = nullptr;
-  std::vector<std::uint8_t*> FData;
+  TRecord FNewRec;
+  std::vector<TRecord> FData;
   std::int32_t FRecSize = 0;
   std::int32_t FCurrentRec = -1;
   std::unique_ptr<TQZFields> FFields;
@@ -225,5 +237,4 @@ private:
   std::unique_ptr<TKeyBuffer> FKeyBuffer;
   bool FBOF = true;
   bool FEOF = true;
-  std::vector<TSlotDesc> FSlots;
 };

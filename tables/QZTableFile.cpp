@@ -86,8 +86,8 @@ QByteArray TQZTable::SaveToBytes() const
   Writer.WriteLE<std::int32_t>(0);
   Writer.WriteLE<std::int32_t>(std::int32_t(Description.size()));
   Writer.Write(Description.constData(), Description.size());
-  for (const std::uint8_t* Rec : FData) {
-    WriteStoredRecord(Writer, Rec, FSlots);
+  for (const TRecord& Rec : FData) {
+    WriteStoredRecord(Writer, Rec.get(), FSlots);
   }
   Writer.PatchInt32(0, std::int32_t(Out.size()));
   Writer.PatchInt32(4, std::int32_t(FData.size()));
@@ -149,11 +149,10 @@ bool TQZTable::LoadFromBytes(const QByteArray& Bytes, qsizetype* Consumed)
   // against the image: such a table reads no records.
   const int Records = FSlots.empty() ? 0 : Count;
   for (int I = 0; I < Records; ++I) {
-    std::uint8_t* Rec = NewRecordBuffer(FRecSize);
+    TRecord Rec = NewRecord();
     TRecordReadError Error;
-    const TRecordReadResult Result = ReadStoredRecord(In, Rec, FSlots, KMaxValueLength, KMaxValueLength, Error);
+    const TRecordReadResult Result = ReadStoredRecord(In, Rec.get(), FSlots, KMaxValueLength, KMaxValueLength, Error);
     if (Result != rrOk) {
-      ClearData(Rec);
       if (Result == rrShort) {
         RaiseShort();
       }
@@ -162,7 +161,7 @@ bool TQZTable::LoadFromBytes(const QByteArray& Bytes, qsizetype* Consumed)
       }
       RaiseRead(QStringLiteral("Field %1 too large!").arg(FFields->Fields(Error.Field)->FieldName()));
     }
-    FData.push_back(Rec);
+    FData.push_back(std::move(Rec));
   }
   SetCurrent(RecordCount() - 1);
   if (Consumed) {

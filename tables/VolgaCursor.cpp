@@ -46,9 +46,8 @@ void TVolgaCursor::FreeRecord(TVolgaRecord* pRec)
 
 void TVolgaCursor::Clear(bool WithFields)
 {
-  for (TVolgaRecord* Rec : FData) {
-    FreeRecord(Rec);
-    delete Rec;
+  for (const auto& Rec : FData) {
+    FreeRecord(Rec.get());
   }
   FData.clear();
   FLastAutoInc = 0;
@@ -100,7 +99,7 @@ bool TVolgaCursor::CreateUndoCopy(TVolgaRecord* pRec)
 
 bool TVolgaCursor::IndexOfRecord(const TVolgaRecord* pRec) const
 {
-  return std::find(FData.begin(), FData.end(), pRec) != FData.end();
+  return std::any_of(FData.begin(), FData.end(), [pRec](const auto& Rec) { return Rec.get() == pRec; });
 }
 
 std::int32_t TVolgaCursor::StoredSize(const std::uint8_t* Buf) const
@@ -124,10 +123,9 @@ bool TVolgaCursor::SaveRecord(const std::uint8_t* Buf, TVolgaRecord* CurRec, QSt
       Rec->Status = vusModified;
     }
   } else {
-    Rec = new TVolgaRecord;
+    Rec = FData.emplace_back(std::make_unique<TVolgaRecord>()).get();
     Rec->Status = vusInserted;
     Rec->Data = NewRecBuf();
-    FData.push_back(Rec);
   }
   if (Rec->Data != Buf) {
     CopyRecordBuf(Buf, Rec->Data);
@@ -182,20 +180,20 @@ void TVolgaCursor::UndoRecord(TVolgaRecord* pRec)
 
 void TVolgaCursor::CancelUpdates()
 {
-  for (TVolgaRecord* Rec : FData) {
+  for (const auto& Rec : FData) {
     if (Rec->Status == vusModified || Rec->Status == vusDeleted) {
-      UndoRecord(Rec);
+      UndoRecord(Rec.get());
     } else if (Rec->Status == vusInserted) {
-      MakeAbsent(Rec);
+      MakeAbsent(Rec.get());
     }
   }
 }
 
 void TVolgaCursor::CommitUpdates()
 {
-  for (TVolgaRecord* Rec : FData) {
+  for (const auto& Rec : FData) {
     if (Rec->Status == vusDeleted) {
-      MakeAbsent(Rec);
+      MakeAbsent(Rec.get());
     } else if (Rec->Status != vusAbsent) {
       Rec->Status = vusUnmodified;
       ClearData(Rec->OldData);
@@ -213,8 +211,8 @@ bool TVolgaCursor::CheckDuplicate(const std::uint8_t* Buf, const TVolgaRecord* N
   } else {
     GetKeyFieldList(*this, Fields, Fn);
   }
-  for (const TVolgaRecord* Rec : FData) {
-    if (Rec == NonCheckedRec || Rec->Status == vusDeleted || Rec->Status == vusAbsent) {
+  for (const auto& Rec : FData) {
+    if (Rec.get() == NonCheckedRec || Rec->Status == vusDeleted || Rec->Status == vusAbsent) {
       continue;
     }
     if (CompareRecordsByFields(Buf, Rec->Data, Fields, -1) == 0) {
@@ -241,7 +239,7 @@ TVolgaField* TVolgaCursor::GetFieldInfo(int Index) const
 
 TVolgaRecord* TVolgaCursor::GetData(int Index) const
 {
-  return Index >= 0 && Index < int(FData.size()) ? FData[size_t(Index)] : nullptr;
+  return Index >= 0 && Index < int(FData.size()) ? FData[size_t(Index)].get() : nullptr;
 }
 
 void TVolgaCursor::GetFieldText(const TVolgaField* FI, const TVolgaRecord* P, QString& Text, bool YearFirst,
@@ -268,9 +266,9 @@ void TVolgaCursor::Sort(const QString& FieldNames, bool IgnoreCase)
   // Deleted and absent records carry no usable data: they go after the live
   // ones, which keeps the order strict and weak as std::sort requires.
   auto IsDead = [](const TVolgaRecord* Rec) { return Rec->Status == vusDeleted || Rec->Status == vusAbsent; };
-  std::sort(FData.begin(), FData.end(), [&](const TVolgaRecord* A, const TVolgaRecord* B) {
-    const bool DeadA = IsDead(A);
-    const bool DeadB = IsDead(B);
+  std::sort(FData.begin(), FData.end(), [&](const auto& A, const auto& B) {
+    const bool DeadA = IsDead(A.get());
+    const bool DeadB = IsDead(B.get());
     if (DeadA || DeadB) {
       return !DeadA && DeadB;
     }

@@ -127,7 +127,7 @@ private:
   void ResetLayout();
   void ReportProgress(int Percent, int& Last) const;
 
-  std::vector<TVolgaRecord*> FData;
+  std::vector<std::unique_ptr<TVolgaRecord>> FData;
   std::vector<std::unique_ptr<TVolgaField>> FFldInfo;
   std::vector<TSlotDesc> FSlots;
   int FRecSize = 0;

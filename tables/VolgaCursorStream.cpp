@@ -183,7 +183,7 @@ QByteArray TVolgaCursor::SaveToBytes()
   int LastPercent = -1;
   const int Total = RecordCount();
   for (int I = 0; I < Total; ++I) {
-    const TVolgaRecord* Rec = FData[size_t(I)];
+    const TVolgaRecord* Rec = FData[size_t(I)].get();
     if (Rec->Status != vusDeleted && Rec->Status != vusAbsent && Rec->Data) {
       WriteStoredRecord(Writer, Rec->Data, FSlots);
       ++Count;
@@ -338,20 +338,19 @@ bool TVolgaCursor::ReadRecords(TByteReader& In, int Declared, QString& Msg, int&
       Msg = QString::fromLatin1(Format).arg(Name).arg(Error.Value).arg(Read + 1);
       return false;
     }
-    auto* Rec = new TVolgaRecord;
+    auto Rec = std::make_unique<TVolgaRecord>();
     Rec->Data = Buf;
     Rec->Status = vusUnmodified;
     Rec->Size = std::int32_t(In.Pos() - Start);
     ++Read;
     bool Accept = true;
     if (FFilterClause) {
-      FFilterClause(this, Rec, Accept);
+      FFilterClause(this, Rec.get(), Accept);
     }
     if (Accept) {
-      FData.push_back(Rec);
+      FData.push_back(std::move(Rec));
     } else {
-      FreeRecord(Rec);
-      delete Rec;
+      FreeRecord(Rec.get());
     }
     ReportProgress(int(std::lround(Read * 100.0 / Declared)), LastPercent);
   }

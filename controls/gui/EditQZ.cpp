@@ -322,13 +322,13 @@ int TEditQZ::InsertPieces(const QStringList& Pieces, bool EndsWithBreak, int Sta
     return StartY;
   }
   // The text behind the insertion point goes below the inserted lines.
-  TCharAttrArray* tail = start.Split(after, true);
+  std::unique_ptr<TCharAttrArray> tail = start.Split(after, true);
   int y = StartY;
   for (qsizetype k = 1; k < Pieces.size(); ++k) {
     list.InsertNewLine(++y, true)->SetStr(PrepareText(Pieces[k], FMaxLength > 0 ? FMaxLength : INT_MAX));
   }
   if (EndsWithBreak) {
-    list.InsertLine(y + 1, tail);
+    list.InsertLine(y + 1, std::move(tail));
     Target = {0, y + 1};
     return y + 1;
   }
@@ -336,7 +336,6 @@ int TEditQZ::InsertPieces(const QStringList& Pieces, bool EndsWithBreak, int Sta
   Target = {last.Count(), y};
   last.Join(*tail, tail->Count());
   last.LineBreak = tail->LineBreak;
-  delete tail;
   return y;
 }
 
@@ -796,8 +795,7 @@ void TEditQZ::SplitLineAtCaret()
 {
   // Enter only breaks the line: no text-changed notice, the selection stays.
   BeginUpdate();
-  TCharAttrArray* tail = Line(FCaretY).Split(FCaretX, true);
-  FStringListAttr->InsertLine(FCaretY + 1, tail);
+  FStringListAttr->InsertLine(FCaretY + 1, Line(FCaretY).Split(FCaretX, true));
   SetCaretXY({0, FCaretY + 1});
   EndUpdate();
 }

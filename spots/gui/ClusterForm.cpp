@@ -1559,7 +1559,7 @@ void TClusterForm::PrepareTelnetPopupMenu(int Connection)
   Menu(QStringLiteral("WordWrapMenu"))->setChecked(FPopupMemo->WordWrap());
   Menu(QStringLiteral("TelnetHighlightMenu"))->setChecked(Checked(QStringLiteral("HightlightDXCallsMenu")));
   Menu(QStringLiteral("TelnetStopDisplayMenu"))->setChecked(Checked(QStringLiteral("StopDisplaySpotsMenu")));
-  Menu(QStringLiteral("ShowSelfSpotsMenu"))->setChecked(SpotSources[size_t(Connection)].FShowSelfSpotOnMap);
+  Menu(QStringLiteral("ShowSelfSpotsMenu"))->setChecked(SpotSources[size_t(Connection)].Settings()->FShowSelfSpotOnMap);
   bool skimmer = false;
   if (FContext.Machine != nullptr) {
     skimmer = FContext.Machine->CreateMachineSetupFile()->ReadBool(SpotMachineSection,
@@ -1594,8 +1594,9 @@ void TClusterForm::ShowSelfSpotsOnMaps(int Connection, bool On)
     return;
   }
   SpotSources[size_t(Connection)].SetShowSelfSpotOnMap(On);
-  const bool anyShows = std::any_of(SpotSources.begin() + 1, SpotSources.begin() + 4,
-                                    [](const TSpotSourceData& Source) { return Source.FShowSelfSpotOnMap; });
+  const bool anyShows =
+      std::any_of(SpotSources.begin() + 1, SpotSources.begin() + 4,
+                  [](const TSpotSourceData& Source) { return Source.Settings()->FShowSelfSpotOnMap; });
   if (!anyShows) {
     ShowCallToCallOnMaps().ClearWhoSpotMy();
   }

@@ -359,16 +359,17 @@ void TSpotMachineForm::LoadControls()
                         file->ReadString(SpotMachineSection, TelnetSettingKey(n, "LoginSuffix"), QString()))));
     row.AutoLogin->setChecked(file->ReadBool(SpotMachineSection, TelnetSettingKey(n, "AutoLogin"), true));
     row.SkimmerImage->setVisible(file->ReadBool(SpotMachineSection, TelnetSettingKey(n, "IsSkimmer"), false));
-    row.SpotSuffix->setText(SpotSources[size_t(n)].FSpotSuffix);
+    row.SpotSuffix->setText(SpotSources[size_t(n)].Settings()->FSpotSuffix);
   }
   WWWCluster_UseCheckBox->setChecked(file->ReadBool(SpotMachineSection, QStringLiteral("WWWCluster_Use"), false));
   WWWCluster_LoadOnceCheckBox->setChecked(
       file->ReadBool(SpotMachineSection, QStringLiteral("WWWCluster_LoadOnce"), false));
   WWWCluster_TimeIntervalEdit->setValue(
       file->ReadInteger(SpotMachineSection, QStringLiteral("WWWCluster_TimeInterval"), 1));
-  WWWCluster_SpotSuffixEdit->setText(SpotSources[cWWWSource].FSpotSuffix);
+  WWWCluster_SpotSuffixEdit->setText(SpotSources[cWWWSource].Settings()->FSpotSuffix);
   for (int source = 1; source <= cWWWSource; ++source) {
-    FShowSpotsComboBoxes[size_t(source - 1)]->setCurrentIndex(int(SpotSources[size_t(source)].FGetSpotType));
+    FShowSpotsComboBoxes[size_t(source - 1)]->setCurrentIndex(
+        int(SpotSources[size_t(source)].Settings()->FGetSpotType));
   }
   OneSpotPerModeCheckBox->setChecked(settings.OneSpotForMode());
   HideDupeGeneralSpotsCheckBox->setChecked(settings.HideDupeGeneralSpots());

@@ -291,13 +291,6 @@ const TMode* FindModeRow(const QString& Mode)
   return nullptr;
 }
 
-QString QuotedSQL(const QString& Text)
-{
-  QString inner = Text;
-  inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 // The steps of GetModeDataFromFreq, under the band lock; the caller reports
 // an exception once the lock is released.
 void ChooseModeForFreq(QString& ModeName, quint32& RadioMode, const QStringList* AllowedModes, double Freq)
@@ -801,7 +794,7 @@ QString GetModeListForModeDXCC(const QString& Group, const QString& Separator, b
       if (row.ModeDXCC != Group) {
         continue;
       }
-      const QString item = (Quoted ? QLatin1Char('\'') + row.ModeName + QLatin1Char('\'') : row.ModeName) + Separator;
+      const QString item = (Quoted ? QuotedSQL(row.ModeName) : row.ModeName) + Separator;
       if (!list.contains(item)) {
         list += item;
       }

@@ -5,10 +5,13 @@
 #include "contest/ContestDataModule.h"
 #include "contest/ContestScoreText.h"
 #include "contest/gui/ContestMultForm.h"
+#include "tests/support/RecordingMessageSink.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gmock/gmock.h>
@@ -80,6 +83,35 @@ TEST_F(ContestResultsTest, ScoreTextHasTheTableTotalsAndScore)
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].Text.toStdString(), expected[i].first);
     EXPECT_EQ(lines[i].Kind, expected[i].second) << i;
+  }
+}
+
+TEST_F(ContestResultsTest, UnreadableScoreFileIsReportedWithItsCauseAndStartsAnew)
+{
+  TQZTable otherTable;
+  otherTable.Fields().AddField(QStringLiteral("Other"), vftInteger, 0);
+  otherTable.SetActive(true);
+  const struct {
+    QByteArray Bytes;
+    const char* Cause;
+  } cases[] = {
+      {QByteArray("\x01\x02", 2), "Stream read error"},               // cut off inside the header
+      {otherTable.SaveToBytes(), "The table has no field BandMode"},  // a table, but not a score table
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("score.qzd"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.Bytes);
+    out.close();
+    TestMessages().Clear();
+    TContestDataModule data;
+    data.CreateScoreTable(file);
+    EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("Can not load score table"));
+    EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr(c.Cause));
+    EXPECT_EQ(data.StatisticTable().RecordCount(), 0);
+    EXPECT_NE(data.StatisticTable().FieldByName(QStringLiteral("BandMode")), nullptr);
   }
 }
 

@@ -140,7 +140,7 @@ TEST_F(StringListAttr, SplitAndJoinMoveRecordsByPointer)
 {
   Build({{"abcd", true}});
   const PCharAttr c = Line(0).GetItem(2);
-  TCharAttrArray* tail = Line(0).Split(2, false);
+  const std::unique_ptr<TCharAttrArray> tail = Line(0).Split(2, false);
   ASSERT_NE(tail, nullptr);
   EXPECT_EQ(tail->GetItem(0), c);
   EXPECT_TRUE(tail->LineBreak);
@@ -149,7 +149,6 @@ TEST_F(StringListAttr, SplitAndJoinMoveRecordsByPointer)
   Line(0).Join(*tail, tail->Count());
   EXPECT_EQ(Line(0).GetItem(2), c);
   EXPECT_EQ(tail->Count(), 0);
-  delete tail;
 }
 
 TEST_F(StringListAttr, TabTakesTwoBlanks)

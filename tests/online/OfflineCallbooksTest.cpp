@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -34,6 +35,7 @@ struct TFakeCallbooks {
   quint16 CheckError1 = 0;
   quint16 CheckError2 = 0;
   std::string CheckedPath;
+  std::string QRZFailure;  // not empty: the search throws this
 };
 
 class TFakeQRZ : public TQRZCallLibrary {
@@ -42,6 +44,9 @@ public:
   int SearchCall(const char16_t* Call, const char16_t* Folder, const char16_t* IndexFile, char16_t* Record) override
   {
     F.QRZAsked.push_back(std::u16string(Call) + u"|" + Folder + u"|" + IndexFile);
+    if (!F.QRZFailure.empty()) {
+      throw std::runtime_error(F.QRZFailure);
+    }
     if (F.QRZRecord.empty()) {
       return 0;
     }
@@ -194,6 +199,26 @@ TEST_F(OfflineCallbooksTest, TheQRZRecordFillsWhatIsEmptyAndTheWindowShowsIt)
   EXPECT_EQ(form->CallLabel->text(), "Not in base!");
   delete form;
   EXPECT_FALSE(QRZCallbookView().ShowCall);
+}
+
+TEST_F(OfflineCallbooksTest, AFailingLibraryIsReportedWithItsCause)
+{
+  UseFakes();
+  OfflineCallbookLoaders().LoadRAC = []() -> std::unique_ptr<TRACCallLibrary> {
+    throw std::runtime_error("raccd32a.dll is damaged");
+  };
+  Enable(true);
+  EXPECT_EQ(MessageTexts(), QStringList{"Error: raccd32a.dll is damaged"});
+  EXPECT_TRUE(TestMessages().AllText().contains("Error open QRZCallbook!\r\nraccd32a.dll is damaged"));
+
+  TestMessages().Clear();
+  FFake.QRZFailure = "CALLBKC.IDX is cut off";
+  QString name;
+  QString qth;
+  FindInQRZCallbook("W1AW", name, qth);
+  EXPECT_EQ(MessageTexts(), QStringList{"Error!: CALLBKC.IDX is cut off"});
+  EXPECT_TRUE(TestMessages().AllText().contains("Error with callbook!\r\nCALLBKC.IDX is cut off"));
+  EXPECT_EQ(name + qth, "");
 }
 
 TEST_F(OfflineCallbooksTest, TheRACRecordGivesNameAndQTH)

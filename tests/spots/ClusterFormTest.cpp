@@ -486,10 +486,10 @@ TEST_F(ClusterFormTest, LocalSkimmerAsksFirstAndSelfSpotsSetTheSourceFlag)
   bool mapsRepainted = false;
   FMachine->Hooks().RefreshMaps = [&mapsRepainted] { mapsRepainted = true; };
   Form().Menu(QStringLiteral("ShowSelfSpotsMenu"))->trigger();
-  EXPECT_TRUE(SpotSources[3].FShowSelfSpotOnMap);
+  EXPECT_TRUE(SpotSources[3].Settings()->FShowSelfSpotOnMap);
   EXPECT_TRUE(mapsRepainted);
   Form().Menu(QStringLiteral("ShowSelfSpotsMenu"))->trigger();
-  EXPECT_FALSE(SpotSources[3].FShowSelfSpotOnMap);
+  EXPECT_FALSE(SpotSources[3].Settings()->FShowSelfSpotOnMap);
 }
 
 TEST_F(ClusterFormTest, TextControlsKeepFontsColoursAndWordWrapWithTheWindow)

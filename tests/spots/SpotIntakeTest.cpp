@@ -10,9 +10,12 @@
 #include "spots/SpotXML.h"
 #include "tests/spots/SpotIntakeTest.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,9 +33,9 @@ TEST(SpotRouteTest, SourceSettingStatusAndDupeHidingDecide)
   styles->AlarmStatuses[cfsiNewCountry].AlarmedSpot = true;
   styles->AlarmStatuses[cfsiNewBand].UseHighlight = true;
   PublishCountryStatusStyles(styles);
-  SpotSources[1].FGetSpotType = gstAll;
-  SpotSources[2].FGetSpotType = gstAlarmed;
-  SpotSources[3].FGetSpotType = gstAlarmedColored;
+  SetSourceSpotType(1, gstAll);
+  SetSourceSpotType(2, gstAlarmed);
+  SetSourceSpotType(3, gstAlarmedColored);
   struct TCase {
     const char* Why;
     quint8 Source;
@@ -64,7 +67,7 @@ TEST(SpotRouteTest, SourceSettingStatusAndDupeHidingDecide)
     EXPECT_EQ(route.ToGeneralStore, c.ToGeneral) << c.Why;
   }
   for (TSpotSourceData& source : SpotSources) {
-    source.FGetSpotType = gstAll;
+    source.SetSettings({});
   }
   CreateCountryStatusFonts();
 }
@@ -107,7 +110,7 @@ TEST_F(SpotIntakeTest, SolarLinesOfTheClusterStoreTheirIndices)
 TEST_F(SpotIntakeTest, StoresAndAnnouncesByRoute)
 {
   FStatus = {{"VP8LP", NewCountry}, {"DL1DUP", Dupe}};
-  SpotSources[2].FGetSpotType = gstAlarmed;
+  SetSourceSpotType(2, gstAlarmed);
   FSettings->SetHideDupeGeneralSpots(true);
   StartIntake();
   WriteSpots({IntakeSpot("K1ABC", 14025000, 1, "<tnx> & 73"), IntakeSpot("DL1DUP", 14026000, 1),
@@ -145,6 +148,42 @@ TEST_F(SpotIntakeTest, DamagedSpotFileIsMovedAsideWithOneMessage)
   EXPECT_EQ(message.Caption, QStringLiteral("Error in TReadSpotThread!"));
   EXPECT_TRUE(message.Text.contains(aside)) << message.Text.toStdString();
   EXPECT_TRUE(message.Text.contains(QStringLiteral("record 2"))) << message.Text.toStdString();
+}
+
+TEST_F(SpotIntakeTest, SourceSettingsChangeWhileTheIntakeRoutesSpots)
+{
+  constexpr int Batches = 20;
+  constexpr int PerBatch = 10;
+  constexpr int Total = Batches * PerBatch;
+  auto callOf = [](int N) { return QByteArray("K1") + char('A' + N / 26) + char('A' + N % 26) + 'A'; };
+  // Alarmed spots pass every spot type: each reaches both tables whichever
+  // settings the intake thread happens to see.
+  for (int n = 0; n < Total; ++n) {
+    FStatus[QString::fromLatin1(callOf(n))] = NewCountry;
+  }
+  StartIntake();
+  const TGetSpotType types[] = {gstAll, gstAlarmed, gstAlarmedColored};
+  int published = 0;
+  auto publish = [&] {
+    SpotSources[2].SetSettings({types[published % 3], QStringLiteral("-%1").arg(published), published % 2 == 0});
+    ++published;
+  };
+  for (int batch = 0; batch < Batches; ++batch) {
+    std::vector<TSpot> spots;
+    for (int n = batch * PerBatch; n < (batch + 1) * PerBatch; ++n) {
+      spots.push_back(IntakeSpot(callOf(n).constData(), 14000000 + quint64(n) * 1000, 2));
+    }
+    WriteSpots(spots);
+    for (int k = 0; k < 50; ++k) {
+      publish();
+    }
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(WaitForCondition(IntakeWaitMs, [&] {
+    publish();
+    return FMachine->SpotsData.Count() == Total;
+  })) << FMachine->SpotsData.Count();
+  EXPECT_EQ(FMachine->AlarmSpotsData.Count(), std::min(Total, TSpotMachine::AlarmSpotsCount));  // it keeps the newest
 }
 
 TEST_F(SpotIntakeTest, LocalSpotWaitsForTheBusyMutex)

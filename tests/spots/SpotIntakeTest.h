@@ -57,6 +57,14 @@ inline TSpot BandSpot(const char* Call, quint64 Freq, const char* Band, double A
   return spot;
 }
 
+// Publishes Type as the one setting of a source that differs from the default.
+inline void SetSourceSpotType(int Source, TGetSpotType Type)
+{
+  TSpotSourceSettings settings;
+  settings.FGetSpotType = Type;
+  SpotSources[size_t(Source)].SetSettings(settings);
+}
+
 class TSpotMachineTest : public TRuntimeFolderTest {
 protected:
   void SetUp() override
@@ -89,7 +97,7 @@ protected:
     BroadcastSettings = TBroadcastSettings();
     CreateCountryStatusFonts();
     for (TSpotSourceData& source : SpotSources) {
-      source.FGetSpotType = gstAll;
+      source.SetSettings({});
     }
     AppState = asCreated;
     TRuntimeFolderTest::TearDown();

@@ -203,6 +203,22 @@ TEST(QZTable, TextsAreCutToTheFieldSizeAtACharacterBoundary)
   EXPECT_EQ(Table.FieldByName("l")->AsString(), QString(39, 'x'));
 }
 
+TEST(QZTable, RemoveHandsAFieldBackAndAddTakesItOverAgain)
+{
+  TQZTable table;
+  MakeMultTable(table);
+  TQZFields& fields = table.Fields();
+  TQZField* bands = fields.FieldByName("Bands");
+  std::unique_ptr<TQZField> removed = fields.Remove(bands);
+  ASSERT_EQ(removed.get(), bands);
+  EXPECT_EQ(fields.Count(), 1);
+  EXPECT_EQ(fields.IndexOf(bands), -1);
+  EXPECT_EQ(fields.Remove(bands), nullptr);
+  EXPECT_EQ(fields.Add(std::move(removed)), bands);
+  EXPECT_EQ(fields.IndexOf(bands), 1);
+  EXPECT_EQ(table.RecSize(), bands->Offset() + bands->DataSize());
+}
+
 TEST(QZTable, CursorMovesAndStopsAtTheEnds)
 {
   TQZTable Table;

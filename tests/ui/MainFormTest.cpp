@@ -15,6 +15,8 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 using testing::HasSubstr;
 
 namespace {
@@ -249,6 +251,28 @@ TEST_F(MainForm, SwitchingViewsSavesTheOldViewAndRestoresTheNewOnesWindows)
   ASSERT_NE(form->FormVariable(QStringLiteral("Clock")), nullptr);
   EXPECT_EQ(form->FormVariable(QStringLiteral("Clock"))->pos(), QPoint(123, 45));
   EXPECT_EQ(ReadSetting(viewB, QStringLiteral("MainForm"), QStringLiteral("MapMenu_Checked")), QStringLiteral("True"));
+  Stop(form);
+}
+
+TEST_F(MainForm, AFailureWhileClosingAViewIsShownWithItsCause)
+{
+  const QString viewB = FData + QStringLiteral("/INI/Views/GeneralViews/B/zelqo_view.ini");
+  QDir().mkpath(QFileInfo(viewB).path());
+  auto form = Start();
+  const QString oldView = form->ViewIni()->FileName();
+  TestMessages().Clear();
+  MainFormHooks().CloseBandReviewForms = [] { throw std::runtime_error("band review window did not close"); };
+  form->MainIni()->WriteString(QStringLiteral("MainSetup"), QStringLiteral("ViewSetupFile"), QStringLiteral("B"));
+  form->ChangeView(false, false);
+  MainFormHooks().CloseBandReviewForms = nullptr;
+  const std::vector<TRecordedMessage> messages = TestMessages().Messages();
+  ASSERT_EQ(messages.size(), 1u) << TestMessages().AllText().toStdString();
+  EXPECT_EQ(messages[0].Caption, QStringLiteral("Error load view!"));
+  const std::string text = messages[0].Text.toStdString();
+  EXPECT_THAT(text, HasSubstr(("Close view: " + oldView).toStdString()));
+  EXPECT_THAT(text, HasSubstr("Exception Message:\r\nband review window did not close"));
+  // The program goes on with the new view.
+  EXPECT_EQ(form->ViewIni()->FileName(), viewB);
   Stop(form);
 }
 

@@ -50,7 +50,7 @@ TEST_F(SpotMachineFormTest, SaveSendsTheSetupOfEverySource)
   form->SaveButtonClick();
   EXPECT_EQ(FCommands, QStringList({"INIPATH=", "SETUP_TELNET=1\n-1\n\n0", "SETUP_TELNET=2\n0\n3\n0",
                                     "SETUP_TELNET=3\n-1\n\n0", "SETUP_WWWCLUSTER=0\n0\n1"}));
-  EXPECT_EQ(SpotSources[4].FGetSpotType, gstAlarmed);
+  EXPECT_EQ(SpotSources[4].Settings()->FGetSpotType, gstAlarmed);
   const std::unique_ptr<TQZIniFile> file = form->Machine().CreateMachineSetupFile();
   EXPECT_TRUE(file->ReadBool(QStringLiteral("SpotMachineForm"), QStringLiteral("Telnet2_Use"), false));
   EXPECT_EQ(file->ReadString(QStringLiteral("SpotMachineForm"), QStringLiteral("Telnet2_LoginSuffix"), QString()),

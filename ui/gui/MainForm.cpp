@@ -137,6 +137,14 @@ QString BackupFileName(const QString& Folder, const QString& Base, const QString
   return MakeDatedFileName(prefix + QStringLiteral("_"), Ext, true) + Ext;
 }
 
+// What failed with a view file: the step, the last start-up report and the
+// exception's own message.
+QString ViewErrorText(const QString& Step, const QString& File, const std::exception& Error)
+{
+  return Step + File + QStringLiteral("\n\r") + QStringLiteral("Last info: ") + LastStartupReport() +
+         QStringLiteral("\r\n\r\nException Message:\r\n") + QString::fromStdString(Error.what());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- start-up
@@ -1120,9 +1128,7 @@ bool TMainForm::ChangeView(bool ReopenView, bool StopExtProg)
     RestoreView();
     applied = true;
   } catch (const std::exception& E) {
-    MSG(QStringLiteral("Error load view: ") + file + QStringLiteral("\n\r") + QStringLiteral("Last info: ") +
-            LastStartupReport() + QStringLiteral("\r\n\r\nException Message:\r\n") + QString::fromStdString(E.what()),
-        QStringLiteral("Error load view!"));
+    MSG(ViewErrorText(QStringLiteral("Error load view: "), file, E), QStringLiteral("Error load view!"));
   }
   HideWaitForm();
   return applied;
@@ -1259,9 +1265,7 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
     SaveViewFile();
     RestoreDefaultPropValues(this, MainFormPropList());
   } catch (const std::exception& E) {
-    MSG(QStringLiteral("Close view: ") + FViewIni->FileName() + QStringLiteral("\n\r") + QStringLiteral("Last info: ") +
-            LastStartupReport(),
-        QStringLiteral("Error load view!"));
+    MSG(ViewErrorText(QStringLiteral("Close view: "), FViewIni->FileName(), E), QStringLiteral("Error load view!"));
   }
   HideWaitForm();
 }
