@@ -2,6 +2,7 @@
 
 #include "Utils/ColorFontText.h"
 #include "Utils/PropertyPersistence.h"
+#include "controls/EditQZLogic.h"
 #include "controls/Rounding.h"
 
 #include <QApplication>
@@ -16,33 +17,6 @@
 
 namespace {
 
-// Cuts S into pieces at CR LF, lone CR or lone LF. A break at the very end
-// gives no empty last piece; EndsWithBreak tells about it instead.
-QStringList SplitPieces(const QString& S, bool& EndsWithBreak)
-{
-  QStringList pieces;
-  EndsWithBreak = false;
-  qsizetype start = 0;
-  const qsizetype size = S.size();
-  for (qsizetype i = 0; i < size; ++i) {
-    const QChar c = S[i];
-    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-      continue;
-    }
-    pieces.append(S.mid(start, i - start));
-    if (c == QLatin1Char('\r') && i + 1 < size && S[i + 1] == QLatin1Char('\n')) {
-      ++i;
-    }
-    start = i + 1;
-  }
-  if (start < size) {
-    pieces.append(S.mid(start));
-  } else if (size > 0) {
-    EndsWithBreak = true;
-  }
-  return pieces;
-}
-
 TFontStyles StylesOf(const QFont& Font)
 {
   TFontStyles styles = 0;
@@ -51,12 +25,6 @@ TFontStyles StylesOf(const QFont& Font)
   styles |= Font.underline() ? fsUnderline : 0;
   styles |= Font.strikeOut() ? fsStrikeOut : 0;
   return styles;
-}
-
-bool IsWordDelimiter(QChar C)
-{
-  return C == QLatin1Char(' ') || C == QLatin1Char('"') || C == QLatin1Char('\'') || C == QLatin1Char(',') ||
-         C == QLatin1Char(';');
 }
 
 }  // namespace
@@ -243,7 +211,7 @@ void TEditQZ::InsertLine(int LineIndex, const QString& S)
     Line(LineIndex - 1).LineBreak = true;
   }
   bool endsWithBreak = false;
-  const QStringList pieces = SplitPieces(S, endsWithBreak);
+  const QStringList pieces = SplitTextPieces(S, endsWithBreak);
   const int room = FMaxLength > 0 ? FMaxLength : INT_MAX;
   int y = LineIndex;
   if (S.isEmpty()) {
@@ -257,7 +225,7 @@ void TEditQZ::InsertLine(int LineIndex, const QString& S)
     list.InsertNewLine(y++, true);
   }
   if (FWordWrap && TextWidth() > 0) {
-    WrapLines(LineIndex, y - 1);
+    WrapTextLines(*FStringListAttr, LineIndex, y - 1, TextWidth());
   }
   EndUpdate();
 }
@@ -356,9 +324,9 @@ void TEditQZ::RelayParagraph(int StartLine, int LastWritten, TCaretCoord& Target
   // The caret target is kept as an offset from the paragraph's start, which
   // re-wrapping does not move.
   const int offset = list.XYToTextPos(Target.Char, Target.Line, first);
-  JoinParagraph(StartLine);
+  JoinTextParagraph(*FStringListAttr, StartLine);
   const int last = end <= LastWritten ? LastWritten - (end - first) : first;
-  WrapLines(first, last);
+  WrapTextLines(*FStringListAttr, first, last, TextWidth());
   list.TextPosToXY(offset, Target.Char, Target.Line, first);
 }
 
@@ -375,7 +343,7 @@ void TEditQZ::InsertString(const QString& S, int StartX, int StartY, int EndX, i
   }
   list.DeleteChars(StartY, StartX, EndY, EndX);
   bool endsWithBreak = false;
-  const QStringList pieces = SplitPieces(S, endsWithBreak);
+  const QStringList pieces = SplitTextPieces(S, endsWithBreak);
   TCaretCoord target{StartX, StartY};
   int lastWritten = StartY;
   if (!pieces.isEmpty()) {
@@ -938,10 +906,10 @@ void TEditQZ::SetWordWrap(bool Value)
   if (FWordWrap) {
     FOffsetX = 0;
     if (TextWidth() > 0) {
-      WrapLines(0, LastLine());
+      WrapTextLines(*FStringListAttr, 0, LastLine(), TextWidth());
     }
   } else {
-    JoinAll();
+    JoinAllTextLines(*FStringListAttr);
   }
   TCaretCoord position;
   FStringListAttr->TextPosToXY(caret, position.Char, position.Line);
@@ -1101,15 +1069,7 @@ QString TEditQZ::WordAtXY(int X, int Y, int& Xb, int& Xe, bool Select)
   if (!line || line->Count() == 0 || X < 0 || X > line->Count()) {
     return QString();
   }
-  const TCharsArray& items = line->Items();
-  Xe = X;
-  Xb = X + 1;
-  for (int i = X; i < line->Count() && !IsWordDelimiter(items[i]->C); ++i) {
-    Xe = i + 1;
-  }
-  for (int i = X - 1; i >= 0 && !IsWordDelimiter(items[i]->C); --i) {
-    Xb = i + 1;
-  }
+  FindWordBounds(*line, X, Xb, Xe);
   if (Select) {
     BeginUpdate();
     SetSelection(Xb - 1, Y, Xe, Y);
@@ -1185,54 +1145,6 @@ void TEditQZ::ActivateEdit()
     setFocus(Qt::OtherFocusReason);
     update();
   });
-}
-
-// ------------------------------------------------------------------ word wrap
-
-int TEditQZ::WrapFrom(int LineIndex)
-{
-  const int width = TextWidth();
-  while (LineIndex < FStringListAttr->Count()) {
-    TCharAttrArray& line = Line(LineIndex);
-    // A line keeps at least one character, so that a character wider than
-    // the window cannot make the wrap run forever.
-    const int position = std::max(line.GetWrapPos(width), 1);
-    if (position >= line.Count()) {
-      break;
-    }
-    FStringListAttr->InsertLine(LineIndex + 1, line.Split(position, false));
-    ++LineIndex;
-  }
-  return LineIndex + 1;
-}
-
-void TEditQZ::WrapLines(int From, int To)
-{
-  while (From <= To) {
-    const int before = FStringListAttr->Count();
-    const int next = WrapFrom(From);
-    To += FStringListAttr->Count() - before;
-    From = next;
-  }
-}
-
-int TEditQZ::JoinParagraph(int LineIndex)
-{
-  while (LineIndex < LastLine() && !Line(LineIndex).LineBreak) {
-    FStringListAttr->AddNextString(LineIndex);
-  }
-  while (LineIndex > 0 && !Line(LineIndex - 1).LineBreak) {
-    FStringListAttr->AddNextString(LineIndex - 1);
-    --LineIndex;
-  }
-  return LineIndex;
-}
-
-void TEditQZ::JoinAll()
-{
-  for (int i = 0; i < FStringListAttr->Count(); ++i) {
-    i = JoinParagraph(i);
-  }
 }
 
 // --------------------------------------------------------------- scroll bars
@@ -1366,8 +1278,8 @@ void TEditQZ::resizeEvent(QResizeEvent* Event)
   const int selStart = SelStart();
   const int selEnd = SelEnd();
   if (FWordWrap && TextWidth() > 0) {
-    JoinAll();
-    WrapLines(0, LastLine());
+    JoinAllTextLines(*FStringListAttr);
+    WrapTextLines(*FStringListAttr, 0, LastLine(), TextWidth());
   }
   SetTextPosition(caret);
   if (selected) {
@@ -1525,12 +1437,11 @@ void RegisterEditQZProperties()
                              edit->SetFontColor(ColorToQColor(font.Color));
                              return true;
                            }});
-  RegisterVirtualProperty({&TEditQZ::staticMetaObject, QStringLiteral("Color"), pkInteger,
-                           [](const QObject* Object) {
-                             return QVariant(int(QColorToColor(static_cast<const TEditQZ*>(Object)->Color())));
-                           },
-                           [](QObject* Object, const QVariant& Value) {
-                             static_cast<TEditQZ*>(Object)->SetColor(ColorToQColor(TColor(Value.toInt())));
-                             return true;
-                           }});
+  RegisterVirtualProperty(
+      {&TEditQZ::staticMetaObject, QStringLiteral("Color"), pkInteger,
+       [](const QObject* Object) { return QVariant(int(QColorToColor(static_cast<const TEditQZ*>(Object)->Color()))); },
+       [](QObject* Object, const QVariant& Value) {
+         static_cast<TEditQZ*>(Object)->SetColor(ColorToQColor(TColor(Value.toInt())));
+         return true;
+       }});
 }

@@ -232,10 +232,6 @@ private:
 
   // Word wrap.
   int TextWidth() const;
-  int WrapFrom(int LineIndex);
-  void WrapLines(int From, int To);
-  int JoinParagraph(int LineIndex);
-  void JoinAll();
   void SplitLongLines();
 
   // Display.

@@ -10,22 +10,19 @@
 #include "controls/gui/EditQZ.h"
 #include "platform/DateTime.h"
 #include "refdata/MapOverlay.h"
+#include "spots/ClusterMenus.h"
 #include "spots/DXCCHintHook.h"
 #include "spots/SpotMachine.h"
 #include "spots/SpotSources.h"
-#include "spots/gui/BandReviewForm.h"
 #include "spots/gui/FavoriteSpotsModel.h"
-#include "spots/gui/ScriptTableForm.h"
 #include "spots/gui/SetBandFilterForm.h"
 #include "spots/gui/SingleFormRegistry.h"
 #include "spots/gui/SpotGridView.h"
 #include "spots/gui/SpotGridsGui.h"
-#include "spots/gui/TelnetAddressForm.h"
 #include "spots/gui/TelnetForm.h"
 #include "station/MacroSettings.h"
 #include "station/Trx.h"
 #include "station/gui/MacrosSetupForm.h"
-#include "tables/VolgaTable.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -33,7 +30,6 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,70 +46,10 @@ namespace {
 
 TClusterForm* GClusterForm = nullptr;
 
-const QString FormSection = QStringLiteral("ClusterForm");
+const QString FormSection = QString::fromLatin1(ClusterFormSection);
 const QString SetupSection = QStringLiteral("ClusterSetup");
 
 enum TPageTag { ptFavorites = 0, ptTelnet1 = 1, ptWebCluster = 4, ptText = -1 };
-
-std::vector<TSpotGridModel::TColumn> SpotColumns(bool Alarms)
-{
-  std::vector<TSpotGridModel::TColumn> columns = {
-      {QStringLiteral("DXCall"), QStringLiteral("DXCall")}, {QStringLiteral("DateTimeSpot"), QStringLiteral("Time")},
-      {QStringLiteral("Freq"), QStringLiteral("Freq")},     {QStringLiteral("SpotterCall"), QStringLiteral("Spotter")},
-      {QStringLiteral("Info"), QStringLiteral("Info")},
-  };
-  const std::vector<TSpotGridModel::TColumn> flags = {{QStringLiteral("LoTWUser"), QStringLiteral("L")},
-                                                      {QStringLiteral("eQSLUser"), QStringLiteral("E")},
-                                                      {QStringLiteral("HamlogUser"), QStringLiteral("H")}};
-  const TSpotGridModel::TColumn mode{QStringLiteral("Mode"), QStringLiteral("Mode")};
-  if (Alarms) {
-    columns.push_back(mode);
-    columns.push_back(flags[1]);
-    columns.push_back(flags[0]);
-    columns.push_back(flags[2]);
-  } else {
-    columns.insert(columns.end(), flags.begin(), flags.end());
-    columns.push_back(mode);
-  }
-  for (const char* field : {"IOTA", "Country", "BandADIF", "BandName"}) {
-    columns.push_back({QLatin1String(field), QLatin1String(field)});
-  }
-  return columns;
-}
-
-// The menu items whose ticks are kept in the view settings: name, caption,
-// default tick.
-struct TCheckItem {
-  const char* Name;
-  const char* Caption;
-  bool Default;
-};
-const TCheckItem SpotCheckItems[] = {
-    {"ShowOnlyColoredSpotsMenu", "Show only Colored spots", false},
-    {"HighlightSpotsOnFreqMenu", "Highlight spots on freq", true},
-    {"HighlightCallMenu", "Highlight callsign cell only", false},
-    {"UseGridFontForSpotsMenu", "Use table font size for highlighted spots", false},
-    {"StopDisplaySpotsMenu", "Stop display spots", false},
-    {"DoubleClickMenu", "Use double click for insert spots", false},
-    {"CallInsertOnlyMenu", "Click DXCall - insert call to QSOEntry without change freq", false},
-    {"RightClickMenu", "Right click DXCall - open browser", false},
-    {"InsertInfoFromSpotMenu", "Insert info from Spot to log", false},
-    {"ClearSplitFreqSpotMenu", "Clear split after spot click", false},
-    {"AutoChangeBandMenu", "Auto change bands spots", false},
-    {"HightlightDXCallsMenu", "Highlight DX calls in telnet text", true},
-    {"ShowHintsMenu", "Show hints", true},
-    {"ShowWkdCfmHintsMenu", "Show Wkd/Cfm hints", false},
-    {"CountryNameMenu", "Show country name", false},
-    {"InfoWordWrapMenu", "Word wrap Info", false},
-    {"ShowVerticalScrollbarMenu", "Show vertical scrollbar", true},
-    {"ShowHorizontalScrollbarMenu", "Show horizontal scrollbar", true},
-    {"RestoreScrollAfterLossFocusMenu", "Restore scrolling after losing focus", false},
-    {"ShowSpotsOnMapsMenu", "Show spots on maps", false},
-    {"HideButtonsMenu", "Hide buttons", false},
-    {"FavoriteSpotBandsModesFilterMenu", "Set filter", false},
-    {"GroupByBandMenu", "Group by Band", false},
-    {"GroupByBandAlarmsMenu", "Group by Band", false},
-};
 
 QToolButton* NewBandButton(const TClusterBandButton& Band, bool Favorite, QWidget* Parent)
 {
@@ -140,17 +76,24 @@ QString BandNameOf(const QToolButton* Button)
   return Button->objectName().section(u'_', 1);
 }
 
-// The page (1-3) a macro button belongs to, from its name: "Button5_2" is on
-// page 2, "Button5" on page 1.
 int MacroButtonPage(const TColorButtonQZ* Button)
 {
-  const QString name = Button->objectName();
-  return name.contains(QStringLiteral("_3")) ? 3 : name.contains(QStringLiteral("_2")) ? 2 : 1;
+  return ClusterMacroButtonPage(Button->objectName());
 }
 
 QString MacroIdent(const TColorButtonQZ* Button)
 {
-  return QStringLiteral("F") + QString::number(Button->property("Tag").toInt());
+  return ClusterMacroIdent(Button->property("Tag").toInt());
+}
+
+// The table columns of the grid model.
+std::vector<TSpotGridModel::TColumn> SpotColumns(bool Alarms)
+{
+  std::vector<TSpotGridModel::TColumn> columns;
+  for (const TClusterColumn& column : ClusterSpotColumns(Alarms)) {
+    columns.push_back({column.Field, column.Title});
+  }
+  return columns;
 }
 
 TTelnetMacroValues CurrentMacroValues()
@@ -165,29 +108,9 @@ TTelnetMacroValues CurrentMacroValues()
   return values;
 }
 
-// The fonts and colours of the five text controls, kept with the window.
-const QStringList& StateProperties()
-{
-  static const QStringList props = [] {
-    QStringList list;
-    for (const char* memo : {"TelnetMemo", "Telnet2Memo", "Telnet3Memo", "AnnounceMemo", "MessagesMemo"}) {
-      list << QLatin1String(memo) + QStringLiteral(".Font") << QLatin1String(memo) + QStringLiteral(".Color");
-    }
-    return list;
-  }();
-  return props;
-}
-
 // The word-wrap ticks of the text controls: the telnet menu's one for the
 // three telnet pages, and the announce and messages menus' own.
 const char* const WordWrapItems[] = {"WordWrapMenu", "WordWrapMenu2", "WordWrapMenu3"};
-
-// A menu caption without its accelerator marks, for comparing with a
-// button's caption.
-QString WithoutAccelerators(QString Caption)
-{
-  return Caption.remove(u'&').toUpper();
-}
 
 }  // namespace
 
@@ -222,13 +145,13 @@ TClusterForm::TClusterForm(TClusterFormContext Context, QWidget* Parent)
   RefreshAlarmSpotTable(true);
   RefreshFavoriteSpots();
   resize(720, 420);
-  SaveRestoreFormState(this, FContext.ViewIni, fsaCreate, StateProperties());
+  SaveRestoreFormState(this, FContext.ViewIni, fsaCreate, ClusterStateProperties());
 }
 
 TClusterForm::~TClusterForm()
 {
   RemoveMacroButtonWindow(FMacroButtonWindow);
-  SaveRestoreFormState(this, FContext.ViewIni, fsaDestroy, StateProperties());
+  SaveRestoreFormState(this, FContext.ViewIni, fsaDestroy, ClusterStateProperties());
   WriteSettings();
   if (GClusterForm == this) {
     GClusterForm = nullptr;
@@ -481,200 +404,6 @@ void TClusterForm::LayoutMacroPanel(int Connection)
   }
 }
 
-QAction* TClusterForm::AddMenu(QMenu* Menu, const QString& Name, const QString& Caption, bool Checkable, bool Checked)
-{
-  QAction* action = Menu->addAction(Caption);
-  action->setObjectName(Name);
-  action->setCheckable(Checkable);
-  action->setChecked(Checked);
-  FMenus.insert(Name, action);
-  return action;
-}
-
-void TClusterForm::CreateMenus()
-{
-  MainPopupMenu = new QMenu(this);
-  AddMenu(MainPopupMenu, QStringLiteral("DeleteSpotMenu"), QStringLiteral("Delete spot: "));
-  AddMenu(MainPopupMenu, QStringLiteral("ClearSpotsMenu"), QStringLiteral("Clear spots table"));
-  QMenu* sortBy = MainPopupMenu->addMenu(QStringLiteral("Sort by"));
-  const std::pair<const char*, const char*> sorts[] = {{"Time spot", "DateTimeOfGet"},
-                                                       {"DX call", "DXCall"},
-                                                       {"Freq", "Freq"},
-                                                       {"Spotter call", "SpotterCall"},
-                                                       {"Info", "Info"}};
-  for (const auto& [caption, field] : sorts) {
-    QAction* item = AddMenu(sortBy, QStringLiteral("SortBy") + QLatin1String(field), QLatin1String(caption));
-    const QString sortField = QLatin1String(field);
-    connect(item, &QAction::triggered, this, [this, sortField] { RebuildSpotGrid(ClusterGrid, sortField, true); });
-  }
-  MainPopupMenu->addSeparator();
-  for (const TCheckItem& item : SpotCheckItems) {
-    AddMenu(MainPopupMenu, QLatin1String(item.Name), QLatin1String(item.Caption), true, item.Default);
-  }
-  QMenu* visible = MainPopupMenu->addMenu(QStringLiteral("Set visible buttons"));
-  visible->menuAction()->setObjectName(QStringLiteral("SetVisibleButtonsMenu"));
-  for (const TClusterBandButton& band : ClusterBandButtons()) {
-    const QString name = QStringLiteral("ButtonVisibleMenu_") + QLatin1String(band.Name);
-    QAction* item = AddMenu(visible, name, QLatin1String(band.Caption), true, true);
-    connect(item, &QAction::triggered, this, [this, name](bool On) {
-      if (FContext.ViewIni != nullptr) {
-        FContext.ViewIni->WriteBool(QStringLiteral("ClusterButtonsVisible"), name, On);
-      }
-      ApplyVisibleButtons();
-    });
-  }
-  connect(Menu(QStringLiteral("HideButtonsMenu")), &QAction::triggered, this, [this] { ApplyVisibleButtons(); });
-  AddMenu(MainPopupMenu, QStringLiteral("ResendTCIMenu"), QStringLiteral("Resend all spots via TCI"));
-  AddMenu(MainPopupMenu, QStringLiteral("SetupMenu"), QStringLiteral("Setup"))->setEnabled(bool(FContext.ShowSettings));
-  AddMenu(MainPopupMenu, QStringLiteral("SetupSpotMachineMenu"), QStringLiteral("Setup spot machine"))
-      ->setEnabled(bool(FContext.ShowSpotMachine));
-  AddMenu(MainPopupMenu, QStringLiteral("SpotterCollectorSpotsMenu"), QStringLiteral("Spotter Collector"));
-  ButtonMacrosMenu = MainPopupMenu->addMenu(QStringLiteral("Button macros"));
-  ButtonMacrosMenu->setObjectName(QStringLiteral("ButtonMacrosMenu"));
-  connect(MainPopupMenu, &QMenu::aboutToShow, this, [this] {
-    ButtonMacrosMenu->menuAction()->setVisible(ActiveTelnetConnection() > 0);
-    FillButtonMacrosMenu();
-  });
-  // The set-filter item belongs to the favourites menu, the alarms' grouping
-  // to the alarms menu.
-  MainPopupMenu->removeAction(Menu(QStringLiteral("FavoriteSpotBandsModesFilterMenu")));
-  MainPopupMenu->removeAction(Menu(QStringLiteral("GroupByBandAlarmsMenu")));
-
-  AlarmsPopupMenu = new QMenu(this);
-  AddMenu(AlarmsPopupMenu, QStringLiteral("DeleteAlarmSpotMenu"), QStringLiteral("Delete spot: "));
-  AddMenu(AlarmsPopupMenu, QStringLiteral("ClearAlarmsMenu"), QStringLiteral("Clear Alarms Table"));
-  AddMenu(AlarmsPopupMenu, QStringLiteral("DeleteNotAlarmedMenu"), QStringLiteral("Delete not alarmed spots"));
-  AlarmsPopupMenu->addAction(Menu(QStringLiteral("GroupByBandAlarmsMenu")));
-  AddMenu(AlarmsPopupMenu, QStringLiteral("SetupAlarmsMenu"), QStringLiteral("Setup for alarms"))
-      ->setEnabled(bool(FContext.ShowSettings));
-
-  FavoriteSpotsPopupMenu = new QMenu(this);
-  AddMenu(FavoriteSpotsPopupMenu, QStringLiteral("DeleteFavoriteSpotMenu"), QStringLiteral("Delete spot"));
-  AddMenu(FavoriteSpotsPopupMenu, QStringLiteral("DeleteAllFavoriteSpotsMenu"), QStringLiteral("Delete All Spots"));
-  QAction* setFilter = Menu(QStringLiteral("FavoriteSpotBandsModesFilterMenu"));
-  FavoriteSpotsPopupMenu->addAction(setFilter);
-  AddMenu(FavoriteSpotsPopupMenu, QStringLiteral("ClearFavoriteFilterMenu"), QStringLiteral("Clear filter"));
-
-  const auto onClick = [this](const char* Name, auto Slot) {
-    connect(Menu(QLatin1String(Name)), &QAction::triggered, this, Slot);
-  };
-  onClick("DeleteSpotMenu", [this] {
-    if (FContext.Machine != nullptr) {
-      FContext.Machine->DeleteFromSpots(DeleteSpot_Call, DeleteSpot_Freq);
-    }
-    SetStopScrollSpots_All(false);
-  });
-  onClick("DeleteAlarmSpotMenu", [this] {
-    if (FContext.Machine != nullptr) {
-      FContext.Machine->DeleteFromAlarmSpots(DeleteSpot_Call, DeleteSpot_Freq);
-    }
-    SetStopScrollSpots_Alarm(false);
-  });
-  onClick("ClearSpotsMenu", [this] {
-    if (FContext.Machine != nullptr) {
-      FContext.Machine->ClearSpots();
-    }
-    SetStopScrollSpots_All(false);
-  });
-  onClick("ClearAlarmsMenu", [this] {
-    if (FContext.Machine != nullptr) {
-      FContext.Machine->ClearAlarmSpots();
-    }
-    SetStopScrollSpots_Alarm(false);
-  });
-  onClick("DeleteNotAlarmedMenu", [this] { DeleteNotAlarmedSpots(); });
-  onClick("ShowOnlyColoredSpotsMenu", [this](bool On) {
-    OnlyColoredButton->setChecked(On);
-    RefreshSpotTable(true);
-  });
-  onClick("HighlightSpotsOnFreqMenu", [this](bool On) {
-    SpotGridSwitches().HighlightOnFreq = On;
-    ClusterGrid->viewport()->update();
-  });
-  onClick("HighlightCallMenu", [this](bool On) {
-    SpotGridSwitches().HighlightCallOnly = On;
-    ClusterGrid->viewport()->update();
-  });
-  onClick("UseGridFontForSpotsMenu", [this](bool On) {
-    SpotGridSwitches().UseTableFontSize = On;
-    MeasureSpotRows(ClusterGrid);
-    MeasureSpotRows(AlarmSpotsGrid);
-    for (TBandReviewForm* form : BandReviewForms()) {
-      MeasureSpotRows(form->View()->Grid);
-    }
-    ClusterGrid->viewport()->update();
-  });
-  onClick("StopDisplaySpotsMenu", [this](bool On) {
-    if (FContext.Machine != nullptr) {
-      FContext.Machine->SetShowSpotOnWindows(!On);
-    }
-  });
-  onClick("RightClickMenu", [this] { ToggleRightClickMenu(); });
-  onClick("ShowSpotsOnMapsMenu", [this] { RefreshSpotTable(true); });
-  for (const char* name :
-       {"CountryNameMenu", "InfoWordWrapMenu", "ShowVerticalScrollbarMenu", "ShowHorizontalScrollbarMenu"}) {
-    onClick(name, [this] { ApplyGridDisplayChecks(); });
-  }
-  onClick("GroupByBandMenu", [this] { GroupByBand(ClusterGrid); });
-  onClick("GroupByBandAlarmsMenu", [this] { GroupByBand(AlarmSpotsGrid); });
-  onClick("SetupMenu", [this] { FContext.ShowSettings(); });
-  onClick("SetupAlarmsMenu", [this] { FContext.ShowSettings(); });
-  onClick("SpotterCollectorSpotsMenu", [this] {
-    if (FContext.Machine != nullptr) {
-      FContext.Machine->ShowSpotterCollector();
-    }
-  });
-  for (const char* name : {"DoubleClickMenu", "InsertInfoFromSpotMenu", "ClearSplitFreqSpotMenu"}) {
-    const QString key = QLatin1String(name) + QStringLiteral("_Checked");
-    onClick(name, [this, key](bool On) {
-      if (FContext.ViewIni != nullptr) {
-        FContext.ViewIni->WriteBool(FormSection, key, On);
-      }
-    });
-  }
-  onClick("ResendTCIMenu", [this] { ResendSpotsViaTCI(); });
-  onClick("SetupSpotMachineMenu", [this] { FContext.ShowSpotMachine(); });
-  onClick("DeleteFavoriteSpotMenu", [this] {
-    const QModelIndex current = FavoriteSpotsGrid->currentIndex();
-    if (FContext.Favorites != nullptr && current.isValid()) {
-      const TFavoriteSpot& spot = FavoriteSpotsTable->Rows()[size_t(current.row())];
-      DeleteFavoriteSpot(*FContext.Favorites, spot.Call, spot.Freq);
-      RefreshFavoriteSpots();
-    }
-  });
-  onClick("DeleteAllFavoriteSpotsMenu", [this] {
-    if (FContext.Favorites != nullptr) {
-      FContext.Favorites->EmptyTable();
-      RefreshFavoriteSpots();
-    }
-  });
-  AddGridMenus(MainPopupMenu, ClusterGrid, QStringLiteral("Cluster"), true);
-  AddGridMenus(AlarmsPopupMenu, AlarmSpotsGrid, QStringLiteral("Alarms"), true);
-  AddGridMenus(FavoriteSpotsPopupMenu, FavoriteSpotsGrid, QStringLiteral("Favorite"), false);
-  disconnect(setFilter, nullptr, this, nullptr);
-  setFilter->setCheckable(false);
-  onClick("FavoriteSpotBandsModesFilterMenu", [this] { SetFilterMenuClick(); });
-  onClick("ClearFavoriteFilterMenu", [this] { ClearFilterMenuClick(); });
-}
-
-void TClusterForm::AddGridMenus(QMenu* Menu, QTableView* Grid, const QString& Prefix, bool EvenRow)
-{
-  Menu->addSeparator();
-  const TClusterGridServices& services = FContext.Grids;
-  const auto add = [this, Menu, Grid, &Prefix](const char* Name, const char* Caption,
-                                               const std::function<void(QTableView&)>& Service) {
-    QAction* action = AddMenu(Menu, Prefix + QLatin1String(Name), QLatin1String(Caption));
-    action->setEnabled(bool(Service));
-    connect(action, &QAction::triggered, this, [Service, Grid] { Service(*Grid); });
-  };
-  add("SetupColumnsMenu", "Setup columns", services.SetupColumns);
-  add("SetFontMenu", "Set font for grid", services.ChooseFont);
-  add("SetColorMenu", "Set color for grid", services.ChooseColor);
-  if (EvenRow) {
-    add("SetEvenRowColorMenu", "Set color for even row", services.ChooseEvenRowColor);
-  }
-}
-
 // ---- Settings
 
 bool TClusterForm::Checked(const QString& Name) const
@@ -692,9 +421,8 @@ void TClusterForm::ReadSettings()
     ClusterSortASC = view->ReadBool(FormSection, QStringLiteral("ClusterSortASC"), true);
     FavoriteSortASC = view->ReadBool(FormSection, QStringLiteral("FavoriteSortASC"), true);
     AlarmSortASC = view->ReadBool(FormSection, QStringLiteral("AlarmSortASC"), true);
-    for (const TCheckItem& item : SpotCheckItems) {
-      const QString key = QLatin1String(item.Name) + QStringLiteral("_Checked");
-      Menu(QLatin1String(item.Name))->setChecked(view->ReadBool(FormSection, key, item.Default));
+    for (const TClusterMenuRow& item : ClusterKeptCheckItems()) {
+      Menu(item.Name)->setChecked(view->ReadBool(FormSection, item.Name + QStringLiteral("_Checked"), item.Default));
     }
     PageControl->setCurrentIndex(view->ReadInteger(FormSection, QStringLiteral("PageControl_TabIndex"), 0));
     for (const TClusterBandButton& band : ClusterBandButtons()) {
@@ -762,9 +490,8 @@ void TClusterForm::WriteSettings()
   view->WriteString(FormSection, QStringLiteral("AlarmSortField"), AlarmSortField);
   view->WriteBool(FormSection, QStringLiteral("AlarmSortASC"), AlarmSortASC);
   view->WriteInteger(FormSection, QStringLiteral("PageControl_TabIndex"), PageControl->currentIndex());
-  for (const TCheckItem& item : SpotCheckItems) {
-    view->WriteBool(FormSection, QLatin1String(item.Name) + QStringLiteral("_Checked"),
-                    Checked(QLatin1String(item.Name)));
+  for (const TClusterMenuRow& item : ClusterKeptCheckItems()) {
+    view->WriteBool(FormSection, item.Name + QStringLiteral("_Checked"), Checked(item.Name));
   }
   WriteWordWraps();
 }
@@ -1265,45 +992,6 @@ bool TClusterForm::OpenCallInBrowser(QTableView* Grid, const QModelIndex& Index)
   return true;
 }
 
-void TClusterForm::ToggleRightClickMenu()
-{
-  QAction* item = Menu(QStringLiteral("RightClickMenu"));
-  if (item->isChecked() && FContext.ViewIni != nullptr) {
-    bool ok = false;
-    const QString current =
-        FContext.ViewIni->ReadString(FormSection, QStringLiteral("RightClickAddress"), DefaultRightClickAddress);
-    const QString address = QInputDialog::getText(this, QStringLiteral("Input site address"), QStringLiteral("Address"),
-                                                  QLineEdit::Normal, current, &ok);
-    if (ok) {
-      FContext.ViewIni->WriteString(FormSection, QStringLiteral("RightClickAddress"), address);
-    }
-  }
-  if (FContext.ViewIni != nullptr) {
-    FContext.ViewIni->WriteBool(FormSection, QStringLiteral("RightClickMenu_Checked"), item->isChecked());
-  }
-}
-
-void TClusterForm::PopupMenuFor(QTableView* Grid, const QPoint& At)
-{
-  if (FSkipPopupMenu) {
-    FSkipPopupMenu = false;
-    return;
-  }
-  QMenu* menu = Grid == ClusterGrid ? MainPopupMenu : Grid == AlarmSpotsGrid ? AlarmsPopupMenu : FavoriteSpotsPopupMenu;
-  if (Grid != FavoriteSpotsGrid) {
-    const QModelIndex current = Grid->indexAt(At);
-    const auto* model = static_cast<const TSpotTableModel*>(Grid->model());
-    DeleteSpot_Call = model->FieldValue(current.row(), QStringLiteral("DXCall")).toString();
-    DeleteSpot_Freq = model->FieldValue(current.row(), QStringLiteral("Freq")).toULongLong();
-    const QString caption = QStringLiteral("Delete spot: ") + DeleteSpot_Call + QStringLiteral(" on ") +
-                            QString::number(DeleteSpot_Freq / 1000.0, 'f', 1);
-    Menu(Grid == ClusterGrid ? QStringLiteral("DeleteSpotMenu") : QStringLiteral("DeleteAlarmSpotMenu"))
-        ->setText(caption);
-  }
-  Menu(QStringLiteral("ResendTCIMenu"))->setVisible(FContext.RadioOnTCI && FContext.RadioOnTCI());
-  menu->popup(Grid->viewport()->mapToGlobal(At));
-}
-
 void TClusterForm::DeleteGridRow(QTableView* Grid, int Row)
 {
   if (FContext.Machine == nullptr) {
@@ -1419,20 +1107,10 @@ void TClusterForm::MacroButtonRightClick(TColorButtonQZ* Button)
   SetMacrosButtonCaption(0);
 }
 
-void TClusterForm::FillButtonMacrosMenu()
-{
-  ButtonMacrosMenu->clear();
-  for (const TColorButtonQZ* button : MacroButtons[0]) {
-    const QString caption = button->text();
-    connect(ButtonMacrosMenu->addAction(caption), &QAction::triggered, this,
-            [this, caption] { ButtonMacrosClick(caption); });
-  }
-}
-
 bool TClusterForm::ButtonMacrosClick(const QString& Caption)
 {
   for (TColorButtonQZ* button : MacroButtons[0]) {
-    if (WithoutAccelerators(button->text()) == WithoutAccelerators(Caption)) {
+    if (SameMacroCaption(button->text(), Caption)) {
       MacroButtonClick(button);
       return true;
     }
@@ -1441,152 +1119,6 @@ bool TClusterForm::ButtonMacrosClick(const QString& Caption)
 }
 
 // ---- Telnet pop-up menu
-
-void TClusterForm::CreateTelnetPopupMenu()
-{
-  TelnetPopupMenu = new QMenu(this);
-  TelnetPopupMenu->setObjectName(QStringLiteral("TelnetPopupMenu"));
-  const auto item = [this](QMenu* Menu, const char* Name, const char* Caption, auto Slot) {
-    QAction* action = AddMenu(Menu, QLatin1String(Name), QLatin1String(Caption));
-    connect(action, &QAction::triggered, this, Slot);
-    return action;
-  };
-  const auto toMachine = [this](auto Call) {
-    return [this, Call] {
-      if (FContext.Machine != nullptr && ActiveTelnetConnection() > 0) {
-        Call(*FContext.Machine, ActiveTelnetConnection());
-      }
-    };
-  };
-  item(TelnetPopupMenu, "TelnetConnectMenu", "Connect", toMachine([](TSpotMachine& M, int N) { M.Connect(N); }));
-  item(TelnetPopupMenu, "TelnetDisconnectMenu", "Disconnect",
-       toMachine([](TSpotMachine& M, int N) { M.Disconnect(N); }));
-  item(TelnetPopupMenu, "SpotterCollectorMenu", "Spotter Collector",
-       toMachine([](TSpotMachine& M, int) { M.ShowSpotterCollector(); }));
-  item(TelnetPopupMenu, "SendSpotViaTelnetMenu", "Send spot via Telnet", [this] {
-    if (ActiveTelnetConnection() > 0) {
-      FContext.SendSpotVia(ActiveTelnetConnection());
-    }
-  })->setEnabled(bool(FContext.SendSpotVia));
-  for (const char* command : {"SH/DX/50", "SH/DX/100"}) {
-    const QString text = QLatin1String(command);
-    item(TelnetPopupMenu, command, command,
-         toMachine([text](TSpotMachine& M, int N) { M.SendCommandToTelnet(text, quint8(N)); }));
-  }
-  TelnetPopupMenu->addSeparator();
-  item(TelnetPopupMenu, "TelnetCopyMenu", "Copy to clipboard", [this] { FPopupMemo->CopyToClipboard(); });
-  CopyToMenu = TelnetPopupMenu->addMenu(QStringLiteral("Copy to..."));
-  CopyToMenu->menuAction()->setObjectName(QStringLiteral("CopyToMenu"));
-  for (const char* field : {"Via", "Name", "QTH"}) {
-    const QString name = QLatin1String(field);
-    item(CopyToMenu, (QStringLiteral("CopyTo") + name + QStringLiteral("Menu")).toLatin1().constData(), field,
-         [this, name] { CopyPopupTextTo(name); });
-  }
-  QMenu* setup = TelnetPopupMenu->addMenu(QStringLiteral("Setup..."));
-  item(setup, "TelnetSetupMenu", "Setup", [this] { FContext.ShowSettings(); })->setEnabled(bool(FContext.ShowSettings));
-  item(setup, "TelnetSetupSpotMachineMenu", "Setup spot machine", [this] {
-    FContext.ShowSpotMachine();
-  })->setEnabled(bool(FContext.ShowSpotMachine));
-  item(setup, "SetupTelnetServerMenu", "Setup Telnet Server",
-       [this] { TTelnetAddressForm::ShowTelnetAddressForm(1, QString(), this); });
-  item(setup, "SetupScriptMenu", "Setup script", [this] { TScriptTableForm::ShowScriptTableForm(1, QString(), this); });
-  AddTextControlSetup(setup, QStringLiteral("Telnet"));
-  item(setup, "WWVColorMenu", "WWV color", [this] { PickTextColour(TelnetLineColours().WWV); });
-  AddMenu(TelnetPopupMenu, QStringLiteral("WordWrapMenu"), QStringLiteral("Word wrap"), true);
-  connect(Menu(QStringLiteral("WordWrapMenu")), &QAction::triggered, this, [this](bool On) {
-    for (const TTelnetTextPage* page : TelnetPages) {
-      page->Memo()->SetWordWrap(On);
-    }
-  });
-  AddMenu(TelnetPopupMenu, QStringLiteral("TelnetHighlightMenu"), QStringLiteral("Hightlight DX calls"), true);
-  connect(Menu(QStringLiteral("TelnetHighlightMenu")), &QAction::triggered, this, [this](bool On) {
-    Menu(QStringLiteral("HightlightDXCallsMenu"))->setChecked(On);
-    RecolourTelnetText();
-  });
-  AddMenu(TelnetPopupMenu, QStringLiteral("TelnetStopDisplayMenu"), QStringLiteral("Stop display DX spot"), true);
-  connect(Menu(QStringLiteral("TelnetStopDisplayMenu")), &QAction::triggered,
-          Menu(QStringLiteral("StopDisplaySpotsMenu")), &QAction::trigger);
-  AddMenu(TelnetPopupMenu, QStringLiteral("ShowSelfSpotsMenu"), QStringLiteral("Show self spots on maps"), true);
-  connect(Menu(QStringLiteral("ShowSelfSpotsMenu")), &QAction::triggered, this,
-          [this](bool On) { ShowSelfSpotsOnMaps(ActiveTelnetConnection(), On); });
-  AddMenu(TelnetPopupMenu, QStringLiteral("LocalSkimmerMenu"), QStringLiteral("Use this telnet with local skimmer"),
-          true);
-  connect(Menu(QStringLiteral("LocalSkimmerMenu")), &QAction::triggered, this,
-          [this](bool On) { UseWithLocalSkimmer(ActiveTelnetConnection(), On); });
-  CreateTextPopupMenu(AnnounceMemo, QStringLiteral("Announce"), QStringLiteral("WordWrapMenu2"));
-  CreateTextPopupMenu(MessagesMemo, QStringLiteral("Messages"), QStringLiteral("WordWrapMenu3"));
-}
-
-void TClusterForm::AddTextControlSetup(QMenu* Setup, const QString& Prefix)
-{
-  QAction* font = AddMenu(Setup, Prefix + QStringLiteral("SetFontMenu"), QStringLiteral("Set font"));
-  connect(font, &QAction::triggered, this, [this] { ChooseTextFont(FPopupMemo, this); });
-  QAction* colour = AddMenu(Setup, Prefix + QStringLiteral("SetColorMenu"), QStringLiteral("Set color"));
-  connect(colour, &QAction::triggered, this, [this] { ChooseTextColor(FPopupMemo, this); });
-  TTelnetColours& colours = TelnetLineColours();
-  if (Prefix != QLatin1String("Messages")) {
-    QAction* announce = AddMenu(Setup, Prefix + QStringLiteral("AnnounceColorMenu"), QStringLiteral("Announce color"));
-    connect(announce, &QAction::triggered, this, [this, &colours] { PickTextColour(colours.Announce); });
-  }
-  if (Prefix != QLatin1String("Announce")) {
-    QAction* messages = AddMenu(Setup, Prefix + QStringLiteral("MessagesColorMenu"), QStringLiteral("Messages color"));
-    connect(messages, &QAction::triggered, this, [this, &colours] { PickTextColour(colours.Messages); });
-  }
-}
-
-void TClusterForm::CreateTextPopupMenu(TEditQZ* Memo, const QString& Prefix, const QString& WordWrapItem)
-{
-  auto* menu = new QMenu(this);
-  menu->setObjectName(Prefix + QStringLiteral("PopupMenu"));
-  AddTextControlSetup(menu->addMenu(QStringLiteral("Setup...")), Prefix);
-  QAction* wrap = AddMenu(menu, WordWrapItem, QStringLiteral("Word wrap"), true);
-  connect(wrap, &QAction::triggered, this, [Memo](bool On) { Memo->SetWordWrap(On); });
-  QAction* copy = AddMenu(menu, Prefix + QStringLiteral("CopyMenu"), QStringLiteral("Copy to clipboard"));
-  connect(copy, &QAction::triggered, Memo, [Memo] { Memo->CopyToClipboard(); });
-  Memo->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Memo, &QWidget::customContextMenuRequested, this, [this, Memo, menu](const QPoint& At) {
-    FPopupMemo = Memo;
-    FPopupAt = At;
-    menu->popup(Memo->mapToGlobal(At));
-  });
-}
-
-void TClusterForm::PrepareTelnetPopupMenu(int Connection)
-{
-  if (FPopupMemo == nullptr) {
-    FPopupMemo = TelnetMemos[size_t(Connection - 1)];
-  }
-  Menu(QStringLiteral("WordWrapMenu"))->setChecked(FPopupMemo->WordWrap());
-  Menu(QStringLiteral("TelnetHighlightMenu"))->setChecked(Checked(QStringLiteral("HightlightDXCallsMenu")));
-  Menu(QStringLiteral("TelnetStopDisplayMenu"))->setChecked(Checked(QStringLiteral("StopDisplaySpotsMenu")));
-  Menu(QStringLiteral("ShowSelfSpotsMenu"))->setChecked(SpotSources[size_t(Connection)].Settings()->FShowSelfSpotOnMap);
-  bool skimmer = false;
-  if (FContext.Machine != nullptr) {
-    skimmer = FContext.Machine->CreateMachineSetupFile()->ReadBool(SpotMachineSection,
-                                                                   TelnetSettingKey(Connection, "IsSkimmer"), false);
-  }
-  Menu(QStringLiteral("LocalSkimmerMenu"))->setChecked(skimmer);
-  CopyToMenu->setEnabled(FContext.QSOEntryOpen && FContext.QSOEntryOpen() && FContext.SetEntryField);
-  // The server list and the login script are those of the first connection.
-  Menu(QStringLiteral("SetupTelnetServerMenu"))->setVisible(Connection == 1);
-  Menu(QStringLiteral("SetupScriptMenu"))->setVisible(Connection == 1);
-}
-
-void TClusterForm::CopyPopupTextTo(const QString& Field)
-{
-  QString text = FPopupMemo->SelText();
-  if (text.isEmpty()) {
-    int column = 0;
-    int line = 0;
-    int begin = 0;
-    int end = 0;
-    FPopupMemo->MouseToCursor(FPopupAt.x(), FPopupAt.y(), column, line);
-    text = FPopupMemo->WordAtXY(column, line, begin, end, false);
-  }
-  if (FContext.SetEntryField) {
-    FContext.SetEntryField(Field, text.trimmed());
-  }
-}
 
 void TClusterForm::ShowSelfSpotsOnMaps(int Connection, bool On)
 {

@@ -5,10 +5,12 @@
 // and the announcements and talk messages. Band buttons filter, scrolling
 // away from the newest spots pauses the table until the operator scrolls
 // back, a click puts a spot into the QSO entry (spots/gui/SpotGridsGui.h).
+// The menus' rows are in spots/ClusterMenus.h, built in ClusterFormMenus.cpp.
 // At most one instance; the spot machine and the main form reach it through
 // Instance(). Main thread.
 
 #include "controls/gui/CaptionPanelQZ.h"
+#include "spots/ClusterMenus.h"
 #include "spots/ClusterTables.h"
 #include "spots/gui/SpotGridView.h"
 #include "spots/gui/SpotGridsGui.h"
@@ -20,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 
 class QAbstractItemModel;
 class QAction;
@@ -175,6 +178,9 @@ private:
   void ApplyGridDisplayChecks();
   QTableView* CreateSpotGrid(const QString& Name, QAbstractItemModel* Model);
   void CreateMenus();
+  // Adds the rows of a pop-up menu to Menu; the submenus by their captions.
+  std::map<QString, QMenu*> AddMenuRows(QMenu* Menu, TClusterPopup Popup);
+  void AddBandVisibilityMenu(QMenu* Menu);
   void AddGridMenus(QMenu* Menu, QTableView* Grid, const QString& Prefix, bool EvenRow);
   QAction* AddMenu(QMenu* Menu, const QString& Name, const QString& Caption, bool Checkable = false,
                    bool Checked = false);

@@ -2,13 +2,19 @@
 // `TQSOEntryForm`, the QSO entry window: the call line and the lines bound to
 // log fields, the country information of the typed call, and the save of the
 // QSO into the active log (insert, or update in edit mode). The checks, texts
-// and database work live in ui/QSOEntryLogic.h. Main thread only; one
-// instance at a time, opened by name through the window registry.
+// and database work live in ui/QSOEntryLogic.h, the key table in
+// ui/QSOEntryKeys.h, the popup menu's rows in ui/QSOEntryMenu.h and what a
+// field does by its log field in ui/QSOEntryFields.h. The window's menus are
+// built in QSOEntryMenus.cpp, its keys and field editors handled in
+// QSOEntryFieldInput.cpp. Main thread only; one instance at a time, opened
+// by name through the window registry.
 
 #include "Utils/ColorFontText.h"
 #include "controls/gui/CaptionPanelQZ.h"
+#include "ui/QSOEntryKeys.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
+#include "ui/gui/QSOEntryLine.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -29,33 +35,6 @@ class TEditQZ;
 class TLogDataModule;
 class TQSOSave;
 class TQZIniFile;
-
-enum TQSOEditFrameType { qefEditFrame, qefCallFrame };
-
-// One entry line: the call line (call, save button, next call) or a line of
-// two labelled fields.
-class TLineEditFrame : public QWidget {
-public:
-  TLineEditFrame(TQSOEditFrameType Type, int Number, QWidget* Parent);
-
-  TQSOEditFrameType FQSOEditFrameType;
-  int FrameNumber;
-  TEditQZ* Dop1Edit = nullptr;
-  TEditQZ* Dop2Edit = nullptr;
-  QLabel* Dop1Label = nullptr;
-  QLabel* Dop2Label = nullptr;
-  QToolButton* SaveButton = nullptr;
-  TEntryFieldBinding Binding1;
-  TEntryFieldBinding Binding2;
-  int Label1Width = 0;
-  int Label2Width = 0;
-
-  // Places the labels and fields for the line's width and height.
-  void LayoutControls();
-
-protected:
-  void resizeEvent(QResizeEvent* Event) override;
-};
 
 class TQSOEntryForm : public TCaptionPanelForm {
   Q_OBJECT
@@ -216,10 +195,12 @@ protected:
 private:
   void BuildLines(int Count);
   void BuildButtonPanel(QWidget* Parent);
-  void BuildFontMenu(QMenu* Menu);
-  void BuildEditMenu();
+  // The popup menu's commands by the key of their rows.
+  std::map<QString, std::function<void()>> PopupCommands();
+  // What the popup's check items change when ticked.
+  void ConnectCheckItems();
   void BuildFindMenu(QMenu* Menu, bool WithEQSL);
-  void BuildSpotMenu(QMenu* Menu);
+  void ConnectFindItem(QAction* Item, const QString& Service);
   void BuildRadioMenu();
   void GrabFocusClick(bool On);
   void FontClick();
@@ -259,6 +240,9 @@ private:
   void BuildFreqPanel(QWidget* Parent);
   void ApplyPanelVisibility();
   bool CallFieldCommand();
+  // Runs a command of the key table; false when the key is left to the
+  // field.
+  bool RunKeyCommand(TEntryKeyCommand Command, QObject* Sender);
   void FieldKeyDown(TEditQZ* Edit, int& Key, Qt::KeyboardModifiers Shift);
   void CallEditKeyDown(int& Key);
   void CallsListKeyDown(int& Key);
