@@ -254,20 +254,35 @@ void SetFieldTagParams(TLogRecord& Values)
   }
 }
 
+namespace {
+
+QVariant DefaultInsertValue(TFieldType Type)
+{
+  if (Type == ftString) {
+    return QString(QLatin1String(""));
+  }
+  if (Type == ftBoolean) {
+    return false;
+  }
+  return QVariant();
+}
+
+}  // namespace
+
 void ResetInsertParameters()
 {
   for (int i = 1; i < FieldTagCount; ++i) {
     TFieldTag& tag = FieldTags[size_t(i)];
-    if (tag.Param == nullptr) {
-      continue;
+    if (tag.Param != nullptr) {
+      *tag.Param = DefaultInsertValue(tag.DataType);
     }
-    if (tag.DataType == ftString) {
-      *tag.Param = QString(QLatin1String(""));
-    } else if (tag.DataType == ftBoolean) {
-      *tag.Param = false;
-    } else {
-      *tag.Param = QVariant();
-    }
+  }
+}
+
+void ResetInsertValues(TLogRecord& Values)
+{
+  for (int i = 1; i < FieldTagCount; ++i) {
+    Values[size_t(i)] = DefaultInsertValue(FieldTags[size_t(i)].DataType);
   }
 }
 

@@ -96,6 +96,8 @@ bool IsHiddenLogField(const QString& Name);
 void SetFieldTagParams(TLogRecord& Values);
 // For 1..99: empty text for ftString, false for ftBoolean, null otherwise.
 void ResetInsertParameters();
+// The same defaults into Values, without the fields' Param (any thread).
+void ResetInsertValues(TLogRecord& Values);
 
 // The field index an old QSO-entry line code stands for, 0 for other codes.
 int LegacyEntryCodeToFieldIndex(int Code);

@@ -9,14 +9,19 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QTimer>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -28,8 +33,7 @@ const char* const CheckNewKeys[] = {"CheckNewCountry", "CheckNewBandCountry", "C
                                     "CheckNewCounty",  "CheckNewBandCounty",  "CheckNewModeCounty"};
 const QString ConvertFrom = QStringLiteral("ConvertFrom");
 
-// The abort is polled at most this often, so a walk of a million records
-// is not slowed by the event loop and the window still answers in time.
+// How often the main thread asks the window whether the operator aborted.
 constexpr qint64 PollIntervalMs = 40;
 
 // The line and row readers fill the calling thread's line record.
@@ -463,101 +467,206 @@ bool WriteExcelColumnMap(const QString& FileName, const TExcelColumnMap& Map)
   return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
-TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
-                           const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap)
+namespace {
+
+// What the import thread is given: where the log is, and all it needs of
+// the program's own state, copied before it starts.
+struct TImportJob {
+  QString DatabaseFile;
+  QString LogName;
+  QString DataFolder;
+  QString FileName;
+  TImportRunOptions Options;
+  TImportContext Context;
+  TExcelColumnMap ExcelMap;
+};
+
+// The counters as the import goes; runs on the import thread.
+using TCountersReport = std::function<void(const TImportCounters& Counters)>;
+
+// The error file of the type, empty at the start of every import of it;
+// null for types without one or when it cannot be written.
+std::unique_ptr<QFile> OpenImportErrorFile(const QString& DataFolder, TImportType Type)
 {
-  // QSOs that arrive while the import's transaction runs wait for its end.
-  const TLogWriteHold hold;
-  TImportRunResult result;
-  QFile lines(FileName);
-  const bool lineFile = Options.Type == importCabrillo || Options.Type == importText;
-  if (lineFile &&
-      !OpenLineFile(lines, Options.Type == importCabrillo ? QStringLiteral("Error import from Cabrillo")
-                                                          : QStringLiteral("Error import from text file"))) {
-    result.FileRead = false;
-    return result;
+  const QString name = ImportErrorFileName(DataFolder, Type);
+  if (name.isEmpty()) {
+    return nullptr;
   }
-  TXlsxSheet sheet;
+  QDir().mkpath(QFileInfo(name).absolutePath());
+  auto file = std::make_unique<QFile>(name);
+  return file->open(QIODevice::WriteOnly | QIODevice::Truncate) ? std::move(file) : nullptr;
+}
+
+QString EngineErrorCaption(TImportType Type)
+{
+  return Type == importExcel      ? QStringLiteral("Error import from Excel")
+         : Type == importCabrillo ? QStringLiteral("Error import from Cabrillo")
+                                  : QStringLiteral("Error import from text file");
+}
+
+// Opens the line file or reads the sheet the engine of the type walks;
+// false after the engine's message when that fails.
+bool OpenImportSource(const TImportJob& Job, QFile& Lines, TXlsxSheet& Sheet)
+{
+  const TImportType type = Job.Options.Type;
+  if (type == importCabrillo || type == importText) {
+    Lines.setFileName(Job.FileName);
+    return OpenLineFile(Lines, EngineErrorCaption(type));
+  }
   QString error;
-  if (Options.Type == importExcel && !ReadFirstXlsxSheet(FileName, sheet, error)) {
-    MSG(error, QStringLiteral("Error import from Excel"), mbOK | mbIconError);
-    result.FileRead = false;
-    return result;
+  if (type == importExcel && !ReadFirstXlsxSheet(Job.FileName, Sheet, error)) {
+    MSG(error, EngineErrorCaption(type), mbOK | mbIconError);
+    return false;
   }
-  // The error file starts empty with every import of its type.
-  std::unique_ptr<QFile> errorFile;
-  if (const QString name = ImportErrorFileName(Module.DataFolder(), Options.Type); !name.isEmpty()) {
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    errorFile = std::make_unique<QFile>(name);
-    if (!errorFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      errorFile.reset();
-    }
-  }
-  const TImportOptions mergeOptions = MergeOptions(Options);
-  TImportMerge merge(Module, mergeOptions);
-  if (errorFile) {
-    merge.Hooks.ErrorLog = [&errorFile](const QByteArray& Text) { errorFile->write(Text); };
-  }
-  QElapsedTimer sincePoll;
-  sincePoll.start();
-  bool aborted = false;
-  merge.Hooks.Aborted = [&] {
-    if (!aborted && Hooks.Aborted && sincePoll.elapsed() >= PollIntervalMs) {
-      sincePoll.restart();
-      aborted = Hooks.Aborted();
-    }
-    return aborted;
-  };
-  merge.Hooks.ShowCounters = [&Hooks](int, const TImportCounters& Counters) {
-    if (Hooks.ShowCounters) {
-      Hooks.ShowCounters(Counters);
-    }
-  };
-  std::unique_ptr<TNewItemsCheck> newItems;
-  if (mergeOptions.CheckNewItems) {
-    newItems = std::make_unique<TNewItemsCheck>(Module, Options.Setup.CheckNew, Options.Type);
-    merge.Hooks.CheckForNew = [&newItems](const TADIFRecord& Record, const TCountryData& Data, double Time,
-                                          qint32 Date) { newItems->CheckForNew(Record, Data, Time, Date); };
-  }
-  const auto handler = [&merge, &Options](TADIFRecord& Record, int Percent, const char* Text, int Length) {
-    return IsSynchronisation(Options.Type) ? merge.ConfirmQSOFromServiceRecord(Record, Percent, Text, Length)
-                                           : merge.AddImportedQSOToLog(Record, Percent, Text, Length);
-  };
-  std::optional<QString> badLine;
+  return true;
+}
+
+// Walks the source with the engine of the type; the message of a line or
+// row that stopped it, or of the Cabrillo lines that did not read.
+std::optional<QString> RunImportEngine(const TImportJob& Job, QFile& Lines, const TXlsxSheet& Sheet,
+                                       TImportMerge& Merge, TImportRunResult& Result)
+{
+  const TImportType type = Job.Options.Type;
   try {
-    switch (Options.Type) {
+    switch (type) {
       case importCabrillo:
-        badLine = ImportCabrilloLines(lines, merge);
-        break;
+        return ImportCabrilloLines(Lines, Merge);
       case importText:
-        ImportTextLines(lines, merge);
-        break;
+        ImportTextLines(Lines, Merge);
+        return std::nullopt;
       case importExcel:
-        ImportExcelRows(sheet, ExcelMap, merge);
-        break;
+        ImportExcelRows(Sheet, Job.ExcelMap, Merge);
+        return std::nullopt;
       default: {
+        const auto handler = [&Merge, type](TADIFRecord& Record, int Percent, const char* Text, int Length) {
+          return IsSynchronisation(type) ? Merge.ConfirmQSOFromServiceRecord(Record, Percent, Text, Length)
+                                         : Merge.AddImportedQSOToLog(Record, Percent, Text, Length);
+        };
         TADIFReadResult read;
-        ImportADIFFile(FileName, handler, merge.Hooks.ErrorLog, &read);
-        result.FileRead = read.FileRead;
+        ImportADIFFile(Job.FileName, handler, Merge.Hooks.ErrorLog, &read);
+        Result.FileRead = read.FileRead;
+        return std::nullopt;
       }
     }
   } catch (const ETextImportError& E) {
-    badLine = QString::fromStdString(E.what());
+    return QString::fromStdString(E.what());
   }
+}
+
+// The whole import on the calling thread over a connection of its own to
+// the log's database. Messages go to the main thread through MSG.
+TImportRunResult RunImportJob(const TImportJob& Job, const std::atomic<bool>& Abort, const TCountersReport& Report)
+{
+  TImportRunResult result;
+  const TImportRunOptions& options = Job.Options;
+  TSqlConnection connection;
+  QString openError;
+  if (!connection.Open(Job.DatabaseFile, somExisting, &openError)) {
+    MSG(QStringLiteral("Can not open the log for the import:\r\n") + openError, QStringLiteral("Error import!"),
+        mbOK | mbIconError);
+    result.FileRead = false;
+    return result;
+  }
+  QFile lines;
+  TXlsxSheet sheet;
+  if (!OpenImportSource(Job, lines, sheet)) {
+    result.FileRead = false;
+    return result;
+  }
+  const std::unique_ptr<QFile> errorFile = OpenImportErrorFile(Job.DataFolder, options.Type);
+  const TImportOptions mergeOptions = MergeOptions(options);
+  TImportMerge merge(connection, Job.LogName, mergeOptions, Job.Context);
+  if (errorFile) {
+    merge.Hooks.ErrorLog = [&errorFile](const QByteArray& Text) { errorFile->write(Text); };
+  }
+  merge.Hooks.Aborted = [&Abort] { return Abort.load(std::memory_order_relaxed); };
+  merge.Hooks.ShowCounters = [&Report](int, const TImportCounters& Counters) { Report(Counters); };
+  std::unique_ptr<TNewItemsCheck> newItems;
+  if (mergeOptions.CheckNewItems) {
+    newItems = std::make_unique<TNewItemsCheck>(connection, Job.LogName, options.Setup.CheckNew, options.Type,
+                                                Job.Context.Separators);
+    merge.Hooks.CheckForNew = [&newItems](const TADIFRecord& Record, const TCountryData& Data, double Time,
+                                          qint32 Date) { newItems->CheckForNew(Record, Data, Time, Date); };
+  }
+  const std::optional<QString> badLine = RunImportEngine(Job, lines, sheet, merge, result);
   // After a bad line the rows before it stay imported.
   merge.Commit();
   if (badLine) {
-    MSG(*badLine,
-        Options.Type == importExcel      ? QStringLiteral("Error import from Excel")
-        : Options.Type == importCabrillo ? QStringLiteral("Error import from Cabrillo")
-                                         : QStringLiteral("Error import from text file"),
-        mbOK | mbIconError);
+    MSG(*badLine, EngineErrorCaption(options.Type), mbOK | mbIconError);
   }
   result.Counters = merge.Counters;
   if (newItems) {
     result.NewItems = newItems->Rows();
   }
   return result;
+}
+
+// Runs the job on a thread of its own and waits for its end in an event
+// loop, so this (the main) thread goes on answering: the window, "Abort",
+// the intakes. The thread's reports are queued to it and run in order, the
+// end last. An exception that ends the job is thrown here.
+TImportRunResult RunImportThread(const TImportJob& Job, const TImportRunHooks& Hooks)
+{
+  QEventLoop loop;
+  std::atomic<bool> abort{false};
+  QTimer poll;
+  poll.setInterval(int(PollIntervalMs));
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&abort, &Hooks] {
+    if (!abort && Hooks.Aborted && Hooks.Aborted()) {
+      abort = true;
+    }
+  });
+  poll.start();
+  const TCountersReport report = [&loop, &Hooks](const TImportCounters& Counters) {
+    QMetaObject::invokeMethod(
+        &loop,
+        [&Hooks, Counters] {
+          if (Hooks.ShowCounters) {
+            Hooks.ShowCounters(Counters);
+          }
+        },
+        Qt::QueuedConnection);
+  };
+  TImportRunResult result;
+  std::exception_ptr failure;
+  bool done = false;
+  std::thread worker([&] {
+    try {
+      result = RunImportJob(Job, abort, report);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        &loop,
+        [&done, &loop] {
+          done = true;
+          loop.quit();
+        },
+        Qt::QueuedConnection);
+  });
+  while (!done) {
+    loop.exec();
+  }
+  worker.join();
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  return result;
+}
+
+}  // namespace
+
+TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
+                           const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap)
+{
+  // QSOs that arrive while the import's transaction runs wait for its end,
+  // and then go in through the main thread's connection as always.
+  const TLogWriteHold hold;
+  const TImportJob job{Module.LogConnection.FileName(), Module.LogName(), Module.DataFolder(), FileName, Options,
+                       CurrentImportContext(),          ExcelMap};
+  Module.DisableLogFunction(false);
+  const auto enable = qScopeGuard([&Module] { Module.EnableLogFunction(); });
+  return RunImportThread(job, Hooks);
 }
 
 QString ImportResultText(const TImportCounters& Counters)

@@ -3,8 +3,10 @@
 // settings, the readers of Cabrillo QSO lines, column-template text files and
 // .xlsx sheets into a record, and the run of one import from
 // its start (counters, error file, duplicate and new-items queries) through
-// the record handler to its end (one commit, the result). Windows stay out:
-// the run reports through TImportRunHooks. Main thread only.
+// the record handler to its end (one commit, the result). The run works on a
+// thread of its own over its own connection to the log; windows stay out: it
+// reports to the main thread through TImportRunHooks. Started on the main
+// thread.
 
 #include "logstore/CabrilloFormat.h"
 #include "logstore/ImportMerge.h"
@@ -20,18 +22,6 @@
 #include <vector>
 
 class TQZIniFile;
-
-enum TImportType {
-  importADIF = 0,
-  importCabrillo = 1,
-  importExcel = 2,
-  importText = 3,
-  synchLoTW = 4,
-  synchClublog = 5,
-  syncheQSL = 6,
-  synchHamlog = 7,
-};
-inline bool IsSynchronisation(TImportType Type) { return Type >= synchLoTW; }
 
 // "ADIF", "Cabrillo", "Excel", "Text", "SynchLoTW", ... (file names).
 QString ImportTypeName(TImportType Type);
@@ -110,9 +100,11 @@ bool WriteExcelColumnMap(const QString& FileName, const TExcelColumnMap& Map);
 
 // ---- One import
 
-// What the window shows and asks while an import runs.
+// What the window shows and asks while an import runs; both run on the
+// main thread.
 struct TImportRunHooks {
-  // Polled between records, at least every 100 ms: the operator's abort.
+  // Polled about every 40 ms while the import runs: the operator's abort,
+  // which stops it after the record it is at.
   std::function<bool()> Aborted;
   // The counters, at most every 500 ms.
   std::function<void(const TImportCounters& Counters)> ShowCounters;
@@ -137,9 +129,14 @@ struct TImportRunResult {
 
 // Runs the engine of Options.Type on FileName into the active log of Module
 // as one transaction, committed at its end (also after an abort and after a
-// bad line of a text file, which is reported with its number). Messages for
+// bad line of a text file, which is reported with its number). The engine
+// runs on a thread of its own with its own connection to the log's database
+// while this thread keeps its events going (the hooks, the window, QSOs that
+// other programs send, which wait for the import's end through
+// LogWriteQueue); the call returns when the import has ended. Messages for
 // files that cannot be read are shown here; the summary is left to the
-// caller (ImportResultText).
+// caller (ImportResultText). An error that stops the import (the log refused
+// its commit) is thrown here, with nothing of it stored.
 TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
                            const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap = {});
 

@@ -73,7 +73,7 @@ struct TImportFields {
   int HamlogR = GetFieldTagIndex(QStringLiteral("HamlogR"));
 };
 
-// The service flags of the confirmation downloads, by ImportType 4..7.
+// The service flags of the confirmation downloads, from synchLoTW on.
 struct TServiceFlags {
   const char* Sent;
   const char* Received;
@@ -82,7 +82,7 @@ const TServiceFlags* ServiceFlags(int ImportType)
 {
   static const TServiceFlags flags[] = {
       {"LoTWS", "LoTWR"}, {"ClublogS", "ClublogR"}, {"eQSLS", "eQSLR"}, {"HamlogS", "HamlogR"}};
-  return ImportType >= 4 && ImportType <= 7 ? &flags[ImportType - 4] : nullptr;
+  return ImportType >= synchLoTW && ImportType <= synchHamlog ? &flags[ImportType - synchLoTW] : nullptr;
 }
 
 // Half an hour in days: the widest distance of a downloaded record from its
@@ -95,24 +95,39 @@ const TImportFields& Fields()
   return fields;
 }
 
-// Fields the explicit steps set; the general rule leaves them alone. The
-// completion of a duplicate leaves the QSO's date, time, band and receive
-// side alone.
+// Fields the explicit steps set (dates, times, bands and frequencies, the
+// window's options, the own station, QSL flags, the country data, states and
+// counties); the general rule leaves them alone.
+constexpr const char* ExplicitImportFields[] = {
+    "DateQSO", "TimeQSO",    "Freq",        "BandADIF",  "BandType",    "ContestName", "Operator",
+    "MyState", "MyCounty",   "MyIOTA",      "MyLocator", "MyWFF",       "MyRIG",       "MyPower",
+    "MyAnt",   "QSLRequest", "QSLR",        "Prefix",    "Country",     "WAZ",         "ITU",
+    "State",   "County",     "TimeQSO_Off", "Freq_Rx",   "BandADIF_Rx", "P150C",       "HamlogR"};
+// The completion of a duplicate leaves the QSO's date, time, band, entity
+// and receive band alone.
+constexpr const char* KeptOnDupeCompletionFields[] = {"DateQSO",  "TimeQSO", "Freq",        "BandADIF",
+                                                      "BandType", "Country", "BandADIF_Rx", "P150C"};
+
+// The fields of Names as a flag by field index.
+template <size_t Count>
+std::array<bool, FieldTagCount> FieldFlags(const char* const (&Names)[Count])
+{
+  std::array<bool, FieldTagCount> flags{};
+  for (const char* name : Names) {
+    flags[size_t(GetFieldTagIndex(QLatin1String(name)))] = true;
+  }
+  return flags;
+}
+
 bool IsExplicitImportField(int Index)
 {
-  static const std::array<bool, FieldTagCount> explicitFields = [] {
-    std::array<bool, FieldTagCount> fields{};
-    for (int index :
-         {2, 3, 4, 5, 6, 34, 38, 39, 40, 41, 42, 43, 44, 45, 46, 48, 49, 57, 63, 64, 65, 67, 68, 81, 82, 83, 84, 87}) {
-      fields[size_t(index)] = true;
-    }
-    return fields;
-  }();
-  return explicitFields[size_t(Index)];
+  static const std::array<bool, FieldTagCount> flags = FieldFlags(ExplicitImportFields);
+  return flags[size_t(Index)];
 }
 bool IsKeptOnDupeCompletion(int Index)
 {
-  return (Index >= 2 && Index <= 6) || Index == 63 || Index == 83 || Index == 84;
+  static const std::array<bool, FieldTagCount> flags = FieldFlags(KeptOnDupeCompletionFields);
+  return flags[size_t(Index)];
 }
 
 const QByteArray& Slot(const TADIFRecord& Record, int Index)
@@ -373,28 +388,16 @@ bool IsEmptyValue(const QVariant& Value)
 
 qint64 TickCount()
 {
-  static QElapsedTimer timer;
-  if (!timer.isValid()) {
-    timer.start();
-  }
+  // Started once, whichever thread asks first.
+  static const QElapsedTimer timer = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
   return timer.elapsed();
 }
 
 constexpr qint64 CounterDisplayInterval = 500;  // ms
-
-// Sets the ADIF text column of Rows QSOs: parameters 1, 3, ... their
-// KeyFields, 2, 4, ... their texts.
-QString ExtraUpdateSQL(const QString& Table, int Rows)
-{
-  QStringList values;
-  for (int row = 0; row < Rows; ++row) {
-    values << QStringLiteral("(?%1,?%2)").arg(row * 2 + 1).arg(row * 2 + 2);
-  }
-  const QString table = QuoteSqlName(Table);
-  return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QLatin1String(ADIFExtraColumn) +
-         QStringLiteral(" = v.column2 FROM (VALUES ") + values.join(u',') + QStringLiteral(") AS v WHERE ") + table +
-         QStringLiteral(".KeyField = v.column1");
-}
 
 // The duplicate check's compare, as SQL: the same call, band and mode (the
 // log compares them without regard to ASCII letter case) on the same day in
@@ -662,24 +665,49 @@ struct TImportMerge::TRecordState {
   bool BadValue = false;
 };
 
+TImportContext CurrentImportContext()
+{
+  TImportContext context;
+  context.Separators = ReadStateCountySeparators();
+  context.OwnSeparator = OwnStateCountySeparator(MyData.FCountySeparator);
+  context.State = MyData.GetState();
+  context.County = MyData.GetCounty();
+  context.Locator = MyData.GetLocator();
+  context.IOTA = MyData.GetIOTA();
+  context.WFF = MyData.GetWFF();
+  context.Rig = MyData.GetTrcvr();
+  context.Power = MyData.GetPower();
+  context.Antenna = MyData.GetAntenna();
+  context.Home = MyData.HomeCoordinate;
+  return context;
+}
+
 TImportMerge::TImportMerge(TLogDataModule& Module, const TImportOptions& Options)
-    : FModule(Module),
+    : TImportMerge(Module.LogConnection, Module.LogName(), Options, CurrentImportContext())
+{
+  FModule = &Module;
+  FModule->DisableLogFunction(false);
+}
+
+TImportMerge::TImportMerge(TSqlConnection& Connection, const QString& LogName, const TImportOptions& Options,
+                           TImportContext Context)
+    : FConnection(Connection),
+      FLogName(LogName),
       FOptions(Options),
-      FBulk(std::make_unique<TLogBulkInsert>(Module)),
-      FSeparators(ReadStateCountySeparators()),
-      FOwnSeparator(OwnStateCountySeparator(MyData.FCountySeparator))
+      FContext(std::move(Context)),
+      FBulk(std::make_unique<TLogBulkInsert>(Connection, LogName, FValues))
 {
   if (FOptions.HasImportWindow && FOptions.CheckForDoubleQSO) {
-    FDupes = std::make_unique<TImportDupeIndex>(FModule.LogConnection, FModule.LogName(), [this] { WritePending(); });
+    FDupes = std::make_unique<TImportDupeIndex>(FConnection, FLogName, [this] { WritePending(); });
   }
-  ResetInsertParameters();
-  FDefaults = FModule.InsertValues;
+  ResetInsertValues(FValues);
+  FDefaults = FValues;
 }
 
 QVariant& TImportMerge::InsertValue(int Index)
 {
   FSetFields.push_back(Index);
-  return FModule.InsertValues[size_t(Index)];
+  return FValues[size_t(Index)];
 }
 
 // Only the fields the previous record set go back to their defaults: a
@@ -690,7 +718,7 @@ QVariant& TImportMerge::InsertValue(int Index)
 void TImportMerge::ResetImportedValues()
 {
   for (int index : FSetFields) {
-    FModule.InsertValues[size_t(index)] = FDefaults[size_t(index)];
+    FValues[size_t(index)] = FDefaults[size_t(index)];
     RememberChanged(index);
   }
   for (const TInsertText& text : FTexts) {
@@ -713,8 +741,10 @@ TImportMerge::~TImportMerge()
 {
   FDupes.reset();
   FServiceQuery = TSqlStatement();
-  FExtraUpdates = {};
   FBulk.reset();  // rolls back unless committed
+  if (FModule != nullptr) {
+    FModule->EnableLogFunction();
+  }
 }
 
 void TImportMerge::Commit()
@@ -722,7 +752,6 @@ void TImportMerge::Commit()
   FDupes.reset();
   FServiceQuery = TSqlStatement();
   WritePending();
-  FExtraUpdates = {};
   FBulk->Commit();
 }
 
@@ -737,36 +766,6 @@ void TImportMerge::WritePending()
     ++Counters.BadRecords;
     WriteImportErrorRecord(TextWithCause(QStringLiteral("QSO not saved"), E), nullptr, 0);
   });
-  WriteExtras();
-}
-
-// The ADIF text of the QSOs just written, ExtraRowsPerUpdate at a time in
-// one statement (a statement costs far more than a row); a QSO the table
-// refused has no row, and its update changes nothing.
-void TImportMerge::WriteExtras()
-{
-  for (size_t first = 0; first < FExtras.size(); first += ExtraRowsPerUpdate) {
-    const size_t rows = std::min(FExtras.size() - first, ExtraRowsPerUpdate);
-    TSqlStatement& update = FExtraUpdates[rows];
-    if (!update.IsValid()) {
-      update = FModule.LogConnection.Prepare(ExtraUpdateSQL(FModule.LogName(), int(rows)));
-    }
-    for (size_t row = 0; row < rows; ++row) {
-      const auto& [key, text] = FExtras[first + row];
-      update.Bind(int(row * 2 + 1), key);
-      // Bytes that are no plain UTF-8 (a file in another code page) are
-      // kept as they are, so the lengths of their tags stay right.
-      qsizetype units = 0;
-      if (IsPlainUtf8(text, units)) {
-        update.BindText(int(row * 2 + 2), text.constData(), text.size());
-      } else {
-        update.Bind(int(row * 2 + 2), text);
-      }
-    }
-    update.Step();
-    update.Reset();
-  }
-  FExtras.clear();
 }
 
 void TImportMerge::CountImportRecord(int Kind, int Percent)
@@ -943,7 +942,7 @@ bool TImportMerge::HandleDupe(const TRecordState& State)
 void TImportMerge::CompleteDupe(qint64 KeyField)
 {
   TLogRecord found;
-  if (!ReadLogRow(FModule, KeyField, found)) {
+  if (!ReadLogRow(FConnection, FLogName, KeyField, found)) {
     return;
   }
   // States and counties as a new QSO of the found one's entity takes them.
@@ -958,7 +957,7 @@ void TImportMerge::CompleteDupe(qint64 KeyField)
     }
   };
   splitInto(f.State, f.County, EntitySeparator(found[size_t(f.Country)].toString()));
-  splitInto(f.MyState, f.MyCounty, FOwnSeparator);
+  splitInto(f.MyState, f.MyCounty, FContext.OwnSeparator);
   QList<int> changed;
   for (int i = 1; i < FieldTagCount; ++i) {
     const TFieldTag& tag = FieldTags[size_t(i)];
@@ -978,7 +977,7 @@ void TImportMerge::CompleteDupe(qint64 KeyField)
       changed << i;
     }
   }
-  UpdateLogRow(FModule, KeyField, found, changed);
+  UpdateLogRow(FConnection, FLogName, KeyField, found, changed);
 }
 
 void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordText, int RecordLength)
@@ -1005,7 +1004,7 @@ void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordTe
   SetStateCounty(f.State, f.County, EntitySeparator(State.CountryData.MainPref));
   // Without a known own position there is nothing to measure from: the QSO
   // keeps the unknown distance, as one entered by hand does.
-  if (!Slot(*FRecord, f.WWLoc).isEmpty() && MyData.HomeCoordinateKnown()) {
+  if (!Slot(*FRecord, f.WWLoc).isEmpty() && FContext.HomeKnown()) {
     InsertValue(f.Distance) = LocatorDistance(State.CountryData);
   }
   SetGeneralParameters(State, RecordText, RecordLength);
@@ -1045,7 +1044,7 @@ void TImportMerge::SetStateCounty(int StateIndex, int CountyIndex, const QString
 // map's keys are.
 QString TImportMerge::EntitySeparator(const QString& MainPref) const
 {
-  return FSeparators.value(MainPref);
+  return FContext.Separators.value(MainPref);
 }
 
 // The distance from the own position to the record's locator, else to its
@@ -1056,16 +1055,16 @@ double TImportMerge::LocatorDistance(const TCountryData& Data)
   auto known = FLocatorDistances.constFind(locator);
   if (known == FLocatorDistances.constEnd()) {
     const QString text = SlotText(*FRecord, Fields().WWLoc);
-    const double distance =
-        IsValidLocator(text) ? GetDistanceFromLocator(text, 0, 0, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon)
-                             : std::numeric_limits<double>::quiet_NaN();
+    const double distance = IsValidLocator(text)
+                                ? GetDistanceFromLocator(text, 0, 0, FContext.Home.Lat, FContext.Home.Lon)
+                                : std::numeric_limits<double>::quiet_NaN();
     known = FLocatorDistances.insert(locator, distance);
   }
   if (!std::isnan(*known)) {
     return *known;
   }
-  return GetDistanceFromLocator(SlotText(*FRecord, Fields().WWLoc), Data.Lat, Data.Lon, MyData.HomeCoordinate.Lat,
-                                MyData.HomeCoordinate.Lon);
+  return GetDistanceFromLocator(SlotText(*FRecord, Fields().WWLoc), Data.Lat, Data.Lon, FContext.Home.Lat,
+                                FContext.Home.Lon);
 }
 
 // The window's value when the operator gave one, else the slot's text.
@@ -1082,20 +1081,20 @@ void TImportMerge::SetOwnStationParameters()
 {
   const TImportFields& f = Fields();
   if (!FOptions.ProfileData) {
-    SetStateCounty(f.MyState, f.MyCounty, FOwnSeparator);
+    SetStateCounty(f.MyState, f.MyCounty, FContext.OwnSeparator);
     for (int index : {f.MyLocator, f.MyIOTA, f.MyWFF, f.MyRIG, f.MyPower, f.MyAnt}) {
       SetSlotText(index);
     }
     return;
   }
-  InsertValue(f.MyState) = MyData.GetState();
-  InsertValue(f.MyCounty) = MyData.GetCounty();
-  InsertValue(f.MyLocator) = MyData.GetLocator();
-  InsertValue(f.MyIOTA) = MyData.GetIOTA();
-  InsertValue(f.MyWFF) = MyData.GetWFF();
-  InsertValue(f.MyRIG) = MyData.GetTrcvr();
-  InsertValue(f.MyPower) = MyData.GetPower();
-  InsertValue(f.MyAnt) = MyData.GetAntenna();
+  InsertValue(f.MyState) = FContext.State;
+  InsertValue(f.MyCounty) = FContext.County;
+  InsertValue(f.MyLocator) = FContext.Locator;
+  InsertValue(f.MyIOTA) = FContext.IOTA;
+  InsertValue(f.MyWFF) = FContext.WFF;
+  InsertValue(f.MyRIG) = FContext.Rig;
+  InsertValue(f.MyPower) = FContext.Power;
+  InsertValue(f.MyAnt) = FContext.Antenna;
 }
 
 void TImportMerge::SetCountryParameters(TRecordState& State)
@@ -1195,10 +1194,11 @@ void TImportMerge::InsertRecord(const TRecordState& State)
   if (FBulk->Pending() == TLogBulkInsert::BatchRows) {
     WritePending();
   }
-  const qint64 key = FBulk->Insert(FChanged, FTexts);
-  if (!FRecord->Extra.isEmpty()) {
-    FExtras.push_back({key, FRecord->Extra});
-  }
+  // Bytes that are no plain UTF-8 (a file in another code page) are kept as
+  // they are, so the lengths of their tags stay right.
+  const QByteArray& extra = FRecord->Extra;
+  qsizetype units = 0;
+  const qint64 key = FBulk->Insert(FChanged, FTexts, {extra, extra.isEmpty() || IsPlainUtf8(extra, units)});
   for (int index : FChangedSinceInsert) {
     FIsChanged[size_t(index)] = false;
   }
@@ -1207,7 +1207,7 @@ void TImportMerge::InsertRecord(const TRecordState& State)
   ++Counters.AddRecords;
   if (Hooks.AddToCountryStatistic) {
     ValuesForHooks();
-    Hooks.AddToCountryStatistic(FModule.InsertValues);
+    Hooks.AddToCountryStatistic(FValues);
   }
 }
 
@@ -1220,7 +1220,7 @@ void TImportMerge::AddInsertedToDupes(qint64 KeyField)
     return;
   }
   const TImportFields& f = Fields();
-  const TLogRecord& values = FModule.InsertValues;
+  const TLogRecord& values = FValues;
   for (int index : {f.Call, f.BandADIF, f.Mode, f.DateQSO, f.TimeQSO}) {
     if (!FIsText[size_t(index)] && (!values[size_t(index)].isValid() || values[size_t(index)].isNull())) {
       return;
@@ -1281,11 +1281,11 @@ bool TImportMerge::ConfirmQSOFromServiceRecord(TADIFRecord& Record, int Percent,
       return true;
     }
     TLogRecord qso;
-    ReadLogRow(FModule, key, qso);
+    ReadLogRow(FConnection, FLogName, key, qso);
     QList<int> changed;
     CorrectServiceQSO(qso, changed, country);
     MarkServiceFlags(qso, changed, country, time, date);
-    UpdateLogRow(FModule, key, qso, changed);
+    UpdateLogRow(FConnection, FLogName, key, qso, changed);
   } catch (const std::exception& E) {
     ++Counters.TotalRecords;
     WriteImportErrorRecord(QString::fromUtf8(E.what()), RecordText, RecordLength);
@@ -1303,8 +1303,8 @@ qint64 TImportMerge::FindServiceQSO(double Moment)
 {
   WritePending();
   if (!FServiceQuery.IsValid()) {
-    FServiceQuery = FModule.LogConnection.Prepare(
-        QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(FModule.LogName()) +
+    FServiceQuery = FConnection.Prepare(
+        QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(FLogName) +
         QStringLiteral(" WHERE Call = ?1 AND BandADIF = ?2 COLLATE NOCASE AND Mode = ?3 COLLATE NOCASE"
                        " AND ABS(DateQSO + TimeQSO - ?4) <= ?5"
                        " ORDER BY ABS(DateQSO + TimeQSO - ?4), DateQSO + TimeQSO DESC LIMIT 1"));
@@ -1343,8 +1343,8 @@ void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const
   const QString grid = SlotText(*FRecord, f.WWLoc).trimmed();
   if (IsValidLocator(grid) && grid.size() > QSO[size_t(f.WWLoc)].toString().size()) {
     set(f.WWLoc, grid);
-    if (MyData.HomeCoordinateKnown()) {
-      set(f.Distance, GetDistanceFromLocator(grid, 0, 0, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon));
+    if (FContext.HomeKnown()) {
+      set(f.Distance, GetDistanceFromLocator(grid, 0, 0, FContext.Home.Lat, FContext.Home.Lon));
     }
   }
   if (!Slot(*FRecord, f.WAZ).isEmpty()) {
@@ -1353,7 +1353,7 @@ void TImportMerge::CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const
   if (!Slot(*FRecord, f.ITU).isEmpty()) {
     set(f.ITU, ReadInteger(*FRecord, f.ITU));
   }
-  if (FOptions.ImportType != 7) {
+  if (FOptions.ImportType != synchHamlog) {
     if (!Slot(*FRecord, f.State).isEmpty()) {
       set(f.State, ReadGeneralValue(*FRecord, f.State));
     }
@@ -1390,9 +1390,9 @@ void TImportMerge::MarkServiceFlags(TLogRecord& QSO, QList<int>& Changed, const 
     Changed << sent;
   }
   bool confirms = true;
-  if (FOptions.ImportType == 4) {
+  if (FOptions.ImportType == synchLoTW) {
     confirms = SlotText(*FRecord, f.QSLR).trimmed().toUpper() == QLatin1String("Y");
-  } else if (FOptions.ImportType == 7) {
+  } else if (FOptions.ImportType == synchHamlog) {
     confirms = SlotText(*FRecord, f.HamlogR).trimmed().toUpper() == QLatin1String("Y");
   }
   if (confirms && !QSO[size_t(received)].toBool()) {

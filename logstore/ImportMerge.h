@@ -1,11 +1,14 @@
 #pragma once
 // The record handler that takes one imported record (a reader's record value)
-// into the active log: a new QSO, or
+// into a log: a new QSO, or
 // a duplicate that is counted and optionally completed. Owns the import's
-// counters, its error entries and its one transaction. Main thread only;
-// never shows a window itself: the import window reads the counters and
-// options through TImportMergeHooks and TImportOptions.
+// counters, its error entries and its one transaction. Belongs to the thread
+// of its connection: what it needs of the program's own state comes in a
+// TImportContext taken on the main thread. Never shows a window itself: the
+// import window reads the counters and options through TImportMergeHooks and
+// TImportOptions.
 
+#include "Utils/GlobalVariable.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/LogDataModule.h"
 
@@ -22,12 +25,27 @@
 struct TCountryData;
 class TImportDupeIndex;
 
+enum TImportType {
+  importADIF = 0,
+  importCabrillo = 1,
+  importExcel = 2,
+  importText = 3,
+  synchLoTW = 4,
+  synchClublog = 5,
+  syncheQSL = 6,
+  synchHamlog = 7,
+};
+inline bool IsSynchronisation(TImportType Type)
+{
+  return Type >= synchLoTW;
+}
+
 // What the import window lets the operator choose. The defaults are an import
 // without the window (the log network): every option not set.
 struct TImportOptions {
   bool HasImportWindow = false;
-  // 0 ADIF, 1 Cabrillo, 2 Excel, 3 text, 4 LoTW, 5 Club Log, 6 eQSL, 7 Hamlog.
-  int ImportType = 0;
+  // A TImportType.
+  int ImportType = importADIF;
   // Day numbers of the date range; it applies when both are above 0.
   qint32 SetDateFrom = 0;
   qint32 SetDateTo = 0;
@@ -72,11 +90,32 @@ struct TImportMergeHooks {
   std::function<void(const QByteArray& Text)> ErrorLog;
 };
 
+// What an import reads of the program's own state, copied on the main thread
+// so that the import can run on a thread of its own.
+struct TImportContext {
+  // The state/county separators of the entities (by main prefix) and of the
+  // own station's MY_STATE and MY_CNTY.
+  QHash<QString, QString> Separators;
+  QString OwnSeparator;
+  // The own station's values ("Insert data from profile") and position.
+  QString State, County, Locator, IOTA, WFF, Rig, Power, Antenna;
+  TGeoPosition Home;
+  // Without a known position no distance is measured.
+  bool HomeKnown() const { return Home.Lat != 0 || Home.Lon != 0; }
+};
+// The context as the program stands now. Main thread only.
+TImportContext CurrentImportContext();
+
 class TImportMerge {
 public:
-  // Begins the import's one transaction on the active log: a crash or an
+  // Begins the import's one transaction on the active log of Module with
+  // the log's controls off until the end (main thread): a crash or an
   // exception before Commit leaves the log as it was.
   TImportMerge(TLogDataModule& Module, const TImportOptions& Options);
+  // The same on the log LogName over Connection, which belongs to the
+  // calling thread.
+  TImportMerge(TSqlConnection& Connection, const QString& LogName, const TImportOptions& Options,
+               TImportContext Context);
   ~TImportMerge();
   TImportMerge(const TImportMerge&) = delete;
   TImportMerge& operator=(const TImportMerge&) = delete;
@@ -88,7 +127,7 @@ public:
   // separator, MY_STATE and MY_CNTY by the own station's, as the writer joins
   // them.
   bool AddImportedQSOToLog(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength);
-  // The record handler of the confirmation downloads (ImportType 4..7):
+  // The record handler of the confirmation downloads (ImportType synchLoTW..synchHamlog):
   // finds the logged QSO the record stands for (same call, band and mode,
   // nearest in time within 30 minutes), corrects its country data and marks
   // it sent to and, where the service confirms, confirmed by the service.
@@ -131,30 +170,25 @@ private:
   void SetSlotOrOption(int Index, const QString& Option);
   void InsertRecord(const TRecordState& State);
   void WritePending();
-  void WriteExtras();
   void AddInsertedToDupes(qint64 KeyField);
   void ValuesForHooks();
   qint64 FindServiceQSO(double Moment);
   void CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const TCountryData* Data);
   void MarkServiceFlags(TLogRecord& QSO, QList<int>& Changed, const TCountryData* Data, double Time, qint32 Date);
 
-  TLogDataModule& FModule;
+  // Set when made from a module on the main thread.
+  TLogDataModule* FModule = nullptr;
+  TSqlConnection& FConnection;
+  QString FLogName;
   TImportOptions FOptions;
+  TImportContext FContext;
+  // The values of the next insert by field index.
+  TLogRecord FValues;
   // The record being handled; null between records.
   TADIFRecord* FRecord = nullptr;
   std::unique_ptr<TLogBulkInsert> FBulk;
   std::unique_ptr<TImportDupeIndex> FDupes;
   TSqlStatement FServiceQuery;
-  // The ADIF text of inserted QSOs (KeyField, text), written once their rows
-  // are in the table.
-  std::vector<std::pair<qint64, QByteArray>> FExtras;
-  static constexpr size_t ExtraRowsPerUpdate = 50;
-  // The update of n rows at [n], prepared when first needed.
-  std::array<TSqlStatement, ExtraRowsPerUpdate + 1> FExtraUpdates;
-  // The state/county separators of the entities (read once per import) and
-  // of the own station's MY_STATE and MY_CNTY.
-  QHash<QString, QString> FSeparators;
-  QString FOwnSeparator;
   // The distance from the own position to each valid locator met so far:
   // a log holds far fewer locators than QSOs. NaN marks a text that is no
   // locator (the distance then goes to the entity's position).

@@ -493,19 +493,36 @@ constexpr int BulkCacheKiB = 65536;
 
 }  // namespace
 
-TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module) : FModule(Module)
+TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module)
+    : TLogBulkInsert(Module.LogConnection, Module.LogName(), Module.InsertValues)
 {
-  FModule.DisableLogFunction(false);
-  TSqlConnection& db = FModule.LogConnection;
-  FTransaction = std::make_unique<TSqlTransaction>(db);
-  FPreviousCacheSize = db.QueryValue(QStringLiteral("PRAGMA cache_size")).toInt();
-  db.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB));
-  const QString table = QuoteSqlName(FModule.LogName());
-  if (db.QueryValue(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM ") + table + QLatin1Char(')')).toInt() != 0) {
-    DropBulkLoadIndexes(db, FModule.LogName());
+  FModule = &Module;
+  FModule->DisableLogFunction(false);
+}
+
+TLogBulkInsert::TLogBulkInsert(TSqlConnection& Connection, const QString& LogName, const TLogRecord& Values)
+    : FConnection(Connection), FLogName(LogName), FValues(Values)
+{
+  FTransaction = std::make_unique<TSqlTransaction>(FConnection);
+  FPreviousCacheSize = FConnection.QueryValue(QStringLiteral("PRAGMA cache_size")).toInt();
+  FConnection.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB));
+  const QString table = QuoteSqlName(FLogName);
+  if (FConnection.QueryValue(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM ") + table + QLatin1Char(')')).toInt() !=
+      0) {
+    DropBulkLoadIndexes(FConnection, FLogName);
     FIndexesDropped = true;
   }
-  FBatch = db.Prepare(BatchInsertLogSQL(FModule.LogName(), BatchRows));
+  FBatch = FConnection.Prepare(BatchInsertLogSQL(FLogName, BatchRows));
+}
+
+qint64 TLogBulkInsert::Insert()
+{
+  if (FModule == nullptr) {
+    throw TSqlError(QStringLiteral("No active log"), 1);
+  }
+  Flush();
+  FNextKey = 0;
+  return FModule->ExecuteInsertLogCommand();
 }
 
 // The KeyField SQLite would give the next QSO of the log: one above the
@@ -513,9 +530,9 @@ TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module) : FModule(Module)
 // it itself, so the keys of a batch are known before it is written.
 qint64 TLogBulkInsert::NextKeyField()
 {
-  TSqlConnection& db = FModule.LogConnection;
-  const QString largest = QStringLiteral("(SELECT coalesce(max(KeyField), 0) FROM ") +
-                          QuoteSqlName(FModule.LogName()) + QLatin1Char(')');
+  TSqlConnection& db = FConnection;
+  const QString largest =
+      QStringLiteral("(SELECT coalesce(max(KeyField), 0) FROM ") + QuoteSqlName(FLogName) + QLatin1Char(')');
   const bool counted =
       db.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'")).toInt() > 0;
   if (!counted) {
@@ -523,11 +540,12 @@ qint64 TLogBulkInsert::NextKeyField()
   }
   TSqlStatement query = db.Prepare(QStringLiteral("SELECT max(") + largest +
                                    QStringLiteral(", coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0))"));
-  query.Bind(1, FModule.LogName());
+  query.Bind(1, FLogName);
   return (query.Step() ? query.ColumnInt64(0) : 0) + 1;
 }
 
-qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts)
+qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts,
+                              TInsertExtra Extra)
 {
   if (FPending == BatchRows) {
     Flush();
@@ -547,16 +565,17 @@ qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector
     FIsText[size_t(text.Index)] = true;
   }
   TBatchRow& row = FRows[size_t(FPending)];
-  const int offset = FPending * FieldTagCount;
+  const int offset = FPending * BatchInsertRowParams;
   BindRow(row, offset, Texts);
   row.BoundAt = number;
   for (const TInsertText& text : Texts) {
     FIsText[size_t(text.Index)] = false;
   }
-  const qint64 key = FNextKey++;
-  FBatch.Bind(offset + FieldTagCount, key);
+  row.Key = FNextKey++;
+  FBatch.Bind(offset + FieldTagCount, row.Key);
+  BindRowExtra(row, offset, Extra);
   ++FPending;
-  return key;
+  return row.Key;
 }
 
 // A row of the batch statement rebinds the fields changed by the inserts
@@ -593,7 +612,7 @@ void TLogBulkInsert::BindRow(TBatchRow& Row, int Offset, const std::vector<TInse
 
 void TLogBulkInsert::BindRowValue(TBatchRow& Row, int Offset, int Index)
 {
-  const QVariant& value = FModule.InsertValues[size_t(Index)];
+  const QVariant& value = FValues[size_t(Index)];
   const size_t i = size_t(Index);
   if (Row.BoundAt < 0 || Row.Raw[i] || !SameValue(value, Row.Values[i])) {
     BindInsertValue(FBatch, Offset + Index, Index, value, Row.Text[i]);
@@ -618,24 +637,59 @@ void TLogBulkInsert::BindRowText(TBatchRow& Row, int Offset, const TInsertText& 
   Row.Values[i] = QVariant();
 }
 
+// The ADIF text of a row: its bytes stay in the row until it is bound again.
+void TLogBulkInsert::BindRowExtra(TBatchRow& Row, int Offset, TInsertExtra Extra)
+{
+  // A parameter never bound is NULL.
+  if (Extra.Bytes.isEmpty() && Row.Extra.isNull()) {
+    return;
+  }
+  Row.Extra = Extra.Bytes.isEmpty() ? QByteArray() : Extra.Bytes.toByteArray();
+  Row.ExtraUtf8 = Extra.Utf8;
+  BindExtra(FBatch, Offset + BatchInsertRowParams, Row);
+}
+
+void TLogBulkInsert::BindExtra(TSqlStatement& Statement, int Param, const TBatchRow& Row)
+{
+  if (Row.Extra.isNull()) {
+    Statement.BindNull(Param);
+  } else if (Row.ExtraUtf8) {
+    Statement.BindText(Param, Row.Extra.constData(), Row.Extra.size(), true);
+  } else {
+    Statement.Bind(Param, Row.Extra);
+  }
+}
+
+// A full batch goes in as one statement; the rows of a batch the table
+// refuses that are not in the table (a refusal undoes the statement, or,
+// raised as FAIL, keeps the rows before the refused one) and the last rows go
+// in one by one, so each refused row is told with its own error.
 void TLogBulkInsert::Flush(const std::function<void(const TSqlError& Error)>& Refused)
 {
   const int rows = FPending;
-  const qint64 firstKey = FNextKey - rows;
   FPending = 0;
-  for (int done = 0; done < rows;) {
-    FBatch.Bind(BatchRows * FieldTagCount + 1, qint64(rows - done));
-    FBatch.Bind(BatchRows * FieldTagCount + 2, qint64(done));
+  bool refused = false;
+  if (rows == BatchRows) {
     try {
       FBatch.Execute();
       FBatch.Reset();
       return;
-    } catch (const TSqlError& E) {
+    } catch (const TSqlError&) {
       FBatch.Reset();
-      // The rows before the refused one went in; the ones after it are
-      // tried again.
-      done += int(RowsWritten(firstKey + done, firstKey + rows)) + 1;
-      if (!Refused) {
+      if (!FConnection.InTransaction()) {
+        throw;
+      }
+      refused = true;
+    }
+  }
+  for (int row = 0; row < rows; ++row) {
+    try {
+      if (refused && IsWritten(FRows[size_t(row)].Key)) {
+        continue;
+      }
+      WriteRowAlone(FRows[size_t(row)]);
+    } catch (const TSqlError& E) {
+      if (!Refused || !FConnection.InTransaction()) {
         throw;
       }
       Refused(E);
@@ -643,33 +697,60 @@ void TLogBulkInsert::Flush(const std::function<void(const TSqlError& Error)>& Re
   }
 }
 
-// The QSOs of the batch with keys from First to before Last in the table.
-qint64 TLogBulkInsert::RowsWritten(qint64 First, qint64 Last)
+bool TLogBulkInsert::IsWritten(qint64 KeyField)
 {
-  TSqlStatement count = FModule.LogConnection.Prepare(QStringLiteral("SELECT count(*) FROM ") +
-                                                      QuoteSqlName(FModule.LogName()) +
-                                                      QStringLiteral(" WHERE KeyField >= ?1 AND KeyField < ?2"));
-  count.Bind(1, First);
-  count.Bind(2, Last);
-  return count.Step() ? count.ColumnInt64(0) : 0;
+  TSqlStatement query = FConnection.Prepare(QStringLiteral("SELECT 1 FROM ") + QuoteSqlName(FLogName) +
+                                            QStringLiteral(" WHERE KeyField = ?1"));
+  query.Bind(1, KeyField);
+  return query.Step();
+}
+
+// The row's values as the batch statement holds them, into the insert of
+// one row.
+void TLogBulkInsert::WriteRowAlone(const TBatchRow& Row)
+{
+  if (!FSingle.IsValid()) {
+    FSingle = FConnection.Prepare(BatchInsertLogSQL(FLogName, 1));
+  }
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const size_t index = size_t(i);
+    if (Row.Raw[index]) {
+      FSingle.BindText(i, Row.Text[index].constData(), Row.Text[index].size(), true);
+    } else {
+      BindInsertValue(FSingle, i, i, Row.Values[index], FSingleText[index]);
+    }
+  }
+  FSingle.Bind(FieldTagCount, Row.Key);
+  BindExtra(FSingle, BatchInsertRowParams, Row);
+  try {
+    FSingle.Execute();
+  } catch (const TSqlError&) {
+    FSingle.Reset();
+    throw;
+  }
+  FSingle.Reset();
 }
 
 TLogBulkInsert::~TLogBulkInsert()
 {
+  FSingle = TSqlStatement();
+  FBatch = TSqlStatement();
   FTransaction.reset();  // rolls back unless committed
   try {
-    FModule.LogConnection.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(FPreviousCacheSize));
+    FConnection.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(FPreviousCacheSize));
   } catch (const TSqlError& e) {
     WriteProgramLog(QStringLiteral("Can not restore the cache size: ") + e.Text());
   }
-  FModule.EnableLogFunction();
+  if (FModule != nullptr) {
+    FModule->EnableLogFunction();
+  }
 }
 
 void TLogBulkInsert::Commit()
 {
   Flush();
   if (FIndexesDropped) {
-    CreateLogIndexes(FModule.LogConnection, FModule.LogName());
+    CreateLogIndexes(FConnection, FLogName);
   }
   FTransaction->Commit();
 }

@@ -32,6 +32,14 @@ struct TInsertText {
   qsizetype Size = 0;
 };
 
+// The ADIF text a QSO keeps beside its fields (ADIFExtraColumn): UTF-8 text,
+// or bytes of another code page stored as they are (a BLOB), so the lengths
+// of their tags stay right. Empty for none (NULL).
+struct TInsertExtra {
+  QByteArrayView Bytes;
+  bool Utf8 = true;
+};
+
 // What the active log asks of the layers above it.
 struct TLogDataModuleHooks {
   // Close the spot sources and clear the spot stores.
@@ -177,37 +185,40 @@ private:
   bool FInsertBound = false;
 };
 
-// A bulk load into the active log (an import): one transaction with the
-// dataset handlers off. When the log is empty at the start the secondary
-// indexes whose keys come in no order are dropped and built once at Commit
-// (DropBulkLoadIndexes), which is several times faster than keeping them up
-// to date row by row; durability is unchanged
+// A bulk load into a log (an import): one transaction. When the log is empty
+// at the start the secondary indexes whose keys come in no order are dropped
+// and built once at Commit (DropBulkLoadIndexes), which is several times
+// faster than keeping them up to date row by row; durability is unchanged
 // (synchronous EXTRA, one commit). Without Commit every row and the indexes
-// are rolled back as they were.
+// are rolled back as they were. Belongs to the thread of its connection.
 class TLogBulkInsert {
 public:
+  // A load into the module's active log from Module.InsertValues with the
+  // dataset handlers off (main thread).
   explicit TLogBulkInsert(TLogDataModule& Module);
+  // A load into the log LogName over Connection from Values (any thread
+  // that owns Connection).
+  TLogBulkInsert(TSqlConnection& Connection, const QString& LogName, const TLogRecord& Values);
   ~TLogBulkInsert();
   TLogBulkInsert(const TLogBulkInsert&) = delete;
   TLogBulkInsert& operator=(const TLogBulkInsert&) = delete;
 
-  // Inserts Module.InsertValues; the new KeyField.
-  qint64 Insert()
-  {
-    Flush();
-    FNextKey = 0;
-    return FModule.ExecuteInsertLogCommand();
-  }
-  // Inserts Module.InsertValues where only the fields in Changed can differ
+  // Inserts Module.InsertValues at once with the module's insert command
+  // (a load made from a module only); the new KeyField.
+  qint64 Insert();
+  // Inserts the values where only the fields in Changed can differ
   // from the previous insert of this load, with the fields in Texts bound
   // from their bytes; the KeyField the QSO gets. The QSOs go to the table
   // BatchRows at a time (one statement costs far more than a row): a full
   // batch is written by the next insert, and until Flush the last ones may
   // not be in the table yet.
-  qint64 Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts);
+  // Extra goes to the ADIF text column.
+  qint64 Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts, TInsertExtra Extra = {});
   // Writes the QSOs still waiting. A QSO the table refuses is left out and
   // its error goes to Refused, and the others go in; without Refused the
   // error is thrown and the QSOs after the refused one are left out too.
+  // An error that ends the transaction itself (a full disk) is always
+  // thrown: nothing after it may go in outside the load's transaction.
   void Flush(const std::function<void(const TSqlError& Error)>& Refused = nullptr);
   // The QSOs waiting for Flush.
   int Pending() const { return FPending; }
@@ -223,18 +234,34 @@ private:
     std::array<QByteArray, FieldTagCount> Text;
     std::array<bool, FieldTagCount> Raw{};
     qint64 BoundAt = -1;
+    qint64 Key = 0;
+    // The ADIF text as bound; Extra null when NULL was bound.
+    QByteArray Extra;
+    bool ExtraUtf8 = true;
   };
   qint64 NextKeyField();
-  qint64 RowsWritten(qint64 First, qint64 Last);
   void BindRow(TBatchRow& Row, int Offset, const std::vector<TInsertText>& Texts);
   void BindRowValue(TBatchRow& Row, int Offset, int Index);
   void BindRowText(TBatchRow& Row, int Offset, const TInsertText& Text);
+  static void BindExtra(TSqlStatement& Statement, int Param, const TBatchRow& Row);
+  void BindRowExtra(TBatchRow& Row, int Offset, TInsertExtra Extra);
+  void WriteRowAlone(const TBatchRow& Row);
+  // A QSO of that key is in the table.
+  bool IsWritten(qint64 KeyField);
 
-  TLogDataModule& FModule;
+  // Set for a load made from a module.
+  TLogDataModule* FModule = nullptr;
+  TSqlConnection& FConnection;
+  QString FLogName;
+  const TLogRecord& FValues;
   std::unique_ptr<TSqlTransaction> FTransaction;
   bool FIndexesDropped = false;
   int FPreviousCacheSize = 0;
   TSqlStatement FBatch;
+  // The insert of one row, for the rows of a batch the table refused and
+  // for the last rows; its texts (SQLite reads them in place) by field.
+  TSqlStatement FSingle;
+  std::array<QByteArray, FieldTagCount> FSingleText;
   std::array<TBatchRow, BatchRows> FRows;
   int FPending = 0;
   // The KeyField of the next QSO; 0 when it must be read from the table.

@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QMap>
-#include <QScopeGuard>
 
 #include <memory>
 
@@ -43,9 +42,6 @@ constexpr TLogIndex LogIndexes[] = {
 // Indexes of an earlier layout that one of LogIndexes serves in full (the
 // call alone); dropped wherever the log's indexes are made.
 constexpr const char* RetiredIndexSuffixes[] = {"_Call_ind"};
-
-// SQLite sorts the keys of an index build on this many helper threads.
-constexpr int IndexBuildThreads = 4;
 
 void CheckLogName(const QString& TableName)
 {
@@ -281,14 +277,6 @@ void DropBulkLoadIndexes(TSqlConnection& Connection, const QString& TableName)
 
 void CreateLogIndexes(TSqlConnection& Connection, const QString& TableName)
 {
-  const int threads = Connection.QueryValue(QStringLiteral("PRAGMA threads")).toInt();
-  Connection.Execute(QStringLiteral("PRAGMA threads = %1").arg(IndexBuildThreads));
-  const auto restore = qScopeGuard([&Connection, threads] {
-    try {
-      Connection.Execute(QStringLiteral("PRAGMA threads = %1").arg(threads));
-    } catch (const TSqlError&) {
-    }
-  });
   DropIndexes(Connection, RetiredIndexNames(TableName));
   for (const QString& statement : CreateLogIndexesSQL(TableName)) {
     Connection.Execute(statement);
@@ -318,22 +306,22 @@ QString InsertLogSQL(const QString& TableName)
 
 QString BatchInsertLogSQL(const QString& TableName, int Rows)
 {
+  static_assert(BatchInsertRowParams == FieldTagCount + 1);
   QStringList names;
   for (int i = 1; i < FieldTagCount; ++i) {
     names << GetFieldTagName(i);
   }
-  names << QStringLiteral("KeyField");
+  names << QStringLiteral("KeyField") << QLatin1String(ADIFExtraColumn);
   QStringList rows;
   for (int row = 0; row < Rows; ++row) {
     QStringList params;
-    for (int i = 1; i <= FieldTagCount; ++i) {
-      params << QLatin1Char('?') + QString::number(row * FieldTagCount + i);
+    for (int i = 1; i <= BatchInsertRowParams; ++i) {
+      params << QLatin1Char('?') + QString::number(row * BatchInsertRowParams + i);
     }
     rows << QLatin1Char('(') + params.join(QLatin1Char(',')) + QLatin1Char(')');
   }
   return QStringLiteral("INSERT OR FAIL INTO ") + QuoteSqlName(TableName) + QLatin1Char('(') +
-         names.join(QLatin1Char(',')) + QStringLiteral(") SELECT * FROM (VALUES ") + rows.join(QLatin1Char(',')) + QStringLiteral(") LIMIT ?") +
-         QString::number(Rows * FieldTagCount + 1) + QStringLiteral(" OFFSET ?") + QString::number(Rows * FieldTagCount + 2);
+         names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ") + rows.join(QLatin1Char(','));
 }
 
 QStringList LogTableNames(TSqlConnection& Connection)

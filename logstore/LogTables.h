@@ -44,12 +44,14 @@ void CreateLogTable(TSqlConnection& Connection, const QString& TableName);
 // ":" + its name.
 QString InsertLogSQL(const QString& TableName);
 
-// The INSERT of up to Rows QSOs in one statement: row R (from 0) binds field
-// I (1..99) as parameter R * 100 + I and its KeyField as R * 100 + 100;
-// parameter Rows * 100 + 1 is the number of rows that go in, in order, and
-// Rows * 100 + 2 the number of rows passed over before them. A row the table
-// refuses stops the statement and keeps the rows before it (OR FAIL): the
-// rows need no statement journal.
+// Parameters of one row of BatchInsertLogSQL: the fields 1..99, the
+// KeyField, the ADIF text column.
+inline constexpr int BatchInsertRowParams = 101;
+// The INSERT of Rows QSOs in one statement: row R (from 0) binds field I
+// (1..99) as parameter R * 101 + I, its KeyField as R * 101 + 100 and its
+// ADIF text (ADIFExtraColumn) as R * 101 + 101. A row the table refuses
+// stops the statement and keeps the rows before it (OR FAIL): the rows need
+// no statement journal.
 QString BatchInsertLogSQL(const QString& TableName, int Rows);
 
 // The log tables of an open database (all tables but Bands, Modes and those

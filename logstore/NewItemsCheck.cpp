@@ -36,15 +36,17 @@ QString SlotOf(const TADIFRecord& Record, const char* FieldName)
 
 }  // namespace
 
-TNewItemsCheck::TNewItemsCheck(TLogDataModule& Module, const TNewItemsBoxes& Boxes, int ImportType) : FBoxes(Boxes)
+TNewItemsCheck::TNewItemsCheck(TSqlConnection& Connection, const QString& LogName, const TNewItemsBoxes& Boxes,
+                               int ImportType, QHash<QString, QString> Separators)
+    : FBoxes(Boxes), FSeparators(std::move(Separators))
 {
   for (int area = nakCountry; area <= nakCounty; ++area) {
     if (!FBoxes[area * 3] && !FBoxes[area * 3 + 1] && !FBoxes[area * 3 + 2]) {
       continue;
     }
-    FQueries[area] = Module.LogConnection.Prepare(QStringLiteral("SELECT DISTINCT BandADIF, Mode FROM ") +
-                                                  QuoteSqlName(Module.LogName()) + QStringLiteral(" WHERE ") +
-                                                  QLatin1String(AreaConditions[area]) + ConfirmedSuffix(ImportType));
+    FQueries[area] = Connection.Prepare(QStringLiteral("SELECT DISTINCT BandADIF, Mode FROM ") + QuoteSqlName(LogName) +
+                                        QStringLiteral(" WHERE ") + QLatin1String(AreaConditions[area]) +
+                                        ConfirmedSuffix(ImportType));
   }
 }
 
@@ -68,8 +70,7 @@ void TNewItemsCheck::CheckForNew(const TADIFRecord& Record, const TCountryData& 
   if (county.isEmpty()) {
     return;
   }
-  QString separator;
-  GetStateCountySeparator(Data.MainPref, separator);
+  const QString separator = FSeparators.value(Data.MainPref.toUpper());
   CheckArea(nakCounty, FQueries[nakCounty], Data, state, county, JoinStateCounty(state, separator, county));
 }
 

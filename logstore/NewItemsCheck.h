@@ -5,10 +5,11 @@
 // the QSOs that service confirmed. The findings are the rows of the new-items
 // report. The queries run on the log connection inside the import's
 // transaction, so records imported earlier in the same import count as
-// known. Main thread only.
+// known. Belongs to the importing thread.
 
 #include "platform/SqliteDatabase.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -16,7 +17,6 @@
 
 struct TADIFRecord;
 
-class TLogDataModule;
 struct TCountryData;
 
 // The nine "Check for new..." boxes: per area (country, state, county) the
@@ -24,7 +24,10 @@ struct TCountryData;
 enum TNewAreaKind { nakCountry = 0, nakState = 1, nakCounty = 2 };
 enum TNewKind { nkNew = 0, nkBand = 1, nkMode = 2 };
 using TNewItemsBoxes = std::array<bool, 9>;
-inline int NewItemsBox(TNewAreaKind Area, TNewKind Kind) { return Area * 3 + Kind; }
+inline int NewItemsBox(TNewAreaKind Area, TNewKind Kind)
+{
+  return Area * 3 + Kind;
+}
 
 // One row of the new-items report.
 struct TNewAreaRow {
@@ -49,7 +52,11 @@ class TNewItemsCheck {
 public:
   // Prepares the queries of the checked areas. ImportType 4..7 counts only
   // the QSOs the service confirmed (LoTW, Club Log, eQSL, Hamlog).
-  TNewItemsCheck(TLogDataModule& Module, const TNewItemsBoxes& Boxes, int ImportType);
+  // Connection is the importing thread's, LogName the log it imports into;
+  // Separators are the entities' state/county separators by main prefix
+  // (ReadStateCountySeparators, read on the main thread).
+  TNewItemsCheck(TSqlConnection& Connection, const QString& LogName, const TNewItemsBoxes& Boxes, int ImportType,
+                 QHash<QString, QString> Separators);
 
   // The check of one record whose slots are still filled (CALL, BAND, MODE,
   // STATE, CNTY) and whose country is Data.
@@ -70,6 +77,7 @@ private:
                  const QString& County, const QString& AreaName);
 
   TNewItemsBoxes FBoxes;
+  QHash<QString, QString> FSeparators;
   std::array<TSqlStatement, 3> FQueries;
   std::vector<TNewAreaRow> FRows;
   // The record being checked.

@@ -216,9 +216,14 @@ TQSOSaveSettings ReadQSOSaveSettings(TQZIniFile& MainSettings, TQZIniFile& Servi
 
 bool ReadLogRow(TLogDataModule& Module, qint64 KeyField, TLogRecord& Values)
 {
-  TSqlStatement select = Module.LogConnection.Prepare(
-      QString(FieldTagsSelectTemplate).replace(QStringLiteral("%LOGNAME%"), QuoteSqlName(Module.LogName())) +
-      QStringLiteral(" WHERE KeyField = ?1"));
+  return ReadLogRow(Module.LogConnection, Module.LogName(), KeyField, Values);
+}
+
+bool ReadLogRow(TSqlConnection& Connection, const QString& LogName, qint64 KeyField, TLogRecord& Values)
+{
+  TSqlStatement select =
+      Connection.Prepare(QString(FieldTagsSelectTemplate).replace(QStringLiteral("%LOGNAME%"), QuoteSqlName(LogName)) +
+                         QStringLiteral(" WHERE KeyField = ?1"));
   select.Bind(1, KeyField);
   if (!select.Step()) {
     return false;
@@ -231,6 +236,12 @@ bool ReadLogRow(TLogDataModule& Module, qint64 KeyField, TLogRecord& Values)
 
 void UpdateLogRow(TLogDataModule& Module, qint64 KeyField, const TLogRecord& Values, const QList<int>& Fields)
 {
+  UpdateLogRow(Module.LogConnection, Module.LogName(), KeyField, Values, Fields);
+}
+
+void UpdateLogRow(TSqlConnection& Connection, const QString& LogName, qint64 KeyField, const TLogRecord& Values,
+                  const QList<int>& Fields)
+{
   if (Fields.isEmpty()) {
     return;
   }
@@ -238,9 +249,9 @@ void UpdateLogRow(TLogDataModule& Module, qint64 KeyField, const TLogRecord& Val
   for (int i = 0; i < Fields.size(); ++i) {
     assignments << QuoteSqlName(FieldTags[size_t(Fields[i])].FieldName) + QStringLiteral(" = ?%1").arg(i + 1);
   }
-  TSqlStatement update = Module.LogConnection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(Module.LogName()) +
-                                                      QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
-                                                      QStringLiteral(" WHERE KeyField = ?%1").arg(Fields.size() + 1));
+  TSqlStatement update = Connection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(LogName) +
+                                            QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
+                                            QStringLiteral(" WHERE KeyField = ?%1").arg(Fields.size() + 1));
   for (int i = 0; i < Fields.size(); ++i) {
     const TFieldTag& tag = FieldTags[size_t(Fields[i])];
     const QVariant& value = Values[size_t(Fields[i])];

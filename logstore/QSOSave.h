@@ -238,9 +238,13 @@ QByteArray GetContactInfoXML(const TLogRecord& Values, const QString& MyCall, in
 // The row of the active log with that KeyField, by field index; false when
 // there is none.
 bool ReadLogRow(TLogDataModule& Module, qint64 KeyField, TLogRecord& Values);
+// The same in the log LogName over Connection (the calling thread's).
+bool ReadLogRow(TSqlConnection& Connection, const QString& LogName, qint64 KeyField, TLogRecord& Values);
 // Writes the listed fields (indexes 1..99) of Values into the row of
 // KeyField; text is cut to each field's size.
 void UpdateLogRow(TLogDataModule& Module, qint64 KeyField, const TLogRecord& Values, const QList<int>& Fields);
+void UpdateLogRow(TSqlConnection& Connection, const QString& LogName, qint64 KeyField, const TLogRecord& Values,
+                  const QList<int>& Fields);
 // The ADIF record of the QSO with that KeyField in the active log, as the
 // ADIF writer makes it for ExportType; empty when there is none. The default
 // of TQSOSaveHooks::GetQSOAsADIFByKeyField (with the system's own type).

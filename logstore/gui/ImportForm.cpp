@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -300,11 +299,9 @@ void TImportForm::ShowCounters(const TImportCounters& Counters)
   AddLabel->setText(QStringLiteral("Add QSO: ") + QString::number(Counters.AddRecords));
 }
 
-// Between records: the window repaints and sees "Abort" and the wait
-// window's break.
+// Asked while the import runs: "Abort" or the wait window's break.
 bool TImportForm::PollAbort()
 {
-  QCoreApplication::processEvents();
   const TWaitForm* wait = WaitForm();
   return FAbortRequested || (wait != nullptr && wait->BreakeRequest);
 }

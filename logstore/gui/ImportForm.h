@@ -2,10 +2,10 @@
 // The import window: the operator chooses an import type, a file and the
 // options, presses "Import", and watches the counters while the engine
 // (logstore/ImportEngines.h) takes the file into the active log; the
-// summary and the new-items report follow. The import runs inside the
-// button's press on the main thread; the window keeps answering (repaint,
-// "Abort", the wait window's break) because the engine polls it between
-// records. Main thread only.
+// summary and the new-items report follow. The import runs on a thread of
+// its own (RunImport) while the button's press waits for it; the window
+// keeps answering (repaint, "Abort", the wait window's break) and shows the
+// counters the import reports. Main thread only.
 
 #include "logstore/ImportEngines.h"
 

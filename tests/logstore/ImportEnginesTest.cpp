@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <xlsxwriter.h>
@@ -491,41 +492,78 @@ TEST_F(ImportEnginesTest, EQSLUploadFileIsOwnerOnly)
   EXPECT_EQ(QFileInfo(file).size(), size);
 }
 
-// A QSO that another program sends while an import runs (here at the
-// import's first abort poll, when the window lets events in) waits for the
-// import's end: the import keeps every record of its file and the QSO is
-// stored after it, each once.
-TEST_F(ImportEnginesTest, QSOArrivingDuringAnImportIsStoredAfterItAndBothAreWhole)
+// An ADIF file of Records QSOs, no two alike.
+QByteArray ManyQSOs(int Records)
 {
-  constexpr int Records = 20000;
   QByteArray text = "<EOH>\r\n";
   for (int i = 0; i < Records; ++i) {
     text += "<CALL:6>DL" + QByteArray::number(1000 + i % 9000) + "<QSO_DATE:8>" +
             QByteArray::number(20200101 + i / 9000) + "<TIME_ON:4>" +
             QByteArray::number(i % 24 * 100 + i % 60).rightJustified(4, '0') + "<BAND:3>20M<MODE:2>CW<EOR>\r\n";
   }
-  const QString file = WriteFile("big.adi", text);
+  return text;
+}
+
+// The import runs on a thread of its own: while it runs the main thread
+// answers (the polls and the counters come to it) and its own connection
+// holds no transaction. A QSO that another program sends meanwhile (here at
+// the first poll) waits for the import's end: the import keeps every record
+// of its file and the QSO is stored after it, each once.
+TEST_F(ImportEnginesTest, QSOArrivingDuringAnImportIsStoredAfterItAndBothAreWhole)
+{
+  constexpr int Records = 20000;
+  const QString file = WriteFile("big.adi", ManyQSOs(Records));
   const QByteArray intake = "<CALL:5>K1ABC<QSO_DATE:8>20240315<TIME_ON:4>1000<BAND:3>40M<MODE:3>FT8<EOR>";
+  const QThread* mainThread = QThread::currentThread();
   TIntakeResult written;
   int polls = 0;
+  bool mainThreadFree = true;
+  bool countersOnMainThread = true;
   TImportRunHooks hooks;
   hooks.Aborted = [&] {
+    mainThreadFree =
+        mainThreadFree && QThread::currentThread() == mainThread && !FModule->LogConnection.InTransaction();
     if (++polls == 1) {
       RunLogWrite([&] { written = MergeIntakeADIF(*FModule, {intake}); });
       EXPECT_EQ(PendingLogWrites(), 1);
     }
     return false;
   };
+  hooks.ShowCounters = [&](const TImportCounters&) {
+    countersOnMainThread = countersOnMainThread && QThread::currentThread() == mainThread;
+  };
   TImportRunOptions options;
   options.Type = importADIF;
   const TImportRunResult result = RunImport(*FModule, file, options, hooks);
   ASSERT_GE(polls, 1) << "the import ended before its first poll";
+  EXPECT_TRUE(mainThreadFree);
+  EXPECT_TRUE(countersOnMainThread);
   EXPECT_EQ(result.Counters.ImportRecords, Records);
   EXPECT_EQ(result.Counters.BadRecords, 0);
   EXPECT_EQ(PendingLogWrites(), 0);
   EXPECT_EQ(written.Stored, 1);
   EXPECT_EQ(Column("Call").size(), Records + 1);
   EXPECT_EQ(Column("Call").count("K1ABC"), 1);
+}
+
+// "Abort" stops the import after the record it is at: what it took so far is
+// committed whole, as its counters say, with the log's indexes in place.
+TEST_F(ImportEnginesTest, AnAbortedImportKeepsWhatItTookSoFar)
+{
+  constexpr int Records = 20000;
+  const QString file = WriteFile("big.adi", ManyQSOs(Records));
+  const QString indexes = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Main'";
+  const int indexCount = FModule->LogConnection.QueryValue(indexes).toInt();
+  TImportRunHooks hooks;
+  hooks.Aborted = [] { return true; };
+  TImportRunOptions options;
+  options.Type = importADIF;
+  const TImportRunResult result = RunImport(*FModule, file, options, hooks);
+  EXPECT_LT(result.Counters.TotalRecords, Records);
+  EXPECT_EQ(result.Counters.AddRecords, result.Counters.ImportRecords);
+  EXPECT_EQ(Column("Call").size(), result.Counters.AddRecords);
+  EXPECT_EQ(FModule->LogConnection.QueryValue(indexes).toInt(), indexCount);
+  EXPECT_TRUE(FModule->LogFunctionEnabled());
 }
 
 // A QSO an intake merges counts in the statistics as a saved one does; the

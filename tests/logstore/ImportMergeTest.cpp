@@ -18,6 +18,7 @@
 #include <map>
 
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -606,24 +607,32 @@ TEST_F(ImportMergeTest, QSOsOfOneImportAreStoredAsIfImportedOneByOne)
 }
 
 // A QSO the table refuses is counted bad and reported; the QSOs before and
-// after it go in.
+// after it go in, whether the refusal undoes its whole statement (ABORT) or
+// keeps the rows before it (FAIL).
 TEST_F(ImportMergeTest, AQSOTheTableRefusesIsLeftOutAndTheOthersGoIn)
 {
-  FModule->LogConnection.Execute("CREATE TRIGGER Refuse BEFORE INSERT ON Log1 WHEN NEW.Call = 'DL7AB'"
-                                 " BEGIN SELECT RAISE(FAIL, 'refused for the test'); END");
-  std::vector<TTagMap> records;
-  for (int i = 0; i < 25; ++i) {
-    TTagMap record = BaseRecord();
-    record["CALL"] = "DL" + QByteArray::number(i % 10) + "AB";
-    record["TIME_ON"] = QByteArray::number(1000 + i);
-    records.push_back(record);
+  for (const char* kind : {"FAIL", "ABORT"}) {
+    SCOPED_TRACE(kind);
+    FModule->LogConnection.Execute("DELETE FROM Log1; DROP TRIGGER IF EXISTS Refuse");
+    FModule->LogConnection.Execute(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Log1 WHEN NEW.Call = 'DL7AB'"
+                                                  " BEGIN SELECT RAISE(%1, 'refused for the test'); END")
+                                       .arg(QLatin1String(kind)));
+    FErrors.clear();
+    std::vector<TTagMap> records;
+    for (int i = 0; i < 25; ++i) {
+      TTagMap record = BaseRecord();
+      record["CALL"] = "DL" + QByteArray::number(i % 10) + "AB";
+      record["TIME_ON"] = QByteArray::number(1000 + i);
+      records.push_back(record);
+    }
+    const TImportCounters counters = Import(records);
+    EXPECT_EQ(counters.AddRecords, 23);
+    EXPECT_EQ(counters.BadRecords, 2);  // records 7 and 17
+    EXPECT_EQ(QSOCount(), 23);
+    EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT count(*) FROM Log1 WHERE Call = 'DL8AB'").toInt(), 2);
+    EXPECT_THAT(FErrors.toStdString(), HasSubstr("refused for the test"));
+    EXPECT_THAT(FErrors.toStdString(), Not(HasSubstr("UNIQUE")));
   }
-  const TImportCounters counters = Import(records);
-  EXPECT_EQ(counters.AddRecords, 23);
-  EXPECT_EQ(counters.BadRecords, 2);  // records 7 and 17
-  EXPECT_EQ(QSOCount(), 23);
-  EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT count(*) FROM Log1 WHERE Call = 'DL8AB'").toInt(), 2);
-  EXPECT_THAT(FErrors.toStdString(), HasSubstr("refused for the test"));
 }
 
 }  // namespace
