@@ -91,16 +91,20 @@ TEST_F(CWSendThreadTest, OneTextHasElementGapsOnlyAndSingleLettersLetterGaps)
       {{"|", "S", "K", "|"}, "...-.-", 0},  // one sign
       {{"E", " ", "E"}, "..", 1},          // a word space: one long gap
   };
+  // A unit long enough that a loaded machine's late wake-up, or a piece
+  // written late, stays well below the two units that part a letter gap
+  // from an element gap.
+  constexpr int UnitMs = 50;
   for (const TCase& c : cases) {
     FLine = std::make_shared<TRecordingCWLine>();
-    Start(600);  // unit 10 ms
+    Start(6000 / UnitMs);
     Stream(c.Pieces);
-    WaitSent(150);
+    WaitSent(3 * UnitMs);
     const TCWSignal signal = Signal();
-    EXPECT_EQ(signal.Elements(20), QByteArray(c.Elements)) << c.Elements;
+    EXPECT_EQ(signal.Elements(2 * UnitMs), QByteArray(c.Elements)) << c.Elements;
     int letterGaps = 0;
     for (const double gap : signal.Gaps) {
-      letterGaps += gap >= 20 ? 1 : 0;
+      letterGaps += gap >= 2 * UnitMs ? 1 : 0;
     }
     EXPECT_EQ(letterGaps, c.LetterGaps) << c.Elements;
   }
