@@ -7,6 +7,7 @@
 #include "logstore/LogBase.h"
 #include "platform/SqliteDatabase.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -120,8 +121,23 @@ void BM_BulkInsertMillionQSOsIndexAfter(benchmark::State& State)
 }
 BENCHMARK(BM_BulkInsertMillionQSOsIndexAfter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The log the bulk inserts leave, written before the clock runs when an
+// open benchmark runs alone: opening a missing file measures nothing.
+void EnsureLog()
+{
+  if (QFile::exists(LogFile())) {
+    return;
+  }
+  TSqlConnection db;
+  db.Open(LogFile(), somCreate);
+  CreateLogTable(db);
+  InsertQSOs(db, KQSOs);
+  CreateLogIndexes(db);
+}
+
 void BM_OpenMillionQSOLog(benchmark::State& State)
 {
+  EnsureLog();
   for (auto _ : State) {
     TSqlConnection db;
     benchmark::DoNotOptimize(OpenADOConnection(db, LogFile()));
@@ -134,6 +150,7 @@ BENCHMARK(BM_OpenMillionQSOLog)->Unit(benchmark::kMillisecond);
 
 void BM_OpenMillionQSOLogBase(benchmark::State& State)
 {
+  EnsureLog();
   for (auto _ : State) {
     TSqlConnection db;
     TLogBase base(db, BenchFolder().path());

@@ -101,13 +101,19 @@ void WriteBenchLog(benchmark::State* Timed)
   bulk.Commit();
 }
 
-// The bench log, opened; written first when no benchmark before this one
-// wrote it, so every benchmark reads the full log also when run alone.
-std::unique_ptr<TLogDataModule> OpenBenchLog()
+// The bench log is written when no benchmark before this one wrote it, so
+// every benchmark reads the full log also when run alone.
+void EnsureBenchLog()
 {
   if (!QFileInfo::exists(DatabaseFile())) {
     WriteBenchLog(nullptr);
   }
+}
+
+// The bench log, opened.
+std::unique_ptr<TLogDataModule> OpenBenchLog()
+{
+  EnsureBenchLog();
   auto module = std::make_unique<TLogDataModule>(DataFolder().path(), nullptr, nullptr);
   OpenDefaultLog(*module, DatabaseFile(), BenchLog);
   return module;
@@ -127,6 +133,8 @@ BENCHMARK(BM_BulkInsertMillionQSOs)->Unit(benchmark::kMillisecond)->Iterations(1
 
 void BM_OpenMillionQSOLog(benchmark::State& State)
 {
+  // Writing the log is not opening it: it is made before the clock runs.
+  EnsureBenchLog();
   for (auto _ : State) {
     benchmark::DoNotOptimize(OpenBenchLog()->RecordCount());
   }

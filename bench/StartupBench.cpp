@@ -70,6 +70,13 @@ bool StatisticsPending()
 
 void BM_StartupWithMillionQSOLog(benchmark::State& State)
 {
+  // The windows register once the application exists: the translation of
+  // modal dialogs filters its events.
+  static const bool windowsRegistered = [] {
+    RegisterProgramWindows();
+    return true;
+  }();
+  (void)windowsRegistered;
   if (!QFile::exists(DatabaseFile())) {
     WriteStartupLog();
     // What writing the log took goes back to the system, so the figure is
@@ -147,6 +154,5 @@ int main(int argc, char** argv)
   RegisterStationDataServices();
   RegisterLogStoreHooks();
   RegisterProgramStatistics(ModuleOfMainForm);
-  RegisterProgramWindows();
   return BenchLog::RunBenchmarks(argc, argv);
 }

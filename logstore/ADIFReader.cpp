@@ -31,10 +31,9 @@ char AsciiUpper(char C)
   return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C;
 }
 
-bool SameTextNoCase(const char* P, qint64 Len, const char* Name)
+bool SameTextNoCase(const char* P, qint64 Len, std::string_view Name)
 {
-  const qint64 nameLen = qint64(std::strlen(Name));
-  if (Len != nameLen) {
+  if (Len != qint64(Name.size())) {
     return false;
   }
   for (qint64 i = 0; i < Len; ++i) {
@@ -53,6 +52,20 @@ bool IsStatisticRowCallBytes(const QByteArray& Call)
     }
   }
   return false;
+}
+
+// The first C in P..End, or null. Most spans the walk searches are a few
+// bytes long (a value, the gap behind it), where a plain loop beats a call.
+const char* FindByte(const char* P, const char* End, char C)
+{
+  constexpr qint64 ShortSpan = 16;
+  const char* shortEnd = End - P > ShortSpan ? P + ShortSpan : End;
+  for (; P < shortEnd; ++P) {
+    if (*P == C) {
+      return P;
+    }
+  }
+  return P < End ? static_cast<const char*>(std::memchr(P, C, size_t(End - P))) : nullptr;
 }
 
 // Digits only, nothing else; false for an empty text or on overflow.
@@ -159,7 +172,8 @@ public:
       case ftString:
         // MY_CNTY is written back only while the own country is known. (The
         // import keeps a DXCC that its country tables do not give back.)
-        return (tag.Size > 0 && Utf8Characters(Value, Len) > tag.Size) || Index == FMyCountyIndex;
+        // No more characters than bytes: only a longer text needs counting.
+        return (tag.Size > 0 && Len > tag.Size && Utf8Characters(Value, Len) > tag.Size) || Index == FMyCountyIndex;
       case ftFloat:
         return Index == FDistanceIndex && std::memchr(Value, '.', size_t(Len)) != nullptr;
       default:
@@ -227,6 +241,11 @@ public:
     FKey.assign(Mode.constData(), size_t(Mode.size()));
     FKey += '\0';
     FKey.append(SubMode.constData(), size_t(SubMode.size()));
+    // Consecutive records mostly share their mode.
+    if (FLast != nullptr && FKey == FLast->first) {
+      Store(FLast->second, Mode, SubMode);
+      return;
+    }
     auto it = FKnown.find(FKey);
     if (it == FKnown.end()) {
       TModePair pair = Match(Mode, SubMode);
@@ -238,8 +257,9 @@ public:
       }
       it = FKnown.emplace(FKey, std::move(pair)).first;
     }
-    StoreValue(Mode, saReplace, it->second.Mode.constData(), it->second.Mode.size());
-    StoreValue(SubMode, saReplace, it->second.SubMode.constData(), it->second.SubMode.size());
+    // Nodes of the map stay where they are while it grows.
+    FLast = &*it;
+    Store(it->second, Mode, SubMode);
   }
 
 private:
@@ -247,6 +267,12 @@ private:
     QByteArray Mode;
     QByteArray SubMode;
   };
+
+  static void Store(const TModePair& Pair, QByteArray& Mode, QByteArray& SubMode)
+  {
+    StoreValue(Mode, saReplace, Pair.Mode.constData(), Pair.Mode.size());
+    StoreValue(SubMode, saReplace, Pair.SubMode.constData(), Pair.SubMode.size());
+  }
   static constexpr size_t MaxKnownPairs = 4096;
 
   TModePair Match(const QByteArray& Mode, const QByteArray& SubMode)
@@ -316,6 +342,7 @@ private:
   }
 
   std::unordered_map<std::string, TModePair> FKnown;
+  const std::pair<const std::string, TModePair>* FLast = nullptr;
   std::string FKey;
   QHash<QString, QString> FLogModes;
   QHash<QString, QString> FLogSubModes;
@@ -344,7 +371,7 @@ public:
   {
     FRecord.Clear();
     while (FCursor < FSize && !FStopped) {
-      const char* lt = static_cast<const char*>(std::memchr(FText + FCursor, '<', size_t(FSize - FCursor)));
+      const char* lt = FindByte(FText + FCursor, FText + FSize, '<');
       if (lt == nullptr) {
         break;
       }
@@ -372,27 +399,40 @@ private:
   QByteArray& Slot(int Index) { return Index == CommentSlot ? FComment : FRecord[Index]; }
 
   // The tag whose name starts at NameStart: up to its ">", or, when another
-  // "<" or the end of the text comes first, a tag without its ">".
+  // "<" or the end of the text comes first, a tag without its ">". One pass
+  // over the tag finds its end and the colons before its length and type.
   void ReadTag(qint64 NameStart)
   {
-    const char* gt = static_cast<const char*>(std::memchr(FText + NameStart, '>', size_t(FSize - NameStart)));
-    const qint64 end = gt != nullptr ? gt - FText : FSize;
-    const char* lt = static_cast<const char*>(std::memchr(FText + NameStart, '<', size_t(end - NameStart)));
-    if (gt != nullptr && lt == nullptr) {
-      HandleTag(NameStart, end);
-    } else {
-      BrokenTag(NameStart, lt != nullptr ? lt - FText : FSize);
+    const char* p = FText + NameStart;
+    const char* const end = FText + FSize;
+    const char* colon = nullptr;
+    const char* typeColon = nullptr;
+    for (; p < end; ++p) {
+      const char c = *p;
+      if (c == '>') {
+        HandleTag(NameStart, p - FText, colon, typeColon);
+        return;
+      }
+      if (c == '<') {
+        break;
+      }
+      if (c == ':' && colon == nullptr) {
+        colon = p;
+      } else if (c == ':' && typeColon == nullptr) {
+        typeColon = p;
+      }
     }
+    BrokenTag(NameStart, p - FText);
   }
 
-  // The tag runs from NameStart up to the ">" at TagEnd.
-  void HandleTag(qint64 NameStart, qint64 TagEnd)
+  // The tag runs from NameStart up to the ">" at TagEnd; Colon and TypeColon
+  // are its first two colons, null when it has fewer.
+  void HandleTag(qint64 NameStart, qint64 TagEnd, const char* Colon, const char* TypeColon)
   {
     const char* tag = FText + NameStart;
     const qint64 tagLen = TagEnd - NameStart;
     FCursor = TagEnd + 1;
-    const char* colon = static_cast<const char*>(std::memchr(tag, ':', size_t(tagLen)));
-    if (colon == nullptr) {
+    if (Colon == nullptr) {
       if (tagLen >= 3 && SameTextNoCase(tag, 3, "EOR")) {
         EndOfRecord(TagEnd + 1);
       } else if (FInHeader && SameTextNoCase(tag, tagLen, "EOH")) {
@@ -401,11 +441,9 @@ private:
       }
       return;  // any other bare tag is passed over
     }
-    const qint64 nameLen = colon - tag;
-    const char* lengthText = colon + 1;
-    const char* typeColon =
-        static_cast<const char*>(std::memchr(lengthText, ':', size_t(TagEnd - (colon + 1 - FText))));
-    const qint64 lengthLen = (typeColon != nullptr ? typeColon : FText + TagEnd) - lengthText;
+    const qint64 nameLen = Colon - tag;
+    const char* lengthText = Colon + 1;
+    const qint64 lengthLen = (TypeColon != nullptr ? TypeColon : FText + TagEnd) - lengthText;
     qint64 length = 0;
     if (!ParseTagLength(lengthText, lengthLen, length) || length < 1) {
       return;
@@ -424,7 +462,7 @@ private:
       return;
     }
     FCutAtEnd = FCutAtEnd || pastEnd;
-    const int index = FNames.Find(tag, nameLen);
+    const int index = FindName(tag, nameLen);
     if (index > 0) {
       if (!Slot(index).isEmpty() && FNames.Action(index) != saAppend) {
         MarkDamaged("The field <" + QByteArray(tag, nameLen) + "> is given twice in the record");
@@ -440,6 +478,23 @@ private:
       FRecord.Extra.append(field);
     }
     FCursor += length;
+  }
+
+  // The entry that reads the field named by Name: mostly the one that
+  // followed the field before it last time, as the records of a file give
+  // their fields in one order; else the name table's.
+  int FindName(const char* Name, qint64 Len)
+  {
+    TNameGuess& guess = FGuesses[size_t(FLastIndex + 1)];
+    if (guess.Index != 0 && std::string_view(Name, size_t(Len)) == guess.Name) {
+      FLastIndex = guess.Index;
+      return guess.Index;
+    }
+    const int index = FNames.Find(Name, Len);
+    guess.Name.assign(Name, size_t(Len));
+    guess.Index = index;
+    FLastIndex = index;
+    return index;
   }
 
   // Only blanks lie between Position and the next "<" or the end of the
@@ -468,8 +523,7 @@ private:
   // The position of an end-of-record tag whose "<" lies in From..To, or -1.
   qint64 FindEndOfRecordTag(qint64 From, qint64 To) const
   {
-    for (const char* p = FText + From;
-         (p = static_cast<const char*>(std::memchr(p, '<', size_t(FText + To - p)))) != nullptr; ++p) {
+    for (const char* p = FText + From; (p = FindByte(p, FText + To, '<')) != nullptr; ++p) {
       if (FText + FSize - p >= 5 && SameTextNoCase(p, 5, "<EOR>")) {
         return p - FText;
       }
@@ -554,6 +608,7 @@ private:
     FCommentField.resize(0);
     FDamage.clear();
     FRecordStart = -1;
+    FLastIndex = -1;
     FRecordHasField = false;
     FCutAtEnd = false;
   }
@@ -580,6 +635,15 @@ private:
   const TADIFRecordHandler& FHandler;
   const TADIFErrorLog& FErrorLog;
   TADIFNameTable FNames;
+  // The name last met behind each entry (by its index + 1; 0 for the start
+  // of a record or a name no entry reads) and the entry that reads it (0:
+  // none yet).
+  struct TNameGuess {
+    std::string Name;
+    int Index = 0;
+  };
+  std::array<TNameGuess, FieldTagCount + 2> FGuesses;
+  int FLastIndex = -1;
   TADIFModeMatcher FModes;
   TADIFRecord FRecord;
   QByteArray FComment;

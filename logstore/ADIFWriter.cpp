@@ -18,10 +18,13 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,7 +102,16 @@ TWriteRule RuleOf(const TFieldTag& Tag)
 struct TADIFWriterFields {
   int Call, Mode, SubMode, MyState, MyCounty, Country, State, County, QSLRequest, Name, BandADIF, FreqRx, BandADIFRx,
       Info;
-  std::array<TWriteRule, FieldTagCount> Rules;
+  // One field a record may write, in field order.
+  struct TEntry {
+    int Index;
+    TWriteRule Rule;
+    QByteArray Name;
+  };
+  // The fields of a file, and the part of them an online service gets: a
+  // record walks these instead of testing every field's flags.
+  std::vector<TEntry> FileEntries;
+  std::vector<TEntry> ServiceEntries;
 };
 
 namespace {
@@ -124,16 +136,25 @@ constexpr TADIFBandLimits ADIFBandLimits[] = {
     {"2MM", 134000, 149000},   {"1MM", 241000, 250000}, {"SUBMM", 300000, 7500000},
 };
 
-// MHz lies outside the ADIF band of that name; false for a band ADIF does
-// not know.
-bool IsOutsideADIFBand(const QString& Band, double MHz)
+// The entry of the ADIF band of that name; -1 for a band ADIF does not know.
+int FindADIFBandLimits(const QString& Band)
 {
-  for (const TADIFBandLimits& limits : ADIFBandLimits) {
-    if (Band.compare(QLatin1String(limits.Band), Qt::CaseInsensitive) == 0) {
-      return MHz < limits.Lower || MHz > limits.Upper;
+  for (size_t i = 0; i < std::size(ADIFBandLimits); ++i) {
+    if (Band.compare(QLatin1String(ADIFBandLimits[i].Band), Qt::CaseInsensitive) == 0) {
+      return int(i);
     }
   }
-  return false;
+  return -1;
+}
+
+// MHz lies outside the ADIF band of entry Limits; false for no entry.
+bool IsOutsideADIFBand(int Limits, double MHz)
+{
+  if (Limits < 0) {
+    return false;
+  }
+  const TADIFBandLimits& limits = ADIFBandLimits[size_t(Limits)];
+  return MHz < limits.Lower || MHz > limits.Upper;
 }
 
 // One field of a row's fields kept as ADIF text.
@@ -217,8 +238,16 @@ std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
   f->FreqRx = index("Freq_Rx");
   f->BandADIFRx = index("BandADIF_Rx");
   f->Info = index("Info");
-  for (int i = 0; i < FieldTagCount; ++i) {
-    f->Rules[size_t(i)] = RuleOf(FieldTags[size_t(i)]);
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const TFieldTag& tag = FieldTags[size_t(i)];
+    if (!tag.ADIFVisible || !tag.ExportToADIFFile || tag.ToADIFName.isEmpty()) {
+      continue;
+    }
+    const TADIFWriterFields::TEntry entry{i, RuleOf(tag), tag.ToADIFName};
+    f->FileEntries.push_back(entry);
+    if (tag.SendToServers) {
+      f->ServiceEntries.push_back(entry);
+    }
   }
   return f;
 }
@@ -288,7 +317,8 @@ public:
   bool Bool(int Index) const { return Index >= 0 && FRow.ColumnInt64(Index) != 0; }
   double Double(int Index) const { return FRow.ColumnDouble(Index); }
   qint64 Integer(int Index) const { return FRow.ColumnInt64(Index); }
-  // Valid until the next row; Scratch holds the text of a number.
+  // Valid until the next row; Scratch holds the text of a number. Some
+  // texts serve two entries (the call, the bands): each is read once.
   QByteArrayView Text8(int Index, QByteArray& Scratch) const
   {
     if (FieldTags[size_t(Index)].DataType == ftInteger) {
@@ -296,11 +326,17 @@ public:
       AppendNumber(Scratch, FRow.ColumnInt64(Index));
       return Scratch;
     }
-    return FRow.ColumnBytes(Index);
+    if (!FRead[size_t(Index)]) {
+      FBytes[size_t(Index)] = FRow.ColumnBytes(Index);
+      FRead[size_t(Index)] = true;
+    }
+    return FBytes[size_t(Index)];
   }
 
 private:
   const TSqlStatement& FRow;
+  mutable std::array<QByteArrayView, FieldTagCount> FBytes;
+  mutable std::bitset<FieldTagCount> FRead;
 };
 
 void AppendNumber(QByteArray& Text, qint64 Value)
@@ -320,19 +356,36 @@ void AppendPadded(QByteArray& Text, int Value, int Width)
   Text.append(buffer, Width);
 }
 
-QByteArray QSLLegendToADIF(const QString& Legend)
+bool IsASCII(QByteArrayView Text)
 {
-  const QString upper = Legend.toUpper();
-  if (upper == QLatin1String("B") || upper == QLatin1String("BURO")) {
-    return "B";
+  return std::all_of(Text.begin(), Text.end(), [](char C) { return uchar(C) < 0x80; });
+}
+
+// The ADIF letter of a legend that names a route, else null.
+const char* QSLRouteLetter(QByteArrayView Legend)
+{
+  struct TRoute {
+    const char* Letter;
+    const char* Name;
+  };
+  static constexpr TRoute Routes[] = {{"B", "BURO"}, {"D", "DIRECT"}, {"G", "GLOBAL"}};
+  for (const TRoute& route : Routes) {
+    if (Legend.compare(QByteArrayView(route.Letter), Qt::CaseInsensitive) == 0 ||
+        Legend.compare(QByteArrayView(route.Name), Qt::CaseInsensitive) == 0) {
+      return route.Letter;
+    }
   }
-  if (upper == QLatin1String("D") || upper == QLatin1String("DIRECT")) {
-    return "D";
-  }
-  if (upper == QLatin1String("G") || upper == QLatin1String("GLOBAL")) {
-    return "G";
-  }
-  return EncodeText8(Legend);
+  return nullptr;
+}
+
+// Legend8 is the legend as 8-bit text, Legend gives it as text. A legend of
+// ASCII is compared byte by byte; any other is folded as text first, as a
+// few letters outside ASCII have an ASCII capital.
+template <typename TLegend>
+QByteArrayView QSLLegendToADIF(QByteArrayView Legend8, const TLegend& Legend)
+{
+  const char* letter = IsASCII(Legend8) ? QSLRouteLetter(Legend8) : QSLRouteLetter(Legend().toUpper().toUtf8());
+  return letter != nullptr ? QByteArrayView(letter) : Legend8;
 }
 
 // "<" + Name + ":" + the byte count + ">" + Value + " ". A record is built
@@ -390,10 +443,19 @@ void TADIFWriter::LookUpCountry(const TRow& Row)
     return;
   }
   FLastMainPref = bytes.toByteArray();
+  FCountryKnown = true;
+  const auto seen = FCountriesSeen.constFind(FLastMainPref);
+  if (seen != FCountriesSeen.constEnd()) {
+    FADIFCode = seen->first;
+    FCountySeparator = seen->second;
+    return;
+  }
   const QString mainPref = Row.Text(index);
   FADIFCode = mainPref.isEmpty() ? -1 : FSettings.ADIFCodeOfMainPrefix(mainPref);
   FCountySeparator = mainPref.isEmpty() ? QString() : FSettings.StateCountySeparator(mainPref);
-  FCountryKnown = true;
+  if (FCountriesSeen.size() < MaxValuesSeen) {
+    FCountriesSeen.insert(FLastMainPref, {FADIFCode, FCountySeparator});
+  }
 }
 
 bool TADIFWriter::AppendADIFRecord(const TLogRecord& Row, TADIFExportType ExportType, QByteArray& Text,
@@ -408,6 +470,22 @@ bool TADIFWriter::AppendADIFRecord(const TSqlStatement& Query, TADIFExportType E
   return AppendRecord(TQueryRow(Query), ExportType, Text, Extra);
 }
 
+// Each band is looked up once: its bytes find it again.
+template <typename TRow>
+const TADIFWriter::TBandSeen& TADIFWriter::LookUpBand(const TRow& Row, int Index)
+{
+  const QByteArrayView bytes = Row.Text8(Index, FBandValue);
+  const auto seen = FBandsSeen.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+  if (seen != FBandsSeen.constEnd()) {
+    return *seen;
+  }
+  const QString band = Row.Text(Index).trimmed();
+  FBandUnseen.Empty = band.isEmpty();
+  FBandUnseen.StandIn = FBandUnseen.Empty ? 0 : GetBandFromBandADIF(band);
+  FBandUnseen.Limits = FindADIFBandLimits(band);
+  return FBandsSeen.size() < MaxValuesSeen ? *FBandsSeen.insert(bytes.toByteArray(), FBandUnseen) : FBandUnseen;
+}
+
 template <typename TRow>
 void TADIFWriter::LookUpMode(const TRow& Row)
 {
@@ -419,8 +497,18 @@ void TADIFWriter::LookUpMode(const TRow& Row)
   }
   FLastMode = mode.toByteArray();
   FLastSubMode = subMode.toByteArray();
-  LogModeToADIFMode(Row.Text(fields.Mode), Row.Text(fields.SubMode), FADIFMode, FADIFSubMode);
   FModeKnown = true;
+  const std::pair<QByteArray, QByteArray> key(FLastMode, FLastSubMode);
+  const auto seen = FModesSeen.constFind(key);
+  if (seen != FModesSeen.constEnd()) {
+    FADIFMode = seen->first;
+    FADIFSubMode = seen->second;
+    return;
+  }
+  LogModeToADIFMode(Row.Text(fields.Mode), Row.Text(fields.SubMode), FADIFMode, FADIFSubMode);
+  if (FModesSeen.size() < MaxValuesSeen) {
+    FModesSeen.insert(key, {FADIFMode, FADIFSubMode});
+  }
 }
 
 // A call of only ASCII letters is compared byte by byte; any other goes the
@@ -430,7 +518,7 @@ bool TADIFWriter::IsStatisticRow(const TRow& Row)
 {
   const int index = FFields->Call;
   const QByteArrayView call = Row.Text8(index, FValue);
-  if (!std::all_of(call.begin(), call.end(), [](char C) { return uchar(C) < 0x80; })) {
+  if (!IsASCII(call)) {
     return IsStatisticRowCall(Row.Text(index));
   }
   return std::any_of(std::begin(StatisticRowCalls), std::end(StatisticRowCalls),
@@ -450,18 +538,15 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
   TKeptFields kept = ReadKeptFields(Extra);
   std::string& record = FRecord;
   record.clear();
-  for (int i = 1; i < FieldTagCount; ++i) {
-    const TFieldTag& tag = FieldTags[size_t(i)];
-    if (!tag.ADIFVisible || !tag.ExportToADIFFile || (toService && !tag.SendToServers) || tag.ToADIFName.isEmpty()) {
-      continue;
-    }
-    const TWriteRule rule = fields.Rules[size_t(i)];
-    TKeptField* keptField = kept.isEmpty() ? nullptr : FindKeptField(kept, tag.ToADIFName);
+  for (const TADIFWriterFields::TEntry& entry : toService ? fields.ServiceEntries : fields.FileEntries) {
+    const int i = entry.Index;
+    const TWriteRule rule = entry.Rule;
+    TKeptField* keptField = kept.isEmpty() ? nullptr : FindKeptField(kept, entry.Name);
     const bool empty = rule != wrMode && rule != wrSubMode && Row.IsEmpty(i);
     if (empty && keptField == nullptr) {
       continue;
     }
-    const QByteArrayView value = empty ? QByteArrayView() : GetADIFFieldText(i, Row);
+    const QByteArrayView value = empty ? QByteArrayView() : GetADIFFieldText(i, rule, Row);
     if (keptField != nullptr && KeptFieldHolds(rule, value, keptField->Value)) {
       continue;  // written as the file had it, below
     }
@@ -476,7 +561,7 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
       keptField->Outdated = true;
     }
     if (!value.isEmpty()) {
-      AppendField(record, tag.ToADIFName, value);
+      AppendField(record, entry.Name, value);
     }
   }
   if (ExportType == adifExportEQSL) {
@@ -495,7 +580,7 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
 // The value of one entry: a view of the row's own bytes, of a text the
 // writer keeps, or of FValue.
 template <typename TRow>
-QByteArrayView TADIFWriter::GetADIFFieldText(int Index, const TRow& Row)
+QByteArrayView TADIFWriter::GetADIFFieldText(int Index, TWriteRuleCode Rule, const TRow& Row)
 {
   const TADIFWriterFields& fields = *FFields;
   QByteArray& Value = FValue;
@@ -503,7 +588,7 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, const TRow& Row)
   if (!Value.isEmpty()) {
     Value.resize(0);
   }
-  switch (fields.Rules[size_t(Index)]) {
+  switch (TWriteRule(Rule)) {
     case wrText:
       return Row.Text8(Index, Value);
     case wrMode:
@@ -524,21 +609,24 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, const TRow& Row)
     case wrCounty:
       Value = EncodeText8(JoinStateCounty(Row.Text(fields.State), FCountySeparator, Row.Text(Index)));
       break;
-    case wrZone:
+    case wrZone: {
       // ADIF knows no zone 0: a station without an entity (/MM, /AM) has
       // none.
-      if (Row.Integer(Index) >= 1) {
-        AppendNumber(Value, Row.Integer(Index));
+      const qint64 zone = Row.Integer(Index);
+      if (zone >= 1) {
+        AppendNumber(Value, zone);
       }
       break;
+    }
     case wrQSLLegend:
-      Value = QSLLegendToADIF(Row.Text(Index));
-      break;
-    case wrColor:
-      if (Row.Integer(Index) != 0xFFFFFF) {
-        AppendNumber(Value, Row.Integer(Index));
+      return QSLLegendToADIF(Row.Text8(Index, Value), [&Row, Index] { return Row.Text(Index); });
+    case wrColor: {
+      const qint64 color = Row.Integer(Index);
+      if (color != 0xFFFFFF) {
+        AppendNumber(Value, color);
       }
       break;
+    }
     case wrBoolean:
       if (Row.Bool(Index)) {
         return "Y";
@@ -557,8 +645,8 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, const TRow& Row)
       // which may lie outside the band (18 for 17M): that one is not
       // written.
       const double freq = Row.Double(Index);
-      const QString band = Row.Text(Index == fields.FreqRx ? fields.BandADIFRx : fields.BandADIF).trimmed();
-      if (band.isEmpty() || freq != GetBandFromBandADIF(band) || !IsOutsideADIFBand(band, freq)) {
+      const TBandSeen& band = LookUpBand(Row, Index == fields.FreqRx ? fields.BandADIFRx : fields.BandADIF);
+      if (band.Empty || freq != band.StandIn || !IsOutsideADIFBand(band.Limits, freq)) {
         FreqToADIF(freq, Value);
       }
       break;

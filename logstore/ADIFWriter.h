@@ -9,11 +9,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class TLogDataSet;
 class TSqlStatement;
@@ -76,14 +78,27 @@ public:
 private:
   template <typename TRow>
   bool AppendRecord(const TRow& Row, TADIFExportType ExportType, QByteArray& Text, QByteArrayView Extra);
+  // Rule: how the field's value is built (the writer's own codes).
+  using TWriteRuleCode = unsigned char;
   template <typename TRow>
-  QByteArrayView GetADIFFieldText(int Index, const TRow& Row);
+  QByteArrayView GetADIFFieldText(int Index, TWriteRuleCode Rule, const TRow& Row);
   template <typename TRow>
   bool IsStatisticRow(const TRow& Row);
   template <typename TRow>
   void LookUpCountry(const TRow& Row);
   template <typename TRow>
   void LookUpMode(const TRow& Row);
+  // A band column's value as a frequency's rule needs it: whether it is
+  // empty, its stand-in frequency and the entry of its ADIF limits (-1:
+  // none).
+  struct TBandSeen {
+    bool Empty = true;
+    double StandIn = 0;
+    int Limits = -1;
+  };
+  // The band of the band column Index.
+  template <typename TRow>
+  const TBandSeen& LookUpBand(const TRow& Row, int Index);
   void AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, std::string& Record) const;
 
   TADIFWriterSettings FSettings;
@@ -95,11 +110,20 @@ private:
   qint32 FADIFCode = -1;
   QString FCountySeparator;
   bool FCountryKnown = false;
+  // The values looked up are kept up to this many of each kind, so that a
+  // log of endless made-up values does not grow them without end.
+  static constexpr qsizetype MaxValuesSeen = 4096;
+  // Every main prefix looked up, with its code and separator: a log holds
+  // few entities, and QSOs with them come in any order.
+  QHash<QByteArray, std::pair<qint32, QString>> FCountriesSeen;
   // The bytes of the last log mode and sub-mode converted: consecutive QSOs
   // share them.
   QByteArray FLastMode;
   QByteArray FLastSubMode;
   bool FModeKnown = false;
+  // Every log mode and sub-mode converted, with their ADIF mode and
+  // sub-mode.
+  QHash<std::pair<QByteArray, QByteArray>, std::pair<QByteArray, QByteArray>> FModesSeen;
   // The last date written and its text.
   double FLastDate = -1;
   QByteArray FLastDateText;
@@ -107,6 +131,11 @@ private:
   // a second one for the sub-mode read beside the mode.
   QByteArray FValue;
   QByteArray FSubModeValue;
+  // Every band column's bytes seen, the last band beyond them, and the text
+  // of a band being read.
+  QHash<QByteArray, TBandSeen> FBandsSeen;
+  TBandSeen FBandUnseen;
+  QByteArray FBandValue;
   // The record being built.
   std::string FRecord;
 };

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five codes it
@@ -39,6 +41,10 @@ QString DecodeWith(QStringConverter::Encoding Encoding, const QByteArray& Bytes)
 
 QString DecodeText8(const QByteArray& Bytes)
 {
+  // Most texts are ASCII, which reads the same in every code page.
+  if (!Bytes.isEmpty() && std::all_of(Bytes.begin(), Bytes.end(), [](char C) { return uchar(C) < 0x80; })) {
+    return QString::fromLatin1(Bytes);
+  }
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString text = decoder.decode(Bytes);
   if (!decoder.hasError()) {

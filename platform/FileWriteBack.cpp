@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <future>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,6 +37,17 @@ void TFileWriteBack::WriteBack(const QString& File, bool DropCached)
       ::posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
     }
     ::close(file);
+  }
+}
+
+void TFileWriteBack::WriteBackNow(const std::function<void()>& WhileWaiting)
+{
+  if (FFileName.isEmpty()) {
+    return;
+  }
+  std::future<void> done = std::async(std::launch::async, [this] { WriteBack(FFileName, false); });
+  while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    WhileWaiting();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +21,11 @@ public:
   ~TFileWriteBack();
   TFileWriteBack(const TFileWriteBack&) = delete;
   TFileWriteBack& operator=(const TFileWriteBack&) = delete;
+
+  // Hands the database file's written pages to the disk now, on a thread of
+  // its own, and calls WhileWaiting on the calling thread about every 10 ms
+  // until they are there.
+  void WriteBackNow(const std::function<void()>& WhileWaiting);
 
 private:
   void Run(std::chrono::milliseconds Interval);

@@ -12,6 +12,10 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -68,13 +72,15 @@ std::vector<std::pair<qint64, TValues>> ReadRows(TSqlStatement& Select, qint64 L
 
 // The UPDATE statements of one correction, one per set of changed columns:
 // a column left as it was is not written, so its indexes are not touched.
+// Rows wait for Flush and go in statements of many rows each: a statement
+// of one row costs SQLite about as much again as writing the row.
 class TRowWriter {
 public:
   TRowWriter(TSqlConnection& Connection, const QString& Table, const QStringList& Columns)
       : FConnection(Connection), FTable(Table), FColumns(Columns)
   {
   }
-  // Writes the columns of Values that differ from Before; false when none.
+  // Queues the columns of Values that differ from Before; false when none.
   bool Write(qint64 Key, const TValues& Before, const TValues& Values)
   {
     quint64 mask = 0;
@@ -86,45 +92,96 @@ public:
     if (mask == 0) {
       return false;
     }
-    TSqlStatement& update = Statement(mask);
-    update.Reset();
-    int parameter = 0;
-    for (size_t c = 0; c < Values.size(); ++c) {
-      if (mask & (quint64(1) << c)) {
-        update.Bind(++parameter, Values[c]);
+    std::vector<TPendingRow>& pending = FPending[mask];
+    pending.push_back({Key, Values});
+    if (pending.size() >= RowsPerStatement(mask)) {
+      WriteRows(mask, pending);
+    }
+    return true;
+  }
+  // Writes every queued row.
+  void Flush()
+  {
+    for (auto& [mask, rows] : FPending) {
+      if (!rows.empty()) {
+        WriteRows(mask, rows);
       }
     }
-    update.Bind(++parameter, Key);
-    update.Execute();
-    return true;
   }
 
 private:
+  struct TPendingRow {
+    qint64 Key;
+    TValues Values;
+  };
+
   static bool SameStored(const QVariant& A, const QVariant& B)
   {
     return A.isNull() == B.isNull() && (A.isNull() || (A.typeId() == B.typeId() && A == B));
   }
-  TSqlStatement& Statement(quint64 Mask)
+  // At most 128 rows, and no more parameters than any SQLite takes (999).
+  static size_t RowsPerStatement(quint64 Mask)
   {
-    auto found = FStatements.find(Mask);
+    return std::min<size_t>(128, 999 / (size_t(std::popcount(Mask)) + 1));
+  }
+  // Writes Rows, whose changed columns are Mask, and empties it.
+  void WriteRows(quint64 Mask, std::vector<TPendingRow>& Rows)
+  {
+    TSqlStatement& update = Statement(Mask, Rows.size());
+    update.Reset();
+    int parameter = 0;
+    const auto bindColumns = [&](const TValues& Values) {
+      for (size_t c = 0; c < Values.size(); ++c) {
+        if (Mask & (quint64(1) << c)) {
+          update.Bind(++parameter, Values[c]);
+        }
+      }
+    };
+    if (Rows.size() == 1) {
+      bindColumns(Rows.front().Values);
+      update.Bind(++parameter, Rows.front().Key);
+    } else {
+      for (const TPendingRow& row : Rows) {
+        update.Bind(++parameter, row.Key);
+        bindColumns(row.Values);
+      }
+    }
+    update.Execute();
+    Rows.clear();
+  }
+  // One row: "SET a = ? ... WHERE KeyField = ?"; more: the rows as a list of
+  // values (key first, then the columns) joined by key.
+  TSqlStatement& Statement(quint64 Mask, size_t RowCount)
+  {
+    const auto id = std::make_pair(Mask, RowCount);
+    auto found = FStatements.find(id);
     if (found != FStatements.end()) {
       return found->second;
     }
     QStringList assignments;
+    int value = 1;
     for (qsizetype c = 0; c < FColumns.size(); ++c) {
       if (Mask & (quint64(1) << c)) {
-        assignments << QuoteSqlName(FColumns[c]) + QStringLiteral(" = ?");
+        assignments << QuoteSqlName(FColumns[c]) +
+                           (RowCount == 1 ? QStringLiteral(" = ?") : QStringLiteral(" = v.column%1").arg(++value));
       }
     }
-    const QString sql = QStringLiteral("UPDATE ") + FTable + QStringLiteral(" SET ") +
-                        assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE KeyField = ?");
-    return FStatements.emplace(Mask, FConnection.Prepare(sql)).first->second;
+    QString sql = QStringLiteral("UPDATE ") + FTable + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "));
+    if (RowCount == 1) {
+      sql += QStringLiteral(" WHERE KeyField = ?");
+    } else {
+      const QString row = u'(' + QStringList(value, QStringLiteral("?")).join(u',') + u')';
+      sql += QStringLiteral(" FROM (VALUES ") + QStringList(qsizetype(RowCount), row).join(u',') +
+             QStringLiteral(") AS v WHERE ") + FTable + QStringLiteral(".KeyField = v.column1");
+    }
+    return FStatements.emplace(id, FConnection.Prepare(sql)).first->second;
   }
 
   TSqlConnection& FConnection;
   QString FTable;
   QStringList FColumns;
-  std::map<quint64, TSqlStatement> FStatements;
+  std::map<quint64, std::vector<TPendingRow>> FPending;
+  std::map<std::pair<quint64, size_t>, TSqlStatement> FStatements;
 };
 
 // A larger page cache while one transaction changes many pages, so that
@@ -168,7 +225,7 @@ TBatchResult RunBatchCorrection(TLogDataModule& Module, const QStringList& Colum
   TBatchResult result;
   const int total = CountRows(connection, table, Where);
   TBigPageCache cache(connection);
-  const TFileWriteBack writeBack(connection.FileName(), cWriteBackInterval);
+  TFileWriteBack writeBack(connection.FileName(), cWriteBackInterval);
   TSqlTransaction transaction(connection);
   TSqlStatement select =
       connection.Prepare(QStringLiteral("SELECT KeyField, ") + quoted.join(QStringLiteral(", ")) +
@@ -194,6 +251,18 @@ TBatchResult RunBatchCorrection(TLogDataModule& Module, const QStringList& Colum
         break;
       }
     }
+    // The next rows are read as the rows before them left the log.
+    writer.Flush();
+  }
+  // The commit's own write and sync of a large change would hold the
+  // windows: the pages go to the disk first while the windows are served
+  // (a break now changes nothing, all is done).
+  if (sqlite3_db_cacheflush(connection.Handle()) == SQLITE_OK) {
+    writeBack.WriteBackNow([&] {
+      if (Progress) {
+        Progress(result.Done, total);
+      }
+    });
   }
   transaction.Commit();
   return result;
@@ -527,6 +596,8 @@ TBatchResult FillQSOsFromCallbook(TLogDataModule& Module, const std::vector<qint
       if (writer.Write(key, before, values)) {
         ++result.Changed;
       }
+      // A key given twice reads what its first turn wrote.
+      writer.Flush();
     }
     ++result.Done;
     if (Progress && !Progress(result.Done, int(Keys.size()))) {

@@ -131,6 +131,28 @@ TEST_F(AdifWriterTest, KeptFieldsAreWrittenAsReadUnlessTheColumnChanged)
   EXPECT_TRUE(text.endsWith(" <APP_X_POINTS:1>3<EOR>")) << text.toStdString();
 }
 
+// A writer remembers what it looked up for earlier records (entities, modes,
+// bands): QSOs that come back to an earlier value in any order still get
+// their own record.
+TEST_F(AdifWriterTest, EveryRecordOfOneWriterIsThatOfItsOwnRow)
+{
+  TLogRecord other = FixtureQSO();
+  Set(other, "Country", QStringLiteral("K"));
+  Set(other, "Mode", QStringLiteral("CW"));
+  Set(other, "SubMode", QString());
+  Set(other, "BandADIF", QStringLiteral("40M"));
+  Set(other, "Freq", 7.0);
+  Set(other, "QSLS_Legend", QStringLiteral("DIRECT"));
+  TLogRecord third = other;
+  Set(third, "Country", QStringLiteral("DL"));
+  TADIFWriter writer(FixtureSettings());
+  for (const TLogRecord& row : {FixtureQSO(), other, FixtureQSO(), third, other}) {
+    QByteArray text;
+    ASSERT_TRUE(writer.AppendADIFRecord(row, adifExportFile, text));
+    EXPECT_EQ(text.toStdString(), Record(row).toStdString());
+  }
+}
+
 TEST_F(AdifWriterTest, HeaderLines)
 {
   QByteArray header;
@@ -222,6 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "<QSL_SENT_VIA:1>D ", ""},
         TRuleCase{"LegendGlobal", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "QSLS_Legend", "g"); },
                   "<QSL_SENT_VIA:1>G ", ""},
+        // The dotless i has the capital I: the legend folds to DIRECT.
+        TRuleCase{"LegendFoldedAsText",
+                  [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "QSLS_Legend", QStringLiteral("d\u0131rect")); },
+                  "<QSL_SENT_VIA:1>D ", ""},
         TRuleCase{"DistanceHalfToEvenDown", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Distance", 2.5); },
                   "<DISTANCE:1>2 ", ""},
         TRuleCase{"DistanceHalfToEvenUp", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Distance", 3.5); },

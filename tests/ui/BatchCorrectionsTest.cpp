@@ -83,6 +83,37 @@ TEST_F(TBatchCorrectionsTest, RoundTimeCutsSecondsAndClearsEmptyQSLDates)
   EXPECT_TRUE(qslDates["C1C"].isNull());
 }
 
+// A log larger than the rows read and written at a time, whose QSOs change
+// in different columns or not at all: each ends as its own correction says.
+TEST_F(TBatchCorrectionsTest, EveryQSOOfALargeLogGetsItsOwnCorrection)
+{
+  constexpr int Count = 1100;
+  const auto call = [](int I) { return QStringLiteral("Q%1").arg(I); };
+  Open({});
+  {
+    TSqlTransaction transaction(FModule->LogConnection);
+    TSqlStatement insert = FModule->LogConnection.Prepare(
+        "INSERT INTO Batch (Call, DateQSO, TimeQSO, QSLR_Date, SelectField) VALUES (?, ?, ?, ?, 0)");
+    for (int i = 0; i < Count; ++i) {
+      insert.Reset();
+      insert.Bind(1, call(i));
+      insert.Bind(2, Day);
+      insert.Bind(3, At(i % 24, i % 60, i % 7 == 0 ? 0 : 10));
+      insert.Bind(4, i % 3 == 0 ? QVariant(1.0) : QVariant());
+      insert.Execute();
+    }
+    transaction.Commit();
+  }
+  const TBatchResult result = RoundTimeToMinute(*FModule);
+  EXPECT_EQ(result.Done, Count);
+  const auto times = Stored("TimeQSO");
+  const auto qslDates = Stored("QSLR_Date");
+  for (int i = 0; i < Count; ++i) {
+    EXPECT_DOUBLE_EQ(times[call(i)].toDouble(), At(i % 24, i % 60)) << i;
+    EXPECT_TRUE(qslDates[call(i)].isNull()) << i;
+  }
+}
+
 // Plus and minus minutes over midnight, for the selected QSOs only.
 TEST_F(TBatchCorrectionsTest, TimeCorrectionCrossesMidnightForSelectedQSOs)
 {
