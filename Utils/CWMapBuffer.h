@@ -23,8 +23,8 @@ public:
 
   // Opens or creates the mutex and the block of ChannelName; null with
   // Error (and Kind, when given) set when either cannot be made.
-  static std::unique_ptr<TCWMapBuffer> Open(const QString& ChannelName, QString& Error,
-                                            qint64 WaitMs = DefaultWaitMs, TSharedMemoryError* Kind = nullptr);
+  static std::unique_ptr<TCWMapBuffer> Open(const QString& ChannelName, QString& Error, qint64 WaitMs = DefaultWaitMs,
+                                            TSharedMemoryError* Kind = nullptr);
   ~TCWMapBuffer();
   TCWMapBuffer(const TCWMapBuffer&) = delete;
   TCWMapBuffer& operator=(const TCWMapBuffer&) = delete;

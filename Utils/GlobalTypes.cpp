@@ -20,9 +20,8 @@ TValue Ask(const THookFunction& Hook)
   return Hook ? Hook() : TValue();
 }
 
-const QString StatisticNames[] = {QStringLiteral("Call"),      QStringLiteral("StateOblast"),
-                                  QStringLiteral("CountyRDA"), QStringLiteral("IOTA"),
-                                  QStringLiteral("WWLocator"), QStringLiteral("WFF")};
+const QString StatisticNames[] = {QStringLiteral("Call"), QStringLiteral("StateOblast"), QStringLiteral("CountyRDA"),
+                                  QStringLiteral("IOTA"), QStringLiteral("WWLocator"),   QStringLiteral("WFF")};
 
 }  // namespace
 
@@ -282,8 +281,8 @@ QString TMainFormCaption::GetViewFile() const
 void TMainFormCaption::SetCaption()
 {
   const TProgramVersion& version = ProgramVersion();
-  Run(OnSetCaption, MainFormCaptionText(version.Build, version.BuildDate, GetViewFile(), FProfile,
-                                        MyData.GetCallsign()));
+  Run(OnSetCaption,
+      MainFormCaptionText(version.Build, version.BuildDate, GetViewFile(), FProfile, MyData.GetCallsign()));
 }
 
 void TMainFormCaption::SetProfile(const QString& Value)

@@ -101,7 +101,7 @@ int ReceiveDatagram(int Fd, QByteArray& Packet, QString& Sender, quint16& Sender
   Packet.resize(size < 0 ? 0 : size);
   char text[INET_ADDRSTRLEN] = {};
   Sender = size >= 0 && inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text)) != nullptr ? QString::fromLatin1(text)
-                                                                                           : QString();
+                                                                                          : QString();
   SenderPort = size >= 0 ? ntohs(from.sin_port) : 0;
   return static_cast<int>(size);
 }

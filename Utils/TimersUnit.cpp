@@ -82,7 +82,8 @@ bool ClublogWanted()
 {
   const TQZIniFile* view = ViewIniFile();
   return IsFormOpen(QStringLiteral("ClublogForm")) ||
-         (view != nullptr && view->ReadBool(QStringLiteral("ClublogForm"), QStringLiteral("AutoShowHideMenu_Checked"), false));
+         (view != nullptr &&
+          view->ReadBool(QStringLiteral("ClublogForm"), QStringLiteral("AutoShowHideMenu_Checked"), false));
 }
 
 // Restarts a stopped timer with its interval.
@@ -329,7 +330,8 @@ void TTimersZelqo::TimeSynchTimerTimer()
 {
   TimeSynchTimer.stop();
   const TQZIniFile* ini = MainIniFile();
-  const QString server = ini ? ini->ReadString(QStringLiteral("Time"), QStringLiteral("URLServer"), QString()) : QString();
+  const QString server =
+      ini ? ini->ReadString(QStringLiteral("Time"), QStringLiteral("URLServer"), QString()) : QString();
   Run(TimersHooks().SynchronizeTime, server);
   Restart(TimeSynchTimer);
 }

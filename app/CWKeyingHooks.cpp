@@ -1,6 +1,7 @@
 #include "app/CWKeyingHooks.h"
 
 #include "app/CompanionHooks.h"
+#include "app/RadioSetupCommands.h"
 #include "controls/gui/EditQZ.h"
 #include "station/CWModes.h"
 #include "station/GetCharThread.h"
@@ -10,7 +11,6 @@
 #include "ui/CWServerLink.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
-#include "app/RadioSetupCommands.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/NeighbourServices.h"
-#include "Utils/TimersUnit.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/TimersUnit.h"
 #include "station/FreqWindow.h"
 #include "station/Rotor.h"
 #include "station/gui/FreqForm.h"

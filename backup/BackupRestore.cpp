@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-
 namespace {
 
 const QString PathInfoName = QStringLiteral("PathInfo.ini");

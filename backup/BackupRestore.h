@@ -22,9 +22,9 @@ struct TArchiveFileRow {
 };
 
 enum TArchiveOpenResult {
-  aorNoFile,       // the name names no file: nothing happens
-  aorOpened,       // the entries are listed
-  aorNotArchive,   // not a readable ZIP archive; the list stays empty
+  aorNoFile,      // the name names no file: nothing happens
+  aorOpened,      // the entries are listed
+  aorNotArchive,  // not a readable ZIP archive; the list stays empty
 };
 
 enum TRestoreResult {

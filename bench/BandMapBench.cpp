@@ -107,15 +107,16 @@ void BM_Redraw(benchmark::State& State)
   span.HerzInPoint = 100;
   span.Height = quint32(vertical ? size.height() : size.width());
   span.FirstFreq = RadioFreq - (span.Height / 2) * span.HerzInPoint;
-  RunRedraw(State, size, span, [&](QPainter& Canvas, const TBandMapSpan& Span, const std::vector<TBand>& Bands,
-                                   const std::vector<TSpot>& Spots) {
-    if (vertical) {
-      DrawVerticalScale(Canvas, size, Span, Look(), Radio(), Bands);
-      return DrawVerticalCalls(Canvas, size, Span, Look(), Radio(), Spots);
-    }
-    DrawHorizontalScale(Canvas, size, Span, Look(), Radio(), Bands);
-    return DrawHorizontalCalls(Canvas, size, Span, Look(), Radio(), Spots);
-  });
+  RunRedraw(State, size, span,
+            [&](QPainter& Canvas, const TBandMapSpan& Span, const std::vector<TBand>& Bands,
+                const std::vector<TSpot>& Spots) {
+              if (vertical) {
+                DrawVerticalScale(Canvas, size, Span, Look(), Radio(), Bands);
+                return DrawVerticalCalls(Canvas, size, Span, Look(), Radio(), Spots);
+              }
+              DrawHorizontalScale(Canvas, size, Span, Look(), Radio(), Bands);
+              return DrawHorizontalCalls(Canvas, size, Span, Look(), Radio(), Spots);
+            });
 }
 BENCHMARK(BM_Redraw)->ArgName("vertical")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

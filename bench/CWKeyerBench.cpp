@@ -4,8 +4,8 @@
 // it). Target: every edge within 1 ms of its ideal time, counted from the
 // first key-down; the 99th percentile is shown beside it.
 
-#include "bench/BenchTargets.h"
 #include "Utils/CWMapBuffer.h"
+#include "bench/BenchTargets.h"
 #include "cwkeyer/CWSendThread.h"
 #include "cwkeyer/MorseTable.h"
 #include "tests/cwkeyer/CWTestSupport.h"

@@ -93,18 +93,18 @@ void BM_SynchronizeHundredThousandQSOs(benchmark::State& State)
     QStringList lines;
     QElapsedTimer shown;
     shown.start();
-    const TSynchronizeEvents events = {
-        [&lines](const QString& Line) { lines << Line; }, nullptr,
-        [&](int Added, int Updated) {
-          if (shown.elapsed() >= 500) {
-            const QString text =
-                QStringLiteral("Add/Update QSO: ") + QString::number(Added) + u'/' + QString::number(Updated);
-            benchmark::DoNotOptimize(text.size());
-            ++progressShown;
-            shown.restart();
-          }
-          return false;
-        }};
+    const TSynchronizeEvents events = {[&lines](const QString& Line) { lines << Line; }, nullptr,
+                                       [&](int Added, int Updated) {
+                                         if (shown.elapsed() >= 500) {
+                                           const QString text = QStringLiteral("Add/Update QSO: ") +
+                                                                QString::number(Added) + u'/' +
+                                                                QString::number(Updated);
+                                           benchmark::DoNotOptimize(text.size());
+                                           ++progressShown;
+                                           shown.restart();
+                                         }
+                                         return false;
+                                       }};
     State.ResumeTiming();
     const TSynchronizeResult result = SynchronizeLog(module, other, QStringLiteral("Other"), events);
     added = result.Added;

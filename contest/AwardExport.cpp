@@ -26,7 +26,10 @@ struct TCounter {
   QString Text() const { return QString::number(Cfm) + "/" + QString::number(Wkd); }
 };
 
-QStringList HeaderOf(const TCrosstab& Table) { return Table.KeyColumns + Table.Columns; }
+QStringList HeaderOf(const TCrosstab& Table)
+{
+  return Table.KeyColumns + Table.Columns;
+}
 
 // Appends one half of a row (criteria bold, then the read cells) and counts
 // its cells into Counters from First on.
@@ -64,8 +67,7 @@ bool Continue(const TAwardExportProgress& Progress, int Done, int Count)
 
 }  // namespace
 
-TAwardExport BuildAwardExport(const TCrosstab& ByBands, const TCrosstab& ByModes, bool Detail,
-                              const TQSLChoice& Choice)
+TAwardExport BuildAwardExport(const TCrosstab& ByBands, const TCrosstab& ByModes, bool Detail, const TQSLChoice& Choice)
 {
   TAwardExport Result;
   Result.Header = HeaderOf(ByBands) + HeaderOf(ByModes);
@@ -134,8 +136,11 @@ namespace {
 class TAwardFormats {
 public:
   TAwardFormats(lxw_workbook* Book, const TAwardExportColors& Colors)
-      : FPlain(Make(Book, false, 0)), FBold(Make(Book, true, 0)), FCfm(Make(Book, false, Colors.Cfm)),
-        FSnt(Make(Book, false, Colors.Snt)), FWkd(Make(Book, false, Colors.Wkd))
+      : FPlain(Make(Book, false, 0)),
+        FBold(Make(Book, true, 0)),
+        FCfm(Make(Book, false, Colors.Cfm)),
+        FSnt(Make(Book, false, Colors.Snt)),
+        FWkd(Make(Book, false, Colors.Wkd))
   {
   }
   lxw_format* Plain() const { return FPlain; }
@@ -208,7 +213,9 @@ lxw_error WriteSheet(lxw_worksheet* Sheet, const TAwardFormats& Formats, const T
   const int TotalsRow = int(Table.Rows.size()) + 1;
   for (int Index = 0; Index < Table.Totals.size() && !Status; ++Index) {
     const int Band = Index - 1;
-    const int Column = Index == 0 ? 0 : Band < Table.BandColumns ? Table.KeyColumns + Band : 2 * Table.KeyColumns + Band;
+    const int Column = Index == 0                 ? 0
+                       : Band < Table.BandColumns ? Table.KeyColumns + Band
+                                                  : 2 * Table.KeyColumns + Band;
     Status = WriteText(Sheet, TotalsRow, Column, Table.Totals[Index], Formats.Bold());
   }
   return Status;

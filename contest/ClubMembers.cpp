@@ -5,10 +5,10 @@
 #include <QFileInfo>
 
 const QStringList ClubLayoutCaptions = {
-    QStringLiteral("<Club>:<Number>:<Call>"),        QStringLiteral("FileName <Number> <Call>"),
-    QStringLiteral("FileName <Number>.<Call>"),      QStringLiteral("FileName <Number>TAB<Call>"),
-    QStringLiteral("FileName <Number>-<Call>"),      QStringLiteral("FileName <Call>.<Number>"),
-    QStringLiteral("FileName <Call> <Number>"),      QStringLiteral("FileName <Call>")};
+    QStringLiteral("<Club>:<Number>:<Call>"),   QStringLiteral("FileName <Number> <Call>"),
+    QStringLiteral("FileName <Number>.<Call>"), QStringLiteral("FileName <Number>TAB<Call>"),
+    QStringLiteral("FileName <Number>-<Call>"), QStringLiteral("FileName <Call>.<Number>"),
+    QStringLiteral("FileName <Call> <Number>"), QStringLiteral("FileName <Call>")};
 
 namespace {
 
@@ -82,9 +82,10 @@ TClubImport ImportClubMembers(TSqlConnection& User, const QStringList& Lines, in
   TClubImport result;
   TSqlTransaction transaction(User);
   try {
-    TSqlStatement check = User.Prepare(
-        QStringLiteral("SELECT 1 FROM ClubMembers WHERE Call = ? AND Club = ? AND ifnull(ClubNumber,'') = ifnull(?,'')"));
-    TSqlStatement insert = User.Prepare(QStringLiteral("INSERT INTO ClubMembers (Call, Club, ClubNumber) VALUES (?,?,?)"));
+    TSqlStatement check = User.Prepare(QStringLiteral(
+        "SELECT 1 FROM ClubMembers WHERE Call = ? AND Club = ? AND ifnull(ClubNumber,'') = ifnull(?,'')"));
+    TSqlStatement insert =
+        User.Prepare(QStringLiteral("INSERT INTO ClubMembers (Call, Club, ClubNumber) VALUES (?,?,?)"));
     for (int n = 0; n < Lines.size(); ++n) {
       if (Progress && !Progress(n + 1)) {
         result.Broken = true;
@@ -131,8 +132,7 @@ QVector<QStringList> FindClubsOfCall(TSqlConnection& User, const QString& Call)
   return clubs;
 }
 
-TClubWorked ShowClubMembers(TSqlConnection& User, const QString& LogFile, const QString& LogTable,
-                            const QString& Club)
+TClubWorked ShowClubMembers(TSqlConnection& User, const QString& LogFile, const QString& LogTable, const QString& Club)
 {
   // ATTACH would make a missing file; the log is only read here.
   if (!QFileInfo(LogFile).isFile()) {

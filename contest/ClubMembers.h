@@ -52,5 +52,4 @@ struct TClubWorked {
 };
 // The members of Club worked in LogTable of the log database LogFile, a
 // paper QSL received counting as confirmed.
-TClubWorked ShowClubMembers(TSqlConnection& User, const QString& LogFile, const QString& LogTable,
-                            const QString& Club);
+TClubWorked ShowClubMembers(TSqlConnection& User, const QString& LogFile, const QString& LogTable, const QString& Club);

@@ -43,7 +43,8 @@ TLocatorLists DistinctLocators(TSqlConnection& Log, const QString& LogTable, con
                     .arg(QString::number(Length), ConfirmedCondition(Choice)) +
                 QuoteSqlName(LogTable) + QStringLiteral(" WHERE length(WWLoc) >= 4");
   if (!Choice.Bands.isEmpty()) {
-    sql += QStringLiteral(" AND ") + BoundInList(binds, QStringLiteral("BandADIF"), QStringLiteral("Band"), Choice.Bands);
+    sql +=
+        QStringLiteral(" AND ") + BoundInList(binds, QStringLiteral("BandADIF"), QStringLiteral("Band"), Choice.Bands);
   }
   if (!Choice.Modes.isEmpty()) {
     sql += QStringLiteral(" AND ") + BoundInList(binds, QStringLiteral("Mode"), QStringLiteral("Mode"), Choice.Modes);
@@ -93,7 +94,9 @@ QString WWLocMapCaption(const QString& Field, const TWWLocCounts& Counts, const 
 {
   QString caption;
   if (Field.isEmpty()) {
-    caption = QStringLiteral("WWLocators: (AA-RR) Wkd = %1 / Cfm = %2").arg(Counts.Worked.size()).arg(Counts.Confirmed.size());
+    caption = QStringLiteral("WWLocators: (AA-RR) Wkd = %1 / Cfm = %2")
+                  .arg(Counts.Worked.size())
+                  .arg(Counts.Confirmed.size());
   } else {
     caption = QStringLiteral("WWLocators: (") + Field + QStringLiteral("00-") + Field +
               QStringLiteral("99: Wkd = %1 / Cfm = %2) Wkd = %3 / Cfm = %4")

@@ -25,10 +25,10 @@ QString WkdCallsSlotTitle(const QString& Band, const QString& Mode);
 
 struct TWkdCallsTable {
   QStringList Calls;
-  QStringList Slots;               // band + "_" + mode, bands first
-  QVector<QVector<bool>> Worked;   // [call][slot]
-  QVector<int> SlotCounts;         // calls worked per slot
-  int Total = 0;                   // the sum of SlotCounts
+  QStringList Slots;              // band + "_" + mode, bands first
+  QVector<QVector<bool>> Worked;  // [call][slot]
+  QVector<int> SlotCounts;        // calls worked per slot
+  int Total = 0;                  // the sum of SlotCounts
 };
 
 // Modes are log modes, or DXCC groups with ModeType mtLogModeFromDXCCMode.

@@ -1,7 +1,7 @@
 #include "cwkeyer/CWSendThread.h"
 
-#include "cwkeyer/CWLine.h"
 #include "Utils/CWMapBuffer.h"
+#include "cwkeyer/CWLine.h"
 #include "cwkeyer/MorseTable.h"
 
 #include <pthread.h>

@@ -37,8 +37,8 @@ class TCWSendThread : public TThread {
 public:
   // Line may be null (a radio without a port keys nothing); Buffer may be
   // null (no text arrives). Both must outlive the thread.
-  TCWSendThread(std::shared_ptr<TCWLine> Line, TCWMapBuffer* Buffer, int Speed, double DashLength,
-                double DashDotDelay, double LetterDelay);
+  TCWSendThread(std::shared_ptr<TCWLine> Line, TCWMapBuffer* Buffer, int Speed, double DashLength, double DashDotDelay,
+                double LetterDelay);
   ~TCWSendThread() override;
 
   // 0 normal; 1, 2 and any other code run the thread with real-time

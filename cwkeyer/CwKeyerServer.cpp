@@ -5,14 +5,14 @@
 // (Debug/CwKeyerServer.log of the data folder). It ends when the main program
 // asks it to, or when the main program's process ends, keying every line off.
 
-#include "Utils/FileUtils.h"
+#include "Utils/CWMapBuffer.h"
 #include "Utils/CommandLine.h"
+#include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramLog.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "cwkeyer/CWLine.h"
-#include "Utils/CWMapBuffer.h"
 #include "cwkeyer/CwKeyerChannel.h"
 #include "cwkeyer/CwKeyerCommands.h"
 #include "cwkeyer/PeerProcessWatch.h"
@@ -31,7 +31,8 @@ class TConsoleMessageSink : public TMessageSink {
 public:
   int Show(const QString& Text, const QString& Caption, unsigned Flags) override
   {
-    qWarning("%s %s", qPrintable(Caption), qPrintable(QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    qWarning("%s %s", qPrintable(Caption),
+             qPrintable(QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
     return DefaultButtonOf(Flags);
   }
 };
@@ -69,7 +70,8 @@ int main(int argc, char** argv)
       buffer->Clear();
     }
     TPassedDescriptors passed;
-    TCwKeyerCommands commands(buffer.get(), [&passed](quint32 Number) { return passed.Take(Number); }, OpenCWLine);
+    TCwKeyerCommands commands(
+        buffer.get(), [&passed](quint32 Number) { return passed.Take(Number); }, OpenCWLine);
     TCwKeyerChannel channel(IPCChannelName(self), passed,
                             [&commands](quint32 Number) { commands.ClosePassedPort(Number); });
     channel.SetOnReadEvent([&commands](TIPCCustomQZ*, const QString& Text) { commands.Command(Text); });

@@ -38,7 +38,8 @@ private:
 std::map<TEngineType, TDigitalEngineFactory>& Factories()
 {
   static std::map<TEngineType, TDigitalEngineFactory> factories = {
-      {etSDC, [](TDigitalEngineHost& Host) -> std::unique_ptr<TDigitalEngine> {
+      {etSDC,
+       [](TDigitalEngineHost& Host) -> std::unique_ptr<TDigitalEngine> {
          const TQZIniFile* view = ViewIniFile();
          const int port = view != nullptr ? view->ReadInteger(QStringLiteral("DigitalSetup"), QStringLiteral("SDCPort"),
                                                               DefaultSDCPort)

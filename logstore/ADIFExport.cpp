@@ -41,8 +41,8 @@ QByteArray EQSLLoginLine(bool ShowMessages)
   }
   const QByteArray user = EncodeText8(login);
   const QByteArray secret = EncodeText8(password);
-  return "<EQSL_USER:" + QByteArray::number(user.size()) + ">" + user + " <EQSL_PSWD:" +
-         QByteArray::number(secret.size()) + ">" + secret + "\r\n";
+  return "<EQSL_USER:" + QByteArray::number(user.size()) + ">" + user +
+         " <EQSL_PSWD:" + QByteArray::number(secret.size()) + ">" + secret + "\r\n";
 }
 
 }  // namespace
@@ -208,8 +208,8 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
   return ExportRows(FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
 }
 
-bool ExportLogViewToADIF(TLogDataModule& Module, const QString& FileName, const QString& Condition,
-                         bool ShowMessages, TADIFExportType ExportType)
+bool ExportLogViewToADIF(TLogDataModule& Module, const QString& FileName, const QString& Condition, bool ShowMessages,
+                         TADIFExportType ExportType)
 {
   return ExportLogToADIF(Module, FileName, LogViewQuery(Module, Condition), ShowMessages, ExportType);
 }

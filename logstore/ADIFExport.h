@@ -64,5 +64,5 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
                      TADIFExportType ExportType);
 // The log view with Condition (may be empty) as ADIF: the print queue and
 // the ADIF backup at shutdown.
-bool ExportLogViewToADIF(TLogDataModule& Module, const QString& FileName, const QString& Condition,
-                         bool ShowMessages, TADIFExportType ExportType);
+bool ExportLogViewToADIF(TLogDataModule& Module, const QString& FileName, const QString& Condition, bool ShowMessages,
+                         TADIFExportType ExportType);

@@ -118,9 +118,9 @@ std::vector<TLogRecord> ReadRows(TSqlConnection& Connection, const QString& Log,
     quoted << QuoteSqlName(column);
     fields.push_back(GetFieldTagIndex(column));
   }
-  TSqlStatement select = Connection.Prepare(QStringLiteral("SELECT ") + quoted.join(QLatin1Char(',')) +
-                                            QStringLiteral(" FROM ") + QuoteSqlName(Log) + Condition +
-                                            QStringLiteral(" ORDER BY \"KeyField\""));
+  TSqlStatement select =
+      Connection.Prepare(QStringLiteral("SELECT ") + quoted.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                         QuoteSqlName(Log) + Condition + QStringLiteral(" ORDER BY \"KeyField\""));
   std::vector<TLogRecord> rows;
   while (select.Step()) {
     TLogRecord row;
@@ -146,15 +146,15 @@ bool WriteChanges(TSqlConnection& Connection, const QString& Log, const TLogReco
   if (changed.empty()) {
     return false;
   }
-  TSqlStatement update = Connection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(Log) + QStringLiteral(" SET ") +
-                                            assignments.join(QLatin1Char(',')) +
-                                            QStringLiteral(" WHERE \"KeyField\"=?") +
-                                            QString::number(changed.size() + 1));
+  TSqlStatement update = Connection.Prepare(
+      QStringLiteral("UPDATE ") + QuoteSqlName(Log) + QStringLiteral(" SET ") + assignments.join(QLatin1Char(',')) +
+      QStringLiteral(" WHERE \"KeyField\"=?") + QString::number(changed.size() + 1));
   for (int i = 0; i < int(changed.size()); ++i) {
     const int field = changed[size_t(i)];
-    update.Bind(i + 1, FieldTags[size_t(field)].DataType == ftString
-                           ? QVariant(CutTextToFieldSize(FieldTags[size_t(field)].Size, After[size_t(field)].toString()))
-                           : After[size_t(field)]);
+    update.Bind(i + 1,
+                FieldTags[size_t(field)].DataType == ftString
+                    ? QVariant(CutTextToFieldSize(FieldTags[size_t(field)].Size, After[size_t(field)].toString()))
+                    : After[size_t(field)]);
   }
   update.Bind(int(changed.size()) + 1, Before[0].toLongLong());
   update.Execute();
@@ -208,10 +208,10 @@ int ApplyNonStandardRules(TSqlConnection& Log, const QString& LogTable, const st
   TSqlStatement select = Log.Prepare(QStringLiteral("SELECT KeyField, Call FROM ") + table +
                                      QStringLiteral(" WHERE (DateQSO >= :FromDateQSO) AND (DateQSO <= :ToDateQSO) AND "
                                                     "substr(Call, 1, length(:OldPrefix)) = :OldPrefix COLLATE NOCASE"));
-  TSqlStatement update = Log.Prepare(QStringLiteral("UPDATE ") + table +
-                                     QStringLiteral(" SET ") + QuoteSqlName(CountryByHandField) +
-                                     QStringLiteral(" = 1, Country = :Country, P150C = :P150C, WAZ = :WAZ, "
-                                                    "ITU = :ITU, FlagNumer = :FlagNumer WHERE KeyField = :KeyField"));
+  TSqlStatement update =
+      Log.Prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QuoteSqlName(CountryByHandField) +
+                  QStringLiteral(" = 1, Country = :Country, P150C = :P150C, WAZ = :WAZ, "
+                                 "ITU = :ITU, FlagNumer = :FlagNumer WHERE KeyField = :KeyField"));
   int changed = 0;
   for (const TNonStandardRule& rule : Rules) {
     if (Progress && !Progress(rule.OldPrefix)) {

@@ -195,7 +195,8 @@ void TLogDataModule::LeaveDatabase()
 
 void TLogDataModule::PrepareBandModeTables(TSqlConnection& Connection)
 {
-  WithBandModeDatabase(Connection, UserDatabase, [](TBandModeDatabase& Database) { ::PrepareBandModeTables(Database); });
+  WithBandModeDatabase(Connection, UserDatabase,
+                       [](TBandModeDatabase& Database) { ::PrepareBandModeTables(Database); });
 }
 
 void TLogDataModule::CreateTable(const QString& TableName)

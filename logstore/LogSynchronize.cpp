@@ -20,8 +20,8 @@
 namespace {
 
 // The confirmation flags a synchronisation sets, in the order of the update.
-const char* const SynchronizedFlags[] = {"QSLR",     "QSLS",     "LoTWR",      "LoTWS",      "eQSLR",
-                                         "eQSLS",    "ClublogR", "ClublogS",   "QSLRequest", "QSOVerified"};
+const char* const SynchronizedFlags[] = {"QSLR",  "QSLS",     "LoTWR",    "LoTWS",      "eQSLR",
+                                         "eQSLS", "ClublogR", "ClublogS", "QSLRequest", "QSOVerified"};
 // The text fields a synchronisation fills: entries 8 (SubMode) to 99 of the
 // field model.
 constexpr int FirstSynchronizedText = 8;
@@ -105,9 +105,10 @@ QString WhereClause()
   // itself on the next synchronisation instead of being added again. The
   // unary "+" keeps the date off the date-and-time index: the call index
   // finds a QSO among a handful of rows, a day may hold hundreds.
-  return QStringLiteral(" WHERE (\"Call\"=:Call) AND (+\"DateQSO\" IS :DateQSO) AND "
-                        "(IFNULL(\"BandADIF\",'')=:BandADIF) AND (IFNULL(\"Mode\",'')=:Mode) AND "
-                        "(Hour(IFNULL(\"TimeQSO\",0))=:Hour) AND (Minute(IFNULL(\"TimeQSO\",0))=:Minute)");
+  return QStringLiteral(
+      " WHERE (\"Call\"=:Call) AND (+\"DateQSO\" IS :DateQSO) AND "
+      "(IFNULL(\"BandADIF\",'')=:BandADIF) AND (IFNULL(\"Mode\",'')=:Mode) AND "
+      "(Hour(IFNULL(\"TimeQSO\",0))=:Hour) AND (Minute(IFNULL(\"TimeQSO\",0))=:Minute)");
 }
 
 // The text of the box that reports a failed update.
@@ -151,9 +152,9 @@ public:
   // Reads the other log chunk by chunk until its end or a break.
   void Run()
   {
-    TSqlStatement select = FReader.Prepare(QStringLiteral("SELECT * FROM ") + QuoteSqlName(FOtherLog) +
-                                           QStringLiteral(" WHERE rowid > ?1 ORDER BY rowid LIMIT ") +
-                                           QString::number(ReadChunkRows));
+    TSqlStatement select =
+        FReader.Prepare(QStringLiteral("SELECT * FROM ") + QuoteSqlName(FOtherLog) +
+                        QStringLiteral(" WHERE rowid > ?1 ORDER BY rowid LIMIT ") + QString::number(ReadChunkRows));
     qint64 lastRowId = std::numeric_limits<qint64>::min();
     std::vector<TSourceRow> chunk;
     do {
@@ -276,9 +277,9 @@ private:
       quoted << QuoteSqlName(name) + QStringLiteral("=:") + name;
     }
     update->Assignments = assignments.join(QLatin1Char(','));
-    update->Statement = FModule.LogConnection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(FModule.LogName()) +
-                                                      QStringLiteral(" SET ") + quoted.join(QLatin1Char(',')) +
-                                                      WhereClause());
+    update->Statement =
+        FModule.LogConnection.Prepare(QStringLiteral("UPDATE ") + QuoteSqlName(FModule.LogName()) +
+                                      QStringLiteral(" SET ") + quoted.join(QLatin1Char(',')) + WhereClause());
     TSqlStatement& statement = update->Statement;
     for (const QString& name : names) {
       update->FieldParams.push_back(statement.ParamIndex(QLatin1Char(':') + name));

@@ -20,11 +20,16 @@ const char* const AreaConditions[] = {"(Country=:Country)", "(Country=:Country) 
 QString ConfirmedSuffix(int ImportType)
 {
   switch (ImportType) {
-    case 4: return QStringLiteral(" AND (LoTWR=1)");
-    case 5: return QStringLiteral(" AND (ClublogR=1)");
-    case 6: return QStringLiteral(" AND (eQSLR=1)");
-    case 7: return QStringLiteral(" AND (HamlogR=1)");
-    default: return QString();
+    case 4:
+      return QStringLiteral(" AND (LoTWR=1)");
+    case 5:
+      return QStringLiteral(" AND (ClublogR=1)");
+    case 6:
+      return QStringLiteral(" AND (eQSLR=1)");
+    case 7:
+      return QStringLiteral(" AND (HamlogR=1)");
+    default:
+      return QString();
   }
 }
 
@@ -138,8 +143,8 @@ void TNewItemsCheck::AddNewArea(qint32 ADIFCode, const QString& AreaIdent, const
     }
     Answer.NewOne = false;
   }
-  FRows.push_back(
-      {ADIFCode, FCall, FDate, FTime, FBand, FMode, AreaIdent, AreaName, Answer.NewOne, Answer.NewBand, Answer.NewMode});
+  FRows.push_back({ADIFCode, FCall, FDate, FTime, FBand, FMode, AreaIdent, AreaName, Answer.NewOne, Answer.NewBand,
+                   Answer.NewMode});
 }
 
 std::vector<TNewAreaRow> NewItemsReportOrder(std::vector<TNewAreaRow> Rows)

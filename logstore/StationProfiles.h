@@ -10,8 +10,7 @@
 class TQZIniFile;
 
 struct TStationProfile {
-  QString Callsign, Operator, Name, QTH, Locator, State, County, IOTA, WFF, Trcvr, Antenna, Power, User1, User2,
-      User3;
+  QString Callsign, Operator, Name, QTH, Locator, State, County, IOTA, WFF, Trcvr, Antenna, Power, User1, User2, User3;
   bool UseGPS = false;
   // The profile has a view settings file of its own.
   bool SelfView = false;

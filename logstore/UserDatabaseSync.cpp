@@ -95,8 +95,8 @@ TUserSyncResult SynchronizeClubMembers(TSqlConnection& Source, TSqlConnection& T
   try {
     TSqlStatement check = Target.Prepare(QStringLiteral(
         "SELECT 1 FROM \"ClubMembers\" WHERE \"Call\" IS ?1 AND \"Club\" IS ?2 AND \"ClubNumber\" IS ?3"));
-    TSqlStatement insert =
-        Target.Prepare(QStringLiteral("INSERT INTO \"ClubMembers\" (\"Call\", \"Club\", \"ClubNumber\") VALUES(?1, ?2, ?3)"));
+    TSqlStatement insert = Target.Prepare(
+        QStringLiteral("INSERT INTO \"ClubMembers\" (\"Call\", \"Club\", \"ClubNumber\") VALUES(?1, ?2, ?3)"));
     return MergeRows(Target, rows, Progress, [&](const TRow& Row, TUserSyncResult& Result) {
       if (!Exists(check, Row, 3)) {
         Run(insert, Row);
@@ -152,20 +152,19 @@ TUserSyncResult SynchronizeCallValues(TSqlConnection& Source, TSqlConnection& Ta
                                       const QString& ValueColumn, const TUserSyncProgress& Progress)
 {
   QString error;
-  const std::vector<TRow> rows =
-      SourceRows(Source,
-                 QStringLiteral("SELECT \"Call\", ") + QuoteSqlName(ValueColumn) + QStringLiteral(" FROM ") +
-                     QuoteSqlName(Table),
-                 QVariant(), error);
+  const std::vector<TRow> rows = SourceRows(
+      Source,
+      QStringLiteral("SELECT \"Call\", ") + QuoteSqlName(ValueColumn) + QStringLiteral(" FROM ") + QuoteSqlName(Table),
+      QVariant(), error);
   if (!error.isEmpty()) {
     return {0, 0, false, error};
   }
   try {
     TSqlStatement check =
         Target.Prepare(QStringLiteral("SELECT 1 FROM ") + QuoteSqlName(Table) + QStringLiteral(" WHERE \"Call\" = ?1"));
-    TSqlStatement insert = Target.Prepare(QStringLiteral("INSERT INTO ") + QuoteSqlName(Table) +
-                                          QStringLiteral(" (\"Call\", ") + QuoteSqlName(ValueColumn) +
-                                          QStringLiteral(") VALUES(?1, ?2)"));
+    TSqlStatement insert =
+        Target.Prepare(QStringLiteral("INSERT INTO ") + QuoteSqlName(Table) + QStringLiteral(" (\"Call\", ") +
+                       QuoteSqlName(ValueColumn) + QStringLiteral(") VALUES(?1, ?2)"));
     return MergeRows(Target, rows, Progress, [&](const TRow& Row, TUserSyncResult& Result) {
       if (!Exists(check, Row, 1)) {
         Run(insert, Row);

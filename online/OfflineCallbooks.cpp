@@ -145,7 +145,9 @@ TQRZCallbookRecord ParseQRZCallbookRecord(const QString& Record)
 {
   TQRZCallbookRecord record;
   const QStringList fields = Record.split(QLatin1Char(','));
-  const auto field = [&fields](int Position) { return Position <= fields.size() ? fields.at(Position - 1) : QString(); };
+  const auto field = [&fields](int Position) {
+    return Position <= fields.size() ? fields.at(Position - 1) : QString();
+  };
   const QString second = field(2);
   if (std::any_of(second.begin(), second.end(), [](QChar C) { return C.isDigit(); })) {
     record.FormerCall = second;
@@ -282,8 +284,7 @@ bool CheckRACCallbookDatabase(const QByteArray& Path)
         mbOK | mbIconError);
     return false;
   }
-  MSG(head + QStringLiteral("DataBase format: OK!"), QStringLiteral("RAC DataBase Checked!"),
-      mbOK | mbIconInformation);
+  MSG(head + QStringLiteral("DataBase format: OK!"), QStringLiteral("RAC DataBase Checked!"), mbOK | mbIconInformation);
   return true;
 }
 

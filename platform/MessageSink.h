@@ -26,9 +26,7 @@ enum : unsigned {
   mbIconMask = 0xF0,
 };
 
-enum : int {
-  idNone = 0, idOK = 1, idCancel = 2, idAbort = 3, idRetry = 4, idIgnore = 5, idYes = 6, idNo = 7
-};
+enum : int { idNone = 0, idOK = 1, idCancel = 2, idAbort = 3, idRetry = 4, idIgnore = 5, idYes = 6, idNo = 7 };
 
 class TMessageSink {
 public:

@@ -24,8 +24,7 @@ public:
   // Call, Folder (with a trailing "\") and IndexFile are zero-terminated.
   // 1 when the call was found and its record written to Record
   // (QRZRecordBytes bytes).
-  virtual int SearchCall(const char16_t* Call, const char16_t* Folder, const char16_t* IndexFile,
-                         char16_t* Record) = 0;
+  virtual int SearchCall(const char16_t* Call, const char16_t* Folder, const char16_t* IndexFile, char16_t* Record) = 0;
 };
 
 class TRACCallLibrary {

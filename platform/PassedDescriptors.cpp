@@ -37,8 +37,7 @@ TPassedDescriptors::TPassedDescriptors()
     : FPassMessage(MessageBus::RegisterWindowMessage(PassMessageName)),
       FCloseMessage(MessageBus::RegisterWindowMessage(CloseMessageName))
 {
-  MessageBus::SetDescriptorHandler(
-      [this](unsigned Msg, qint64 WParam, qint64, int Fd) { Received(Msg, WParam, Fd); });
+  MessageBus::SetDescriptorHandler([this](unsigned Msg, qint64 WParam, qint64, int Fd) { Received(Msg, WParam, Fd); });
 }
 
 TPassedDescriptors::~TPassedDescriptors()

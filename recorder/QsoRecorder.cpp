@@ -5,8 +5,8 @@
 // buttons. It lives in the notification area; a second copy ends at once
 // without a word. It ends when the main program asks it to.
 
-#include "Utils/FileUtils.h"
 #include "Utils/CommandLine.h"
+#include "Utils/FileUtils.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/QtMessageSink.h"
 #include "platform/MessageSink.h"

@@ -17,8 +17,7 @@ public:
   bool Rebuild(QSize PanelSize, const QDateTime& UtcNow) override;
   bool Internal_LatLonToXY(double Lat, double Lon, int& Xout, int& Yout) const override;
   std::vector<QPolygon> TracePath(const TCoordinate& From, const TPathShape& Shape) const override;
-  void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
-                     bool ShowLabel) const override;
+  void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call, bool ShowLabel) const override;
   std::vector<double> ProjectionState() const override;
   void PasteToCanvas(QPainter& Canvas, const QImage& Picture, QSize PanelSize) const override;
   bool PanelToLatLon(QPoint Point, QSize PanelSize, double& Lat, double& Lon) const override;

@@ -252,8 +252,7 @@ std::vector<QPolygon> TGlobePicture::TracePath(const TCoordinate& From, const TP
   return {path};
 }
 
-void TGlobePicture::DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
-                                  bool ShowLabel) const
+void TGlobePicture::DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call, bool ShowLabel) const
 {
   Canvas.drawPolyline(Shape.Lines.front());
   if (Shape.Ends.ToVisible) {

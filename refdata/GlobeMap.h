@@ -21,8 +21,7 @@ public:
   void DrawCallToCallLine(QPainter& Canvas, const TCoordinate& FromCoord, const TCallMapData& ToCall,
                           bool ShowToCallLabel, double& Distance, double& Azimuth) override;
   std::vector<QPolygon> TracePath(const TCoordinate& From, const TPathShape& Shape) const override;
-  void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
-                     bool ShowLabel) const override;
+  void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call, bool ShowLabel) const override;
   std::vector<double> ProjectionState() const override;
   bool PanelToLatLon(QPoint Point, QSize PanelSize, double& Lat, double& Lon) const override;
   // Dragging by (DX, DY) pixels: the tilt stops at +-90, the meridian wraps.

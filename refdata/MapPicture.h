@@ -99,8 +99,7 @@ protected:
   // The polylines of a Drawn path whose ends and bearing Shape holds.
   virtual std::vector<QPolygon> TracePath(const TCoordinate& From, const TPathShape& Shape) const = 0;
   // Draws a Drawn path and its far point with the painter's pen.
-  virtual void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
-                             bool ShowLabel) const = 0;
+  virtual void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call, bool ShowLabel) const = 0;
   // What the projection of a point depends on besides the picture's size:
   // kept path shapes are projected again when it changes.
   virtual std::vector<double> ProjectionState() const = 0;

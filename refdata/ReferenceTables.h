@@ -54,4 +54,3 @@ QString NonStandardRulesFile();
 bool ReadNonStandardRules(const QString& FileName, std::vector<TNonStandardRule>& Rules, QString& Error);
 // Writes the rules as that table, whole or not at all.
 bool WriteNonStandardRules(const QString& FileName, const std::vector<TNonStandardRule>& Rules);
-

@@ -33,7 +33,7 @@ void ForEachIndex(std::size_t Count, bool FirstToLast, TAction Action)
   }
 }
 
-} // namespace
+}  // namespace
 
 quint32 RoundHerzInPoint(qint64 Value)
 {
@@ -105,8 +105,7 @@ quint64 PositionSpan(const TBandMapSpan& Span, quint64 Rx, const TSpanRequest& R
   qint64 First = qint64(Span.FirstFreq);
   const bool Up = Span.LowFreqUp;
 
-  if (Request.ChangeHerzInPoint || First == 0
-    || (Request.ZelqoView && !Request.MoveUp && !Request.MoveDown)) {
+  if (Request.ChangeHerzInPoint || First == 0 || (Request.ZelqoView && !Request.MoveUp && !Request.MoveDown)) {
     First = Up ? R - (H / 2) * P : R + (H / 2) * P;
   } else if (Request.MoveUp) {
     First = Up ? First + qint64(Request.GridStepUp) : First - qint64(Request.GridStepUp);
@@ -178,8 +177,8 @@ std::vector<TScaleTick> ScaleTicks(const TBandMapSpan& Span, TScaleSteps Steps)
     if (Freq <= Lower)
       continue;
     const quint64 Rest = Freq % Steps.Label;
-    const TTickKind Kind = Rest == 0 ? TTickKind::Labelled
-      : (2 * Rest == Steps.Label ? TTickKind::Half : TTickKind::Plain);
+    const TTickKind Kind =
+        Rest == 0 ? TTickKind::Labelled : (2 * Rest == Steps.Label ? TTickKind::Half : TTickKind::Plain);
     Ticks.push_back({Freq, Span.FreqToPos(Freq), Kind});
   }
   return Ticks;
@@ -188,12 +187,12 @@ std::vector<TScaleTick> ScaleTicks(const TBandMapSpan& Span, TScaleSteps Steps)
 int VerticalTickLength(TTickKind Kind)
 {
   switch (Kind) {
-  case TTickKind::Labelled:
-    return 16;
-  case TTickKind::Half:
-    return 14;
-  case TTickKind::Plain:
-    break;
+    case TTickKind::Labelled:
+      return 16;
+    case TTickKind::Half:
+      return 14;
+    case TTickKind::Plain:
+      break;
   }
   return 8;
 }
@@ -265,7 +264,7 @@ int ChooseRow(const std::vector<int>& Edges, TBetter Better, TUsable Usable)
   return Chosen;
 }
 
-} // namespace
+}  // namespace
 
 void PackLabelsRight(std::vector<TRowLabel>& Labels, TLabelRows& Rows, int BitmapWidth)
 {
@@ -324,8 +323,7 @@ QString BandMapCaption(int TrxIndex, quint64 FreqRx)
   return QStringLiteral("Radio%1 = %2").arg(TrxIndex).arg(double(FreqRx) / 1000.0, 0, 'f', 1);
 }
 
-std::optional<int> NearestBandButton(const std::vector<TBandButtonInfo>& Buttons,
-  const QString& BandTx, quint64 FreqRx)
+std::optional<int> NearestBandButton(const std::vector<TBandButtonInfo>& Buttons, const QString& BandTx, quint64 FreqRx)
 {
   if (BandTx.isEmpty())
     return std::nullopt;

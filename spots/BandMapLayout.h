@@ -44,9 +44,9 @@ struct TBandMapSpan {
 
 // The view rules that decide where the span goes on the next drawing.
 struct TSpanRequest {
-  bool ChangeHerzInPoint = false; // the scale changed: re-centre
-  bool ZelqoView = true;          // the radio stays in the middle
-  bool MoveUp = false;            // a pending scroll, see `GridStepUp`
+  bool ChangeHerzInPoint = false;  // the scale changed: re-centre
+  bool ZelqoView = true;           // the radio stays in the middle
+  bool MoveUp = false;             // a pending scroll, see `GridStepUp`
   bool MoveDown = false;
   quint64 GridStepUp = 0;
   quint64 GridStepDown = 0;
@@ -141,5 +141,5 @@ struct TBandButtonInfo {
 // frequency lies nearest the receive frequency (the lowest index among
 // equals), −1 for none; no value when the radio has no band name (the
 // current button then stays).
-std::optional<int> NearestBandButton(const std::vector<TBandButtonInfo>& Buttons,
-  const QString& BandTx, quint64 FreqRx);
+std::optional<int> NearestBandButton(const std::vector<TBandButtonInfo>& Buttons, const QString& BandTx,
+                                     quint64 FreqRx);

@@ -34,9 +34,9 @@ void SendSpot(TSpotMachine& Machine, int Way, const QString& Call, quint64 FreqH
 QString FillSpotInfoTemplate(const QString& Template, const TSpotInfoValues& Values)
 {
   const std::pair<const char*, const QString*> macros[] = {
-      {"[MODE]", &Values.Mode},   {"[SUBMODE]", &Values.SubMode}, {"[WWLOC]", &Values.WWLoc},
+      {"[MODE]", &Values.Mode},       {"[SUBMODE]", &Values.SubMode},   {"[WWLOC]", &Values.WWLoc},
       {"[MYLOC]", &Values.MyLocator}, {"[PROPMODE]", &Values.PropMode}, {"[RSTR]", &Values.RSTR},
-      {"[RSTS]", &Values.RSTS},   {"[INFO]", &Values.Info}};
+      {"[RSTS]", &Values.RSTS},       {"[INFO]", &Values.Info}};
   QString text = Template;
   for (const auto& [macro, value] : macros) {
     text.replace(QLatin1String(macro), *value, Qt::CaseSensitive);

@@ -165,11 +165,10 @@ void TTelnet::StartSocket(const TTelnetServer& Server)
   TTCPClient* raw = socket.get();
   const QString textFile = TelnetTextFile(FSink.DataFolder(), FConnectType);
   FSession = std::make_unique<TTelnetSession>(
-      FScripts, TTelnetSession::TActions{[raw](const QByteArray& Bytes) { raw->SendBytes(Bytes, 0); },
-                                         [this, textFile](const QByteArray& Bytes) {
-                                           FSink.AppendToSpotFile(textFile, Bytes);
-                                         },
-                                         [this, raw](const QString& Line) { return HandleLine(Line, *raw); }});
+      FScripts,
+      TTelnetSession::TActions{[raw](const QByteArray& Bytes) { raw->SendBytes(Bytes, 0); },
+                               [this, textFile](const QByteArray& Bytes) { FSink.AppendToSpotFile(textFile, Bytes); },
+                               [this, raw](const QString& Line) { return HandleLine(Line, *raw); }});
   TTelnetSession* session = FSession.get();
   const QString host = Host;
   socket->RecvTimeout = ReceiveTimeoutMs;
@@ -190,7 +189,8 @@ void TTelnet::StartSocket(const TTelnetServer& Server)
   };
   socket->OnTerminate = [this, host, attempt](TThread*) {
     Status(QStringLiteral("Disconnected from server [") + host + u']');
-    QMetaObject::invokeMethod(this, [this, attempt] { OnSocketEnded(attempt); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, attempt] { OnSocketEnded(attempt); }, Qt::QueuedConnection);
   };
   Status(QStringLiteral("Try connect to [") + Host + u':' + Port + u']');
   FSock = std::move(socket);
@@ -273,8 +273,8 @@ bool TTelnet::ProcessSpotLine(const QString& Line, TTCPClient& Socket)
   TSpot spot;
   const bool live = Line.startsWith(LiveSpotStart);
   const TCompleteSpot completion = FSink.SpotCompletion();
-  const bool parsed = live ? ParseDXSpotLine(Line, spot, completion)
-                           : Line.endsWith(u'>') && ParseShowDXLine(Line, spot, completion);
+  const bool parsed =
+      live ? ParseDXSpotLine(Line, spot, completion) : Line.endsWith(u'>') && ParseShowDXLine(Line, spot, completion);
   if (!parsed) {
     return false;
   }

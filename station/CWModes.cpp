@@ -50,8 +50,8 @@ struct TKeyContext {
   const std::function<void()>& SaveAfterRX;
   void SendTemplate(const QString& Section, const char* Key, const char* Default) const
   {
-    const QString text = File ? File->ReadString(Section, QLatin1String(Key), QLatin1String(Default))
-                              : QString::fromLatin1(Default);
+    const QString text =
+        File ? File->ReadString(Section, QLatin1String(Key), QLatin1String(Default)) : QString::fromLatin1(Default);
     Send(text);
   }
   bool ReadBool(const QString& Section, const char* Key, bool Default) const

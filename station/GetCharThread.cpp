@@ -33,9 +33,39 @@ QByteArray CyrillicCapital(QChar C)
 {
   // А ... Я (U+0410 ... U+042F) as the keyer's Latin letters; a merged sign
   // is 0x1B followed by its two letters.
-  static const char* const Signs[32] = {"A", "B", "W", "G", "D", "E", "V", "Z", "I", "J", "K",
-                                        "L", "M", "N", "O", "P", "R", "S", "T", "U", "F", "H",
-                                        "C", "\x1BOE", "\x1BOT", "Q", "", "Y", "X", "\x1BUI", "\x1BIM", "\x1B" "AA"};
+  static const char* const Signs[32] = {"A",
+                                        "B",
+                                        "W",
+                                        "G",
+                                        "D",
+                                        "E",
+                                        "V",
+                                        "Z",
+                                        "I",
+                                        "J",
+                                        "K",
+                                        "L",
+                                        "M",
+                                        "N",
+                                        "O",
+                                        "P",
+                                        "R",
+                                        "S",
+                                        "T",
+                                        "U",
+                                        "F",
+                                        "H",
+                                        "C",
+                                        "\x1BOE",
+                                        "\x1BOT",
+                                        "Q",
+                                        "",
+                                        "Y",
+                                        "X",
+                                        "\x1BUI",
+                                        "\x1BIM",
+                                        "\x1B"
+                                        "AA"};
   return QByteArray(Signs[C.unicode() - 0x410]);
 }
 

@@ -155,8 +155,8 @@ TLogCatAction LogCatCommandAction(const QByteArray& Command)
   if (HasPrefix(Command, "AI")) {
     return lcaPurge;
   }
-  const bool query = Command == "ID" || Command == "IF" || IsFreqQuery(Command) || Command == "MD" ||
-                     Command == "FW" || Command == "IS" || Command == "PS";
+  const bool query = Command == "ID" || Command == "IF" || IsFreqQuery(Command) || Command == "MD" || Command == "FW" ||
+                     Command == "IS" || Command == "PS";
   if (!query && HasOneOf(Command, SetPrefixes)) {
     return lcaSetCommand;
   }

@@ -72,7 +72,8 @@ QStringList SerialPortNames()
 {
   const TQZIniFile* main = MainIniFile();
   QStringList names;
-  GetComPortList(names, main == nullptr || main->ReadBool(QStringLiteral("AutoCOMList"), QStringLiteral("AutoCOM"), true));
+  GetComPortList(names,
+                 main == nullptr || main->ReadBool(QStringLiteral("AutoCOMList"), QStringLiteral("AutoCOM"), true));
   return names;
 }
 
@@ -95,9 +96,9 @@ QStringList LptControlNames()
 QString RadioSetupPortClash(const TPortCheck& Check)
 {
   if (Check.OnePort) {
-    return SameComAsRadio(Check.PTT, Check) ? Lines("Set different COM port for Radio and CW/PTT",
-                                                    "or use for CW/PTT RadioPort!")
-                                            : QString();
+    return SameComAsRadio(Check.PTT, Check)
+               ? Lines("Set different COM port for Radio and CW/PTT", "or use for CW/PTT RadioPort!")
+               : QString();
   }
   if (Check.PTT.Type != NoneType && Check.PTT.Type == Check.CW.Type && Check.PTT.Port == Check.CW.Port) {
     return Lines("Set different ports for CW and PTT", "or use \"One port for CW/PTT\" setting!");

@@ -36,11 +36,11 @@ struct TRigSettings {
   TStopbits StopBits = sb1BITS;
   TDTRFlowControl DTRControl = dtrDisable;
   TRTSFlowControl RTSControl = rtsDisable;
-  int Timeout = 4000;                    // ms for a reply
-  int SetCommandPollInterval = 500;      // ms after each set command
-  int StatusCommandPollInterval = 500;   // ms after each status command
-  bool NoStatusCommands = false;         // no polling: init and set commands only
-  bool CheckSetAnswer = true;            // set commands wait for their replies
+  int Timeout = 4000;                   // ms for a reply
+  int SetCommandPollInterval = 500;     // ms after each set command
+  int StatusCommandPollInterval = 500;  // ms after each status command
+  bool NoStatusCommands = false;        // no polling: init and set commands only
+  bool CheckSetAnswer = true;           // set commands wait for their replies
 };
 
 // The settings as stored; a number that cannot be read shows the settings

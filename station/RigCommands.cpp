@@ -15,10 +15,10 @@ namespace {
 
 // The enumerator names in TRigParam order.
 const std::array<const char*, RigParamCount> ParamNames = {
-    "pmNone",     "pmFreq",    "pmFreqA",    "pmFreqB",  "pmPitch",    "pmRitOffset", "pmRit0",  "pmVfoAA",
-    "pmVfoAB",    "pmVfoBA",   "pmVfoBB",    "pmVfoA",   "pmVfoB",     "pmVfoEqual",  "pmVfoSwap", "pmSplitOn",
-    "pmSplitOff", "pmRitOn",   "pmRitOff",   "pmXitOn",  "pmXitOff",   "pmRx",        "pmTx",    "pmCW_U",
-    "pmCW_L",     "pmSSB_U",   "pmSSB_L",    "pmDIG_U",  "pmDIG_L",    "pmAM",        "pmFM"};
+    "pmNone",     "pmFreq",  "pmFreqA",  "pmFreqB", "pmPitch",  "pmRitOffset", "pmRit0",    "pmVfoAA",
+    "pmVfoAB",    "pmVfoBA", "pmVfoBB",  "pmVfoA",  "pmVfoB",   "pmVfoEqual",  "pmVfoSwap", "pmSplitOn",
+    "pmSplitOff", "pmRitOn", "pmRitOff", "pmXitOn", "pmXitOff", "pmRx",        "pmTx",      "pmCW_U",
+    "pmCW_L",     "pmSSB_U", "pmSSB_L",  "pmDIG_U", "pmDIG_L",  "pmAM",        "pmFM"};
 
 // The mode bits with their group and their name in traces.
 struct TModeNames {

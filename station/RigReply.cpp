@@ -159,8 +159,8 @@ bool DecodeReply(const TRigCommand& Command, const TQZByteArray& Data, TRigData&
   return values || flags;
 }
 
-TReplyVerdict ReadReply(TComPort& Port, const TRigCommand& Command, int TimeoutMs, TRigData* State,
-                        TQZByteArray& Data, const std::function<bool()>& Stop)
+TReplyVerdict ReadReply(TComPort& Port, const TRigCommand& Command, int TimeoutMs, TRigData* State, TQZByteArray& Data,
+                        const std::function<bool()>& Stop)
 {
   Data.Clear();
   if (!ExpectsReply(Command)) {

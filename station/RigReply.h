@@ -58,8 +58,8 @@ bool ExpectsReply(const TRigCommand& Command);
 // Reads the reply to Command from Port within TimeoutMs into Data; with
 // State the complete reply is decoded into it (rvDone or rvChanged). Stop
 // ends the wait early (a time-out then), looked at every SliceMs.
-TReplyVerdict ReadReply(TComPort& Port, const TRigCommand& Command, int TimeoutMs, TRigData* State,
-                        TQZByteArray& Data, const std::function<bool()>& Stop);
+TReplyVerdict ReadReply(TComPort& Port, const TRigCommand& Command, int TimeoutMs, TRigData* State, TQZByteArray& Data,
+                        const std::function<bool()>& Stop);
 
 // Value scaled as a set command's field says: Value x Multiply + Add (the
 // files' offset, applied as a reply's value applies its own), rounded half to

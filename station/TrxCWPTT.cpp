@@ -196,8 +196,7 @@ void TTrxData::SetupWinKey(TCWPTTData& Data)
     StartTXThread();
     return;
   }
-  MSG(QStringLiteral("WinKey2 error: can not connect to WinKey2!"), QStringLiteral("Error"), mbOK | mbIconError,
-      false);
+  MSG(QStringLiteral("WinKey2 error: can not connect to WinKey2!"), QStringLiteral("Error"), mbOK | mbIconError, false);
   FWinKey.reset();
   SleepWithMessages(200);
   Data.PortType = cwpttNone;

@@ -110,8 +110,8 @@ quint8 WinKeyModeRegister(const TWinKeySettings& S)
   mode |= S.ContestWordspace ? 0x01 : 0;
   mode |= S.AutoSpace ? 0x02 : 0;
   mode |= S.SwitchPaddles ? 0x08 : 0;
-  static const QStringList modes = {QStringLiteral("Iambic B"), QStringLiteral("Iambic A"),
-                                    QStringLiteral("Uitimatic"), QStringLiteral("Bug Mode")};
+  static const QStringList modes = {QStringLiteral("Iambic B"), QStringLiteral("Iambic A"), QStringLiteral("Uitimatic"),
+                                    QStringLiteral("Bug Mode")};
   const int index = int(modes.indexOf(S.KeyerMode));
   return mode | quint8((index < 0 ? 0 : index) << 4);
 }
@@ -270,8 +270,7 @@ void TWinKey2::StopSending()
     return;
   }
   const std::lock_guard<std::mutex> hold(FPortLock);
-  const char clear[] = {char(ClearBuffer), char(NullCommand), char(NullCommand), char(NullCommand),
-                        char(ClearBuffer)};
+  const char clear[] = {char(ClearBuffer), char(NullCommand), char(NullCommand), char(NullCommand), char(ClearBuffer)};
   WinKeyPort->WriteBytes(clear, int(sizeof clear));
   WinKeyPort->ClearRXBuffer();
   WinKeyPort->ClearTXBuffer();

@@ -62,7 +62,8 @@ bool ExtractEntry(zip_t* Archive, const char* Name, const QString& Target, QStri
 bool ReplaceFile(const QString& Source, const QString& Target, QString& Error)
 {
   if (std::rename(QFile::encodeName(Source).constData(), QFile::encodeName(Target).constData()) != 0) {
-    Error = QStringLiteral("Can not replace ") + Target + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+    Error =
+        QStringLiteral("Can not replace ") + Target + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
     QFile::remove(Source);
     return false;
   }
@@ -152,7 +153,8 @@ bool InstallCTYArchive(const QString& ZipFile, const QString& CountryFolder, QSt
   if (!archive) {
     zip_error_t error;
     zip_error_init_with_code(&error, zipError);
-    Error = QStringLiteral("Can not open ") + ZipFile + QStringLiteral(": ") + QString::fromUtf8(zip_error_strerror(&error));
+    Error = QStringLiteral("Can not open ") + ZipFile + QStringLiteral(": ") +
+            QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     return false;
   }
@@ -210,7 +212,8 @@ TCTYUpdateResult UpdateCountryFile(const TCTYUpdateParams& Params, QString& Erro
   }
   const QString countryFolder = QDir(Params.ProgramFolder).filePath(QStringLiteral("CountryData"));
   if (Params.AtStartup &&
-      !IsCTYArchiveNewer(link.FileName, QFileInfo(QDir(countryFolder).filePath(QStringLiteral("cty.dat"))).lastModified())) {
+      !IsCTYArchiveNewer(link.FileName,
+                         QFileInfo(QDir(countryFolder).filePath(QStringLiteral("cty.dat"))).lastModified())) {
     return cuNothingToDo;
   }
   const QString tempFolder = QDir(Params.DataFolder).filePath(QStringLiteral("Temp"));

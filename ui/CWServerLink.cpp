@@ -13,7 +13,6 @@
 
 #include <unistd.h>
 
-
 namespace {
 
 const QString CWServerFileName = QStringLiteral("CwKeyerServer");
@@ -99,8 +98,7 @@ QByteArray TCWServerLink::CWServerReadFromMapFile()
   return text;
 }
 
-void TCWServerLink::CWServerSetSpeed(int NumberRadio, int DotLength, int DashLength, int DashDotDelay,
-                                     int LetterDelay)
+void TCWServerLink::CWServerSetSpeed(int NumberRadio, int DotLength, int DashLength, int DashDotDelay, int LetterDelay)
 {
   SendCommandToCWServer(QStringLiteral("SETSPEED%1#").arg(NumberRadio) +
                         CWTimingFields(DotLength, DashLength, DashDotDelay, LetterDelay));

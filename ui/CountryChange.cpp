@@ -12,7 +12,8 @@
 namespace {
 
 // The log fields the change writes, by name.
-const char* const ChangedFields[] = {CountryByHandField, "Country", "P150C", "WAZ", "ITU", "Prefix", "Continent", "FlagNumer"};
+const char* const ChangedFields[] = {CountryByHandField, "Country",   "P150C",    "WAZ", "ITU",
+                                     "Prefix",           "Continent", "FlagNumer"};
 
 int Field(const char* Name)
 {

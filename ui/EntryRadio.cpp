@@ -20,7 +20,7 @@ struct TBackEndItem {
   bool Built;
 };
 constexpr TBackEndItem BackEndItems[] = {
-    {"RovAD", ctRovAD, true},  {"OmniRig", ctOmniRig, false}, {"TCI", ctTCI, false},
+    {"RovAD", ctRovAD, true},   {"OmniRig", ctOmniRig, false}, {"TCI", ctTCI, false},
     {"Hamlib", ctHamlib, true}, {"Flrig", ctFlrig, false},     {"No Radio", ctNoRadio, true},
 };
 

@@ -19,9 +19,9 @@ QString CheckedKey(const QString& Program)
 const std::vector<TExtProgKind>& ExtProgKinds()
 {
   static const std::vector<TExtProgKind> kinds = {
-      {4, "CWType", "CWType", "CW", eprNone},     {3, "TrueTTY", "TrueTTY", "DIGITAL", eprNone},
-      {5, "CWGet", "CWGet", "CW", eprNone},       {6, "Fldigi", "Fldigi", "DIGITAL", eprRequired},
-      {0, "WSJT", "WSJT", "DIGITAL", eprWhenSet}, {1, "JTDX", "JTDX", "DIGITAL", eprWhenSet},
+      {4, "CWType", "CWType", "CW", eprNone},      {3, "TrueTTY", "TrueTTY", "DIGITAL", eprNone},
+      {5, "CWGet", "CWGet", "CW", eprNone},        {6, "Fldigi", "Fldigi", "DIGITAL", eprRequired},
+      {0, "WSJT", "WSJT", "DIGITAL", eprWhenSet},  {1, "JTDX", "JTDX", "DIGITAL", eprWhenSet},
       {8, "MixW", "MixW", "DIGITAL", eprRequired}, {7, "DM780", "DM780", "DIGITAL", eprWhenSet},
       {2, "MSHV", "MSHV", "DIGITAL", eprWhenSet},
   };
@@ -41,10 +41,12 @@ const TExtProgKind* FindExtProgKind(const QString& Name)
 TExtProgMenuState RestoreExtPogMenu(const TQZIniFile& ViewIni, const TExtProgMenuState& Current)
 {
   TExtProgMenuState state;
-  state.StartStopChecked = ViewIni.ReadBool(UseExtProgSection, QStringLiteral("StartStopUseExtProgMenu_Checked"), false);
+  state.StartStopChecked =
+      ViewIni.ReadBool(UseExtProgSection, QStringLiteral("StartStopUseExtProgMenu_Checked"), false);
   state.ButtonImageIndex =
       ViewIni.ReadInteger(UseExtProgSection, QStringLiteral("UseExtProgsButton_ImageIndex"), Current.ButtonImageIndex);
-  state.ButtonHint = ViewIni.ReadString(UseExtProgSection, QStringLiteral("UseExtProgsButton_Hint"), Current.ButtonHint);
+  state.ButtonHint =
+      ViewIni.ReadString(UseExtProgSection, QStringLiteral("UseExtProgsButton_Hint"), Current.ButtonHint);
   for (const TExtProgKind& kind : ExtProgKinds()) {
     if (ViewIni.ReadBool(UseExtProgSection, CheckedKey(kind.Name), false)) {
       state.Program = kind.Name;
@@ -86,8 +88,7 @@ bool BeginUseExtProg(const TExtProgMenuState& State, const TQZIniFile& MainIni)
   const QString exePath = MainIni.ReadString(kind->Section, QStringLiteral("ExePath"), QString());
   const bool checkFile = kind->ExePath == eprRequired || (kind->ExePath == eprWhenSet && !exePath.isEmpty());
   if (checkFile && !QFileInfo::exists(exePath)) {
-    MSG(kind->Section + QStringLiteral(": File not found: ") + exePath, QStringLiteral("Error!"),
-        mbOK | mbIconError);
+    MSG(kind->Section + QStringLiteral(": File not found: ") + exePath, QStringLiteral("Error!"), mbOK | mbIconError);
     return false;
   }
   if (!ExtProgBridgeHooks().Start) {

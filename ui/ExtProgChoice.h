@@ -19,10 +19,10 @@ class TQZIniFile;
 enum TExePathRule { eprNone, eprWhenSet, eprRequired };
 
 struct TExtProgKind {
-  int Kind;          // the bridge's program kind
-  QString Name;      // as in the item names: "Use" + Name + "Menu"
-  QString Section;   // the program's section in the main settings
-  QString ModeGroup; // "CW" or "DIGITAL"
+  int Kind;           // the bridge's program kind
+  QString Name;       // as in the item names: "Use" + Name + "Menu"
+  QString Section;    // the program's section in the main settings
+  QString ModeGroup;  // "CW" or "DIGITAL"
   TExePathRule ExePath;
 };
 

@@ -91,8 +91,8 @@ int ExtProgPageIndex(const QString& Program)
 
 const QStringList& ExtProgRadioModes()
 {
-  static const QStringList modes = {QStringLiteral("Not change"), QStringLiteral("USB"),     QStringLiteral("LSB"),
-                                    QStringLiteral("DIGI_U"),     QStringLiteral("DUGI_L"),  QStringLiteral("BANDMAP"),
+  static const QStringList modes = {QStringLiteral("Not change"), QStringLiteral("USB"),    QStringLiteral("LSB"),
+                                    QStringLiteral("DIGI_U"),     QStringLiteral("DUGI_L"), QStringLiteral("BANDMAP"),
                                     ExtProgCustomRadioMode};
   return modes;
 }

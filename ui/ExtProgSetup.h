@@ -21,7 +21,7 @@ struct TExtProgPageLayout {
   QString FreqCaption;  // "Freq from WSJT"; empty: no frequency option
   QString FileFilter;   // empty: no program location
   QString DefaultFile;
-  bool HasCATCommands = true;   // before-open and after-close radio commands
+  bool HasCATCommands = true;     // before-open and after-close radio commands
   bool HasProgramOptions = true;  // auto close, stay on top, already running
   bool HasUdp = false;
   bool HasMulticast = false;

@@ -8,25 +8,11 @@
 namespace {
 
 const std::array<std::pair<int, const char*>, 19> WindowCommands = {{
-    {1, "QSOEntryMenu"},
-    {2, "GridMenu"},
-    {3, "QSOManuallyEntryMenu"},
-    {4, "PrevQSOMenu"},
-    {5, "ClusterMenu"},
-    {6, "BandmapMenu"},
-    {7, "HorizontalBandmapMenu"},
-    {8, "CWMenu"},
-    {9, "TelnetMenu"},
-    {10, "DigitalMenu"},
-    {22, "ManagerMenu"},
-    {50, "QRZCOMMenu"},
-    {51, "QRZRUMenu"},
-    {52, "Search425Menu"},
-    {53, "DXSummitMenu"},
-    {54, "QslDirMenu"},
-    {55, "HamQTHMenu"},
-    {56, "ClublogMenu"},
-    {57, "eQSLSearchMenu"},
+    {1, "QSOEntryMenu"}, {2, "GridMenu"},       {3, "QSOManuallyEntryMenu"},  {4, "PrevQSOMenu"},
+    {5, "ClusterMenu"},  {6, "BandmapMenu"},    {7, "HorizontalBandmapMenu"}, {8, "CWMenu"},
+    {9, "TelnetMenu"},   {10, "DigitalMenu"},   {22, "ManagerMenu"},          {50, "QRZCOMMenu"},
+    {51, "QRZRUMenu"},   {52, "Search425Menu"}, {53, "DXSummitMenu"},         {54, "QslDirMenu"},
+    {55, "HamQTHMenu"},  {56, "ClublogMenu"},   {57, "eQSLSearchMenu"},
 }};
 
 template <class THook, class... TArgs>

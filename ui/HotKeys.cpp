@@ -19,9 +19,22 @@ struct TNamedKey {
 
 // The keypad digits (NUMPAD0..NUMPAD9) go by their codes.
 constexpr std::array<TNamedKey, 16> NamedKeys = {{
-    {32, "SPACE"},   {33, "PAGEUP"},  {34, "PAGEDOWN"}, {35, "END"},     {36, "HOME"},    {37, "LEFT"},
-    {38, "UP"},      {39, "RIGHT"},   {40, "DOWN"},     {45, "INSERT"},  {46, "DELETE"},  {106, "NUMPAD*"},
-    {107, "NUMPAD+"}, {109, "NUMPAD-"}, {110, "NUMPAD."}, {111, "NUMPAD/"},
+    {32, "SPACE"},
+    {33, "PAGEUP"},
+    {34, "PAGEDOWN"},
+    {35, "END"},
+    {36, "HOME"},
+    {37, "LEFT"},
+    {38, "UP"},
+    {39, "RIGHT"},
+    {40, "DOWN"},
+    {45, "INSERT"},
+    {46, "DELETE"},
+    {106, "NUMPAD*"},
+    {107, "NUMPAD+"},
+    {109, "NUMPAD-"},
+    {110, "NUMPAD."},
+    {111, "NUMPAD/"},
 }};
 constexpr quint16 Numpad0 = 96;
 constexpr quint16 Numpad9 = 105;
@@ -349,8 +362,8 @@ void THotKeysList::LoadFromIni(const QString& FileName, const QString& Section)
       continue;
     }
     item->FKey = quint16(key);
-    item->FShift = (parts[1] == QLatin1String("C") ? hksCtrl : hksNone) |
-                   (parts[2] == QLatin1String("A") ? hksAlt : hksNone);
+    item->FShift =
+        (parts[1] == QLatin1String("C") ? hksCtrl : hksNone) | (parts[2] == QLatin1String("A") ? hksAlt : hksNone);
   }
 }
 
@@ -360,7 +373,8 @@ bool THotKeysList::SaveToIni(const QString& FileName, const QString& Section) co
   ini.SaveWhenExit = false;
   for (const auto& item : FItems) {
     ini.WriteString(Section, item->FInfo,
-                    QString::number(item->FKey) + (item->FShift & hksCtrl ? QStringLiteral("|C") : QStringLiteral("|*")) +
+                    QString::number(item->FKey) +
+                        (item->FShift & hksCtrl ? QStringLiteral("|C") : QStringLiteral("|*")) +
                         (item->FShift & hksAlt ? QStringLiteral("|A") : QStringLiteral("|*")));
   }
   return ini.SaveAnyWay();

@@ -105,9 +105,8 @@ void TLogGridPageFetcher::Run()
         // This connection only ever reads.
         connection.Execute(QStringLiteral("PRAGMA query_only=1"));
       }
-      rows = request.KeyLoad
-                 ? ReadLogRows(connection, request.Query, *request.KeyLoad, request.First, request.Count)
-                 : ReadLogRecords(connection, request.Query, request.Keys);
+      rows = request.KeyLoad ? ReadLogRows(connection, request.Query, *request.KeyLoad, request.First, request.Count)
+                             : ReadLogRecords(connection, request.Query, request.Keys);
       result = prRead;
     } catch (const TSqlError&) {
       // Left to the main thread, which reads the page itself.

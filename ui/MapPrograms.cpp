@@ -84,11 +84,10 @@ void TMapPrograms::DXAtlasShow(const QString& Call, double Lat, double Lon, doub
   if (!FAtlas) {
     return;
   }
-  const QString homeLabel = HomeCall + QStringLiteral(", Distance : ") +
-                            QString::number(std::lround(GetDistance(HomeLat, HomeLon, Lat, Lon))) +
-                            QStringLiteral("km. Azimuth : ") +
-                            QString::number(std::lround(GetAzimuth(HomeLat, HomeLon, Lat, Lon))) +
-                            QStringLiteral(" angle.");
+  const QString homeLabel =
+      HomeCall + QStringLiteral(", Distance : ") +
+      QString::number(std::lround(GetDistance(HomeLat, HomeLon, Lat, Lon))) + QStringLiteral("km. Azimuth : ") +
+      QString::number(std::lround(GetAzimuth(HomeLat, HomeLon, Lat, Lon))) + QStringLiteral(" angle.");
   FAtlas->ShowPath({HomeLat, HomeLon, homeLabel}, {Lat, Lon, Call});
 }
 

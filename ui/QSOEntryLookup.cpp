@@ -49,16 +49,16 @@ QString UnionOfLogs(const QStringList& Tables, const std::function<QString(const
 void LogData(TSqlConnection& Log, const QStringList& Tables, const TEntryLookupRequest& Request,
              TEntryLookupResult& Result, const std::function<bool()>& Terminated)
 {
-  TSqlStatement query = Log.Prepare(
-      UnionOfLogs(
-          Tables,
-          [](const QString& Table, int N) {
-            return "SELECT " + QString::number(N) +
-                   ", KeyField, BandADIF, Mode, Name, QTH, Via, State, County, WWLoc FROM " + Table +
-                   " WHERE Call = :Call";
-          },
-          QStringLiteral(" UNION ALL ")) +
-      QStringLiteral(" ORDER BY 1 DESC, 2 DESC"));
+  TSqlStatement query =
+      Log.Prepare(UnionOfLogs(
+                      Tables,
+                      [](const QString& Table, int N) {
+                        return "SELECT " + QString::number(N) +
+                               ", KeyField, BandADIF, Mode, Name, QTH, Via, State, County, WWLoc FROM " + Table +
+                               " WHERE Call = :Call";
+                      },
+                      QStringLiteral(" UNION ALL ")) +
+                  QStringLiteral(" ORDER BY 1 DESC, 2 DESC"));
   query.Bind(QStringLiteral(":Call"), Request.Call);
   while (!(Result.WorkedOnBandMode && AllFilled(Result)) && !Stop(Terminated) && query.Step()) {
     if (!Result.WorkedOnBandMode) {
@@ -87,11 +87,11 @@ void BindPrefix(TSqlStatement& Query, const QString& Prefix)
 // Calls of all logs that begin with Prefix, each once, sorted.
 QStringList CallsBeginningWith(TSqlConnection& Log, const QStringList& Tables, const QString& Prefix)
 {
-  TSqlStatement query = Log.Prepare(
-      UnionOfLogs(
-          Tables, [](const QString& Table, int) { return "SELECT Call FROM " + Table + BeginsWith; },
-          QStringLiteral(" UNION ")) +
-      " ORDER BY 1 LIMIT " + QString::number(MaxDropDownCalls));
+  TSqlStatement query =
+      Log.Prepare(UnionOfLogs(
+                      Tables, [](const QString& Table, int) { return "SELECT Call FROM " + Table + BeginsWith; },
+                      QStringLiteral(" UNION ")) +
+                  " ORDER BY 1 LIMIT " + QString::number(MaxDropDownCalls));
   BindPrefix(query, Prefix);
   QStringList calls;
   while (query.Step()) {

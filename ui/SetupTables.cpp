@@ -88,8 +88,7 @@ bool TSqlTableEditModel::Write(const std::function<void()>& Work)
     Work();
     return true;
   } catch (const std::exception& e) {
-    MSG(TextWithCause(QStringLiteral("Error write table ") + FTable, e), QStringLiteral("Error!"),
-        mbOK | mbIconError);
+    MSG(TextWithCause(QStringLiteral("Error write table ") + FTable, e), QStringLiteral("Error!"), mbOK | mbIconError);
     return false;
   }
 }
@@ -135,9 +134,10 @@ int TSqlTableEditModel::AppendRow(const QVariantMap& Values)
     if (names.isEmpty()) {
       Execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteSqlName(FTable)), {});
     } else {
-      Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(QuoteSqlName(FTable), names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u',')),
-              bound);
+      Execute(
+          QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(QuoteSqlName(FTable), names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u',')),
+          bound);
     }
     rowId = FDatabase.LastInsertRowId();
   });
@@ -165,9 +165,8 @@ bool TSqlTableEditModel::DeleteRow(int Row)
   if (Row < 0 || Row >= rowCount()) {
     return false;
   }
-  const bool ok = Write([&] {
-    Execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QuoteSqlName(FTable)), {FRowIds[Row]});
-  });
+  const bool ok = Write(
+      [&] { Execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QuoteSqlName(FTable)), {FRowIds[Row]}); });
   if (!ok) {
     return false;
   }
@@ -192,8 +191,7 @@ bool TSqlTableEditModel::InOneTransaction(const std::function<void()>& Work)
     transaction.Commit();
   } catch (const std::exception& e) {
     ok = false;
-    MSG(TextWithCause(QStringLiteral("Error write table ") + FTable, e), QStringLiteral("Error!"),
-        mbOK | mbIconError);
+    MSG(TextWithCause(QStringLiteral("Error write table ") + FTable, e), QStringLiteral("Error!"), mbOK | mbIconError);
   }
   --FTransactionDepth;
   endResetModel();
@@ -225,8 +223,7 @@ QVariant TSqlTableEditModel::data(const QModelIndex& Index, int Role) const
     return Role == Qt::CheckStateRole ? QVariant(value.toInt() != 0 ? Qt::Checked : Qt::Unchecked) : QVariant();
   }
   if (Index.column() == FColorColumn) {
-    return Role == Qt::BackgroundRole ? QVariant(ColorToQColor(static_cast<TColor>(value.toLongLong())))
-                                      : QVariant();
+    return Role == Qt::BackgroundRole ? QVariant(ColorToQColor(static_cast<TColor>(value.toLongLong()))) : QVariant();
   }
   return Role == Qt::DisplayRole || Role == Qt::EditRole ? value : QVariant();
 }

@@ -20,8 +20,8 @@ class TSqlTableEditModel : public QAbstractTableModel {
 public:
   // Columns: the table's columns shown, in order; OrderBy: the sort of the
   // read ("BandName, LowFreq"), empty for the table's own order.
-  TSqlTableEditModel(TSqlConnection& Database, const QString& Table, const QStringList& Columns,
-                     const QString& OrderBy, QObject* Parent = nullptr);
+  TSqlTableEditModel(TSqlConnection& Database, const QString& Table, const QStringList& Columns, const QString& OrderBy,
+                     QObject* Parent = nullptr);
 
   // Columns holding 0/1 shown as check boxes ("Visible").
   void SetBooleanColumns(const QStringList& Columns);

@@ -68,7 +68,8 @@ std::vector<TMainMenuRow> RadioRows()
     const auto name = [radio](const char* Kind) {
       return QLatin1String(Kind) + QStringLiteral("Radio") + QLatin1String(radio) + QStringLiteral("Menu");
     };
-    rows.push_back(Command(menu, QStringLiteral("Radio") + QLatin1String(radio) + QStringLiteral("SetupMenu"), "Setup"));
+    rows.push_back(
+        Command(menu, QStringLiteral("Radio") + QLatin1String(radio) + QStringLiteral("SetupMenu"), "Setup"));
     rows.push_back(Command(menu, name("None"), "None", true));
     for (const char* kind : {"RovAD", "OmniRig", "TCI", "Hamlib", "Flrig"}) {
       rows.push_back(Command(menu, name(kind), (std::string(kind) + radio).c_str(), true));

@@ -1,7 +1,7 @@
 #include "contest/gui/WkdCfmFrame.h"
 
-#include "Utils/ProgramSettings.h"
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/SettingsHelpers.h"
 #include "contest/gui/StatisticColors.h"
 
@@ -10,12 +10,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -32,11 +32,11 @@ namespace {
 
 // The menu items saved with the frame, in their order.
 const char* const CheckedMenus[] = {
-    "BandModeMenu",  "UseDXCCModesMenu", "UseADIFBandsMenu", "ShowSentQSLMenu", "SplitCfmTypeMenu", "PaperRMenu",
-    "LoTWRMenu",     "eQSLRMenu",        "ClublogRMenu",     "HamlogRMenu",     "QSOVerifiedMenu",  "User11RMenu",
-    "User12RMenu",   "User13RMenu",      "User14RMenu",      "User15RMenu",     "User16RMenu",      "User17RMenu",
-    "User18RMenu",   "User19RMenu",      "User20RMenu",      "PaperSMenu",      "LoTWSMenu",        "eQSLSMenu",
-    "ClublogSMenu",  "HamlogSMenu",      "QSLRequestMenu"};
+    "BandModeMenu", "UseDXCCModesMenu", "UseADIFBandsMenu", "ShowSentQSLMenu", "SplitCfmTypeMenu", "PaperRMenu",
+    "LoTWRMenu",    "eQSLRMenu",        "ClublogRMenu",     "HamlogRMenu",     "QSOVerifiedMenu",  "User11RMenu",
+    "User12RMenu",  "User13RMenu",      "User14RMenu",      "User15RMenu",     "User16RMenu",      "User17RMenu",
+    "User18RMenu",  "User19RMenu",      "User20RMenu",      "PaperSMenu",      "LoTWSMenu",        "eQSLSMenu",
+    "ClublogSMenu", "HamlogSMenu",      "QSLRequestMenu"};
 
 const char* const ReceivedMenus[16][2] = {
     {"PaperRMenu", "Paper QSL Received"}, {"LoTWRMenu", "LoTW Cfm"},     {"eQSLRMenu", "eQSL Cfm"},
@@ -84,8 +84,7 @@ bool ChooseStatisticColor(QWidget* Parent, TCfmWkdType State)
 // The text a cell shows: the detail form without its state letter.
 QString ShownText(const QString& Text)
 {
-  if (Text.size() > 1 && Text != QLatin1String("Cfm") && Text != QLatin1String("Snt") &&
-      Text != QLatin1String("Wkd")) {
+  if (Text.size() > 1 && Text != QLatin1String("Cfm") && Text != QLatin1String("Snt") && Text != QLatin1String("Wkd")) {
     return Text.mid(1);
   }
   return Text;
@@ -204,9 +203,9 @@ void TWkdCfmFrame::BuildMenu()
     InitBandModeGrid();
     PaintStatistic();
   };
-  for (auto [name, caption, checked] : {std::tuple{"BandModeMenu", "Band <-> Mode", true},
-                                        std::tuple{"UseDXCCModesMenu", "Use DXCC Modes", false},
-                                        std::tuple{"UseADIFBandsMenu", "Use ADIF Bands", false}}) {
+  for (auto [name, caption, checked] :
+       {std::tuple{"BandModeMenu", "Band <-> Mode", true}, std::tuple{"UseDXCCModesMenu", "Use DXCC Modes", false},
+        std::tuple{"UseADIFBandsMenu", "Use ADIF Bands", false}}) {
     connect(AddCheck(FMenu, name, tr(caption), checked), &QAction::triggered, this, rebuild);
   }
   FMenu->addSeparator();
@@ -332,8 +331,7 @@ void TWkdCfmFrame::DrawCells()
   QTableWidgetItem* corner = put(0, 0, FLastDXCCStat, title, !FLastDXCCStat.isEmpty());
   corner->setForeground(QColor(Qt::blue));
   for (int b = 0; b < FBandList.size(); ++b) {
-    const QString heading =
-        adifBands ? FBandList[b] : QString::number(GetBandFromBandADIF(FBandList[b]), 'g', 10);
+    const QString heading = adifBands ? FBandList[b] : QString::number(GetBandFromBandADIF(FBandList[b]), 'g', 10);
     const bool bandActive = FBandList[b] == activeBand;
     put(rows ? b + 1 : 0, rows ? 0 : b + 1, heading, title, bandActive);
     for (int m = 0; m < FModeList.size(); ++m) {

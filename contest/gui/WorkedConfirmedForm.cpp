@@ -1,10 +1,10 @@
 #include "contest/gui/WorkedConfirmedForm.h"
 
 #include "Utils/ColorFontText.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/gui/FormRegistry.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -62,10 +62,9 @@ void SortStatistics(QStringList& Names)
 // The frames that follow the call itself.
 bool IsCallKeyed(const QString& FrameName)
 {
-  static const QStringList names = {
-      QStringLiteral("StatisticFrame_DXCC"), QStringLiteral("StatisticFrame_P150C"),
-      QStringLiteral("StatisticFrame_WAZ"),  QStringLiteral("StatisticFrame_ITU"),
-      QStringLiteral("StatisticFrame_CallWorked"), QStringLiteral("StatisticFrame_WPX")};
+  static const QStringList names = {QStringLiteral("StatisticFrame_DXCC"),       QStringLiteral("StatisticFrame_P150C"),
+                                    QStringLiteral("StatisticFrame_WAZ"),        QStringLiteral("StatisticFrame_ITU"),
+                                    QStringLiteral("StatisticFrame_CallWorked"), QStringLiteral("StatisticFrame_WPX")};
   return names.contains(FrameName);
 }
 
@@ -86,8 +85,8 @@ TWorkedConfirmedForm::TWorkedConfirmedForm(QWidget* Owner) : QWidget(Owner, Qt::
   FFrameTitleColor = palette().color(QPalette::Button);
   FFrameColor = Qt::black;
   if (view != nullptr) {
-    FFrameTitleColor = ColorToQColor(view->ReadColor(FormSection, QStringLiteral("FrameTitleColor"),
-                                                     QColorToColor(FFrameTitleColor)));
+    FFrameTitleColor =
+        ColorToQColor(view->ReadColor(FormSection, QStringLiteral("FrameTitleColor"), QColorToColor(FFrameTitleColor)));
     FFrameColor = ColorToQColor(view->ReadColor(FormSection, QStringLiteral("FrameColor"), clBlack));
     FFrameHeight = view->ReadInteger(FormSection, QStringLiteral("FrameHeight"), DefaultFrameHeight);
     FHideIfEmpty = view->ReadBool(objectName(), QStringLiteral("HideStatisticIfEmptyMenu.Checked"), false);
@@ -338,9 +337,10 @@ void TWorkedConfirmedForm::resizeEvent(QResizeEvent* Event)
     LayoutFrames();
     return;
   }
-  const int full = FHideIfEmpty ? int(std::count_if(FFrames.begin(), FFrames.end(),
-                                                    [](TWkdCfmFrame* F) { return !F->IsEptyStat(); }))
-                                : n;
+  const int full =
+      FHideIfEmpty
+          ? int(std::count_if(FFrames.begin(), FFrames.end(), [](TWkdCfmFrame* F) { return !F->IsEptyStat(); }))
+          : n;
   if (full > 0) {
     FFrameHeight = std::max(LeastFrameHeight, qRound(double(height() - (n - full) * CollapsedFrameHeight) / full));
   }

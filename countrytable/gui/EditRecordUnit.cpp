@@ -200,7 +200,9 @@ void TEditRecordForm::WriteRecord()
   } else {
     FTable.Edit();
   }
-  auto set = [this](const char* Name, const QVariant& Value) { FTable.FieldByName(QLatin1String(Name))->SetValue(Value); };
+  auto set = [this](const char* Name, const QVariant& Value) {
+    FTable.FieldByName(QLatin1String(Name))->SetValue(Value);
+  };
   set("MainPrefix", MainPrefixEdit->text().trimmed());
   set("Name", CountryNameEdit->text().trimmed());
   set("WAZ", WAZEdit->value());

@@ -13,9 +13,8 @@
 namespace {
 
 // The labels of the text fields, in the order of ProfileTextKeys.
-const char* const TextLabels[15] = {"Callsign", "Operator", "Name",    "QTH",   "WW locator",
-                                    "State",    "County",   "IOTA",    "WFF",   "Trsvr",
-                                    "Antenna",  "Power",    "User1",   "User2", "User3"};
+const char* const TextLabels[15] = {"Callsign", "Operator", "Name",    "QTH",   "WW locator", "State", "County", "IOTA",
+                                    "WFF",      "Trsvr",    "Antenna", "Power", "User1",      "User2", "User3"};
 
 // A name box whose list shows the sections of the file each time it opens.
 class TProfileNameComboBox : public QComboBox {
@@ -67,9 +66,9 @@ TProfileForm::TProfileForm(TQZIniFile& Profiles, const TQZIniFile* MainSettings,
   connect(buttons, &QDialogButtonBox::accepted, this, &TProfileForm::OKButtonClick);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(ProfileNameComboBox, &QComboBox::currentTextChanged, this, &TProfileForm::LoadProfile);
-  const QString first = MainSettings ? MainSettings->ReadString(QStringLiteral("MainSetup"),
-                                                                QStringLiteral("ProfileName"), QString())
-                                     : QString();
+  const QString first =
+      MainSettings ? MainSettings->ReadString(QStringLiteral("MainSetup"), QStringLiteral("ProfileName"), QString())
+                   : QString();
   ProfileNameComboBox->setEditText(first);
   LoadProfile(first);
 }

@@ -105,9 +105,9 @@ void TSynhForm::SynchronizeButtonClick()
       return false;
     }
     shownAt = WaitTickCount();
-    return ShowWaitForm(QStringLiteral("Add/Update QSO: ") + QString::number(Added) + QLatin1Char('/') +
-                            QString::number(Updated),
-                        true);
+    return ShowWaitForm(
+        QStringLiteral("Add/Update QSO: ") + QString::number(Added) + QLatin1Char('/') + QString::number(Updated),
+        true);
   };
   const TSynchronizeResult result = SynchronizeLog(FModule, LogConnection, item->text(), events);
   if (TMemoOutputForm* output = OpenOutputWindow()) {

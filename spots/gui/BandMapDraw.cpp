@@ -231,8 +231,8 @@ void DrawFreqInfo(QPainter& Canvas, const TCall& Call, int Pos, const TBandMapLo
   }
 }
 
-void DrawVerticalLabels(QPainter& Canvas, std::vector<TCall>& Calls, const TBandMapSpan& Span,
-                        const TBandMapLook& Look, const TBandMapRadio& Radio, TFontCache& Fonts, QString& Status)
+void DrawVerticalLabels(QPainter& Canvas, std::vector<TCall>& Calls, const TBandMapSpan& Span, const TBandMapLook& Look,
+                        const TBandMapRadio& Radio, TFontCache& Fonts, QString& Status)
 {
   const int x0 = Look.PositionLineDivision + 15;
   int widest = 0;

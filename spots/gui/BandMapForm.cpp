@@ -24,8 +24,8 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -195,8 +195,8 @@ void TBandMapBaseForm::CreateMenus()
   const auto toggles = [&](const QString& Name, const char* Caption, bool Default = false) {
     connect(AddMenu(MainPopupMenu, Name, QLatin1String(Caption), true, Default), &QAction::triggered, this, refresh);
   };
-  connect(AddMenu(MainPopupMenu, QStringLiteral("DeleteSpotMenu"), QStringLiteral("Delete spot:")),
-          &QAction::triggered, this, [this] {
+  connect(AddMenu(MainPopupMenu, QStringLiteral("DeleteSpotMenu"), QStringLiteral("Delete spot:")), &QAction::triggered,
+          this, [this] {
             if (FContext.Machine != nullptr && !DeleteSpot_Call.isEmpty()) {
               FContext.Machine->DeleteFromSpots(DeleteSpot_Call, DeleteSpot_Freq);
               RequestRefresh();
@@ -298,9 +298,9 @@ QString TBandMapBaseForm::RadioBand() const
 void TBandMapBaseForm::ReadSettings()
 {
   if (FContext.MainIni != nullptr) {
-    PositionLineDivision =
-        std::clamp(FContext.MainIni->ReadInteger(QStringLiteral("BandMapSetup"), QStringLiteral("PositionLineDivision"), 60),
-                   52, 100);
+    PositionLineDivision = std::clamp(
+        FContext.MainIni->ReadInteger(QStringLiteral("BandMapSetup"), QStringLiteral("PositionLineDivision"), 60), 52,
+        100);
   }
   const QString band = RadioBand();
   FHerzInPoint = quint32(ReadHerzInPoint(band, FKind.Prefix));
@@ -953,8 +953,8 @@ void TBandMapForm::DrawMap(QPainter& Canvas, const TBandMapRadio& Radio, const s
   const TBandMapLook look = Look();
   const TBandMapSpan span = PositionedSpan(Radio);
   DrawVerticalScale(Canvas, BitMap.size(), span, look, Radio, Segments);
-  FCalls = DrawVerticalCalls(Canvas, BitMap.size(), span, look, Radio,
-                             VisibleSpots(span.LowerEdge(), span.UpperEdge()));
+  FCalls =
+      DrawVerticalCalls(Canvas, BitMap.size(), span, look, Radio, VisibleSpots(span.LowerEdge(), span.UpperEdge()));
   if (!FCalls.StatusText.isEmpty()) {
     ShowStatus(FCalls.StatusText);
   }
@@ -969,10 +969,18 @@ TBandMap2Form::TBandMap2Form(TBandMapContext Context, QWidget* Parent)
 
 QStringList BandMapStateProperties(bool Vertical)
 {
-  QStringList names = {"ShowfreqMenu",       "ShowremarksMenu",         "DoubleClickMenu",
-                       "TransparentFontMenu", "TuneInfPosMenu",          "ShowHintsMenu",
-                       "ZelqoViewMenu",       "ClassicViewMenu",         "ClassicViewModifiedMenu",
-                       "SingleFontSizeForSpotsMenu", "ShowButtonsMenu", "ShowOnlyColoredSpotsMenu"};
+  QStringList names = {"ShowfreqMenu",
+                       "ShowremarksMenu",
+                       "DoubleClickMenu",
+                       "TransparentFontMenu",
+                       "TuneInfPosMenu",
+                       "ShowHintsMenu",
+                       "ZelqoViewMenu",
+                       "ClassicViewMenu",
+                       "ClassicViewModifiedMenu",
+                       "SingleFontSizeForSpotsMenu",
+                       "ShowButtonsMenu",
+                       "ShowOnlyColoredSpotsMenu"};
   if (Vertical) {
     names << QStringLiteral("ShowSpotterMenu") << QStringLiteral("ListViewMenu") << QStringLiteral("LowFreqUpMenu");
   }

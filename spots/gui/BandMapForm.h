@@ -53,8 +53,8 @@ struct TBandMapContext {
 
 // How the vertical and the horizontal windows differ.
 struct TBandMapKind {
-  QString Section;         // "BandMap" / "HorizontalBandMap"
-  QString Prefix;          // "BMV" / "BMH"
+  QString Section;  // "BandMap" / "HorizontalBandMap"
+  QString Prefix;   // "BMV" / "BMH"
   quint64 DefaultFirstFreq;
   bool Vertical;
 };

@@ -77,14 +77,13 @@ const TCall* THorizontalBandMapForm::CallUnder(QPoint Point) const
   return CallAt(FCalls.Before, FCalls.After, Point);
 }
 
-void THorizontalBandMapForm::DrawMap(QPainter& Canvas, const TBandMapRadio& Radio,
-                                     const std::vector<TBand>& Segments)
+void THorizontalBandMapForm::DrawMap(QPainter& Canvas, const TBandMapRadio& Radio, const std::vector<TBand>& Segments)
 {
   const TBandMapLook look = Look();
   const TBandMapSpan span = PositionedSpan(Radio);
   DrawHorizontalScale(Canvas, BitMap.size(), span, look, Radio, Segments);
-  FCalls = DrawHorizontalCalls(Canvas, BitMap.size(), span, look, Radio,
-                               VisibleSpots(span.LowerEdge(), span.UpperEdge()));
+  FCalls =
+      DrawHorizontalCalls(Canvas, BitMap.size(), span, look, Radio, VisibleSpots(span.LowerEdge(), span.UpperEdge()));
 }
 
 THorizontalBandMap2Form::THorizontalBandMap2Form(TBandMapContext Context, QWidget* Parent)

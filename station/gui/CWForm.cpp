@@ -26,9 +26,9 @@
 #include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QFontDialog>
-#include <QHelpEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -46,8 +46,7 @@ namespace {
 
 const QString FormSection = QStringLiteral("CWForm");
 const QString MacrosSection = QStringLiteral("CWMacros");
-const QString DefaultAutoCQ =
-    QStringLiteral("[TX]CQ CQ CQ DE [MYCALL] CQ CQ CQ DE [MYCALL] PSE K[RXANDCLEAR]");
+const QString DefaultAutoCQ = QStringLiteral("[TX]CQ CQ CQ DE [MYCALL] CQ CQ CQ DE [MYCALL] PSE K[RXANDCLEAR]");
 
 TCWForm*& CWFormInstance()
 {
@@ -71,15 +70,9 @@ bool KeyingServerPort(TCWPTTPortType Type)
 }
 
 const char* const NumberStyleNames[] = {
-    "01234567890",
-    "T1234567890 (leading T)",
-    "O1234567890 (leading O)",
-    "T123456789T (all T)",
-    "O123456789O (all O)",
-    "T12345678NT (NT)",
-    "O12345678NO (ON)",
-    "TA2345678NT (TAN)",
-    "TA234E678NT (TAEN)",
+    "01234567890",         "T1234567890 (leading T)", "O1234567890 (leading O)",
+    "T123456789T (all T)", "O123456789O (all O)",     "T12345678NT (NT)",
+    "O12345678NO (ON)",    "TA2345678NT (TAN)",       "TA234E678NT (TAEN)",
     "TAU34E67DNT",
 };
 
@@ -121,13 +114,18 @@ QString CutNumberGroups(const QString& S, int Style)
 const QStringList& CWFormPropList()
 {
   static const QStringList list = [] {
-    QStringList props = {
-        QStringLiteral("DashLengthEdit.Value"), QStringLiteral("DashDotDelayEdit.Value"),
-        QStringLiteral("LetterDelayEdit.Value"), QStringLiteral("TxWindow.Font"), QStringLiteral("TxWindow.Color"),
-        QStringLiteral("TopPanel.Height"), QStringLiteral("BottomPanel.Height"),
-        QStringLiteral("ShowSecondButtonsLineMenu.Checked"), QStringLiteral("ShowThridButtonsLineMenu.Checked"),
-        QStringLiteral("AutoSendMenu.Checked"), QStringLiteral("ESCCloseWindowMenu.Checked"),
-        QStringLiteral("ESCClearSendQueueMenu.Checked")};
+    QStringList props = {QStringLiteral("DashLengthEdit.Value"),
+                         QStringLiteral("DashDotDelayEdit.Value"),
+                         QStringLiteral("LetterDelayEdit.Value"),
+                         QStringLiteral("TxWindow.Font"),
+                         QStringLiteral("TxWindow.Color"),
+                         QStringLiteral("TopPanel.Height"),
+                         QStringLiteral("BottomPanel.Height"),
+                         QStringLiteral("ShowSecondButtonsLineMenu.Checked"),
+                         QStringLiteral("ShowThridButtonsLineMenu.Checked"),
+                         QStringLiteral("AutoSendMenu.Checked"),
+                         QStringLiteral("ESCCloseWindowMenu.Checked"),
+                         QStringLiteral("ESCClearSendQueueMenu.Checked")};
     for (int i = 0; i < 10; ++i) {
       props << QStringLiteral("NumberStyle%1Menu.Checked").arg(i);
     }
@@ -380,7 +378,8 @@ void TCWForm::CreateMenus()
     item->setData(i);
     NumberStyleGroup->addAction(item);
   }
-  connect(NumberStyleGroup, &QActionGroup::triggered, this, [this](QAction* Item) { SetNumberStyle(Item->data().toInt()); });
+  connect(NumberStyleGroup, &QActionGroup::triggered, this,
+          [this](QAction* Item) { SetNumberStyle(Item->data().toInt()); });
   menu->addAction(QStringLiteral("Setup CW/PTT"), this, [this] {
     if (CWFormHooks().SetupRadio && Radio()) {
       CWFormHooks().SetupRadio(Radio()->NumberRadio());
@@ -461,7 +460,8 @@ void TCWForm::CreateTxWindowMenu(QAction* TxDelay, QAction* RxDelay)
   connect(Short0Menu, &QAction::triggered, this, [this](bool Checked) { SetNumberStyle(Checked ? 3 : 0); });
   TxWindowMenu->addAction(TxDelay);
   TxWindowMenu->addAction(RxDelay);
-  TxWindowMenu->addAction(QStringLiteral("Insert [RX]"), this, [this] { SetTxWindowText(QStringLiteral("[RX]"), hitAdd); });
+  TxWindowMenu->addAction(QStringLiteral("Insert [RX]"), this,
+                          [this] { SetTxWindowText(QStringLiteral("[RX]"), hitAdd); });
   TxWindowMenu->addAction(QStringLiteral("Insert [RXCLEAR]"), this,
                           [this] { SetTxWindowText(QStringLiteral("[RXCLEAR]"), hitAdd); });
 }
@@ -492,9 +492,10 @@ void TCWForm::EditButtonMacro(TColorButtonQZ* Button)
     EditAutoCQText();
     return;
   }
-  QString ident = Button == ButtonTX ? QStringLiteral("TX") : Button == ButtonESC ? QStringLiteral("ESC")
-                  : Button == ButtonTune                      ? QStringLiteral("Tune")
-                                                              : QString();
+  QString ident = Button == ButtonTX     ? QStringLiteral("TX")
+                  : Button == ButtonESC  ? QStringLiteral("ESC")
+                  : Button == ButtonTune ? QStringLiteral("Tune")
+                                         : QString();
   for (int i = 0; i < 12 && ident.isEmpty(); ++i) {
     if (Button == Buttons[i]) {
       ident = QStringLiteral("F%1").arg(i + 1);
@@ -517,9 +518,9 @@ bool TCWForm::eventFilter(QObject* Watched, QEvent* Event)
   if (Event->type() == QEvent::ToolTip) {
     const int index = int(std::find(std::begin(Buttons), std::end(Buttons), button) - std::begin(Buttons));
     if (ShowButtonHintMenu->isChecked() && index < 12) {
-      ShowMacroHint(*static_cast<QHelpEvent*>(Event), button,
-                    ReadMacroString(MacroFile(), MacrosSection, QStringLiteral("F%1").arg(index + 1),
-                                    GetModifierKeysState()));
+      ShowMacroHint(
+          *static_cast<QHelpEvent*>(Event), button,
+          ReadMacroString(MacroFile(), MacrosSection, QStringLiteral("F%1").arg(index + 1), GetModifierKeysState()));
     }
     return true;
   }
@@ -696,8 +697,8 @@ void TCWForm::SpeedEditChange()
   }
   const int speed = Speed();
   if (KeyingServerPort(type) && CWFormHooks().ServerSetSpeed) {
-    CWFormHooks().ServerSetSpeed(radio->NumberRadio(), speed, qRound(DashLength() * 100),
-                                 qRound(DashDotDelay() * 100), qRound(LetterDelay() * 100));
+    CWFormHooks().ServerSetSpeed(radio->NumberRadio(), speed, qRound(DashLength() * 100), qRound(DashDotDelay() * 100),
+                                 qRound(LetterDelay() * 100));
   } else if (type == cwpttWinKey2 && keyer) {
     keyer->SetSpeed(speed);
   } else if (type == cwpttTCI && radio->TCI()) {
@@ -737,8 +738,8 @@ void TCWForm::CWView()
   for (QDoubleSpinBox* box : {DashLengthEdit, DashDotDelayEdit, LetterDelayEdit}) {
     box->setVisible(!winKey);
   }
-  static const char* const captions[] = {"CW not set!",    "CW: COM Port", "CW: LPT Port",  "CW: LPT Port(Vrel)",
-                                         "WinKey2 connected", "CW: Radio port", "CW: OmniRig", "CW: OmniRig v.2"};
+  static const char* const captions[] = {"CW not set!",       "CW: COM Port",   "CW: LPT Port", "CW: LPT Port(Vrel)",
+                                         "WinKey2 connected", "CW: Radio port", "CW: OmniRig",  "CW: OmniRig v.2"};
   if (type <= cwpttOmniRig_v2) {
     SetCaption(QLatin1String(captions[type]));
   } else if (type == cwpttTCI) {
@@ -784,8 +785,8 @@ void TCWForm::SetButtonCaption(quint32 ShiftState)
 void TCWForm::FunctionKeyClick(int Index)
 {
   SetAutoCQ(false);
-  QString text = ReadMacroString(MacroFile(), MacrosSection, QStringLiteral("F%1").arg(Index + 1),
-                                 GetModifierKeysState());
+  QString text =
+      ReadMacroString(MacroFile(), MacrosSection, QStringLiteral("F%1").arg(Index + 1), GetModifierKeysState());
   text.replace(QStringLiteral("[LF]"), QStringLiteral("\n"));
   SendText(text);
 }
@@ -845,8 +846,9 @@ void TCWForm::HotKeys(int IdKey)
   switch (IdKey) {
     case 1000: {
       bool ok = false;
-      const int delay = QInputDialog::getInt(this, QStringLiteral("AutoCQ delay"),
-                                             QStringLiteral("Enter AutoCQ \r\ndelay in sec."), FAutoCQInt, 3, 15, 1, &ok);
+      const int delay =
+          QInputDialog::getInt(this, QStringLiteral("AutoCQ delay"), QStringLiteral("Enter AutoCQ \r\ndelay in sec."),
+                               FAutoCQInt, 3, 15, 1, &ok);
       if (ok && MacroFile()) {
         FAutoCQInt = delay;
         MacroFile()->WriteInteger(MacrosSection, QStringLiteral("AutoCQInt"), delay);
@@ -914,8 +916,7 @@ void TCWForm::ArmAutoSendTimer()
 void TCWForm::AutoStartCWTimerStep()
 {
   TTrxData* radio = Radio();
-  if (radio && radio->TrxModeName() == QLatin1String("CW") &&
-      TxText().size() - TxPosition() >= FCountSymbolToTx) {
+  if (radio && radio->TrxModeName() == QLatin1String("CW") && TxText().size() - TxPosition() >= FCountSymbolToTx) {
     SetTxOn(true);
   }
 }
@@ -950,8 +951,8 @@ bool TCWForm::CheckMacros(QString& S)
 QString TCWForm::PrepareRadioCWText(const QString& S, bool ForTCI)
 {
   QString text = S;
-  for (const char* name : {"MYCALL", "MYNAME", "MYQTH", "MYLOC", "GD", "CALL", "NEXTCALL", "NRSEND", "NRRCV",
-                           "NRRCV2", "RSTR", "RSTS", "NUMBERQSO", "NAME"}) {
+  for (const char* name : {"MYCALL", "MYNAME", "MYQTH", "MYLOC", "GD", "CALL", "NEXTCALL", "NRSEND", "NRRCV", "NRRCV2",
+                           "RSTR", "RSTS", "NUMBERQSO", "NAME"}) {
     const QString group = QLatin1Char('[') + QLatin1String(name) + QLatin1Char(']');
     if (text.contains(group)) {
       QString value = MacroVariableValue(QLatin1String(name));
@@ -1172,8 +1173,7 @@ void TCWForm::DoAfterRX()
 void TCWForm::SendCWMode(int& Key, Qt::KeyboardModifiers Shift)
 {
   SendCWModeKey(
-      Key, Shift, MacroFile(), [this](const QString& Text) { SendText(Text); },
-      [this] { FMacrosAfterRX |= arSave; });
+      Key, Shift, MacroFile(), [this](const QString& Text) { SendText(Text); }, [this] { FMacrosAfterRX |= arSave; });
 }
 
 // ---- Events

@@ -48,8 +48,8 @@ void BindRadioHooks()
                          quint32 inSplitOn, quint32 inXitOn, quint32 inRitOn, quint32 inTxOn, quint64 inFreqB,
                          quint64 inFreqA, quint64 inFreq) {
     if (TTestCATForm* form = TestCATForm()) {
-      form->GlobalCATProc(NumberRadio, inModeTrx, inXitOffset, inRitOffset, inVfo, inSplitOn, inXitOn, inRitOn,
-                          inTxOn, inFreqB, inFreqA, inFreq);
+      form->GlobalCATProc(NumberRadio, inModeTrx, inXitOffset, inRitOffset, inVfo, inSplitOn, inXitOn, inRitOn, inTxOn,
+                          inFreqB, inFreqA, inFreq);
     }
   };
   // A closing radio frees the window without asking about its trace.
@@ -133,8 +133,8 @@ void TTestCATForm::GlobalCATProc(int NumberRadio, quint32 inModeTrx, qint32 inXi
                                                     inRitOn, inFreqB, inFreqA, inFreq);
   // In the order of StateLabels.
   const std::array<const QString*, StateLabels.size()> texts = {
-      &captions.Freq, &captions.FreqA,     &captions.FreqB, &captions.Mode, &captions.VFO,
-      &captions.Split, &captions.Rit, &captions.RitOffset, &captions.Xit, &captions.XitOffset};
+      &captions.Freq,  &captions.FreqA, &captions.FreqB,     &captions.Mode, &captions.VFO,
+      &captions.Split, &captions.Rit,   &captions.RitOffset, &captions.Xit,  &captions.XitOffset};
   const QString suffix = QLatin1Char('_') + QString::number(NumberRadio == 2 ? 2 : 1);
   for (size_t i = 0; i < texts.size(); ++i) {
     if (auto* label = findChild<QLabel*>(QLatin1String(StateLabels[i].first) + suffix)) {

@@ -24,9 +24,18 @@ const QStringList WordSpaces = {"1.0", "1.33", "1.66", "2.0"};
 const QStringList PaddleOperations = {QStringLiteral("Normal"), QStringLiteral("Dahs with both paddles pressed"),
                                       QStringLiteral("Dits with both paddles pressed")};
 
-QString Milliseconds(int Position) { return QString::number(Position) + QStringLiteral(" ms."); }
-QString Wpm(int Position) { return QString::number(Position) + QStringLiteral(" WPM"); }
-QString Percent(int Position) { return QString::number(Position) + QStringLiteral(" %"); }
+QString Milliseconds(int Position)
+{
+  return QString::number(Position) + QStringLiteral(" ms.");
+}
+QString Wpm(int Position)
+{
+  return QString::number(Position) + QStringLiteral(" WPM");
+}
+QString Percent(int Position)
+{
+  return QString::number(Position) + QStringLiteral(" %");
+}
 
 QComboBox* NewComboBox(QWidget* Parent, const QString& Name, const QStringList& Items)
 {
@@ -44,12 +53,17 @@ QCheckBox* NewCheckBox(QWidget* Parent, const QString& Caption, const QString& N
 }
 
 // Selects Text, or the first item when the list does not hold it.
-void SelectText(QComboBox* Box, const QString& Text) { Box->setCurrentIndex(qMax(0, Box->findText(Text))); }
+void SelectText(QComboBox* Box, const QString& Text)
+{
+  Box->setCurrentIndex(qMax(0, Box->findText(Text)));
+}
 
 }  // namespace
 
 TWinKey2SetupForm::TWinKey2SetupForm(QWidget* Owner, int NumberRadio)
-    : QDialog(Owner), FNumberRadio(NumberRadio), FWinkeySetupFile(std::make_unique<TQZIniFile>(WinKeySetupFileName(NumberRadio)))
+    : QDialog(Owner),
+      FNumberRadio(NumberRadio),
+      FWinkeySetupFile(std::make_unique<TQZIniFile>(WinKeySetupFileName(NumberRadio)))
 {
   setWindowTitle(QStringLiteral("WinKey2 setup"));
   setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -68,7 +82,8 @@ TWinKey2SetupForm::TWinKey2SetupForm(QWidget* Owner, int NumberRadio)
   left->addRow(QStringLiteral("Wordspace"), WordspaceComboBox);
   left->addRow(QStringLiteral("Paddle priority"), PaddleOperationComboBox);
   PTTEnabledCheckBox = NewCheckBox(this, QStringLiteral("PTT enabled"), QStringLiteral("PTTEnabledCheckBox"));
-  SidetoneEnabledCheckBox = NewCheckBox(this, QStringLiteral("Sidetone enabled"), QStringLiteral("SidetoneEnabledCheckBox"));
+  SidetoneEnabledCheckBox =
+      NewCheckBox(this, QStringLiteral("Sidetone enabled"), QStringLiteral("SidetoneEnabledCheckBox"));
   PaddleOnlySidetoneCheckBox =
       NewCheckBox(this, QStringLiteral("Paddle only sidetone"), QStringLiteral("PaddleOnlySidetoneCheckBox"));
   SwitchPaddlesCheckBox = NewCheckBox(this, QStringLiteral("Switch paddles"), QStringLiteral("SwitchPaddlesCheckBox"));
@@ -79,9 +94,9 @@ TWinKey2SetupForm::TWinKey2SetupForm(QWidget* Owner, int NumberRadio)
       NewCheckBox(this, QStringLiteral("Speed from the knob"), QStringLiteral("AnalogSpeedControlCheckBox"));
   DisablePaddleMemoryCheckBox =
       NewCheckBox(this, QStringLiteral("Disable paddle memory"), QStringLiteral("DisablePaddleMemoryCheckBox"));
-  for (QCheckBox* box : {PTTEnabledCheckBox, SidetoneEnabledCheckBox, PaddleOnlySidetoneCheckBox, SwitchPaddlesCheckBox,
-                         ContestWordspaceCheckBox, AutoSpaceOnCheckBox, AnalogSpeedControlCheckBox,
-                         DisablePaddleMemoryCheckBox}) {
+  for (QCheckBox* box :
+       {PTTEnabledCheckBox, SidetoneEnabledCheckBox, PaddleOnlySidetoneCheckBox, SwitchPaddlesCheckBox,
+        ContestWordspaceCheckBox, AutoSpaceOnCheckBox, AnalogSpeedControlCheckBox, DisablePaddleMemoryCheckBox}) {
     left->addRow(QString(), box);
   }
 
@@ -90,20 +105,23 @@ TWinKey2SetupForm::TWinKey2SetupForm(QWidget* Owner, int NumberRadio)
                                      [](int P) { return Milliseconds(P * 10); });
   PTTTailDelayTrackBar = AddTrackBar(right, QStringLiteral("PTT tail"), QStringLiteral("PTTTailDelayTrackBar"), 0, 250,
                                      [](int P) { return Milliseconds(P * 10); });
-  SpeedPotMaxTrackBar = AddTrackBar(right, QStringLiteral("Speed pot max"), QStringLiteral("SpeedPotMaxTrackBar"), 5, 99, Wpm);
-  SpeedPotMinTrackBar = AddTrackBar(right, QStringLiteral("Speed pot min"), QStringLiteral("SpeedPotMinTrackBar"), 5, 99, Wpm);
+  SpeedPotMaxTrackBar =
+      AddTrackBar(right, QStringLiteral("Speed pot max"), QStringLiteral("SpeedPotMaxTrackBar"), 5, 99, Wpm);
+  SpeedPotMinTrackBar =
+      AddTrackBar(right, QStringLiteral("Speed pot min"), QStringLiteral("SpeedPotMinTrackBar"), 5, 99, Wpm);
   FarnsworthSpeedTrackBar =
       AddTrackBar(right, QStringLiteral("Farnsworth speed"), QStringLiteral("FarnsworthSpeedTrackBar"), 5, 99, Wpm);
-  DitDahRatioTrackBar = AddTrackBar(right, QStringLiteral("Dit/Dah ratio"), QStringLiteral("DitDahRatioTrackBar"), 33, 66,
-                                    [](int P) { return QStringLiteral("1:") + QString::number(P * 6 / 100.0, 'g', 4); });
+  DitDahRatioTrackBar =
+      AddTrackBar(right, QStringLiteral("Dit/Dah ratio"), QStringLiteral("DitDahRatioTrackBar"), 33, 66,
+                  [](int P) { return QStringLiteral("1:") + QString::number(P * 6 / 100.0, 'g', 4); });
   DitDahWeightTrackBar = AddTrackBar(right, QStringLiteral("Weight"), QStringLiteral("DitDahWeightTrackBar"), 10, 90,
                                      [](int P) { return Percent(P * 2 - 100); });
-  FirstExtensionTrackBar =
-      AddTrackBar(right, QStringLiteral("First extension"), QStringLiteral("FirstExtensionTrackBar"), 0, 250, Milliseconds);
+  FirstExtensionTrackBar = AddTrackBar(right, QStringLiteral("First extension"),
+                                       QStringLiteral("FirstExtensionTrackBar"), 0, 250, Milliseconds);
   KeyingCompensationTrackBar = AddTrackBar(right, QStringLiteral("Keying compensation"),
                                            QStringLiteral("KeyingCompensationTrackBar"), 0, 250, Milliseconds);
-  PaddleSwitchpointTrackBar =
-      AddTrackBar(right, QStringLiteral("Paddle switchpoint"), QStringLiteral("PaddleSwitchpointTrackBar"), 10, 90, Percent);
+  PaddleSwitchpointTrackBar = AddTrackBar(right, QStringLiteral("Paddle switchpoint"),
+                                          QStringLiteral("PaddleSwitchpointTrackBar"), 10, 90, Percent);
 
   // The knob range stays ordered: each end drags the other along.
   connect(SpeedPotMaxTrackBar, &QSlider::valueChanged, this, [this](int Max) {

@@ -87,8 +87,7 @@ protected:
   QObject FWindow;
   QString FEntryCall = QStringLiteral("DL1ABC");
   bool FEntryOpen = true;
-  TActiveCallRecord FRecord{QStringLiteral("UA3AAA"), 5, QStringLiteral("20M"), 14020000, QStringLiteral("CW"), 56,
-                            38};
+  TActiveCallRecord FRecord{QStringLiteral("UA3AAA"), 5, QStringLiteral("20M"), 14020000, QStringLiteral("CW"), 56, 38};
   QStringList FEffects;
   TAppState FAppState = asCreated;
 };
@@ -108,7 +107,10 @@ TEST_F(TActiveCallTest, EachActionReachesTheProgramInItsOrder)
       {acwQSOEntry, atIOTA, "DL1ABC", {"Statistic IOTA"}},
       {acwQSOEntry, atLocator, "DL1ABC", {"EntryInfo", "Statistic WWLocator"}},
       {acwQSOEntry, atWFF, "DL1ABC", {"Statistic WFF"}},
-      {acwGrid, atActivate, "", {"StopTimers", "GridInfo", "Maps UA3AAA 56 38", "Statistic ", "StartTimers", "Plugins 1"}},
+      {acwGrid,
+       atActivate,
+       "",
+       {"StopTimers", "GridInfo", "Maps UA3AAA 56 38", "Statistic ", "StartTimers", "Plugins 1"}},
       {acwGrid, atIOTA, "", {}},
       {acwOther, atCall, "DL1ABC", {"StopTimers", "Maps DL1ABC 51 10", "Statistic ", "StartTimers", "Plugins 1"}},
       // A call of no known country shows at the own position.
@@ -178,8 +180,8 @@ TEST_F(TActiveCallTest, WithoutAnEntryWindowTheEntryCallIsKeptAndHandedOn)
   EXPECT_EQ(ActiveCall().Call(), QStringLiteral("K1ABC"));
   EXPECT_EQ(ActiveCall().QSOEntryCallFreq(), 14025000u);
   EXPECT_EQ(Effects(), QStringList({"Pause 1", "StopAutoCQ", "Digital K1ABC", "QSLManager K1ABC", "Pause 0",
-                                    "Decoder Call K1ABC", "StopTimers", "Maps K1ABC 55 37", "Statistic ",
-                                    "StartTimers", "Plugins 1", "Rotor K1ABC 0", "Plugins 2"}));
+                                    "Decoder Call K1ABC", "StopTimers", "Maps K1ABC 55 37", "Statistic ", "StartTimers",
+                                    "Plugins 1", "Rotor K1ABC 0", "Plugins 2"}));
 
   ActiveCall().SetQSOEntryCallData(QStringLiteral("DL2XYZ"), 7012000, false, true);
   EXPECT_TRUE(ActiveCall().QSOEntryCallFromSpot());

@@ -29,11 +29,10 @@ TEST(TrxControlStepTest, AltKeysStepTheFrequencyNeverBelowZero)
     int Keys;
     quint64 Expected;
   } cases[] = {
-      {14000000, 0x20, 14001000},  // right Alt raises
-      {14000000, 0x10, 13999000},  // left Alt lowers
-      {14000000, 0x30, 13999000},  // both: the left key wins
-      {14000000, 0x00, 14000000},
-      {400, 0x10, 0},  // stops at 0 Hz instead of wrapping round
+      {14000000, 0x20, 14001000},                  // right Alt raises
+      {14000000, 0x10, 13999000},                  // left Alt lowers
+      {14000000, 0x30, 13999000},                  // both: the left key wins
+      {14000000, 0x00, 14000000}, {400, 0x10, 0},  // stops at 0 Hz instead of wrapping round
   };
   for (const TCase& test : cases) {
     EXPECT_EQ(SteppedTxFreq(test.Freq, test.Keys, 1000), test.Expected) << test.Freq << " " << test.Keys;

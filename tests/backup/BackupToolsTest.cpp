@@ -42,7 +42,8 @@ QByteArray RunTool(const QString& Program, const QStringList& Arguments, const Q
 // returns once it holds it.
 void HoldExclusively(QProcess& Holder, const QString& FileName)
 {
-  Holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), FileName, QStringLiteral("sleep"), QStringLiteral("60")});
+  Holder.start(QStringLiteral("flock"),
+               {QStringLiteral("-x"), FileName, QStringLiteral("sleep"), QStringLiteral("60")});
   ASSERT_TRUE(Holder.waitForStarted());
   const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
   bool held = false;
@@ -216,7 +217,8 @@ TEST_F(BackupTools, ALogOutsideTheDataFolderGoesBackToItsFolder)
   MakeSampleDatabase(logs.filePath(QStringLiteral("Far.qzd2")), 5);
   SetDataBaseName(logs.filePath(QStringLiteral("Far.qzd2")));
   const QString archive = CreateBackup(Backups(), FData, true).ArchiveFileName;
-  const QByteArray farLog = RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("Far.qzd2")});
+  const QByteArray farLog =
+      RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("Far.qzd2")});
   QFile::remove(logs.filePath(QStringLiteral("Far.qzd2")));
   QFile::remove(FData + QStringLiteral("Log/Main.qzd2"));
 
@@ -262,8 +264,9 @@ TEST_F(BackupTools, EntriesLeadingOutsideTheTargetAreRefused)
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString archive = work.filePath(QString::fromLatin1(c.Name).replace(u' ', u'_') + QStringLiteral(".zip"));
-    RunTool(QStringLiteral("zip"), {QStringLiteral("-qy"), archive, QStringLiteral("PathInfo.ini"),
-                                    QStringLiteral("good.ini"), c.File}, source);
+    RunTool(QStringLiteral("zip"),
+            {QStringLiteral("-qy"), archive, QStringLiteral("PathInfo.ini"), QStringLiteral("good.ini"), c.File},
+            source);
     if (!c.Rename.isEmpty()) {
       RunTool(QStringLiteral("zipnote"), {QStringLiteral("-w"), archive}, QString(), c.Rename);
     }
@@ -284,8 +287,8 @@ TEST_F(BackupTools, EntriesLeadingOutsideTheTargetAreRefused)
   WriteBytes(source + QStringLiteral("/INI/zelqo.ini"), "settings");
   QFile::link(outside.path(), target + QStringLiteral("/INI"));
   const QString archive = work.filePath(QStringLiteral("linked_folder.zip"));
-  RunTool(QStringLiteral("zip"), {QStringLiteral("-q"), archive, QStringLiteral("PathInfo.ini"),
-                                  QStringLiteral("INI/zelqo.ini")}, source);
+  RunTool(QStringLiteral("zip"),
+          {QStringLiteral("-q"), archive, QStringLiteral("PathInfo.ini"), QStringLiteral("INI/zelqo.ini")}, source);
   TBackupRestore restore(TestProgramFolder());
   ASSERT_EQ(restore.Open(archive), aorOpened);
   TestMessages().Clear();

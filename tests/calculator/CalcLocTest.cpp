@@ -6,8 +6,8 @@
 #include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
-#include "ui/FlagImages.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/FlagImages.h"
 
 #include <QFile>
 #include <QLabel>

@@ -21,7 +21,8 @@ protected:
   void SetUp() override
   {
     QString error;
-    FBuffer = TCWMapBuffer::Open(QStringLiteral("cwtest.") + testing::UnitTest::GetInstance()->current_test_info()->name(), error);
+    FBuffer = TCWMapBuffer::Open(
+        QStringLiteral("cwtest.") + testing::UnitTest::GetInstance()->current_test_info()->name(), error);
     ASSERT_TRUE(FBuffer) << error.toStdString();
   }
 
@@ -89,7 +90,7 @@ TEST_F(CWSendThreadTest, OneTextHasElementGapsOnlyAndSingleLettersLetterGaps)
       {{"AB"}, ".--...", 0},
       {{"A", "B"}, ".--...", 1},
       {{"|", "S", "K", "|"}, "...-.-", 0},  // one sign
-      {{"E", " ", "E"}, "..", 1},          // a word space: one long gap
+      {{"E", " ", "E"}, "..", 1},           // a word space: one long gap
   };
   // A unit long enough that a loaded machine's late wake-up, or a piece
   // written late, stays well below the two units that part a letter gap
@@ -117,8 +118,11 @@ TEST_F(CWSendThreadTest, InTextControlsChangeTheSpeed)
     double Dot;
   };
   const TCase cases[] = {
-      {{"<", "<", "E"}, 40},                  // 100 + 50 cpm
-      {{"\x15" "150", "E"}, 40},              // a new speed at once
+      {{"<", "<", "E"}, 40},  // 100 + 50 cpm
+      {{"\x15"
+        "150",
+        "E"},
+       40},                                   // a new speed at once
       {{">", ">", ">", ">", ">", "E"}, 600},  // never below 10 cpm
   };
   for (const TCase& c : cases) {

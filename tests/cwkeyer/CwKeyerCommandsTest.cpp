@@ -1,5 +1,5 @@
-#include "cwkeyer/CWLine.h"
 #include "Utils/CWMapBuffer.h"
+#include "cwkeyer/CWLine.h"
 #include "cwkeyer/CwKeyerCommands.h"
 #include "station/CWPTTLines.h"
 #include "tests/cwkeyer/CWTestSupport.h"
@@ -28,9 +28,8 @@ protected:
   CwKeyerCommandsTest()
   {
     QString error;
-    FBuffer = TCWMapBuffer::Open(QStringLiteral("cwcommands.") +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name(),
-                                 error);
+    FBuffer = TCWMapBuffer::Open(
+        QStringLiteral("cwcommands.") + testing::UnitTest::GetInstance()->current_test_info()->name(), error);
   }
 
   std::unique_ptr<TCwKeyerCommands> MakeCommands(int CWOnLimitMs = TCwKeyerCommands::DefaultCWOnLimitMs)
@@ -74,8 +73,8 @@ TEST_F(CwKeyerCommandsTest, SetupCommandsFillTheRecordOfTheirRadio)
       {"SETUPLPT#1#LPT2#3", 1, cwpttLPTPort, "LPT2", 3, 1},
       {"SETUPLPT#0#LPT1#2", 2, cwpttLPTPort, "LPT1", 2, 1},
       {"SETUPLPT#3#LPT3#17", 2, cwpttLPTPort, "LPT3", 17, 1},
-      {"SETUPLPT#1#LPT2", 1, cwpttNone, "", -1, 0},     // three parts: nothing
-      {"SETUPLPT#1#LPT2#3#4", 1, cwpttNone, "", -1, 0},  // five parts: nothing
+      {"SETUPLPT#1#LPT2", 1, cwpttNone, "", -1, 0},          // three parts: nothing
+      {"SETUPLPT#1#LPT2#3#4", 1, cwpttNone, "", -1, 0},      // five parts: nothing
       {"SETUPLPT#1#LPT2#x", 1, cwpttLPTPort, "LPT2", 0, 1},  // not a number: 0
   };
   for (const TCase& c : cases) {
@@ -176,8 +175,8 @@ TEST_F(CwKeyerCommandsTest, OnlyAPassedTerminalIsKeyed)
     const char* Reported;
   };
   const TCase refused[] = {
-      {"SETUPCOMPORT#2#2#0", "not a serial port"},           // a pipe
-      {"SETUPCOMPORT#2#7#0", "no port was passed"},          // a number never passed
+      {"SETUPCOMPORT#2#2#0", "not a serial port"},   // a pipe
+      {"SETUPCOMPORT#2#7#0", "no port was passed"},  // a number never passed
   };
   for (const TCase& c : refused) {
     TestMessages().Clear();

@@ -99,9 +99,8 @@ TEST_F(CwKeyerServerTest, KeysOffAndEndsWhenTheMainProgramIsKilled)
   ASSERT_TRUE(WaitForEdges(2));
   ASSERT_TRUE(Edges().back().On);
 
-  const qint64 killed = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+  const qint64 killed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   FPeer.Kill();
   ASSERT_TRUE(WaitForEdges(3));
   const std::vector<TLoggedEdge> edges = Edges();

@@ -27,8 +27,7 @@ struct TPortRecord {
 
 class TFakeEngineRadio : public TEngineRadio {
 public:
-  explicit TFakeEngineRadio(TRecordingRadios& Radios, TPortRecord* Record = nullptr)
-      : FRadios(Radios), FRecord(Record)
+  explicit TFakeEngineRadio(TRecordingRadios& Radios, TPortRecord* Record = nullptr) : FRadios(Radios), FRecord(Record)
   {
   }
   int Number() const override { return RadioNumber; }

@@ -152,17 +152,13 @@ TEST_F(AdifImportTest, ExportedLogReadsBackIntoTheSameRows)
   // Row 1 takes its state from the county and keeps its notes, not its
   // comment; row 5 (/MM) has no entity.
   const TStored stored[] = {
-      {0, "State", "OH"},         {0, "County", "WAYNE"},
-      {0, "MyState", "WI"},       {0, "MyCounty", "PIERCE"},
-      {0, "Mode", "SSB"},         {0, "SubMode", "USB"},
-      {0, "Info", "POTA K-8269"}, {1, "State", "OK"},
-      {1, "County", "OKLAHOMA"},  {1, "MyState", "AK"},
-      {1, "MyCounty", "Bethel"},  {1, "Info", "via LoTW"},
-      {2, "Mode", "FT4"},         {2, "SubMode", ""},
-      {2, "State", "AK"},         {2, "County", "Bethel"},
-      {3, "Mode", "FT8"},
-      {4, "Call", "G5O"},         {4, "Country", "G"},
-      {4, "WAZ", "14"},           {4, "Info", "tnx fer QSO! 73 J\xC3\xBCrgen"},
+      {0, "State", "OH"},         {0, "County", "WAYNE"},    {0, "MyState", "WI"},
+      {0, "MyCounty", "PIERCE"},  {0, "Mode", "SSB"},        {0, "SubMode", "USB"},
+      {0, "Info", "POTA K-8269"}, {1, "State", "OK"},        {1, "County", "OKLAHOMA"},
+      {1, "MyState", "AK"},       {1, "MyCounty", "Bethel"}, {1, "Info", "via LoTW"},
+      {2, "Mode", "FT4"},         {2, "SubMode", ""},        {2, "State", "AK"},
+      {2, "County", "Bethel"},    {3, "Mode", "FT8"},        {4, "Call", "G5O"},
+      {4, "Country", "G"},        {4, "WAZ", "14"},          {4, "Info", "tnx fer QSO! 73 J\xC3\xBCrgen"},
       {5, "Mode", "CW"},          {5, "WAZ", "0"},
   };
   for (const TStored& s : stored) {

@@ -1,8 +1,8 @@
 #include "logstore/ImportMerge.h"
 
+#include "Utils/GlobalVariable.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/QSOSave.h"
-#include "Utils/GlobalVariable.h"
 #include "platform/CodePage.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"

@@ -104,8 +104,8 @@ TEST_F(LogFilterSortTest, AFilterThatNamesItsLogStaysWithIt)
   FModule->Filter.MainFilter.FilterStr = QStringLiteral("Mode = 'CW'");
   ASSERT_TRUE(FModule->SetLogName("Other"));
   EXPECT_EQ(FModule->Filter.MainFilter.FilterStr, QStringLiteral("Mode = 'CW'"));
-  FModule->Filter.MainFilter.FilterStr =
-      QStringLiteral("KeyField IN (SELECT MAX(KeyField) FROM ") + QuoteSqlName("Other") + QStringLiteral(" GROUP BY Call)");
+  FModule->Filter.MainFilter.FilterStr = QStringLiteral("KeyField IN (SELECT MAX(KeyField) FROM ") +
+                                         QuoteSqlName("Other") + QStringLiteral(" GROUP BY Call)");
   ASSERT_TRUE(FModule->SetLogName("Third"));
   EXPECT_TRUE(FModule->Filter.MainFilter.FilterStr.isEmpty());
 }

@@ -55,7 +55,7 @@ protected:
   // A QSO with the four key fields; Extra adds or replaces fields.
   static TValues QSO(const QString& Call, double Time, TValues Extra = {})
   {
-    TValues values = {{"Call", Call},     {"DateQSO", May1}, {"TimeQSO", Time},
+    TValues values = {{"Call", Call},      {"DateQSO", May1}, {"TimeQSO", Time},
                       {"BandADIF", "20M"}, {"Mode", "CW"},    {"Freq", 14.025}};
     for (const auto& [name, value] : Extra) {
       values[name] = value;
@@ -88,8 +88,7 @@ protected:
 
 TEST_F(LogSynchronizeTest, MatchingQSOTakesSetFlagsAndNonEmptyTextsOnly)
 {
-  Insert(FModule->LogConnection, "A",
-         QSO("DL1AA", At(12, 34, 10), {{"QSLS", 1}, {"Name", "Old"}, {"QTH", "Berlin"}}));
+  Insert(FModule->LogConnection, "A", QSO("DL1AA", At(12, 34, 10), {{"QSLS", 1}, {"Name", "Old"}, {"QTH", "Berlin"}}));
   // The same QSO 45 s later in the other log: seconds do not count.
   Insert(FOther, "B", QSO("DL1AA", At(12, 34, 55), {{"LoTWR", 1}, {"Name", "Hans"}, {"QTH", ""}, {"QSLS", 0}}));
 
@@ -130,8 +129,10 @@ TEST_F(LogSynchronizeTest, QSOsOnlyInTheOtherLogAreAddedAndListedOnce)
 
   EXPECT_EQ(result.Added, 2);
   EXPECT_EQ(Count("A"), 3);
-  EXPECT_THAT(FLines, ElementsAre("01-May-2024 1235  DL1AA        " "    14.025 Mhz  SSB  ",
-                                  "01-May-2024 2359  K1ABC        " "    14.074 Mhz  FT8  "));
+  EXPECT_THAT(FLines, ElementsAre("01-May-2024 1235  DL1AA        "
+                                  "    14.025 Mhz  SSB  ",
+                                  "01-May-2024 2359  K1ABC        "
+                                  "    14.074 Mhz  FT8  "));
   EXPECT_TRUE(Value("A", "K1ABC", "Photo").isNull() || Value("A", "K1ABC", "Photo").toString().isEmpty());
   EXPECT_DOUBLE_EQ(Value("A", "K1ABC", "TimeQSO").toDouble(), At(23, 59, 0)) << "the time is cut to the minute";
   EXPECT_THAT(NewQSOTotalLines(2), ElementsAre(QString(54, '-'), "Total QSO Add: 2"));

@@ -112,8 +112,8 @@ TEST_F(LogCorrectionsTest, LocatorFromCallAnsweredNoTakesOnlyQSOsWithoutLocator)
 
 TEST_F(LogCorrectionsTest, HTMLReferencesAreDecodedInTextAndMemoFields)
 {
-  const qint64 key = Add("F5AB", {{"Name", "Andr&#233; &amp; Co"}, {"Address", "1 rue &quot;X&quot;"},
-                                   {"QTH", "5 &lt; 6 &unknown;"}});
+  const qint64 key =
+      Add("F5AB", {{"Name", "Andr&#233; &amp; Co"}, {"Address", "1 rue &quot;X&quot;"}, {"QTH", "5 &lt; 6 &unknown;"}});
   RunLogCorrection(*FModule, cliDeleteHTML, false, {}, {});
   EXPECT_EQ(Text(key, "Name"), QString::fromUtf8("André & Co"));
   EXPECT_EQ(Text(key, "Address"), "1 rue \"X\"");
@@ -155,8 +155,8 @@ protected:
   void SetUp() override
   {
     for (TSqlConnection* connection : {&FSource, &FTarget}) {
-      ASSERT_TRUE(connection->Open(FDir.path() + (connection == &FSource ? "/DataBase.mdb" : "/UserDataBase.mdb"),
-                                   somCreate));
+      ASSERT_TRUE(
+          connection->Open(FDir.path() + (connection == &FSource ? "/DataBase.mdb" : "/UserDataBase.mdb"), somCreate));
       connection->Execute(
           "CREATE TABLE ClubMembers (KeyField INTEGER PRIMARY KEY AUTOINCREMENT, Call TEXT, Club TEXT, ClubNumber "
           "TEXT);"
@@ -178,14 +178,14 @@ protected:
 
 TEST_F(UserDatabaseSyncTest, ClubMembersWithAnotherNumberAreAddedAndTheClubIsBound)
 {
-  FSource.Execute("INSERT INTO ClubMembers (Call, Club, ClubNumber) VALUES ('DL1A', 'CWops', '1'),"
-                  "('DL1A', 'CWops', '2'), ('DL2B', 'FOC', '7'), ('DL3C', 'x'' OR ''1''=''1', '9')");
+  FSource.Execute(
+      "INSERT INTO ClubMembers (Call, Club, ClubNumber) VALUES ('DL1A', 'CWops', '1'),"
+      "('DL1A', 'CWops', '2'), ('DL2B', 'FOC', '7'), ('DL3C', 'x'' OR ''1''=''1', '9')");
   FTarget.Execute("INSERT INTO ClubMembers (Call, Club, ClubNumber) VALUES ('DL1A', 'CWops', '1')");
   EXPECT_THAT(ClubNames(FSource), ElementsAre("CWops", "FOC", "x' OR '1'='1"));
 
   EXPECT_EQ(SynchronizeClubMembers(FSource, FTarget, "CWops", {}).New, 1);
-  EXPECT_EQ(Rows(FTarget, "SELECT Call || '/' || ClubNumber AS r FROM ClubMembers ORDER BY KeyField"),
-            "DL1A/1;DL1A/2");
+  EXPECT_EQ(Rows(FTarget, "SELECT Call || '/' || ClubNumber AS r FROM ClubMembers ORDER BY KeyField"), "DL1A/1;DL1A/2");
   // A club name with quotes is a value, not SQL.
   EXPECT_EQ(SynchronizeClubMembers(FSource, FTarget, "x' OR '1'='1", {}).New, 1);
   EXPECT_EQ(SynchronizeClubMembers(FSource, FTarget, QString(), {}).New, 1);
@@ -194,10 +194,12 @@ TEST_F(UserDatabaseSyncTest, ClubMembersWithAnotherNumberAreAddedAndTheClubIsBou
 
 TEST_F(UserDatabaseSyncTest, QSLManagersAreExtendedNotDuplicated)
 {
-  FSource.Execute("INSERT INTO QSLManagers (DXCall, Manager, FromDate, ToDate) VALUES "
-                  "('3B8X', 'DL1A', 40000, 45000), ('VP8Z', 'K1B', 40000, 41000), ('A5A', 'N1C', 1, 2)");
-  FTarget.Execute("INSERT INTO QSLManagers (DXCall, Manager, FromDate, ToDate) VALUES "
-                  "('3B8X', 'DL1A', 40000, 44000), ('VP8Z', 'K1B', 40000, 42000)");
+  FSource.Execute(
+      "INSERT INTO QSLManagers (DXCall, Manager, FromDate, ToDate) VALUES "
+      "('3B8X', 'DL1A', 40000, 45000), ('VP8Z', 'K1B', 40000, 41000), ('A5A', 'N1C', 1, 2)");
+  FTarget.Execute(
+      "INSERT INTO QSLManagers (DXCall, Manager, FromDate, ToDate) VALUES "
+      "('3B8X', 'DL1A', 40000, 44000), ('VP8Z', 'K1B', 40000, 42000)");
 
   const TUserSyncResult result = SynchronizeQSLManagers(FSource, FTarget, {});
 
@@ -209,10 +211,12 @@ TEST_F(UserDatabaseSyncTest, QSLManagersAreExtendedNotDuplicated)
 
 TEST_F(UserDatabaseSyncTest, LocatorsAndRDAGoEitherWayKeepingTheTargetsValues)
 {
-  FSource.Execute("INSERT INTO Locators (Call, Locator) VALUES ('DL1A', 'JO62'), ('K1B', 'FN42');"
-                  "INSERT INTO RDA (Call, RDA) VALUES ('UA3A', 'MA-01')");
-  FTarget.Execute("INSERT INTO Locators (Call, Locator) VALUES ('dl1a', 'JO61'), ('G4X', 'IO91');"
-                  "INSERT INTO RDA (Call, RDA) VALUES ('UA9B', 'SV-02')");
+  FSource.Execute(
+      "INSERT INTO Locators (Call, Locator) VALUES ('DL1A', 'JO62'), ('K1B', 'FN42');"
+      "INSERT INTO RDA (Call, RDA) VALUES ('UA3A', 'MA-01')");
+  FTarget.Execute(
+      "INSERT INTO Locators (Call, Locator) VALUES ('dl1a', 'JO61'), ('G4X', 'IO91');"
+      "INSERT INTO RDA (Call, RDA) VALUES ('UA9B', 'SV-02')");
 
   EXPECT_EQ(SynchronizeCallValues(FSource, FTarget, "Locators", "Locator", {}).New, 1);
   EXPECT_EQ(Rows(FTarget, "SELECT Call || '=' || Locator AS r FROM Locators ORDER BY KeyField"),

@@ -182,8 +182,9 @@ TEST_F(OfflineCallbooksTest, TheQRZRecordFillsWhatIsEmptyAndTheWindowShowsIt)
   EXPECT_EQ(qth, "Hartford");
   ASSERT_EQ(FFake.QRZAsked.size(), 1u);
   EXPECT_EQ(QString::fromStdU16String(FFake.QRZAsked[0]), "W1AW|" + FDir.path() + "\\|CALLBKC.IDX");
-  EXPECT_EQ((QStringList{form->CallLabel->text(), form->LNLabel->text(), form->CityLabel->text(), form->ExLabel->text()}),
-            (QStringList{"W1AW", "SMITH", "NEWINGTON", "WA1XYZ"}));
+  EXPECT_EQ(
+      (QStringList{form->CallLabel->text(), form->LNLabel->text(), form->CityLabel->text(), form->ExLabel->text()}),
+      (QStringList{"W1AW", "SMITH", "NEWINGTON", "WA1XYZ"}));
 
   // A pointer to a newer call fills only the former call.
   FFake.QRZRecord = u"KA1ABC,W1AW";

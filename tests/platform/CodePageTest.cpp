@@ -4,9 +4,13 @@
 
 TEST(CodePage, ValidUtf8ReadsAsUtf8AndOtherBytesAsWindows1252)
 {
-  EXPECT_EQ(DecodeText8("Stra\xC3\x9F" "e"), QStringLiteral("Straße"));
+  EXPECT_EQ(DecodeText8("Stra\xC3\x9F"
+                        "e"),
+            QStringLiteral("Straße"));
   // 0xDF alone is not UTF-8: Windows-1252 ß. 0x80 is the euro sign there.
-  EXPECT_EQ(DecodeText8("Stra\xDF" "e \x80"), QStringLiteral("Straße €"));
+  EXPECT_EQ(DecodeText8("Stra\xDF"
+                        "e \x80"),
+            QStringLiteral("Straße €"));
   EXPECT_EQ(DecodeText8("\x81\x8D"), QString(QChar(0x81)) + QChar(0x8D));
 }
 
@@ -16,7 +20,17 @@ TEST(CodePage, CutNeverSplitsACharacter)
   struct {
     int Max;
     const char* Expected;
-  } cases[] = {{0, ""}, {1, "a"}, {2, "a"}, {3, "a"}, {4, "a\xE2\x82\xAC"}, {5, "a\xE2\x82\xAC" "b"}, {9, "a\xE2\x82\xAC" "b"}};
+  } cases[] = {{0, ""},
+               {1, "a"},
+               {2, "a"},
+               {3, "a"},
+               {4, "a\xE2\x82\xAC"},
+               {5,
+                "a\xE2\x82\xAC"
+                "b"},
+               {9,
+                "a\xE2\x82\xAC"
+                "b"}};
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeText8Cut(text, c.Max), QByteArray(c.Expected)) << c.Max;
   }

@@ -8,12 +8,12 @@ TEST(StoredPath, OldPlatformPathsBecomeNative)
     const char* Stored;
     const char* Expected;
   } cases[] = {
-    {"", ""},
-    {"Log\\my.qzd2", "/data/Log/my.qzd2"},
-    {"Log/my.qzd2", "/data/Log/my.qzd2"},
-    {"C:\\Zelqo\\Log\\my.qzd2", "/Zelqo/Log/my.qzd2"},
-    {"/home/op/log.qzd2", "/home/op/log.qzd2"},
-    {"..\\x.ini", "/x.ini"},
+      {"", ""},
+      {"Log\\my.qzd2", "/data/Log/my.qzd2"},
+      {"Log/my.qzd2", "/data/Log/my.qzd2"},
+      {"C:\\Zelqo\\Log\\my.qzd2", "/Zelqo/Log/my.qzd2"},
+      {"/home/op/log.qzd2", "/home/op/log.qzd2"},
+      {"..\\x.ini", "/x.ini"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NativeStoredPath(QString::fromUtf8(c.Stored), QStringLiteral("/data")), QString::fromUtf8(c.Expected))

@@ -78,10 +78,9 @@ protected:
   void StartServer()
   {
     FPort = FreeTcpPort();
-    ASSERT_TRUE(FServer.Start(QStandardPaths::findExecutable(QStringLiteral("python3")),
-                              {"-m", "http.server", QString::number(FPort), "--bind", "127.0.0.1", "--directory",
-                               FSite.path()},
-                              true));
+    ASSERT_TRUE(FServer.Start(
+        QStandardPaths::findExecutable(QStringLiteral("python3")),
+        {"-m", "http.server", QString::number(FPort), "--bind", "127.0.0.1", "--directory", FSite.path()}, true));
     ASSERT_TRUE(WaitForCondition(10000, [this] {
       QTcpSocket probe;
       probe.connectToHost(QStringLiteral("127.0.0.1"), FPort);

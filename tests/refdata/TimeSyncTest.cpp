@@ -66,8 +66,8 @@ protected:
     config.close();
     // As the test's own user; a user other than root also tells chronyd not
     // to insist on root (-U).
-    QStringList args = {"-x", "-d", "-u", QString::fromLocal8Bit(getpwuid(geteuid())->pw_name), "-f",
-                        config.fileName()};
+    QStringList args = {
+        "-x", "-d", "-u", QString::fromLocal8Bit(getpwuid(geteuid())->pw_name), "-f", config.fileName()};
     if (geteuid() != 0) {
       args << QStringLiteral("-U");
     }

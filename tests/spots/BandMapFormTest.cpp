@@ -3,10 +3,10 @@
 // Ctrl+wheel, the menu checks kept per window, the "Delete spot: " caption,
 // the band buttons, and drawing while the store changes on another thread.
 
-#include "spots/gui/BandMapForm.h"
 #include "Utils/gui/FormState.h"
-#include "spots/gui/BandMapHorizontalForm.h"
 #include "controls/gui/PanelQZ.h"
+#include "spots/gui/BandMapForm.h"
+#include "spots/gui/BandMapHorizontalForm.h"
 #include "tests/spots/SpotIntakeTest.h"
 
 #include <QAction>
@@ -143,7 +143,8 @@ TEST_F(BandMapFormTest, ClickOnALabelActivatesTheRadioAndInsertsTheSpot)
 {
   AddSpot("DL1ABC", 14026000);
   AddSpot("F5XYZ", 14021000);
-  for (TBandMapBaseForm* form : {static_cast<TBandMapBaseForm*>(&Vertical()), static_cast<TBandMapBaseForm*>(&Horizontal())}) {
+  for (TBandMapBaseForm* form :
+       {static_cast<TBandMapBaseForm*>(&Vertical()), static_cast<TBandMapBaseForm*>(&Horizontal())}) {
     SCOPED_TRACE(form->objectName().toStdString());
     Inserted.clear();
     ActiveRadio = 0;

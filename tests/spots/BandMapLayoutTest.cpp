@@ -17,7 +17,7 @@ TEST(BandMapScale, ZoomStepsRoundToTheirGrid)
   };
   // A stored 1100 is used as read: 1300 rounds half-to-even to 1200.
   const Case Cases[] = {
-    {100, 98, 120}, {1000, 980, 1200}, {1100, 900, 1200}, {10, 10, 12}, {5000, 4800, 5000},
+      {100, 98, 120}, {1000, 980, 1200}, {1100, 900, 1200}, {10, 10, 12}, {5000, 4800, 5000},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Scale);
@@ -37,8 +37,8 @@ TEST(BandMapScale, TickAndLabelStepsFollowFiveTimesTheScale)
   };
   // U = 5 × P of exactly 200 gives 5000, of exactly 2000 still 20000.
   const Case Cases[] = {
-    {38, 1000, 1000}, {40, 1000, 5000}, {100, 1000, 10000}, {400, 2000, 20000},
-    {402, 5000, 50000}, {2000, 10000, 100000}, {4000, 20000, 200000}, {4002, 50000, 500000},
+      {38, 1000, 1000},   {40, 1000, 5000},      {100, 1000, 10000},    {400, 2000, 20000},
+      {402, 5000, 50000}, {2000, 10000, 100000}, {4000, 20000, 200000}, {4002, 50000, 500000},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Scale);
@@ -52,16 +52,16 @@ TEST(BandMapScale, TicksAreMarkedByKindInsideTheSpanAtAnyFrequency)
 {
   for (quint64 Base : {quint64(14000000), quint64(2400000000), quint64(10000000000)}) {
     SCOPED_TRACE(Base);
-    TBandMapSpan Span{Base, 40, 500, true}; // 20 kHz, ticks 1 kHz, labels 5 kHz
+    TBandMapSpan Span{Base, 40, 500, true};  // 20 kHz, ticks 1 kHz, labels 5 kHz
     const std::vector<TScaleTick> Ticks = VerticalScaleTicks(Span);
     ASSERT_EQ(Ticks.size(), 19u);
     EXPECT_EQ(Ticks.front().Freq, Base + 1000);
     EXPECT_EQ(Ticks.front().Pos, 25);
     EXPECT_EQ(Ticks[1].Kind, TTickKind::Plain);
-    EXPECT_EQ(Ticks[4].Kind, TTickKind::Labelled); // Base + 5000
+    EXPECT_EQ(Ticks[4].Kind, TTickKind::Labelled);  // Base + 5000
     EXPECT_EQ(Ticks.back().Freq, Base + 19000);
   }
-  TBandMapSpan Span{14000000, 100, 500, true}; // labels every 10 kHz
+  TBandMapSpan Span{14000000, 100, 500, true};  // labels every 10 kHz
   const std::vector<TScaleTick> Ticks = VerticalScaleTicks(Span);
   EXPECT_EQ(Ticks[4].Freq, 14005000u);
   EXPECT_EQ(Ticks[4].Kind, TTickKind::Half);
@@ -78,9 +78,8 @@ TEST(BandMapSpanTest, FreqToPosAndBackInBothOrientations)
     int Pos;
   };
   const Case Cases[] = {
-    {true, 14000000, 0}, {true, 14000150, 1}, {true, 14100000, 1000}, {true, 14100001, -1},
-    {true, 13999999, -1}, {false, 14000000, 0}, {false, 13999850, 1}, {false, 13900000, 1000},
-    {false, 14000001, -1}, {false, 13899999, -1},
+      {true, 14000000, 0},  {true, 14000150, 1},  {true, 14100000, 1000},  {true, 14100001, -1},  {true, 13999999, -1},
+      {false, 14000000, 0}, {false, 13999850, 1}, {false, 13900000, 1000}, {false, 14000001, -1}, {false, 13899999, -1},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Freq);
@@ -107,9 +106,8 @@ TEST(BandMapSpanTest, ZelqoViewCentresTheRadioAndKeepsAScroll)
     Scroll.GridStepUp = 5000;
     const quint64 Scrolled = PositionSpan(Span, 14025000, Scroll);
     EXPECT_EQ(Scrolled, LowFreqUp ? Span.FirstFreq + 5000 : Span.FirstFreq - 5000);
-    Scroll.GridStepUp = 0; // the flag stays set: the span stays put
-    EXPECT_EQ(PositionSpan(TBandMapSpan{Scrolled, 100, 601, LowFreqUp}, 14026000, Scroll),
-      Scrolled);
+    Scroll.GridStepUp = 0;  // the flag stays set: the span stays put
+    EXPECT_EQ(PositionSpan(TBandMapSpan{Scrolled, 100, 601, LowFreqUp}, 14026000, Scroll), Scrolled);
   }
 }
 
@@ -117,7 +115,7 @@ TEST(BandMapSpanTest, ClassicViewsMoveOnlyOutOfTheOuterTenths)
 {
   TSpanRequest Classic;
   Classic.ZelqoView = false;
-  const TBandMapSpan Span{14000000, 100, 1000, true}; // 14000000 … 14100000, tenth 10 kHz
+  const TBandMapSpan Span{14000000, 100, 1000, true};  // 14000000 … 14100000, tenth 10 kHz
   EXPECT_EQ(PositionSpan(Span, 14010000, Classic), 14000000u);
   EXPECT_EQ(PositionSpan(Span, 14090000, Classic), 14000000u);
   const TBandMapSpan Moved{PositionSpan(Span, 14009000, Classic), 100, 1000, true};
@@ -167,18 +165,18 @@ TEST(BandMapLabels, PlacingBelowStacksAndStopsAtTheBottom)
   EXPECT_TRUE(Slots[1].Visible);
   EXPECT_EQ(Slots[2].Top, 182);
   EXPECT_TRUE(Slots[2].Visible);
-  EXPECT_FALSE(Slots[3].Visible); // 195 − 6 + 13 = 202 > 200
+  EXPECT_FALSE(Slots[3].Visible);  // 195 − 6 + 13 = 202 > 200
 
   std::vector<TLabelSlot> Reversed = {{50, 10}, {60, 10}};
   PlaceLabelsBelow(Reversed, false, 200);
-  EXPECT_EQ(Reversed[1].Top, 55); // the last is nearest the radio
+  EXPECT_EQ(Reversed[1].Top, 55);  // the last is nearest the radio
   EXPECT_EQ(Reversed[0].Top, 65);
 }
 
 TEST(BandMapLabels, PlacingAboveLiftsOverTheBoundaryAndStopsAtTheTop)
 {
   std::vector<TLabelSlot> Slots = {{5, 10}, {30, 10}, {98, 10}};
-  PlaceLabelsAbove(Slots, false, 94); // last nearest the radio
+  PlaceLabelsAbove(Slots, false, 94);  // last nearest the radio
   EXPECT_EQ(Slots[2].Top, 84);
   EXPECT_EQ(Slots[1].Top, 25);
   EXPECT_TRUE(Slots[1].Visible);
@@ -188,12 +186,12 @@ TEST(BandMapLabels, PlacingAboveLiftsOverTheBoundaryAndStopsAtTheTop)
   std::vector<TLabelSlot> Crowded = {{8, 10}, {9, 10}};
   PlaceLabelsAbove(Crowded, true, 20);
   EXPECT_EQ(Crowded[0].Top, 3);
-  EXPECT_FALSE(Crowded[1].Visible); // would start at −7
+  EXPECT_FALSE(Crowded[1].Visible);  // would start at −7
 }
 
 TEST(BandMapListView, ScrollingStopsAtTheEnd)
 {
-  const std::vector<int> Rows(10, 15); // 150 pixels of rows
+  const std::vector<int> Rows(10, 15);      // 150 pixels of rows
   EXPECT_EQ(ListViewTop(Rows, 200, 5), 0);  // all fit
   EXPECT_EQ(ListViewTop(Rows, 100, 9), 4);  // rows 4 … 9 fill 90 pixels
   EXPECT_EQ(ListViewTop(Rows, 100, 2), 2);  // a smaller top is kept
@@ -203,11 +201,11 @@ TEST(BandMapListView, ScrollingStopsAtTheEnd)
 TEST(BandMapButtons, NearestVisibleButtonOfTheBand)
 {
   const std::vector<TBandButtonInfo> Buttons = {
-    {true, "40M", 7010000}, {true, "20M", 14000000}, {false, "20M", 14024000},
-    {true, "20M", 14050000}, {true, "20M", 14000000},
+      {true, "40M", 7010000},  {true, "20M", 14000000}, {false, "20M", 14024000},
+      {true, "20M", 14050000}, {true, "20M", 14000000},
   };
   EXPECT_EQ(NearestBandButton(Buttons, "20M", 14030000), 3);
-  EXPECT_EQ(NearestBandButton(Buttons, "20M", 14010000), 1); // a tie: the lowest wins
+  EXPECT_EQ(NearestBandButton(Buttons, "20M", 14010000), 1);  // a tie: the lowest wins
   EXPECT_EQ(NearestBandButton(Buttons, "80M", 3500000), -1);
   EXPECT_EQ(NearestBandButton(Buttons, "", 14010000), std::nullopt);
 }
@@ -277,4 +275,4 @@ TEST(BandMapHorizontal, PackingStopsAtTheRightEdge)
   EXPECT_FALSE(Right[3].Visible);
 }
 
-} // namespace
+}  // namespace

@@ -30,7 +30,8 @@ TEST(DXSummit, RequestCarriesOnlyTheChosenKeys)
   query.Modes = QStringList{QStringLiteral("CW")};
   query.Count = 500;
   const QString url = DXSummitRequestUrl(QStringLiteral("http://h"), query).toString();
-  EXPECT_TRUE(url.contains(QStringLiteral("include=HF,1.8Mhz&include_modes=CW&de_calls=DL1&limit=500"))) << url.toStdString();
+  EXPECT_TRUE(url.contains(QStringLiteral("include=HF,1.8Mhz&include_modes=CW&de_calls=DL1&limit=500")))
+      << url.toStdString();
 }
 
 TEST(DXSummit, ReplyIsReadAsJson)

@@ -108,9 +108,9 @@ TEST_F(SpotFilesTest, TwoProcessesAppendWhileOneReadsNoneLostNoneTwice)
 
 TEST_F(SpotFilesTest, FilesLieInTempUnderTheirNames)
 {
-  EXPECT_EQ(SpotFiles(Data), QStringList({Data + "Temp/SpotsDataList.qz", Data + "Temp/MyCallSpotsDataList.qz",
-                                          Data + "Temp/Telnet1Str.tmp", Data + "Temp/Telnet2Str.tmp",
-                                          Data + "Temp/Telnet3Str.tmp"}));
+  EXPECT_EQ(SpotFiles(Data),
+            QStringList({Data + "Temp/SpotsDataList.qz", Data + "Temp/MyCallSpotsDataList.qz",
+                         Data + "Temp/Telnet1Str.tmp", Data + "Temp/Telnet2Str.tmp", Data + "Temp/Telnet3Str.tmp"}));
   for (const QString& name : SpotFiles(Data)) {
     WriteFile(name, "x");
   }

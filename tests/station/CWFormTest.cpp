@@ -15,12 +15,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 
@@ -76,8 +76,7 @@ TEST_F(CWFormTest, RadioTextIsPreparedAndCut)
   MacroFile->WriteString(QStringLiteral("CWMacros"), QStringLiteral("F2"), QStringLiteral("TU"));
   EXPECT_EQ(Form->PrepareRadioCWText(QStringLiteral("[TX]AB<CD[RX]EF"), true), QStringLiteral("AB<CD"));
   EXPECT_EQ(Form->PrepareRadioCWText(QStringLiteral("[TX]AB[RX]EF"), false), QStringLiteral("[TX]AB[RX]"));
-  EXPECT_EQ(Form->PrepareRadioCWText(QStringLiteral("[F2] {5NN 001}[RX:SF]"), false),
-            QStringLiteral("TU 5NN 001[RX]"));
+  EXPECT_EQ(Form->PrepareRadioCWText(QStringLiteral("[F2] {5NN 001}[RX:SF]"), false), QStringLiteral("TU 5NN 001[RX]"));
   EXPECT_EQ(Form->MacrosAfterRX(), arSave | arFocusEntry);
 }
 
@@ -131,7 +130,8 @@ TEST_F(CWFormTest, TransmitWindowKeysAndClipboard)
   press(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("TU"));
   Form->ClearTxWindow();
-  QGuiApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJ KLMNO\nPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  QGuiApplication::clipboard()->setText(
+      QStringLiteral("ABCDEFGHIJ KLMNO\nPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
   press(Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(Form->TxText(), QStringLiteral("ABCDEFGHIJ KLMNO\r\nPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
   Form->ClearTxWindow();
@@ -258,10 +258,28 @@ TEST_F(CWModesTest, StylesFollowTheTable)
       {cmsDXpedition, "DL1A", "", enter, Qt::NoModifier, {"[TX]TU[RX]", "save after RX"}, 0},
       {cmsDXpedition, "DL1A", "", enter, Qt::ControlModifier, {"save entry"}, 0},
       {cmsDXpedition, "DL1A", "", space, Qt::NoModifier, {"[TX][CALL][RX]", "focus entry call"}, 2},
-      {cmsDXHunter, "DL1A", "", enter, Qt::NoModifier, {"[TX]QSL UR <<<{[RSTS]}>>> TU[RX]", "save after RX", "focus entry call"}, 0},
+      {cmsDXHunter,
+       "DL1A",
+       "",
+       enter,
+       Qt::NoModifier,
+       {"[TX]QSL UR <<<{[RSTS]}>>> TU[RX]", "save after RX", "focus entry call"},
+       0},
       {cmsDXHunter, "", "", space, Qt::ControlModifier, {"focus entry call", "[TX]DE [MYCALL] [MYCALL][RX]"}, 0},
-      {cmsContestSearch, "", "", enter, Qt::ControlModifier, {"[TX]TU <<<{[RSTS] [NRSEND]}>>>[RX]", "focus contest call"}, 0},
-      {cmsContestSearch, "DL1A", "", enter, Qt::AltModifier, {"[TX][MYCALL] <<<{[RSTS] [NRSEND]}>>>[RX]", "focus contest call"}, 0},
+      {cmsContestSearch,
+       "",
+       "",
+       enter,
+       Qt::ControlModifier,
+       {"[TX]TU <<<{[RSTS] [NRSEND]}>>>[RX]", "focus contest call"},
+       0},
+      {cmsContestSearch,
+       "DL1A",
+       "",
+       enter,
+       Qt::AltModifier,
+       {"[TX][MYCALL] <<<{[RSTS] [NRSEND]}>>>[RX]", "focus contest call"},
+       0},
       {cmsContestSearch, "DL1A", "", space, Qt::NoModifier, {"[TX][MYCALL][RX]", "focus number"}, 0},
   };
   int index = 0;
@@ -281,11 +299,13 @@ TEST_F(CWModesTest, KeyZeroResetsAndOtherKeysPass)
   Call = QStringLiteral("DL1A");
   Press(Qt::Key_Return);
   int key = 0;
-  SendCWModeKey(key, Qt::NoModifier, nullptr, [](const QString&) {}, [] {});
+  SendCWModeKey(
+      key, Qt::NoModifier, nullptr, [](const QString&) {}, [] {});
   EXPECT_EQ(CWModeStep(), 0);
   EXPECT_EQ(Press(Qt::Key_Return), QStringList{"[TX][CALL] {<<<[RSTS]>>>}[RX]"});
   int other = Qt::Key_A;
-  SendCWModeKey(other, Qt::NoModifier, nullptr, [](const QString&) {}, [] {});
+  SendCWModeKey(
+      other, Qt::NoModifier, nullptr, [](const QString&) {}, [] {});
   EXPECT_EQ(other, int(Qt::Key_A));
 }
 

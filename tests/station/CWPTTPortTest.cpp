@@ -176,9 +176,9 @@ TEST_F(CWPTTPortTest, SeparateParallelLines)
 TEST_F(CWPTTPortTest, OmniRigLines)
 {
   ASSERT_FALSE(OmniRigXInstalled());
-  TTrxData& radio = OpenPorts({{"PTTSetup", {{"PortType", "OmniRig"}, {"PTT", "RTS"}}},
-                               {"CWSetup", {{"PortType", "OmniRig2"}, {"CW", "DTR"}}}},
-                              false);
+  TTrxData& radio = OpenPorts(
+      {{"PTTSetup", {{"PortType", "OmniRig"}, {"PTT", "RTS"}}}, {"CWSetup", {{"PortType", "OmniRig2"}, {"CW", "DTR"}}}},
+      false);
   EXPECT_EQ(radio.PTTPortType(), cwpttNone);
   EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("OmniRig not installed!"));
   // The server takes the CW line and reaches OmniRig itself.

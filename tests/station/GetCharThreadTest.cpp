@@ -65,7 +65,13 @@ public:
     };
     CWSendHooks().StartCW = [this](int Radio, int Speed, int Dash, int Gap, int Letter, int Priority) {
       const std::lock_guard<std::mutex> hold(FLock);
-      FCommands << QStringLiteral("STARTCW%1#%2,%3,%4,%5,%6").arg(Radio).arg(Speed).arg(Dash).arg(Gap).arg(Letter).arg(Priority);
+      FCommands << QStringLiteral("STARTCW%1#%2,%3,%4,%5,%6")
+                       .arg(Radio)
+                       .arg(Speed)
+                       .arg(Dash)
+                       .arg(Gap)
+                       .arg(Letter)
+                       .arg(Priority);
     };
     TrxHooks().SendToCWServer = [this](const QString& Command) {
       const std::lock_guard<std::mutex> hold(FLock);
@@ -187,7 +193,9 @@ TEST_F(GetCharThreadTest, SpeedStepsOnTheWinKeyPathStopAt99)
     int Speed;
     QByteArray Expected;
   };
-  for (const TCase& c : {TCase{95, QByteArray("\x1C\x63" "A")}, TCase{96, QByteArray("A")}}) {
+  for (const TCase& c : {TCase{95, QByteArray("\x1C\x63"
+                                              "A")},
+                         TCase{96, QByteArray("A")}}) {
     TGetCharThread thread(&Window, &Radio, true);
     Window.Text = QStringLiteral("<A");
     Window.Position = 0;
@@ -201,7 +209,8 @@ TEST_F(GetCharThreadTest, SetSpeedCommandSendsThreeDigitsAndSetsTheBox)
 {
   TGetCharThread thread(&Window, &Radio, false);
   Window.Text = QStringLiteral("[SETSPEED:80]A");
-  EXPECT_EQ(thread.FetchChars(), QByteArray("\x15" "080A"));
+  EXPECT_EQ(thread.FetchChars(), QByteArray("\x15"
+                                            "080A"));
   EXPECT_EQ(Window.SpeedValue, 80);
   EXPECT_EQ(Window.Text, QStringLiteral("A"));
 }
@@ -272,8 +281,11 @@ TEST(CutNumberTest, Styles)
 TEST(WinKeyBytesTest, CyrillicUnderscoreAndEchoCount)
 {
   const QByteArray bytes = WinKeyBytes(EncodeText8(QStringLiteral("ЧЯЪВ_A")));
-  EXPECT_EQ(bytes, QByteArray("\x1BOE\x1B" "AAW||A"));
-  EXPECT_EQ(WinKeyEchoCount(QByteArray("\x1C\x63" "AB|")), 2);
+  EXPECT_EQ(bytes, QByteArray("\x1BOE\x1B"
+                              "AAW||A"));
+  EXPECT_EQ(WinKeyEchoCount(QByteArray("\x1C\x63"
+                                       "AB|")),
+            2);
   EXPECT_EQ(WinKeyKnobSpeed(15, 0x8A), 25);
 }
 

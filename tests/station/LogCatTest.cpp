@@ -5,11 +5,10 @@
 // watch through its modem-line seam.
 
 #include "station/LogCat.h"
-#include "tests/support/PtyPair.h"
 #include "tests/station/RadioTestSupport.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
-
 
 #include <sys/ioctl.h>
 

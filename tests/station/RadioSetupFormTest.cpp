@@ -324,8 +324,10 @@ TEST_F(RadioSetupFormTest, ClashingPortsAreRefusedWithNothingSaved)
        "Set different COM port for Radio and CW/PTT\nor use for CW/PTT RadioPort!"},
       {ctTCI, false, "LPT", "LPT1", "LPT", "LPT1",
        "Set different ports for CW and PTT\nor use \"One port for CW/PTT\" setting!"},
-      {ctHamlib, false, "COM", "/dev/ttyS2", "None", "", "Set different COM port for Radio and PTT\nor use for CW/PTT RadioPort!"},
-      {ctRovAD, false, "None", "", "COM", "/dev/ttyS2", "Set different COM port for Radio and CW\nor use for CW/PTT RadioPort!"},
+      {ctHamlib, false, "COM", "/dev/ttyS2", "None", "",
+       "Set different COM port for Radio and PTT\nor use for CW/PTT RadioPort!"},
+      {ctRovAD, false, "None", "", "COM", "/dev/ttyS2",
+       "Set different COM port for Radio and CW\nor use for CW/PTT RadioPort!"},
       {ctHamlib, false, "COM", "/dev/ttyS4", "COM", "/dev/ttyS3", ""},
   };
   for (const TCase& c : cases) {

@@ -146,8 +146,7 @@ TEST_F(RigCommandsTest, SectionsInTheStoresOrder)
   EXPECT_FALSE(rig.SetCommands[pmFreqB].InUse);
   // An unknown name lands in the slot nothing sends.
   EXPECT_TRUE(rig.SetCommands[pmNone].InUse);
-  EXPECT_EQ(rig.WriteableParams,
-            ParamBit(pmFreqA) | ParamBit(pmSplitOn) | StateUnknown);
+  EXPECT_EQ(rig.WriteableParams, ParamBit(pmFreqA) | ParamBit(pmSplitOn) | StateUnknown);
 }
 
 // What the files of the public collection write and a strict reader missed:
@@ -247,8 +246,8 @@ TEST_F(RigCommandsTest, ABadSectionStopsTheReadingThere)
   };
   for (const TBadCase& c : cases) {
     TestMessages().Clear();
-    const TRigCommands rig =
-        Load(QByteArray("[INIT1]\nCommand=(AI0;)\n[STATUS1]\nCommand=(FA;)\n") + c.Section + "[pmTx]\nCommand=(TX1;)\n");
+    const TRigCommands rig = Load(QByteArray("[INIT1]\nCommand=(AI0;)\n[STATUS1]\nCommand=(FA;)\n") + c.Section +
+                                  "[pmTx]\nCommand=(TX1;)\n");
     ASSERT_EQ(TestMessages().Count(), 1u) << c.Why;
     EXPECT_TRUE(TestMessages().Messages()[0].Text.endsWith(QStringLiteral("Can not open ") + FileName)) << c.Why;
     EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Error")) << c.Why;

@@ -9,9 +9,9 @@
 
 #include "station/MainFormRadio.h"
 #include "station/Rig.h"
-#include "tests/support/PtyPair.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/TestEnvironment.h"

@@ -94,14 +94,23 @@ TEST(RigReplyTest, DecodesRealReplies)
   TRigData state;
   // STATUS1 with the radio's echo in front: the frequency in BCD.
   const TRigCommand& freq = icom.StatusCommands[0];
-  const TQZByteArray freqReply(Hex("FEFE94E01C03FD" "FEFEE0941C03" "0040071400" "FD"));
+  const TQZByteArray freqReply(
+      Hex("FEFE94E01C03FD"
+          "FEFEE0941C03"
+          "0040071400"
+          "FD"));
   ASSERT_EQ(CheckReply(freq, freqReply), rvDone);
   EXPECT_TRUE(DecodeReply(freq, freqReply, state));
   EXPECT_EQ(state.Freq, 14074000u);
   EXPECT_FALSE(DecodeReply(freq, freqReply, state));
   // STATUS2: the mode as a flag.
   const TRigCommand& mode = icom.StatusCommands[1];
-  const TQZByteArray modeReply(Hex("FEFE94E004FD" "FEFEE094" "04" "0101" "FD"));
+  const TQZByteArray modeReply(
+      Hex("FEFE94E004FD"
+          "FEFEE094"
+          "04"
+          "0101"
+          "FD"));
   ASSERT_EQ(CheckReply(mode, modeReply), rvDone);
   EXPECT_TRUE(DecodeReply(mode, modeReply, state));
   EXPECT_EQ(state.Mode, ParamBit(pmSSB_U));
@@ -134,8 +143,12 @@ TEST(RigReplyTest, SetCommandsCarryTheirNumberWholeOrNotAtAll)
     QByteArray Bytes;  // empty: not sent
   };
   const TBuildCase cases[] = {
-      {"BCD frequency", icom.SetCommands[pmFreqA], 14074000, Hex("FEFE94E0250000400714" "00FD")},
-      {"BCD beyond 32 bits", icom.SetCommands[pmFreqA], 3000000000, Hex("FEFE94E0250000000000" "30FD")},
+      {"BCD frequency", icom.SetCommands[pmFreqA], 14074000,
+       Hex("FEFE94E0250000400714"
+           "00FD")},
+      {"BCD beyond 32 bits", icom.SetCommands[pmFreqA], 3000000000,
+       Hex("FEFE94E0250000000000"
+           "30FD")},
       {"a command without a number", icom.SetCommands[pmSplitOn], 0, Hex("FEFE94E00F01FD")},
       {"text frequency", yaesu.SetCommands[pmFreqA], 7074000, "FA007074000;"},
       {"ten digits in nine", yaesu.SetCommands[pmFreqA], 1000000000, QByteArray()},

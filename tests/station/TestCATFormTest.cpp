@@ -69,10 +69,10 @@ protected:
 
 TEST_F(TestCATFormTest, RadioChangeShowsInItsOwnLabels)
 {
-  const QStringList first = {"Freq =", "FreqA = ", "FreqB = ", "Mode = ", "VFO = ",
-                             "Split = ", "Rit = ", "RitOffset = ", "Xit = ", "XitOffset = "};
-  const QStringList names = {"FreqLabel", "FreqALabel", "FreqBLabel", "ModeLabel", "VFOLabel",
-                             "SplitLabel", "RitLabel", "RitOffsetLabel", "XitLabel", "XitOffsetLabel"};
+  const QStringList first = {"Freq =",   "FreqA = ", "FreqB = ",     "Mode = ", "VFO = ",
+                             "Split = ", "Rit = ",   "RitOffset = ", "Xit = ",  "XitOffset = "};
+  const QStringList names = {"FreqLabel",  "FreqALabel", "FreqBLabel",     "ModeLabel", "VFOLabel",
+                             "SplitLabel", "RitLabel",   "RitOffsetLabel", "XitLabel",  "XitOffsetLabel"};
   TTrxData& radio2 = *Trx()->GetData(2);
   radio2.SetTrxMode(ParamBit(pmCW_U));
   radio2.SetTrxFreqRx(14074000);

@@ -14,8 +14,8 @@
 
 #include "station/Hamlib.h"
 
-#include <QElapsedTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSlider>
 #include <QToolButton>

@@ -131,8 +131,9 @@ TEST_F(WinKey2Test, OpeningBytesLoadTheSettings)
   driver.SetSpeed(25);
   EXPECT_TRUE(WaitUntil(2000, [&] { return keyer.Received().size() >= 2; }));
   EXPECT_EQ(keyer.Received(), QByteArray("\x02\x19", 2));
-  EXPECT_EQ(TQZIniFile(WinKeySetupFileName(1)).ReadInteger(QStringLiteral("CWForm"), QStringLiteral("SpeedEdit_Value"), 0),
-            25);
+  EXPECT_EQ(
+      TQZIniFile(WinKeySetupFileName(1)).ReadInteger(QStringLiteral("CWForm"), QStringLiteral("SpeedEdit_Value"), 0),
+      25);
 }
 
 TEST_F(WinKey2Test, LateEchoIsNotFound)

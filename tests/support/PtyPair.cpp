@@ -21,7 +21,8 @@ QString PtyAddress(const QString& Link)
 
 TPtyPair::TPtyPair()
 {
-  if (!FFolder.isValid() || !FSocat.Start(QStandardPaths::findExecutable(QStringLiteral("socat")), {PtyAddress(EndA()), PtyAddress(EndB())}, false)) {
+  if (!FFolder.isValid() || !FSocat.Start(QStandardPaths::findExecutable(QStringLiteral("socat")),
+                                          {PtyAddress(EndA()), PtyAddress(EndB())}, false)) {
     return;
   }
   FReady = WaitForCondition(StartMs, [this] { return QFileInfo::exists(EndA()) && QFileInfo::exists(EndB()); });

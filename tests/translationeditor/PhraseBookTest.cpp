@@ -1,8 +1,8 @@
-#include "translationeditor/PhraseBook.h"
-#include "translationeditor/gui/PhraseBookForm.h"
 #include "tests/platform/SqliteTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
+#include "translationeditor/PhraseBook.h"
+#include "translationeditor/gui/PhraseBookForm.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -68,7 +68,8 @@ TEST_F(PhraseBook, EditsOfALanguageFile)
        "\xEF\xBB\xBFSave=Sp\xC3\xA4ichern\r\n",
        [](TPhraseBook& Book, const QString&) { Book.Add(QStringLiteral("Open"), QStringLiteral("\u00D6ffnen")); },
        {QStringLiteral("Open=\u00D6ffnen"), QStringLiteral("Save=Sp\u00E4ichern")},
-       "\xEF\xBB\xBFOpen=\xC3\x96" "ffnen\r\nSave=Sp\xC3\xA4ichern\r\n"},
+       "\xEF\xBB\xBFOpen=\xC3\x96"
+       "ffnen\r\nSave=Sp\xC3\xA4ichern\r\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -4,11 +4,11 @@
 // truncated archive or a cty.dat that does not load leaves the old file; at
 // start-up an archive no newer than the file is not even fetched.
 
+#include "tests/refdata/CountryTestData.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/refdata/CountryTestData.h"
 #include "ui/CTYUpdate.h"
 
 #include <QDir>
@@ -57,11 +57,11 @@ protected:
   void SetUp() override
   {
     Port = FreeTcpPort();
-    ASSERT_TRUE(Server.Start(QStandardPaths::findExecutable(QStringLiteral("python3")),
-                             {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(Port),
-                              QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                              Site.path()},
-                             true));
+    ASSERT_TRUE(Server.Start(
+        QStandardPaths::findExecutable(QStringLiteral("python3")),
+        {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(Port), QStringLiteral("--bind"),
+         QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), Site.path()},
+        true));
     ASSERT_TRUE(WaitForCondition(10000, [this] { return Accepts(Port); }));
     Params.PageURL = QStringLiteral("http://127.0.0.1:%1/").arg(Port);
     Params.ProgramFolder = Program.path();
@@ -90,9 +90,9 @@ protected:
     WriteFile(source, Cty);
     const QString archive = Work.filePath(ArchiveName);
     QFile::remove(archive);
-    EXPECT_EQ(QProcess::execute(QStringLiteral("ziptool"), {QStringLiteral("-n"), archive, QStringLiteral("add_file"),
-                                                             QStringLiteral("cty.dat"), source, QStringLiteral("0"),
-                                                             QStringLiteral("0")}),
+    EXPECT_EQ(QProcess::execute(QStringLiteral("ziptool"),
+                                {QStringLiteral("-n"), archive, QStringLiteral("add_file"), QStringLiteral("cty.dat"),
+                                 source, QStringLiteral("0"), QStringLiteral("0")}),
               0);
     const QByteArray bytes = ReadFile(archive);
     WriteFile(Site.filePath(QStringLiteral("bigcty/download/") + ArchiveName), bytes);
@@ -186,7 +186,8 @@ TEST_F(CTYUpdateTest, PageErrorsAreReportedFromTheMenuOnly)
   for (const TCase& test : cases) {
     Params.PageURL = test.Page == nullptr ? QStringLiteral("http://127.0.0.1:%1/").arg(FreeTcpPort()) : servedURL;
     if (test.Page != nullptr) {
-      WriteFile(Site.filePath(QStringLiteral("index.html")), QByteArray(test.Page) + QByteArray(test.Page[0] ? 2000 : 0, ' '));
+      WriteFile(Site.filePath(QStringLiteral("index.html")),
+                QByteArray(test.Page) + QByteArray(test.Page[0] ? 2000 : 0, ' '));
     }
     for (const bool atStartup : {false, true}) {
       TestMessages().Clear();

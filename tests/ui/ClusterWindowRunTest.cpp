@@ -62,8 +62,8 @@ TEST_F(ClusterWindowRun, ClusterSpotShowsClicksAndTypedCommandsReachTheCluster)
 
   QTableView* grid = FForm->ClusterGrid;
   const QPoint at = grid->visualRect(FForm->ClusterTable->index(0, 0)).center();
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(grid->viewport(), &press);
   EXPECT_EQ(Inserted, QStringList{QStringLiteral("VP8LP 14025000 tune")});
 

@@ -57,8 +57,8 @@ TEST_F(CountryChangeTest, CurrentOrCurrentAndSelectedQSOsAndTheStatisticQuestion
       {true, idYes, {"F*", "UA", "F*", "F*", "F*"}},
   };
   for (const TCase& c : cases) {
-    FModule->LogConnection.Execute(QStringLiteral("UPDATE Log1 SET Country = 'UA', ") + QuoteSqlName(CountryByHandField) +
-                                   QStringLiteral(" = 0"));
+    FModule->LogConnection.Execute(QStringLiteral("UPDATE Log1 SET Country = 'UA', ") +
+                                   QuoteSqlName(CountryByHandField) + QStringLiteral(" = 0"));
     TestMessages().Clear();
     TestMessages().QueueAnswers({c.Answer});
     int recalculated = 0;

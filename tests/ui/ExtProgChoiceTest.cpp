@@ -30,9 +30,11 @@ TEST(ExtProgChoice, TheViewKeepsTheChoiceAndTheModeGroupFollowsIt)
   EXPECT_TRUE(view.ReadBool(QStringLiteral("UseExtProg"), QStringLiteral("UseCWGetMenu_Checked"), false));
   EXPECT_FALSE(view.ReadBool(QStringLiteral("UseExtProg"), QStringLiteral("NotUseExtProgMenu_Checked"), true));
 
-  const std::pair<TExtProgMenuState, const char*> modes[] = {
-      {Choice("CWType", true), "CW"},   {Choice("WSJT", true), "DIGITAL"}, {Choice("MixW", true), "DIGITAL"},
-      {Choice("WSJT", false), ""}, {Choice("", true), ""}};
+  const std::pair<TExtProgMenuState, const char*> modes[] = {{Choice("CWType", true), "CW"},
+                                                             {Choice("WSJT", true), "DIGITAL"},
+                                                             {Choice("MixW", true), "DIGITAL"},
+                                                             {Choice("WSJT", false), ""},
+                                                             {Choice("", true), ""}};
   for (const auto& [choice, mode] : modes) {
     EXPECT_EQ(GetExtProgMode(choice), QLatin1String(mode)) << choice.Program.toStdString();
   }

@@ -39,11 +39,12 @@ TEST(HotKeysTest, SaveWritesTheThreePartValuesAndLoadReadsThemBackOverTheDefault
 
   // A rebinding, an unbinding and broken values: the broken ones keep their
   // default, and the file's own header lines do not disturb the reading.
-  WriteAll(file, "[MainHotKeys]\n"
-                 "Recalc statistic=75|*|A\n"
-                 "Active QSOEntry window=0|*|*\n"
-                 "Help=72|C\n"
-                 "Tune=x|*|A\n");
+  WriteAll(file,
+           "[MainHotKeys]\n"
+           "Recalc statistic=75|*|A\n"
+           "Active QSOEntry window=0|*|*\n"
+           "Help=72|C\n"
+           "Tune=x|*|A\n");
   list.LoadFromIni(file, QLatin1String(MainHotKeysSection));
   EXPECT_EQ(list.GetKeysStr(17, false), QStringLiteral("ALT+K"));
   EXPECT_EQ(list.GetKeysStr(1, true), QString());

@@ -142,8 +142,9 @@ TEST_F(LocalCallSearchTest, LogNamesFromTheSettingsAreCheckedBeforeTheyReachSQL)
 TEST_F(LocalCallSearchTest, ReferenceDataFillsStateLocatorAndTheRICEMail)
 {
   UseReferenceData();
-  ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture("cty.dat"), 0}, {CountryFixture("country_district.dat"), clfDistrict}})
-                  .isEmpty());
+  ASSERT_TRUE(
+      LoadFreshCountryTables({{CountryFixture("cty.dat"), 0}, {CountryFixture("country_district.dat"), clfDistrict}})
+          .isEmpty());
   const TEntryLookupResult ric = Find("UA3AAA", {"Log1", "Log2"});
   EXPECT_EQ(ric.Name, "Ivan");
   EXPECT_EQ(ric.QTH, "Moscow");

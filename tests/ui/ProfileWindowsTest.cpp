@@ -2,9 +2,9 @@
 // pictures with a real scan from SANE's test backend, and the small dialogs.
 
 #include "Utils/IniFile.h"
+#include "logstore/LogMaintenance.h"
 #include "logstore/gui/CorrectLogDataForm.h"
 #include "logstore/gui/MemoOutputForm.h"
-#include "logstore/LogMaintenance.h"
 #include "logstore/gui/ProfileForm.h"
 #include "logstore/gui/SynhForm.h"
 #include "tests/logstore/LogStoreFixture.h"
@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -103,8 +102,8 @@ protected:
   }
   QVariant Value(qint64 Key, const QString& Field)
   {
-    TSqlStatement select = FModule->LogConnection.Prepare("SELECT " + QuoteSqlName(Field) +
-                                                          " FROM A WHERE KeyField = ?1");
+    TSqlStatement select =
+        FModule->LogConnection.Prepare("SELECT " + QuoteSqlName(Field) + " FROM A WHERE KeyField = ?1");
     select.Bind(1, Key);
     return select.Step() ? select.ColumnValue(0) : QVariant();
   }
@@ -196,8 +195,9 @@ TEST_F(QSOWindowsTest, SynchronizingWithACopyOfTheDatabaseListsTheNewQSOs)
   {
     TSqlConnection other;
     ASSERT_TRUE(other.Open(copy, somExisting));
-    other.Execute("INSERT INTO A (Call, DateQSO, TimeQSO, Freq, BandADIF, Mode) "
-                  "VALUES ('K1ABC', 45001, 0.25, 7.025, '40M', 'CW')");
+    other.Execute(
+        "INSERT INTO A (Call, DateQSO, TimeQSO, Freq, BandADIF, Mode) "
+        "VALUES ('K1ABC', 45001, 0.25, 7.025, '40M', 'CW')");
     other.Execute("UPDATE A SET QSLR = 1 WHERE Call = 'DL1AA'");
   }
   TSynhForm form(*FModule);
@@ -266,7 +266,8 @@ TEST_F(QSOWindowsTest, ScanFromTheSaneTestBackendIsStoredInTheQSO)
   dll.close();
   qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
 
-  TTwainForm form(*FModule, [this] { return FKeys[2]; }, FDir.path());
+  TTwainForm form(
+      *FModule, [this] { return FKeys[2]; }, FDir.path());
   qunsetenv("SANE_CONFIG_DIR");
   if (!form.Scanner.Available()) {
     GTEST_SKIP() << "scanimage is not installed (sane-utils)";
@@ -299,7 +300,8 @@ TEST_F(QSOWindowsTest, ScanFromTheSaneTestBackendIsStoredInTheQSO)
 
 TEST_F(QSOWindowsTest, ScanWithoutScannerEndsInAnError)
 {
-  TTwainForm form(*FModule, [this] { return FKeys[0]; }, FDir.path());
+  TTwainForm form(
+      *FModule, [this] { return FKeys[0]; }, FDir.path());
   form.cbSource->clear();
   form.ScanButtonClick();
   form.ScanTimerTick();

@@ -71,11 +71,11 @@ const struct {
   const char* Section;
   const char* Key;
 } SecretFields[] = {
-    {"LoTWPasswordEdit", "LoTW", "Password"},         {"LoTWTQSLPasswordEdit", "LoTW", "TQSLPassword"},
-    {"eQSLPasswordEdit", "eQSL", "Password"},         {"HRDlogPasswordEdit", "HRDlog", "Password"},
-    {"HamQTHPasswordEdit", "HamQTH", "Password"},     {"ClubLogPasswordEdit", "ClubLog", "Password"},
-    {"QRZCOMPasswordEdit", "QRZCOM", "Password"},     {"QRZCOMKEYEdit", "QRZCOM", "KEY"},
-    {"QRZRUPasswordEdit", "QRZRU", "Password"},       {"EmailSetupPasswordEdit", "EmailSetup", "Password"},
+    {"LoTWPasswordEdit", "LoTW", "Password"},     {"LoTWTQSLPasswordEdit", "LoTW", "TQSLPassword"},
+    {"eQSLPasswordEdit", "eQSL", "Password"},     {"HRDlogPasswordEdit", "HRDlog", "Password"},
+    {"HamQTHPasswordEdit", "HamQTH", "Password"}, {"ClubLogPasswordEdit", "ClubLog", "Password"},
+    {"QRZCOMPasswordEdit", "QRZCOM", "Password"}, {"QRZCOMKEYEdit", "QRZCOM", "KEY"},
+    {"QRZRUPasswordEdit", "QRZRU", "Password"},   {"EmailSetupPasswordEdit", "EmailSetup", "Password"},
 };
 
 TEST_F(SetupPagesTest, TypedPasswordsAreMaskedStoredProtectedAndReadBack)
@@ -135,7 +135,8 @@ TEST_F(SetupPagesTest, AccountsFollowTheSaveInViewSwitch)
   }
   EXPECT_TRUE(FMain->ReadBool(QStringLiteral("QSLService"), QStringLiteral("SaveInView"), false));
   EXPECT_EQ(FView->ReadString(QStringLiteral("ClubLog"), QStringLiteral("Call"), {}), QStringLiteral("K1ABC"));
-  EXPECT_EQ(FMain->ReadString(QStringLiteral("ClubLog"), QStringLiteral("Call"), QStringLiteral("none")), QStringLiteral("none"));
+  EXPECT_EQ(FMain->ReadString(QStringLiteral("ClubLog"), QStringLiteral("Call"), QStringLiteral("none")),
+            QStringLiteral("none"));
   FMain->WriteString(QStringLiteral("ClubLog"), QStringLiteral("Call"), QStringLiteral("MAINCALL"));
   auto again = NewForm();
   EXPECT_EQ(Find<QLineEdit>(*again, "ClubLogCallEdit")->text(), QStringLiteral("K1ABC"));
@@ -157,8 +158,10 @@ TEST_F(SetupPagesTest, CATPortsAndBaudRatesLoadFromTheViewFile)
   ClickOK(*form);
   EXPECT_EQ(FView->ReadInteger(QStringLiteral("LogCATSetup"), QStringLiteral("BaudRate"), 0), 6);
   EXPECT_EQ(LogCATBaudRates[6], 9600);
-  EXPECT_EQ(FView->ReadString(QStringLiteral("LogCATSetup"), QStringLiteral("COMPort"), {}), QStringLiteral("/dev/ttyS3"));
-  EXPECT_EQ(FView->ReadString(QStringLiteral("LogPTTSetup"), QStringLiteral("COMPort"), QStringLiteral("x")), QString());
+  EXPECT_EQ(FView->ReadString(QStringLiteral("LogCATSetup"), QStringLiteral("COMPort"), {}),
+            QStringLiteral("/dev/ttyS3"));
+  EXPECT_EQ(FView->ReadString(QStringLiteral("LogPTTSetup"), QStringLiteral("COMPort"), QStringLiteral("x")),
+            QString());
 }
 
 TEST_F(SetupPagesTest, BroadcastListenerDefaultsToTheLocalHost)

@@ -6,6 +6,8 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/NeighbourServices.h"
+#include "app/DigitalRegistration.h"
+#include "app/SpotHooks.h"
 #include "digital/DigitalHooks.h"
 #include "logstore/LogMaintenance.h"
 #include "station/Trx.h"
@@ -14,9 +16,7 @@
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
-#include "app/DigitalRegistration.h"
 #include "ui/gui/ExtProgMenu.h"
-#include "app/SpotHooks.h"
 
 #include <QFile>
 

@@ -142,7 +142,8 @@ void TPhraseBookForm::SourceTyped(const QString& Text)
 void TPhraseBookForm::DeleteSelected()
 {
   const int row = SourceListBox->currentItem() != nullptr ? SourceListBox->currentRow() : -1;
-  if (row < 0 || MSG(QStringLiteral("Are you sure?"), QStringLiteral("Delete record"), mbYesNo | mbIconQuestion) != idYes) {
+  if (row < 0 ||
+      MSG(QStringLiteral("Are you sure?"), QStringLiteral("Delete record"), mbYesNo | mbIconQuestion) != idYes) {
     return;
   }
   RefreshList(FBook.Delete(row));
@@ -163,9 +164,8 @@ bool TPhraseBookForm::MayDiscardChanges()
   if (!FBook.Modified()) {
     return true;
   }
-  const int answer =
-      MSG(QStringLiteral("The phrase book has changed. Save the changes?"), QStringLiteral("Phrase Book Editor"),
-          mbYesNoCancel | mbIconQuestion);
+  const int answer = MSG(QStringLiteral("The phrase book has changed. Save the changes?"),
+                         QStringLiteral("Phrase Book Editor"), mbYesNoCancel | mbIconQuestion);
   return answer == idNo || (answer == idYes && (FBook.LanFileName().isEmpty() || FBook.Save()));
 }
 

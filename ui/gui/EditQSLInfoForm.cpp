@@ -206,4 +206,3 @@ void RegisterEditQSLInfoForm(std::function<TLogDataModule*()> ModuleOf, std::fun
     return new TEditQSLInfoForm(*module, *save, Owner);
   });
 }
-

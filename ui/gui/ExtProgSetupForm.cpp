@@ -88,8 +88,8 @@ QWidget* TExtProgSetupFrame::ProgramBox()
   ExeParamEdit = Named(new QLineEdit(box), QStringLiteral("ExeParamEdit"));
   form->addRow(QStringLiteral("Parameters"), ExeParamEdit);
   if (FLayout.HasProgramOptions) {
-    AutoCloseCheckBox = Named(new QCheckBox(QStringLiteral("Close program when stop use"), box),
-                              QStringLiteral("AutoCloseCheckBox"));
+    AutoCloseCheckBox =
+        Named(new QCheckBox(QStringLiteral("Close program when stop use"), box), QStringLiteral("AutoCloseCheckBox"));
     StayOnTopCheckBox = Named(new QCheckBox(QStringLiteral("Stay on top"), box), QStringLiteral("StayOnTopCheckBox"));
     CheckAlreadyRunCheckBox = Named(new QCheckBox(QStringLiteral("Do not run if already running"), box),
                                     QStringLiteral("CheckAlreadyRunCheckBox"));
@@ -178,8 +178,8 @@ void TExtProgSetupFrame::BrowseProgram()
 {
   const QString current = ExePathEdit->text().trimmed();
   const QString start = current.isEmpty() ? QDir::home().filePath(FLayout.DefaultFile) : current;
-  const QString file = QFileDialog::getOpenFileName(
-      this, FLayout.TabCaption, start, FLayout.FileFilter + QStringLiteral(";;All files (*)"));
+  const QString file = QFileDialog::getOpenFileName(this, FLayout.TabCaption, start,
+                                                    FLayout.FileFilter + QStringLiteral(";;All files (*)"));
   if (!file.isEmpty()) {
     ExePathEdit->setText(QDir::toNativeSeparators(file));
   }

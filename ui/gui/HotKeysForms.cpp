@@ -70,7 +70,8 @@ THotKeysSetupForm::THotKeysSetupForm(THotKeysList& List, const QString& FileName
   auto* layout = new QVBoxLayout(central);
   HotKeysGrid = new QTableWidget(0, 3, central);
   HotKeysGrid->setObjectName(QStringLiteral("HotKeysGrid"));
-  HotKeysGrid->setHorizontalHeaderLabels({QStringLiteral("IdKeys"), QStringLiteral("HotKeys"), QStringLiteral("Description")});
+  HotKeysGrid->setHorizontalHeaderLabels(
+      {QStringLiteral("IdKeys"), QStringLiteral("HotKeys"), QStringLiteral("Description")});
   HotKeysGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   HotKeysGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   HotKeysGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

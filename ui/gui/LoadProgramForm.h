@@ -17,8 +17,7 @@ class TVolgaTableModel;
 class TLoadProgramForm : public QDialog {
 public:
   // MainIni holds the options; the list lies in ViewFolder or IniFolder.
-  TLoadProgramForm(TQZIniFile* MainIni, const QString& ViewFolder, const QString& IniFolder,
-                   QWidget* Parent = nullptr);
+  TLoadProgramForm(TQZIniFile* MainIni, const QString& ViewFolder, const QString& IniFolder, QWidget* Parent = nullptr);
   ~TLoadProgramForm() override;
 
   QString ListFile() const;

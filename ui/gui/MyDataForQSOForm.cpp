@@ -24,9 +24,9 @@
 #include <QVBoxLayout>
 
 const TMyDataColumn MyDataColumns[8] = {
-    {"MyIOTA", "My IOTA:", 1},     {"MyLocator", "My locator:", 3}, {"MyWFF", "My WFF:", 0},
-    {"MyState", "My State:", 2},   {"MyCounty", "My county:", 0},  {"MyRIG", "My RIG:", 0},
-    {"MyPower", "My power:", 0},   {"MyAnt", "My antenna:", 0},
+    {"MyIOTA", "My IOTA:", 1},   {"MyLocator", "My locator:", 3}, {"MyWFF", "My WFF:", 0},
+    {"MyState", "My State:", 2}, {"MyCounty", "My county:", 0},   {"MyRIG", "My RIG:", 0},
+    {"MyPower", "My power:", 0}, {"MyAnt", "My antenna:", 0},
 };
 
 namespace {
@@ -62,10 +62,10 @@ void AfterQSOChanged(TLogDataModule& Module)
 
 // The colours of the colour box: the sixteen standard colours by name.
 const std::pair<const char*, int> StandardColors[] = {
-    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000},   {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},    {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},    {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},   {"White", 0xFFFFFF},
+    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
 };
 
 QIcon ColorIcon(int Value)

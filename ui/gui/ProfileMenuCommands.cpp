@@ -52,7 +52,9 @@ void RegisterWindows()
 
 void WireHooks()
 {
-  SynhFormHooks().RecalculateStatistic = [](const QString& Name) { CallHook(LogGridHooks().RecalculateStatistic, Name); };
+  SynhFormHooks().RecalculateStatistic = [](const QString& Name) {
+    CallHook(LogGridHooks().RecalculateStatistic, Name);
+  };
   CorrectLogDataHooks().MainHotKey = [](int IdKey) { CallHook(LogGridHooks().MainHotKey, IdKey); };
   CorrectLogDataHooks().AskModeChange = [](TModeChange& Modes, QWidget* Parent) {
     TLogDataModule* module = ModuleOfMainForm();

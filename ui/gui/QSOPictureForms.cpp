@@ -15,8 +15,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -138,8 +138,8 @@ void TPhotoForm::ShowImage(const QImage& Image)
     ImageLabel->setText(NoPicture);
     return;
   }
-  ImageLabel->setPixmap(QPixmap::fromImage(FImage.scaled(ImageLabel->size(), Qt::KeepAspectRatio,
-                                                         Qt::SmoothTransformation)));
+  ImageLabel->setPixmap(
+      QPixmap::fromImage(FImage.scaled(ImageLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TPhotoForm::resizeEvent(QResizeEvent* Event)
@@ -248,7 +248,8 @@ TTwainForm::TTwainForm(TLogDataModule& Module, TCurrentKey CurrentKey, const QSt
   StatusBar->addWidget(StatusPanel2, 1);
   layout->addWidget(StatusBar);
   connect(ScanButton, &QPushButton::clicked, this, &TTwainForm::ScanButtonClick);
-  connect(AdditionalButton, &QPushButton::clicked, this, [this] { pnAdditional->setVisible(pnAdditional->isHidden()); });
+  connect(AdditionalButton, &QPushButton::clicked, this,
+          [this] { pnAdditional->setVisible(pnAdditional->isHidden()); });
   connect(RotPlusButton, &QPushButton::clicked, this, [this] { Rotate(true); });
   connect(RotMinusButton, &QPushButton::clicked, this, [this] { Rotate(false); });
   connect(SaveToLogButton, &QPushButton::clicked, this, &TTwainForm::SaveToLog);
@@ -359,9 +360,9 @@ bool TTwainForm::SaveToLog()
   }
   QString call;
   RunLogChange([&] {
-    TSqlStatement select = FModule.LogConnection.Prepare(QStringLiteral("SELECT \"Call\" FROM ") +
-                                                         QuoteSqlName(FModule.LogName()) +
-                                                         QStringLiteral(" WHERE \"KeyField\" = ?1"));
+    TSqlStatement select =
+        FModule.LogConnection.Prepare(QStringLiteral("SELECT \"Call\" FROM ") + QuoteSqlName(FModule.LogName()) +
+                                      QStringLiteral(" WHERE \"KeyField\" = ?1"));
     select.Bind(1, key);
     call = select.Step() ? select.ColumnText(0) : QString();
     return true;
@@ -430,9 +431,9 @@ void TViewPictureForm::contextMenuEvent(QContextMenuEvent* Event)
     close();
   });
   menu.addAction(QStringLiteral("Save picture as..."), this, [this] {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save picture as..."),
-                                                      SaveFolder + QLatin1Char('/') + SaveFileName,
-                                                      QStringLiteral("Bitmap (*.bmp)"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save picture as..."),
+                                     SaveFolder + QLatin1Char('/') + SaveFileName, QStringLiteral("Bitmap (*.bmp)"));
     if (!file.isEmpty() && !Picture.save(file, "BMP")) {
       MSG(QStringLiteral("Can not write file ") + file, QStringLiteral("Error!"), mbOK | mbIconError);
     }

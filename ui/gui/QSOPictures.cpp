@@ -20,9 +20,9 @@ const QString PhotoField = QStringLiteral("Photo");
 // The stored Photo value as bytes (a link's text as its UTF-8 path).
 QByteArray StoredPhoto(TLogDataModule& Module, qint64 KeyField)
 {
-  TSqlStatement select = Module.LogConnection.Prepare(QStringLiteral("SELECT \"Photo\" FROM ") +
-                                                      QuoteSqlName(Module.LogName()) +
-                                                      QStringLiteral(" WHERE \"KeyField\" = ?1"));
+  TSqlStatement select =
+      Module.LogConnection.Prepare(QStringLiteral("SELECT \"Photo\" FROM ") + QuoteSqlName(Module.LogName()) +
+                                   QStringLiteral(" WHERE \"KeyField\" = ?1"));
   select.Bind(1, KeyField);
   return select.Step() ? select.ColumnBlob(0) : QByteArray();
 }

@@ -22,8 +22,8 @@ TSelectProfileForm::TSelectProfileForm(const QStringList& Profiles, const QStrin
     setWindowTitle(QStringLiteral("Active Profile ") + Current);
   }
   // A profile that no longer exists leaves nothing selected.
-  const QList<QListWidgetItem*> found = ProfilesList->findItems(Current.isEmpty() ? NoProfile : Current,
-                                                                Qt::MatchExactly);
+  const QList<QListWidgetItem*> found =
+      ProfilesList->findItems(Current.isEmpty() ? NoProfile : Current, Qt::MatchExactly);
   if (!found.isEmpty()) {
     ProfilesList->setCurrentItem(found.first());
   }

@@ -63,10 +63,10 @@ TSetupLinksPage::TSetupLinksPage(TQZIniFile& MainIni, TQZIniFile* ViewIni) : FMa
   form->addRow(FUseLogPTT);
   form->addRow(QStringLiteral("Port"), FPTTPort);
   form->addRow(QStringLiteral("PTT Control:"), FPTTControl);
-  for (QWidget* control : {static_cast<QWidget*>(FUseLogCAT), static_cast<QWidget*>(FCATPort),
-                           static_cast<QWidget*>(FBaudRate), static_cast<QWidget*>(FOperateRadio),
-                           static_cast<QWidget*>(FUseLogPTT), static_cast<QWidget*>(FPTTPort),
-                           static_cast<QWidget*>(FPTTControl)}) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(FUseLogCAT), static_cast<QWidget*>(FCATPort), static_cast<QWidget*>(FBaudRate),
+        static_cast<QWidget*>(FOperateRadio), static_cast<QWidget*>(FUseLogPTT), static_cast<QWidget*>(FPTTPort),
+        static_cast<QWidget*>(FPTTControl)}) {
     control->setEnabled(FViewIni != nullptr);
   }
 }

@@ -54,9 +54,9 @@ struct TMapColorKey {
 };
 // The order of the Colors array; Reset leaves Out map (index 4) as it is.
 const TMapColorKey MapColorKeys[TSetupMapsPage::ColorCount] = {
-    {"Water", "Water", clAqua},           {"Land", "Land", clLime},
-    {"Border", "Border", clSilver},       {"Graticules", "Graticules", clSilver},
-    {"OutmapColor", "Out map", clBlack},  {"SelfSpotColor", "Self spots point", clBlack},
+    {"Water", "Water", clAqua},          {"Land", "Land", clLime},
+    {"Border", "Border", clSilver},      {"Graticules", "Graticules", clSilver},
+    {"OutmapColor", "Out map", clBlack}, {"SelfSpotColor", "Self spots point", clBlack},
 };
 const TColor ResetColors[TSetupMapsPage::ColorCount] = {clAqua, clLime, clSilver, clSilver, clBlack, clPurple};
 constexpr int OutMapIndex = 4;
@@ -117,7 +117,8 @@ TSetupDigitalPage::TSetupDigitalPage(TQZIniFile* ViewIni, const QString& DataFol
   form->addRow(QStringLiteral("Command deliver:"), FCommandDeliver);
   Engine = new QComboBox;
   Engine->setObjectName(QStringLiteral("DigitalEngineComboBox"));
-  Engine->addItems({QStringLiteral("MMVari"), QStringLiteral("MMTTY"), QStringLiteral("Fldigi"), QStringLiteral("SDC")});
+  Engine->addItems(
+      {QStringLiteral("MMVari"), QStringLiteral("MMTTY"), QStringLiteral("Fldigi"), QStringLiteral("SDC")});
   form->addRow(QStringLiteral("Engine:"), Engine);
   SDCPort = NewSpin("SDCPortSpinEdit", 1, 65535);
   FSDCPortLabel = new QLabel(QStringLiteral("SDC server port:"));
@@ -360,10 +361,10 @@ void TSetupRotorsPage::FillList()
 {
   List->clear();
   for (const std::unique_ptr<TRotor>& rotor : Rotors()) {
-    List->addTopLevelItem(new QTreeWidgetItem(
-        {rotor->SectionName(), rotor->BandsList.join(u','), rotor->RotorName(),
-         rotor->RadioNumber == 0 ? QStringLiteral("Both") : QString::number(rotor->RadioNumber),
-         rotor->Connected() ? QStringLiteral("True") : QStringLiteral("False")}));
+    List->addTopLevelItem(
+        new QTreeWidgetItem({rotor->SectionName(), rotor->BandsList.join(u','), rotor->RotorName(),
+                             rotor->RadioNumber == 0 ? QStringLiteral("Both") : QString::number(rotor->RadioNumber),
+                             rotor->Connected() ? QStringLiteral("True") : QStringLiteral("False")}));
   }
   if (List->topLevelItemCount() > 0) {
     List->setCurrentItem(List->topLevelItem(0));

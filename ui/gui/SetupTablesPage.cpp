@@ -22,8 +22,8 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
-#include <QMenu>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -34,9 +34,9 @@ namespace {
 
 const QString RDASection = QStringLiteral("RDA");
 const QString RDAListKey = QStringLiteral("ListURL");
-const QStringList TrxModes = {QStringLiteral("CW"),    QStringLiteral("CW_R"),  QStringLiteral("USB"),
-                              QStringLiteral("LSB"),   QStringLiteral("DIG_U"), QStringLiteral("DIG_L"),
-                              QStringLiteral("FM"),    QStringLiteral("AM")};
+const QStringList TrxModes = {QStringLiteral("CW"),  QStringLiteral("CW_R"),  QStringLiteral("USB"),
+                              QStringLiteral("LSB"), QStringLiteral("DIG_U"), QStringLiteral("DIG_L"),
+                              QStringLiteral("FM"),  QStringLiteral("AM")};
 
 // The cell editor of a column with a pick list: a combo box that also takes
 // a typed value.
@@ -188,21 +188,20 @@ void TSetupTablePages::CreateModePage()
                    {mode, QStringLiteral("ModeDXCC"), QStringLiteral("Report"), QStringLiteral("Visible")}, {});
   SubModes = NewModel(FDatabases.User, QStringLiteral("SubModes"), {QStringLiteral("SubMode"), mode},
                       QStringLiteral("SubMode"));
-  LogModesToADIFModes =
-      NewModel(FDatabases.User, QStringLiteral("LogModesToADIFModes"),
-               {QStringLiteral("LogMode"), QStringLiteral("LogSubMode"), QStringLiteral("ADIFMode"),
-                QStringLiteral("ADIFSubMode")},
-               {});
-  ADIFModesToLogModes =
-      NewModel(FDatabases.User, QStringLiteral("ADIFModesToLogModes"),
-               {QStringLiteral("ADIFMode"), QStringLiteral("ADIFSubmode"), QStringLiteral("LogMode"),
-                QStringLiteral("LogSubmode")},
-               {});
+  LogModesToADIFModes = NewModel(FDatabases.User, QStringLiteral("LogModesToADIFModes"),
+                                 {QStringLiteral("LogMode"), QStringLiteral("LogSubMode"), QStringLiteral("ADIFMode"),
+                                  QStringLiteral("ADIFSubMode")},
+                                 {});
+  ADIFModesToLogModes = NewModel(FDatabases.User, QStringLiteral("ADIFModesToLogModes"),
+                                 {QStringLiteral("ADIFMode"), QStringLiteral("ADIFSubmode"), QStringLiteral("LogMode"),
+                                  QStringLiteral("LogSubmode")},
+                                 {});
   ExtProgModesToLogModes =
       NewModel(FDatabases.User, QStringLiteral("ExtProgModesToLogModes"),
                {QStringLiteral("ExtProgMode"), QStringLiteral("LogMode"), QStringLiteral("LogSubMode")},
                QStringLiteral("ExtProgMode"));
-  for (TSqlTableEditModel* model : {Modes, SubModes, LogModesToADIFModes, ADIFModesToLogModes, ExtProgModesToLogModes}) {
+  for (TSqlTableEditModel* model :
+       {Modes, SubModes, LogModesToADIFModes, ADIFModesToLogModes, ExtProgModesToLogModes}) {
     if (model != nullptr) {
       model->Posted = [this] { ReloadBandPlan(); };
     }
@@ -316,7 +315,8 @@ void TSetupTablePages::ReloadBandPlan()
   if (FDatabases.Log == nullptr || !FDatabases.Log->IsOpen()) {
     return;
   }
-  WithBandModeDatabase(*FDatabases.Log, FDatabases.User, [](TBandModeDatabase& Database) { LoadBandModeTables(Database); });
+  WithBandModeDatabase(*FDatabases.Log, FDatabases.User,
+                       [](TBandModeDatabase& Database) { LoadBandModeTables(Database); });
 }
 
 void TSetupTablePages::ResetTable(TSqlTableEditModel* Model)
@@ -371,8 +371,8 @@ void TSetupTablePages::ChooseBandColor(int Row)
 
 void TSetupTablePages::ChooseBandProfile(int Row)
 {
-  TSelectProfileForm picker(ProfileNames(FDataFolder), Bands->Value(Row, QStringLiteral("Profile")).toString().trimmed(),
-                            BandPage);
+  TSelectProfileForm picker(ProfileNames(FDataFolder),
+                            Bands->Value(Row, QStringLiteral("Profile")).toString().trimmed(), BandPage);
   if (picker.exec() == QDialog::Accepted) {
     Bands->SetValue(Row, QStringLiteral("Profile"), picker.ProfileName.trimmed());
   }

@@ -13,9 +13,9 @@
 //   WAITEND              waits for the server's "(R"       -> ENDED
 // It prints READY once its channel end exists.
 
+#include "Utils/CWMapBuffer.h"
 #include "Utils/IPCServerQZ.h"
 #include "Utils/ThreadHelper.h"
-#include "Utils/CWMapBuffer.h"
 #include "platform/PassedDescriptors.h"
 #include "tests/peers/PeerLifetime.h"
 
