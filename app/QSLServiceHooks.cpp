@@ -2,10 +2,11 @@
 
 #include "Utils/LanguageFile.h"
 #include "Utils/SystemInfo.h"
+#include "logstore/ImportMerge.h"
+#include "logstore/LogMaintenance.h"
 #include "logstore/QSOSave.h"
 #include "logstore/gui/ImportForm.h"
-#include "online/QSLServices.h"
-#include "logstore/LogMaintenance.h"
+#include "online/QSLServiceBackEnds.h"
 #include "online/gui/DownloadFromServiceForm.h"
 #include "online/gui/SendToThread.h"
 #include "online/gui/UploadToServiceForm.h"
@@ -26,10 +27,35 @@ TLogDataModule* Module()
   return form != nullptr ? form->LogDataModule() : nullptr;
 }
 
-// The name of a main-menu item: Kind + service + "Menu".
-QString MenuName(const char* Kind, const char* Service)
+using TServices = std::vector<std::unique_ptr<TQSLServiceBackEnd>>;
+using TSupport = bool TQSLServiceSupport::*;
+
+// The services that support Offers, in upload order.
+TServices ServicesThat(TSupport Offers)
 {
-  return QLatin1String(Kind) + QLatin1String(Service) + QStringLiteral("Menu");
+  TServices services;
+  for (const quint64 id : QSLServiceIds()) {
+    if (std::unique_ptr<TQSLServiceBackEnd> service = QSLServiceFactory()(id); service && service->Supports().*Offers) {
+      services.push_back(std::move(service));
+    }
+  }
+  return services;
+}
+
+// The check items of one combined menu item, one per service it offers:
+// Kind + service + "Menu". The combined upload (and the upload before
+// closing) offers the services that send their file.
+struct TCombinedKind {
+  const char* Kind;
+  TSupport Offers;
+};
+constexpr TCombinedKind CombinedUpload = {"CombinedUpload", &TQSLServiceSupport::SendFile};
+constexpr TCombinedKind CombinedDownload = {"CombinedDownload", &TQSLServiceSupport::Download};
+
+// The name of a main-menu item: Kind + the service's name + "Menu".
+QString MenuName(const char* Kind, const TQSLServiceBackEnd& Service)
+{
+  return QLatin1String(Kind) + Service.Names().Name + QStringLiteral("Menu");
 }
 
 // The main window's menu item Name is checked.
@@ -40,28 +66,41 @@ bool MenuItemChecked(const QString& Name)
   return item != nullptr && item->isChecked();
 }
 
-// The services of LoTW, eQSL and Club Log whose Kind item ("CombinedUpload",
-// "CombinedDownload") is checked.
-QList<quint64> CombinedServices(const char* Kind)
+// The services whose check item of Combined is checked.
+TServices CombinedServices(const TCombinedKind& Combined)
 {
-  const std::pair<const char*, quint64> services[] = {{"LoTW", qslLoTW}, {"eQSL", qslEQSL}, {"Clublog", qslClublog}};
-  QList<quint64> chosen;
-  for (const auto& [name, service] : services) {
-    if (MenuItemChecked(MenuName(Kind, name))) {
-      chosen << service;
-    }
-  }
+  TServices chosen = ServicesThat(Combined.Offers);
+  std::erase_if(chosen,
+                [&Combined](const auto& Service) { return !MenuItemChecked(MenuName(Combined.Kind, *Service)); });
   return chosen;
 }
 
-quint64 ServiceOfName(const QString& Name)
+QList<quint64> Ids(const TServices& Services)
 {
-  return Name == QLatin1String("LoTW") ? qslLoTW : Name == QLatin1String("eQSL") ? qslEQSL : qslClublog;
+  QList<quint64> ids;
+  for (const auto& service : Services) {
+    ids << service->Id();
+  }
+  return ids;
 }
 
+// The service of the upload before closing named Name; 0 for none.
+quint64 ServiceOfName(const QString& Name)
+{
+  for (const auto& service : ServicesThat(CombinedUpload.Offers)) {
+    if (service->Names().Name == Name) {
+      return service->Id();
+    }
+  }
+  return 0;
+}
+
+// The import that merges the downloaded confirmations of Service: the one
+// that marks its sent flag.
 TImportType ImportTypeOf(quint64 Service)
 {
-  return Service == qslLoTW ? synchLoTW : Service == qslClublog ? synchClublog : syncheQSL;
+  const std::unique_ptr<TQSLServiceBackEnd> service = QSLServiceFactory()(Service);
+  return service ? SynchronisationOfSentFlag(service->Names().SentField) : importADIF;
 }
 
 void MarkSent(qint64 KeyField, const QString& SentField)
@@ -95,8 +134,9 @@ void RegisterDownloads()
 {
   TQSLDownloadHooks& hooks = QSLDownloadHooks();
   hooks.Synchronize = [](const QString& FileName, quint64 Service, bool ShowSetup) {
-    if (TLogDataModule* module = Module()) {
-      ImportFileWithImportType(*module, FileName, ImportTypeOf(Service), ShowSetup, RunningMainForm());
+    const TImportType type = ImportTypeOf(Service);
+    if (TLogDataModule* module = Module(); module != nullptr && IsSynchronisation(type)) {
+      ImportFileWithImportType(*module, FileName, type, ShowSetup, RunningMainForm());
     }
   };
   hooks.RecalculateStatistics = [] {
@@ -117,7 +157,7 @@ THook UploadCommand(quint64 Service)
 
 // The combined items name the services marked for them (" LoTW, eQSL,
 // Clublog") and are hidden while none is marked.
-void UpdateCombinedServiceMenu(const char* Kind, const QString& ItemName, const QString& Caption)
+void UpdateCombinedServiceMenu(const TCombinedKind& Combined, const QString& ItemName, const QString& Caption)
 {
   TMainForm* form = RunningMainForm();
   QAction* item = form != nullptr ? form->findChild<QAction*>(ItemName) : nullptr;
@@ -125,10 +165,8 @@ void UpdateCombinedServiceMenu(const char* Kind, const QString& ItemName, const 
     return;
   }
   QStringList names;
-  for (const char* service : {"LoTW", "eQSL", "Clublog"}) {
-    if (MenuItemChecked(MenuName(Kind, service))) {
-      names << QLatin1String(service);
-    }
+  for (const auto& service : CombinedServices(Combined)) {
+    names << service->Names().Name;
   }
   item->setText(GetTranslatedText(Caption) + u' ' + names.join(QStringLiteral(", ")));
   item->setVisible(!names.isEmpty());
@@ -136,32 +174,34 @@ void UpdateCombinedServiceMenu(const char* Kind, const QString& ItemName, const 
 
 void UpdateCombinedServiceMenus()
 {
-  UpdateCombinedServiceMenu("CombinedUpload", QStringLiteral("UploadCombinedMenu"), QStringLiteral("Upload QSO to"));
-  UpdateCombinedServiceMenu("CombinedDownload", QStringLiteral("DownloadCombinedMenu"),
+  UpdateCombinedServiceMenu(CombinedUpload, QStringLiteral("UploadCombinedMenu"), QStringLiteral("Upload QSO to"));
+  UpdateCombinedServiceMenu(CombinedDownload, QStringLiteral("DownloadCombinedMenu"),
                             QStringLiteral("Download QSO from"));
 }
 
 void RegisterMenuCommands()
 {
   std::map<QString, THook>& commands = MainFormHooks().MenuCommands;
-  const std::pair<const char*, quint64> services[] = {{"LoTW", qslLoTW}, {"eQSL", qslEQSL}, {"Clublog", qslClublog}};
-  for (const auto& [name, service] : services) {
-    commands[MenuName("UploadTo", name)] = UploadCommand(service);
-    commands[MenuName("Download", name)] = [service = service] { ShowDownloadFromService(service, RunningMainForm()); };
+  // Each service with an upload file has its upload item (Hamlog and the
+  // QRZ logbook only make the file, for the operator to upload).
+  for (const auto& service : ServicesThat(&TQSLServiceSupport::UploadFile)) {
+    commands[MenuName("UploadTo", *service)] = UploadCommand(service->Id());
+  }
+  for (const auto& service : ServicesThat(CombinedDownload.Offers)) {
+    commands[MenuName("Download", *service)] = [id = service->Id()] { ShowDownloadFromService(id, RunningMainForm()); };
+    commands[MenuName(CombinedDownload.Kind, *service)] = UpdateCombinedServiceMenus;
+  }
+  for (const auto& service : ServicesThat(CombinedUpload.Offers)) {
     // The item keeps its own check, which the log's closing reads.
-    commands[MenuName("UploadBeforeClose", name)] = [] {};
-    commands[MenuName("CombinedUpload", name)] = UpdateCombinedServiceMenus;
-    commands[MenuName("CombinedDownload", name)] = UpdateCombinedServiceMenus;
+    commands[MenuName("UploadBeforeClose", *service)] = [] {};
+    commands[MenuName(CombinedUpload.Kind, *service)] = UpdateCombinedServiceMenus;
   }
   // A view restores the marks without a click: the combined items follow
   // once it is restored.
   ChainHook(MainFormHooks().StartExternalPrograms, UpdateCombinedServiceMenus);
-  // Hamlog and the QRZ logbook get the file only, for the operator to upload.
-  commands[MenuName("UploadTo", "Hamlog")] = UploadCommand(qslHamlog);
-  commands[MenuName("UploadTo", "QRZCOM")] = UploadCommand(qslQRZCOM);
   commands[QStringLiteral("UploadCombinedMenu")] = [] {
     quint64 chosen = qslMultiple;
-    for (const quint64 service : CombinedServices("CombinedUpload")) {
+    for (const quint64 service : Ids(CombinedServices(CombinedUpload))) {
       chosen += service;
     }
     if (TLogDataModule* module = Module(); module != nullptr && chosen != qslMultiple) {
@@ -169,7 +209,7 @@ void RegisterMenuCommands()
     }
   };
   commands[QStringLiteral("DownloadCombinedMenu")] = [] {
-    ShowCombinedDownload(CombinedServices("CombinedDownload"), RunningMainForm());
+    ShowCombinedDownload(Ids(CombinedServices(CombinedDownload)), RunningMainForm());
   };
 }
 
@@ -183,8 +223,9 @@ void RegisterQSLServiceHooks()
   LogMaintenanceHooks().CombinedDownloadRunning = CombinedDownloadRunning;
   TMainFormHooks& main = MainFormHooks();
   main.UploadBeforeClose = [](const QString& Service) {
-    if (TLogDataModule* module = Module()) {
-      UploadNotSentBeforeClose(*module, ServiceOfName(Service));
+    const quint64 service = ServiceOfName(Service);
+    if (TLogDataModule* module = Module(); module != nullptr && service != 0) {
+      UploadNotSentBeforeClose(*module, service);
     }
   };
   // Other workers may wait here too: theirs first, then the senders.

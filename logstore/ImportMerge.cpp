@@ -473,6 +473,16 @@ quint64 DupeHashOfRow(const TSqlStatement& Row)
 
 }  // namespace
 
+TImportType SynchronisationOfSentFlag(const QString& SentField)
+{
+  for (int type = synchLoTW; type <= synchHamlog; ++type) {
+    if (SentField == QLatin1String(ServiceFlags(type)->Sent)) {
+      return TImportType(type);
+    }
+  }
+  return importADIF;
+}
+
 // The duplicate keys of every QSO in the log, loaded once the import has
 // looked up more than a few records and grown with each QSO it inserts: the
 // check then costs a hash look-up instead of a query per record, and works

@@ -39,6 +39,9 @@ inline bool IsSynchronisation(TImportType Type)
 {
   return Type >= synchLoTW;
 }
+// The confirmation download that marks the service flag SentField of the
+// log ("LoTWS", "ClublogS", "eQSLS", "HamlogS"); importADIF for any other.
+TImportType SynchronisationOfSentFlag(const QString& SentField);
 
 // What the import window lets the operator choose. The defaults are an import
 // without the window (the log network): every option not set.

@@ -67,6 +67,20 @@ enum TRadioCapability : quint32 {
   rcUsedFreqSetting = 0x020,
   // The radio tunes by a command of its own (TUNE).
   rcTuneCommand = 0x040,
+  // ---- What the back end's setup offers.
+  // The radio may be reached over the network instead of a serial port
+  // ([RIGSetup] NetworkRadio).
+  rcNetworkRadio = 0x080,
+  // The back end keys CW itself ([RIGSetup] CWviaHamlib).
+  rcCWByBackEnd = 0x100,
+  // Yaesu and Icom radios may answer in their old mode format
+  // ([RIGSetup] YaesuIcomOldMode).
+  rcOldModeAnswers = 0x200,
+  // The answers to set commands may be checked ([RIGSetup] CheckSetAnswer).
+  rcChecksSetAnswers = 0x400,
+  // The operator chooses the version of the back end's server
+  // ([CATSetup] Ver2).
+  rcVersionChoice = 0x800,
 };
 
 // One reading of the radio's state, in the radio's own terms.
@@ -161,6 +175,10 @@ std::unique_ptr<TRadioBackEnd> CreateRadioBackEnd(int CATType, TNoRadioData& NoR
 // What a back end of CATType can do before one is opened (the setup
 // window's choices); 0 for a type that has none.
 quint32 RadioBackEndCapabilities(int CATType);
+inline bool RadioBackEndHas(int CATType, TRadioCapability Capability)
+{
+  return (RadioBackEndCapabilities(CATType) & Capability) != 0;
+}
 
 // "RovAD", "OmniRig", "TCI", "Hamlib", "Flrig"; "None" for any other type.
 QString GetCATTypeName(int CATType);

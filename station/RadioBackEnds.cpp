@@ -27,10 +27,12 @@ struct TBackEndKind {
 // By CATType.
 constexpr std::array<TBackEndKind, 6> Kinds = {{
     {"None", "NoRadio", 0},
-    {"RovAD", "Rig", rcPolled | rcTxEcho | rcRigFile | rcRadioPort | rcComPort | rcUsedFreqSetting},
-    {"OmniRig", "OmniRigSetup", rcPolled | rcRadioPort | rcUsedFreqSetting},
+    {"RovAD", "Rig",
+     rcPolled | rcTxEcho | rcRigFile | rcRadioPort | rcComPort | rcUsedFreqSetting | rcOldModeAnswers |
+         rcChecksSetAnswers},
+    {"OmniRig", "OmniRigSetup", rcPolled | rcRadioPort | rcUsedFreqSetting | rcVersionChoice},
     {"TCI", "TCI", rcPolled},
-    {"Hamlib", "Hamlib", rcPolled | rcTxEcho | rcComPort},
+    {"Hamlib", "Hamlib", rcPolled | rcTxEcho | rcComPort | rcNetworkRadio | rcCWByBackEnd},
     {"Flrig", "Flrig", rcPolled | rcTxEcho | rcUsedFreqSetting},
 }};
 

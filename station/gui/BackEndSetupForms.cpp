@@ -2,6 +2,7 @@
 
 #include "Utils/ColorFontText.h"
 #include "Utils/IniFile.h"
+#include "station/RadioBackEnd.h"
 #include "station/RadioSetup.h"
 #include "station/Rig.h"
 
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace {
 
@@ -173,9 +175,9 @@ int TCATSetupForm::exec()
   return QDialog::exec();
 }
 
-bool TCATSetupForm::IsHamlib() const
+bool TCATSetupForm::Offers(quint32 Capability) const
 {
-  return CATType == 4;
+  return (RadioBackEndCapabilities(CATType) & Capability) != 0;
 }
 
 void TCATSetupForm::FormShow()
@@ -203,10 +205,10 @@ void TCATSetupForm::FormShow()
   NetworkRadioCheckBox->setChecked(CATSetupFile.ReadBool(RIGSetup, QStringLiteral("NetworkRadio"), false));
   NetAddressEdit->setText(CATSetupFile.ReadString(RIGSetup, QStringLiteral("NetAddress"), QStringLiteral("127.0.0.1")));
   NetPortEdit->setValue(CATSetupFile.ReadInteger(RIGSetup, QStringLiteral("NetPort"), 4532));
-  YaesuIcomOldModeCheckBox->setVisible(!IsHamlib());
-  CheckAnswerSetCommandsCheckBox->setVisible(!IsHamlib());
-  CWviaHamlibCheckBox->setVisible(IsHamlib());
-  NetworkRadioCheckBox->setVisible(IsHamlib());
+  YaesuIcomOldModeCheckBox->setVisible(Offers(rcOldModeAnswers));
+  CheckAnswerSetCommandsCheckBox->setVisible(Offers(rcChecksSetAnswers));
+  CWviaHamlibCheckBox->setVisible(Offers(rcCWByBackEnd));
+  NetworkRadioCheckBox->setVisible(Offers(rcNetworkRadio));
   NetworkRadioCheckBoxClick();
 }
 
@@ -215,21 +217,22 @@ void TCATSetupForm::LoadRigList()
   RadioComboBox->clear();
   RadioComboBox->addItem(NoRadioName);
   const QString stored = CATSetupFile.ReadString(RIGSetup, QStringLiteral("Radio"), NoRadioName);
-  if (IsHamlib()) {
+  // A back end without rig files names its radio by a Hamlib model number.
+  if (Offers(rcRigFile)) {
+    RadioComboBox->addItems(RigDescriptionNames(TRig::RigsFolder()));
+    SelectText(RadioComboBox, stored);
+  } else {
     HamlibTrxNames = ReadHamlibModels();
     for (const THamlibModel& model : HamlibTrxNames) {
       RadioComboBox->addItem(model.Name, model.Model);
     }
     RadioComboBox->setCurrentIndex(qMax(RadioComboBox->findData(stored), 0));
-  } else {
-    RadioComboBox->addItems(RigDescriptionNames(TRig::RigsFolder()));
-    SelectText(RadioComboBox, stored);
   }
 }
 
 void TCATSetupForm::NetworkRadioCheckBoxClick()
 {
-  const bool network = IsHamlib() && NetworkRadioCheckBox->isChecked();
+  const bool network = Offers(rcNetworkRadio) && NetworkRadioCheckBox->isChecked();
   SerialGroup->setVisible(!network);
   PollGroup->setVisible(!network);
   NetworkGroup->setVisible(network);
@@ -238,7 +241,7 @@ void TCATSetupForm::NetworkRadioCheckBoxClick()
 
 void TCATSetupForm::SaveButtonClick()
 {
-  const QString radio = IsHamlib() ? RadioComboBox->currentData().toString() : RadioComboBox->currentText();
+  const QString radio = Offers(rcRigFile) ? RadioComboBox->currentText() : RadioComboBox->currentData().toString();
   CATSetupFile.WriteString(RIGSetup, QStringLiteral("Radio"), radio);
   if (!SerialGroup->isHidden()) {
     CATSetupFile.WriteString(RIGSetup, QStringLiteral("COMPort"), PortComboBox->currentText());
@@ -256,12 +259,17 @@ void TCATSetupForm::SaveButtonClick()
     CATSetupFile.WriteString(RIGSetup, QStringLiteral("NetAddress"), NetAddressEdit->text().trimmed());
     CATSetupFile.WriteInteger(RIGSetup, QStringLiteral("NetPort"), NetPortEdit->value());
   }
-  if (IsHamlib()) {
-    CATSetupFile.WriteBool(RIGSetup, QStringLiteral("CWviaHamlib"), CWviaHamlibCheckBox->isChecked());
-    CATSetupFile.WriteBool(RIGSetup, QStringLiteral("NetworkRadio"), NetworkRadioCheckBox->isChecked());
-  } else {
-    CATSetupFile.WriteBool(RIGSetup, QStringLiteral("YaesuIcomOldMode"), YaesuIcomOldModeCheckBox->isChecked());
-    CATSetupFile.WriteBool(RIGSetup, QStringLiteral("CheckSetAnswer"), CheckAnswerSetCommandsCheckBox->isChecked());
+  // Only the keys of the boxes shown.
+  const std::array<std::tuple<quint32, const char*, const QCheckBox*>, 4> boxes = {{
+      {rcCWByBackEnd, "CWviaHamlib", CWviaHamlibCheckBox},
+      {rcNetworkRadio, "NetworkRadio", NetworkRadioCheckBox},
+      {rcOldModeAnswers, "YaesuIcomOldMode", YaesuIcomOldModeCheckBox},
+      {rcChecksSetAnswers, "CheckSetAnswer", CheckAnswerSetCommandsCheckBox},
+  }};
+  for (const auto& [capability, key, box] : boxes) {
+    if (Offers(capability)) {
+      CATSetupFile.WriteBool(RIGSetup, QLatin1String(key), box->isChecked());
+    }
   }
   CATSetupFile.WriteBool(RIGSetup, QStringLiteral("NoStatusCommands"), NoStatusCommandsCheckBox->isChecked());
   accept();

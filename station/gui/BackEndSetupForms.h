@@ -27,7 +27,9 @@ public:
   TCATSetupForm(QWidget* Owner, TQZIniFile& inCATSetupFile, int inNumberRadio);
   ~TCATSetupForm() override;
 
-  // 1 the own serial engine, 4 Hamlib; set before showing.
+  // The back end whose file is set up (the own serial engine or Hamlib):
+  // its capabilities choose the radio list and the boxes shown. Set before
+  // showing.
   int CATType = 1;
 
   // Fills the controls for CATType from the file.
@@ -67,7 +69,7 @@ public:
 
 private:
   void LoadRigList();
-  bool IsHamlib() const;
+  bool Offers(quint32 Capability) const;
 
   TQZIniFile& CATSetupFile;
   std::vector<THamlibModel> HamlibTrxNames;

@@ -85,7 +85,56 @@ void SelectKeepingText(QComboBox* Box, const QString& Text)
   Box->setCurrentIndex(qMax(Box->findText(Text), 0));
 }
 
+// The back end's file in the serial CAT dialog, as the own serial engine
+// or Hamlib reads it.
+bool ShowCATSetup(const TBackEndSetupContext& Context)
+{
+  TCATSetupForm form(Context.Owner, Context.CATSetupFile, Context.NumberRadio);
+  form.CATType = Context.CATType;
+  return form.exec() == QDialog::Accepted;
+}
+
+template <class TForm>
+bool ShowSetupForm(const TBackEndSetupContext& Context)
+{
+  TForm form(Context.Owner, Context.CATSetupFile, Context.NumberRadio);
+  return form.exec() == QDialog::Accepted;
+}
+
+// The OmniRig server's own dialog, which edits and saves the server's own
+// files. A server not running yet is started for it and released when the
+// radio setup closes.
+bool ShowOmniRigServerSetup(const TBackEndSetupContext& Context)
+{
+  const int numberRadio = Context.NumberRadio;
+  const bool version2 = Context.Version2;
+  if (!OmniRigServerExists(version2)) {
+    if (!ConnectOmniRig(numberRadio, version2)) {
+      return false;
+    }
+    Context.OnClose.push_back([numberRadio, version2] { ReleaseOmniRig(numberRadio, version2); });
+  }
+  DialogRig() = numberRadio;
+  TOmniRig(numberRadio, version2).ShowSetupDialog();
+  return false;
+}
+
+// By CATType.
+constexpr std::array<TBackEndSetupDialog, 6> SetupDialogs = {
+    nullptr,
+    ShowCATSetup,
+    ShowOmniRigServerSetup,
+    ShowSetupForm<TTCISetupForm>,
+    ShowCATSetup,
+    ShowSetupForm<TFlrigSetupForm>,
+};
+
 }  // namespace
+
+TBackEndSetupDialog BackEndSetupDialog(int CATType)
+{
+  return CATType >= 0 && CATType < int(SetupDialogs.size()) ? SetupDialogs[size_t(CATType)] : nullptr;
+}
 
 std::function<void(QWidget* Owner, int NumberRadio)>& WinKey2SetupHook()
 {
@@ -134,11 +183,8 @@ TGeneralRadioSetupForm::TGeneralRadioSetupForm(QWidget* Owner, int inNumberRadio
 
 TGeneralRadioSetupForm::~TGeneralRadioSetupForm()
 {
-  if (FCloseOmniRigInterface) {
-    ReleaseOmniRig(NumberRadio, false);
-  }
-  if (FCloseOmniRigInterface_v2) {
-    ReleaseOmniRig(NumberRadio, true);
+  for (const std::function<void()>& close : FOnClose) {
+    close();
   }
   // A back-end dialog confirmed with OK keeps what it set.
   if (FBackEndDialogSaved && RadioSetupFile) {
@@ -364,17 +410,18 @@ void TGeneralRadioSetupForm::CATRadioGroupChange()
   RadioSetupFile->SaveWhenExit = false;
   FBackEndDialogSaved = false;
   const int type = CATIndex();
-  const bool storesUsedFreq = (RadioBackEndCapabilities(type) & rcUsedFreqSetting) != 0;
-  CatSetupButton->setVisible(type != ctNoRadio);
+  const bool storesUsedFreq = RadioBackEndHas(type, rcUsedFreqSetting);
+  const bool versionChoice = RadioBackEndHas(type, rcVersionChoice);
+  CatSetupButton->setVisible(BackEndSetupDialog(type) != nullptr);
   UsedFreqComboBox->setVisible(type != ctNoRadio);
-  OmniRigV2CheckBox->setVisible(type == ctOmniRig);
+  OmniRigV2CheckBox->setVisible(versionChoice);
   UsedFreqComboBox->setCurrentIndex(0);
   if (storesUsedFreq) {
     const int stored = RadioSetupFile->ReadInteger(FreqSetup, QStringLiteral("UsedFreq"), UsedFreqValues[0]);
     const auto found = std::find(UsedFreqValues.begin(), UsedFreqValues.end(), stored);
     UsedFreqComboBox->setCurrentIndex(found == UsedFreqValues.end() ? 0 : int(found - UsedFreqValues.begin()));
   }
-  if (type == ctOmniRig) {
+  if (versionChoice) {
     OmniRigV2CheckBox->setChecked(RadioSetupFile->ReadBool(QStringLiteral("CATSetup"), QStringLiteral("Ver2"), false));
   }
 }
@@ -536,42 +583,11 @@ void TGeneralRadioSetupForm::ShowHideErrorsBox()
 
 void TGeneralRadioSetupForm::CatSetupButtonClick()
 {
-  switch (CATIndex()) {
-    case ctOmniRig:
-      ShowOmniRigSetup();
-      break;
-    case ctTCI: {
-      TTCISetupForm form(this, *RadioSetupFile, NumberRadio);
-      FBackEndDialogSaved |= form.exec() == QDialog::Accepted;
-      break;
-    }
-    case ctFlrig: {
-      TFlrigSetupForm form(this, *RadioSetupFile, NumberRadio);
-      FBackEndDialogSaved |= form.exec() == QDialog::Accepted;
-      break;
-    }
-    default: {
-      TCATSetupForm form(this, *RadioSetupFile, NumberRadio);
-      form.CATType = CATIndex() == ctHamlib ? ctHamlib : ctRovAD;
-      FBackEndDialogSaved |= form.exec() == QDialog::Accepted;
-      break;
-    }
+  if (const TBackEndSetupDialog show = BackEndSetupDialog(CATIndex())) {
+    FBackEndDialogSaved |=
+        show({this, *RadioSetupFile, NumberRadio, CATIndex(), OmniRigV2CheckBox->isChecked(), FOnClose});
   }
   FillPortTypes();
-}
-
-void TGeneralRadioSetupForm::ShowOmniRigSetup()
-{
-  const bool version2 = OmniRigV2CheckBox->isChecked();
-  bool& created = version2 ? FCloseOmniRigInterface_v2 : FCloseOmniRigInterface;
-  if (!OmniRigServerExists(version2)) {
-    if (!ConnectOmniRig(NumberRadio, version2)) {
-      return;
-    }
-    created = true;
-  }
-  DialogRig() = NumberRadio;
-  TOmniRig(NumberRadio, version2).ShowSetupDialog();
 }
 
 void TGeneralRadioSetupForm::WinKey2SetupButtonClick()
@@ -623,11 +639,11 @@ void TGeneralRadioSetupForm::WriteSettings()
   const QString section = RadioCATSection(NumberRadio);
   const int type = CATIndex();
   radio.WriteInteger(section, QStringLiteral("CATType"), type);
-  if ((RadioBackEndCapabilities(type) & rcUsedFreqSetting) != 0) {
+  if (RadioBackEndHas(type, rcUsedFreqSetting)) {
     RadioSetupFile->WriteInteger(FreqSetup, QStringLiteral("UsedFreq"),
                                  UsedFreqValues[size_t(qMax(UsedFreqComboBox->currentIndex(), 0))]);
   }
-  if (type == ctOmniRig) {
+  if (RadioBackEndHas(type, rcVersionChoice)) {
     RadioSetupFile->WriteBool(QStringLiteral("CATSetup"), QStringLiteral("Ver2"), OmniRigV2CheckBox->isChecked());
   }
   if (TimersZelqo()) {

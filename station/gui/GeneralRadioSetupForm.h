@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,6 +32,25 @@ void ShowOmniRigRigSetup(QWidget* Owner, int RigNumber);
 // The rig whose set-up OmniRig's dialog shows: the radio of the radio setup
 // dialog that asked for it last (1 before any).
 int OmniRigDialogRig();
+
+// What a back end's own setup dialog is opened with.
+struct TBackEndSetupContext {
+  QWidget* Owner;
+  // The back end's settings file; the caller saves it.
+  TQZIniFile& CATSetupFile;
+  int NumberRadio;
+  int CATType;
+  // The server version chosen (rcVersionChoice).
+  bool Version2;
+  // What the caller runs when it closes: a server the dialog connected to
+  // is released there.
+  std::vector<std::function<void()>>& OnClose;
+};
+// Opens a back end's own setup dialog, modal; true when the operator
+// confirmed it with OK.
+using TBackEndSetupDialog = bool (*)(const TBackEndSetupContext& Context);
+// The setup dialog of CATType's back end; null for a type without one.
+TBackEndSetupDialog BackEndSetupDialog(int CATType);
 
 class TGeneralRadioSetupForm : public QDialog {
   Q_OBJECT
@@ -105,13 +125,11 @@ private:
   QString PortClash() const;
   void WriteSettings();
   void SavePortSettings(bool IsPTT);
-  void ShowOmniRigSetup();
   void FreeRadioSettings();
 
   std::unique_ptr<TQZIniFile> FOwnViewSetupFile;
   bool FPTTTypeBound = false;
   bool FCWTypeBound = false;
   bool FBackEndDialogSaved = false;
-  bool FCloseOmniRigInterface = false;
-  bool FCloseOmniRigInterface_v2 = false;
+  std::vector<std::function<void()>> FOnClose;
 };

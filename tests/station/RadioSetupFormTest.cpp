@@ -33,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -53,21 +54,23 @@ QByteArray FileBytes(const QString& Name)
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
-// Answers the CAT setup dialog once it shows. Polled, because reading
-// Hamlib's models before it shows keeps the event loop running.
-void WhenCATSetupShown(std::function<void(TCATSetupForm&)> Act)
+// Answers the CAT setup dialog (or another TDialog) once it shows. Polled,
+// because reading Hamlib's models before it shows keeps the event loop
+// running.
+template <class TDialog = TCATSetupForm>
+void WhenCATSetupShown(std::type_identity_t<std::function<void(TDialog&)>> Act)
 {
   auto* poll = new QTimer;
   auto deadline = std::make_shared<QElapsedTimer>();
   deadline->start();
   poll->setInterval(10);
   QObject::connect(poll, &QTimer::timeout, [poll, deadline, Act = std::move(Act)] {
-    if (auto* dialog = dynamic_cast<TCATSetupForm*>(QApplication::activeModalWidget())) {
+    if (auto* dialog = dynamic_cast<TDialog*>(QApplication::activeModalWidget())) {
       poll->deleteLater();
       Act(*dialog);
     } else if (deadline->elapsed() > WaitMs) {
       poll->deleteLater();
-      ADD_FAILURE() << "the CAT setup dialog is not shown";
+      ADD_FAILURE() << "the setup dialog is not shown";
       CloseModalWindows();
     }
   });
@@ -476,6 +479,36 @@ TEST_F(RadioSetupFormTest, OwnEngineOffersNonEmptyRigFilesAndTheEngineDefaults)
   EXPECT_EQ(read.RTSControl, rtsHandshake);
   EXPECT_EQ(read.Timeout, defaults.Timeout);
   EXPECT_TRUE(file->ReadBool("RIGSetup", "YaesuIcomOldMode", false));
+}
+
+// Each back end opens its own dialog; the serial CAT dialog shows the boxes
+// of the back end it was opened for.
+TEST_F(RadioSetupFormTest, EachBackEndOpensItsOwnSetupDialog)
+{
+  EXPECT_EQ(BackEndSetupDialog(ctNoRadio), nullptr);
+  EXPECT_EQ(BackEndSetupDialog(ctUnopened), nullptr);
+  auto file = BackEndFile("Rig");
+  std::vector<std::function<void()>> onClose;
+  const auto opens = [&](int Type) {
+    const TBackEndSetupDialog show = BackEndSetupDialog(Type);
+    EXPECT_NE(show, nullptr) << Type;
+    return show != nullptr && show({nullptr, *file, 1, Type, false, onClose});
+  };
+  for (const int type : {ctRovAD, ctHamlib}) {
+    bool network = false;
+    WhenCATSetupShown([&network](TCATSetupForm& Dialog) {
+      network = Dialog.NetworkRadioCheckBox->isVisibleTo(&Dialog);
+      EXPECT_NE(Dialog.YaesuIcomOldModeCheckBox->isVisibleTo(&Dialog), network);
+      Dialog.reject();
+    });
+    EXPECT_FALSE(opens(type));
+    EXPECT_EQ(network, type == ctHamlib);
+  }
+  WhenCATSetupShown<TTCISetupForm>([](TTCISetupForm& Dialog) { Dialog.OKButtonClick(); });
+  EXPECT_TRUE(opens(ctTCI));
+  WhenCATSetupShown<TFlrigSetupForm>([](TFlrigSetupForm& Dialog) { Dialog.reject(); });
+  EXPECT_FALSE(opens(ctFlrig));
+  EXPECT_TRUE(onClose.empty());
 }
 
 TEST_F(RadioSetupFormTest, TCIAndFlrigDialogsWriteTheirKeys)
