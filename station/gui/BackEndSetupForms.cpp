@@ -85,15 +85,15 @@ void SelectIndex(QComboBox* Box, int Index)
 }
 
 const QStringList FlrigModes = {
-    QStringLiteral("USB-D"),   QStringLiteral("USB-D1"),  QStringLiteral("USB-D2"),   QStringLiteral("USB-D3"),
-    QStringLiteral("LSB-D"),   QStringLiteral("LSB-D1"),  QStringLiteral("LSB-D2"),   QStringLiteral("LSB-D3"),
-    QStringLiteral("DATA-USB"), QStringLiteral("D-USB"),  QStringLiteral("DATA-U"),   QStringLiteral("DATA-LSB"),
-    QStringLiteral("D-LSB"),   QStringLiteral("DATA-L"),  QStringLiteral("DATA-R"),   QStringLiteral("PKT"),
-    QStringLiteral("PKT-U"),   QStringLiteral("PKT(U)"),  QStringLiteral("PKT-L"),    QStringLiteral("PKT(L)"),
-    QStringLiteral("FSK"),     QStringLiteral("FSK-R"),   QStringLiteral("PSK"),      QStringLiteral("PSK-R"),
-    QStringLiteral("PSK-U"),   QStringLiteral("PSK-L"),   QStringLiteral("AM-D"),     QStringLiteral("FM-D"),
-    QStringLiteral("RTTY"),    QStringLiteral("RTTY-U"),  QStringLiteral("RTTY-R"),   QStringLiteral("RTTY-L"),
-    QStringLiteral("RTTY(U)"), QStringLiteral("RTTY(R)"),
+    QStringLiteral("USB-D"),    QStringLiteral("USB-D1"),  QStringLiteral("USB-D2"), QStringLiteral("USB-D3"),
+    QStringLiteral("LSB-D"),    QStringLiteral("LSB-D1"),  QStringLiteral("LSB-D2"), QStringLiteral("LSB-D3"),
+    QStringLiteral("DATA-USB"), QStringLiteral("D-USB"),   QStringLiteral("DATA-U"), QStringLiteral("DATA-LSB"),
+    QStringLiteral("D-LSB"),    QStringLiteral("DATA-L"),  QStringLiteral("DATA-R"), QStringLiteral("PKT"),
+    QStringLiteral("PKT-U"),    QStringLiteral("PKT(U)"),  QStringLiteral("PKT-L"),  QStringLiteral("PKT(L)"),
+    QStringLiteral("FSK"),      QStringLiteral("FSK-R"),   QStringLiteral("PSK"),    QStringLiteral("PSK-R"),
+    QStringLiteral("PSK-U"),    QStringLiteral("PSK-L"),   QStringLiteral("AM-D"),   QStringLiteral("FM-D"),
+    QStringLiteral("RTTY"),     QStringLiteral("RTTY-U"),  QStringLiteral("RTTY-R"), QStringLiteral("RTTY-L"),
+    QStringLiteral("RTTY(U)"),  QStringLiteral("RTTY(R)"),
 };
 
 }  // namespace
@@ -111,9 +111,9 @@ TCATSetupForm::TCATSetupForm(QWidget* Owner, TQZIniFile& inCATSetupFile, int inN
 
   SerialGroup = Named(new QGroupBox(QStringLiteral("Serial port setup"), this), "SerialGroup");
   PortComboBox = ListBox(SerialGroup, "PortComboBox", SerialPortNames());
-  BaudRateComboBox = ListBox(SerialGroup, "BaudRateComboBox",
-                             {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000",
-                              "57600", "115200"});
+  BaudRateComboBox = ListBox(
+      SerialGroup, "BaudRateComboBox",
+      {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000", "57600", "115200"});
   DataBitsComboBox = ListBox(SerialGroup, "DataBitsComboBox", {"5", "6", "7", "8"});
   ParityComboBox = ListBox(SerialGroup, "ParityComboBox", {"None", "Odd", "Even", "Mark", "Space"});
   StopBitsComboBox = ListBox(SerialGroup, "StopBitsComboBox", {"1", "1.5", "2"});
@@ -159,9 +159,9 @@ TCATSetupForm::TCATSetupForm(QWidget* Owner, TQZIniFile& inCATSetupFile, int inN
   connect(NetworkRadioCheckBox, &QCheckBox::clicked, this, &TCATSetupForm::NetworkRadioCheckBoxClick);
 
   auto* layout = new QVBoxLayout(this);
-  for (QWidget* group : {static_cast<QWidget*>(rigGroup), static_cast<QWidget*>(SerialGroup),
-                         static_cast<QWidget*>(NetworkGroup), static_cast<QWidget*>(PollGroup),
-                         static_cast<QWidget*>(AddonGroup)}) {
+  for (QWidget* group :
+       {static_cast<QWidget*>(rigGroup), static_cast<QWidget*>(SerialGroup), static_cast<QWidget*>(NetworkGroup),
+        static_cast<QWidget*>(PollGroup), static_cast<QWidget*>(AddonGroup)}) {
     layout->addWidget(group);
   }
   layout->addWidget(OkCancel(this, &TCATSetupForm::SaveButtonClick, "Save"));
@@ -193,8 +193,10 @@ void TCATSetupForm::FormShow()
   SelectIndex(DataBitsComboBox, settings.ByteSize);
   SelectIndex(ParityComboBox, settings.Parity);
   SelectIndex(StopBitsComboBox, settings.StopBits);
-  SelectText(DTRControlComboBox, CATSetupFile.ReadString(RIGSetup, QStringLiteral("DTRControl"), QStringLiteral("Disable")));
-  SelectText(RTSControlComboBox, CATSetupFile.ReadString(RIGSetup, QStringLiteral("RTSControl"), QStringLiteral("Disable")));
+  SelectText(DTRControlComboBox,
+             CATSetupFile.ReadString(RIGSetup, QStringLiteral("DTRControl"), QStringLiteral("Disable")));
+  SelectText(RTSControlComboBox,
+             CATSetupFile.ReadString(RIGSetup, QStringLiteral("RTSControl"), QStringLiteral("Disable")));
   TimeoutEdit->setValue(settings.Timeout);
   StatusCommandPollTimeEdit->setValue(settings.StatusCommandPollInterval);
   SetCommandPollTimeEdit->setValue(settings.SetCommandPollInterval);
@@ -252,7 +254,8 @@ void TCATSetupForm::SaveButtonClick()
     CATSetupFile.WriteString(RIGSetup, QStringLiteral("DTRControl"), DTRControlComboBox->currentText());
     CATSetupFile.WriteString(RIGSetup, QStringLiteral("RTSControl"), RTSControlComboBox->currentText());
     CATSetupFile.WriteInteger(RIGSetup, QStringLiteral("Timeout"), TimeoutEdit->value());
-    CATSetupFile.WriteInteger(RIGSetup, QStringLiteral("StatusCommandPollInterval"), StatusCommandPollTimeEdit->value());
+    CATSetupFile.WriteInteger(RIGSetup, QStringLiteral("StatusCommandPollInterval"),
+                              StatusCommandPollTimeEdit->value());
     CATSetupFile.WriteInteger(RIGSetup, QStringLiteral("SetCommandPollInterval"), SetCommandPollTimeEdit->value());
   }
   if (!NetworkGroup->isHidden()) {
@@ -303,8 +306,8 @@ quint32 ShapeColour(const QFrame* Shape)
 void PaintShape(QFrame* Shape, quint32 Colour)
 {
   Shape->setProperty("Colour", Colour);
-  Shape->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;")
-                           .arg(ColorToQColor(TColor(Colour)).name()));
+  Shape->setStyleSheet(
+      QStringLiteral("background-color: %1; border: 1px solid black;").arg(ColorToQColor(TColor(Colour)).name()));
 }
 
 // A colour shape opens the colour dialog when clicked.
@@ -451,7 +454,8 @@ void TFlrigSetupForm::FormShow()
   FlrigPathEdit->setText(CATSetupFile.ReadString(section, QStringLiteral("Path"), QStringLiteral("flrig")));
   FlrigPortEdit->setValue(CATSetupFile.ReadInteger(section, QStringLiteral("Port"), 12345));
   // A stored name that is not in the list selects nothing.
-  DigModeEdit->setCurrentIndex(DigModeEdit->findText(CATSetupFile.ReadString(section, QStringLiteral("DigMode"), QStringLiteral("FSK"))));
+  DigModeEdit->setCurrentIndex(
+      DigModeEdit->findText(CATSetupFile.ReadString(section, QStringLiteral("DigMode"), QStringLiteral("FSK"))));
   DigModeREdit->setCurrentIndex(
       DigModeREdit->findText(CATSetupFile.ReadString(section, QStringLiteral("DigModeR"), QStringLiteral("FSK-R"))));
   RunFlrigCheckBox->setChecked(CATSetupFile.ReadBool(section, QStringLiteral("RunFlrig"), true));

@@ -368,10 +368,10 @@ void TGeneralRadioSetupForm::LinkToViewsCheckBoxClick()
   CATRadioGroupChange();
   FreqStepEdit->setValue(TimersZelqo() ? TimersZelqo()->TrxControlTag : 1000);
   const std::array<std::pair<QLineEdit*, const char*>, 5> names = {{{RovADNameEdit, "RovAD"},
-                                                                     {OmniRigNameEdit, "OmniRig"},
-                                                                     {TCINameEdit, "TCI"},
-                                                                     {HamlibNameEdit, "Hamlib"},
-                                                                     {FlrigNameEdit, "Flrig"}}};
+                                                                    {OmniRigNameEdit, "OmniRig"},
+                                                                    {TCINameEdit, "TCI"},
+                                                                    {HamlibNameEdit, "Hamlib"},
+                                                                    {FlrigNameEdit, "Flrig"}}};
   for (const auto& [edit, name] : names) {
     const QString kind = QLatin1String(name);
     edit->setText(radio.ReadString(section, kind + QStringLiteral("Name"), kind + QString::number(NumberRadio)));
@@ -385,7 +385,8 @@ void TGeneralRadioSetupForm::LinkToViewsCheckBoxClick()
     const QSignalBlocker blocker(MMVariPortBox);
     MMVariPortBox->clear();
     MMVariPortBox->addItems(MMVariSpecialPorts + SerialPortNames());
-    SelectKeepingText(MMVariPortBox, radio.ReadString(MMVariSetup, QStringLiteral("MMVariPort"), MMVariSpecialPorts[0]));
+    SelectKeepingText(MMVariPortBox,
+                      radio.ReadString(MMVariSetup, QStringLiteral("MMVariPort"), MMVariSpecialPorts[0]));
   }
   MMVariPortBoxChange();
   OnePortCWPTTCheckBoxClick();
@@ -395,7 +396,8 @@ void TGeneralRadioSetupForm::MMVariPortBoxChange()
 {
   const bool serial = MMVariPortBox->currentIndex() >= MMVariSpecialPorts.size();
   MMVariPTTLineBox->setEnabled(serial);
-  const int line = CurViewSetupFile ? CurViewSetupFile->ReadInteger(MMVariSetup, QStringLiteral("MMVariPTTLine"), 0) : 0;
+  const int line =
+      CurViewSetupFile ? CurViewSetupFile->ReadInteger(MMVariSetup, QStringLiteral("MMVariPTTLine"), 0) : 0;
   MMVariPTTLineBox->setCurrentIndex(serial && line >= 0 && line < MMVariPTTLineBox->count() ? line : -1);
 }
 
