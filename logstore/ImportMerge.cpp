@@ -283,8 +283,10 @@ bool ReadHourMinute(const QByteArray& Text, int& Hour, int& Minute)
   }
   bool hourOk = false;
   bool minuteOk = false;
-  Hour = Text.left(2).toInt(&hourOk);
-  Minute = Text.mid(2, 2).toInt(&minuteOk);
+  // Read in place: two slices of every record's times, no copies.
+  const QByteArrayView text(Text);
+  Hour = text.first(2).toInt(&hourOk);
+  Minute = text.sliced(2, 2).toInt(&minuteOk);
   return hourOk && minuteOk;
 }
 
@@ -1126,7 +1128,12 @@ void TImportMerge::SetCountryParameters(TRecordState& State)
     // (0, no entity, or tables without numbers) is kept as read.
     if (code <= 0 || data.ADIFCode != code) {
       const QByteArray& number = Slot(*FRecord, f.Country);
-      FRecord->Extra += "<DXCC:" + QByteArray::number(number.size()) + ">" + number;
+      // Appended piece by piece into room made once: no temporary arrays.
+      QByteArray& extra = FRecord->Extra;
+      char length[24];
+      const char* lengthEnd = std::to_chars(length, length + sizeof length, number.size()).ptr;
+      extra.reserve(extra.size() + 7 + (lengthEnd - length) + number.size());
+      extra.append("<DXCC:").append(QByteArrayView(length, lengthEnd)).append('>').append(number);
     }
   } else {
     GetCountryDataForCall(call, State.Date, data);
