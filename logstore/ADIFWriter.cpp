@@ -301,7 +301,10 @@ private:
 // The current row of a query that selects the log's fields in field order.
 // Texts leave the database as the UTF-8 it stores, which is the 8-bit code
 // page, so they are written straight from SQLite's bytes without a detour
-// through QString or a copy.
+// through QString or a copy. Each column is read from SQLite once, with its
+// class and value together: an export reads millions of them. A value of
+// another class than its field's (a text where a number belongs) takes
+// SQLite's own conversion.
 class TQueryRow {
 public:
   explicit TQueryRow(const TSqlStatement& Row) : FRow(Row) {}
@@ -311,31 +314,60 @@ public:
   bool IsEmpty(int Index) const
   {
     const TFieldType type = FieldTags[size_t(Index)].DataType;
-    return type != ftString && type != ftMemo && FRow.IsNull(Index);
+    return type != ftString && type != ftMemo && Value(Index).IsNull();
   }
-  QString Text(int Index) const { return Index < 0 || FRow.IsNull(Index) ? QString() : FRow.ColumnText(Index); }
-  bool Bool(int Index) const { return Index >= 0 && FRow.ColumnInt64(Index) != 0; }
-  double Double(int Index) const { return FRow.ColumnDouble(Index); }
-  qint64 Integer(int Index) const { return FRow.ColumnInt64(Index); }
+  QString Text(int Index) const
+  {
+    if (Index < 0) {
+      return QString();
+    }
+    const TSqlColumnValue& value = Value(Index);
+    if (value.IsNull()) {
+      return QString();
+    }
+    return value.Type == sctText ? QString::fromUtf8(value.Data, value.Size) : FRow.ColumnText(Index);
+  }
+  bool Bool(int Index) const { return Index >= 0 && Integer(Index) != 0; }
+  double Double(int Index) const
+  {
+    const TSqlColumnValue& value = Value(Index);
+    return IsNumberOrNull(value) ? value.Float : FRow.ColumnDouble(Index);
+  }
+  qint64 Integer(int Index) const
+  {
+    const TSqlColumnValue& value = Value(Index);
+    return IsNumberOrNull(value) ? value.Integer : FRow.ColumnInt64(Index);
+  }
   // Valid until the next row; Scratch holds the text of a number. Some
   // texts serve two entries (the call, the bands): each is read once.
   QByteArrayView Text8(int Index, QByteArray& Scratch) const
   {
     if (FieldTags[size_t(Index)].DataType == ftInteger) {
       Scratch.resize(0);
-      AppendNumber(Scratch, FRow.ColumnInt64(Index));
+      AppendNumber(Scratch, Integer(Index));
       return Scratch;
     }
-    if (!FRead[size_t(Index)]) {
-      FBytes[size_t(Index)] = FRow.ColumnBytes(Index);
-      FRead[size_t(Index)] = true;
+    const TSqlColumnValue& value = Value(Index);
+    if (value.Type == sctText || value.IsNull()) {
+      return value.Bytes();
     }
-    return FBytes[size_t(Index)];
+    return FRow.ColumnBytes(Index);
   }
 
 private:
+  static bool IsNumberOrNull(const TSqlColumnValue& Value) { return Value.Type != sctText && Value.Type != sctBlob; }
+  const TSqlColumnValue& Value(int Index) const
+  {
+    if (!FRead[size_t(Index)]) {
+      FValues[size_t(Index)] = FRow.ColumnRead(Index);
+      FRead[size_t(Index)] = true;
+    }
+    return FValues[size_t(Index)];
+  }
+
   const TSqlStatement& FRow;
-  mutable std::array<QByteArrayView, FieldTagCount> FBytes;
+  // Left unset until read: FRead tells which are.
+  mutable std::array<TSqlColumnValue, FieldTagCount> FValues;
   mutable std::bitset<FieldTagCount> FRead;
 };
 

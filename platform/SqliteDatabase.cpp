@@ -255,6 +255,41 @@ QVariant TSqlStatement::ColumnValue(int Column) const
   }
 }
 
+static_assert(sctInteger == SQLITE_INTEGER && sctFloat == SQLITE_FLOAT && sctText == SQLITE_TEXT &&
+              sctBlob == SQLITE_BLOB && sctNull == SQLITE_NULL);
+
+TSqlColumnValue TSqlStatement::ColumnRead(int Column) const
+{
+  // sqlite3_column_value takes the column once; the value calls after it
+  // give what the column calls give, without looking the column up again.
+  // The value is only read here, on the statement's own thread.
+  sqlite3_value* value = sqlite3_column_value(FStatement, Column);
+  TSqlColumnValue result{TSqlColumnType(sqlite3_value_type(value)), nullptr, 0, 0, 0};
+  switch (result.Type) {
+    case sctInteger:
+      // What sqlite3_value_double gives an integer, without the call.
+      result.Integer = sqlite3_value_int64(value);
+      result.Float = double(result.Integer);
+      break;
+    case sctFloat:
+      result.Integer = sqlite3_value_int64(value);
+      result.Float = sqlite3_value_double(value);
+      break;
+    case sctText:
+      // The text before its count: the count is then that of the UTF-8.
+      result.Data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      result.Size = sqlite3_value_bytes(value);
+      break;
+    case sctBlob:
+      result.Data = static_cast<const char*>(sqlite3_value_blob(value));
+      result.Size = sqlite3_value_bytes(value);
+      break;
+    default:
+      result.Type = sctNull;
+  }
+  return result;
+}
+
 // --- Connection ----------------------------------------------------------------
 
 TSqlConnection::~TSqlConnection()

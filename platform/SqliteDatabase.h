@@ -38,6 +38,28 @@ bool IsValidSqlName(const QString& Name);
 
 class TSqlConnection;
 
+// A column's storage class; the numbers are SQLite's own.
+enum TSqlColumnType { sctInteger = 1, sctFloat = 2, sctText = 3, sctBlob = 4, sctNull = 5 };
+
+// One column's value of the current row, read by one call. Text (as UTF-8)
+// and bytes are SQLite's own, valid until the next Step or Reset or another
+// read of the column in another type; Data is null for the other classes
+// and an empty blob, and non-null for a text, even an empty one. Integer
+// and Float give an integer or floating-point value as ColumnInt64 and
+// ColumnDouble do, 0 for null; for text and bytes they are 0 and not
+// converted. No default values: a row's cache of these costs nothing until
+// read.
+struct TSqlColumnValue {
+  TSqlColumnType Type;
+  const char* Data;
+  qsizetype Size;
+  qint64 Integer;
+  double Float;
+
+  bool IsNull() const { return Type == sctNull; }
+  QByteArrayView Bytes() const { return QByteArrayView(Data, Size); }
+};
+
 // One prepared statement. Parameters count from 1 or go by name (":Call").
 // Move-only; finalised when destroyed.
 class TSqlStatement {
@@ -94,6 +116,9 @@ public:
   QByteArrayView ColumnBytes(int Column) const;
   // The value as stored: null, qint64, double, QString or QByteArray.
   QVariant ColumnValue(int Column) const;
+  // The value as stored, without a copy and in one call: for a walk over
+  // many rows and columns, where ColumnBytes after IsNull costs three.
+  TSqlColumnValue ColumnRead(int Column) const;
 
   bool IsValid() const { return FStatement != nullptr; }
 

@@ -473,4 +473,24 @@ TEST_F(AdifWriterQueryTest, QueryRowWritesTheSameRecordAsItsValues)
   EXPECT_THAT(last.toStdString(), Not(HasSubstr("<DXCC:")));
 }
 
+// A value of another class than its column's (as a foreign tool may write
+// into the log file) is written as SQLite converts it.
+TEST_F(AdifWriterQueryTest, ValuesOfAnotherClassAreWrittenAsSQLiteConvertsThem)
+{
+  ReadProgramVersion();
+  ASSERT_TRUE(OpenLog1());
+  FModule->InsertValues = RoundTripQSO(0);
+  FModule->InsertValues[0] = QVariant();
+  FModule->ExecuteInsertLogCommand();
+  FModule->LogConnection.Execute("UPDATE Log1 SET WAZ = '7a', Distance = 'far', Name = X'4A6F65'");
+  TSqlStatement query = FModule->LogConnection.Prepare(FModule->SelectString);
+  ASSERT_TRUE(query.Step());
+  TADIFWriter writer(FixtureSettings());
+  QByteArray record;
+  ASSERT_TRUE(writer.AppendADIFRecord(query, adifExportFile, record));
+  EXPECT_THAT(record.toStdString(), HasSubstr("<CQZ:1>7 "));
+  EXPECT_THAT(record.toStdString(), HasSubstr("<DISTANCE:1>0 "));
+  EXPECT_THAT(record.toStdString(), HasSubstr("<NAME:3>Joe "));
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 
 class SqliteDatabaseTest : public testing::Test {
@@ -88,6 +90,50 @@ TEST_F(SqliteDatabaseTest, BoundValuesRoundTripByIndexAndName)
 
   EXPECT_THROW(insert.ParamIndex(":Missing"), TSqlError);
   EXPECT_THROW(db.Prepare("SELECT * FROM NoSuchTable"), TSqlError);
+}
+
+// One read gives a column's class with its bytes or its number; numbers
+// convert as ColumnInt64 and ColumnDouble do (a float truncated or clamped).
+TEST_F(SqliteDatabaseTest, ColumnReadGivesClassAndValueAsTheColumnCallsDo)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("r.qzd2"), somCreate));
+  TSqlStatement select = db.Prepare("SELECT 1099511627776, -14.9, 1e30, 'Ёлка', '', X'000102', X'', NULL, '7a'");
+  ASSERT_TRUE(select.Step());
+  for (int column : {0, 1, 2}) {
+    const TSqlColumnValue value = select.ColumnRead(column);
+    EXPECT_EQ(value.Type, column == 0 ? sctInteger : sctFloat) << column;
+    EXPECT_EQ(value.Integer, select.ColumnInt64(column)) << column;
+    EXPECT_EQ(value.Float, select.ColumnDouble(column)) << column;
+    EXPECT_EQ(value.Data, nullptr) << column;
+  }
+  EXPECT_EQ(select.ColumnRead(1).Integer, -14);
+  EXPECT_EQ(select.ColumnRead(2).Integer, std::numeric_limits<qint64>::max());
+
+  const TSqlColumnValue text = select.ColumnRead(3);
+  EXPECT_EQ(text.Type, sctText);
+  EXPECT_EQ(text.Bytes(), QStringLiteral("Ёлка").toUtf8());
+  EXPECT_EQ(text.Integer, 0);
+  const TSqlColumnValue empty = select.ColumnRead(4);
+  EXPECT_EQ(empty.Type, sctText);
+  EXPECT_NE(empty.Data, nullptr);  // '' is a text, not NULL
+  EXPECT_EQ(empty.Size, 0);
+  // Text is not converted: the caller asks the column call for its number.
+  EXPECT_EQ(select.ColumnRead(8).Integer, 0);
+  EXPECT_EQ(select.ColumnInt64(8), 7);
+
+  const TSqlColumnValue blob = select.ColumnRead(5);
+  EXPECT_EQ(blob.Type, sctBlob);
+  EXPECT_EQ(blob.Bytes(), QByteArrayView("\0\1\2", 3));
+  EXPECT_EQ(select.ColumnRead(6).Type, sctBlob);
+  EXPECT_EQ(select.ColumnRead(6).Size, 0);
+
+  const TSqlColumnValue null = select.ColumnRead(7);
+  EXPECT_TRUE(null.IsNull());
+  EXPECT_EQ(null.Data, nullptr);
+  EXPECT_EQ(null.Integer, 0);
+  EXPECT_EQ(null.Float, 0);
+  EXPECT_FALSE(select.Step());
 }
 
 TEST_F(SqliteDatabaseTest, ErrorsCarryTheEngineCodeAndTheStatementRunsAgain)
