@@ -567,10 +567,7 @@ void TQSOSave::LogDataSetAfterPost(const TLogRecord& Values)
 void TQSOSave::AfterInsert(const TLogRecord& Values)
 {
   const qint64 key = Values[0].toLongLong();
-  const auto adifText = [&] {
-    return FHooks.GetQSOAsADIFByKeyField ? FHooks.GetQSOAsADIFByKeyField(key)
-                                         : GetQSOAsADIFByKeyField(FModule, key, adifExportInternal);
-  };
+  const auto adifText = [&] { return GetQSOAsADIFByKeyField(FModule, key, adifExportInternal); };
   if (FHooks.SendLogNetworkMessage) {
     FHooks.SendLogNetworkMessage(3, adifText());
   }

@@ -69,8 +69,6 @@ struct TQSOSaveHooks {
   // The log network: type 2 (refresh request, no text) or 3 (new QSO).
   std::function<void(int MessageType, const QByteArray& Text)> SendLogNetworkMessage;
   std::function<void(qint64 KeyField, quint64 ExportType)> StartSendToThread;
-  // The ADIF record of a logged QSO as the system's own datagrams carry it.
-  std::function<QByteArray(qint64 KeyField)> GetQSOAsADIFByKeyField;
   // The log grid's QSO count.
   std::function<void()> TotalQSOWrite;
   std::function<void(int Code)> NotifyPlugins;
@@ -246,8 +244,7 @@ void UpdateLogRow(TLogDataModule& Module, qint64 KeyField, const TLogRecord& Val
 void UpdateLogRow(TSqlConnection& Connection, const QString& LogName, qint64 KeyField, const TLogRecord& Values,
                   const QList<int>& Fields);
 // The ADIF record of the QSO with that KeyField in the active log, as the
-// ADIF writer makes it for ExportType; empty when there is none. The default
-// of TQSOSaveHooks::GetQSOAsADIFByKeyField (with the system's own type).
+// ADIF writer makes it for ExportType; empty when there is none.
 QByteArray GetQSOAsADIFByKeyField(TLogDataModule& Module, qint64 KeyField, quint64 ExportType);
 // Frequency in MHz as whole units of 10 Hz, halves to even.
 qint64 FreqTo10Hz(double FreqMHz);

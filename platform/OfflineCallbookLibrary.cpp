@@ -1,19 +1,24 @@
 #include "platform/OfflineCallbookLibrary.h"
 
+// Neither library exists on this system: loading fails, as it does for a
+// missing library.
 TOfflineCallbookLoaders& OfflineCallbookLoaders()
 {
-  static TOfflineCallbookLoaders loaders;
+  static TOfflineCallbookLoaders loaders = [] {
+    TOfflineCallbookLoaders system;
+    system.LoadQRZCall = [] { return std::unique_ptr<TQRZCallLibrary>(); };
+    system.LoadRAC = [] { return std::unique_ptr<TRACCallLibrary>(); };
+    return system;
+  }();
   return loaders;
 }
 
 std::unique_ptr<TQRZCallLibrary> LoadQRZCallLibrary()
 {
-  const TOfflineCallbookLoaders& loaders = OfflineCallbookLoaders();
-  return loaders.LoadQRZCall ? loaders.LoadQRZCall() : nullptr;
+  return OfflineCallbookLoaders().LoadQRZCall();
 }
 
 std::unique_ptr<TRACCallLibrary> LoadRACCallLibrary()
 {
-  const TOfflineCallbookLoaders& loaders = OfflineCallbookLoaders();
-  return loaders.LoadRAC ? loaders.LoadRAC() : nullptr;
+  return OfflineCallbookLoaders().LoadRAC();
 }

@@ -44,7 +44,7 @@ struct TOfflineCallbookLoaders {
   std::function<std::unique_ptr<TRACCallLibrary>()> LoadRAC;
 };
 
-// The installed loaders; unset ones fail.
+// The installed loaders; the system's own fail.
 TOfflineCallbookLoaders& OfflineCallbookLoaders();
 std::unique_ptr<TQRZCallLibrary> LoadQRZCallLibrary();
 std::unique_ptr<TRACCallLibrary> LoadRACCallLibrary();

@@ -22,6 +22,20 @@ void ReleaseOmniRig(int TrxNumber, bool Version2);
 // True while the server of that version exists.
 bool OmniRigServerExists(bool Version2);
 
+// Radio TrxNumber's use of a server that was connected for it (by
+// ConnectOmniRig), released when the hold ends.
+class TOmniRigHold {
+public:
+  TOmniRigHold(int TrxNumber, bool Version2) : FTrxNumber(TrxNumber), FVersion2(Version2) {}
+  ~TOmniRigHold() { ReleaseOmniRig(FTrxNumber, FVersion2); }
+  TOmniRigHold(const TOmniRigHold&) = delete;
+  TOmniRigHold& operator=(const TOmniRigHold&) = delete;
+
+private:
+  int FTrxNumber;
+  bool FVersion2;
+};
+
 class TOmniRig {
 public:
   TOmniRig(int TrxNumber, bool Version2);

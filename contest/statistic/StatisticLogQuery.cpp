@@ -35,6 +35,9 @@ QStringList CheckedReceivedColumns(const QStringList& Columns)
   return Columns;
 }
 
+// Whether a country key (main prefix, or P150C code when StatisticP150C() is
+// on) names an entity of the loaded country tables; rows with an unknown key
+// are not counted.
 bool IsKnownCountryKey(const QString& Key)
 {
   if (!StatisticP150C()) {
@@ -130,10 +133,9 @@ int AddCountryRows(TStatistic& Statistic, TSqlConnection& Connection, const QStr
   const QString columns = QStringLiteral("Country, P150C, BandADIF, Mode, ") + qslColumns.join(QStringLiteral(", "));
   TLogRows rows(Statistic, Connection, columns, LogName, Options.RowsPerRead);
   const bool byP150C = StatisticP150C();
-  const auto isKnown = Options.IsKnownCountry ? Options.IsKnownCountry : IsKnownCountryKey;
   return ReadRows(rows, Options, [&](TSqlStatement& Row, int First) {
     const QString key = Row.ColumnText(First + (byP150C ? 1 : 0));
-    if (key.isEmpty() || !isKnown(key)) {
+    if (key.isEmpty() || !IsKnownCountryKey(key)) {
       return;
     }
     bool confirmed = false;

@@ -23,10 +23,6 @@ QStringList ReceivedQSLColumns(const TQZIniFile& MainSettings);
 struct TStatisticLogOptions {
   // Confirmation columns of the country statistic; empty means all sixteen.
   QStringList ReceivedQSLColumns;
-  // Whether a country key (main prefix, or P150C code when StatisticP150C()
-  // is on) names a known entity; rows with an unknown key are skipped. Null:
-  // the loaded country tables decide.
-  std::function<bool(const QString& Key)> IsKnownCountry;
   // Called once per row read; false ends this log's rows (the break button).
   std::function<bool()> Step;
   // 0: the distinct rows in one read. Else runs of this many rows in

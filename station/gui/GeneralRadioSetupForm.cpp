@@ -112,7 +112,7 @@ bool ShowOmniRigServerSetup(const TBackEndSetupContext& Context)
     if (!ConnectOmniRig(numberRadio, version2)) {
       return false;
     }
-    Context.OnClose.push_back([numberRadio, version2] { ReleaseOmniRig(numberRadio, version2); });
+    Context.HeldServers.push_back(std::make_unique<TOmniRigHold>(numberRadio, version2));
   }
   DialogRig() = numberRadio;
   TOmniRig(numberRadio, version2).ShowSetupDialog();
@@ -183,9 +183,7 @@ TGeneralRadioSetupForm::TGeneralRadioSetupForm(QWidget* Owner, int inNumberRadio
 
 TGeneralRadioSetupForm::~TGeneralRadioSetupForm()
 {
-  for (const std::function<void()>& close : FOnClose) {
-    close();
-  }
+  FHeldServers.clear();  // servers started for a back-end dialog end first
   // A back-end dialog confirmed with OK keeps what it set.
   if (FBackEndDialogSaved && RadioSetupFile) {
     RadioSetupFile->SaveIfChanged();
@@ -587,7 +585,7 @@ void TGeneralRadioSetupForm::CatSetupButtonClick()
 {
   if (const TBackEndSetupDialog show = BackEndSetupDialog(CATIndex())) {
     FBackEndDialogSaved |=
-        show({this, *RadioSetupFile, NumberRadio, CATIndex(), OmniRigV2CheckBox->isChecked(), FOnClose});
+        show({this, *RadioSetupFile, NumberRadio, CATIndex(), OmniRigV2CheckBox->isChecked(), FHeldServers});
   }
   FillPortTypes();
 }

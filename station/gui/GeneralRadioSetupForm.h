@@ -20,6 +20,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TOmniRigHold;
 class TQZIniFile;
 
 // Opens the WinKeyer setup of a radio, modal; unset, "WinKey2 setup" stays
@@ -42,9 +43,8 @@ struct TBackEndSetupContext {
   int CATType;
   // The server version chosen (rcVersionChoice).
   bool Version2;
-  // What the caller runs when it closes: a server the dialog connected to
-  // is released there.
-  std::vector<std::function<void()>>& OnClose;
+  // Servers the dialog connected to, released when the caller closes.
+  std::vector<std::unique_ptr<TOmniRigHold>>& HeldServers;
 };
 // Opens a back end's own setup dialog, modal; true when the operator
 // confirmed it with OK.
@@ -131,5 +131,5 @@ private:
   bool FPTTTypeBound = false;
   bool FCWTypeBound = false;
   bool FBackEndDialogSaved = false;
-  std::vector<std::function<void()>> FOnClose;
+  std::vector<std::unique_ptr<TOmniRigHold>> FHeldServers;
 };

@@ -170,7 +170,7 @@ TEST_F(StatisticLogQueryTest, DupeStatisticKeysCallsAndNeverConfirms)
 {
   TStatistic statistic(DupeQSOStatisticID, DupeQSOStatisticName);
   int steps = 0;
-  const int rows = AddLogToStatistic(statistic, FLog, Log, {{}, {}, [&] { return ++steps > 0; }});
+  const int rows = AddLogToStatistic(statistic, FLog, Log, {{}, [&] { return ++steps > 0; }});
   EXPECT_EQ(rows, steps);
   // Distinct rows: the twice-logged QSO is read once; the row without a band
   // is read but not counted; statistics rows are not read at all.
@@ -187,7 +187,7 @@ TEST_F(StatisticLogQueryTest, DupeStatisticKeysCallsAndNeverConfirms)
 TEST_F(StatisticLogQueryTest, BreakEndsTheRowsAndStatisticsAddUp)
 {
   TStatistic statistic(DupeQSOStatisticID, DupeQSOStatisticName);
-  EXPECT_EQ(AddLogToStatistic(statistic, FLog, Log, {{}, {}, [] { return false; }}), 1);
+  EXPECT_EQ(AddLogToStatistic(statistic, FLog, Log, {{}, [] { return false; }}), 1);
   EXPECT_EQ(statistic.KeyCount(), 1);
   // A second log adds to what the first one gave.
   CreateLogTable(FLog, QStringLiteral("Log2"));
@@ -200,19 +200,15 @@ TEST_F(StatisticLogQueryTest, BreakEndsTheRowsAndStatisticsAddUp)
 TEST_F(StatisticLogQueryTest, P150CKeysTheCountryStatistic)
 {
   SetStatisticP150C(true);
+  // A code the country tables do not know is not counted, whatever the
+  // row's country.
+  Insert({{"DL3ZZ", Feb10, "10M", "CW", "DL", "ZZ9", true, false}});
   TStatistic statistic(CountryStatisticID, CountryStatisticName);
-  QStringList asked;
-  AddLogToStatistic(statistic, FLog, Log,
-                    {{},
-                     [&](const QString& Key) {
-                       asked << Key;
-                       return Key != QLatin1String("JA");
-                     },
-                     {}});
-  // The unknown entity has no code and is never asked about.
-  EXPECT_FALSE(asked.contains(QString()));
-  EXPECT_EQ(statistic.KeyCount(), 1);
+  AddLogToStatistic(statistic, FLog, Log);
+  EXPECT_EQ(statistic.KeyCount(), 2);
   EXPECT_EQ(statistic.AreaStatistic(QStringLiteral("DL")), asCfm);
+  EXPECT_EQ(statistic.AreaStatistic(QStringLiteral("JA")), asWkd);
+  EXPECT_EQ(statistic.AreaStatistic(QStringLiteral("ZZ9")), asNew);
 }
 
 }  // namespace

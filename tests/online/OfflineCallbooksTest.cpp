@@ -86,7 +86,7 @@ protected:
   void TearDown() override
   {
     FreeOfflineCallbooks();
-    OfflineCallbookLoaders() = {};
+    OfflineCallbookLoaders() = FSystemLoaders;
     SetMainIniFile(nullptr);
   }
   void UseFakes()
@@ -124,6 +124,7 @@ protected:
 
   QTemporaryDir FDir;
   std::unique_ptr<TQZIniFile> FIni;
+  const TOfflineCallbookLoaders FSystemLoaders = OfflineCallbookLoaders();
   TFakeCallbooks FFake;
 };
 

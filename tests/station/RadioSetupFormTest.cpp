@@ -9,6 +9,7 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/TimersUnit.h"
+#include "station/OmniRig.h"
 #include "station/RadioSetup.h"
 #include "station/Rig.h"
 #include "station/gui/BackEndSetupForms.h"
@@ -488,11 +489,11 @@ TEST_F(RadioSetupFormTest, EachBackEndOpensItsOwnSetupDialog)
   EXPECT_EQ(BackEndSetupDialog(ctNoRadio), nullptr);
   EXPECT_EQ(BackEndSetupDialog(ctUnopened), nullptr);
   auto file = BackEndFile("Rig");
-  std::vector<std::function<void()>> onClose;
+  std::vector<std::unique_ptr<TOmniRigHold>> heldServers;
   const auto opens = [&](int Type) {
     const TBackEndSetupDialog show = BackEndSetupDialog(Type);
     EXPECT_NE(show, nullptr) << Type;
-    return show != nullptr && show({nullptr, *file, 1, Type, false, onClose});
+    return show != nullptr && show({nullptr, *file, 1, Type, false, heldServers});
   };
   for (const int type : {ctRovAD, ctHamlib}) {
     bool network = false;
@@ -508,7 +509,7 @@ TEST_F(RadioSetupFormTest, EachBackEndOpensItsOwnSetupDialog)
   EXPECT_TRUE(opens(ctTCI));
   WhenCATSetupShown<TFlrigSetupForm>([](TFlrigSetupForm& Dialog) { Dialog.reject(); });
   EXPECT_FALSE(opens(ctFlrig));
-  EXPECT_TRUE(onClose.empty());
+  EXPECT_TRUE(heldServers.empty());
 }
 
 TEST_F(RadioSetupFormTest, TCIAndFlrigDialogsWriteTheirKeys)
