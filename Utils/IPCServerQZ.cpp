@@ -1,9 +1,10 @@
 #include "Utils/IPCServerQZ.h"
 
-#include "Utils/CommandLine.h"
 #include "Utils/MessageBox.h"
 #include "Utils/MessagesHook.h"
 #include "platform/CodePage.h"
+
+#include <QPointer>
 
 #include <atomic>
 #include <cstring>
@@ -11,48 +12,24 @@
 namespace {
 
 enum : qint64 { ipcText = 0, ipcAnnounce = 1, ipcCloseOwner = 2 };
+// The second parameter of a text message: 0 for the answer to the
+// announcement, this for a sender's notice that texts wait.
+constexpr qint64 TextsWaitNotice = 1;
 
-constexpr qint64 WriterMutexWaitMs = 1000;
-constexpr qint64 ReaderMutexWaitMs = 10000;
 // Fallback wake-ups only: the peer and WriteString wake the sender at once.
-constexpr int FullBufferWaitMs = 100;
+constexpr int FullRingWaitMs = 100;
 constexpr qint64 IdleWaitMs = 1000;
 
-// The first word of a buffer: its first byte says whether a text waits, and
-// the sender sleeps on the word until the reader empties the buffer.
-uint32_t FirstWord(const char* Buffer)
+// The 8-bit form of a text as the channel carries it: cut at a character
+// boundary to fit a slot, and ended at its first zero byte.
+QByteArray ChannelText(const QString& S)
 {
-  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(const_cast<char*>(Buffer)))
-      .load(std::memory_order_acquire);
-}
-
-// An empty text leaves the first byte 0, so the byte after it carries this
-// marker until the reader has taken it; otherwise the next text would
-// overtake the empty one. 0xFF never occurs in UTF-8 text.
-constexpr char EmptyTextMarker = static_cast<char>(0xFF);
-
-// Whether the first word of a buffer says a text (maybe empty) waits.
-bool HoldsText(uint32_t FirstWordValue)
-{
-  char bytes[sizeof(FirstWordValue)];
-  std::memcpy(bytes, &FirstWordValue, sizeof(bytes));
-  return bytes[0] != 0 || bytes[1] == EmptyTextMarker;
-}
-
-void EmptyBuffer(char* Buffer)
-{
-  std::atomic_ref<char>(Buffer[1]).store(0, std::memory_order_relaxed);
-  std::atomic_ref<char>(Buffer[0]).store(0, std::memory_order_release);
-}
-
-void StoreText(char* Buffer, const QByteArray& Text)
-{
-  std::memcpy(Buffer + 1, Text.constData() + 1, std::max<qsizetype>(Text.size() - 1, 0));
-  Buffer[Text.size()] = 0;
-  if (Text.isEmpty()) {
-    std::atomic_ref<char>(Buffer[1]).store(EmptyTextMarker, std::memory_order_relaxed);
+  QByteArray text = EncodeText8Cut(S, TIPCCustomQZ::MaxTextBytes);
+  const qsizetype zero = text.indexOf('\0');
+  if (zero >= 0) {
+    text.truncate(zero);
   }
-  std::atomic_ref<char>(Buffer[0]).store(Text.isEmpty() ? 0 : Text.at(0), std::memory_order_release);
+  return text;
 }
 
 }  // namespace
@@ -99,19 +76,24 @@ TIPCCustomQZ::~TIPCCustomQZ()
 
 void TIPCCustomQZ::OpenChannel(const TChannelObjects& Names)
 {
-  FReadFileMutex = CreateGlobalMutex(Names.ReadMutex, false);
-  FWriteFileMutex = CreateGlobalMutex(Names.WriteMutex, false);
   FReadMessage = MessageBus::RegisterWindowMessage(Names.ReadMessage);
   FWriteMessage = MessageBus::RegisterWindowMessage(Names.WriteMessage);
-  OpenIPCMapFile(FMapFileRead, FFileRead, Names.ReadBuffer);
-  OpenIPCMapFile(FMapFileWrite, FFileWrite, Names.WriteBuffer);
+  if (OpenIPCMapFile(FMapFileRead, FFileRead, Names.ReadBuffer, TChannelRing::BlockSize)) {
+    FIncoming = TChannelRing(FMapFileRead.get());
+    // A notice the last reader of this ring never answered is owed to nobody.
+    FIncoming.ClearNotice();
+  }
+  if (OpenIPCMapFile(FMapFileWrite, FFileWrite, Names.WriteBuffer, TChannelRing::BlockSize)) {
+    FOutgoing = TChannelRing(FMapFileWrite.get());
+  }
 }
 
-bool TIPCCustomQZ::OpenIPCMapFile(std::unique_ptr<TSharedMemory>& Mapping, char*& View, const QString& Name)
+bool TIPCCustomQZ::OpenIPCMapFile(std::unique_ptr<TSharedMemory>& Mapping, char*& View, const QString& Name,
+                                  size_t Size)
 {
   TSharedMemoryError kind = smeNone;
   QString error;
-  Mapping = TSharedMemory::Open(Name, BufferSize, &kind, &error);
+  Mapping = TSharedMemory::Open(Name, Size, &kind, &error);
   if (!Mapping) {
     qWarning("Channel buffer %s: %s", qPrintable(Name), qPrintable(error));
     if (kind == smeOpen) {
@@ -125,17 +107,44 @@ bool TIPCCustomQZ::OpenIPCMapFile(std::unique_ptr<TSharedMemory>& Mapping, char*
   return true;
 }
 
+// The usual case: nothing waits before the text and the ring has room, so
+// the text goes in on the calling thread, without the hand-over to the
+// sender thread and back.
 void TIPCCustomQZ::WriteString(const QString& S)
 {
-  if (WriteNow(S)) {
-    return;
+  bool queued = false;
+  std::optional<QString> dropped;
+  {
+    std::lock_guard lock(FWriteLock);
+    queued = SendCommands.Count() != 0 || !FOutgoing.Append(ChannelText(S));
+    if (queued) {
+      dropped = Enqueue(S);
+    }
   }
-  if (SendCommands.Count() >= MaxQueuedTexts) {
-    ReportDropped(SendCommands.GetStringAndDelete(0));
+  if (dropped) {
+    ReportDropped(*dropped);
   } else {
     FDropped = 0;
   }
+  if (queued) {
+    StartSender();
+  } else {
+    SignalStoredTexts();
+  }
+}
+
+std::optional<QString> TIPCCustomQZ::Enqueue(const QString& S)
+{
+  std::optional<QString> dropped;
+  if (SendCommands.Count() >= MaxQueuedTexts) {
+    dropped = SendCommands.GetStringAndDelete(0);
+  }
   SendCommands.Add(S);
+  return dropped;
+}
+
+void TIPCCustomQZ::StartSender()
+{
   {
     std::lock_guard lock(FSenderLock);
     if (FreeThreadIfFinished(SendCommandsThread)) {
@@ -146,35 +155,16 @@ void TIPCCustomQZ::WriteString(const QString& S)
   FSendWake.SetEvent();
 }
 
-// The usual case: nothing waits before the text and the peer has taken the
-// last one, so the text goes into the buffer on the calling thread, without
-// the hand-over to the sender thread and back.
-bool TIPCCustomQZ::WriteNow(const QString& S)
+void TIPCCustomQZ::SignalStoredTexts()
 {
-  if (FFileWrite == nullptr || SendCommands.Count() != 0 || HoldsText(FirstWord(FFileWrite))) {
-    return false;
+  if (!FOutgoing.ClaimNotice()) {
+    return;
   }
-  if (FWriteFileMutex->Acquire(0) != wrSignaled) {
-    return false;
-  }
-  // Checked again under the mutex, under which the sender thread takes texts.
-  const bool free = SendCommands.Count() == 0 && !HoldsText(FirstWord(FFileWrite));
-  if (free) {
-    StoreText(FFileWrite, EncodeText8Cut(S, MaxTextBytes));
-  }
-  FWriteFileMutex->Release();
-  if (free) {
-    FDropped = 0;
-    SignalStoredText();
-  }
-  return free;
-}
-
-void TIPCCustomQZ::SignalStoredText()
-{
   const TWindowHandle remote = FRemoteHandle.load();
-  if (remote != 0) {
-    MessageBus::PostMessage(remote, FWriteMessage, ipcText, 0);
+  // Unsent, the notice is owed still: the next text or the peer's
+  // announcement brings it.
+  if (remote == 0 || !MessageBus::PostMessage(remote, FWriteMessage, ipcText, TextsWaitNotice)) {
+    FOutgoing.ClearNotice();
   }
 }
 
@@ -194,48 +184,55 @@ void TIPCCustomQZ::ReportDropped(const QString& Text)
 void TIPCCustomQZ::WakeSender()
 {
   FSendWake.SetEvent();
-  if (FMapFileWrite) {
-    FMapFileWrite->WakeWord(0);
-  }
+  FOutgoing.WakeWriter();
 }
 
 void TIPCCustomQZ::SendNext(TSendCommandsThread* Thread)
 {
-  if (SendCommands.Count() == 0 || FFileWrite == nullptr) {
+  if (SendCommands.Count() == 0 || !FOutgoing.Usable()) {
     FSendWake.WaitFor(IdleWaitMs);
     return;
   }
-  // The peer has not taken the previous text: sleep until it empties the buffer.
-  const uint32_t word = FirstWord(FFileWrite);
-  if (HoldsText(word)) {
-    FMapFileWrite->WaitWhileWord(0, word, FullBufferWaitMs);
+  if (FOutgoing.Full()) {
+    FOutgoing.WaitForRoom(FullRingWaitMs);
+    if (FOutgoing.Full()) {
+      // Still full: in case the notice was lost, the peer is told again.
+      FOutgoing.ClearNotice();
+      SignalStoredTexts();
+    }
     return;
   }
-  if (Thread->Terminated() || FWriteFileMutex->Acquire(WriterMutexWaitMs) != wrSignaled) {
-    return;
+  if (!Thread->Terminated()) {
+    MoveQueuedTexts();
+    SignalStoredTexts();
   }
-  if (SendCommands.Count() == 0) {  // a drop by WriteString took the last text
-    FWriteFileMutex->Release();
-    return;
-  }
-  const QByteArray text = EncodeText8Cut(SendCommands.GetStringAndDelete(0), MaxTextBytes);
-  StoreText(FFileWrite, text);
-  FWriteFileMutex->Release();
-  SignalStoredText();
 }
 
-QString TIPCCustomQZ::ReadIncoming()
+void TIPCCustomQZ::MoveQueuedTexts()
 {
-  if (FFileRead == nullptr || FReadFileMutex->Acquire(ReaderMutexWaitMs) != wrSignaled) {
-    return {};
+  std::lock_guard lock(FWriteLock);
+  while (SendCommands.Count() != 0 && FOutgoing.Append(ChannelText(SendCommands.GetString(0)))) {
+    SendCommands.Delete(0);
   }
-  const void* end = std::memchr(FFileRead, 0, BufferSize);
-  const int size = end == nullptr ? MaxTextBytes : static_cast<int>(static_cast<const char*>(end) - FFileRead);
-  const QByteArray text(FFileRead, size);
-  EmptyBuffer(FFileRead);
-  FReadFileMutex->Release();
-  FMapFileRead->WakeWord(0);
-  return DecodeText8(text);
+}
+
+void TIPCCustomQZ::ReadIncoming(bool AnswerRead)
+{
+  const uint32_t end = FIncoming.BeginReading();
+  const QPointer<TIPCCustomQZ> alive(this);
+  bool delivered = false;
+  QByteArray text;
+  // The handler may close the channel or drop itself.
+  while (FReadEvent && FIncoming.Take(end, text)) {
+    delivered = true;
+    FReadEvent(this, DecodeText8(text));
+    if (!alive) {
+      return;
+    }
+  }
+  if (!delivered && AnswerRead && FReadEvent) {
+    FReadEvent(this, QString());
+  }
 }
 
 bool TIPCCustomQZ::event(QEvent* Event)
@@ -260,8 +257,7 @@ void TIPCCustomQZ::WndProc(const TBusMessageEvent& Message)
       FOnCloseOwnerApp(this);
     }
   } else if (FReadEvent) {
-    const QString text = ReadIncoming();
-    FReadEvent(this, text);
+    ReadIncoming(Message.WParam == ipcText && Message.LParam == 0);
   }
 }
 
@@ -278,10 +274,10 @@ void TIPCCustomQZ::CloseRemoteApp()
 TIPCServerQZ::TIPCServerQZ(const QString& ChannelName) : TIPCCustomQZ(ChannelName)
 {
   const QString& c = ChannelName;
-  OpenChannel({c + QStringLiteral(".QzMutexRead"), c + QStringLiteral(".QzMutexWrite"),
-               c + QStringLiteral(".QzReadMessage"), c + QStringLiteral(".QzWriteMessage"),
+  OpenChannel({c + QStringLiteral(".QzReadMessage"), c + QStringLiteral(".QzWriteMessage"),
                c + QStringLiteral(".QzReadMapFile"), c + QStringLiteral(".QzWriteMapFile")});
-  if (OpenIPCMapFile(FMapFileForServerHandle, FFileForServerHandle, c + QStringLiteral(".QzServerHandle"))) {
+  if (OpenIPCMapFile(FMapFileForServerHandle, FFileForServerHandle, c + QStringLiteral(".QzServerHandle"),
+                     BufferSize)) {
     // Digits first and the first byte last, so the client never reads half a number.
     const QByteArray digits = QByteArray::number(FHandle);
     std::memcpy(FFileForServerHandle + 1, digits.constData() + 1, digits.size() - 1);

@@ -1,17 +1,20 @@
 #pragma once
 // The inter-process channel between the main program and one helper program
 // (spot server, CW keying server, recorder): short 8-bit texts both ways, a
-// window announcement and a close request, over named mutexes, registered
-// window messages and 256-byte shared buffers. This unit holds the common base
-// of both ends and the server end, which the main program creates on its main
-// thread before it starts the helper. Texts arrive on the main thread; any
-// thread may send. One sender thread per end writes a text only into an empty
-// buffer and sleeps until the peer empties it; it never polls.
+// window announcement and a close request, over registered window messages
+// and shared blocks. This unit holds the common base of both ends and the
+// server end, which the main program creates on its main thread before it
+// starts the helper. Texts arrive on the main thread; any thread may send.
+// Each direction is a ring of texts in a shared block (TChannelRing): a
+// sender appends without waiting for the peer, one window message wakes the
+// peer, which takes every text that waits. When the ring is full, texts wait
+// in a queue of this end, and its sender thread moves them on as the peer
+// frees slots, sleeping until it does.
 
+#include "Utils/ChannelRing.h"
 #include "Utils/LockRes.h"
 #include "Utils/ThreadHelper.h"
 #include "platform/MessageBus.h"
-#include "platform/NamedMutex.h"
 #include "platform/SharedMemory.h"
 
 #include <QObject>
@@ -21,10 +24,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class TIPCCustomQZ;
 
-// Writes this end's queued texts, one at a time, into the outgoing buffer.
+// Moves this end's queued texts into the outgoing ring as room frees.
 class TSendCommandsThread : public TThread {
 public:
   explicit TSendCommandsThread(TIPCCustomQZ* Owner) : FOwner(Owner) {}
@@ -47,17 +51,19 @@ public:
   using TReadEvent = std::function<void(TIPCCustomQZ* Sender, const QString& ReadStr)>;
   using TNotifyEvent = std::function<void(TIPCCustomQZ* Sender)>;
 
+  // The server-handle buffer.
   static constexpr int BufferSize = 256;
   // A text longer than this many bytes is cut at a character boundary.
-  static constexpr int MaxTextBytes = BufferSize - 1;
-  // Texts waiting for a peer that stopped reading; beyond it the oldest go.
+  static constexpr int MaxTextBytes = TChannelRing::MaxTextBytes;
+  // Texts waiting beyond a full ring for a peer that stopped reading;
+  // beyond it the oldest go.
   static constexpr int MaxQueuedTexts = 1000;
 
   ~TIPCCustomQZ() override;
 
-  // Hands a text to the peer: straight into the buffer when it is free and
+  // Hands a text to the peer: straight into the ring when it has room and
   // nothing waits, else queued for the sender thread; returns at once either
-  // way. Texts leave in call order.
+  // way. Texts arrive in call order; a text ends at its first zero byte.
   void WriteString(const QString& S);
   // Asks the peer program to close (nothing before the peer is known).
   void CloseRemoteApp();
@@ -68,21 +74,22 @@ public:
   TWindowHandle Handle() const { return FHandle; }
   TWindowHandle RemoteHandle() const { return FRemoteHandle.load(); }
   QString ChannelName() const { return FChannelName; }
+  // The blocks of the incoming and the outgoing ring.
   char* FileRead() const { return FFileRead; }
   char* FileWrite() const { return FFileWrite; }
 
 protected:
   // The named objects of one end, as that end sees them.
   struct TChannelObjects {
-    QString ReadMutex, WriteMutex, ReadMessage, WriteMessage, ReadBuffer, WriteBuffer;
+    QString ReadMessage, WriteMessage, ReadBuffer, WriteBuffer;
   };
 
   explicit TIPCCustomQZ(const QString& ChannelName);
-  // Opens or creates the objects; raises EGlobalMutexError when a mutex fails.
+  // Opens or creates the objects.
   void OpenChannel(const TChannelObjects& Names);
-  // Opens, or creates when missing, a 256-byte buffer and maps it; a failure
-  // is shown to the user and the buffer stays unused.
-  static bool OpenIPCMapFile(std::unique_ptr<TSharedMemory>& Mapping, char*& View, const QString& Name);
+  // Opens, or creates when missing, a shared block of Size bytes and maps
+  // it; a failure is shown to the user and the block stays unused.
+  static bool OpenIPCMapFile(std::unique_ptr<TSharedMemory>& Mapping, char*& View, const QString& Name, size_t Size);
   virtual void WndProc(const TBusMessageEvent& Message);
   bool event(QEvent* Event) override;
 
@@ -93,13 +100,18 @@ protected:
 
 private:
   friend class TSendCommandsThread;
-  QString ReadIncoming();
-  // Stores S in the free buffer at once; false when it has to queue.
-  bool WriteNow(const QString& S);
-  // Tells the peer (once known) that a text waits in the buffer.
-  void SignalStoredText();
+  // Hands every text that waits to the read event; AnswerRead is the read
+  // that answers the announcement, which passes an empty text when none waits.
+  void ReadIncoming(bool AnswerRead);
+  // Queues S behind the texts that wait for room; the text dropped for it, if any.
+  std::optional<QString> Enqueue(const QString& S);
+  void StartSender();
+  // Tells the peer (once known) that texts wait, unless it was told already.
+  void SignalStoredTexts();
   // One round of the sender loop.
   void SendNext(TSendCommandsThread* Thread);
+  // Moves queued texts into the ring while it has room.
+  void MoveQueuedTexts();
   void WakeSender();
   void ReportDropped(const QString& Text);
 
@@ -107,12 +119,14 @@ private:
   char* FFileRead = nullptr;
   std::unique_ptr<TSharedMemory> FMapFileWrite;
   char* FFileWrite = nullptr;
-  std::unique_ptr<TNamedMutex> FReadFileMutex;
-  std::unique_ptr<TNamedMutex> FWriteFileMutex;
+  TChannelRing FIncoming;
+  TChannelRing FOutgoing;
   unsigned FReadMessage = 0;
   TReadEvent FReadEvent;
   TNotifyEvent FOnCloseOwnerApp;
   TThreadsafeStringList SendCommands;
+  // One writer of the outgoing ring at a time: the queue and the ring in order.
+  std::mutex FWriteLock;
   std::mutex FSenderLock;
   std::unique_ptr<TSendCommandsThread> SendCommandsThread;
   TEvent FSendWake;
@@ -122,7 +136,6 @@ private:
 // The main program's end of a channel.
 class TIPCServerQZ : public TIPCCustomQZ {
 public:
-  // Raises EGlobalMutexError when a mutex cannot be made.
   explicit TIPCServerQZ(const QString& ChannelName);
   ~TIPCServerQZ() override;
 

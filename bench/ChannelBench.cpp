@@ -63,6 +63,9 @@ int main(int argc, char** argv)
   Server = server.get();
   server->SetOnReadEvent([](TIPCCustomQZ*, const QString&) { ++Echoes; });
   QProcess peer;
+  // The peer logs each text it reads; unread here, it would only wake this
+  // process once per text.
+  peer.setStandardOutputFile(QProcess::nullDevice());
   peer.start(QStringLiteral(ZELQO_IPC_PEER), {QStringLiteral("client"), channel});
   if (!peer.waitForStarted(5000)) {
     return 1;

@@ -1,9 +1,9 @@
 // Feeds arbitrary datagrams to this process's message-bus endpoint, as any
 // program of the same user could send them, with the server end of an
-// inter-process channel as the receiving window, and arbitrary bytes in the
-// channel's incoming text buffer. Some datagrams are raw bytes; others are
-// well formed around the channel's own message names, so the channel's
-// announce, close and text paths run. Nothing may crash, overread, or stop
+// inter-process channel as the receiving window, and arbitrary bytes at the
+// start of the channel's incoming ring (positions, flags, first slots). Some
+// datagrams are raw bytes; others are well formed around the channel's own
+// message names, so the channel's announce, close and text paths run. Nothing may crash, overread, or stop
 // the endpoint from delivering.
 
 #include "Utils/IPCServerQZ.h"
@@ -118,9 +118,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
   FuzzedDataProvider input(Data, Size);
-  // What the peer left in the incoming buffer, not always ended by a 0.
-  const std::string buffer = input.ConsumeBytesAsString(TIPCCustomQZ::BufferSize);
-  std::memset(Server->FileRead(), 0, TIPCCustomQZ::BufferSize);
+  // What a broken peer left at the start of the incoming ring.
+  constexpr size_t Scribbled = TChannelRing::HeaderSize + 2 * TChannelRing::SlotSize;
+  const std::string buffer = input.ConsumeBytesAsString(Scribbled);
+  std::memset(Server->FileRead(), 0, Scribbled);
   std::memcpy(Server->FileRead(), buffer.data(), buffer.size());
   for (int count = 0; count < 16 && input.remaining_bytes() > 0; ++count) {
     if (input.ConsumeBool()) {

@@ -19,8 +19,7 @@ TIPCClientQZ::TIPCClientQZ(const QString& ChannelName) : TIPCCustomQZ(ChannelNam
 {
   const QString& c = ChannelName;
   // Read and write as the client sees them: the server's read side is our write side.
-  OpenChannel({c + QStringLiteral(".QzMutexWrite"), c + QStringLiteral(".QzMutexRead"),
-               c + QStringLiteral(".QzWriteMessage"), c + QStringLiteral(".QzReadMessage"),
+  OpenChannel({c + QStringLiteral(".QzWriteMessage"), c + QStringLiteral(".QzReadMessage"),
                c + QStringLiteral(".QzWriteMapFile"), c + QStringLiteral(".QzReadMapFile")});
   const TWindowHandle server = ReadServerHandle();
   FRemoteHandle = server;
@@ -35,7 +34,7 @@ TWindowHandle TIPCClientQZ::ReadServerHandle()
 {
   std::unique_ptr<TSharedMemory> mapping;
   char* view = nullptr;
-  if (!OpenIPCMapFile(mapping, view, FChannelName + QStringLiteral(".QzServerHandle"))) {
+  if (!OpenIPCMapFile(mapping, view, FChannelName + QStringLiteral(".QzServerHandle"), BufferSize)) {
     return 0;
   }
   QElapsedTimer started;

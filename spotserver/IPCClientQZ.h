@@ -8,7 +8,6 @@
 
 class TIPCClientQZ : public TIPCCustomQZ {
 public:
-  // Raises EGlobalMutexError when a mutex cannot be made.
   explicit TIPCClientQZ(const QString& ChannelName);
 
 private:

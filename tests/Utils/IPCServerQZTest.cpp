@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <csignal>
+
 #include <gmock/gmock.h>
 
 using testing::ElementsAre;
@@ -152,33 +154,74 @@ TEST_F(ChannelTest, CloseRequestsBothWays)
   EXPECT_EQ(peer.ExitCode(), 0);
 }
 
-TEST_F(ChannelTest, KilledClientLeavesNeitherAHangNorAHeldMutex)
+TEST_F(ChannelTest, BurstLargerThanTheRingArrivesWholeAndInOrderBothWays)
 {
   TPeerProcess& peer = StartClient();
   ReadTexts(peer, 1);
-  KillHard(peer);
-  for (int i = 0; i < 5; ++i) {
-    FServer->WriteString(QString::number(i));  // the first fills the buffer nobody empties
+  ASSERT_TRUE(WaitReceived(1));
+  Received.clear();
+  // Written faster than the peer reads: the ring fills, the rest waits in
+  // the queue, and the peer's echoes overflow its own ring the same way.
+  QStringList sent;
+  for (int i = 0; i < 2 * int(TChannelRing::SlotCount) + 10; ++i) {
+    sent << QStringLiteral("SPOT %1").arg(i);
+    FServer->WriteString(sent.last());
   }
-  SleepWithMessages(50);
+  EXPECT_EQ(ReadTexts(peer, sent.size()), sent);
+  ASSERT_TRUE(WaitReceived(sent.size()));
+  EXPECT_EQ(Received, sent);
+}
 
-  // A client killed while it holds the read buffer's mutex does not keep it.
-  auto mutex = CreateGlobalMutex(FChannel + ".QzMutexRead", false);
-  TPeerProcess holder(IpcPeer, {"holdmutex", FChannel + ".QzMutexRead"});
-  ASSERT_FALSE(holder.WaitForLine("HELD").isNull());
-  EXPECT_EQ(mutex->Acquire(50), wrTimeout);
-  KillHard(holder);
-  EXPECT_EQ(mutex->Acquire(2000), wrSignaled);
-  mutex->Release();
-  FServer.reset();  // returns although the sender waits on a dead peer
+TEST_F(ChannelTest, PeerThatDiesMidStreamHangsNothingAndItsSuccessorGetsTheRest)
+{
+  TPeerProcess& first = StartClient();
+  ReadTexts(first, 1);
+  FServer->WriteString("before");
+  EXPECT_THAT(ReadTexts(first, 1), ElementsAre("before"));
+  ASSERT_TRUE(WaitReceived(2));  // "" and "before" echoed
+  Received.clear();
+
+  // The peer stops reading, then dies while a burst beyond a full ring waits.
+  ASSERT_EQ(kill(first.Pid(), SIGSTOP), 0);
+  QStringList sent;
+  for (int i = 0; i < int(TChannelRing::SlotCount) + 50; ++i) {
+    sent << QString::number(i);
+    FServer->WriteString(sent.last());
+  }
+  KillHard(first);
+
+  // A new copy of the helper on the same channel takes every text, in order.
+  TPeerProcess& second = StartClient();
+  EXPECT_EQ(ReadTexts(second, sent.size()), sent);
+  ASSERT_TRUE(WaitReceived(sent.size()));
+  EXPECT_EQ(Received, sent);
+  KillHard(second);
+  FServer->WriteString("after");
+  FServer.reset();  // returns although the sender may wait on a dead peer
+}
+
+TEST_F(ChannelTest, ServerMadeAgainGetsWhatTheOldOneLeftAndTheNewHelpersTexts)
+{
+  // The old server end never reads, as a main program that ended would not:
+  // the helper's text and its wake-up stay unanswered.
+  FServer->SetOnReadEvent({});
+  StartClient({"left"});
+  // Made again while the old helper still holds the channel, as the main
+  // program does before it ends the old helper and starts a new one.
+  FServer = std::make_unique<TIPCServerQZ>(FChannel);
+  FServer->SetOnReadEvent([this](TIPCCustomQZ*, const QString& Text) { Received << Text; });
+  KillHard(*FPeer);
+  StartClient({"new"});
+  ASSERT_TRUE(WaitReceived(3));  // and the echo of the empty answer to its announcement
+  EXPECT_THAT(Received, ElementsAre("left", "new", ""));
 }
 
 TEST_F(ChannelTest, PeerThatStopsReadingDropsTheOldestTextsWithAReport)
 {
   QStringList reports;
   SetMessagesListHandler([&](const QString& Text) { reports << Text; });
-  // No client: the first text waits in the buffer, the rest in the queue.
-  for (int i = 0; i < TIPCCustomQZ::MaxQueuedTexts + 5; ++i) {
+  // No client: the first texts fill the ring, the rest wait in the queue.
+  for (int i = 0; i < int(TChannelRing::SlotCount) + TIPCCustomQZ::MaxQueuedTexts + 5; ++i) {
     FServer->WriteString(QString::number(i));
   }
   SetMessagesListHandler({});
@@ -197,6 +240,18 @@ TEST_F(ChannelTest, ClientWithoutServerGivesUpAfterThreeSeconds)
 }
 
 class SingleInstanceTest : public TRuntimeFolderTest {};
+
+TEST_F(SingleInstanceTest, AGlobalMutexIsFreedWhenItsHolderIsKilled)
+{
+  const QString name = QStringLiteral("/opt/zelqo/test-%1.QzMutex").arg(getpid());
+  auto mutex = CreateGlobalMutex(name, false);
+  TPeerProcess holder(IpcPeer, {"holdmutex", name});
+  ASSERT_FALSE(holder.WaitForLine("HELD").isNull());
+  EXPECT_EQ(mutex->Acquire(50), wrTimeout);
+  KillHard(holder);
+  EXPECT_EQ(mutex->Acquire(2000), wrSignaled);
+  mutex->Release();
+}
 
 TEST_F(SingleInstanceTest, SecondInstanceIsRefusedAndAsksTheFirstToShowItself)
 {
