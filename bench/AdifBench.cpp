@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -159,36 +160,69 @@ void WriteADIFFile(const QString& FileName, int Count, int First = 0)
   file.write(text);
 }
 
-// One read record as a log row of typed values.
-void SlotsToRow(const TADIFRecord& Record, TLogRecord& Row)
+// A read record typed as the import types it for its insert: numbers,
+// Booleans, dates and times become the row's values; a text that is valid
+// UTF-8 stays the slot's bytes, which the import binds to its insert as they
+// are, and only any other text is decoded. A field the record leaves empty
+// is emptied only when the record before set it.
+struct TTypedRow {
+  TLogRecord Values;
+  std::array<QByteArrayView, FieldTagCount> Texts;
+  std::array<bool, FieldTagCount> Set{};
+  // The text was decoded into Values.
+  std::array<bool, FieldTagCount> Decoded{};
+};
+
+template <typename T>
+T NumberOf(const QByteArray& Value)
+{
+  T number{};
+  std::from_chars(Value.constData(), Value.constData() + Value.size(), number);
+  return number;
+}
+
+void SlotsToRow(const TADIFRecord& Record, TTypedRow& Row)
 {
   for (int i = 1; i < FieldTagCount; ++i) {
-    const TFieldTag& tag = FieldTags[size_t(i)];
     const QByteArray& value = Record[i];
+    QVariant& typed = Row.Values[size_t(i)];
+    QByteArrayView& text = Row.Texts[size_t(i)];
     if (value.isEmpty()) {
-      if (!Row[size_t(i)].isNull()) {
-        Row[size_t(i)] = QVariant();
+      if (Row.Set[size_t(i)]) {
+        typed = QVariant();
+        text = QByteArrayView();
+        Row.Set[size_t(i)] = false;
+        Row.Decoded[size_t(i)] = false;
       }
       continue;
     }
-    switch (tag.DataType) {
+    Row.Set[size_t(i)] = true;
+    switch (FieldTags[size_t(i)].DataType) {
       case ftInteger:
-        Row[size_t(i)] = value.toInt();
+        typed.setValue(NumberOf<int>(value));
         break;
       case ftBoolean:
-        Row[size_t(i)] = value == "Y";
+        typed.setValue(value == "Y");
         break;
       case ftFloat:
-        Row[size_t(i)] = value.toDouble();
+        typed.setValue(NumberOf<double>(value));
         break;
       case ftDate:
-        Row[size_t(i)] = double(ADIFToDate(value));
+        typed.setValue(double(ADIFToDate(value)));
         break;
       case ftTime:
-        Row[size_t(i)] = ADIFToTime(value);
+        typed.setValue(ADIFToTime(value));
         break;
-      default:
-        Row[size_t(i)] = DecodeText8(value);
+      default: {
+        const bool bytes = IsAscii8(value) || QByteArrayView(value).isValidUtf8();
+        text = bytes ? QByteArrayView(value) : QByteArrayView();
+        if (!bytes) {
+          typed = DecodeText8(value);
+        } else if (Row.Decoded[size_t(i)]) {
+          typed = QVariant();
+        }
+        Row.Decoded[size_t(i)] = !bytes;
+      }
     }
   }
 }
@@ -253,7 +287,7 @@ void BM_ADIFRead1M(benchmark::State& State)
   InitTable();
   EnsureADIFFile();
   ResetPeakMemory();
-  TLogRecord row;
+  TTypedRow row;
   qint64 records = 0;
   for (auto _ : State) {
     TADIFReadResult result;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   QByteArray errorLog;
   const TADIFRecordHandler handler = [](TADIFRecord& Record, int, const char* RecordText, int RecordLength) {
     qsizetype filled = 0;
-    for (const QByteArray& value : Record.Values) {
+    for (const QByteArray& value : Record.Values()) {
       filled += value.size();
       ADIFToDate(value);
       ADIFToTime(value);

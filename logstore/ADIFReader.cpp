@@ -7,16 +7,14 @@
 #include "logstore/DataBaseModule.h"
 #include "logstore/FieldTags.h"
 #include "platform/CodePage.h"
-#include "platform/DateTime.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
-#include <QDate>
 #include <QHash>
 #include <QStringList>
-#include <QTime>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -46,27 +44,79 @@ bool SameTextNoCase(const char* P, qint64 Len, std::string_view Name)
 
 bool IsStatisticRowCallBytes(const QByteArray& Call)
 {
-  for (const char* name : StatisticRowCalls) {
-    if (SameTextNoCase(Call.constData(), Call.size(), name)) {
-      return true;
-    }
-  }
-  return false;
+  static const std::vector<std::string_view> names(std::begin(StatisticRowCalls), std::end(StatisticRowCalls));
+  return std::any_of(names.begin(), names.end(),
+                     [&Call](std::string_view Name) { return SameTextNoCase(Call.constData(), Call.size(), Name); });
 }
 
+// One 64-bit word of eight bytes, the first in its lowest byte.
+static_assert(std::endian::native == std::endian::little, "the byte searches read words as little-endian");
+quint64 Word(const char* P)
+{
+  quint64 word;
+  std::memcpy(&word, P, sizeof word);
+  return word;
+}
+
+constexpr quint64 LowBits = 0x0101010101010101ULL;
+constexpr quint64 HighBits = 0x8080808080808080ULL;
+
 // The first C in P..End, or null. Most spans the walk searches are a few
-// bytes long (a value, the gap behind it), where a plain loop beats a call.
+// bytes long (a value, the gap behind it): eight bytes are tested at once
+// within the word (the lowest byte flagged is always a true match), and
+// only a long span goes to memchr.
 const char* FindByte(const char* P, const char* End, char C)
 {
-  constexpr qint64 ShortSpan = 16;
-  const char* shortEnd = End - P > ShortSpan ? P + ShortSpan : End;
-  for (; P < shortEnd; ++P) {
+  constexpr qint64 ShortSpan = 32;
+  const quint64 pattern = LowBits * static_cast<unsigned char>(C);
+  for (const char* shortEnd = End - P > ShortSpan ? P + ShortSpan : End; shortEnd - P >= 8; P += 8) {
+    const quint64 word = Word(P) ^ pattern;
+    const quint64 found = (word - LowBits) & ~word & HighBits;
+    if (found != 0) {
+      return P + std::countr_zero(found) / 8;
+    }
+  }
+  if (End - P >= 8) {
+    return static_cast<const char*>(std::memchr(P, C, size_t(End - P)));
+  }
+  for (; P < End; ++P) {
     if (*P == C) {
       return P;
     }
   }
-  return P < End ? static_cast<const char*>(std::memchr(P, C, size_t(End - P))) : nullptr;
+  return nullptr;
 }
+
+// Names and keys compared here are a few bytes long, where a loop beats a
+// call of memcmp.
+bool SameBytes(const char* A, const char* B, size_t Len)
+{
+  for (; Len >= 8; A += 8, B += 8, Len -= 8) {
+    if (Word(A) != Word(B)) {
+      return false;
+    }
+  }
+  for (size_t i = 0; i < Len; ++i) {
+    if (A[i] != B[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The bytes a tag's name and length are searched for: its end, the start of
+// another tag, and the colons before its length and type.
+struct TTagBytes {
+  std::array<bool, 256> Special{};
+  constexpr TTagBytes()
+  {
+    Special[size_t('>')] = true;
+    Special[size_t('<')] = true;
+    Special[size_t(':')] = true;
+  }
+  bool operator[](char C) const { return Special[static_cast<unsigned char>(C)]; }
+};
+constexpr TTagBytes TagBytes;
 
 // Digits only, nothing else; false for an empty text or on overflow.
 bool ParseDecimal(const char* P, qint64 Len, qint64& Value)
@@ -87,6 +137,9 @@ bool ParseDecimal(const char* P, qint64 Len, qint64& Value)
 // The tag length as written; blanks around the digits are tolerated.
 bool ParseTagLength(const char* P, qint64 Len, qint64& Value)
 {
+  if (ParseDecimal(P, Len, Value)) {
+    return true;
+  }
   while (Len > 0 && *P == ' ') {
     ++P;
     --Len;
@@ -95,6 +148,29 @@ bool ParseTagLength(const char* P, qint64 Len, qint64& Value)
     --Len;
   }
   return ParseDecimal(P, Len, Value);
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (which
+// QDate counts in), for years from 1 on.
+qint64 DaysFromCivil(qint64 Year, qint64 Month, qint64 Day)
+{
+  Year -= Month <= 2 ? 1 : 0;
+  const qint64 era = Year / 400;
+  const qint64 yearOfEra = Year - era * 400;
+  const qint64 dayOfYear = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
+  const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+bool IsLeapYear(qint64 Year)
+{
+  return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+}
+
+qint64 DaysInMonth(qint64 Year, qint64 Month)
+{
+  static constexpr qint64 Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return Month == 2 && IsLeapYear(Year) ? 29 : Days[Month - 1];
 }
 
 // How a value is stored in its slot. A value of a multi-line text given
@@ -123,6 +199,8 @@ public:
     for (int i = 1; i < FieldTagCount; ++i) {
       const TFieldTag& tag = FieldTags[size_t(i)];
       FActions[size_t(i)] = ActionOf(tag);
+      FTypes[size_t(i)] = tag.DataType;
+      FSizes[size_t(i)] = tag.Size;
       if (tag.FromADIFName.isEmpty()) {
         continue;
       }
@@ -161,8 +239,8 @@ public:
     if (Index == CommentSlot) {
       return false;
     }
-    const TFieldTag& tag = FieldTags[size_t(Index)];
-    switch (tag.DataType) {
+    const qint64 size = FSizes[size_t(Index)];
+    switch (FTypes[size_t(Index)]) {
       case ftTime:
         // The column keeps hours and minutes: seconds but 00, or a text
         // it does not take.
@@ -173,7 +251,7 @@ public:
         // MY_CNTY is written back only while the own country is known. (The
         // import keeps a DXCC that its country tables do not give back.)
         // No more characters than bytes: only a longer text needs counting.
-        return (tag.Size > 0 && Len > tag.Size && Utf8Characters(Value, Len) > tag.Size) || Index == FMyCountyIndex;
+        return (size > 0 && Len > size && Utf8Characters(Value, Len) > size) || Index == FMyCountyIndex;
       case ftFloat:
         return Index == FDistanceIndex && std::memchr(Value, '.', size_t(Len)) != nullptr;
       default:
@@ -202,27 +280,39 @@ private:
 
   std::unordered_map<std::string, int, TNameHash, std::equal_to<>> FIndexes;
   std::array<TSlotAction, FieldTagCount + 1> FActions{};
+  // The table's types and sizes, at hand for every value.
+  std::array<TFieldType, FieldTagCount + 1> FTypes{};
+  std::array<qint32, FieldTagCount + 1> FSizes{};
   int FDistanceIndex = -1;
   int FMyCountyIndex = -1;
   mutable char FBuffer[64];
 };
 
+bool HasLowerCase(const char* Value, qint64 Len)
+{
+  return std::any_of(Value, Value + Len, [](char C) { return C >= 'a' && C <= 'z'; });
+}
+
+// The value stands in its slot as a view into the text walked; only a value
+// joined to another or raised to upper case gets bytes of its own.
 void StoreValue(QByteArray& Slot, TSlotAction Action, const char* Value, qint64 Len)
 {
-  if (Action == saAppend) {
+  if (Action == saAppend && !Slot.isEmpty()) {
     Slot.append(Value, Len);
-  } else {
-    // Written over the slot's bytes: its memory stays from record to record.
-    Slot.resize(Len);
-    if (Len > 0) {
-      std::memcpy(Slot.data(), Value, size_t(Len));
-    }
-  }
-  if (Action == saUpper) {
+  } else if (Action == saUpper && HasLowerCase(Value, Len)) {
+    Slot = QByteArray(Value, Len);
     for (char& c : Slot) {
       c = AsciiUpper(c);
     }
+  } else {
+    Slot = QByteArray::fromRawData(Value, Len);
   }
+}
+
+// A view of Bytes, which outlive the slot that shows them.
+QByteArray ViewOf(const QByteArray& Bytes)
+{
+  return Bytes.isEmpty() ? QByteArray() : QByteArray::fromRawData(Bytes.constData(), Bytes.size());
 }
 
 // The log's mode and sub-mode of a record's ADIF mode and sub-mode. ADIF
@@ -238,14 +328,16 @@ public:
     if (Mode.isEmpty() && SubMode.isEmpty()) {
       return;
     }
+    // A file mostly switches between a few modes.
+    for (const TKnownPair* recent : FRecent) {
+      if (recent != nullptr && IsKeyOf(recent->first, Mode, SubMode)) {
+        Store(recent->second, Mode, SubMode);
+        return;
+      }
+    }
     FKey.assign(Mode.constData(), size_t(Mode.size()));
     FKey += '\0';
     FKey.append(SubMode.constData(), size_t(SubMode.size()));
-    // Consecutive records mostly share their mode.
-    if (FLast != nullptr && FKey == FLast->first) {
-      Store(FLast->second, Mode, SubMode);
-      return;
-    }
     auto it = FKnown.find(FKey);
     if (it == FKnown.end()) {
       TModePair pair = Match(Mode, SubMode);
@@ -258,7 +350,8 @@ public:
       it = FKnown.emplace(FKey, std::move(pair)).first;
     }
     // Nodes of the map stay where they are while it grows.
-    FLast = &*it;
+    FRecent[FNextRecent] = &*it;
+    FNextRecent = (FNextRecent + 1) % FRecent.size();
     Store(it->second, Mode, SubMode);
   }
 
@@ -268,10 +361,22 @@ private:
     QByteArray SubMode;
   };
 
+  // The pairs stay in the map (its nodes never move) for the whole walk.
+  using TKnownPair = std::pair<const std::string, TModePair>;
+
+  // Key is Mode, a zero byte and SubMode.
+  static bool IsKeyOf(const std::string& Key, const QByteArray& Mode, const QByteArray& SubMode)
+  {
+    const size_t modeSize = size_t(Mode.size());
+    return Key.size() == modeSize + 1 + size_t(SubMode.size()) && Key[modeSize] == '\0' &&
+           SameBytes(Key.data(), Mode.constData(), modeSize) &&
+           SameBytes(Key.data() + modeSize + 1, SubMode.constData(), size_t(SubMode.size()));
+  }
+
   static void Store(const TModePair& Pair, QByteArray& Mode, QByteArray& SubMode)
   {
-    StoreValue(Mode, saReplace, Pair.Mode.constData(), Pair.Mode.size());
-    StoreValue(SubMode, saReplace, Pair.SubMode.constData(), Pair.SubMode.size());
+    Mode = ViewOf(Pair.Mode);
+    SubMode = ViewOf(Pair.SubMode);
   }
   static constexpr size_t MaxKnownPairs = 4096;
 
@@ -342,13 +447,66 @@ private:
   }
 
   std::unordered_map<std::string, TModePair> FKnown;
-  const std::pair<const std::string, TModePair>* FLast = nullptr;
+  // The pairs met last, newest replacing oldest.
+  std::array<const TKnownPair*, 4> FRecent{};
+  size_t FNextRecent = 0;
   std::string FKey;
   QHash<QString, QString> FLogModes;
   QHash<QString, QString> FLogSubModes;
   bool FLogModesRead = false;
   bool FLogSubModesRead = false;
 };
+
+// A tag name met behind a field, with the colon after it, and the entry that
+// reads it (-1: none; 0: no name met yet, or one too long to keep).
+struct TNameGuess {
+  // Room for whole words behind the name, so it is compared word by word.
+  static constexpr size_t Room = 40;
+  char Name[Room + 8] = {};
+  size_t Size = 0;
+  int Index = 0;
+
+  void Set(const char* TagName, size_t Len, int EntryIndex)
+  {
+    std::memset(Name, 0, sizeof Name);
+    Size = 0;
+    Index = 0;
+    if (Len < Room) {
+      std::memcpy(Name, TagName, Len);
+      Name[Len] = ':';
+      Size = Len + 1;
+      Index = EntryIndex;
+    }
+  }
+
+  // The text at P (which runs to End) starts with the name and its colon.
+  bool StartsAt(const char* P, const char* End) const
+  {
+    if (Index == 0 || size_t(End - P) < Size) {
+      return false;
+    }
+    size_t i = 0;
+    for (; i + 8 <= Size; i += 8) {
+      if (Word(P + i) != Word(Name + i)) {
+        return false;
+      }
+    }
+    if (i == Size) {
+      return true;
+    }
+    // The last bytes: one word where the text has room, else byte by byte.
+    const size_t rest = Size - i;
+    if (size_t(End - P) - i >= 8) {
+      const quint64 mask = ~quint64(0) >> (64 - 8 * rest);
+      return ((Word(P + i) ^ Word(Name + i)) & mask) == 0;
+    }
+    return SameBytes(P + i, Name + i, rest);
+  }
+};
+
+// The two names met last behind a field: a field a record may leave out
+// gives two names that follow it.
+using TNameGuesses = std::array<TNameGuess, 2>;
 
 // One walk over one text. Tags are read in order, values skipped by their
 // lengths, so a "<EOH>" or "<EOR>" inside a value is no tag. The header is
@@ -407,18 +565,32 @@ private:
     const char* const end = FText + FSize;
     const char* colon = nullptr;
     const char* typeColon = nullptr;
+    // A name one of the guesses expects, with its colon, needs no scan.
+    const TNameGuesses& guesses = Guesses();
+    const TNameGuess* guessed = nullptr;
+    for (const TNameGuess& guess : guesses) {
+      if (guess.StartsAt(p, end)) {
+        guessed = &guess;
+        colon = p + guess.Size - 1;
+        p = colon + 1;
+        break;
+      }
+    }
     for (; p < end; ++p) {
+      if (!TagBytes[*p]) {
+        continue;
+      }
       const char c = *p;
       if (c == '>') {
-        HandleTag(NameStart, p - FText, colon, typeColon);
+        HandleTag(NameStart, p - FText, colon, typeColon, guessed);
         return;
       }
       if (c == '<') {
         break;
       }
-      if (c == ':' && colon == nullptr) {
+      if (colon == nullptr) {
         colon = p;
-      } else if (c == ':' && typeColon == nullptr) {
+      } else if (typeColon == nullptr) {
         typeColon = p;
       }
     }
@@ -426,8 +598,9 @@ private:
   }
 
   // The tag runs from NameStart up to the ">" at TagEnd; Colon and TypeColon
-  // are its first two colons, null when it has fewer.
-  void HandleTag(qint64 NameStart, qint64 TagEnd, const char* Colon, const char* TypeColon)
+  // are its first two colons, null when it has fewer. Guessed: the guess
+  // that expected its name, or null.
+  void HandleTag(qint64 NameStart, qint64 TagEnd, const char* Colon, const char* TypeColon, const TNameGuess* Guessed)
   {
     const char* tag = FText + NameStart;
     const qint64 tagLen = TagEnd - NameStart;
@@ -450,49 +623,69 @@ private:
     }
     const bool pastEnd = length > FSize - FCursor;
     length = std::min(length, FSize - FCursor);
-    const qint64 endTag = FindEndOfRecordTag(FCursor, FCursor + length);
     // A value may hold "<EOR>" (ADIF counts bytes, not tags): its length is
     // the truth when it lies within the text and a tag or the end of the
-    // text follows it.
-    if (endTag >= 0 && (pastEnd || !EndsOnTagBoundary(FCursor + length))) {
-      // A damaged length: the value would take the end of its record and
-      // the records behind it. The record ends at that tag.
-      RejectRecord("The field <" + QByteArray(tag, tagLen) + "> runs across the end of the record", endTag + 5);
-      FCursor = endTag + 5;
+    // text follows it. Only a value that does not is searched for the tag.
+    const bool lengthHolds = !pastEnd && EndsOnTagBoundary(FCursor + length);
+    const qint64 endTag = lengthHolds ? -1 : FindEndOfRecordTag(FCursor, FCursor + length);
+    if (endTag >= 0) {
+      RunsAcrossRecordEnd(tag, tagLen, endTag);
       return;
     }
     FCutAtEnd = FCutAtEnd || pastEnd;
-    const int index = FindName(tag, nameLen);
+    const int index = Guessed != nullptr ? TakeGuess(*Guessed) : FindName(tag, nameLen);
     if (index > 0) {
-      if (!Slot(index).isEmpty() && FNames.Action(index) != saAppend) {
-        MarkDamaged("The field <" + QByteArray(tag, nameLen) + "> is given twice in the record");
+      QByteArray& slot = Slot(index);
+      const TSlotAction action = FNames.Action(index);
+      if (!slot.isEmpty() && action != saAppend) {
+        GivenTwice(tag, nameLen);
       }
-      StoreValue(Slot(index), FNames.Action(index), FText + FCursor, length);
+      StoreValue(slot, action, FText + FCursor, length);
       FRecordHasField = true;
     }
     // The whole field as the file wrote it, from its "<".
-    const QByteArrayView field(tag - 1, FCursor + length - (NameStart - 1));
+    const char* const field = tag - 1;
+    const qint64 fieldLen = FCursor + length - (NameStart - 1);
     if (index == CommentSlot) {
-      FCommentField = field.toByteArray();
+      FCommentField = QByteArray::fromRawData(field, fieldLen);
     } else if (index <= 0 || FNames.KeepsAsText(index, FText + FCursor, length)) {
-      FRecord.Extra.append(field);
+      FRecord.Extra.append(field, fieldLen);
     }
     FCursor += length;
   }
 
+  // A damaged length: the value of the tag would take the end of its record
+  // and the records behind it. The record ends at the end-of-record tag at
+  // EndTag.
+  void RunsAcrossRecordEnd(const char* Tag, qint64 TagLen, qint64 EndTag)
+  {
+    RejectRecord("The field <" + QByteArray(Tag, TagLen) + "> runs across the end of the record", EndTag + 5);
+    FCursor = EndTag + 5;
+  }
+
+  void GivenTwice(const char* Name, qint64 NameLen)
+  {
+    MarkDamaged("The field <" + QByteArray(Name, NameLen) + "> is given twice in the record");
+  }
+
   // The entry that reads the field named by Name: mostly the one that
   // followed the field before it last time, as the records of a file give
-  // their fields in one order; else the name table's.
+  // their fields in one order (Guess); else the name table's.
+  TNameGuesses& Guesses() { return FGuesses[size_t(FLastIndex + 1)]; }
+
+  int TakeGuess(const TNameGuess& Guess)
+  {
+    FLastIndex = Guess.Index;
+    return FLastIndex;
+  }
+
+  // A name no guess expected replaces the older guess.
   int FindName(const char* Name, qint64 Len)
   {
-    TNameGuess& guess = FGuesses[size_t(FLastIndex + 1)];
-    if (guess.Index != 0 && std::string_view(Name, size_t(Len)) == guess.Name) {
-      FLastIndex = guess.Index;
-      return guess.Index;
-    }
+    TNameGuesses& guesses = Guesses();
     const int index = FNames.Find(Name, Len);
-    guess.Name.assign(Name, size_t(Len));
-    guess.Index = index;
+    guesses[1] = guesses[0];
+    guesses[0].Set(Name, size_t(Len), index);
     FLastIndex = index;
     return index;
   }
@@ -501,10 +694,16 @@ private:
   // text.
   bool EndsOnTagBoundary(qint64 Position) const
   {
-    while (Position < FSize && (FText[Position] == ' ' || (FText[Position] >= '\t' && FText[Position] <= '\r'))) {
-      ++Position;
+    for (; Position < FSize; ++Position) {
+      const char c = FText[Position];
+      if (c == '<') {
+        return true;
+      }
+      if (c != ' ' && (c < '\t' || c > '\r')) {
+        return false;
+      }
     }
-    return Position >= FSize || FText[Position] == '<';
+    return true;
   }
 
   // A tag from NameStart to End with no ">": an end-of-record tag so broken
@@ -568,7 +767,7 @@ private:
     // COMMENT has no column: kept as read, also when it stands in Info.
     FRecord.Extra += FCommentField;
     if (FRecord[FInfoIndex].isEmpty()) {
-      FRecord[FInfoIndex].append(FComment);
+      FRecord[FInfoIndex] = FComment;
     }
   }
 
@@ -604,8 +803,8 @@ private:
   void FinishRecord()
   {
     FRecord.Clear();
-    FComment.resize(0);
-    FCommentField.resize(0);
+    FComment = QByteArray();
+    FCommentField = QByteArray();
     FDamage.clear();
     FRecordStart = -1;
     FLastIndex = -1;
@@ -635,14 +834,9 @@ private:
   const TADIFRecordHandler& FHandler;
   const TADIFErrorLog& FErrorLog;
   TADIFNameTable FNames;
-  // The name last met behind each entry (by its index + 1; 0 for the start
-  // of a record or a name no entry reads) and the entry that reads it (0:
-  // none yet).
-  struct TNameGuess {
-    std::string Name;
-    int Index = 0;
-  };
-  std::array<TNameGuess, FieldTagCount + 2> FGuesses;
+  // The names last met behind each entry (by its index + 1; 0 for the start
+  // of a record or a name no entry reads).
+  std::array<TNameGuesses, FieldTagCount + 2> FGuesses;
   int FLastIndex = -1;
   TADIFModeMatcher FModes;
   TADIFRecord FRecord;
@@ -680,10 +874,15 @@ void TADIFRecord::Clear()
   if (!Extra.isEmpty()) {
     Extra.resize(0);
   }
-  for (QByteArray& value : Values) {
-    if (!value.isEmpty()) {
-      value.resize(0);
+  for (size_t word = 0; word < FTouched.size(); ++word) {
+    for (quint64 bits = FTouched[word]; bits != 0; bits &= bits - 1) {
+      // Slots a handler only read are mostly empty already.
+      QByteArray& value = FValues[word * 64 + size_t(std::countr_zero(bits))];
+      if (!value.isEmpty()) {
+        value = QByteArray();
+      }
     }
+    FTouched[word] = 0;
   }
 }
 
@@ -692,13 +891,15 @@ void TADIFRecord::SetByFieldName(const QString& FieldName, const QString& Value)
   const QByteArray bytes = EncodeText8(Value);
   for (int i = 1; i < FieldTagCount; ++i) {
     if (FieldTags[size_t(i)].FieldName == FieldName) {
-      Values[size_t(i)] = bytes;
+      (*this)[i] = bytes;
     }
   }
 }
 
+// Read from the digits without a QDate: every record has its dates.
 int ADIFToDate(const QByteArray& Text)
 {
+  static const qint64 epoch = DaysFromCivil(1899, 12, 30);
   qint64 year = 0;
   qint64 month = 0;
   qint64 day = 0;
@@ -706,8 +907,11 @@ int ADIFToDate(const QByteArray& Text)
       !ParseDecimal(Text.constData() + 6, 2, day)) {
     return -1;
   }
-  const QDate date{int(year), int(month), int(day)};
-  return date.isValid() ? int(DateToSerial(date)) : -1;
+  // There is no year 0.
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+    return -1;
+  }
+  return int(DaysFromCivil(year, month, day) - epoch);
 }
 
 double ADIFToTime(const QByteArray& Text)
@@ -721,8 +925,11 @@ double ADIFToTime(const QByteArray& Text)
       return -1;
     }
   }
-  const QTime time{int(parts[0]), int(parts[1]), int(parts[2])};
-  return time.isValid() ? TimeToSerial(time) : -1;
+  if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) {
+    return -1;
+  }
+  // As TimeToSerial gives it: milliseconds of the day over those of a day.
+  return double(((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000) / 86400000.0;
 }
 
 bool ParseADIFText(const char* Text, qint64 Size, const TADIFRecordHandler& Handler, const TADIFErrorLog& ErrorLog,

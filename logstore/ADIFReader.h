@@ -18,33 +18,49 @@
 #include <stdexcept>
 
 // One record as read: the text of each log field's tag by field index (0 is
-// never set). Whoever reads owns it; nothing else sees it.
+// never set). Whoever reads owns it; nothing else sees it. The reader's
+// values are views into the text it walks, not copies: they stay valid while
+// that text does (for ImportADIFFile, until it returns), and a copy of such a
+// value (QByteArray's copy shares the bytes) is a view too, so whatever keeps
+// a value beyond the walk makes bytes of its own (QByteArray(Data, Size)).
+// Changing a value in place detaches it first, so the text is never written.
 struct TADIFRecord {
-  std::array<QByteArray, FieldTagCount> Values;
   // The byte offset of the record's first "<" in the text read; -1 when the
   // record comes from no ADIF text.
   qint64 Offset = -1;
   // The fields kept as ADIF text (the log's ADIFExtra column).
   QByteArray Extra;
 
-  QByteArray& operator[](int Index) { return Values[size_t(Index)]; }
-  const QByteArray& operator[](int Index) const { return Values[size_t(Index)]; }
-  // Empties every value but keeps its memory, so a long walk does not
-  // allocate per record.
+  // A slot reached for change is remembered, so Clear empties only those.
+  QByteArray& operator[](int Index)
+  {
+    FTouched[size_t(Index) / 64] |= quint64(1) << (Index % 64);
+    return FValues[size_t(Index)];
+  }
+  const QByteArray& operator[](int Index) const { return FValues[size_t(Index)]; }
+  const std::array<QByteArray, FieldTagCount>& Values() const { return FValues; }
+  // Empties every value, and the extra fields (whose memory it keeps).
   void Clear();
   // Stores Value in the 8-bit code page as the value of every field whose
   // `FieldName` equals FieldName exactly.
   void SetByFieldName(const QString& FieldName, const QString& Value);
+
+private:
+  std::array<QByteArray, FieldTagCount> FValues;
+  // One bit per slot that may hold a value.
+  std::array<quint64, (FieldTagCount + 63) / 64> FTouched{};
 };
 
 // " (record at byte N)": how an error entry names where its record starts.
 QByteArray RecordAtByteText(qint64 Offset);
 
 // Called at each end-of-record tag with the record's fields, which the
-// handler may change (the reader empties them afterwards). RecordText points at the record's first "<" and RecordLength
-// runs to the end of its "<EOR>". Returning false stops the walk. A handler rejects a record by throwing
-// (EADIFRecordRejected or any std::exception): the reader writes the record with the reason to the import error log and
-// counts it as bad.
+// handler may change (the reader empties them afterwards); the values are
+// views into the text walked (see TADIFRecord). RecordText points at the
+// record's first "<" and RecordLength runs to the end of its "<EOR>".
+// Returning false stops the walk. A handler rejects a record by throwing
+// (EADIFRecordRejected or any std::exception): the reader writes the record
+// with the reason to the import error log and counts it as bad.
 using TADIFRecordHandler =
     std::function<bool(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength)>;
 

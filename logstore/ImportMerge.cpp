@@ -1070,7 +1070,8 @@ double TImportMerge::LocatorDistance(const TCountryData& Data)
     const double distance = IsValidLocator(text)
                                 ? GetDistanceFromLocator(text, 0, 0, FContext.Home.Lat, FContext.Home.Lon)
                                 : std::numeric_limits<double>::quiet_NaN();
-    known = FLocatorDistances.insert(locator, distance);
+    // The key gets bytes of its own: the slot is a view into the text read.
+    known = FLocatorDistances.insert(QByteArray(locator.constData(), locator.size()), distance);
   }
   if (!std::isnan(*known)) {
     return *known;

@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -38,10 +38,28 @@ QString DecodeWith(QStringConverter::Encoding Encoding, const QByteArray& Bytes)
 
 }  // namespace
 
+bool IsAscii8(QByteArrayView Bytes)
+{
+  // Eight bytes at a time: none may have its high bit set.
+  constexpr quint64 HighBits = 0x8080808080808080ULL;
+  const char* p = Bytes.data();
+  const char* const end = p + Bytes.size();
+  quint64 high = 0;
+  for (; end - p >= 8; p += 8) {
+    quint64 word;
+    std::memcpy(&word, p, sizeof word);
+    high |= word;
+  }
+  for (; p < end; ++p) {
+    high |= uchar(*p);
+  }
+  return (high & HighBits) == 0;
+}
+
 QString DecodeText8(const QByteArray& Bytes)
 {
   // Most texts are ASCII, which reads the same in every code page.
-  if (!Bytes.isEmpty() && std::all_of(Bytes.begin(), Bytes.end(), [](char C) { return uchar(C) < 0x80; })) {
+  if (!Bytes.isEmpty() && IsAscii8(Bytes)) {
     return QString::fromLatin1(Bytes);
   }
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -5,10 +5,15 @@
 // byte-order mark. Stateless and safe on any thread.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Which encoding a text file declared with its byte-order mark.
 enum TTextEncoding { teNone, teUtf8, teUtf16LE, teUtf16BE };
+
+// True when every byte is ASCII (an empty text too), which reads the same
+// in every code page.
+bool IsAscii8(QByteArrayView Bytes);
 
 // Bytes of the 8-bit code page to text: UTF-8 when valid, else Windows-1252.
 QString DecodeText8(const QByteArray& Bytes);

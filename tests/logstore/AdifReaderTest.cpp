@@ -11,13 +11,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 using testing::HasSubstr;
 
-// The non-empty values of one handed-over record, by field name.
+// The non-empty values of one handed-over record, by field name, as bytes
+// of their own: the record's values are views into the text walked.
 using TSlots = QMap<QString, QByteArray>;
 
 TSlots SlotsOf(const TADIFRecord& Record)
@@ -25,7 +28,7 @@ TSlots SlotsOf(const TADIFRecord& Record)
   TSlots values;
   for (int i = 1; i < FieldTagCount; ++i) {
     if (!Record[i].isEmpty()) {
-      values.insert(FieldTags[size_t(i)].FieldName, Record[i]);
+      values.insert(FieldTags[size_t(i)].FieldName, QByteArray(Record[i].constData(), Record[i].size()));
     }
   }
   return values;
@@ -153,6 +156,29 @@ TEST_F(AdifReaderTest, HandlerReturningFalseStopsAtOnce)
   EXPECT_EQ(result.Records, 0);
 }
 
+// The values are views into the text: a handler that changes one in place
+// changes its record only, never the text (a mapped file is read-only), and
+// a field it fills is gone again for the next record.
+TEST_F(AdifReaderTest, HandlerChangesStayInTheirRecord)
+{
+  const QByteArray text = "<CALL:4>dl1a<MODE:2>CW<EOR><CALL:4>DL2B<EOR>";
+  const QByteArray before = text;
+  const int call = GetFieldTagIndex(QStringLiteral("Call"));
+  const int qth = GetFieldTagIndex(QStringLiteral("QTH"));
+  ParseADIFText(text.constData(), text.size(), [&](TADIFRecord& Record, int, const char*, int) {
+    for (char& c : Record[call]) {
+      c = char(std::toupper(c));
+    }
+    Records.push_back(SlotsOf(Record));
+    Record[qth] = "Berlin";
+    return true;
+  });
+  EXPECT_EQ(text, before);
+  ASSERT_EQ(Records.size(), 2u);
+  EXPECT_EQ(Records[0].value("Call"), "DL1A");
+  EXPECT_EQ(Records[1], (TSlots{{"Call", "DL2B"}}));
+}
+
 TEST_F(AdifReaderTest, RejectedRecordGoesToErrorLogCountsBadAndLeaksNothing)
 {
   TADIFReadResult result;
@@ -228,6 +254,30 @@ TEST(AdifDateTimeTest, DatesAndTimesFromADIFText)
   EXPECT_DOUBLE_EQ(ADIFToTime("1234"), (12 * 3600 + 34 * 60) / 86400.0);
   EXPECT_DOUBLE_EQ(ADIFToTime("000000"), 0.0);
   for (const char* bad : {"12345", "1234567", "250000", "126000", "12a456", ""}) {
+    EXPECT_EQ(ADIFToTime(bad), -1) << bad;
+  }
+}
+
+// The readers work on the digits alone: they must give what the calendar
+// and the day serial give, at the ends of months, centuries and the range.
+TEST(AdifDateTimeTest, DigitReadersAgreeWithTheCalendar)
+{
+  for (const char* text : {"00010101", "15821015", "18991230", "18991231", "19000228", "19000301", "19991231",
+                           "20000229", "20000301", "20210228", "20231231", "20240229", "21000228", "99991231"}) {
+    const QDate date = QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(date.isValid()) << text;
+    EXPECT_EQ(ADIFToDate(text), int(DateToSerial(date))) << text;
+  }
+  for (const char* bad : {"00000101", "19000229", "21000229", "20230229", "20240431", "20240001", "20240100"}) {
+    EXPECT_EQ(ADIFToDate(bad), -1) << bad;
+  }
+  for (const char* text : {"000001", "000059", "005900", "120000", "235959", "0001", "2359"}) {
+    const QTime time =
+        QTime::fromString(QString::fromLatin1(text), QString::fromLatin1(strlen(text) == 6 ? "HHmmss" : "HHmm"));
+    ASSERT_TRUE(time.isValid()) << text;
+    EXPECT_EQ(ADIFToTime(text), TimeToSerial(time)) << text;
+  }
+  for (const char* bad : {"240000", "2400", "006000", "000060"}) {
     EXPECT_EQ(ADIFToTime(bad), -1) << bad;
   }
 }

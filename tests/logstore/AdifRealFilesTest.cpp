@@ -28,8 +28,9 @@ protected:
         [this](TADIFRecord& Record, int, const char*, int) {
           TSlots values;
           for (int i = 1; i < FieldTagCount; ++i) {
+            // Bytes of their own: the values are views into the mapped file.
             if (!Record[i].isEmpty()) {
-              values.insert(FieldTags[size_t(i)].FieldName, Record[i]);
+              values.insert(FieldTags[size_t(i)].FieldName, QByteArray(Record[i].constData(), Record[i].size()));
             }
           }
           Records.push_back(values);
