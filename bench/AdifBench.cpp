@@ -10,6 +10,7 @@
 // QSOs/s. The peak resident memory of each benchmark is shown beside it.
 
 #include "bench/BenchTargets.h"
+#include "logstore/ADIFExport.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/ADIFWriter.h"
 #include "logstore/FieldTags.h"
@@ -491,45 +492,51 @@ void BM_ADIFImportIntoFullLog(benchmark::State& State)
 }
 BENCHMARK(BM_ADIFImportIntoFullLog)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The whole log in the order of its view, walked by one query as the export
-// of the log view walks it (the select text and the current sort), written as
-// an ADIF file in 4 MB blocks.
+// The log the million-QSO import made; run alone, the export makes it first,
+// off the clock.
+void EnsureBenchLog()
+{
+  if (QFile::exists(LogDatabaseFile())) {
+    return;
+  }
+  std::unique_ptr<TLogDataModule> module = OpenBenchLog(true);
+  double commitMs = 0;
+  ImportIntoLog(*module, ADIFFileOf(KQSOs, 0), commitMs);
+}
+
+// The records of an ADIF file: its "<EOR>" marks.
+qint64 CountADIFRecords(const QString& FileName)
+{
+  QFile file(FileName);
+  qint64 records = 0;
+  if (!file.open(QIODevice::ReadOnly)) {
+    return records;
+  }
+  QByteArray carry;
+  while (!file.atEnd()) {
+    const QByteArray block = carry + file.read(4 * 1024 * 1024);
+    for (qsizetype at = 0; (at = block.indexOf("<EOR>", at)) >= 0; at += 5) {
+      ++records;
+    }
+    carry = block.right(4);
+  }
+  return records;
+}
+
+// The whole log exported as the program exports the log view: its query in
+// the view's order, the writer, the file.
 void BM_ADIFExportFromLog1M(benchmark::State& State)
 {
   InitTable();
-  if (!QFile::exists(LogDatabaseFile())) {
-    State.SkipWithError("the import into an empty log makes the log");
-    return;
-  }
+  EnsureBenchLog();
   std::unique_ptr<TLogDataModule> module = OpenBenchLog(false);
+  const QString fileName = BenchFolder().path() + QStringLiteral("/Export.adi");
   ResetPeakMemory();
-  qint64 written = 0;
+  bool exported = false;
   for (auto _ : State) {
-    written = 0;
-    QFile file(BenchFolder().path() + QStringLiteral("/Export.adi"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      State.SkipWithError("cannot create the export file");
-      return;
-    }
-    TSqlStatement rows =
-        module->LogConnection.Prepare(module->SelectString + module->Sort.GetSortString(module->Filter));
-    TADIFWriter writer;
-    QByteArray text;
-    GetADIFHeader(text);
-    text += "\r\n";
-    while (rows.Step()) {
-      if (writer.AppendADIFRecord(rows, adifExportFile, text)) {
-        text += "\r\n";
-        ++written;
-      }
-      if (text.size() > 4 * 1024 * 1024) {
-        file.write(text);
-        text.resize(0);
-      }
-    }
-    file.write(text);
+    exported = ExportLogViewToADIF(*module, fileName, QString(), false, adifExportFile);
   }
-  if (written != KQSOs) {
+  if (!exported || CountADIFRecords(fileName) != KQSOs) {
     State.SkipWithError("the export did not write every QSO");
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);

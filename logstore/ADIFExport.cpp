@@ -13,6 +13,9 @@
 
 namespace {
 
+// The row function that makes a QSO's ADIF record inside the export query.
+constexpr const char* ADIFRecordFunction = "ZelqoADIFRecord";
+
 void AddPart(TFilterData& Condition, const QString& Part)
 {
   if (!Condition.FilterStr.isEmpty()) {
@@ -83,9 +86,18 @@ TSqlStatement TExportQuery::Prepare(TLogDataModule& Module) const
   return statement;
 }
 
+TSqlStatement TExportQuery::Prepare(TLogDataModule& Module, const QString& Columns) const
+{
+  TSqlStatement statement = Module.LogConnection.Prepare(QStringLiteral("SELECT ") + Columns + From);
+  BindFilterParams(statement, Filter);
+  return statement;
+}
+
 int TExportQuery::RowCount(TLogDataModule& Module) const
 {
-  TSqlStatement count = Module.LogConnection.Prepare(QStringLiteral("SELECT COUNT(*) FROM (") + Sql + u')');
+  // The rows alone, without their columns: a count of the log's fields
+  // would read every row of the table.
+  TSqlStatement count = Module.LogConnection.Prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1") + From + u')');
   BindFilterParams(count, Filter);
   return count.Step() ? static_cast<int>(count.ColumnInt64(0)) : 0;
 }
@@ -94,20 +106,23 @@ namespace {
 
 // The log's fields in field order and, behind them, its fields kept as
 // ADIF text.
-QString ExportSelectString(const TLogDataModule& Module)
+QString ExportSelectList()
 {
-  QString select = FieldTagsSelectTemplate;
-  return select.replace(
-      QStringLiteral(" FROM %LOGNAME%"),
-      QStringLiteral(",") + QLatin1String(ADIFExtraColumn) + QStringLiteral(" FROM ") + QuoteSqlName(Module.LogName()));
+  QStringList names;
+  for (const TFieldTag& tag : FieldTags) {
+    names.append(tag.FieldName);
+  }
+  names.append(QLatin1String(ADIFExtraColumn));
+  return names.join(u',');
 }
 
 TExportQuery QueryWithCondition(TLogDataModule& Module, TFilterData Condition)
 {
   TExportQuery query;
   query.Filter.MainFilter = std::move(Condition);
-  query.Sql =
-      ExportSelectString(Module) + query.Filter.GetTotalFilterString() + Module.Sort.GetSortString(query.Filter);
+  query.From = QStringLiteral(" FROM ") + QuoteSqlName(Module.LogName()) + query.Filter.GetTotalFilterString() +
+               Module.Sort.GetSortString(query.Filter);
+  query.Sql = QStringLiteral("SELECT ") + ExportSelectList() + query.From;
   return query;
 }
 
@@ -191,20 +206,39 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
   QByteArray text;
   GetADIFHeader(text);
   text += "\r\n";
-  file.write(text);
+  // Each record is made inside the query, by a row function over the
+  // writer's columns, so that a row's values are read without one call per
+  // column. The fields kept as ADIF text go back to a file, not to the
+  // services.
   TADIFWriter writer;
-  TSqlStatement rows = Query.Prepare(Module);
+  const bool withExtra = ExportType == adifExportFile;
+  const int extraColumn = writer.SelectedColumnCount();
+  TSqlRowFunction record(Module.LogConnection, QLatin1String(ADIFRecordFunction),
+                         [&](const TSqlValues& Values, QByteArray& Record) {
+                           const QByteArrayView extra = withExtra ? Values.ColumnBytes(extraColumn) : QByteArrayView();
+                           return writer.AppendADIFRecord(Values, ExportType, Record, extra);
+                         });
+  TSqlStatement rows =
+      Query.Prepare(Module, record.Name() + u'(' + writer.SelectedColumns() +
+                                (withExtra ? QStringLiteral(",") + QLatin1String(ADIFExtraColumn) : QString()) + u')');
+  // The file is written in large blocks: one call per record would cost more
+  // than making it.
+  constexpr qsizetype WriteBlockSize = 1024 * 1024;
   const auto writeRow = [&](const TSqlStatement& Row) {
-    text.clear();
-    // The fields kept as ADIF text go back to a file, not to the services.
-    const QByteArrayView extra = ExportType == adifExportFile ? Row.ColumnBytes(FieldTagCount) : QByteArrayView();
-    if (writer.AppendADIFRecord(Row, ExportType, text, extra)) {
+    const TSqlColumnValue made = Row.ColumnRead(0);
+    if (!made.IsNull()) {
+      text.append(made.Data, made.Size);
       text += "\r\n";
+    }
+    if (text.size() >= WriteBlockSize) {
       file.write(text);
+      text.resize(0);
     }
   };
   // The file is whole on disk before the totals say it is written.
-  const auto finish = [&file] { return file.flush() && file.error() == QFileDevice::NoError; };
+  const auto finish = [&] {
+    return file.write(text) == text.size() && file.flush() && file.error() == QFileDevice::NoError;
+  };
   return ExportRows(FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
 }
 

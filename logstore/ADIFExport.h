@@ -35,13 +35,19 @@ struct TExportChoice {
 TFilterData ExportCondition(const TLogDataModule& Module, const TExportChoice& Choice);
 
 // An export query over the active log: the log's select, a condition with
-// its parameters, the current sort.
+// its parameters, the current sort. Sql is "SELECT " + the log's fields and
+// ADIFExtra + From; RowCount and the select of other columns go by From.
 struct TExportQuery {
   QString Sql;
   TLogFilter Filter;
+  // What follows the select list in Sql: the log table, the condition, the
+  // sort.
+  QString From;
   // The statement with every value bound, and the number of rows it gives.
   TSqlStatement Prepare(TLogDataModule& Module) const;
   int RowCount(TLogDataModule& Module) const;
+  // The same rows with the select list Columns instead of the log's fields.
+  TSqlStatement Prepare(TLogDataModule& Module, const QString& Columns) const;
 };
 TExportQuery ExportQuery(TLogDataModule& Module, const TExportChoice& Choice);
 // The log view with a condition of the program's own (may be empty).

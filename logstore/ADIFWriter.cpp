@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -102,16 +104,33 @@ TWriteRule RuleOf(const TFieldTag& Tag)
 struct TADIFWriterFields {
   int Call, Mode, SubMode, MyState, MyCounty, Country, State, County, QSLRequest, Name, BandADIF, FreqRx, BandADIFRx,
       Info;
-  // One field a record may write, in field order.
+  // One field a record may write, in field order. NameId numbers its ADIF
+  // name among Names.
   struct TEntry {
     int Index;
     TWriteRule Rule;
     QByteArray Name;
+    int NameId;
+    // "<" + Name + ":", the start of its field.
+    QByteArray Opening;
   };
   // The fields of a file, and the part of them an online service gets: a
   // record walks these instead of testing every field's flags.
   std::vector<TEntry> FileEntries;
   std::vector<TEntry> ServiceEntries;
+  // The fields a record reads (its entries and the fields its rules look
+  // at), in field order, and the place of each field among them (-1: not
+  // read).
+  std::vector<int> Columns;
+  std::array<int, FieldTagCount> ColumnOf;
+  // The ADIF names a kept field may stand for: every entry's and COMMENT's.
+  // NamesByKey finds them by the name with ASCII letters in lower case and
+  // every other byte above 127 as one, which no folding of case tells
+  // apart; the names found are then compared as the record compares them.
+  std::vector<QByteArray> Names;
+  QMultiHash<QByteArray, int> NamesByKey;
+  int CommentNameId = -1;
+  qsizetype LongestName = 0;
 };
 
 namespace {
@@ -192,14 +211,41 @@ TKeptFields ReadKeptFields(QByteArrayView Text)
   return fields;
 }
 
-TKeptField* FindKeptField(TKeptFields& Fields, const QByteArray& Name)
+// The key of NamesByKey for Name, made in Buffer (of Name's size at least).
+QByteArray NameKey(QByteArrayView Name, char* Buffer)
 {
-  for (TKeptField& field : Fields) {
-    if (field.Name.compare(Name, Qt::CaseInsensitive) == 0) {
-      return &field;
+  for (qsizetype i = 0; i < Name.size(); ++i) {
+    const uchar c = uchar(Name[i]);
+    Buffer[i] = c >= 0x80 ? char(0x80) : char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  }
+  return QByteArray::fromRawData(Buffer, Name.size());
+}
+
+// The kept field each ADIF name of Fields stands for, by name id: the first
+// one of that name in any case, -1 for none.
+using TKeptOfName = QVarLengthArray<int, 128>;
+void MatchKeptFields(const TADIFWriterFields& Fields, const TKeptFields& Kept, TKeptOfName& KeptOf)
+{
+  KeptOf.resize(qsizetype(Fields.Names.size()));
+  std::fill(KeptOf.begin(), KeptOf.end(), -1);
+  char buffer[256];
+  for (qsizetype k = 0; k < Kept.size(); ++k) {
+    const QByteArrayView name = Kept[k].Name;
+    if (name.size() > Fields.LongestName || name.size() > qsizetype(sizeof(buffer))) {
+      continue;
+    }
+    const QByteArray key = NameKey(name, buffer);
+    for (auto id = Fields.NamesByKey.constFind(key); id != Fields.NamesByKey.constEnd() && id.key() == key; ++id) {
+      if (KeptOf[*id] < 0 && name.compare(Fields.Names[size_t(*id)], Qt::CaseInsensitive) == 0) {
+        KeptOf[*id] = int(k);
+      }
     }
   }
-  return nullptr;
+}
+
+TKeptField* KeptFieldOf(TKeptFields& Kept, const TKeptOfName& KeptOf, int NameId)
+{
+  return Kept.isEmpty() || KeptOf[NameId] < 0 ? nullptr : &Kept[KeptOf[NameId]];
 }
 
 // The kept text still stands for what the column holds: the column has
@@ -238,15 +284,44 @@ std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
   f->FreqRx = index("Freq_Rx");
   f->BandADIFRx = index("BandADIF_Rx");
   f->Info = index("Info");
+  const auto nameId = [&f](const QByteArray& Name) {
+    const auto known = std::find(f->Names.begin(), f->Names.end(), Name);
+    if (known != f->Names.end()) {
+      return int(known - f->Names.begin());
+    }
+    f->Names.push_back(Name);
+    f->LongestName = std::max(f->LongestName, Name.size());
+    QByteArray key(Name.size(), Qt::Uninitialized);
+    NameKey(Name, key.data());
+    f->NamesByKey.insert(key, int(f->Names.size() - 1));
+    return int(f->Names.size() - 1);
+  };
+  std::bitset<FieldTagCount> read;
   for (int i = 1; i < FieldTagCount; ++i) {
     const TFieldTag& tag = FieldTags[size_t(i)];
     if (!tag.ADIFVisible || !tag.ExportToADIFFile || tag.ToADIFName.isEmpty()) {
       continue;
     }
-    const TADIFWriterFields::TEntry entry{i, RuleOf(tag), tag.ToADIFName};
+    const TADIFWriterFields::TEntry entry{i, RuleOf(tag), tag.ToADIFName, nameId(tag.ToADIFName),
+                                          '<' + tag.ToADIFName + ':'};
     f->FileEntries.push_back(entry);
+    read.set(size_t(i));
     if (tag.SendToServers) {
       f->ServiceEntries.push_back(entry);
+    }
+  }
+  f->CommentNameId = nameId("COMMENT");
+  for (int i : {f->Call, f->Mode, f->SubMode, f->MyState, f->MyCounty, f->Country, f->State, f->County, f->QSLRequest,
+                f->Name, f->BandADIF, f->FreqRx, f->BandADIFRx, f->Info}) {
+    if (i >= 0) {
+      read.set(size_t(i));
+    }
+  }
+  f->ColumnOf.fill(-1);
+  for (int i = 0; i < FieldTagCount; ++i) {
+    if (read.test(size_t(i))) {
+      f->ColumnOf[size_t(i)] = int(f->Columns.size());
+      f->Columns.push_back(i);
     }
   }
   return f;
@@ -298,16 +373,26 @@ private:
   const TLogRecord& FRow;
 };
 
-// The current row of a query that selects the log's fields in field order.
+// The current row of a query that selects the log's fields in field order,
+// or the values of a row function's call that holds the writer's columns:
+// ColumnOf gives each field's place among them (null: the field's index).
 // Texts leave the database as the UTF-8 it stores, which is the 8-bit code
 // page, so they are written straight from SQLite's bytes without a detour
 // through QString or a copy. Each column is read from SQLite once, with its
 // class and value together: an export reads millions of them. A value of
 // another class than its field's (a text where a number belongs) takes
 // SQLite's own conversion.
+template <typename TSource>
 class TQueryRow {
 public:
-  explicit TQueryRow(const TSqlStatement& Row) : FRow(Row) {}
+  // The values of a row function's call are all read at once, Count of
+  // them; a statement's columns as they are asked for.
+  TQueryRow(const TSource& Row, const int* ColumnOf, int Count) : FRow(Row), FColumnOf(ColumnOf)
+  {
+    if constexpr (ReadAtOnce) {
+      Row.ColumnsRead(Count, FValues.data());
+    }
+  }
   // A text column is never passed over here: null or empty, it gives an
   // empty value, which is not written, and the rules that join a text to
   // another look at the text themselves. So a text is read once, not twice.
@@ -325,18 +410,18 @@ public:
     if (value.IsNull()) {
       return QString();
     }
-    return value.Type == sctText ? QString::fromUtf8(value.Data, value.Size) : FRow.ColumnText(Index);
+    return value.Type == sctText ? QString::fromUtf8(value.Data, value.Size) : FRow.ColumnText(Column(Index));
   }
   bool Bool(int Index) const { return Index >= 0 && Integer(Index) != 0; }
   double Double(int Index) const
   {
     const TSqlColumnValue& value = Value(Index);
-    return IsNumberOrNull(value) ? value.Float : FRow.ColumnDouble(Index);
+    return IsNumberOrNull(value) ? value.Float : FRow.ColumnDouble(Column(Index));
   }
   qint64 Integer(int Index) const
   {
     const TSqlColumnValue& value = Value(Index);
-    return IsNumberOrNull(value) ? value.Integer : FRow.ColumnInt64(Index);
+    return IsNumberOrNull(value) ? value.Integer : FRow.ColumnInt64(Column(Index));
   }
   // Valid until the next row; Scratch holds the text of a number. Some
   // texts serve two entries (the call, the bands): each is read once.
@@ -351,22 +436,31 @@ public:
     if (value.Type == sctText || value.IsNull()) {
       return value.Bytes();
     }
-    return FRow.ColumnBytes(Index);
+    return FRow.ColumnBytes(Column(Index));
   }
 
 private:
+  static constexpr bool ReadAtOnce = std::is_same_v<TSource, TSqlValues>;
   static bool IsNumberOrNull(const TSqlColumnValue& Value) { return Value.Type != sctText && Value.Type != sctBlob; }
+  // Every field a record reads has a column.
+  int Column(int Index) const { return FColumnOf != nullptr ? FColumnOf[Index] : Index; }
   const TSqlColumnValue& Value(int Index) const
   {
-    if (!FRead[size_t(Index)]) {
-      FValues[size_t(Index)] = FRow.ColumnRead(Index);
-      FRead[size_t(Index)] = true;
+    if constexpr (ReadAtOnce) {
+      return FValues[size_t(Column(Index))];
+    } else {
+      if (!FRead[size_t(Index)]) {
+        FValues[size_t(Index)] = FRow.ColumnRead(Index);
+        FRead[size_t(Index)] = true;
+      }
+      return FValues[size_t(Index)];
     }
-    return FValues[size_t(Index)];
   }
 
-  const TSqlStatement& FRow;
-  // Left unset until read: FRead tells which are.
+  const TSource& FRow;
+  const int* FColumnOf;
+  // By column; a statement's are left unset until read: FRead tells which
+  // are.
   mutable std::array<TSqlColumnValue, FieldTagCount> FValues;
   mutable std::bitset<FieldTagCount> FRead;
 };
@@ -420,18 +514,17 @@ QByteArrayView QSLLegendToADIF(QByteArrayView Legend8, const TLegend& Legend)
   return letter != nullptr ? QByteArrayView(letter) : Legend8;
 }
 
-// "<" + Name + ":" + the byte count + ">" + Value + " ". A record is built
-// in a std::string of the writer, whose appends stay inline, and goes to the
-// caller's text in one piece: an export appends millions of these.
-void AppendField(std::string& Record, QByteArrayView Name, QByteArrayView Value)
+// Opening ("<" + the name + ":"), the byte count, ">", Value and " ". A
+// record is built in a std::string of the writer, whose appends stay inline,
+// and goes to the caller's text in one piece: an export appends millions of
+// these.
+void AppendField(std::string& Record, QByteArrayView Opening, QByteArrayView Value)
 {
   char digits[24];
   const auto number = std::to_chars(digits, digits + sizeof(digits), Value.size());
-  Record += '<';
-  Record.append(Name.data(), size_t(Name.size()));
-  Record += ':';
-  Record.append(digits, number.ptr);
-  Record += '>';
+  *number.ptr = '>';
+  Record.append(Opening.data(), size_t(Opening.size()));
+  Record.append(digits, number.ptr + 1);
   Record.append(Value.data(), size_t(Value.size()));
   Record += ' ';
 }
@@ -499,7 +592,28 @@ bool TADIFWriter::AppendADIFRecord(const TLogRecord& Row, TADIFExportType Export
 bool TADIFWriter::AppendADIFRecord(const TSqlStatement& Query, TADIFExportType ExportType, QByteArray& Text,
                                    QByteArrayView Extra)
 {
-  return AppendRecord(TQueryRow(Query), ExportType, Text, Extra);
+  return AppendRecord(TQueryRow<TSqlStatement>(Query, nullptr, FieldTagCount), ExportType, Text, Extra);
+}
+
+bool TADIFWriter::AppendADIFRecord(const TSqlValues& Values, TADIFExportType ExportType, QByteArray& Text,
+                                   QByteArrayView Extra)
+{
+  return AppendRecord(TQueryRow<TSqlValues>(Values, FFields->ColumnOf.data(), SelectedColumnCount()), ExportType, Text,
+                      Extra);
+}
+
+QString TADIFWriter::SelectedColumns() const
+{
+  QStringList names;
+  for (int i : FFields->Columns) {
+    names.append(QuoteSqlName(FieldTags[size_t(i)].FieldName));
+  }
+  return names.join(u',');
+}
+
+int TADIFWriter::SelectedColumnCount() const
+{
+  return int(FFields->Columns.size());
 }
 
 // Each band is looked up once: its bytes find it again.
@@ -568,12 +682,16 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
   LookUpMode(Row);
   const bool toService = ExportType >= adifExportLoTW;
   TKeptFields kept = ReadKeptFields(Extra);
+  TKeptOfName keptOf;
+  if (!kept.isEmpty()) {
+    MatchKeptFields(fields, kept, keptOf);
+  }
   std::string& record = FRecord;
   record.clear();
   for (const TADIFWriterFields::TEntry& entry : toService ? fields.ServiceEntries : fields.FileEntries) {
     const int i = entry.Index;
     const TWriteRule rule = entry.Rule;
-    TKeptField* keptField = kept.isEmpty() ? nullptr : FindKeptField(kept, entry.Name);
+    TKeptField* keptField = KeptFieldOf(kept, keptOf, entry.NameId);
     const bool empty = rule != wrMode && rule != wrSubMode && Row.IsEmpty(i);
     if (empty && keptField == nullptr) {
       continue;
@@ -584,7 +702,7 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
     }
     // A NOTES that a kept COMMENT filled on import is that COMMENT.
     if (i == fields.Info && keptField == nullptr && !kept.isEmpty()) {
-      const TKeptField* comment = FindKeptField(kept, "COMMENT");
+      const TKeptField* comment = KeptFieldOf(kept, keptOf, fields.CommentNameId);
       if (comment != nullptr && comment->Value == value) {
         continue;
       }
@@ -593,7 +711,7 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
       keptField->Outdated = true;
     }
     if (!value.isEmpty()) {
-      AppendField(record, entry.Name, value);
+      AppendField(record, entry.Opening, value);
     }
   }
   if (ExportType == adifExportEQSL) {
@@ -719,7 +837,7 @@ void TADIFWriter::AppendEQSLMessage(QString Name, const QString& Band, const QSt
   message.replace(QLatin1String("[BAND]"), Band);
   message.replace(QLatin1String("[MODE]"), Mode);
   // Written even when empty; its length counts the bytes written.
-  AppendField(Record, "QSLMSG", EncodeText8(message));
+  AppendField(Record, "<QSLMSG:", EncodeText8(message));
 }
 
 void GetADIFHeader(QByteArray& Text)

@@ -19,6 +19,7 @@
 
 class TLogDataSet;
 class TSqlStatement;
+class TSqlValues;
 struct TADIFWriterFields;
 
 // The target of a written record: single bits. Any value of 4 or more counts
@@ -74,6 +75,16 @@ public:
   // walk over a log, without making a record of values per row.
   bool AppendADIFRecord(const TSqlStatement& Query, TADIFExportType ExportType, QByteArray& Text,
                         QByteArrayView Extra = {});
+  // The same for the arguments of a row function (TSqlRowFunction) called
+  // with SelectedColumns: the export's walk, which reads each row's values
+  // inside the query.
+  bool AppendADIFRecord(const TSqlValues& Values, TADIFExportType ExportType, QByteArray& Text,
+                        QByteArrayView Extra = {});
+  // The log columns a record reads (the fields it may write and those its
+  // rules look at), in field order, quoted and joined by ",", and their
+  // number.
+  QString SelectedColumns() const;
+  int SelectedColumnCount() const;
 
 private:
   template <typename TRow>

@@ -258,39 +258,164 @@ QVariant TSqlStatement::ColumnValue(int Column) const
 static_assert(sctInteger == SQLITE_INTEGER && sctFloat == SQLITE_FLOAT && sctText == SQLITE_TEXT &&
               sctBlob == SQLITE_BLOB && sctNull == SQLITE_NULL);
 
+namespace {
+
+// Fills Result member by member: a value built aside and copied in whole
+// costs a stall per column, which a walk over many columns feels.
+void ReadValue(sqlite3_value* Value, TSqlColumnValue& Result)
+{
+  Result.Type = TSqlColumnType(sqlite3_value_type(Value));
+  switch (Result.Type) {
+    case sctInteger:
+      // What sqlite3_value_double gives an integer, without the call.
+      Result.Integer = sqlite3_value_int64(Value);
+      Result.Float = double(Result.Integer);
+      Result.Data = nullptr;
+      Result.Size = 0;
+      return;
+    case sctFloat:
+      Result.Integer = sqlite3_value_int64(Value);
+      Result.Float = sqlite3_value_double(Value);
+      Result.Data = nullptr;
+      Result.Size = 0;
+      return;
+    case sctText:
+      // The text before its count: the count is then that of the UTF-8.
+      Result.Data = reinterpret_cast<const char*>(sqlite3_value_text(Value));
+      Result.Size = sqlite3_value_bytes(Value);
+      break;
+    case sctBlob:
+      Result.Data = static_cast<const char*>(sqlite3_value_blob(Value));
+      Result.Size = sqlite3_value_bytes(Value);
+      break;
+    default:
+      Result.Type = sctNull;
+      Result.Data = nullptr;
+      Result.Size = 0;
+  }
+  Result.Integer = 0;
+  Result.Float = 0;
+}
+
+}  // namespace
+
 TSqlColumnValue TSqlStatement::ColumnRead(int Column) const
 {
   // sqlite3_column_value takes the column once; the value calls after it
   // give what the column calls give, without looking the column up again.
   // The value is only read here, on the statement's own thread.
-  sqlite3_value* value = sqlite3_column_value(FStatement, Column);
-  TSqlColumnValue result{TSqlColumnType(sqlite3_value_type(value)), nullptr, 0, 0, 0};
-  switch (result.Type) {
-    case sctInteger:
-      // What sqlite3_value_double gives an integer, without the call.
-      result.Integer = sqlite3_value_int64(value);
-      result.Float = double(result.Integer);
-      break;
-    case sctFloat:
-      result.Integer = sqlite3_value_int64(value);
-      result.Float = sqlite3_value_double(value);
-      break;
-    case sctText:
-      // The text before its count: the count is then that of the UTF-8.
-      result.Data = reinterpret_cast<const char*>(sqlite3_value_text(value));
-      result.Size = sqlite3_value_bytes(value);
-      break;
-    case sctBlob:
-      result.Data = static_cast<const char*>(sqlite3_value_blob(value));
-      result.Size = sqlite3_value_bytes(value);
-      break;
-    default:
-      result.Type = sctNull;
-  }
+  TSqlColumnValue result;
+  ReadValue(sqlite3_column_value(FStatement, Column), result);
   return result;
 }
 
-// --- Connection ----------------------------------------------------------------
+qint64 TSqlValues::ColumnInt64(int Column) const
+{
+  return sqlite3_value_int64(FValues[Column]);
+}
+
+double TSqlValues::ColumnDouble(int Column) const
+{
+  return sqlite3_value_double(FValues[Column]);
+}
+
+QString TSqlValues::ColumnText(int Column) const
+{
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(FValues[Column]));
+  return text == nullptr ? QString() : QString::fromUtf8(text, sqlite3_value_bytes(FValues[Column]));
+}
+
+QByteArrayView TSqlValues::ColumnBytes(int Column) const
+{
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(FValues[Column]));
+  if (text == nullptr) {
+    return QByteArrayView();
+  }
+  return QByteArrayView(text, sqlite3_value_bytes(FValues[Column]));
+}
+
+TSqlColumnValue TSqlValues::ColumnRead(int Column) const
+{
+  TSqlColumnValue result;
+  ReadValue(FValues[Column], result);
+  return result;
+}
+
+void TSqlValues::ColumnsRead(int Count, TSqlColumnValue* Values) const
+{
+  for (int i = 0; i < Count; ++i) {
+    ReadValue(FValues[i], Values[i]);
+  }
+}
+
+// Shared by the object and SQLite's registration: whichever lets go last
+// frees it. Registered is false once SQLite has released the function
+// (removed, or the connection closed).
+struct TSqlRowFunction::TSlot {
+  TSqlRowFunction* Owner;
+  bool Registered;
+};
+
+TSqlRowFunction::TSqlRowFunction(TSqlConnection& Connection, const QString& Name, TCallback Callback)
+    : FDb(Connection.Handle()), FCallback(std::move(Callback)), FSlot(new TSlot{this, true})
+{
+  // A name of its own: SQLite cannot remove a function while any statement
+  // of the connection is under way, so an earlier one may still be there.
+  static std::atomic<quint64> made{0};
+  FName = Name.toUtf8() + '_' + QByteArray::number(++made);
+  const int result = sqlite3_create_function_v2(FDb, FName.constData(), -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, FSlot,
+                                                &TSqlRowFunction::Call, nullptr, nullptr, &TSqlRowFunction::Release);
+  if (result != SQLITE_OK) {
+    delete FSlot;
+    ThrowError(FDb, result);
+  }
+}
+
+TSqlRowFunction::~TSqlRowFunction()
+{
+  FSlot->Owner = nullptr;
+  if (!FSlot->Registered) {
+    delete FSlot;
+    return;
+  }
+  // Removed now, SQLite releases the slot at once; a function it cannot
+  // remove now is released with the connection.
+  sqlite3_create_function_v2(FDb, FName.constData(), -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, nullptr,
+                             nullptr, nullptr);
+}
+
+void TSqlRowFunction::Release(void* Slot)
+{
+  auto* slot = static_cast<TSlot*>(Slot);
+  slot->Registered = false;
+  if (slot->Owner == nullptr) {
+    delete slot;
+  }
+}
+
+void TSqlRowFunction::Call(sqlite3_context* Context, int Count, sqlite3_value** Values)
+{
+  TSqlRowFunction* self = static_cast<TSlot*>(sqlite3_user_data(Context))->Owner;
+  if (self == nullptr) {
+    sqlite3_result_error(Context, "the row function has ended", -1);
+    return;
+  }
+  // No exception may cross SQLite's C frames: it becomes the step's error.
+  try {
+    self->FResult.resize(0);
+    if (!self->FCallback(TSqlValues(Count, Values), self->FResult)) {
+      sqlite3_result_null(Context);
+      return;
+    }
+    sqlite3_result_blob64(Context, self->FResult.constData(), sqlite3_uint64(self->FResult.size()), SQLITE_TRANSIENT);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(Context);
+  } catch (const std::exception& e) {
+    sqlite3_result_error(Context, e.what(), -1);
+  } catch (...) {
+    sqlite3_result_error(Context, (self->FName + " failed").constData(), -1);
+  }
+}
 
 TSqlConnection::~TSqlConnection()
 {

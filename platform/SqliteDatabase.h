@@ -11,10 +11,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // A failed SQLite call: the engine's message and its result code.
 class TSqlError : public std::runtime_error {
@@ -129,6 +132,61 @@ private:
 
   sqlite3_stmt* FStatement = nullptr;
   sqlite3* FDb = nullptr;
+};
+
+// The arguments of one call of a row function (TSqlRowFunction): the values
+// of a query's row as SQLite hands them to the function, read with the same
+// calls and results as a statement's columns, without a statement call per
+// column. Valid during the call only.
+class TSqlValues {
+public:
+  TSqlValues(int Count, sqlite3_value** Values) : FCount(Count), FValues(Values) {}
+
+  int ColumnCount() const { return FCount; }
+  qint64 ColumnInt64(int Column) const;
+  double ColumnDouble(int Column) const;
+  QString ColumnText(int Column) const;
+  QByteArrayView ColumnBytes(int Column) const;
+  TSqlColumnValue ColumnRead(int Column) const;
+  // ColumnRead of the first Count columns into Values, in one call.
+  void ColumnsRead(int Count, TSqlColumnValue* Values) const;
+
+private:
+  int FCount;
+  sqlite3_value** FValues;
+};
+
+// A SQL function of one connection whose result a C++ callback makes from
+// its arguments: a walk over many rows and columns (an export) builds what it
+// needs of each row inside the query, which hands over one value per row
+// instead of one per column. The callback fills Result (emptied before each
+// call) and returns true for a BLOB of those bytes, false for NULL; an
+// exception it throws fails the statement's step with its message
+// (TSqlError). Its SQL name is Name() (the name given, made unique on the
+// connection). Only the connection's own statements may call it, never a
+// view or trigger of the file; once the object is gone a call fails.
+class TSqlRowFunction {
+public:
+  using TCallback = std::function<bool(const TSqlValues& Values, QByteArray& Result)>;
+  TSqlRowFunction(TSqlConnection& Connection, const QString& Name, TCallback Callback);
+  ~TSqlRowFunction();
+  TSqlRowFunction(const TSqlRowFunction&) = delete;
+  TSqlRowFunction& operator=(const TSqlRowFunction&) = delete;
+
+  QString Name() const { return QString::fromUtf8(FName); }
+
+private:
+  struct TSlot;
+  static void Call(sqlite3_context* Context, int Count, sqlite3_value** Values);
+  static void Release(void* Slot);
+
+  sqlite3* FDb;
+  QByteArray FName;
+  TCallback FCallback;
+  QByteArray FResult;
+  // What SQLite holds of the function: the way to this object while it
+  // lives.
+  TSlot* FSlot;
 };
 
 // How Open treats the file: an existing database only, or a new file.

@@ -136,6 +136,126 @@ TEST_F(SqliteDatabaseTest, ColumnReadGivesClassAndValueAsTheColumnCallsDo)
   EXPECT_FALSE(select.Step());
 }
 
+// A row function sees each row's values as the statement's column calls
+// give them, and its result goes out byte for byte (a NUL and bytes that
+// are not UTF-8 included); false from the callback is NULL.
+TEST_F(SqliteDatabaseTest, RowFunctionReadsItsArgumentsAsTheColumnCallsDo)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("f.qzd2"), somCreate));
+  db.Execute("CREATE TABLE T (K INTEGER PRIMARY KEY, A, B, C)");
+  db.Execute(
+      "INSERT INTO T (A, B, C) VALUES (1099511627776, -14.9, 'J\xC3\xBCrgen'), "
+      "(X'00FF4A', '7a', NULL), ('', 1e30, CAST(X'4AFC' AS TEXT))");
+  const QString columns = "A, B, C";
+  QStringList fromFunction;
+  const auto show = [](const auto& Row, int Column) {
+    const TSqlColumnValue value = Row.ColumnRead(Column);
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(value.Type)
+        .arg(QString::fromLatin1(value.Bytes().toByteArray().toHex()))
+        .arg(value.Integer)
+        .arg(value.Float)
+        .arg(Row.ColumnInt64(Column))
+        .arg(Row.ColumnDouble(Column))
+        .arg(QString::fromLatin1(Row.ColumnBytes(Column).toByteArray().toHex()));
+  };
+  TSqlRowFunction function(db, "Probe", [&](const TSqlValues& Values, QByteArray& Result) {
+    EXPECT_EQ(Values.ColumnCount(), 3);
+    TSqlColumnValue all[3];
+    Values.ColumnsRead(3, all);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(all[i].Type, Values.ColumnRead(i).Type);
+      EXPECT_EQ(all[i].Bytes(), Values.ColumnRead(i).Bytes());
+      fromFunction << show(Values, i) + "|" + Values.ColumnText(i);
+    }
+    if (Values.ColumnRead(2).IsNull()) {
+      return false;
+    }
+    Result = QByteArray("\0\xFF", 2) + Values.ColumnBytes(2).toByteArray();
+    return true;
+  });
+  TSqlStatement rows = db.Prepare("SELECT " + function.Name() + "(" + columns + ") FROM T ORDER BY K");
+  QList<TSqlColumnValue> results;
+  QByteArrayList resultBytes;
+  while (rows.Step()) {
+    results << rows.ColumnRead(0);
+    resultBytes << results.last().Bytes().toByteArray();
+  }
+  TSqlStatement plain = db.Prepare("SELECT " + columns + " FROM T ORDER BY K");
+  QStringList fromStatement;
+  while (plain.Step()) {
+    for (int i = 0; i < 3; ++i) {
+      fromStatement << show(plain, i) + "|" + plain.ColumnText(i);
+    }
+  }
+  EXPECT_EQ(fromFunction, fromStatement);
+  ASSERT_EQ(results.size(), 3);
+  EXPECT_EQ(results[0].Type, sctBlob);
+  EXPECT_EQ(resultBytes[0], QByteArray("\0\xFFJ\xC3\xBCrgen", 9));
+  EXPECT_TRUE(results[1].IsNull());
+  EXPECT_EQ(resultBytes[2], QByteArray("\0\xFFJ\xFC", 4));
+}
+
+// What the callback throws fails the step with its message and leaves the
+// statement to run again; a view or trigger of the file cannot call the
+// function. Once its object is gone a call fails, also when SQLite could
+// not remove the function then because another statement was under way,
+// and the next function of that name is a new one.
+TEST_F(SqliteDatabaseTest, RowFunctionFailsTheStepAndEndsWithItsObject)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("g.qzd2"), somCreate));
+  db.Execute("CREATE TABLE T (V INTEGER)");
+  db.Execute("INSERT INTO T VALUES (1), (2)");
+  const auto times = [](qint64 Factor, const bool* Fail) {
+    return [Factor, Fail](const TSqlValues& Values, QByteArray& Result) {
+      if (Fail != nullptr && *Fail && Values.ColumnInt64(0) == 2) {
+        throw std::runtime_error("no record for 2");
+      }
+      Result = QByteArray::number(Values.ColumnInt64(0) * Factor);
+      return true;
+    };
+  };
+  TSqlStatement underWay = db.Prepare("SELECT V FROM T");
+  QString oldName;
+  {
+    bool fail = true;
+    TSqlRowFunction function(db, "Made", times(10, &fail));
+    oldName = function.Name();
+    // In the order of the table: with a sort, every row is made before the
+    // first step returns.
+    TSqlStatement rows = db.Prepare("SELECT " + oldName + "(V) FROM T ORDER BY rowid");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.ColumnBytes(0), "10");
+    try {
+      rows.Step();
+      FAIL() << "the callback's exception was lost";
+    } catch (const TSqlError& e) {
+      EXPECT_THAT(e.Text().toStdString(), testing::HasSubstr("no record for 2"));
+    }
+    rows.Reset();
+    fail = false;
+    ASSERT_TRUE(rows.Step());
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.ColumnBytes(0), "20");
+
+    db.Execute("CREATE VIEW W AS SELECT " + oldName + "(V) FROM T");
+    EXPECT_THROW(db.QueryValue("SELECT * FROM W"), TSqlError);
+    ASSERT_TRUE(underWay.Step());
+  }
+  try {
+    db.QueryValue("SELECT " + oldName + "(V) FROM T");
+    FAIL() << "a function whose object is gone was called";
+  } catch (const TSqlError& e) {
+    EXPECT_THAT(e.Text().toStdString(), testing::HasSubstr("ended"));
+  }
+  TSqlRowFunction again(db, "Made", times(3, nullptr));
+  EXPECT_NE(again.Name(), oldName);
+  EXPECT_EQ(db.QueryValue("SELECT " + again.Name() + "(V) FROM T ORDER BY V DESC").toByteArray(), "6");
+  underWay.Reset();
+}
+
 TEST_F(SqliteDatabaseTest, ErrorsCarryTheEngineCodeAndTheStatementRunsAgain)
 {
   TSqlConnection db;
