@@ -453,24 +453,20 @@ quint64 MixNumber(quint64 Hash, qint64 Value)
 
 constexpr quint64 DupeHashSeed = 0xcbf29ce484222325ULL;
 
-quint64 DupeHash(QStringView Call, QStringView Band, QStringView Mode, qint64 Date, qint64 Minute)
+// The hash of a duplicate key leaves band and mode out: the log's call index
+// holds call, date and time, so the log's keys are read from the index, a
+// tenth of the table's pages. QSOs that differ only in band or mode share a
+// hash, and the SQL compare tells them apart.
+quint64 DupeHash(QStringView Call, qint64 Date, qint64 Minute)
 {
-  quint64 hash = DupeHashSeed;
-  hash = HashText(hash, Call);
-  hash = HashText(hash, Band);
-  hash = HashText(hash, Mode);
-  return MixNumber(MixNumber(hash, Date), Minute);
+  return MixNumber(MixNumber(HashText(DupeHashSeed, Call), Date), Minute);
 }
 
-// The same hash of a logged QSO, from a row of KeyField, Call, BandADIF,
-// Mode, day and minute.
+// The same hash of a logged QSO, from a row of KeyField, Call, day and
+// minute.
 quint64 DupeHashOfRow(const TSqlStatement& Row)
 {
-  quint64 hash = DupeHashSeed;
-  for (int column = 1; column <= 3; ++column) {
-    hash = HashColumn(hash, Row, column);
-  }
-  return MixNumber(MixNumber(hash, Row.ColumnInt64(4)), Row.ColumnInt64(5));
+  return MixNumber(MixNumber(HashColumn(DupeHashSeed, Row, 1), Row.ColumnInt64(2)), Row.ColumnInt64(3));
 }
 
 }  // namespace
@@ -506,13 +502,13 @@ public:
   }
 
   // A QSO the import inserted, by the texts of its key.
-  void AddInserted(QStringView Call, QStringView Band, QStringView Mode, double Date, double Time, qint64 KeyField)
+  void AddInserted(QStringView Call, double Date, double Time, qint64 KeyField)
   {
     // Before the log is read, the table itself answers (and holds it).
     if (!FLoaded) {
       return;
     }
-    Add(DupeHash(Call, Band, Mode, qint64(Date), qint64(std::round(Time * 1440))), KeyField);
+    Add(DupeHash(Call, qint64(Date), qint64(std::round(Time * 1440))), KeyField);
   }
 
   // The smallest KeyField of a logged QSO that the SQL compare finds equal
@@ -528,7 +524,7 @@ public:
     if (!FLoaded) {
       Load();
     }
-    const quint64 hash = DupeHash(Call, Band, Mode, Date, Minute);
+    const quint64 hash = DupeHash(Call, Date, Minute);
     // Mostly none or one: no allocation per record.
     QVarLengthArray<qint64, 8> candidates;
     for (size_t slot = hash & FMask; FSlots.size() != 0 && FSlots[slot].KeyField != EmptySlot;
@@ -555,8 +551,8 @@ private:
 
   void Add(quint64 Hash, qint64 KeyField)
   {
-    if ((FUsed + 1) * 2 > FSlots.size()) {
-      Grow();
+    if (!HasRoom(FUsed + 1)) {
+      Reserve(FUsed + 1);
     }
     size_t slot = Hash & FMask;
     while (FSlots[slot].KeyField != EmptySlot) {
@@ -566,11 +562,22 @@ private:
     ++FUsed;
   }
 
-  // Doubles the table (at least 4096 slots), at most half of it used.
-  void Grow()
+  // Linear probing stays short up to 70 % of the slots used.
+  bool HasRoom(size_t Entries) const { return Entries * 10 <= FSlots.size() * 7; }
+
+  // Room for Entries: the table at least doubles (4096 slots at least) when
+  // it grows.
+  void Reserve(size_t Entries)
   {
+    if (HasRoom(Entries)) {
+      return;
+    }
+    size_t size = std::max<size_t>(4096, FSlots.size() * 2);
+    while (size * 7 < Entries * 10) {
+      size *= 2;
+    }
     std::vector<TSlot> old = std::move(FSlots);
-    FSlots.assign(std::max<size_t>(4096, old.size() * 2), TSlot{0, EmptySlot});
+    FSlots.assign(size, TSlot{0, EmptySlot});
     FMask = FSlots.size() - 1;
     FUsed = 0;
     for (const TSlot& entry : old) {
@@ -588,14 +595,31 @@ private:
   void Load()
   {
     FBeforeConfirm();
-    TSqlStatement rows =
-        FConnection.Prepare(QStringLiteral("SELECT KeyField, Call, BandADIF, Mode, CAST(DateQSO AS INTEGER),"
-                                           " CAST(ROUND(TimeQSO * 1440) AS INTEGER) FROM ") +
-                            FTable +
-                            QStringLiteral(" WHERE Call IS NOT NULL AND BandADIF IS NOT NULL AND Mode IS NOT NULL"
-                                           " AND DateQSO IS NOT NULL AND TimeQSO IS NOT NULL"));
+    // Sized once for the log's keys and a quarter more, so a large log is
+    // not read into a table that doubles again and again.
+    const qint64 largest =
+        FConnection.QueryValue(QStringLiteral("SELECT coalesce(max(KeyField), 0) FROM ") + FTable).toLongLong();
+    Reserve(size_t(std::max<qint64>(largest + largest / 4, 1)));
+    TSqlStatement rows = FConnection.Prepare(
+        QStringLiteral("SELECT KeyField, Call, CAST(DateQSO AS INTEGER),"
+                       " CAST(ROUND(TimeQSO * 1440) AS INTEGER) FROM ") +
+        FTable + QStringLiteral(" WHERE Call IS NOT NULL AND DateQSO IS NOT NULL AND TimeQSO IS NOT NULL"));
+    // Each key goes into the table a few rows after its slot was asked for
+    // from memory, so the table's cache misses wait beside the reading.
+    constexpr size_t Ahead = 16;
+    std::array<TSlot, Ahead> coming{};
+    size_t read = 0;
     while (rows.Step()) {
-      Add(DupeHashOfRow(rows), rows.ColumnInt64(0));
+      const TSlot entry{DupeHashOfRow(rows), rows.ColumnInt64(0)};
+      __builtin_prefetch(&FSlots[entry.Hash & FMask], 1);
+      TSlot& place = coming[read++ % Ahead];
+      if (read > Ahead) {
+        Add(place.Hash, place.KeyField);
+      }
+      place = entry;
+    }
+    for (size_t i = read > Ahead ? read - Ahead : 0; i < read; ++i) {
+      Add(coming[i % Ahead].Hash, coming[i % Ahead].KeyField);
     }
     FLoaded = true;
   }
@@ -772,12 +796,17 @@ void TImportMerge::Commit()
 // error file.
 void TImportMerge::WritePending()
 {
-  FBulk->Flush([this](const TSqlError& E) {
-    --Counters.ImportRecords;
-    --Counters.AddRecords;
-    ++Counters.BadRecords;
-    WriteImportErrorRecord(TextWithCause(QStringLiteral("QSO not saved"), E), nullptr, 0);
-  });
+  FBulk->Flush([this](const TSqlError& E, qint64 Offset) { CountRefused(E, Offset); });
+}
+
+// A QSO the table refused, by the offset of its record: the records after
+// it have been handled by then.
+void TImportMerge::CountRefused(const TSqlError& Error, qint64 Offset)
+{
+  --Counters.ImportRecords;
+  --Counters.AddRecords;
+  ++Counters.BadRecords;
+  WriteImportErrorEntry(TextWithCause(QStringLiteral("QSO not saved"), Error), Offset, nullptr, 0);
 }
 
 void TImportMerge::CountImportRecord(int Kind, int Percent)
@@ -803,13 +832,19 @@ void TImportMerge::CountImportRecord(int Kind, int Percent)
 
 void TImportMerge::WriteImportErrorRecord(const QString& Message, const char* RecordText, int RecordLength)
 {
+  WriteImportErrorEntry(Message, FRecord != nullptr ? FRecord->Offset : -1, RecordText, RecordLength);
+}
+
+void TImportMerge::WriteImportErrorEntry(const QString& Message, qint64 Offset, const char* RecordText,
+                                         int RecordLength)
+{
   if (!Hooks.ErrorLog) {
     return;
   }
   const QByteArray rule(40, '-');
   QByteArray text = rule + "\r\n" + EncodeText8(Message);
-  if (FRecord != nullptr && FRecord->Offset >= 0) {
-    text += RecordAtByteText(FRecord->Offset);
+  if (Offset >= 0) {
+    text += RecordAtByteText(Offset);
   }
   text += "\r\n \r\n";
   if (RecordText != nullptr && RecordLength > 0) {
@@ -1209,18 +1244,17 @@ void TImportMerge::InsertRecord(const TRecordState& State)
       FChanged.push_back(index);
     }
   }
-  if (FBulk->Pending() == TLogBulkInsert::BatchRows) {
-    WritePending();
-  }
   // Bytes that are no plain UTF-8 (a file in another code page) are kept as
   // they are, so the lengths of their tags stay right.
   const QByteArray& extra = FRecord->Extra;
   qsizetype units = 0;
-  const qint64 key = FBulk->Insert(FChanged, FTexts, {extra, extra.isEmpty() || IsPlainUtf8(extra, units)});
+  const qint64 key =
+      FBulk->Insert(FChanged, FTexts, {extra, extra.isEmpty() || IsPlainUtf8(extra, units)}, FRecord->Offset);
   for (int index : FChangedSinceInsert) {
     FIsChanged[size_t(index)] = false;
   }
   FChangedSinceInsert.clear();
+  FBulk->TakeRefused([this](const TSqlError& E, qint64 Offset) { CountRefused(E, Offset); });
   AddInsertedToDupes(key);
   ++Counters.AddRecords;
   if (Hooks.AddToCountryStatistic) {
@@ -1248,10 +1282,8 @@ void TImportMerge::AddInsertedToDupes(qint64 KeyField)
     return FIsText[size_t(Index)] ? TKeyText(Slot(*FRecord, Index), false) : TKeyText(values[size_t(Index)].toString());
   };
   const TKeyText call = text(f.Call);
-  const TKeyText band = text(f.BandADIF);
-  const TKeyText mode = text(f.Mode);
-  FDupes->AddInserted(call.View(), band.View(), mode.View(), values[size_t(f.DateQSO)].toDouble(),
-                      values[size_t(f.TimeQSO)].toDouble(), KeyField);
+  FDupes->AddInserted(call.View(), values[size_t(f.DateQSO)].toDouble(), values[size_t(f.TimeQSO)].toDouble(),
+                      KeyField);
 }
 
 // The texts given as bytes become values in InsertValues, as the hooks read

@@ -173,6 +173,9 @@ private:
   void SetSlotOrOption(int Index, const QString& Option);
   void InsertRecord(const TRecordState& State);
   void WritePending();
+  void CountRefused(const TSqlError& Error, qint64 Offset);
+  // An entry of the import error file for the record at Offset (-1: none).
+  void WriteImportErrorEntry(const QString& Message, qint64 Offset, const char* RecordText, int RecordLength);
   void AddInsertedToDupes(qint64 KeyField);
   void ValuesForHooks();
   qint64 FindServiceQSO(double Moment);

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -47,16 +46,15 @@ QString StoredTableName(TSqlConnection& Connection, const QString& Name)
   return QString();
 }
 
-// Binds a text as UTF-8 kept in Bytes: SQLite reads it from there and makes
-// no copy of its own, so Bytes must live until the next bind of the field.
-void BindText(TSqlStatement& Statement, int Param, const QString& Text, QByteArray& Bytes)
+// A text as UTF-8 kept in Bytes, which the cell points at: Bytes must stay
+// unchanged while the cell is in use.
+TInsertCell TextCell(const QString& Text, QByteArray& Bytes)
 {
   if (Text.isNull()) {
-    Statement.BindNull(Param);
-    return;
+    return TInsertCell();
   }
   // ASCII, as most values are, is written into the field's buffer, whose
-  // memory stays from QSO to QSO.
+  // memory is reused from value to value.
   const bool ascii = std::all_of(Text.cbegin(), Text.cend(), [](QChar C) { return C.unicode() < 0x80; });
   if (ascii) {
     Bytes.resize(Text.size());
@@ -64,42 +62,44 @@ void BindText(TSqlStatement& Statement, int Param, const QString& Text, QByteArr
   } else {
     Bytes = Text.toUtf8();
   }
-  Statement.BindText(Param, Bytes.constData(), Bytes.size(), true);
+  return TInsertCell::Bytes(ictText, Bytes.constData(), Bytes.size());
 }
 
-// Binds one value of the insert as its column holds it. Over-long text is
-// cut to its field's size here, the one place where a QSO reaches its table;
+// One value of the insert as its column holds it. Over-long text is cut to
+// its field's size here, the one place where a QSO reaches its table;
 // Booleans are never null. Runs for every field of every imported QSO, so
-// values that already have their column's type go straight through.
-// Param is the statement's parameter of field Index.
-void BindInsertValue(TSqlStatement& Statement, int Param, int Index, const QVariant& Value, QByteArray& Bytes)
+// values that already have their column's type go straight through. Text
+// goes to Bytes, which the cell points at.
+TInsertCell InsertCellOf(int Index, const QVariant& Value, QByteArray& Bytes)
 {
   const TFieldTag& tag = FieldTags[size_t(Index)];
   if (tag.DataType == ftBoolean) {
-    Statement.Bind(Param, Value.isValid() && !Value.isNull() && Value.toBool());
-    return;
+    return TInsertCell::Of(qint64(Value.isValid() && !Value.isNull() && Value.toBool() ? 1 : 0));
   }
   if (!Value.isValid() || Value.isNull()) {
-    Statement.BindNull(Param);
-    return;
+    return TInsertCell();
   }
   switch (tag.DataType) {
     case ftString: {
       const QString text = Value.toString();
-      BindText(Statement, Param, text.size() > tag.Size ? CutTextToFieldSize(tag.Size, text) : text, Bytes);
-      return;
+      return TextCell(text.size() > tag.Size ? CutTextToFieldSize(tag.Size, text) : text, Bytes);
     }
     case ftMemo:
-      BindText(Statement, Param, Value.toString(), Bytes);
-      return;
+      return TextCell(Value.toString(), Bytes);
     case ftInteger:
-      Statement.Bind(Param, Value.toLongLong());
-      return;
+      return TInsertCell::Of(qint64(Value.toLongLong()));
     default:
-      Statement.Bind(Param, Value.typeId() == QMetaType::Double ? Value.toDouble()
-                                                                : FilterParamValue(tag.DataType, Value).toDouble());
-      return;
+      return TInsertCell::Of(Value.typeId() == QMetaType::Double ? Value.toDouble()
+                                                                 : FilterParamValue(tag.DataType, Value).toDouble());
   }
+}
+
+// Binds one value of the insert as InsertCellOf makes it; SQLite reads its
+// text from Bytes, which must live until the next bind of the parameter.
+// Param is the statement's parameter of field Index.
+void BindInsertValue(TSqlStatement& Statement, int Param, int Index, const QVariant& Value, QByteArray& Bytes)
+{
+  BindInsertCell(Statement, Param, InsertCellOf(Index, Value, Bytes), true);
 }
 
 template <typename T>
@@ -513,7 +513,7 @@ TLogBulkInsert::TLogBulkInsert(TSqlConnection& Connection, const QString& LogNam
     DropBulkLoadIndexes(FConnection, FLogName);
     FIndexesDropped = true;
   }
-  FBatch = FConnection.Prepare(BatchInsertLogSQL(FLogName, BatchRows));
+  FWriter = std::make_unique<TLogBulkWriter>(FConnection, FLogName);
 }
 
 qint64 TLogBulkInsert::Insert()
@@ -527,8 +527,9 @@ qint64 TLogBulkInsert::Insert()
 }
 
 // The KeyField SQLite would give the next QSO of the log: one above the
-// largest the table holds and, for a counter key, ever held. The batch binds
-// it itself, so the keys of a batch are known before it is written.
+// largest the table holds and, for a counter key, ever held. The load binds
+// it itself, so the keys of the QSOs under way are known before they are
+// written.
 qint64 TLogBulkInsert::NextKeyField()
 {
   TSqlConnection& db = FConnection;
@@ -546,196 +547,64 @@ qint64 TLogBulkInsert::NextKeyField()
 }
 
 qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts,
-                              TInsertExtra Extra)
+                              TInsertExtra Extra, qint64 Origin)
 {
-  if (FPending == BatchRows) {
-    Flush();
-  }
   if (FNextKey == 0) {
     FNextKey = NextKeyField();
   }
-  const qint64 number = FInserts++;
-  for (int index : Changed) {
-    if (!FIsRecent[size_t(index)]) {
-      FIsRecent[size_t(index)] = true;
-      FRecentFields.push_back(index);
-    }
-    FChangedAt[size_t(index)] = number;
-  }
-  for (const TInsertText& text : Texts) {
-    FIsText[size_t(text.Index)] = true;
-  }
-  TBatchRow& row = FRows[size_t(FPending)];
-  const int offset = FPending * BatchInsertRowParams;
-  BindRow(row, offset, Texts);
-  row.BoundAt = number;
-  for (const TInsertText& text : Texts) {
-    FIsText[size_t(text.Index)] = false;
-  }
-  row.Key = FNextKey++;
-  FBatch.Bind(offset + FieldTagCount, row.Key);
-  BindRowExtra(row, offset, Extra);
-  ++FPending;
-  return row.Key;
-}
-
-// A row of the batch statement rebinds the fields changed by the inserts
-// since it was bound last; a row never bound, or bound longer ago than the
-// remembered lists reach, compares every field.
-void TLogBulkInsert::BindRow(TBatchRow& Row, int Offset, const std::vector<TInsertText>& Texts)
-{
-  const qint64 number = FInserts - 1;
-  if (Row.BoundAt < 0 || number - Row.BoundAt > BatchRows) {
+  // The writer keeps what the row before set: only the changes go to it.
+  if (!FRowMade) {
     for (int i = 1; i < FieldTagCount; ++i) {
-      if (!FIsText[size_t(i)]) {
-        BindRowValue(Row, Offset, i);
-      }
+      SetField(i);
     }
+    FRowMade = true;
   } else {
-    // Fields changed before every row's last binding are of no row's
-    // concern any more and leave the list.
-    const auto stale = [this, number](int Index) {
-      const bool old = FChangedAt[size_t(Index)] <= number - BatchRows;
-      FIsRecent[size_t(Index)] = !old;
-      return old;
-    };
-    FRecentFields.erase(std::remove_if(FRecentFields.begin(), FRecentFields.end(), stale), FRecentFields.end());
-    for (int index : FRecentFields) {
-      if (FChangedAt[size_t(index)] > Row.BoundAt && !FIsText[size_t(index)]) {
-        BindRowValue(Row, Offset, index);
-      }
+    for (int index : FFromBytes) {
+      SetField(index);
+    }
+    for (int index : Changed) {
+      SetField(index);
     }
   }
+  FFromBytes.clear();
   for (const TInsertText& text : Texts) {
-    BindRowText(Row, Offset, text);
+    FWriter->Set(text.Index - 1, TInsertCell::Bytes(ictText, text.Data, text.Size));
+    FFromBytes.push_back(text.Index);
   }
+  const qint64 key = FNextKey++;
+  FWriter->Set(FieldTagCount - 1, TInsertCell::Of(key));
+  // Bytes that are no plain UTF-8 stay as they are (a BLOB).
+  FWriter->Set(FieldTagCount, Extra.Bytes.isEmpty() ? TInsertCell()
+                                                    : TInsertCell::Bytes(Extra.Utf8 ? ictText : ictBlob,
+                                                                         Extra.Bytes.data(), Extra.Bytes.size()));
+  FWriter->AddRow(Origin);
+  return key;
 }
 
-void TLogBulkInsert::BindRowValue(TBatchRow& Row, int Offset, int Index)
+void TLogBulkInsert::SetField(int Index)
 {
-  const QVariant& value = FValues[size_t(Index)];
-  const size_t i = size_t(Index);
-  if (Row.BoundAt < 0 || Row.Raw[i] || !SameValue(value, Row.Values[i])) {
-    BindInsertValue(FBatch, Offset + Index, Index, value, Row.Text[i]);
-    Row.Values[i] = value;
-    Row.Raw[i] = false;
-  }
+  FWriter->Set(Index - 1, InsertCellOf(Index, FValues[size_t(Index)], FFieldText));
 }
 
-// The bytes are copied into the row's own buffer for the field (its memory
-// reused), since the caller's bytes change before the batch is written.
-void TLogBulkInsert::BindRowText(TBatchRow& Row, int Offset, const TInsertText& Text)
+void TLogBulkInsert::Flush(const TRefusedHandler& Refused)
 {
-  const size_t i = size_t(Text.Index);
-  QByteArray& bytes = Row.Text[i];
-  if (Row.Raw[i] && bytes.size() == Text.Size && std::memcmp(bytes.constData(), Text.Data, size_t(Text.Size)) == 0) {
-    return;
-  }
-  bytes.resize(Text.Size);
-  std::memcpy(bytes.data(), Text.Data, size_t(Text.Size));
-  FBatch.BindText(Offset + Text.Index, bytes.constData(), bytes.size(), true);
-  Row.Raw[i] = true;
-  Row.Values[i] = QVariant();
+  FWriter->Flush();
+  TakeRefused(Refused);
 }
 
-// The ADIF text of a row: its bytes stay in the row until it is bound again.
-void TLogBulkInsert::BindRowExtra(TBatchRow& Row, int Offset, TInsertExtra Extra)
+void TLogBulkInsert::TakeRefused(const TRefusedHandler& Refused)
 {
-  // A parameter never bound is NULL.
-  if (Extra.Bytes.isEmpty() && Row.Extra.isNull()) {
-    return;
-  }
-  Row.Extra = Extra.Bytes.isEmpty() ? QByteArray() : Extra.Bytes.toByteArray();
-  Row.ExtraUtf8 = Extra.Utf8;
-  BindExtra(FBatch, Offset + BatchInsertRowParams, Row);
-}
-
-void TLogBulkInsert::BindExtra(TSqlStatement& Statement, int Param, const TBatchRow& Row)
-{
-  if (Row.Extra.isNull()) {
-    Statement.BindNull(Param);
-  } else if (Row.ExtraUtf8) {
-    Statement.BindText(Param, Row.Extra.constData(), Row.Extra.size(), true);
-  } else {
-    Statement.Bind(Param, Row.Extra);
-  }
-}
-
-// A full batch goes in as one statement; the rows of a batch the table
-// refuses that are not in the table (a refusal undoes the statement, or,
-// raised as FAIL, keeps the rows before the refused one) and the last rows go
-// in one by one, so each refused row is told with its own error.
-void TLogBulkInsert::Flush(const std::function<void(const TSqlError& Error)>& Refused)
-{
-  const int rows = FPending;
-  FPending = 0;
-  bool refused = false;
-  if (rows == BatchRows) {
-    try {
-      FBatch.Execute();
-      FBatch.Reset();
-      return;
-    } catch (const TSqlError&) {
-      FBatch.Reset();
-      if (!FConnection.InTransaction()) {
-        throw;
-      }
-      refused = true;
+  for (const TRefusedInsert& refused : FWriter->TakeRefused()) {
+    if (!Refused) {
+      throw refused.Error;
     }
+    Refused(refused.Error, refused.Origin);
   }
-  for (int row = 0; row < rows; ++row) {
-    try {
-      if (refused && IsWritten(FRows[size_t(row)].Key)) {
-        continue;
-      }
-      WriteRowAlone(FRows[size_t(row)]);
-    } catch (const TSqlError& E) {
-      if (!Refused || !FConnection.InTransaction()) {
-        throw;
-      }
-      Refused(E);
-    }
-  }
-}
-
-bool TLogBulkInsert::IsWritten(qint64 KeyField)
-{
-  TSqlStatement query = FConnection.Prepare(QStringLiteral("SELECT 1 FROM ") + QuoteSqlName(FLogName) +
-                                            QStringLiteral(" WHERE KeyField = ?1"));
-  query.Bind(1, KeyField);
-  return query.Step();
-}
-
-// The row's values as the batch statement holds them, into the insert of
-// one row.
-void TLogBulkInsert::WriteRowAlone(const TBatchRow& Row)
-{
-  if (!FSingle.IsValid()) {
-    FSingle = FConnection.Prepare(BatchInsertLogSQL(FLogName, 1));
-  }
-  for (int i = 1; i < FieldTagCount; ++i) {
-    const size_t index = size_t(i);
-    if (Row.Raw[index]) {
-      FSingle.BindText(i, Row.Text[index].constData(), Row.Text[index].size(), true);
-    } else {
-      BindInsertValue(FSingle, i, i, Row.Values[index], FSingleText[index]);
-    }
-  }
-  FSingle.Bind(FieldTagCount, Row.Key);
-  BindExtra(FSingle, BatchInsertRowParams, Row);
-  try {
-    FSingle.Execute();
-  } catch (const TSqlError&) {
-    FSingle.Reset();
-    throw;
-  }
-  FSingle.Reset();
 }
 
 TLogBulkInsert::~TLogBulkInsert()
 {
-  FSingle = TSqlStatement();
-  FBatch = TSqlStatement();
+  FWriter.reset();
   FTransaction.reset();  // rolls back unless committed
   try {
     FConnection.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(FPreviousCacheSize));

@@ -9,6 +9,7 @@
 
 #include "logstore/FieldTags.h"
 #include "logstore/LogBase.h"
+#include "logstore/LogBulkWriter.h"
 #include "logstore/LogDataSet.h"
 #include "logstore/LogFilterSort.h"
 #include "logstore/LogRows.h"
@@ -190,7 +191,8 @@ private:
 // and built once at Commit (DropBulkLoadIndexes), which is several times
 // faster than keeping them up to date row by row; durability is unchanged
 // (synchronous EXTRA, one commit). Without Commit every row and the indexes
-// are rolled back as they were. Belongs to the thread of its connection.
+// are rolled back as they were. Belongs to the thread of its connection;
+// the rows are written by a thread of the load's own (TLogBulkWriter).
 class TLogBulkInsert {
 public:
   // A load into the module's active log from Module.InsertValues with the
@@ -209,45 +211,28 @@ public:
   // Inserts the values where only the fields in Changed can differ
   // from the previous insert of this load, with the fields in Texts bound
   // from their bytes; the KeyField the QSO gets. The QSOs go to the table
-  // BatchRows at a time (one statement costs far more than a row): a full
-  // batch is written by the next insert, and until Flush the last ones may
-  // not be in the table yet.
-  // Extra goes to the ADIF text column.
-  qint64 Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts, TInsertExtra Extra = {});
+  // on a writing thread of the load, ten to a statement (one statement
+  // costs far more than a row), while the caller goes on with the next: until
+  // Flush the last ones may not be in the table yet, and the caller must not
+  // use the connection before it has called Flush.
+  // Extra goes to the ADIF text column; Origin (where the QSO came from)
+  // comes back if the table refuses the QSO.
+  qint64 Insert(const std::vector<int>& Changed, const std::vector<TInsertText>& Texts, TInsertExtra Extra = {},
+                qint64 Origin = -1);
+  using TRefusedHandler = std::function<void(const TSqlError& Error, qint64 Origin)>;
   // Writes the QSOs still waiting. A QSO the table refuses is left out and
   // its error goes to Refused, and the others go in; without Refused the
-  // error is thrown and the QSOs after the refused one are left out too.
-  // An error that ends the transaction itself (a full disk) is always
-  // thrown: nothing after it may go in outside the load's transaction.
-  void Flush(const std::function<void(const TSqlError& Error)>& Refused = nullptr);
-  // The QSOs waiting for Flush.
-  int Pending() const { return FPending; }
+  // first such error is thrown. An error that ends the transaction itself
+  // (a full disk) is always thrown: nothing after it may go in outside the
+  // load's transaction.
+  void Flush(const TRefusedHandler& Refused = nullptr);
+  // The QSOs refused so far to Refused, without waiting for the others.
+  void TakeRefused(const TRefusedHandler& Refused);
   void Commit();
 
-  static constexpr int BatchRows = 10;
-
 private:
-  // The values bound on one row of the batch statement, and the insert they
-  // were bound for.
-  struct TBatchRow {
-    TLogRecord Values;
-    std::array<QByteArray, FieldTagCount> Text;
-    std::array<bool, FieldTagCount> Raw{};
-    qint64 BoundAt = -1;
-    qint64 Key = 0;
-    // The ADIF text as bound; Extra null when NULL was bound.
-    QByteArray Extra;
-    bool ExtraUtf8 = true;
-  };
   qint64 NextKeyField();
-  void BindRow(TBatchRow& Row, int Offset, const std::vector<TInsertText>& Texts);
-  void BindRowValue(TBatchRow& Row, int Offset, int Index);
-  void BindRowText(TBatchRow& Row, int Offset, const TInsertText& Text);
-  static void BindExtra(TSqlStatement& Statement, int Param, const TBatchRow& Row);
-  void BindRowExtra(TBatchRow& Row, int Offset, TInsertExtra Extra);
-  void WriteRowAlone(const TBatchRow& Row);
-  // A QSO of that key is in the table.
-  bool IsWritten(qint64 KeyField);
+  void SetField(int Index);
 
   // Set for a load made from a module.
   TLogDataModule* FModule = nullptr;
@@ -257,23 +242,15 @@ private:
   std::unique_ptr<TSqlTransaction> FTransaction;
   bool FIndexesDropped = false;
   int FPreviousCacheSize = 0;
-  TSqlStatement FBatch;
-  // The insert of one row, for the rows of a batch the table refused and
-  // for the last rows; its texts (SQLite reads them in place) by field.
-  TSqlStatement FSingle;
-  std::array<QByteArray, FieldTagCount> FSingleText;
-  std::array<TBatchRow, BatchRows> FRows;
-  int FPending = 0;
+  std::unique_ptr<TLogBulkWriter> FWriter;
+  // The bytes of a text made from Values on its way to the writer, the
+  // fields given as bytes by the last insert (set from Values again unless
+  // given so once more), and whether the writer has had a whole row.
+  QByteArray FFieldText;
+  std::vector<int> FFromBytes;
+  bool FRowMade = false;
   // The KeyField of the next QSO; 0 when it must be read from the table.
   qint64 FNextKey = 0;
-  // Inserts so far, the last insert whose list of changes named each field,
-  // and the fields named by one of the last BatchRows inserts: a row of the
-  // batch statement rebinds what changed since it was bound last.
-  qint64 FInserts = 0;
-  std::array<qint64, FieldTagCount> FChangedAt{};
-  std::vector<int> FRecentFields;
-  std::array<bool, FieldTagCount> FIsRecent{};
-  std::array<bool, FieldTagCount> FIsText{};
 };
 
 // The log database file start-up uses when neither the command line nor the

@@ -415,6 +415,35 @@ TEST_F(ImportMergeTest, WithoutCommitOrOnAFailureMidImportTheLogIsUnchanged)
   EXPECT_EQ(other.QueryValue("SELECT COUNT(*) FROM Log1").toInt(), 1);
 }
 
+// An error that ends the transaction itself, met by the writing thread in the
+// middle of a long import: the import fails whole, the log keeps its
+// indexes, and nothing is written after the error outside the transaction.
+TEST_F(ImportMergeTest, AnErrorThatEndsTheTransactionMidImportStoresNothing)
+{
+  FModule->LogConnection.Execute(
+      "CREATE TRIGGER EndAll BEFORE INSERT ON Log1 WHEN NEW.Call = 'DL600AB'"
+      " BEGIN SELECT RAISE(ROLLBACK, 'transaction ended for the test'); END");
+  const QString indexes = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Log1'";
+  const int indexCount = FModule->LogConnection.QueryValue(indexes).toInt();
+  {
+    auto merge = NewMerge();
+    for (int i = 0; i < 1000; ++i) {
+      TTagMap record = BaseRecord();
+      record["CALL"] = "DL" + QByteArray::number(i) + "AB";
+      record["TIME_ON"] = QString::asprintf("%02d%02d", i / 60, i % 60).toLatin1();
+      FillSlots(record);
+      merge->AddImportedQSOToLog(Slots(), 0, nullptr, 0);
+    }
+    EXPECT_THROW(merge->Commit(), TSqlError);
+  }
+  EXPECT_EQ(QSOCount(), 0);
+  EXPECT_FALSE(FModule->LogConnection.InTransaction());
+  EXPECT_EQ(FModule->LogConnection.QueryValue(indexes).toInt(), indexCount);
+  TSqlConnection other;
+  ASSERT_TRUE(other.Open(FModule->LogConnection.FileName(), somExisting));
+  EXPECT_EQ(other.QueryValue("SELECT COUNT(*) FROM Log1").toInt(), 0);
+}
+
 TEST_F(ImportMergeTest, ServiceRecordConfirmsTheNearestQSO)
 {
   // A downloaded record at 12:34 and logged QSOs 10 and 20 minutes away.
@@ -606,9 +635,11 @@ TEST_F(ImportMergeTest, QSOsOfOneImportAreStoredAsIfImportedOneByOne)
   EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT seq FROM sqlite_sequence WHERE name = 'Log1'").toInt(), 24);
 }
 
-// A QSO the table refuses is counted bad and reported; the QSOs before and
-// after it go in, whether the refusal undoes its whole statement (ABORT) or
-// keeps the rows before it (FAIL).
+// A QSO the table refuses is counted bad and reported with the place of its
+// own record; the QSOs before and after it go in, whether the refusal undoes
+// its whole statement (ABORT) or keeps the rows before it (FAIL), in an
+// import long enough for its QSOs to be written on the load's own thread
+// while the next are read.
 TEST_F(ImportMergeTest, AQSOTheTableRefusesIsLeftOutAndTheOthersGoIn)
 {
   for (const char* kind : {"FAIL", "ABORT"}) {
@@ -618,19 +649,29 @@ TEST_F(ImportMergeTest, AQSOTheTableRefusesIsLeftOutAndTheOthersGoIn)
                                                   " BEGIN SELECT RAISE(%1, 'refused for the test'); END")
                                        .arg(QLatin1String(kind)));
     FErrors.clear();
-    std::vector<TTagMap> records;
-    for (int i = 0; i < 25; ++i) {
+    constexpr int Records = 1005;
+    auto merge = NewMerge();
+    for (int i = 0; i < Records; ++i) {
       TTagMap record = BaseRecord();
       record["CALL"] = "DL" + QByteArray::number(i % 10) + "AB";
-      record["TIME_ON"] = QByteArray::number(1000 + i);
-      records.push_back(record);
+      record["TIME_ON"] = QString::asprintf("%02d%02d", i / 60, i % 60).toLatin1();
+      FillSlots(record);
+      Slots().Offset = 1000 * i;
+      ASSERT_TRUE(merge->AddImportedQSOToLog(Slots(), 0, nullptr, 0));
     }
-    const TImportCounters counters = Import(records);
-    EXPECT_EQ(counters.AddRecords, 23);
-    EXPECT_EQ(counters.BadRecords, 2);  // records 7 and 17
-    EXPECT_EQ(QSOCount(), 23);
-    EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT count(*) FROM Log1 WHERE Call = 'DL8AB'").toInt(), 2);
-    EXPECT_THAT(FErrors.toStdString(), HasSubstr("refused for the test"));
+    merge->Commit();
+    const int refused = Records / 10;  // every record of DL7AB
+    EXPECT_EQ(merge->Counters.AddRecords, Records - refused);
+    EXPECT_EQ(merge->Counters.ImportRecords, Records - refused);
+    EXPECT_EQ(merge->Counters.BadRecords, refused);
+    EXPECT_EQ(QSOCount(), Records - refused);
+    EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT count(*) FROM Log1 WHERE Call = 'DL8AB'").toInt(),
+              Records / 10);
+    EXPECT_EQ(FErrors.count("refused for the test"), refused);
+    for (int i : {7, 507, 997}) {
+      EXPECT_THAT(FErrors.toStdString(), HasSubstr("(record at byte " + std::to_string(1000 * i) + ")"));
+    }
+    EXPECT_THAT(FErrors.toStdString(), Not(HasSubstr("(record at byte 8000)")));
     EXPECT_THAT(FErrors.toStdString(), Not(HasSubstr("UNIQUE")));
   }
 }
