@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <exception>
+#include <thread>
 
 TSqlError::TSqlError(const QString& Message, int Code) : std::runtime_error(Message.toStdString()), FCode(Code) {}
 
@@ -51,9 +53,18 @@ bool IsValidSqlName(const QString& Name)
   return true;
 }
 
+// --- Fence ---------------------------------------------------------------------
+
+void TSqlAsideFence::WaitForEnd() const
+{
+  std::unique_lock lock(FLock);
+  FEnded.wait(lock, [this] { return !FRunning.load(std::memory_order_acquire); });
+}
+
 // --- Statement -----------------------------------------------------------------
 
-TSqlStatement::TSqlStatement(TSqlStatement&& Other) noexcept : FStatement(Other.FStatement), FDb(Other.FDb)
+TSqlStatement::TSqlStatement(TSqlStatement&& Other) noexcept
+    : FStatement(Other.FStatement), FDb(Other.FDb), FFence(std::move(Other.FFence))
 {
   Other.FStatement = nullptr;
 }
@@ -61,9 +72,11 @@ TSqlStatement::TSqlStatement(TSqlStatement&& Other) noexcept : FStatement(Other.
 TSqlStatement& TSqlStatement::operator=(TSqlStatement&& Other) noexcept
 {
   if (this != &Other) {
+    WaitAside();
     sqlite3_finalize(FStatement);
     FStatement = Other.FStatement;
     FDb = Other.FDb;
+    FFence = std::move(Other.FFence);
     Other.FStatement = nullptr;
   }
   return *this;
@@ -71,7 +84,10 @@ TSqlStatement& TSqlStatement::operator=(TSqlStatement&& Other) noexcept
 
 TSqlStatement::~TSqlStatement()
 {
-  sqlite3_finalize(FStatement);
+  if (FStatement != nullptr) {
+    WaitAside();
+    sqlite3_finalize(FStatement);
+  }
 }
 
 void TSqlStatement::Check(int Result) const
@@ -92,16 +108,19 @@ int TSqlStatement::ParamIndex(const QString& Name) const
 
 void TSqlStatement::BindNull(int Index)
 {
+  WaitAside();
   Check(sqlite3_bind_null(FStatement, Index));
 }
 
 void TSqlStatement::Bind(int Index, qint64 Value)
 {
+  WaitAside();
   Check(sqlite3_bind_int64(FStatement, Index, Value));
 }
 
 void TSqlStatement::Bind(int Index, double Value)
 {
+  WaitAside();
   Check(sqlite3_bind_double(FStatement, Index, Value));
 }
 
@@ -112,6 +131,7 @@ void TSqlStatement::Bind(int Index, const QString& Value)
     return;
   }
   const QByteArray utf8 = Value.toUtf8();
+  WaitAside();
   Check(sqlite3_bind_text(FStatement, Index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
 }
 
@@ -121,12 +141,14 @@ void TSqlStatement::BindText(int Index, const char* Text, qsizetype Length, bool
     BindNull(Index);
     return;
   }
+  WaitAside();
   Check(
       sqlite3_bind_text(FStatement, Index, Text, static_cast<int>(Length), Static ? SQLITE_STATIC : SQLITE_TRANSIENT));
 }
 
 void TSqlStatement::Bind(int Index, const QByteArray& Value)
 {
+  WaitAside();
   Check(sqlite3_bind_blob(FStatement, Index, Value.constData(), static_cast<int>(Value.size()), SQLITE_TRANSIENT));
 }
 
@@ -163,6 +185,7 @@ void TSqlStatement::Bind(int Index, const QVariant& Value)
 
 bool TSqlStatement::Step()
 {
+  WaitAside();
   const int result = sqlite3_step(FStatement);
   if (result == SQLITE_ROW) {
     return true;
@@ -183,11 +206,13 @@ void TSqlStatement::Execute()
 
 void TSqlStatement::Reset()
 {
+  WaitAside();
   sqlite3_reset(FStatement);
 }
 
 void TSqlStatement::ClearBindings()
 {
+  WaitAside();
   sqlite3_clear_bindings(FStatement);
 }
 
@@ -477,6 +502,7 @@ void TSqlConnection::Configure()
 
 void TSqlConnection::Close()
 {
+  FAside->Wait();
   if (FDb != nullptr) {
     // Statements still open keep the handle alive until they are finalised.
     sqlite3_close_v2(FDb);
@@ -493,6 +519,7 @@ void TSqlConnection::SetBusyTimeout(int Milliseconds)
 
 void TSqlConnection::Execute(const QString& Sql)
 {
+  FAside->Wait();
   char* message = nullptr;
   const int result = sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &message);
   if (result != SQLITE_OK) {
@@ -502,8 +529,62 @@ void TSqlConnection::Execute(const QString& Sql)
   }
 }
 
+void TSqlConnection::ExecuteAside(const QString& Sql, const std::function<void()>& WhileWaiting)
+{
+  const QByteArray utf8 = Sql.toUtf8();
+  // The statement itself runs unfenced: the fence holds everyone else.
+  RunAside([&] { PrepareOneHere(utf8, nullptr).Execute(); }, WhileWaiting);
+}
+
+bool TSqlConnection::FlushCacheAside(const std::function<void()>& WhileWaiting)
+{
+  int result = SQLITE_OK;
+  RunAside([&] { result = sqlite3_db_cacheflush(FDb); }, WhileWaiting);
+  return result == SQLITE_OK;
+}
+
+void TSqlConnection::RunAside(const std::function<void()>& Work, const std::function<void()>& WhileWaiting)
+{
+  using namespace std::chrono_literals;
+  FAside->Wait();
+  std::exception_ptr failure;
+  FAside->FRunning.store(true, std::memory_order_release);
+  std::thread worker([&] {
+    try {
+      Work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      const std::lock_guard lock(FAside->FLock);
+      FAside->FRunning.store(false, std::memory_order_release);
+    }
+    FAside->FEnded.notify_all();
+  });
+  try {
+    std::unique_lock lock(FAside->FLock);
+    while (!FAside->FEnded.wait_for(lock, 10ms, [this] { return !FAside->FRunning.load(std::memory_order_acquire); })) {
+      lock.unlock();
+      if (WhileWaiting) {
+        WhileWaiting();
+      }
+      lock.lock();
+    }
+  } catch (...) {
+    // The statement still owns the connection: it ends first.
+    FAside->Wait();
+    worker.join();
+    throw;
+  }
+  worker.join();
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
 TSqlStatement TSqlConnection::Prepare(const QString& Sql)
 {
+  FAside->Wait();
   if (FDb == nullptr) {
     throw TSqlError(QStringLiteral("database is not open"), SQLITE_MISUSE);
   }
@@ -513,22 +594,27 @@ TSqlStatement TSqlConnection::Prepare(const QString& Sql)
   if (result != SQLITE_OK) {
     ThrowError(FDb, result);
   }
-  return TSqlStatement(statement, FDb);
+  return TSqlStatement(statement, FDb, FAside);
 }
 
 TSqlStatement TSqlConnection::PrepareOne(const QString& Sql)
+{
+  FAside->Wait();
+  return PrepareOneHere(Sql.toUtf8(), FAside);
+}
+
+TSqlStatement TSqlConnection::PrepareOneHere(const QByteArray& Sql, std::shared_ptr<const TSqlAsideFence> Fence)
 {
   if (FDb == nullptr) {
     throw TSqlError(QStringLiteral("database is not open"), SQLITE_MISUSE);
   }
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
-  const QByteArray utf8 = Sql.toUtf8();
-  const int result = sqlite3_prepare_v2(FDb, utf8.constData(), static_cast<int>(utf8.size()), &statement, &tail);
+  const int result = sqlite3_prepare_v2(FDb, Sql.constData(), static_cast<int>(Sql.size()), &statement, &tail);
   if (result != SQLITE_OK) {
     ThrowError(FDb, result);
   }
-  TSqlStatement prepared(statement, FDb);
+  TSqlStatement prepared(statement, FDb, std::move(Fence));
   if (statement == nullptr || !QByteArray(tail).trimmed().isEmpty()) {
     throw TSqlError(QStringLiteral("only one statement is allowed"), SQLITE_ERROR);
   }
@@ -570,16 +656,19 @@ QStringList TSqlConnection::ColumnNames(const QString& Table)
 
 qint64 TSqlConnection::LastInsertRowId() const
 {
+  FAside->Wait();
   return sqlite3_last_insert_rowid(FDb);
 }
 
 int TSqlConnection::Changes() const
 {
+  FAside->Wait();
   return sqlite3_changes(FDb);
 }
 
 bool TSqlConnection::InTransaction() const
 {
+  FAside->Wait();
   return FDb != nullptr && sqlite3_get_autocommit(FDb) == 0;
 }
 
@@ -607,10 +696,21 @@ TSqlTransaction::~TSqlTransaction()
   }
 }
 
+QString TSqlTransaction::CommitSql() const
+{
+  return FSavepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + FSavepoint;
+}
+
 void TSqlTransaction::Commit()
 {
   FDone = true;
-  FConnection.Execute(FSavepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + FSavepoint);
+  FConnection.Execute(CommitSql());
+}
+
+void TSqlTransaction::Commit(const std::function<void()>& WhileWaiting)
+{
+  FDone = true;
+  FConnection.ExecuteAside(CommitSql(), WhileWaiting);
 }
 
 void TSqlTransaction::Rollback()

@@ -11,7 +11,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 struct sqlite3;
@@ -61,6 +65,30 @@ struct TSqlColumnValue {
 
   bool IsNull() const { return Type == sctNull; }
   QByteArrayView Bytes() const { return QByteArrayView(Data, Size); }
+};
+
+// While one statement of a connection runs on a thread of its own
+// (TSqlConnection::ExecuteAside), every other call of the connection and of
+// its statements waits here for it to end: the owner thread may serve its
+// windows meanwhile, and a window that reads the database then waits
+// instead of racing the statement. Shared by the connection and its
+// statements, which may outlive it.
+class TSqlAsideFence {
+public:
+  void Wait() const
+  {
+    if (FRunning.load(std::memory_order_acquire)) {
+      WaitForEnd();
+    }
+  }
+
+private:
+  friend class TSqlConnection;
+  void WaitForEnd() const;
+
+  std::atomic<bool> FRunning{false};
+  mutable std::mutex FLock;
+  mutable std::condition_variable FEnded;
 };
 
 // One prepared statement. Parameters count from 1 or go by name (":Call").
@@ -127,11 +155,21 @@ public:
 
 private:
   friend class TSqlConnection;
-  TSqlStatement(sqlite3_stmt* Statement, sqlite3* Db) : FStatement(Statement), FDb(Db) {}
+  TSqlStatement(sqlite3_stmt* Statement, sqlite3* Db, std::shared_ptr<const TSqlAsideFence> Fence)
+      : FStatement(Statement), FDb(Db), FFence(std::move(Fence))
+  {
+  }
   void Check(int Result) const;
+  void WaitAside() const
+  {
+    if (FFence != nullptr) {
+      FFence->Wait();
+    }
+  }
 
   sqlite3_stmt* FStatement = nullptr;
   sqlite3* FDb = nullptr;
+  std::shared_ptr<const TSqlAsideFence> FFence;
 };
 
 // The arguments of one call of a row function (TSqlRowFunction): the values
@@ -226,6 +264,17 @@ public:
   // The same for a text that must be exactly one statement: TSqlError when it
   // is empty or anything but blanks follows its first statement.
   TSqlStatement PrepareOne(const QString& Sql);
+  // Runs Sql, one statement without results (as PrepareOne checks), on a
+  // thread of its own and calls WhileWaiting on this thread about every
+  // 10 ms until it ends, so that one long statement (an index made over a
+  // big table) leaves the windows alive. Meanwhile the connection's other
+  // calls wait for it (see TSqlAsideFence). Throws what Sql or WhileWaiting
+  // threw, once Sql ended.
+  void ExecuteAside(const QString& Sql, const std::function<void()>& WhileWaiting);
+  // The same for writing the pages that the open transaction changed to the
+  // file (sqlite3_db_cacheflush); false when SQLite could not write them
+  // now, which leaves them to the commit.
+  bool FlushCacheAside(const std::function<void()>& WhileWaiting);
   // The first column of the first row; an invalid QVariant when none.
   QVariant QueryValue(const QString& Sql);
 
@@ -242,10 +291,13 @@ public:
 
 private:
   void Configure();
+  TSqlStatement PrepareOneHere(const QByteArray& Sql, std::shared_ptr<const TSqlAsideFence> Fence);
+  void RunAside(const std::function<void()>& Work, const std::function<void()>& WhileWaiting);
 
   sqlite3* FDb = nullptr;
   QString FFileName;
   int FBusyTimeoutMs = DefaultBusyTimeoutMs;
+  std::shared_ptr<TSqlAsideFence> FAside = std::make_shared<TSqlAsideFence>();
 };
 
 // A transaction on a connection, rolled back unless committed. Outside a
@@ -259,9 +311,14 @@ public:
   TSqlTransaction& operator=(const TSqlTransaction&) = delete;
 
   void Commit();
+  // The same with the commit's writes and syncs on a thread of their own,
+  // WhileWaiting served meanwhile (TSqlConnection::ExecuteAside).
+  void Commit(const std::function<void()>& WhileWaiting);
   void Rollback();
 
 private:
+  QString CommitSql() const;
+
   TSqlConnection& FConnection;
   QString FSavepoint;  // empty for the outer transaction
   bool FDone = false;

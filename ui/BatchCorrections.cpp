@@ -29,6 +29,9 @@ using TValues = std::vector<QVariant>;
 using TRowCorrection = std::function<bool(TValues& Values)>;
 
 constexpr int cRowsPerRead = 512;
+// Below this many QSOs left to look at, the upkeep of the indexes costs
+// less than making them anew.
+constexpr int cRowsLeftForIndexRebuild = 10000;
 // How often the pages a correction has spilled are handed to the disk.
 constexpr std::chrono::milliseconds cWriteBackInterval{250};
 constexpr qint64 cMSecsPerDay = 86400000;
@@ -92,12 +95,24 @@ public:
     if (mask == 0) {
       return false;
     }
+    FWrittenMask |= mask;
     std::vector<TPendingRow>& pending = FPending[mask];
     pending.push_back({Key, Values});
     if (pending.size() >= RowsPerStatement(mask)) {
       WriteRows(mask, pending);
     }
     return true;
+  }
+  // The columns written so far.
+  QStringList WrittenColumns() const
+  {
+    QStringList written;
+    for (qsizetype c = 0; c < FColumns.size(); ++c) {
+      if (FWrittenMask & (quint64(1) << c)) {
+        written << FColumns[c];
+      }
+    }
+    return written;
   }
   // Writes every queued row.
   void Flush()
@@ -180,6 +195,7 @@ private:
   TSqlConnection& FConnection;
   QString FTable;
   QStringList FColumns;
+  quint64 FWrittenMask = 0;
   std::map<quint64, std::vector<TPendingRow>> FPending;
   std::map<std::pair<quint64, size_t>, TSqlStatement> FStatements;
 };
@@ -211,6 +227,88 @@ private:
   qint64 FOldSize = -2000;
 };
 
+// The log's indexes over the columns a correction writes, while it changes
+// many QSOs: the upkeep of an index costs two searches of it for each QSO
+// written, making it anew one pass over the log at the end. They are
+// dropped and made again before the commit, in the correction's
+// transaction, so that an error or a crash leaves them as they were. The
+// long statements run aside, with WhileWaiting served. Unique indexes stay:
+// their checks are the writes' own.
+class TDeferredIndexes {
+public:
+  TDeferredIndexes(TSqlConnection& Connection, const QString& TableName)
+      : FConnection(Connection), FTableName(TableName)
+  {
+  }
+  bool Dropped() const { return FDropped; }
+  // Drops the indexes with a key column among Columns. One that cannot go
+  // now (a read of the connection is under way) stays and is kept up.
+  void Drop(const QStringList& Columns, const std::function<void()>& WhileWaiting)
+  {
+    FDropped = true;
+    for (const auto& [name, sql] : IndexesOver(Columns)) {
+      try {
+        FConnection.ExecuteAside(QStringLiteral("DROP INDEX ") + QuoteSqlName(name), WhileWaiting);
+        FCreateSql << sql;
+      } catch (const TSqlError& E) {
+        if ((E.Code() & 0xff) != SQLITE_LOCKED) {
+          throw;
+        }
+      }
+    }
+  }
+  void Rebuild(const std::function<void()>& WhileWaiting)
+  {
+    for (const QString& sql : std::as_const(FCreateSql)) {
+      FConnection.ExecuteAside(sql, WhileWaiting);
+    }
+    FCreateSql.clear();
+  }
+
+private:
+  // Name and CREATE statement of each index of the table made by CREATE
+  // INDEX, not unique, with a key column among Columns. The statement is
+  // the file's own text, run again as it stands: only a plain CREATE INDEX
+  // is taken (ExecuteAside runs no second statement).
+  std::vector<std::pair<QString, QString>> IndexesOver(const QStringList& Columns)
+  {
+    TSqlStatement indexes = FConnection.Prepare(
+        QStringLiteral("SELECT m.name, m.sql FROM pragma_index_list(?1) AS l JOIN sqlite_master AS m "
+                       "ON m.type = 'index' AND m.name = l.name "
+                       "WHERE l.origin = 'c' AND l.\"unique\" = 0 AND m.sql IS NOT NULL"));
+    indexes.Bind(1, FTableName);
+    TSqlStatement keys = FConnection.Prepare(
+        QStringLiteral("SELECT name FROM pragma_index_xinfo(?1) WHERE key = 1 AND name IS NOT NULL"));
+    std::vector<std::pair<QString, QString>> found;
+    while (indexes.Step()) {
+      const QString name = indexes.ColumnText(0);
+      keys.Reset();
+      keys.Bind(1, name);
+      bool over = false;
+      while (keys.Step()) {
+        over = over || Columns.contains(keys.ColumnText(0), Qt::CaseInsensitive);
+      }
+      const QString sql = indexes.ColumnText(1);
+      if (over && sql.startsWith(QLatin1String("CREATE INDEX "), Qt::CaseInsensitive)) {
+        found.emplace_back(name, sql);
+      }
+    }
+    return found;
+  }
+
+  TSqlConnection& FConnection;
+  QString FTableName;
+  QStringList FCreateSql;
+  bool FDropped = false;
+};
+
+// Once a quarter of the QSOs looked at changed and many are left, the
+// rest is written without the upkeep of the indexes it changes.
+bool WorthDeferringIndexes(const TBatchResult& Result, int Total)
+{
+  return Result.Changed > 0 && Result.Changed * 4 >= Result.Done && Total - Result.Done >= cRowsLeftForIndexRebuild;
+}
+
 // Walks the QSOs that pass Where in key order, in one transaction, and
 // writes every QSO whose values Correct changed.
 TBatchResult RunBatchCorrection(TLogDataModule& Module, const QStringList& Columns, const QString& Where,
@@ -233,6 +331,12 @@ TBatchResult RunBatchCorrection(TLogDataModule& Module, const QStringList& Colum
                          (Where.isEmpty() ? QString() : QStringLiteral(" AND (") + Where + u')') +
                          QStringLiteral(" ORDER BY KeyField LIMIT ") + QString::number(cRowsPerRead));
   TRowWriter writer(connection, table, Columns);
+  TDeferredIndexes indexes(connection, Module.LogName());
+  const auto keepAlive = [&] {
+    if (Progress) {
+      Progress(result.Done, total);
+    }
+  };
   const int columnCount = int(Columns.size());
   qint64 last = std::numeric_limits<qint64>::min();
   // Reused for every row, so its storage is allocated once.
@@ -253,18 +357,19 @@ TBatchResult RunBatchCorrection(TLogDataModule& Module, const QStringList& Colum
     }
     // The next rows are read as the rows before them left the log.
     writer.Flush();
+    if (!result.Broken && !indexes.Dropped() && WorthDeferringIndexes(result, total)) {
+      indexes.Drop(writer.WrittenColumns(), keepAlive);
+    }
   }
-  // The commit's own write and sync of a large change would hold the
-  // windows: the pages go to the disk first while the windows are served
-  // (a break now changes nothing, all is done).
-  if (sqlite3_db_cacheflush(connection.Handle()) == SQLITE_OK) {
-    writeBack.WriteBackNow([&] {
-      if (Progress) {
-        Progress(result.Done, total);
-      }
-    });
+  // Also after a break: the QSOs done are kept, with their indexes.
+  indexes.Rebuild(keepAlive);
+  // The writes and syncs of a large change would hold the windows: the
+  // pages go to the file and to the disk, and the commit runs, while the
+  // windows are served (a break now changes nothing, all is done).
+  if (connection.FlushCacheAside(keepAlive)) {
+    writeBack.WriteBackNow(keepAlive);
   }
-  transaction.Commit();
+  transaction.Commit(keepAlive);
   return result;
 }
 

@@ -6,9 +6,11 @@
 // RDA districts. Each runs as one transaction on the log connection: a break
 // asked by Progress keeps the QSOs done so far (they are committed), an
 // error changes nothing (rolled back; TSqlError passes to the caller).
-// Values are bound, never written into SQL. Main thread only (the log
-// connection's thread); the caller shows the progress and keeps the windows
-// alive from Progress.
+// While one changes most of many QSOs, the indexes over the columns it
+// writes are dropped and made anew before the commit, in the same
+// transaction. Values are bound, never written into SQL. Main thread only
+// (the log connection's thread); the caller shows the progress and keeps
+// the windows alive from Progress.
 
 #include "Utils/GlobalVariable.h"
 

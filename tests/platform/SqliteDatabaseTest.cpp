@@ -8,7 +8,10 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -304,6 +307,86 @@ TEST_F(SqliteDatabaseTest, TransactionsRollBackUnlessCommittedAndNestAsSavepoint
     db.Execute("DELETE FROM T");
   }
   EXPECT_EQ(db.QueryValue("SELECT count(*) FROM T").toInt(), 2);
+  {
+    TSqlTransaction aside(db);
+    db.Execute("INSERT INTO T VALUES (4)");
+    aside.Commit([] {});
+  }
+  EXPECT_FALSE(db.InTransaction());
+  EXPECT_EQ(db.QueryValue("SELECT group_concat(V) FROM T").toString(), "1,3,4");
+}
+
+// held() returns only once the test lets it: a statement that runs aside
+// until the waiting thread has been served.
+class TReleasedByWaiter {
+public:
+  explicit TReleasedByWaiter(TSqlConnection& Db)
+  {
+    sqlite3_create_function(Db.Handle(), "held", 0, SQLITE_UTF8, this, &Held, nullptr, nullptr);
+  }
+  void Release()
+  {
+    const std::lock_guard lock(FLock);
+    FReleased = true;
+    FRelease.notify_all();
+  }
+
+private:
+  static void Held(sqlite3_context* Context, int, sqlite3_value**)
+  {
+    auto* self = static_cast<TReleasedByWaiter*>(sqlite3_user_data(Context));
+    std::unique_lock lock(self->FLock);
+    self->FRelease.wait_for(lock, std::chrono::seconds(60), [self] { return self->FReleased; });
+    sqlite3_result_int(Context, self->FReleased ? 1 : 0);
+  }
+
+  std::mutex FLock;
+  std::condition_variable FRelease;
+  bool FReleased = false;
+};
+
+// A statement run aside keeps the caller served, and what the caller asks of
+// the connection meanwhile waits for the statement's end.
+TEST_F(SqliteDatabaseTest, AsideStatementServesTheCallerAndFencesTheConnection)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("aside.qzd2"), somCreate));
+  TReleasedByWaiter held(db);
+  int served = 0;
+  QVariant seen;
+  db.ExecuteAside("CREATE TABLE T AS SELECT held() AS V", [&] {
+    if (served++ == 0) {
+      held.Release();
+      seen = db.QueryValue("SELECT sum(V) FROM T");
+    }
+  });
+  EXPECT_GE(served, 1);
+  EXPECT_EQ(seen.toInt(), 1);
+}
+
+// The statement's error reaches the caller, as does a text of two
+// statements (neither runs); so does an error of the caller's own wait, once
+// the statement has ended. The connection goes on working.
+TEST_F(SqliteDatabaseTest, AsideErrorsReachTheCallerAfterTheStatement)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("aside.qzd2"), somCreate));
+  try {
+    db.ExecuteAside("INSERT INTO Missing VALUES (1)", {});
+    FAIL() << "no error for a missing table";
+  } catch (const TSqlError& e) {
+    EXPECT_THAT(e.Text().toStdString(), testing::HasSubstr("Missing"));
+  }
+  EXPECT_THROW(db.ExecuteAside("CREATE TABLE A (X); DROP TABLE A", {}), TSqlError);
+  EXPECT_FALSE(db.TableExists("A"));
+  TReleasedByWaiter held(db);
+  EXPECT_THROW(db.ExecuteAside("CREATE TABLE T AS SELECT held() AS V",
+                               [&] {
+                                 held.Release();
+                                 throw std::runtime_error("window closed");
+                               }),
+               std::runtime_error);
+  EXPECT_EQ(db.QueryValue("SELECT sum(V) FROM T").toInt(), 1);
 }
 
 TEST(SqlNameTest, QuotingKeepsAnyNameOneIdentifier)

@@ -10,7 +10,9 @@
 #include <QMap>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -52,6 +54,23 @@ protected:
       set.Execute();
     }
   }
+  // Count QSOs "Q<i>": each at a time of day with 10 seconds, except every
+  // seventh; every third with an empty QSL date (1).
+  void InsertTimedQSOs(int Count)
+  {
+    TSqlTransaction transaction(FModule->LogConnection);
+    TSqlStatement insert = FModule->LogConnection.Prepare(
+        "INSERT INTO Batch (Call, DateQSO, TimeQSO, QSLR_Date, SelectField) VALUES (?, ?, ?, ?, 0)");
+    for (int i = 0; i < Count; ++i) {
+      insert.Reset();
+      insert.Bind(1, QStringLiteral("Q%1").arg(i));
+      insert.Bind(2, Day);
+      insert.Bind(3, At(i % 24, i % 60, i % 7 == 0 ? 0 : 10));
+      insert.Bind(4, i % 3 == 0 ? QVariant(1.0) : QVariant());
+      insert.Execute();
+    }
+    transaction.Commit();
+  }
   QMap<QString, QVariant> Stored(const char* Field)
   {
     QMap<QString, QVariant> values;
@@ -90,20 +109,7 @@ TEST_F(TBatchCorrectionsTest, EveryQSOOfALargeLogGetsItsOwnCorrection)
   constexpr int Count = 1100;
   const auto call = [](int I) { return QStringLiteral("Q%1").arg(I); };
   Open({});
-  {
-    TSqlTransaction transaction(FModule->LogConnection);
-    TSqlStatement insert = FModule->LogConnection.Prepare(
-        "INSERT INTO Batch (Call, DateQSO, TimeQSO, QSLR_Date, SelectField) VALUES (?, ?, ?, ?, 0)");
-    for (int i = 0; i < Count; ++i) {
-      insert.Reset();
-      insert.Bind(1, call(i));
-      insert.Bind(2, Day);
-      insert.Bind(3, At(i % 24, i % 60, i % 7 == 0 ? 0 : 10));
-      insert.Bind(4, i % 3 == 0 ? QVariant(1.0) : QVariant());
-      insert.Execute();
-    }
-    transaction.Commit();
-  }
+  InsertTimedQSOs(Count);
   const TBatchResult result = RoundTimeToMinute(*FModule);
   EXPECT_EQ(result.Done, Count);
   const auto times = Stored("TimeQSO");
@@ -205,6 +211,90 @@ TEST_F(TBatchCorrectionsTest, BreakKeepsWhatWasDoneAndAnErrorChangesNothing)
   times = Stored("TimeQSO");
   EXPECT_DOUBLE_EQ(times["A"].toDouble(), At(1, 0));
   EXPECT_FALSE(FModule->LogConnection.InTransaction());
+}
+
+// A correction that changes most QSOs of a large log drops the indexes over
+// the columns it writes (the log's own and one of the user's) and makes
+// them anew before its commit. Whichever way it ends, the log keeps every
+// index, each true to the table: done, broken off (the QSOs done are kept),
+// failed (nothing is kept), or with a read of the log under way, which
+// keeps the indexes up as the QSOs are written.
+TEST_F(TBatchCorrectionsTest, IndexesOverChangedColumnsAreMadeAnewHoweverTheCorrectionEnds)
+{
+  constexpr int Count = 11000;
+  constexpr int StopAt = 6000;
+  // QSOs from Q<From> on whose time has seconds.
+  const auto withSeconds = [](int From) {
+    int count = 0;
+    for (int i = From; i < Count; ++i) {
+      count += i % 7 != 0 ? 1 : 0;
+    }
+    return count;
+  };
+  enum TEnd { eDone, eBreak, eError, eReadUnderWay };
+  const struct {
+    TEnd End;
+    int SecondsLeft;  // QSOs whose time keeps its seconds
+  } cases[] = {
+      {eDone, 0},
+      {eBreak, withSeconds(StopAt)},
+      {eError, withSeconds(0)},
+      {eReadUnderWay, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.End));
+    ASSERT_NO_FATAL_FAILURE(Open({}));
+    TSqlConnection& log = FModule->LogConnection;
+    log.Execute("CREATE INDEX Batch_Time_ind ON Batch (TimeQSO)");
+    InsertTimedQSOs(Count);
+    const auto indexes = [&log] {
+      QMap<QString, QString> sql;
+      TSqlStatement read = log.Prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index'");
+      while (read.Step()) {
+        sql[read.ColumnText(0)] = read.ColumnText(1);
+      }
+      return sql;
+    };
+    const auto before = indexes();
+    ASSERT_TRUE(before.contains("Batch_DateTime_ind"));
+    std::atomic<int> drops{0};
+    sqlite3_trace_v2(
+        log.Handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* Drops, void*, void* Sql) {
+          if (QByteArray(static_cast<const char*>(Sql)).startsWith("DROP INDEX")) {
+            ++*static_cast<std::atomic<int>*>(Drops);
+          }
+          return 0;
+        },
+        &drops);
+    TSqlStatement reading = log.Prepare("SELECT KeyField FROM Batch");
+    if (c.End == eReadUnderWay) {
+      ASSERT_TRUE(reading.Step());
+    }
+    const auto run = [&] {
+      return RoundTimeToMinute(*FModule, [&c](int Done, int) {
+        if (c.End == eError && Done == StopAt) {
+          throw std::runtime_error("crash");
+        }
+        return c.End != eBreak || Done < StopAt;
+      });
+    };
+    if (c.End == eError) {
+      EXPECT_THROW(run(), std::runtime_error);
+    } else {
+      EXPECT_EQ(run().Broken, c.End == eBreak);
+    }
+    reading.Reset();
+    sqlite3_trace_v2(log.Handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(drops.load(), 3);
+    EXPECT_FALSE(log.InTransaction());
+    EXPECT_EQ(indexes(), before);
+    EXPECT_EQ(log.QueryValue("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(
+        log.QueryValue("SELECT count(*) FROM Batch WHERE abs(TimeQSO * 1440 - round(TimeQSO * 1440)) > 1e-9").toInt(),
+        c.SecondsLeft);
+    log.Execute("DROP TABLE Batch");
+  }
 }
 
 // A callbook fills only the empty fields of the chosen QSOs; with Replace
