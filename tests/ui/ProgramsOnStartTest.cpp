@@ -1,5 +1,6 @@
 // The programs started with the log: a fake program (a shell script that
-// notes its folder and arguments) listed in "Programs.lst" starts in its own
+// notes its folder and arguments, renaming the note into place so that it is
+// never seen half written) listed in "Programs.lst" starts in its own
 // folder with its parameters as separate arguments, and "CloseOnExit" ends
 // only the copies this program started.
 
@@ -24,7 +25,8 @@ constexpr int StartWaitMs = 10000;
 const QByteArray FakeProgram =
     "#!/bin/sh\n"
     "trap 'exit 0' TERM\n"
-    "printf '%s\\n' \"$PWD\" \"$@\" > \"$$.started\"\n"
+    "printf '%s\\n' \"$PWD\" \"$@\" > \"$$.note\"\n"
+    "mv \"$$.note\" \"$$.started\"\n"
     "while :; do sleep 0.1; done\n";
 
 class ProgramsOnStartTest : public ::testing::Test {
