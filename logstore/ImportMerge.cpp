@@ -551,9 +551,7 @@ private:
 
   void Add(quint64 Hash, qint64 KeyField)
   {
-    if (!HasRoom(FUsed + 1)) {
-      Reserve(FUsed + 1);
-    }
+    Reserve(FUsed + 1);
     size_t slot = Hash & FMask;
     while (FSlots[slot].KeyField != EmptySlot) {
       slot = (slot + 1) & FMask;

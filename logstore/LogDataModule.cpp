@@ -552,6 +552,9 @@ qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector
   if (FNextKey == 0) {
     FNextKey = NextKeyField();
   }
+  for (const TInsertText& text : Texts) {
+    FGivenAsBytes[size_t(text.Index)] = true;
+  }
   // The writer keeps what the row before set: only the changes go to it.
   if (!FRowMade) {
     for (int i = 1; i < FieldTagCount; ++i) {
@@ -570,6 +573,7 @@ qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector
   for (const TInsertText& text : Texts) {
     FWriter->Set(text.Index - 1, TInsertCell::Bytes(ictText, text.Data, text.Size));
     FFromBytes.push_back(text.Index);
+    FGivenAsBytes[size_t(text.Index)] = false;
   }
   const qint64 key = FNextKey++;
   FWriter->Set(FieldTagCount - 1, TInsertCell::Of(key));
@@ -581,8 +585,12 @@ qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector
   return key;
 }
 
+// A field given as bytes by this insert is set from them alone.
 void TLogBulkInsert::SetField(int Index)
 {
+  if (FGivenAsBytes[size_t(Index)]) {
+    return;
+  }
   FWriter->Set(Index - 1, InsertCellOf(Index, FValues[size_t(Index)], FFieldText));
 }
 

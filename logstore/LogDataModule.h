@@ -248,6 +248,8 @@ private:
   // given so once more), and whether the writer has had a whole row.
   QByteArray FFieldText;
   std::vector<int> FFromBytes;
+  // The fields the insert under way gives as bytes.
+  std::array<bool, FieldTagCount> FGivenAsBytes{};
   bool FRowMade = false;
   // The KeyField of the next QSO; 0 when it must be read from the table.
   qint64 FNextKey = 0;
