@@ -25,6 +25,21 @@ QString ErrorOf(sqlite3* Db, int Code)
   return QString::fromUtf8(Db != nullptr ? sqlite3_errmsg(Db) : sqlite3_errstr(Code));
 }
 
+// The text of Value as UTF-8 bytes, shared by the column readers of a
+// statement and of a row function's arguments: sqlite3_value_text before
+// sqlite3_value_bytes, so the count is that of the UTF-8 text just made.
+QByteArrayView TextBytesOf(sqlite3_value* Value)
+{
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(Value));
+  return text == nullptr ? QByteArrayView() : QByteArrayView(text, sqlite3_value_bytes(Value));
+}
+
+QString TextOf(sqlite3_value* Value)
+{
+  const QByteArrayView bytes = TextBytesOf(Value);
+  return bytes.data() == nullptr ? QString() : QString::fromUtf8(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 // --- Names ---------------------------------------------------------------------
@@ -243,8 +258,7 @@ double TSqlStatement::ColumnDouble(int Column) const
 
 QString TSqlStatement::ColumnText(int Column) const
 {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, Column));
-  return text == nullptr ? QString() : QString::fromUtf8(text, sqlite3_column_bytes(FStatement, Column));
+  return TextOf(sqlite3_column_value(FStatement, Column));
 }
 
 QByteArray TSqlStatement::ColumnBlob(int Column) const
@@ -255,13 +269,7 @@ QByteArray TSqlStatement::ColumnBlob(int Column) const
 
 QByteArrayView TSqlStatement::ColumnBytes(int Column) const
 {
-  // sqlite3_column_text before sqlite3_column_bytes: the count is then that
-  // of the UTF-8 text just made.
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, Column));
-  if (text == nullptr) {
-    return QByteArrayView();
-  }
-  return QByteArrayView(text, sqlite3_column_bytes(FStatement, Column));
+  return TextBytesOf(sqlite3_column_value(FStatement, Column));
 }
 
 QVariant TSqlStatement::ColumnValue(int Column) const
@@ -346,17 +354,12 @@ double TSqlValues::ColumnDouble(int Column) const
 
 QString TSqlValues::ColumnText(int Column) const
 {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(FValues[Column]));
-  return text == nullptr ? QString() : QString::fromUtf8(text, sqlite3_value_bytes(FValues[Column]));
+  return TextOf(FValues[Column]);
 }
 
 QByteArrayView TSqlValues::ColumnBytes(int Column) const
 {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(FValues[Column]));
-  if (text == nullptr) {
-    return QByteArrayView();
-  }
-  return QByteArrayView(text, sqlite3_value_bytes(FValues[Column]));
+  return TextBytesOf(FValues[Column]);
 }
 
 TSqlColumnValue TSqlValues::ColumnRead(int Column) const
