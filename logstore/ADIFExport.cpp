@@ -105,15 +105,11 @@ int TExportQuery::RowCount(TLogDataModule& Module) const
 namespace {
 
 // The log's fields in field order and, behind them, its fields kept as
-// ADIF text.
-QString ExportSelectList()
+// ADIF text, over From.
+QString ExportSelectString(const QString& From)
 {
-  QStringList names;
-  for (const TFieldTag& tag : FieldTags) {
-    names.append(tag.FieldName);
-  }
-  names.append(QLatin1String(ADIFExtraColumn));
-  return names.join(u',');
+  QString select = FieldTagsSelectTemplate;
+  return select.replace(QStringLiteral(" FROM %LOGNAME%"), QStringLiteral(",") + QLatin1String(ADIFExtraColumn) + From);
 }
 
 TExportQuery QueryWithCondition(TLogDataModule& Module, TFilterData Condition)
@@ -122,7 +118,7 @@ TExportQuery QueryWithCondition(TLogDataModule& Module, TFilterData Condition)
   query.Filter.MainFilter = std::move(Condition);
   query.From = QStringLiteral(" FROM ") + QuoteSqlName(Module.LogName()) + query.Filter.GetTotalFilterString() +
                Module.Sort.GetSortString(query.Filter);
-  query.Sql = QStringLiteral("SELECT ") + ExportSelectList() + query.From;
+  query.Sql = ExportSelectString(query.From);
   return query;
 }
 

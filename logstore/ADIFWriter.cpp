@@ -109,9 +109,8 @@ struct TADIFWriterFields {
   struct TEntry {
     int Index;
     TWriteRule Rule;
-    QByteArray Name;
     int NameId;
-    // "<" + Name + ":", the start of its field.
+    // "<" + the ADIF name + ":", the start of its field.
     QByteArray Opening;
   };
   // The fields of a file, and the part of them an online service gets: a
@@ -269,7 +268,15 @@ bool KeptFieldHolds(TWriteRule Rule, QByteArrayView Column, QByteArrayView Kept)
 std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
 {
   auto f = std::make_unique<TADIFWriterFields>();
-  const auto index = [](const char* Name) { return GetFieldTagIndex(QLatin1String(Name)); };
+  // The fields a record reads: those its rules look at, then its entries.
+  std::bitset<FieldTagCount> read;
+  const auto index = [&read](const char* Name) {
+    const int i = GetFieldTagIndex(QLatin1String(Name));
+    if (i >= 0) {
+      read.set(size_t(i));
+    }
+    return i;
+  };
   f->Call = index("Call");
   f->Mode = index("Mode");
   f->SubMode = index("SubMode");
@@ -296,14 +303,12 @@ std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
     f->NamesByKey.insert(key, int(f->Names.size() - 1));
     return int(f->Names.size() - 1);
   };
-  std::bitset<FieldTagCount> read;
   for (int i = 1; i < FieldTagCount; ++i) {
     const TFieldTag& tag = FieldTags[size_t(i)];
     if (!tag.ADIFVisible || !tag.ExportToADIFFile || tag.ToADIFName.isEmpty()) {
       continue;
     }
-    const TADIFWriterFields::TEntry entry{i, RuleOf(tag), tag.ToADIFName, nameId(tag.ToADIFName),
-                                          '<' + tag.ToADIFName + ':'};
+    const TADIFWriterFields::TEntry entry{i, RuleOf(tag), nameId(tag.ToADIFName), '<' + tag.ToADIFName + ':'};
     f->FileEntries.push_back(entry);
     read.set(size_t(i));
     if (tag.SendToServers) {
@@ -311,12 +316,6 @@ std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
     }
   }
   f->CommentNameId = nameId("COMMENT");
-  for (int i : {f->Call, f->Mode, f->SubMode, f->MyState, f->MyCounty, f->Country, f->State, f->County, f->QSLRequest,
-                f->Name, f->BandADIF, f->FreqRx, f->BandADIFRx, f->Info}) {
-    if (i >= 0) {
-      read.set(size_t(i));
-    }
-  }
   f->ColumnOf.fill(-1);
   for (int i = 0; i < FieldTagCount; ++i) {
     if (read.test(size_t(i))) {
