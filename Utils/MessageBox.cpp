@@ -10,6 +10,8 @@ namespace {
 
 constexpr int QuitMessageCode = 18;
 
+thread_local int NoPersonWaitDepth = 0;
+
 int ShowOnThisThread(const QString& Text, const QString& Caption, unsigned Flags)
 {
   return CurrentMessageSink()->Show(MessageBoxText(Text), Caption, Flags);
@@ -28,15 +30,32 @@ QString MessageBoxText(const QString& Text)
   return program + QStringLiteral(":\r\n\r\n") + Text;
 }
 
+TNoPersonWaitScope::TNoPersonWaitScope()
+{
+  ++NoPersonWaitDepth;
+}
+
+TNoPersonWaitScope::~TNoPersonWaitScope()
+{
+  --NoPersonWaitDepth;
+}
+
+bool NobodyMayWaitHere()
+{
+  return NoPersonWaitDepth > 0;
+}
+
 int MSG(const QString& Text, const QString& Caption, unsigned Flags, bool Wait)
 {
-  if (IsMainThread()) {
+  QCoreApplication* app = QCoreApplication::instance();
+  // Without an event loop (a console run) the box is only printed.
+  if (IsMainThread() && (!NobodyMayWaitHere() || app == nullptr)) {
     return ShowOnThisThread(Text, Caption, Flags);
   }
-  QCoreApplication* app = QCoreApplication::instance();
   auto show = [Text, Caption, Flags] { return ShowOnThisThread(Text, Caption, Flags); };
-  if (!Wait) {
-    // The main thread shows the box later; the worker goes on at once.
+  if (!Wait || NobodyMayWaitHere()) {
+    // The main thread shows the box later, from its event loop; the caller
+    // goes on at once.
     QMetaObject::invokeMethod(
         app, [show] { show(); }, Qt::QueuedConnection);
     return idNone;

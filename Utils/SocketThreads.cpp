@@ -1,5 +1,6 @@
 #include "Utils/SocketThreads.h"
 
+#include "Utils/MessageBox.h"
 #include "Utils/SystemInfo.h"
 #include "platform/CodePage.h"
 
@@ -91,19 +92,50 @@ int ReceiveInto(int Fd, QByteArray& Packet)
 
 // One datagram into Packet, its sender's IPv4 address and port into Sender
 // and SenderPort; an empty datagram is 0 bytes, not an end (UDP has no
-// connection to lose).
-int ReceiveDatagram(int Fd, QByteArray& Packet, QString& Sender, quint16& SenderPort)
+// connection to lose). Drops gets the kernel's count of datagrams dropped
+// for a full buffer when the socket reports it (SO_RXQ_OVFL).
+int ReceiveDatagram(int Fd, int Flags, QByteArray& Packet, QString& Sender, quint16& SenderPort,
+                    std::atomic<qint64>& Drops)
 {
   Packet.resize(ReceiveBufferSize);
   sockaddr_in from{};
-  socklen_t fromLength = sizeof(from);
-  const ssize_t size = recvfrom(Fd, Packet.data(), Packet.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  iovec data{Packet.data(), size_t(Packet.size())};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(quint32))] = {};
+  msghdr message{};
+  message.msg_name = &from;
+  message.msg_namelen = sizeof(from);
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof(control);
+  const ssize_t size = recvmsg(Fd, &message, Flags);
   Packet.resize(size < 0 ? 0 : size);
   char text[INET_ADDRSTRLEN] = {};
   Sender = size >= 0 && inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text)) != nullptr ? QString::fromLatin1(text)
                                                                                           : QString();
   SenderPort = size >= 0 ? ntohs(from.sin_port) : 0;
+  for (cmsghdr* item = size >= 0 ? CMSG_FIRSTHDR(&message) : nullptr; item != nullptr;
+       item = CMSG_NXTHDR(&message, item)) {
+    if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SO_RXQ_OVFL) {
+      quint32 dropped = 0;
+      std::memcpy(&dropped, CMSG_DATA(item), sizeof(dropped));
+      Drops = dropped;
+    }
+  }
   return static_cast<int>(size);
+}
+
+// Asks for Bytes of receive buffer, beyond the system's limit where the
+// program may; the size granted.
+int SetReceiveBuffer(int Fd, int Bytes)
+{
+  if (setsockopt(Fd, SOL_SOCKET, SO_RCVBUFFORCE, &Bytes, sizeof(Bytes)) != 0) {
+    setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &Bytes, sizeof(Bytes));
+  }
+  int granted = 0;
+  socklen_t length = sizeof(granted);
+  getsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+  return granted;
 }
 
 // Joins the IPv4 multicast group GroupIP on every interface; false with errno.
@@ -305,6 +337,8 @@ bool TUDPServer::Bind()
   if (FMulticast && !JoinGroup(fd, FMulticastIP)) {
     return false;
   }
+  FReceiveBufferBytes = SetReceiveBuffer(fd, ReceiveBufferRequest);
+  setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof(on));
   FSocket = socketGuard.Release();
   return true;
 }
@@ -323,8 +357,47 @@ void TUDPServer::SendBufferTo(const QString& Host, quint16 Port, const QByteArra
   }
 }
 
+int TUDPServer::ReceiveOne(bool DontWait)
+{
+  return ReceiveDatagram(FSocket.load(), DontWait ? MSG_DONTWAIT : 0, FReadPacket, FSender, FSenderPort, FKernelDrops);
+}
+
+bool TUDPServer::ReceiveBatch()
+{
+  std::vector<TReceivedDatagram> batch;
+  while (int(batch.size()) < MaxBatch) {
+    if (ReceiveOne(true) < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;
+      }
+      return false;
+    }
+    // Empty datagrams carry nothing to hand over.
+    if (!FReadPacket.isEmpty()) {
+      batch.push_back({FSender, FSenderPort, FReadPacket});
+    }
+  }
+  if (!batch.empty()) {
+    OnRecvBatch(this, batch);
+  }
+  return true;
+}
+
+void TUDPServer::ReportReceiveError()
+{
+  const int error = errno;
+  const QString text = ErrorText(error);
+  if (OnError) {
+    OnError(this, error, text);
+  }
+  if (OnErrorSynch) {
+    Synchronize([&] { OnErrorSynch(this, error, text); });
+  }
+}
+
 void TUDPServer::Execute()
 {
+  const TNoPersonWaitScope noWait;
   if (!Bind()) {
     const int error = errno;
     if (OnError) {
@@ -334,16 +407,16 @@ void TUDPServer::Execute()
     while (!Terminated()) {
       std::this_thread::yield();
       const int ready = WaitReadable(FSocket.load(), RoundWaitMs);
-      const int size = ready > 0 ? ReceiveDatagram(FSocket.load(), FReadPacket, FSender, FSenderPort) : ready;
+      if (ready > 0 && OnRecvBatch) {
+        if (!ReceiveBatch()) {
+          ReportReceiveError();
+          break;
+        }
+        continue;
+      }
+      const int size = ready > 0 ? ReceiveOne(false) : ready;
       if (size < 0) {
-        const int error = errno;
-        const QString text = ErrorText(error);
-        if (OnError) {
-          OnError(this, error, text);
-        }
-        if (OnErrorSynch) {
-          Synchronize([&] { OnErrorSynch(this, error, text); });
-        }
+        ReportReceiveError();
         break;
       }
       if (size > 0 && OnRecvBuffer) {

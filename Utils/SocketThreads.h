@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using TOnRecvBuffer = std::function<void(TThread* Sender, const QByteArray& Buff, int Count)>;
 using TOnError = std::function<void(TThread* Sender, int ErrorId, const QString& ErrorMsg)>;
@@ -79,8 +80,24 @@ private:
 
 enum TListenInterface { liAny, liLocalhost, liEthernet };
 
+// One datagram read by a TUDPServer, with its sender.
+struct TReceivedDatagram {
+  QString Sender;
+  quint16 SenderPort = 0;
+  QByteArray Data;
+};
+using TOnRecvBatch = std::function<void(TThread* Sender, std::vector<TReceivedDatagram>& Batch)>;
+
+// The listener asks the kernel for a receive buffer that holds thousands of
+// datagrams (the system's limit may grant less), counts the datagrams the
+// kernel still drops for a full buffer, and runs its whole thread where
+// nobody may wait on a person (TNoPersonWaitScope).
 class TUDPServer : public TThread {
 public:
+  static constexpr int ReceiveBufferRequest = 8 * 1024 * 1024;
+  // Datagrams handed to OnRecvBatch at most in one call.
+  static constexpr int MaxBatch = 512;
+
   TUDPServer(const QString& Port, TListenInterface ListenInterface, bool MultiCast = false,
              const QString& MulticastIP = QString());
   ~TUDPServer() override;
@@ -96,7 +113,15 @@ public:
   // socket is not bound.
   void SendBufferTo(const QString& Host, quint16 Port, const QByteArray& Data);
 
+  // The receive buffer the kernel granted, in bytes; 0 before binding.
+  int ReceiveBufferBytes() const { return FReceiveBufferBytes.load(); }
+  // Datagrams the kernel dropped for a full receive buffer since binding.
+  qint64 KernelDrops() const { return FKernelDrops.load(); }
+
   TOnRecvBuffer OnRecvBuffer, OnRecvBufferSynch;
+  // When set, every datagram waiting is read at once (up to MaxBatch) and
+  // handed over in one call on the socket thread, instead of OnRecvBuffer.
+  TOnRecvBatch OnRecvBatch;
   TOnError OnError, OnErrorSynch;
   TOnNotify OnTerminate, OnTerminateSynch;
 
@@ -105,12 +130,21 @@ protected:
 
 private:
   bool Bind();
+  // One datagram into FReadPacket and the sender fields; its size, or -1
+  // with errno (EAGAIN when none waits and DontWait is set).
+  int ReceiveOne(bool DontWait);
+  // Reads the waiting datagrams into a batch for OnRecvBatch; false on a
+  // socket error (errno).
+  bool ReceiveBatch();
+  void ReportReceiveError();
 
   const QString FPort;
   const TListenInterface FListenInterface;
   const bool FMulticast;
   const QString FMulticastIP;
   std::atomic<int> FSocket{-1};
+  std::atomic<int> FReceiveBufferBytes{0};
+  std::atomic<qint64> FKernelDrops{0};
   QByteArray FReadPacket;
   QString FSender;
   quint16 FSenderPort = 0;

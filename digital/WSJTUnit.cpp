@@ -3,9 +3,13 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramLog.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/ThreadHelper.h"
 #include "digital/DigitalHooks.h"
 #include "digital/ExtProgQSO.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogWriteQueue.h"
 #include "refdata/Locator.h"
 
 #include <cmath>
@@ -117,8 +121,13 @@ void TWSJT_ExtProg::BeforeRunExtProg()
       listen >= liAny && listen <= liEthernet ? TListenInterface(listen) : liLocalhost,
       main->ReadBool(FSection, QStringLiteral("MulticastUDP"), false),
       main->ReadString(FSection, QStringLiteral("MulticastUDPIP"), QStringLiteral("224.0.0.1")));
-  UDPServer->OnRecvBuffer = [this](TThread* Sender, const QByteArray& Buff, int Count) {
-    DataFromWSJT(Sender, Buff, Count);
+  OpenSpool();
+  UDPServer->OnRecvBatch = [this](TThread* Sender, std::vector<TReceivedDatagram>& Batch) {
+    std::vector<QByteArray> logged;
+    for (const TReceivedDatagram& datagram : Batch) {
+      DataFromWSJT(Sender, datagram, logged);
+    }
+    PostQSOsLogged(Sender, logged);
   };
   UDPServer->OnError = [](TThread*, int ErrorId, const QString& ErrorMsg) {
     MSG(QStringLiteral("UDP Error connect to WSJT-X/JTDX/MSHV (%1): %2").arg(ErrorId).arg(ErrorMsg),
@@ -213,50 +222,70 @@ void TWSJT_ExtProg::SendToProgram(const QByteArray& Message)
   }
 }
 
-void TWSJT_ExtProg::DataFromWSJT(TThread* Sender, const QByteArray& Buff, int Count)
+void TWSJT_ExtProg::PostToMainThread(TThread* Sender, std::function<void()> Step)
 {
-  const QByteArray datagram = Buff.left(Count);
+  if (!IsAppRunning(AppState.load()) || (Sender != nullptr && Sender->Terminated())) {
+    return;
+  }
+  // Dropped with the link when it ends first; checked again on the main
+  // thread, where the program state changes.
+  QMetaObject::invokeMethod(
+      this,
+      [Step = std::move(Step)] {
+        if (IsAppRunning(AppState.load())) {
+          Step();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void TWSJT_ExtProg::DataFromWSJT(TThread* Sender, const TReceivedDatagram& Datagram, std::vector<QByteArray>& Logged)
+{
   quint32 type = 0;
-  if (!ReadWSJTMessageType(datagram, type)) {
+  if (!ReadWSJTMessageType(Datagram.Data, type)) {
     return;
   }
   {
-    auto* server = static_cast<TUDPServer*>(Sender);
     std::lock_guard<std::mutex> guard(FLock);
-    FPeerAddress = server->SenderAddress();
-    FPeerPort = server->SenderPort();
+    FPeerAddress = Datagram.Sender;
+    FPeerPort = Datagram.SenderPort;
   }
   if (type != wmtHeartbeat && FRebroadcastUDP) {
-    Forward(datagram);
+    Forward(Datagram.Data);
+  }
+  // The QSOs logged so far go first, so the main thread sees every message
+  // in the order it came.
+  if (type != wmtQSOLogged) {
+    PostQSOsLogged(Sender, Logged);
   }
   try {
     switch (type) {
       case wmtHeartbeat:
         AnswerHeartbeat();
-        TThreadHelper::SynchronizeSafe(Sender, [this] { SetActivated(true); });
+        PostToMainThread(Sender, [this] { SetActivated(true); });
         break;
       case wmtStatus:
-        ReadStatus(Sender, datagram);
+        ReadStatus(Sender, Datagram.Data);
         break;
       case wmtDecode:
-        ReadDecode(Sender, datagram);
+        ReadDecode(Sender, Datagram.Data);
         break;
       case wmtClear:
-        TThreadHelper::SynchronizeSafe(Sender, [] {
+        PostToMainThread(Sender, [] {
           if (DigitalHooks().ClearDecodes) {
             DigitalHooks().ClearDecodes();
           }
         });
         break;
       case wmtQSOLogged:
-        ReadQSOLogged(Sender, datagram);
+        ReadQSOLogged(Datagram.Data, Logged);
         break;
       default:
         break;
     }
   } catch (const std::exception& error) {
     const QString text = QString::fromStdString(error.what());
-    TThreadHelper::SynchronizeSafe(Sender, [this, text] {
+    PostToMainThread(Sender, [this, text] {
       ReportDigitalProblem(QStringLiteral("DataFromWSJT"),
                            QStringLiteral("DataFromWSJT error! %1 datagram dropped: %2").arg(FSection, text));
     });
@@ -305,7 +334,7 @@ void TWSJT_ExtProg::ReadStatus(TThread* Sender, const QByteArray& Buff)
     SetTransmitting(status.Transmitting);
   }
   if (status.Complete) {
-    TThreadHelper::SynchronizeSafe(Sender, [this, &status] { StatusStep(status); });
+    PostToMainThread(Sender, [this, status] { StatusStep(status); });
   }
 }
 
@@ -319,7 +348,7 @@ void TWSJT_ExtProg::ReadDecode(TThread* Sender, const QByteArray& Buff)
     return;
   }
   const TWSJTDecodeAnalysis analysis = AnalyseWSJTDecode(decode.Message, MyCall(), SelectedDXCall());
-  TThreadHelper::SynchronizeSafe(Sender, [&decode, &analysis] {
+  PostToMainThread(Sender, [decode, analysis] {
     if (DigitalHooks().DecodeIntake) {
       DigitalHooks().DecodeIntake(decode, analysis.DxCall, analysis.DxGrid, analysis.IsCQ, analysis.IsMyCall,
                                   analysis.IsSelectedDXCall);
@@ -327,15 +356,81 @@ void TWSJT_ExtProg::ReadDecode(TThread* Sender, const QByteArray& Buff)
   });
 }
 
-void TWSJT_ExtProg::ReadQSOLogged(TThread* Sender, const QByteArray& Buff)
+void TWSJT_ExtProg::ReadQSOLogged(const QByteArray& Buff, std::vector<QByteArray>& Logged)
 {
   const TWSJTData_QSOLogged logged = ReadWSJTQSOLogged(Buff);
   if (logged.FieldsRead >= 1) {
     TakeId(logged.Id);
   }
   if (logged.Complete) {
-    TThreadHelper::SynchronizeSafe(Sender, [this, &logged] { InsertQSOLogged(logged); });
+    Logged.push_back(Buff);
   }
+}
+
+// One spool for the link's life: writes still queued mark their entries
+// done in it.
+void TWSJT_ExtProg::OpenSpool()
+{
+  const TDigitalHooks& hooks = DigitalHooks();
+  const TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
+  const QString folder = module != nullptr ? module->DataFolder() : DataFolder();
+  if (!FSpool && !folder.isEmpty()) {
+    FSpool = std::make_shared<TIntakeSpool>(folder, FSection);
+  }
+  // What a run before left is written once a log is open to take it.
+  if (!FSpool || module == nullptr || module->LogName().isEmpty()) {
+    return;
+  }
+  const std::vector<TIntakeEntry> undone = FSpool->TakeUndone();
+  if (!undone.empty() && hooks.AddMessage) {
+    hooks.AddMessage(QStringLiteral("%1 QSO(s) from %2 received before the program ended are written now")
+                         .arg(undone.size())
+                         .arg(FSection));
+  }
+  InsertSpooledQSOs(undone);
+}
+
+void TWSJT_ExtProg::PostQSOsLogged(TThread* Sender, std::vector<QByteArray>& Logged)
+{
+  if (Logged.empty()) {
+    return;
+  }
+  std::vector<TIntakeEntry> entries;
+  for (QByteArray& datagram : Logged) {
+    entries.push_back({0, QString(), std::move(datagram)});
+  }
+  Logged.clear();
+  QString error;
+  if (FSpool && !FSpool->Append(entries, error)) {
+    WriteProgramLog(QStringLiteral("%1: the QSOs logged cannot be spooled: %2").arg(FSection, error));
+  }
+  PostToMainThread(Sender, [this, entries = std::move(entries)] { InsertSpooledQSOs(entries); });
+}
+
+// Each QSO goes into the write queue; the spool entries are marked done by
+// a write queued behind them, which runs once they have.
+void TWSJT_ExtProg::InsertSpooledQSOs(const std::vector<TIntakeEntry>& Entries)
+{
+  std::vector<quint64> ids;
+  for (const TIntakeEntry& entry : Entries) {
+    InsertQSOLogged(ReadWSJTQSOLogged(entry.Data));
+    ids.push_back(entry.Id);
+  }
+  if (FSpool && !ids.empty()) {
+    RunLogWrite([Spool = FSpool, ids] { Spool->MarkDone(ids); });
+  }
+  ReportKernelDrops();
+}
+
+void TWSJT_ExtProg::ReportKernelDrops()
+{
+  const qint64 dropped = KernelDrops();
+  if (dropped > FReportedDrops && DigitalHooks().AddMessage) {
+    DigitalHooks().AddMessage(QStringLiteral("%1: the system dropped %2 datagram(s) for a full receive buffer")
+                                  .arg(FSection)
+                                  .arg(dropped - FReportedDrops));
+  }
+  FReportedDrops = std::max(FReportedDrops, dropped);
 }
 
 void TWSJT_ExtProg::StatusStep(const TWSJTData_Status& Status)

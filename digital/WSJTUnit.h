@@ -5,15 +5,22 @@
 // analyses each new decode for the decodes window, writes each QSO the
 // program logs into the open log, and answers heartbeats and sends Reply and
 // Halt Tx only to the address of the last datagram taken from the program.
-// Datagrams are read on the socket thread; every effect beyond Id, the calls
-// and the transmit flag runs on the main thread while that thread waits.
+// Datagrams are read on the socket thread in batches; every effect beyond
+// Id, the calls and the transmit flag is posted to the main thread in the
+// order the datagrams came, and the socket thread never waits for it. Each
+// QSO logged is made safe in the link's spool (logstore/IntakeSpool.h)
+// before it is posted, so a crash before its write loses nothing: the next
+// start of the link writes it, once a log is open.
 
 #include "Utils/SocketThreads.h"
 #include "digital/UseExtPrograms.h"
 #include "digital/WSJTMessages.h"
+#include "logstore/IntakeSpool.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // What a decoded text says: the station it is about, its locator, and
 // whether it calls CQ (or ends a QSO), calls this station, or is the call
@@ -47,6 +54,8 @@ public:
 
   // The socket is bound and datagrams sent to it are received.
   bool Listening() const { return UDPServer != nullptr && UDPServer->Socket() >= 0; }
+  // Datagrams the system dropped for a full receive buffer.
+  qint64 KernelDrops() const { return UDPServer != nullptr ? UDPServer->KernelDrops() : 0; }
   bool Activated() const { return FActivated; }
   void SetActivated(bool Value);
   qint32 Rx_DeltaFreq() const { return FRx_DeltaFreq; }
@@ -55,15 +64,24 @@ public:
   QString MyCall() const;
   QString SelectedDXCall() const;
 
-  // One received datagram (socket thread).
-  void DataFromWSJT(TThread* Sender, const QByteArray& Buff, int Count);
+  // One received datagram (socket thread); a complete QSO Logged is added
+  // to Logged, which goes to the spool and the main thread before the next
+  // message of another type and at the end of the batch.
+  void DataFromWSJT(TThread* Sender, const TReceivedDatagram& Datagram, std::vector<QByteArray>& Logged);
 
 private:
+  // Runs Step on the main thread later, while the program runs and the
+  // link lives.
+  void PostToMainThread(TThread* Sender, std::function<void()> Step);
+  void OpenSpool();
+  void PostQSOsLogged(TThread* Sender, std::vector<QByteArray>& Logged);
+  void InsertSpooledQSOs(const std::vector<TIntakeEntry>& Entries);
+  void ReportKernelDrops();
   void Forward(const QByteArray& Buff);
   void AnswerHeartbeat();
   void ReadStatus(TThread* Sender, const QByteArray& Buff);
   void ReadDecode(TThread* Sender, const QByteArray& Buff);
-  void ReadQSOLogged(TThread* Sender, const QByteArray& Buff);
+  void ReadQSOLogged(const QByteArray& Buff, std::vector<QByteArray>& Logged);
   void TakeId(const QString& Value);
   // From the main thread: a failed send is reported.
   void SendCommand(const QByteArray& Message);
@@ -85,5 +103,8 @@ private:
   QString FId, FMyCall, FSelectedDXCall;
   QString FPeerAddress;
   quint16 FPeerPort = 0;
+  // Shared with the writes that mark its entries done.
+  std::shared_ptr<TIntakeSpool> FSpool;
+  qint64 FReportedDrops = 0;
   std::unique_ptr<TUDPServer> UDPServer;
 };

@@ -25,6 +25,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -1463,27 +1464,70 @@ TImportOptions IntakeImportOptions()
   return options;
 }
 
+namespace {
+
+// The message line of an import error entry (the line after its rule).
+QString ErrorEntryMessage(const QByteArray& Entry)
+{
+  const QList<QByteArray> lines = Entry.split('\n');
+  return lines.size() > 1 ? DecodeText8(lines[1]).trimmed() : DecodeText8(Entry).trimmed();
+}
+
+}  // namespace
+
 TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& Texts)
 {
   TIntakeResult result;
   try {
     TImportMerge merge(Module, IntakeImportOptions());
     merge.Hooks.AddToCountryStatistic = Module.Hooks.CountIntakeQSO;
-    const int callIndex = Fields().Call;
-    for (const QByteArray& text : Texts) {
+    QString lastError;
+    merge.Hooks.ErrorLog = [&lastError](const QByteArray& Entry) { lastError = ErrorEntryMessage(Entry); };
+    const TImportFields& f = Fields();
+    for (qsizetype textIndex = 0; textIndex < Texts.size(); ++textIndex) {
+      const QByteArray& text = Texts[textIndex];
       TADIFReadResult read;
+      // The record the reader rejects next, when the handler saw it.
+      std::optional<TIntakeNote> rejected;
       ParseADIFText(
           text.constData(), text.size(),
-          [&merge, callIndex](TADIFRecord& Record, int Percent, const char* RecordText, int Length) {
-            if (!IsValidCall(DecodeText8(Record[callIndex]).trimmed().toUpper(), QString())) {
+          [&](TADIFRecord& Record, int Percent, const char* RecordText, int Length) {
+            TIntakeNote note{textIndex,
+                             false,
+                             DecodeText8(Record[f.Call]).trimmed().toUpper(),
+                             DecodeText8(Record[f.DateQSO]).trimmed(),
+                             DecodeText8(Record[f.TimeQSO]).trimmed(),
+                             QString()};
+            if (!IsValidCall(note.Call, QString())) {
+              rejected = note;
               throw EADIFRecordRejected("the record has no valid call");
             }
-            return merge.AddImportedQSOToLog(Record, Percent, RecordText, Length);
+            const TImportCounters before = merge.Counters;
+            const bool goOn = merge.AddImportedQSOToLog(Record, Percent, RecordText, Length);
+            note.Dupe = merge.Counters.DupeRecords > before.DupeRecords;
+            // A record stored with a bad value counts as bad too, but is in the log.
+            if (merge.Counters.BadRecords > before.BadRecords && merge.Counters.ImportRecords == before.ImportRecords) {
+              note.Reason = lastError;
+            }
+            if (note.Dupe || !note.Reason.isEmpty()) {
+              result.Notes.push_back(note);
+            }
+            return goOn;
           },
-          TADIFErrorLog(), &read);
+          [&](const QByteArray& Entry) {
+            TIntakeNote note = rejected.value_or(TIntakeNote{textIndex, false, {}, {}, {}, {}});
+            note.Reason = ErrorEntryMessage(Entry);
+            result.Notes.push_back(note);
+            rejected.reset();
+          },
+          &read);
       result.Records += read.Records + read.Bad;
       result.Refused += read.Bad;
     }
+    // What the log refuses when the rows are written is not known by text.
+    merge.Hooks.ErrorLog = [&result](const QByteArray& Entry) {
+      result.Notes.push_back({-1, false, {}, {}, {}, ErrorEntryMessage(Entry)});
+    };
     merge.Commit();
     result.Stored = merge.Counters.AddRecords;
     result.Dupes = merge.Counters.DupeRecords;
@@ -1492,6 +1536,7 @@ TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& T
     result.Error = QString::fromUtf8(E.what());
     result.Stored = 0;
     result.Dupes = 0;
+    result.Notes.clear();
   }
   return result;
 }

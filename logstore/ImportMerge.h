@@ -223,6 +223,19 @@ private:
 // stands.
 TImportOptions IntakeImportOptions();
 
+// A record of an intake write that was not stored: the index of its text
+// in the texts written (-1 when the log refused it at the commit, where the
+// text is not known), its call, date and time as the record gives them, and
+// why (empty for a duplicate).
+struct TIntakeNote {
+  qsizetype Text = -1;
+  bool Dupe = false;
+  QString Call;
+  QString Date;
+  QString Time;
+  QString Reason;
+};
+
 // What one intake write did.
 struct TIntakeResult {
   qint64 Records = 0;
@@ -233,6 +246,8 @@ struct TIntakeResult {
   qint64 Refused = 0;
   // The log refused the write whole; nothing was stored.
   QString Error;
+  // Each duplicate and each refused record.
+  std::vector<TIntakeNote> Notes;
 };
 
 // Takes the ADIF records of Texts into the active log of Module in one

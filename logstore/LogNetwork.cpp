@@ -2,19 +2,22 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/MessagesHook.h"
 #include "Utils/ProgramLog.h"
 #include "Utils/SocketThreads.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/ImportMerge.h"
+#include "logstore/IntakeSpool.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/LogWriteQueue.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -56,11 +59,19 @@ QStringList ResolveIPv4Addresses(const QString& Host)
   return addresses;
 }
 
-// Datagrams received and not yet written, with their senders. The receiving
-// thread only fills it, so the socket is read at once whatever the log does.
+// A datagram received and not yet written, with its sender and the id of
+// its spool entry (0: not spooled).
+struct TWaitingDatagram {
+  quint64 SpoolId = 0;
+  QString Sender;
+  QByteArray Datagram;
+};
+
+// Datagrams received and not yet written. The receiving thread only fills
+// it, so the socket is read at once whatever the log does.
 struct TReceivedQueue {
   std::mutex Lock;
-  std::deque<std::pair<QString, QByteArray>> Datagrams;
+  std::deque<TWaitingDatagram> Datagrams;
   // A write of the waiting datagrams is asked of the main thread.
   bool WriteAsked = false;
 };
@@ -71,15 +82,17 @@ struct TLogNetwork {
   TLogNetworkClients Clients;
   QStringList AllowedSenders;
   std::unique_ptr<TUDPServer> Server;
+  // The spool of the data folder the network last ran with; kept while the
+  // network is stopped, so what waits is still written later.
+  std::unique_ptr<TIntakeSpool> Spool;
   // The sending threads under way; each is detached and counts itself out.
   std::mutex SendersLock;
   std::condition_variable SenderDone;
   int RunningSenders = 0;
   TReceivedQueue Received;
   TLogNetworkCounters Counters;
-  // Refusals not reported yet, and when the last report was made.
-  qint64 UnreportedRefused = 0;
-  QElapsedTimer SinceReport;
+  // Kernel drops and queue overflows already reported.
+  qint64 ReportedLost = 0;
 
   void WaitForSenders()
   {
@@ -126,7 +139,11 @@ void SendToClients(const TLogNetworkClients& Clients, int MessageType, const QBy
 constexpr size_t DatagramsPerWrite = 100;
 // Datagrams held at most while the log is busy; more are refused.
 constexpr size_t MaxWaitingDatagrams = 100000;
-constexpr qint64 RefusedReportIntervalMs = 60 * 1000;
+// Lines one write puts into the messages window at most; the rest are
+// counted in one line (the error file has them all).
+constexpr int MaxMessagesPerWrite = 20;
+
+const QString MessagePrefix = QStringLiteral("Log network: ");
 
 void WriteReceivedDatagrams();
 
@@ -138,52 +155,86 @@ void AskWrite()
       QCoreApplication::instance(), [] { RunLogWrite(WriteReceivedDatagrams); }, Qt::QueuedConnection);
 }
 
-// On the receiving thread.
-void QueueDatagram(const QString& Sender, const QByteArray& Datagram)
+// A new QSO of a listed station that is written into the log: the rest
+// (refreshes, other programs, unlisted senders) needs no spool.
+bool IsQSOToStore(const QStringList& Allowed, const QString& Sender, const QByteArray& Datagram)
+{
+  const TLogNetworkMessage message = ParseLogNetworkDatagram(Datagram);
+  return Allowed.contains(Sender) && message.Valid && message.MessageType == lnmNewQSO && !message.Common;
+}
+
+// On the receiving thread: the QSOs of the batch are made safe in the spool
+// first, then every datagram is queued.
+void QueueDatagrams(std::vector<TReceivedDatagram>& Batch)
 {
   TLogNetwork& network = Network();
-  std::lock_guard<std::mutex> lock(network.Received.Lock);
-  ++network.Counters.Received;
-  if (network.Received.Datagrams.size() >= MaxWaitingDatagrams) {
-    ++network.Counters.Overflow;
-    return;
+  std::vector<TIntakeEntry> entries;
+  std::vector<TWaitingDatagram> waiting;
+  for (TReceivedDatagram& datagram : Batch) {
+    if (IsQSOToStore(network.AllowedSenders, datagram.Sender, datagram.Data)) {
+      entries.push_back({0, datagram.Sender, datagram.Data});
+    } else {
+      waiting.push_back({0, std::move(datagram.Sender), std::move(datagram.Data)});
+    }
   }
-  network.Received.Datagrams.emplace_back(Sender, Datagram);
-  if (!network.Received.WriteAsked) {
+  QString error;
+  if (!entries.empty() && network.Spool && !network.Spool->Append(entries, error)) {
+    WriteProgramLog(MessagePrefix + QStringLiteral("the received QSOs cannot be spooled: ") + error);
+  }
+  for (TIntakeEntry& entry : entries) {
+    waiting.push_back({entry.Id, std::move(entry.Sender), std::move(entry.Data)});
+  }
+  std::lock_guard<std::mutex> lock(network.Received.Lock);
+  network.Counters.Received += qint64(waiting.size());
+  for (TWaitingDatagram& datagram : waiting) {
+    if (network.Received.Datagrams.size() >= MaxWaitingDatagrams) {
+      // Still in the spool: written at the next start.
+      ++network.Counters.Overflow;
+      continue;
+    }
+    network.Received.Datagrams.push_back(std::move(datagram));
+  }
+  if (!network.Received.WriteAsked && !network.Received.Datagrams.empty()) {
     network.Received.WriteAsked = true;
     AskWrite();
   }
 }
 
-// Refused records and datagrams are told once a minute at most, with the
-// count since the last time; each batch is written to the program log.
-void ReportRefused(qint64 Refused)
+// Datagrams the kernel dropped for a full buffer and those the queue had no
+// room for, told in the messages window as they grow.
+void ReportLost()
 {
   TLogNetwork& network = Network();
-  WriteProgramLog(QStringLiteral("Log network: %1 QSO(s) received and not logged").arg(Refused));
-  network.UnreportedRefused += Refused;
-  if (network.SinceReport.isValid() && network.SinceReport.elapsed() < RefusedReportIntervalMs) {
-    return;
-  }
-  network.SinceReport.start();
-  MSG(QStringLiteral("%1 QSO(s) received from the log network were not logged (no valid call, date or time, "
-                     "or the log refused them).")
-          .arg(network.UnreportedRefused),
-      QStringLiteral("Log network"), mbOK | mbIconWarning, false);
-  network.UnreportedRefused = 0;
-}
-
-// What was received while the network is stopped stays queued until it
-// runs with a log again.
-void WriteReceivedDatagrams()
-{
-  TLogNetwork& network = Network();
-  std::vector<std::pair<QString, QByteArray>> batch;
+  const qint64 dropped = network.Server ? network.Server->KernelDrops() : 0;
   qint64 overflow = 0;
   {
     std::lock_guard<std::mutex> lock(network.Received.Lock);
-    std::deque<std::pair<QString, QByteArray>>& waiting = network.Received.Datagrams;
-    if (network.Module == nullptr) {
+    network.Counters.KernelDrops = dropped;
+    overflow = network.Counters.Overflow;
+  }
+  const qint64 lost = dropped + overflow;
+  if (lost <= network.ReportedLost) {
+    return;
+  }
+  AddToMessagesList(MessagePrefix + QStringLiteral("%1 datagram(s) were lost before they could be read (the system "
+                                                   "dropped %2 for a full receive buffer; %3 found the queue full)")
+                                        .arg(lost - network.ReportedLost)
+                                        .arg(dropped)
+                                        .arg(overflow));
+  network.ReportedLost = lost;
+}
+
+// What was received while the network is stopped or no log is active stays
+// queued (and spooled) until it runs with a log again.
+void WriteReceivedDatagrams()
+{
+  TLogNetwork& network = Network();
+  std::vector<TWaitingDatagram> batch;
+  {
+    std::lock_guard<std::mutex> lock(network.Received.Lock);
+    std::deque<TWaitingDatagram>& waiting = network.Received.Datagrams;
+    // Kept for a log to take them: the next datagram asks again.
+    if (network.Module == nullptr || network.Module->LogName().isEmpty()) {
       network.Received.WriteAsked = false;
       return;
     }
@@ -191,22 +242,116 @@ void WriteReceivedDatagrams()
     batch.assign(std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.begin() + count));
     waiting.erase(waiting.begin(), waiting.begin() + count);
     network.Received.WriteAsked = !waiting.empty();
-    overflow = std::exchange(network.Counters.Overflow, 0);
-    network.Counters.Refused += overflow;
   }
   if (network.Received.WriteAsked) {
     AskWrite();
   }
-  qint64 refused = overflow;
-  if (!batch.empty()) {
-    refused += LogNetworkTakeDatagrams(*network.Module, network.AllowedSenders, batch).Refused;
+  std::vector<std::pair<QString, QByteArray>> datagrams;
+  std::vector<quint64> spooled;
+  for (TWaitingDatagram& datagram : batch) {
+    datagrams.emplace_back(std::move(datagram.Sender), std::move(datagram.Datagram));
+    if (datagram.SpoolId != 0) {
+      spooled.push_back(datagram.SpoolId);
+    }
   }
-  if (refused > 0) {
-    ReportRefused(refused);
+  if (!datagrams.empty()) {
+    LogNetworkTakeDatagrams(*network.Module, network.AllowedSenders, datagrams);
+  }
+  if (network.Spool) {
+    network.Spool->MarkDone(spooled);
+  }
+  ReportLost();
+}
+
+// A record not logged goes to the error file whole, after its sender and the
+// reason, so nothing received is lost.
+void WriteErrorFileEntry(const QString& FileName, const QString& Sender, const QString& Reason, const QByteArray& Text)
+{
+  QDir().mkpath(QFileInfo(FileName).path());
+  QFile file(FileName);
+  const QByteArray rule(40, '-');
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
+      file.write(rule + "\r\nFrom " + Sender.toUtf8() + ": " + Reason.toUtf8() + "\r\n \r\n" + Text + "\r\n" + rule +
+                 "\r\n") < 0) {
+    WriteProgramLog(MessagePrefix + QStringLiteral("%1 cannot be written: %2").arg(FileName, file.errorString()));
+  }
+}
+
+QString NoteQSOText(const QString& Sender, const TIntakeNote& Note)
+{
+  QString text = QStringLiteral("the QSO from %1").arg(Sender);
+  if (!Note.Call.isEmpty()) {
+    text += QStringLiteral(" with %1").arg(Note.Call);
+  }
+  if (!Note.Date.isEmpty() || !Note.Time.isEmpty()) {
+    text += QStringLiteral(" on %1 at %2").arg(Note.Date, Note.Time);
+  }
+  return text;
+}
+
+// Every duplicate and refusal of one write: a line in the messages window
+// each (up to a limit, then one line for the rest) and, for a refusal, an
+// entry in the error file.
+void ReportNotes(TLogDataModule& Module, const std::vector<QString>& Senders, const QList<QByteArray>& Texts,
+                 const std::vector<TIntakeNote>& Notes)
+{
+  const QString errorFile = LogNetworkErrorFileName(Module.DataFolder());
+  int shown = 0;
+  for (const TIntakeNote& note : Notes) {
+    const bool known = note.Text >= 0 && note.Text < Texts.size();
+    const QString sender = known ? Senders[size_t(note.Text)] : QStringLiteral("a listed station");
+    const QString line =
+        note.Dupe ? NoteQSOText(sender, note) + QStringLiteral(" is already in the log and was not logged again")
+                  : NoteQSOText(sender, note) +
+                        QStringLiteral(" was not logged: %1 (kept in %2)").arg(note.Reason, errorFile);
+    WriteProgramLog(MessagePrefix + line);
+    if (!note.Dupe) {
+      WriteErrorFileEntry(errorFile, sender, note.Reason, known ? Texts[note.Text] : QByteArray());
+    }
+    if (shown++ < MaxMessagesPerWrite) {
+      AddToMessagesList(MessagePrefix + line);
+    }
+  }
+  if (shown > MaxMessagesPerWrite) {
+    AddToMessagesList(MessagePrefix + QStringLiteral("%1 more QSO(s) were duplicates or not logged; see %2 and the "
+                                                     "program log")
+                                          .arg(shown - MaxMessagesPerWrite)
+                                          .arg(errorFile));
+  }
+}
+
+// The spool of DataFolder; what an earlier run left in it is queued before
+// anything received now.
+void TakeSpool(const QString& DataFolder)
+{
+  TLogNetwork& network = Network();
+  if (network.Spool && network.Spool->FileName() == LogNetworkSpoolFileName(DataFolder)) {
+    return;
+  }
+  network.Spool = std::make_unique<TIntakeSpool>(DataFolder, QStringLiteral("LogNetwork"));
+  std::vector<TIntakeEntry> undone = network.Spool->TakeUndone();
+  if (undone.empty()) {
+    return;
+  }
+  AddToMessagesList(MessagePrefix +
+                    QStringLiteral("%1 QSO(s) received before the program ended are written now").arg(undone.size()));
+  std::lock_guard<std::mutex> lock(network.Received.Lock);
+  for (auto entry = undone.rbegin(); entry != undone.rend(); ++entry) {
+    network.Received.Datagrams.push_front({entry->Id, std::move(entry->Sender), std::move(entry->Data)});
   }
 }
 
 }  // namespace
+
+QString LogNetworkSpoolFileName(const QString& DataFolder)
+{
+  return DataFolder + QStringLiteral("/DATA/LogNetwork.spool");
+}
+
+QString LogNetworkErrorFileName(const QString& DataFolder)
+{
+  return DataFolder + QStringLiteral("/Errors/LogNetwork_NotLogged.adi");
+}
 
 TLogNetworkSettings ReadLogNetworkSettings(const TQZIniFile* Settings)
 {
@@ -299,6 +444,7 @@ TLogNetworkBatchResult LogNetworkTakeDatagrams(TLogDataModule& Module, const QSt
 {
   TLogNetworkBatchResult result;
   QList<QByteArray> texts;
+  std::vector<QString> senders;
   for (const auto& [sender, datagram] : Datagrams) {
     const TLogNetworkMessage message = ParseLogNetworkDatagram(datagram);
     // Datagrams of other senders and programs, and refreshes meant for a
@@ -311,17 +457,21 @@ TLogNetworkBatchResult LogNetworkTakeDatagrams(TLogDataModule& Module, const QSt
     result.Touched = true;
     if (message.MessageType == lnmNewQSO && !message.Common) {
       texts << message.Text;
+      senders.push_back(sender);
     }
   }
   if (!texts.isEmpty()) {
-    const TIntakeResult written = MergeIntakeADIF(Module, texts);
+    TIntakeResult written = MergeIntakeADIF(Module, texts);
     result.Stored = written.Stored;
     result.Dupes = written.Dupes;
     // A write the log refused whole loses every record of the batch.
     result.Refused = written.Error.isEmpty() ? written.Refused : qint64(texts.size());
     if (!written.Error.isEmpty()) {
-      WriteProgramLog(QStringLiteral("Log network: the log refused the QSOs: %1").arg(written.Error));
+      for (qsizetype i = 0; i < texts.size(); ++i) {
+        written.Notes.push_back({i, false, {}, {}, {}, QStringLiteral("the log refused the write: ") + written.Error});
+      }
     }
+    ReportNotes(Module, senders, texts, written.Notes);
     TLogNetwork& network = Network();
     std::lock_guard<std::mutex> lock(network.Received.Lock);
     network.Counters.Stored += result.Stored;
@@ -345,9 +495,11 @@ void StartLogNetwork(TLogDataModule& Module)
   StopLogNetwork();
   TLogNetwork& network = Network();
   network.Module = &Module;
+  TakeSpool(Module.DataFolder());
   {
     std::lock_guard<std::mutex> lock(network.Received.Lock);
     network.Counters = TLogNetworkCounters();
+    network.ReportedLost = 0;
     if (!network.Received.Datagrams.empty() && !network.Received.WriteAsked) {
       network.Received.WriteAsked = true;
       AskWrite();
@@ -373,9 +525,7 @@ void StartLogNetwork(TLogDataModule& Module)
         QStringLiteral("Warning!"), mbOK | mbIconWarning, false);
   }
   network.Server = std::make_unique<TUDPServer>(QString::number(settings.GetPort), listenInterface);
-  network.Server->OnRecvBuffer = [](TThread* Sender, const QByteArray& Buff, int) {
-    QueueDatagram(static_cast<TUDPServer*>(Sender)->SenderAddress(), Buff);
-  };
+  network.Server->OnRecvBatch = [](TThread*, std::vector<TReceivedDatagram>& Batch) { QueueDatagrams(Batch); };
   network.Server->OnError = [](TThread*, int ErrorId, const QString& ErrorMsg) { LogNetworkError(ErrorId, ErrorMsg); };
   network.Server->Start();
 }

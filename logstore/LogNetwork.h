@@ -4,11 +4,16 @@
 // its ADIF record, an edit as a refresh request), and datagrams received from
 // those stations are inserted into the active log or reopen its view. The
 // station list is DATA/NetClients.txt; only its stations may write into the
-// log. Datagrams are read on the listener's own thread into a queue, so a
-// burst is never lost to a full socket, and written on the main thread
-// through the serialised intake write in small transactions. Start and stop
-// run on the main thread; each send runs on a thread of its own over a copy
-// of the list.
+// log. Datagrams are read on the listener's own thread, in batches, into a
+// queue, so a burst is never lost to a full socket; the new QSOs of a batch
+// are made safe in the network's spool (IntakeSpool.h) before they are
+// queued, and written on the main thread through the serialised intake write
+// in small transactions, so a crash while they wait loses none: the next
+// start writes them. A QSO the log takes as a duplicate or refuses is told in
+// the messages window with its sender, and a refused one kept whole in the
+// error file; nothing on this path waits on a person. Start and stop run on
+// the main thread; each send runs on a thread of its own over a copy of the
+// list.
 
 #include <QByteArray>
 #include <QString>
@@ -49,6 +54,12 @@ TLogNetworkClients ReadNetClients(const QString& FileName);
 // the file could not be written.
 bool WriteNetClients(const QString& FileName, const TLogNetworkClients& Clients);
 
+// DataFolder/DATA/LogNetwork.spool.
+QString LogNetworkSpoolFileName(const QString& DataFolder);
+// DataFolder/Errors/LogNetwork_NotLogged.adi: each received QSO that was not
+// logged, after a line with its sender and the reason.
+QString LogNetworkErrorFileName(const QString& DataFolder);
+
 enum TLogNetworkMessageType { lnmRefresh = 2, lnmNewQSO = 3 };
 
 // The datagram: the product name, the common-base mark, the message type and,
@@ -76,15 +87,17 @@ struct TLogNetworkBatchResult {
 // (IPv4 texts) and the product name matches; a new QSO is inserted (not at
 // a common-base station) under the duplicate rule of every intake, a record
 // without a valid call, a date or a time refused; then the log view is
-// reopened.
+// reopened. Each duplicate and refusal is reported (messages window, error
+// file).
 TLogNetworkBatchResult LogNetworkTakeDatagrams(TLogDataModule& Module, const QStringList& Allowed,
                                                const std::vector<std::pair<QString, QByteArray>>& Datagrams);
 // One datagram so; true when the log was touched.
 bool LogNetworkReadSynch(TLogDataModule& Module, const QStringList& Allowed, const QString& SenderAddress,
                          const QByteArray& Datagram);
 
-// (Re)starts the log network of Module: reads the station list and, when
-// "GetMessages" is set, listens on "GetPort" at "Interface".
+// (Re)starts the log network of Module: queues what the spool of its data
+// folder still holds, reads the station list and, when "GetMessages" is set,
+// listens on "GetPort" at "Interface".
 void StartLogNetwork(TLogDataModule& Module);
 // Stops listening, empties the list and waits for the sends under way.
 void StopLogNetwork();
@@ -99,12 +112,14 @@ struct TLogNetworkCounters {
   qint64 Received = 0;
   qint64 Stored = 0;
   qint64 Dupes = 0;
-  // Records refused, and datagrams refused because too many were waiting.
+  // Records refused.
   qint64 Refused = 0;
-  // Datagrams refused since the last write for a full queue.
+  // Datagrams that found the queue full (they stay in the spool).
   qint64 Overflow = 0;
   // Datagrams received and not written yet.
   qint64 Waiting = 0;
+  // Datagrams the system dropped for a full receive buffer.
+  qint64 KernelDrops = 0;
 };
 TLogNetworkCounters LogNetworkCounters();
 

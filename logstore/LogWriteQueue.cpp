@@ -1,5 +1,6 @@
 #include "logstore/LogWriteQueue.h"
 
+#include "Utils/MessageBox.h"
 #include "Utils/ProgramLog.h"
 
 #include <deque>
@@ -32,6 +33,9 @@ void RunPending()
     const TLogWrite write = std::move(queue.Pending.front());
     queue.Pending.pop_front();
     try {
+      // Every write behind this one waits for it: nothing it does may wait
+      // on a person.
+      const TNoPersonWaitScope noWait;
       write();
     } catch (const std::exception& E) {
       // Writes report their own errors; anything else still must not stop
@@ -48,6 +52,11 @@ void RunLogWrite(TLogWrite Write)
 {
   Queue().Pending.push_back(std::move(Write));
   RunPending();
+}
+
+bool LogWriteRunning()
+{
+  return Queue().Running;
 }
 
 int PendingLogWrites()

@@ -5,7 +5,8 @@
 // holds the log (TLogWriteHold) or while another write runs, it waits in
 // order and runs as soon as the log is free again, so nothing that arrives
 // during an import is lost or mixed into the import's transaction. Each
-// write reports its own errors. Main thread only.
+// write reports its own errors, never through a box that waits: a write runs
+// inside a TNoPersonWaitScope. Main thread only.
 
 #include <functional>
 
@@ -13,6 +14,8 @@ using TLogWrite = std::function<void()>;
 
 // Runs Write now, or queues it behind the writes and the hold before it.
 void RunLogWrite(TLogWrite Write);
+// A write runs now.
+bool LogWriteRunning();
 // Writes waiting for the log.
 int PendingLogWrites();
 

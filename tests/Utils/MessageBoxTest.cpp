@@ -60,6 +60,31 @@ TEST(MessageBox, WorkerNotWaitingGoesOnAtOnce)
   EXPECT_EQ(TestMessages().Count(), 1u);
 }
 
+// Where nobody may wait on a person (a listener's thread, a write into the
+// log) a box never holds the caller, whatever Wait says: it is shown later
+// by the main thread's event loop.
+TEST(MessageBox, NobodyWaitsInsideANoWaitScope)
+{
+  {
+    const TNoPersonWaitScope noWait;
+    EXPECT_TRUE(NobodyMayWaitHere());
+    EXPECT_EQ(MSG(QStringLiteral("main"), QStringLiteral("Error!"), mbYesNo, true), idNone);
+    EXPECT_EQ(TestMessages().Count(), 0u);
+  }
+  EXPECT_FALSE(NobodyMayWaitHere());
+  int answer = -1;
+  std::thread worker([&] {
+    const TNoPersonWaitScope noWait;
+    answer = MSG(QStringLiteral("listener"), QStringLiteral("Error!"), mbOK, true);
+  });
+  worker.join();  // would deadlock if the worker waited for the main thread
+  EXPECT_EQ(answer, idNone);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(TestMessages().Count(), 2u);
+  EXPECT_TRUE(TestMessages().Messages()[0].Text.endsWith("main"));
+  EXPECT_TRUE(TestMessages().Messages()[1].Text.endsWith("listener"));
+}
+
 TEST(MessageBox, ExceptionReportNamesTheSender)
 {
   QPushButton button;

@@ -1,11 +1,20 @@
+#include "Utils/MessageBox.h"
 #include "Utils/SocketThreads.h"
 #include "tests/support/RigctldPeer.h"
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -114,4 +123,65 @@ TEST_F(SocketThreadsTest, DatagramWithoutAHostIsAnError)
 {
   EXPECT_THROW(SendUDPString("", 2237, "x"), ESocketError);
   EXPECT_THROW(SendUDPString("no.such.host.invalid", 2237, "x"), ESocketError);
+}
+
+// The receive buffer the system lets a program have: any size as root, else
+// up to net.core.rmem_max; the kernel reports twice what it keeps for data.
+int GrantedReceiveBuffer()
+{
+  QFile limit("/proc/sys/net/core/rmem_max");
+  const int max = limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toInt() : 212992;
+  return 2 * (geteuid() == 0 ? TUDPServer::ReceiveBufferRequest : std::min(max, TUDPServer::ReceiveBufferRequest));
+}
+
+// A batch handler that does not return while the test sends: what the
+// buffer cannot hold the kernel drops, and the listener counts it (the
+// kernel tells it with the next datagram queued), so what was handed over
+// and what was dropped add up to what was sent. The whole
+// thread runs where nobody may wait on a person.
+TEST_F(SocketThreadsTest, UdpBatchesHoldABurstAndKernelDropsAreCounted)
+{
+  constexpr int Burst = 60000;
+  const quint16 port = FreeUdpPort();
+  TUDPServer server(QString::number(port), liLocalhost);
+  std::atomic<bool> hold = true;
+  std::atomic<int> received = 0;
+  std::atomic<int> largestBatch = 0;
+  std::atomic<bool> noWaitOnThread = false;
+  server.OnRecvBatch = [&](TThread*, std::vector<TReceivedDatagram>& Batch) {
+    noWaitOnThread = NobodyMayWaitHere();
+    while (hold) {
+      QThread::msleep(5);
+    }
+    largestBatch = std::max(largestBatch.load(), int(Batch.size()));
+    received += int(Batch.size());
+    EXPECT_EQ(Batch.front().Sender, "127.0.0.1");
+  };
+  server.Start();
+  ASSERT_TRUE(WaitUntil(5000, [&] { return server.Socket() >= 0; }));
+  EXPECT_EQ(server.ReceiveBufferBytes(), GrantedReceiveBuffer());
+
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const QByteArray datagram(1000, 'x');
+  for (int i = 0; i < Burst; ++i) {
+    sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&address),
+           sizeof(address));
+  }
+  hold = false;
+  // The kernel tells the count with the next datagram it queues.
+  ASSERT_TRUE(WaitUntil(20000, [&] { return received >= 2000; }));
+  QThread::msleep(200);
+  sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  close(fd);
+  ASSERT_TRUE(WaitUntil(20000, [&] { return received + server.KernelDrops() == Burst + 1; }))
+      << received << " + " << server.KernelDrops();
+  EXPECT_GT(server.KernelDrops(), 0);
+  // Thousands of datagrams waited in the buffer and came in full batches.
+  EXPECT_GT(received, 2000);
+  EXPECT_EQ(largestBatch, TUDPServer::MaxBatch);
+  EXPECT_TRUE(noWaitOnThread);
 }

@@ -6,12 +6,14 @@
 #include "Utils/SocketThreads.h"
 #include "Utils/ThreadHelper.h"
 #include "logstore/LogNetwork.h"
+#include "tests/logstore/IntakeFixture.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/support/RigctldPeer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gmock/gmock.h>
@@ -64,7 +66,23 @@ protected:
     }
   }
 
+  void StartListening()
+  {
+    WriteClients("127.0.0.1;" + QByteArray::number(FPort) + ";False\r\n");
+    FSettings->WriteBool("Network", "GetMessages", true);
+    FSettings->WriteInteger("Network", "GetPort", FPort);
+    FSettings->WriteInteger("Network", "Interface", 1);
+    StartLogNetwork(*FModule);
+    ASSERT_TRUE(WaitForCondition(5000, [] { return LogNetworkListening(); }));
+  }
+  void SendQSO(const QByteArray& Record)
+  {
+    const QByteArray datagram = LogNetworkDatagram(false, lnmNewQSO, Record);
+    SendUDPDatagram("127.0.0.1", FPort, datagram.constData(), int(datagram.size()));
+  }
+
   quint16 FPort = 0;
+  TIntakeWatch FWatch;
 };
 
 TEST_F(LogNetworkTest, StationListLines)
@@ -161,7 +179,72 @@ TEST_F(LogNetworkTest, BurstIsStoredWholeAndRefusalsAreCounted)
   sender.join();
   EXPECT_EQ(QSOCount(), Burst);
   EXPECT_EQ(LogNetworkCounters().Refused, 1);
-  EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("were not logged"));
+  EXPECT_EQ(LogNetworkCounters().KernelDrops, 0);
+  EXPECT_THAT(FWatch.AllLines().toStdString(), testing::HasSubstr("??? on 20240315 at 1000 was not logged"));
+}
+
+// A record the log refuses is told in the messages window and kept in the
+// error file, with its sender and the reason, and never by a box that would
+// hold the writes behind it until someone presses OK: the QSOs after it are
+// stored at once, and the listener's spool is empty once they are.
+TEST_F(LogNetworkTest, ARefusedRecordIsReportedAndTheWritesBehindItGoOn)
+{
+  StartListening();
+  SendQSO("<CALL:7>LISTED1 <QSO_DATE:8>20240315 <TIME_ON:4>1000 <BAND:3>20M <MODE:2>CW <EOR>");
+  for (int i = 0; i < 20; ++i) {
+    SendQSO(QSOOf(i));
+  }
+  WaitForCount(20);
+  EXPECT_EQ(QSOCount(), 20);
+  ASSERT_TRUE(WaitForCondition(5000, [] { return LogNetworkCounters().Refused == 1; }));
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+  const QStringList refused = FWatch.Lines().filter("LISTED1");
+  ASSERT_EQ(refused.size(), 1) << FWatch.AllLines().toStdString();
+  EXPECT_THAT(refused[0].toStdString(),
+              testing::AllOf(testing::HasSubstr("from 127.0.0.1"), testing::HasSubstr("no valid call")));
+  QFile errors(LogNetworkErrorFileName(FDir.path()));
+  ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+  const QByteArray entry = errors.readAll();
+  EXPECT_TRUE(entry.contains("From 127.0.0.1: the record has no valid call")) << entry.toStdString();
+  EXPECT_TRUE(entry.contains("<CALL:7>LISTED1")) << entry.toStdString();
+  EXPECT_EQ(QFileInfo(LogNetworkSpoolFileName(FDir.path())).size(), 0);
+}
+
+// The other station logged the same QSO (same call, band and mode in the
+// same minute): it is not stored twice, and the operator is told who sent
+// which QSO.
+TEST_F(LogNetworkTest, ADuplicateIsReportedWithItsSenderCallAndTime)
+{
+  StartListening();
+  SendQSO(NewQSO);
+  WaitForCount(1);
+  SendQSO("<CALL:5>K1ABC <QSO_DATE:8>20240315 <TIME_ON:6>100030 <BAND:3>20M <MODE:2>CW <EOR>");
+  ASSERT_TRUE(WaitForCondition(5000, [] { return LogNetworkCounters().Dupes == 1; }));
+  EXPECT_EQ(QSOCount(), 1);
+  const QStringList dupes = FWatch.Lines().filter("already in the log");
+  ASSERT_EQ(dupes.size(), 1) << FWatch.AllLines().toStdString();
+  EXPECT_EQ(dupes[0],
+            "Log network: the QSO from 127.0.0.1 with K1ABC on 20240315 at 100030 is already in the log "
+            "and was not logged again");
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+}
+
+// A write that asks a question never holds the writes behind it: the box
+// waits for the main thread's event loop, after the queue ran dry.
+TEST_F(LogNetworkTest, ABoxAskedInsideAWriteHoldsNoWriteBehindIt)
+{
+  int answer = -1;
+  bool secondRan = false;
+  {
+    const TLogWriteHold import;
+    RunLogWrite([&answer] { answer = MSG("Sure?", "Question", mbYesNo | mbIconQuestion, true); });
+    RunLogWrite([&secondRan] { secondRan = true; });
+  }
+  EXPECT_EQ(answer, idNone);
+  EXPECT_TRUE(secondRan);
+  EXPECT_EQ(TestMessages().Count(), 0u);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TestMessages().Count(), 1u);
 }
 
 TEST_F(LogNetworkTest, DatagramLayout)
