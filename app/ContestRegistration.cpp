@@ -37,6 +37,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTimer>
 
 TContestMainForm* OpenContestForm()
 {
@@ -103,14 +104,33 @@ void SwitchToLog(const QString& DataBase, const QString& Log)
   SetAppState(AppState, previous);
 }
 
+// The QSO entry comes back in the contest window's place once that window
+// is gone, unless the program is busy with a view or closing.
+void ReopenQSOEntry()
+{
+  TMainForm* main = RunningMainForm();
+  if (main == nullptr || AppState.load() != asRunning) {
+    return;
+  }
+  // After the contest window's destruction, which runs this.
+  QTimer::singleShot(0, main, [main] {
+    const QWidget* entry = main->FormVariable(QStringLiteral("QSOEntry"));
+    if (AppState.load() == asRunning && OpenContestForm() == nullptr && (entry == nullptr || entry->isHidden())) {
+      main->WindowMenuClick(QStringLiteral("QSOEntryMenu"));
+    }
+  });
+}
+
 // The contest window is gone while the program goes on: the log of the main
-// settings comes back and the spot machine reconnects.
+// settings comes back, the spot machine reconnects and the QSO entry opens
+// again.
 void ContestWindowClosed()
 {
   TLogDataModule* module = ModuleOfMainForm();
   if (module == nullptr || MainIniFile() == nullptr || AppState.load() == asClosing) {
     return;
   }
+  ReopenQSOEntry();
   const QString section = QStringLiteral("MainSetup");
   const QString dataBase = MainIniFile()->ReadString(section, QStringLiteral("DataBaseName"), {});
   if (!dataBase.isEmpty()) {

@@ -186,6 +186,24 @@ QString ReceivedForCheckCode(int Code, const QString& Rcv1, const QString& Rcv2,
   }
 }
 
+QString ErrorStatusText(const QString& Call)
+{
+  return !Call.isEmpty() && !IsValidCall(Call, QString()) ? QStringLiteral("Error Call")
+                                                          : QStringLiteral("Error Band/Mode");
+}
+
+QString RefusedExchangeText(int Code, const QString& Caption1, const QString& Caption2, bool TwoParts)
+{
+  QStringList refused;
+  if (!TwoParts || Code != 2) {
+    refused << Caption1;
+  }
+  if (TwoParts && Code != 1) {
+    refused << Caption2;
+  }
+  return QStringLiteral("Error ") + refused.join(QLatin1Char('/'));
+}
+
 QString StatusPanelText(quint32 Status, const QStringList& Mults)
 {
   QString text;

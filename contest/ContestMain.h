@@ -69,6 +69,14 @@ QString ApplyCutNumbers(const QString& Text, const TCutNumbers& Cut);
 // nothing; with one part the first for 0, else nothing.
 QString ReceivedForCheckCode(int Code, const QString& Rcv1, const QString& Rcv2, bool TwoParts);
 
+// The word beside the call for the error status: "Error Call" when Call is
+// not a call, else "Error Band/Mode".
+QString ErrorStatusText(const QString& Call);
+// The word beside the call when the plug-in refused the received exchange
+// with check code Code (not 0): "Error " and the captions of the refused
+// parts ("Error WAZ").
+QString RefusedExchangeText(int Code, const QString& Caption1, const QString& Caption2, bool TwoParts);
+
 // Status panel 0 for a status and the QSO's multiplier values.
 QString StatusPanelText(quint32 Status, const QStringList& Mults);
 

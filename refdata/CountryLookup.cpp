@@ -466,23 +466,30 @@ bool IsRemovableSuffix(QStringView Part)
   return std::find(cRemovableSuffixes.begin(), cRemovableSuffixes.end(), Part) != cRemovableSuffixes.end();
 }
 
-// "*" one letter, "$" one digit.
-const std::array<QStringView, 11> cCallShapes = {u"*$**",  u"*$***",  u"**$*", u"**$**", u"**$***", u"$*$*",
-                                                 u"$*$**", u"$*$***", u"*$$*", u"*$$**", u"$**$**"};
-
+// The home call's shape as the ITU series allow it: a prefix of one or two
+// letters, or of a digit and one or two letters ("4X", "3DA"); a group of
+// one digit, or up to four in special-event calls ("4X75A", "DL100R"); a
+// suffix of one to four characters that begins and ends with a letter
+// ("K1A", "HB9YOTA", "JH8Y0H").
 bool HasCallShape(QStringView Call)
 {
-  return std::any_of(cCallShapes.begin(), cCallShapes.end(), [Call](QStringView Shape) {
-    if (Shape.size() != Call.size()) {
-      return false;
-    }
-    for (qsizetype i = 0; i < Shape.size(); ++i) {
-      if (Shape[i] == u'*' ? !IsUpperLetter(Call[i]) : !IsDigit(Call[i])) {
-        return false;
-      }
-    }
-    return true;
-  });
+  const qsizetype length = Call.size();
+  const qsizetype prefixStart = length > 0 && IsDigit(Call[0]) ? 1 : 0;
+  qsizetype at = prefixStart;
+  while (at < length && at - prefixStart < 2 && IsUpperLetter(Call[at])) {
+    ++at;
+  }
+  if (at == prefixStart) {
+    return false;
+  }
+  const qsizetype digitsStart = at;
+  while (at < length && IsDigit(Call[at])) {
+    ++at;
+  }
+  const qsizetype digits = at - digitsStart;
+  const QStringView suffix = Call.sliced(at);
+  return digits >= 1 && digits <= 4 && !suffix.isEmpty() && suffix.size() <= 4 && IsUpperLetter(suffix.front()) &&
+         IsUpperLetter(suffix.back());
 }
 
 // ParseCall on views into the caller's call text.

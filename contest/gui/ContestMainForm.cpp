@@ -20,6 +20,7 @@
 #include "controls/gui/EditQZ.h"
 #include "controls/gui/StringGridQZ.h"
 #include "platform/DateTime.h"
+#include "refdata/gui/MasterDatForm.h"
 #include "station/CWModes.h"
 #include "station/MacroSettings.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -843,7 +844,10 @@ void TContestMainForm::ShowStatus(quint32 Status)
   if (Status & ccsDupe) {
     CallContestLabel->setText(QStringLiteral("DUPE"));
   } else if (Status == ccsErrorBandMode) {
-    CallContestLabel->setText(QStringLiteral("Error Band/Mode"));
+    CallContestLabel->setText(ErrorStatusText(CallContestEdit->text().trimmed().toUpper()));
+  } else if (FRefusedCode != 0) {
+    CallContestLabel->setText(
+        RefusedExchangeText(FRefusedCode, FRcv1Label->text(), FRcv2Label->text(), TwoReceivedParts()));
   } else {
     CallContestLabel->clear();
   }
@@ -898,10 +902,12 @@ void TContestMainForm::CallContestEditChange()
       PutExpectedExchange(expected);
     }
     ShowStatus(status);
-    return;
+  } else {
+    PutExpectedExchange(expected);
+    RcvN1ContestEditChange();
   }
-  PutExpectedExchange(expected);
-  RcvN1ContestEditChange();
+  // The partial-call windows search for the call as it now stands.
+  MasterDatEntryCallChanged(call);
 }
 
 void TContestMainForm::StartCallInfo(const QString& Call)
@@ -933,7 +939,8 @@ void TContestMainForm::RcvN1ContestEditChange()
   const bool two = TwoReceivedParts();
   const QString rcv1 = RcvN1ContestEdit->text();
   const QString rcv2 = two ? RcvN2ContestEdit->text() : QString();
-  const int code = FSession.Plugin().PluginCheckNr(call, rcv1, rcv2, true);
+  const int code = ExchangeVerdict(call);
+  FRefusedCode = code;
   const QString received = ReceivedForCheckCode(code, rcv1, rcv2, two);
   QString multInfo;
   FCurrentQSOPoints = FSession.Plugin().PluginGetFrom_Call_Nr(call, received, BandBoxContest->currentText(),
@@ -941,6 +948,13 @@ void TContestMainForm::RcvN1ContestEditChange()
   FCurrentQSOMults = PluginListLines(multInfo);
   ShowStatus(
       FContest.GetCallStatus(call, BandBoxContest->currentText(), FCurrentQSOMults, ModeBoxContest->currentText()));
+}
+
+int TContestMainForm::ExchangeVerdict(const QString& Call)
+{
+  const QString rcv1 = RcvN1ContestEdit->text();
+  const QString rcv2 = TwoReceivedParts() ? RcvN2ContestEdit->text() : QString();
+  return FSession.Plugin().PluginCheckNr(Call, rcv1, rcv2, true);
 }
 
 void TContestMainForm::ClearContestQSO()
@@ -966,7 +980,9 @@ void TContestMainForm::ClearContestQSO()
   CallContestEdit->setFocus();
   FCurrentQSOMults.clear();
   FCurrentQSOPoints = 0;
+  FRefusedCode = 0;
   ClearMultGrid();
+  MasterDatEntryCallChanged(CallContestEdit->text().trimmed());
 }
 
 void TContestMainForm::ClearCall()
@@ -1051,6 +1067,16 @@ TContestQSO TContestMainForm::QSOFromFields()
 void TContestMainForm::AppendQSOInLog()
 {
   if (!ContestOpened || CallContestEdit->text().trimmed().isEmpty()) {
+    return;
+  }
+  // A received exchange the plug-in refuses never reaches the log: the word
+  // beside the call says which part, and that part is ready to be retyped.
+  if (const int code = ExchangeVerdict(CallContestEdit->text().trimmed().toUpper()); code != 0) {
+    FRefusedCode = code;
+    CallContestLabel->setText(RefusedExchangeText(code, FRcv1Label->text(), FRcv2Label->text(), TwoReceivedParts()));
+    QLineEdit* refused = TwoReceivedParts() && code == 2 ? RcvN2ContestEdit : RcvN1ContestEdit;
+    refused->setFocus();
+    refused->selectAll();
     return;
   }
   if (BandBoxContest->currentIndex() < 0) {

@@ -221,6 +221,8 @@ private:
   TContestQSO QSOFromFields();
   QString ReceivedText() const;
   bool TwoReceivedParts() const;
+  // The plug-in's check code (0 accepted) of the received edits for Call.
+  int ExchangeVerdict(const QString& Call);
   void ShowError(const QString& Text);
   void MultGridCellClicked(int Row, int Column);
   void ShowMultGridCells(const TMultGridCells& Cells);
@@ -254,6 +256,8 @@ private:
   QStringList FCurrentQSOMults;
   int FCurrentQSOPoints = 0;
   quint32 FShownStatus = ccsErrorBandMode;
+  // The check code of the received exchange shown; 0 while it is accepted.
+  int FRefusedCode = 0;
   bool FOpened = false;
   // INI/ContestMacros.ini of the data folder, from the first show.
   std::unique_ptr<TQZIniFile> FMacroFile;

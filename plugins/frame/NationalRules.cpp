@@ -2,6 +2,8 @@
 
 #include "plugins/frame/PrefixSets.h"
 
+#include <algorithm>
+
 namespace {
 
 QStringList CwSsb()
@@ -267,10 +269,11 @@ QStringList THFChampionshipRules::Labels() const
   return {QString(), QStringLiteral("ITU"), QString()};
 }
 
+// Zones and headquarters count once per band and mode.
 int THFChampionshipRules::MultName(int, QString& Name) const
 {
   Name = QStringLiteral("ITU");
-  return 1;
+  return 3;
 }
 
 QStringList THFChampionshipRules::MultsList(int) const
@@ -310,21 +313,48 @@ int THFChampionshipRules::FromCall(const QString& Call, const QString&, const QS
   const QString zone = ZoneText(country.ITU, false);
   ReceivedTemplate = LastNr + zone;
   MultInfo = zone;
-  return Points(zone, country.Continent);
+  return Points(country.ITU, country.Continent);
 }
 
-// A call without country data has an empty continent.
+// A zone counts as the number it is ("08" and "8" are one multiplier); a
+// headquarters station or an official scores 1 point whatever its
+// continent; anything else is no multiplier, and the QSO scores as the
+// call's own zone would. A call without country data has an empty continent.
 int THFChampionshipRules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
                                      QString& MultInfo) const
 {
-  MultInfo = Received;
-  return Points(Received, CountryOfCall(Call).Continent);
+  const TCallCountry country = CountryOfCall(Call);
+  if (const int zone = ReceivedZoneNumber(Received, 90); zone > 0) {
+    MultInfo = ZoneText(zone, false);
+    return Points(zone, country.Continent);
+  }
+  const QString exchange = Received.section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (IsHeadquartersExchange(exchange)) {
+    MultInfo = exchange;
+    return 1;
+  }
+  MultInfo = Blank;
+  return country.MainPref.isEmpty() ? 0 : Points(country.ITU, country.Continent);
 }
 
-int THFChampionshipRules::Points(const QString& Zone, const QString& Continent) const
+int THFChampionshipRules::Check(const QString&, const QString& Received1, const QString&) const
 {
-  if (Zone == Station().ITU) {
+  return ZoneVerdict(Received1, 90) == 0 || IsHeadquartersExchange(Received1.trimmed()) ? 0 : 1;
+}
+
+int THFChampionshipRules::Points(int Zone, const QString& Continent) const
+{
+  if (Zone == Station().ITU.trimmed().toInt()) {
     return 1;
   }
   return Continent == Station().Continent ? 3 : 5;
+}
+
+bool IsHeadquartersExchange(const QString& Text)
+{
+  static const QStringList officials = {QStringLiteral("AC"), QStringLiteral("R1"), QStringLiteral("R2"),
+                                        QStringLiteral("R3")};
+  const bool society = Text.size() >= 2 && Text.size() <= 8 &&
+                       std::all_of(Text.begin(), Text.end(), [](QChar C) { return C >= u'A' && C <= u'Z'; });
+  return society || officials.contains(Text);
 }

@@ -110,8 +110,15 @@ public:
                QString& MultInfo) const override;
   int FromCallNr(const QString& Call, const QString& Received, const QString& Band, const QString& Mode,
                  QString& MultInfo) const override;
+  // The zone must be an ITU zone, or the exchange of a headquarters station
+  // or an official.
+  int Check(const QString& Call, const QString& Received1, const QString& Received2) const override;
   QString CallDataFileName() const override { return QStringLiteral("HQ.dom"); }
 
 private:
-  int Points(const QString& Zone, const QString& Continent) const;
+  int Points(int Zone, const QString& Continent) const;
 };
+
+// What a society headquarters sends (its abbreviation, capital letters
+// only) or an IARU official: "AC" or "R1" ... "R3".
+bool IsHeadquartersExchange(const QString& Text);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <dlfcn.h>
 
 namespace {
@@ -168,6 +170,33 @@ QStringList HFBandsWithout160()
 QString ZoneText(int Zone, bool TwoDigits)
 {
   return TwoDigits ? QStringLiteral("%1").arg(Zone, 2, 10, QLatin1Char('0')) : QString::number(Zone);
+}
+
+namespace {
+
+bool IsDigits(const QString& Text)
+{
+  return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](QChar C) { return C >= u'0' && C <= u'9'; });
+}
+
+}  // namespace
+
+int ReceivedZoneNumber(const QString& Received, int Last)
+{
+  const QString zone = Received.section(QLatin1Char('\n'), 0, 0).trimmed();
+  const int number = IsDigits(zone) ? zone.toInt() : 0;
+  return number >= 1 && number <= Last ? number : 0;
+}
+
+int ZoneVerdict(const QString& Received, int Last)
+{
+  return Received.trimmed().isEmpty() || ReceivedZoneNumber(Received, Last) > 0 ? 0 : 1;
+}
+
+int SerialVerdict(const QString& Received)
+{
+  const QString serial = Received.trimmed();
+  return serial.isEmpty() || IsDigits(serial) ? 0 : 1;
 }
 
 QString CallData(const QString& Call)

@@ -109,6 +109,16 @@ double HostDistance(double Lat1, double Lon1, double Lat2, double Lon2);
 
 // A zone number as plain digits, or with a leading zero below 10.
 QString ZoneText(int Zone, bool TwoDigits);
+// The zone 1 ... Last that the first line of a received exchange holds,
+// written plain or with leading zeros ("05", "5"); 0 when it holds
+// anything else, so that no other text becomes a zone.
+int ReceivedZoneNumber(const QString& Received, int Last);
+// CheckNr of a received zone: 0 when Received is empty or a zone 1 ...
+// Last, else 1 (the first part is refused).
+int ZoneVerdict(const QString& Received, int Last);
+// CheckNr of a received serial number: 0 when Received is empty or digits
+// only, else 1.
+int SerialVerdict(const QString& Received);
 // The call data file's value for Call (exact case); empty when none.
 QString CallData(const QString& Call);
 // The zone list "01" .. "40".

@@ -17,6 +17,10 @@ public:
                QString& MultInfo) const override;
   int FromCallNr(const QString& Call, const QString& Received, const QString& Band, const QString& Mode,
                  QString& MultInfo) const override;
+  int Check(const QString&, const QString& Received1, const QString&) const override
+  {
+    return SerialVerdict(Received1);
+  }
 
 protected:
   TWPXRules(QString Name, QStringList Bands, QString Mode, QStringList LowBands);

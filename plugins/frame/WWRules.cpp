@@ -16,15 +16,20 @@ int ClassPoints(const TCallCountry& Country, int OtherContinent, int OwnCountry,
   return Country.MainPref == Station().Country ? OwnCountry : Rest;
 }
 
-// The start of Received up to its first LF, as a zone number written in
-// two digits or plain, so that "05", "5" and "5 " are one multiplier; a text
-// that is not a whole number stays as typed.
+// The zone of a received exchange written as the call's own zone is, so that
+// "05", "5" and "5 " are one multiplier; anything but a zone 1 ... 40 is no
+// multiplier at all.
 QString ReceivedZone(const QString& Received, bool TwoDigits)
 {
-  const QString zone = Received.section(QLatin1Char('\n'), 0, 0).trimmed();
-  bool ok = false;
-  const int number = zone.toInt(&ok);
-  return ok ? ZoneText(number, TwoDigits) : zone;
+  const int zone = ReceivedZoneNumber(Received, 40);
+  return zone > 0 ? ZoneText(zone, TwoDigits) : Blank;
+}
+
+// 3 points another continent, 2 another country of the continent, 1 the
+// own country.
+int RttyPoints(const TCallCountry& Country)
+{
+  return ClassPoints(Country, 3, 1, 2);
 }
 
 }  // namespace
@@ -129,7 +134,7 @@ int TWWRttyRules::FromCall(const QString& Call, const QString&, const QString&, 
     ReceivedTemplate = LastNr + JoinLines({zone, state});
     MultInfo = JoinLines({zone, country.MainPref, state});
   }
-  return ClassPoints(country, 3, 0, 2);
+  return RttyPoints(country);
 }
 
 int TWWRttyRules::FromCallNr(const QString& Call, const QString& Received, const QString&, const QString&,
@@ -144,7 +149,7 @@ int TWWRttyRules::FromCallNr(const QString& Call, const QString& Received, const
     lines << Received.section(QLatin1Char('\n'), 1);
   }
   MultInfo = JoinLines(lines);
-  return ClassPoints(country, 3, 0, 2);
+  return RttyPoints(country);
 }
 
 // ---- 160 m contest

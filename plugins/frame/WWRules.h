@@ -18,6 +18,11 @@ public:
                QString& MultInfo) const override;
   int FromCallNr(const QString& Call, const QString& Received, const QString& Band, const QString& Mode,
                  QString& MultInfo) const override;
+  // The zone must be a CQ zone.
+  int Check(const QString&, const QString& Received1, const QString&) const override
+  {
+    return ZoneVerdict(Received1, 40);
+  }
 };
 
 class TWWRttyRules : public TContestEdition {
@@ -33,6 +38,10 @@ public:
                QString& MultInfo) const override;
   int FromCallNr(const QString& Call, const QString& Received, const QString& Band, const QString& Mode,
                  QString& MultInfo) const override;
+  int Check(const QString&, const QString& Received1, const QString&) const override
+  {
+    return ZoneVerdict(Received1, 40);
+  }
   QString CallDataFileName() const override { return QStringLiteral("contest_ww_rtty.dom"); }
 };
 

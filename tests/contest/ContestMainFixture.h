@@ -12,6 +12,7 @@
 #include "logstore/QSOSave.h"
 #include "platform/DateTime.h"
 #include "refdata/CountryLoader.h"
+#include "refdata/CountryLookup.h"
 #include "tests/logstore/LogStoreFixture.h"
 
 class TSilentContestView : public TContestView {
@@ -27,8 +28,10 @@ protected:
   void SetUp() override
   {
     TLogStoreTest::SetUp();
-    static const bool countries = LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0);
-    ASSERT_TRUE(countries);
+    // Other suites of this program free the tables when they are done.
+    if (LastCountryIndex() < 0) {
+      ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0));
+    }
     SetDataFolder(FDir.path());
     InitHostFunctions();
     ContestHooks() = TContestHooks();

@@ -1,8 +1,9 @@
 // The contest window and its two dialogs under the offscreen platform: a
 // call typed, logged with Enter and shown as DUPE when typed again; the
-// guarded Ctrl+Y; the dialogs' refusals; the options kept with the view,
-// the grab-focus interval, the function buttons' mouse, hints and macro
-// editor, and the speed box.
+// partial-call window following the call; the label's word for a text that
+// is no call and for a refused exchange; the guarded Ctrl+Y; the dialogs'
+// refusals; the options kept with the view, the grab-focus interval, the
+// function buttons' mouse, hints and macro editor, and the speed box.
 
 #include "tests/contest/ContestMainFixture.h"
 
@@ -11,9 +12,16 @@
 #include "contest/gui/SetupContestForm.h"
 #include "controls/gui/StringGridQZ.h"
 #include "platform/MessageSink.h"
+#include "platform/SqliteDatabase.h"
+#include "refdata/MasterDat.h"
+#include "refdata/gui/MasterDatForm.h"
 #include "station/MacroSettings.h"
+#include "tests/support/RigctldPeer.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QAction>
+#include <QFile>
 #include <QGraphicsEffect>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -50,6 +58,10 @@ protected:
     FContest.reset();
     FSession.reset();
     OpenForm();
+    // The application keeps the modifiers of the last key event: a Shift+Enter
+    // of an earlier test would hold Shift down for this one.
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier);
+    QApplication::sendEvent(FForm.get(), &plain);
   }
   // A new window on the fixture's log, its links adjusted by Adjust.
   void OpenForm(const std::function<void(TContestFormLinks&)>& Adjust = nullptr)
@@ -131,6 +143,95 @@ TEST_F(ContestMainFormTest, TypedCallIsLoggedOnEnterAndThenShowsDupe)
   EXPECT_EQ(form.CallContestEdit->text(), "F5ABC");
   PressKey(form.CallContestEdit, Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_TRUE(form.CallContestEdit->text().isEmpty());
+}
+
+// The partial-call window over the real MASTER.SCP lists for a call typed
+// in the contest window what it lists for the QSO entry, and empties when
+// the call is shortened below three characters.
+TEST_F(ContestMainFormTest, PartialCallWindowFollowsTheCallEdit)
+{
+  const QString file = FDir.path() + QStringLiteral("/MasterDat.mdb");
+  ASSERT_TRUE(QFile::copy(TestProgramFolder() + QStringLiteral("/DATA/MasterDat.mdb"), file));
+  {
+    TSqlConnection master;
+    ASSERT_TRUE(master.Open(file, somExisting));
+    ClearMasterDat(master);
+    bool ok = false;
+    EXPECT_EQ(
+        ImportMasterDatFile(master, TestDataFile(QStringLiteral("partialcalls/MASTER.SCP")), nullptr, nullptr, &ok),
+        85456);
+    ASSERT_TRUE(ok);
+  }
+  const TMasterDatSources sources{file, QString(), QString()};
+  MasterDatHooks().Sources = [sources] { return sources; };
+  const QStringList forEntry = FindInMasterDat(sources, QStringLiteral("W3L"));
+  ASSERT_EQ(forEntry.size(), cMasterDatMaxEntries);
+
+  TContestMasterDatForm partial;
+  partial.show();
+  TContestMainForm& form = *FForm;
+  form.BandBoxContest->setCurrentText("20M");
+  form.CallContestEdit->setText("w3l");
+  const auto shown = [&partial] {
+    QStringList calls;
+    for (const TCallsArrayEntry& entry : partial.CallsArray) {
+      calls << entry.S;
+    }
+    return calls;
+  };
+  EXPECT_TRUE(WaitForCondition(10000, [&] { return shown() == forEntry; })) << shown().join(' ').toStdString();
+  form.CallContestEdit->setText("w3");
+  EXPECT_TRUE(WaitForCondition(10000, [&] { return shown().isEmpty(); })) << shown().join(' ').toStdString();
+  MasterDatHooks() = TMasterDatHooks();
+}
+
+// Every call shape the ITU series allow gets its status and exchange; a
+// text that is no call says so, and a band the contest lacks says that.
+TEST_F(ContestMainFormTest, TheLabelSaysWhatIsWrong)
+{
+  TContestMainForm& form = *FForm;
+  form.BandBoxContest->setCurrentText("20M");
+  for (const char* call : {"HB9YOTA", "EF8WRTC", "K1A", "4X75A"}) {
+    form.CallContestEdit->setText(QString::fromLatin1(call));
+    EXPECT_NE(form.ShownStatus(), quint32(ccsErrorBandMode)) << call;
+    EXPECT_TRUE(form.CallContestLabel->text().isEmpty()) << call;
+    EXPECT_FALSE(form.RcvN1ContestEdit->text().isEmpty()) << call;
+  }
+  form.CallContestEdit->setText("K1ABCDE");
+  EXPECT_EQ(form.ShownStatus(), quint32(ccsErrorBandMode));
+  EXPECT_EQ(form.CallContestLabel->text(), "Error Call");
+  form.BandBoxContest->setCurrentIndex(-1);
+  form.CallContestEdit->setText("DL1ABC");
+  EXPECT_EQ(form.CallContestLabel->text(), "Error Band/Mode");
+}
+
+// A call typed into the zone field is refused with a word beside the call
+// and never logged; a CQ zone is.
+TEST_F(ContestMainFormTest, AReceivedZoneThatIsNoZoneIsRefused)
+{
+  TContestMainForm& form = *FForm;
+  form.BandBoxContest->setCurrentText("20M");
+  form.CallContestEdit->setText("PY2TEST");
+  EXPECT_EQ(form.RcvN1ContestEdit->text(), "11");
+  form.RcvN1ContestEdit->setText("K1ABC");
+  EXPECT_EQ(form.CallContestLabel->text(), "Error WAZ");
+  EXPECT_EQ(form.StatusPanels[0]->text(), "New Mult:  PY");
+  PressKey(form.CallContestEdit, Qt::Key_Return);
+  PressKey(form.CallContestEdit, Qt::Key_Return, Qt::ShiftModifier);
+  form.AppendQSOInLog();
+  EXPECT_EQ(form.Contest().LastSessionQSO(), 0);
+  EXPECT_EQ(form.CallContestEdit->text(), "PY2TEST");
+  EXPECT_EQ(form.CallContestLabel->text(), "Error WAZ");
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+
+  form.RcvN1ContestEdit->setText("41");
+  EXPECT_EQ(form.CallContestLabel->text(), "Error WAZ");
+  form.RcvN1ContestEdit->setText("11");
+  EXPECT_TRUE(form.CallContestLabel->text().isEmpty());
+  PressKey(form.CallContestEdit, Qt::Key_Return);
+  TLogRecord row;
+  ASSERT_TRUE(ReadLogRow(*FModule, form.Contest().LastSessionQSO(), row));
+  EXPECT_EQ(row[size_t(GetFieldTagIndex("ContestMults"))].toString(), "11/PY");
 }
 
 TEST_F(ContestMainFormTest, KeysOfTheMainWindowAndOfOtherWindows)

@@ -394,6 +394,20 @@ protected:
   }
 };
 
+// A call typed into the zone field, logged before the exchange was checked,
+// is no zone when the log is recalculated: it never counts as a multiplier.
+TEST_F(ContestDupeAfterTest, ARecalculatedExchangeThatIsNoZoneIsNoMultiplier)
+{
+  AddContestQSO("PY2TEST", 10, "K1ABC");
+  AddContestQSO("PY2AA", 11, "11");
+  QString error;
+  ASSERT_TRUE(FContest->RecalculateContest(nullptr, error)) << error.toStdString();
+  EXPECT_EQ(ScoredRows(*FModule, "Log1"), QStringList({"PY2TEST -/PY 3", "PY2AA 11/- 3"}));
+  TQZTable& score = FSession->DataModule().StatisticTable();
+  ASSERT_TRUE(score.Find("BandMode", {"20M CW"}, true));
+  EXPECT_EQ(score.FieldByName("WAZ")->AsInteger(), 1);
+}
+
 TEST_F(ContestDupeAfterTest, RecalculationKeepsTheWindowsDupeRule)
 {
   AddContestQSO("W1AW", 0, "5");

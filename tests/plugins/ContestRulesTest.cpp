@@ -46,7 +46,13 @@ const TQSOCase QSOs[] = {
     {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "4", 2, "", "4\nVE", "and so is 4"},
     {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "4 ", 2, "", "4\nVE", "and \"4 \""},
     {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "04\n", 2, "", "4\nVE", "and a zone with an empty line"},
-    {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "x4", 2, "", "x4\nVE", "no number: as typed"},
+    // Anything but a CQ zone is no zone multiplier.
+    {"contest_ww_ssb", &AmericaK, "VE3AA", "20M", "CW", "x4", 2, "", " \nVE", "no number: no zone"},
+    {"contest_ww_cw", &EuropeDL, "PY2TEST", "20M", "CW", "K1ABC", 3, "", " \nPY", "a call in the zone field"},
+    {"contest_ww_cw", &EuropeDL, "PY2TEST", "20M", "CW", "41", 3, "", " \nPY", "no zone 41"},
+    {"contest_ww_cw", &EuropeDL, "PY2TEST", "20M", "CW", "0", 3, "", " \nPY", "no zone 0"},
+    {"contest_ww_cw", &EuropeDL, "PY2TEST", "20M", "CW", "-5", 3, "", " \nPY", "no negative zone"},
+    {"contest_ww_cw", &EuropeDL, "PY2TEST", "20M", "CW", "40", 3, "", "40\nPY", "zone 40"},
     {"contest_ww_ssb", &AmericaK, "QQ1QQ", "20M", "CW", nullptr, 0, "", "", "no country"},
     {"contest_ww_rtty", &EuropeDL, "F5AA", "20M", "CW", nullptr, 2, "<LAST_NR>14", "14\nF", "RTTY: own continent"},
     {"contest_ww_rtty", &EuropeDL, "K1AR", "20M", "CW", nullptr, 3, "<LAST_NR>05\nMA", "05\nK\nMA",
@@ -60,8 +66,13 @@ const TQSOCase QSOs[] = {
     {"contest_ww_rtty", &EuropeDL, "JA1AA", "20M", "CW", "15\n", 3, "", "15\nJA",
      "DX call, zone and an empty second part"},
     {"contest_ww_rtty", &EuropeDL, "K1AR", "20M", "CW", "5\nMA", 3, "", "05\nK\nMA", "W/VE call with zone and state"},
-    {"contest_ww_rtty", &EuropeDL, "K1AR", "20M", "CW", "x5", 3, "", "x5\nK",
-     "a zone that is no number stays as typed"},
+    {"contest_ww_rtty", &EuropeDL, "K1AR", "20M", "CW", "x5", 3, "", " \nK", "a zone that is no number is none"},
+    {"contest_ww_rtty", &EuropeDL, "K1AR", "20M", "CW", "x5\nMA", 3, "", " \nK\nMA", "the state counts all the same"},
+    // CQ WW RTTY: 1 point own country, 2 the own continent, 3 another.
+    {"contest_ww_rtty", &EuropeDL, "DL2BB", "20M", "RTTY", nullptr, 1, "<LAST_NR>14", "14\nDL", "RTTY: own country"},
+    {"contest_ww_rtty", &EuropeDL, "DL2BB", "20M", "RTTY", "14", 1, "", "14\nDL", "RTTY: own country, received"},
+    {"contest_ww_rtty", &AmericaK, "W2XX", "20M", "RTTY", "05\nNY", 1, "", "05\nK\nNY", "RTTY: W works W"},
+    {"contest_ww_rtty", &AmericaK, "VE3AA", "20M", "RTTY", "04\nON", 2, "", "04\nVE\nON", "RTTY: W works VE"},
     // CQ WW counts the WAE countries besides the DXCC entities, with their
     // continents: IT9 is a country of Europe, IG9 is in Africa, TA1 in Europe.
     {"contest_ww_cw", &EuropeDL, "IT9ABC", "20M", "CW", nullptr, 1, "<LAST_NR>15", "15\n*IT9", "Sicily"},
@@ -89,6 +100,19 @@ const TQSOCase QSOs[] = {
 TEST(ContestRules, PointsAndMultipliersFollowTheRules)
 {
   ExpectQSOs(QSOs, CaseCount(QSOs));
+}
+
+TEST(ContestRules, ZonesAndSerialNumbersAreChecked)
+{
+  const TCheckCase cases[] = {
+      {"contest_ww_cw", "PY2TEST", "K1ABC", 1}, {"contest_ww_cw", "PY2TEST", "11", 0},
+      {"contest_ww_cw", "PY2TEST", "05", 0},    {"contest_ww_cw", "PY2TEST", "", 0},
+      {"contest_ww_cw", "PY2TEST", "41", 1},    {"contest_ww_ssb", "PY2TEST", "0", 1},
+      {"contest_ww_rtty", "K1AR", "x5", 1},     {"contest_ww_rtty", "K1AR", "5", 0},
+      {"contest_wpx_cw", "K1AR", "001", 0},     {"contest_wpx_ssb", "K1AR", "K1ABC", 1},
+      {"contest_wpx_rtty", "K1AR", "12A", 1},   {"contest_wpx_cw", "K1AR", "", 0},
+  };
+  ExpectChecks(cases, CaseCount(cases));
 }
 
 TEST(ContestRules, MissingConfigurationLeavesTheStationEmpty)

@@ -28,7 +28,7 @@ const TDescription Descriptions[] = {
     {"contest_spanish_rtty", &MadridEA, nullptr, "", "", "Prov|Exch|", "DXCC:1,Provinces:1,Areas:1", ",AV..ML/52,",
      "<USER_EXCHANGE>"},
     {"contest_hf_championship", &EuropeDL, "IARU HF Championship", "10M,15M,20M,40M,80M,160M", "CW,SSB", "|ITU|",
-     "ITU:1", "01..90/90", "28"},
+     "ITU:3", "01..90/90", "28"},
 };
 
 TEST(NationalRules, EachPluginDescribesItsContest)
@@ -80,11 +80,38 @@ const TQSOCase QSOs[] = {
     {"contest_hf_championship", &EuropeDL, "QQ1QQ", "20M", "CW", nullptr, 0, "", "", "no country"},
     {"contest_hf_championship", &EuropeDL, "QQ1QQ", "20M", "CW", "12", 5, "", "12", "no country, other zone"},
     {"contest_hf_championship", &EuropeDL, "F5AA", "20M", "CW", "28", 1, "", "28", "received own zone"},
+    // A zone is the number it is: "08" and "8" are one multiplier.
+    {"contest_hf_championship", &EuropeDL, "K1AR", "20M", "CW", "08", 5, "", "8", "zone 08 is zone 8"},
+    {"contest_hf_championship", &EuropeDL, "K1AR", "20M", "CW", "8", 5, "", "8", "and so is 8"},
+    {"contest_hf_championship", &EuropeDL, "DL2BB", "20M", "CW", "028", 1, "", "28", "own zone with zeros"},
+    {"contest_hf_championship", &EuropeDL, "F5AA", "20M", "CW", "27", 3, "", "27", "received, own continent"},
+    // Headquarters and officials score 1 point, also from a logged exchange.
+    {"contest_hf_championship", &EuropeDL, "DA0HQ", "20M", "CW", "DARC", 1, "", "DARC", "logged headquarters"},
+    {"contest_hf_championship", &EuropeDL, "W1AW", "20M", "CW", "ARRL", 1, "", "ARRL", "headquarters not in HQ.dom"},
+    {"contest_hf_championship", &EuropeDL, "K1ZZ", "20M", "CW", "AC", 1, "", "AC", "administrative council"},
+    {"contest_hf_championship", &EuropeDL, "VK3ZZ", "20M", "CW", "R3", 1, "", "R3", "region 3 official"},
+    // Anything else is no multiplier and scores as the call's own zone.
+    {"contest_hf_championship", &EuropeDL, "PY2TEST", "20M", "CW", "K1ABC", 5, "", " ", "a call in the zone field"},
+    {"contest_hf_championship", &EuropeDL, "F5AA", "20M", "CW", "91", 3, "", " ", "no ITU zone 91"},
+    {"contest_hf_championship", &EuropeDL, "F5AA", "20M", "CW", "R4", 3, "", " ", "no region 4"},
 };
 
 TEST(NationalRules, PointsAndMultipliersFollowTheRules)
 {
   ExpectQSOs(QSOs, CaseCount(QSOs));
+}
+
+TEST(NationalRules, IARUAcceptsAnITUZoneOrAHeadquarters)
+{
+  const TCheckCase cases[] = {
+      {"contest_hf_championship", "K1AR", "8", 0},     {"contest_hf_championship", "K1AR", "08", 0},
+      {"contest_hf_championship", "K1AR", "90", 0},    {"contest_hf_championship", "K1AR", "91", 1},
+      {"contest_hf_championship", "K1AR", "0", 1},     {"contest_hf_championship", "PY2TEST", "K1ABC", 1},
+      {"contest_hf_championship", "DA0HQ", "DARC", 0}, {"contest_hf_championship", "K1ZZ", "AC", 0},
+      {"contest_hf_championship", "K1ZZ", "R2", 0},    {"contest_hf_championship", "K1ZZ", "R4", 1},
+      {"contest_hf_championship", "K1AR", "", 0},
+  };
+  ExpectChecks(cases, CaseCount(cases));
 }
 
 TEST(NationalRules, PACCAcceptsOnlyADutchProvince)

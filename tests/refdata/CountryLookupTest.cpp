@@ -189,6 +189,24 @@ TEST_F(CountryLookup, ParseCallSplitsHomeAndFlashCall)
   EXPECT_FALSE(data.Valid);
 }
 
+// Every shape the ITU series allow passes the shape check: 1x1 calls,
+// four-character suffixes, special-event calls with two or three digits.
+TEST_F(CountryLookup, ShapeCheckAcceptsEveryShapeOfTheITUSeries)
+{
+  const auto valid = [](const char* Call) {
+    TCallData data;
+    ParseCall(QString::fromLatin1(Call), cToday, true, data);
+    return data.Valid;
+  };
+  for (const char* call : {"K1A", "A4A", "OH2A", "HB9YOTA", "EF8WRTC", "4X75A", "DL100R", "DM775NB", "C02VDD", "3DA0XX",
+                           "9A1A", "2E0HSP/P", "JH8Y0H", "K1ABC", "4X4AB", "K0EJ/6"}) {
+    EXPECT_TRUE(valid(call)) << call;
+  }
+  for (const char* call : {"KABC", "K1", "1ABC", "K1ABCDE", "K12345A", "ABC1D", "K1A1", "FT8", "599", "TEST"}) {
+    EXPECT_FALSE(valid(call)) << call;
+  }
+}
+
 TEST(CountryCallPrefix, PrefixAndKeyOfOneCallPart)
 {
   struct TCase {

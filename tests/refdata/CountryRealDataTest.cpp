@@ -3,7 +3,9 @@
 // against an independent reading of that file and against cty.csv.
 
 #include "CountryTestData.h"
+#include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,29 @@ protected:
 };
 
 TRealCountryFile* CountryRealData::FRealFile = nullptr;
+
+// Of the 85,456 calls of the real partial-call list only the special-event
+// calls with five letters after the digits, two lines that end in "/" and
+// the list's version line fail the shape check.
+TEST_F(CountryRealData, TheCallsOfTheRealPartialCallListHaveTheShapeOfACall)
+{
+  QFile file(TestDataFile(QStringLiteral("partialcalls/MASTER.SCP")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  QStringList failing;
+  int calls = 0;
+  while (!file.atEnd()) {
+    const QString line = QString::fromLatin1(file.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) {
+      continue;
+    }
+    ++calls;
+    if (!IsValidCall(line, QString())) {
+      failing << line;
+    }
+  }
+  EXPECT_EQ(calls, 85456);
+  EXPECT_EQ(failing.join(u' ').toStdString(), "DL17UBOOT K2UA/ N2CU/ PA30SPARC VER20230502");
+}
 
 TEST_F(CountryRealData, EveryExactCallResolvesToItsOwnEntity)
 {
