@@ -14,6 +14,8 @@ PACKAGES=(
   libxcb1-dev libxcb-keysyms1-dev
   # Real peers and real windows for the tests.
   xvfb xauth xdotool imagemagick libhamlib-utils socat netcat-openbsd hamradio-files
+  # The label program's tests read its PDF files back with pdftotext.
+  poppler-utils
   # Info-ZIP, the independent archive writer and checker of the backup tests.
   zip unzip
   # Independent DBF writers and readers that the table tests check against.

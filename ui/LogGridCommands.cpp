@@ -15,6 +15,7 @@
 #include "platform/StoredPath.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -449,7 +450,8 @@ TLabelSetup ReadLabelSetup(const TQZIniFile* Settings, const QString& DataFolder
 {
   const QString section = QStringLiteral("LabelSetup");
   const QString form = DataFolder + QStringLiteral("/Labels/QSL_form.lxq");
-  const QString program = DataFolder + QStringLiteral("/QSLPrintQZ");
+  // The label program is one of the programs beside this one.
+  const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/QSLPrintQZ");
   TLabelSetup setup;
   setup.QSLForm =
       NativeStoredPath(Settings ? Settings->ReadString(section, QStringLiteral("QSLForm"), form) : form, DataFolder);

@@ -6,6 +6,7 @@
 #include "logstore/FieldTags.h"
 #include "ui/DisplayFormats.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -70,7 +71,7 @@ const std::vector<TSetupKey> Keys = {
   {"BackupTabSheet", "AskADIFCheckBox", "BackupSetup", "AskADIF", sktBool, "False", "Ask"},
   {"BackupTabSheet", "DeletePrevBackupCheckBox", "BackupSetup", "DeletePrevBackup", sktBool, "False", "Delete previous backup file"},
   // ---- Labels
-  {"LabelsSetupTabSheet", "QSLPrintQZPathEdit", "LabelSetup", "QSLPrintQZPath", sktText, "%DATA%QSLPrintQZ", "Path to QSLPrintQZ"},
+  {"LabelsSetupTabSheet", "QSLPrintQZPathEdit", "LabelSetup", "QSLPrintQZPath", sktText, "%PROGRAM%QSLPrintQZ", "Path to QSLPrintQZ"},
   {"LabelsSetupTabSheet", "LogFormEdit", "LabelSetup", "LogForm", sktText, "%DATA%Labels/Log_form.lxq", "Log print form"},
   {"LabelsSetupTabSheet", "QSLFormEdit", "LabelSetup", "QSLForm", sktText, "%DATA%Labels/QSL_form.lxq", "QSL print form"},
   {"LabelsSetupTabSheet", "QSOOnQSLSpinEdit", "LabelSetup", "QSOOnQSL", sktInteger, "1", "QSO on QSL", 1, 100},
@@ -182,6 +183,7 @@ QString ExpandDefault(const char* Default, const QString& DataFolder)
   text.replace(QStringLiteral("%THOUSEP%"),
                formats.ThousandSeparator.isNull() ? QString() : QString(formats.ThousandSeparator));
   text.replace(QStringLiteral("%DATA%"), DataFolder);
+  text.replace(QStringLiteral("%PROGRAM%"), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   return text;
 }
 
