@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -122,6 +123,32 @@ TExportQuery QueryWithCondition(TLogDataModule& Module, TFilterData Condition)
   return query;
 }
 
+// The records turned out to carry user-defined fields, which the header
+// must define: the file is written again behind the header that does, and
+// replaces the first one whole. Most logs have none, and their export is
+// written once.
+bool DefineUserFields(const QString& FileName, const QByteArray& Login, qint64 HeaderEnd,
+                      const TADIFUserFields& UserFields)
+{
+  QFile written(FileName);
+  QSaveFile file(FileName);
+  if (!written.open(QIODevice::ReadOnly) || !written.seek(HeaderEnd) || !file.open(QIODevice::WriteOnly)) {
+    return false;
+  }
+  QByteArray header;
+  GetADIFHeader(header, UserFields);
+  file.write(Login + header + "\r\n");
+  constexpr qint64 BlockSize = 4 * 1024 * 1024;
+  while (!written.atEnd()) {
+    const QByteArray block = written.read(BlockSize);
+    if (block.isEmpty() || file.write(block) != block.size()) {
+      file.cancelWriting();
+      return false;
+    }
+  }
+  return file.commit();
+}
+
 }  // namespace
 
 TExportQuery ExportQuery(TLogDataModule& Module, const TExportChoice& Choice)
@@ -202,6 +229,7 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
   QByteArray text;
   GetADIFHeader(text);
   text += "\r\n";
+  const qint64 headerEnd = login.size() + text.size();
   // Each record is made inside the query, by a row function over the
   // writer's columns, so that a row's values are read without one call per
   // column. The fields kept as ADIF text go back to a file, not to the
@@ -233,7 +261,11 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
   };
   // The file is whole on disk before the totals say it is written.
   const auto finish = [&] {
-    return file.write(text) == text.size() && file.flush() && file.error() == QFileDevice::NoError;
+    if (file.write(text) != text.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+      return false;
+    }
+    file.close();
+    return writer.UserFields().IsEmpty() || DefineUserFields(FileName, login, headerEnd, writer.UserFields());
   };
   return ExportRows(FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -174,10 +175,10 @@ qint64 DaysInMonth(qint64 Year, qint64 Month)
 }
 
 // How a value is stored in its slot. A value of a multi-line text given
-// again in the same record is joined to the first; any other field given
-// twice damages its record (two records merged by a broken end tag, or a
-// writer's fault): joined, the values would make a call or a date that was
-// never in the file.
+// again in the same record is joined to the first on a line of its own; any
+// other field given twice damages its record (two records merged by a
+// broken end tag, or a writer's fault): joined, the values would make a
+// call or a date that was never in the file.
 enum TSlotAction : unsigned char { saReplace, saUpper, saAppend };
 
 // ADIF's COMMENT, which no log field reads by default: it has a slot of the
@@ -298,7 +299,9 @@ bool HasLowerCase(const char* Value, qint64 Len)
 void StoreValue(QByteArray& Slot, TSlotAction Action, const char* Value, qint64 Len)
 {
   if (Action == saAppend && !Slot.isEmpty()) {
-    Slot.append(Value, Len);
+    // Each value given again is a line of its own, as ADIF's multi-line
+    // texts break lines.
+    Slot.append("\r\n", 2).append(Value, Len);
   } else if (Action == saUpper && HasLowerCase(Value, Len)) {
     Slot = QByteArray(Value, Len);
     for (char& c : Slot) {
@@ -634,12 +637,14 @@ private:
     }
     FCutAtEnd = FCutAtEnd || pastEnd;
     const int index = Guessed != nullptr ? TakeGuess(*Guessed) : FindName(tag, nameLen);
+    bool joined = false;
     if (index > 0) {
       QByteArray& slot = Slot(index);
       const TSlotAction action = FNames.Action(index);
       if (!slot.isEmpty() && action != saAppend) {
         GivenTwice(tag, nameLen);
       }
+      joined = !slot.isEmpty();
       StoreValue(slot, action, FText + FCursor, length);
       FRecordHasField = true;
     }
@@ -648,10 +653,71 @@ private:
     const qint64 fieldLen = FCursor + length - (NameStart - 1);
     if (index == CommentSlot) {
       FCommentField = QByteArray::fromRawData(field, fieldLen);
+    } else if (joined) {
+      KeepJoinedPart(index, field, fieldLen);
     } else if (index <= 0 || FNames.KeepsAsText(index, FText + FCursor, length)) {
+      if (index > 0) {
+        FKeptWhole[size_t(index)] = true;
+      } else if (FInHeader || !FUserFields.empty()) {
+        KeepUserField(tag, nameLen, length);
+      }
       FRecord.Extra.append(field, fieldLen);
     }
     FCursor += length;
+  }
+
+  // A part of a multi-line text given again: once its first part is kept
+  // as written, every part is, and the import joins them again; else the
+  // joined text is kept at the record's end when its column cannot hold it
+  // (KeepJoinedTexts). These and the user fields are rare: kept out of the
+  // walk's loop, which they would only make longer.
+  [[gnu::noinline]] void KeepJoinedPart(int Index, const char* Field, qint64 FieldLen)
+  {
+    if (FKeptWhole[size_t(Index)]) {
+      FRecord.Extra.append(Field, FieldLen);
+    } else if (std::find(FJoined.begin(), FJoined.end(), Index) == FJoined.end()) {
+      FJoined.push_back(Index);
+    }
+  }
+
+  [[gnu::noinline]] void KeepJoinedTexts()
+  {
+    for (int index : FJoined) {
+      const QByteArray& text = FRecord[index];
+      if (FNames.KeepsAsText(index, text.constData(), text.size())) {
+        FRecord.Extra +=
+            '<' + FieldTags[size_t(index)].FromADIFName + ':' + QByteArray::number(text.size()) + '>' + text;
+      }
+    }
+  }
+
+  // The header's definitions of user-defined fields (USERDEFn, its value
+  // the field's name and maybe a list or range behind a "," or "{"), by the
+  // field's name in upper case; a record's field of such a name keeps its
+  // definition beside it, so the export can define it again.
+  [[gnu::noinline]] void KeepUserField(const char* Name, qint64 NameLen, qint64 Length)
+  {
+    if (FInHeader && NameLen > 7 && SameTextNoCase(Name, 7, "USERDEF")) {
+      std::string fieldName;
+      for (const char* p = FText + FCursor; p < FText + FCursor + Length && *p != ',' && *p != '{'; ++p) {
+        if (*p != ' ') {
+          fieldName += AsciiUpper(*p);
+        }
+      }
+      QByteArray definition(Name - 1, FCursor + Length - (Name - 1 - FText));
+      FUserFields.emplace(std::move(fieldName), std::move(definition));
+      return;
+    }
+    if (FUserFields.empty() || NameLen > qint64(sizeof FNameBuffer)) {
+      return;
+    }
+    for (qint64 i = 0; i < NameLen; ++i) {
+      FNameBuffer[i] = AsciiUpper(Name[i]);
+    }
+    const auto definition = FUserFields.find(std::string_view(FNameBuffer, size_t(NameLen)));
+    if (definition != FUserFields.end()) {
+      FRecord.Extra.append(definition->second);
+    }
   }
 
   // A damaged length: the value of the tag would take the end of its record
@@ -739,6 +805,9 @@ private:
     FInHeader = false;
     // Until the handler returns, a refusal ends this record.
     FAtRecordEnd = true;
+    if (!FJoined.empty()) {
+      KeepJoinedTexts();
+    }
     CommentIntoInfo();
     FModes.Convert(FRecord[FModeIndex], FRecord[FSubModeIndex]);
     if (IsStatisticRowCallBytes(FRecord[FCallIndex])) {
@@ -775,6 +844,7 @@ private:
   void EndOfText()
   {
     if (FRecordStart >= 0 && FRecordHasField) {
+      Result.LastRecordCut = true;
       RejectRecord(FCutAtEnd ? "A field's length runs past the end of the file"
                              : "The file ends inside the record: its <EOR> is missing",
                    FSize);
@@ -802,6 +872,8 @@ private:
 
   void FinishRecord()
   {
+    FJoined.clear();
+    FKeptWhole.reset();
     FRecord.Clear();
     FComment = QByteArray();
     FCommentField = QByteArray();
@@ -839,7 +911,14 @@ private:
   std::array<TNameGuesses, FieldTagCount + 2> FGuesses;
   int FLastIndex = -1;
   TADIFModeMatcher FModes;
+  // USERDEFn fields of the header, whole, by the name they define.
+  std::unordered_map<std::string, QByteArray, TNameHash, std::equal_to<>> FUserFields;
+  char FNameBuffer[64];
   TADIFRecord FRecord;
+  // The fields of the record kept as written from their first part on,
+  // and the multi-line texts given more than once.
+  std::bitset<FieldTagCount + 1> FKeptWhole;
+  std::vector<int> FJoined;
   QByteArray FComment;
   // COMMENT as the file wrote it.
   QByteArray FCommentField;

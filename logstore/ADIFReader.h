@@ -85,6 +85,8 @@ struct TADIFReadResult {
   bool FileRead = true;
   // The handler asked to stop.
   bool Stopped = false;
+  // The text ends inside its last record, which is among the bad ones.
+  bool LastRecordCut = false;
 };
 
 // "YYYYMMDD" to a day number; -1 for another length or a text that is not a
@@ -96,9 +98,11 @@ double ADIFToTime(const QByteArray& Text);
 // Walks Size bytes of Text from the end of the header (an "<EOH>" tag in any
 // case ahead of the first "<EOR>", or the start when there is none). A
 // record's MODE and SUBMODE become the log's mode and sub-mode, compared
-// without letter case; COMMENT fills Info when the record has no NOTES. True
-// when the text was walked to its end or the handler asked to stop. Result,
-// when given, gets the counts.
+// without letter case; COMMENT fills Info when the record has no NOTES; a
+// multi-line text given again is joined on a new line (CR LF); a field that
+// a USERDEFn of the header defines keeps that definition beside it in
+// Extra. True when the text was walked to its end or the handler asked to
+// stop. Result, when given, gets the counts.
 bool ParseADIFText(const char* Text, qint64 Size, const TADIFRecordHandler& Handler,
                    const TADIFErrorLog& ErrorLog = TADIFErrorLog(), TADIFReadResult* Result = nullptr);
 

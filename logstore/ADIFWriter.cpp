@@ -188,6 +188,14 @@ struct TKeptField {
 // Mostly a few.
 using TKeptFields = QVarLengthArray<TKeptField, 16>;
 
+// USERDEFn: a header field, which the import keeps beside the values of
+// the field it defines.
+bool IsUserFieldDefinition(QByteArrayView Name)
+{
+  return Name.size() > 7 && Name.first(7).compare("USERDEF", Qt::CaseInsensitive) == 0 &&
+         std::all_of(Name.begin() + 7, Name.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
 TKeptFields ReadKeptFields(QByteArrayView Text)
 {
   TKeptFields fields;
@@ -716,10 +724,17 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
   if (ExportType == adifExportEQSL) {
     AppendEQSLMessage(Row.Text(fields.Name), Row.Text(fields.BandADIF), Row.Text(fields.Mode), record);
   }
+  bool definesUserFields = false;
   for (const TKeptField& field : kept) {
-    if (!field.Outdated) {
+    // A definition of a user-defined field goes to the file's header.
+    if (IsUserFieldDefinition(field.Name)) {
+      definesUserFields = true;
+    } else if (!field.Outdated) {
       record.append(field.Text.data(), size_t(field.Text.size()));
     }
+  }
+  if (definesUserFields) {
+    FUserFields.Add(Extra);
   }
   record += "<EOR>";
   Text.append(record.data(), qsizetype(record.size()));
@@ -839,7 +854,44 @@ void TADIFWriter::AppendEQSLMessage(QString Name, const QString& Band, const QSt
   AppendField(Record, "<QSLMSG:", EncodeText8(message));
 }
 
-void GetADIFHeader(QByteArray& Text)
+void TADIFUserFields::Add(QByteArrayView Extra)
+{
+  for (const TKeptField& field : ReadKeptFields(Extra)) {
+    if (!IsUserFieldDefinition(field.Name)) {
+      continue;
+    }
+    // The tag's type indicator, behind the length.
+    const QByteArrayView tag = field.Text.first(field.Text.indexOf('>'));
+    const qsizetype typeColon = tag.lastIndexOf(':');
+    const QByteArrayView type = typeColon > tag.indexOf(':') ? tag.sliced(typeColon + 1) : QByteArrayView();
+    // The name it defines, ahead of an enumeration or a range.
+    qsizetype nameEnd = field.Value.size();
+    for (const char stop : {',', '{'}) {
+      const qsizetype at = field.Value.indexOf(stop);
+      nameEnd = at >= 0 ? std::min(nameEnd, at) : nameEnd;
+    }
+    const QByteArrayView name = field.Value.first(nameEnd);
+    const QByteArray key = name.trimmed().toByteArray().toUpper();
+    if (key.isEmpty() || FNames.contains(key)) {
+      continue;
+    }
+    FNames.append(key);
+    FDefinitions.append({type.toByteArray(), field.Value.toByteArray()});
+  }
+}
+
+QByteArray TADIFUserFields::HeaderText() const
+{
+  QByteArray text;
+  for (qsizetype i = 0; i < FDefinitions.size(); ++i) {
+    const auto& [type, value] = FDefinitions[i];
+    text += "<USERDEF" + QByteArray::number(i + 1) + ':' + QByteArray::number(value.size()) +
+            (type.isEmpty() ? QByteArray() : ':' + type) + '>' + value + "\r\n";
+  }
+  return text;
+}
+
+void GetADIFHeader(QByteArray& Text, const TADIFUserFields& UserFields)
 {
   const QLocale locale = QLocale::system();
   const QDateTime now = QDateTime::currentDateTime();
@@ -851,7 +903,10 @@ void GetADIFHeader(QByteArray& Text)
   Text += "\r\n";
   Text += "<PROGRAMID:5>ZELQO\r\n";
   Text += "<PROGRAMVERSION:" + QByteArray::number(version.size()) + ">" + version + "\r\n";
-  Text += "<ADIF_VER:5>3.0.4\r\n";
+  // The version whose fields and enumerations (bands, modes, sub-modes) the
+  // writer writes.
+  Text += "<ADIF_VER:5>" + QByteArray(ADIFVersionWritten) + "\r\n";
+  Text += UserFields.HeaderText();
   Text += "<EOH>\r\n";
 }
 

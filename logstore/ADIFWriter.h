@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,23 @@ struct TADIFWriterSettings {
 // The settings of the own-station record (MyData); no eQSL message.
 TADIFWriterSettings DefaultADIFWriterSettings();
 
+// The user-defined fields of the records a file holds: their definitions,
+// which the import keeps beside the fields' values (the USERDEFn fields of
+// the source's header), one per field name in the order first met.
+class TADIFUserFields {
+public:
+  // The definitions among the fields kept as ADIF text of one QSO.
+  void Add(QByteArrayView Extra);
+  bool IsEmpty() const { return FNames.isEmpty(); }
+  // "<USERDEF1:length:type>definition" CR LF and so on, numbered from 1.
+  QByteArray HeaderText() const;
+
+private:
+  QList<QByteArray> FNames;
+  // Type indicator and definition.
+  QList<std::pair<QByteArray, QByteArray>> FDefinitions;
+};
+
 // Writes records one after the other; keeps the last entity looked up, as
 // consecutive QSOs are often with one entity.
 class TADIFWriter {
@@ -80,6 +98,9 @@ public:
   // inside the query.
   bool AppendADIFRecord(const TSqlValues& Values, TADIFExportType ExportType, QByteArray& Text,
                         QByteArrayView Extra = {});
+  // The definitions of the user-defined fields of the records written so
+  // far, which their file's header gives.
+  const TADIFUserFields& UserFields() const { return FUserFields; }
   // The log columns a record reads (the fields it may write and those its
   // rules look at), in field order, quoted and joined by ",", and their
   // number.
@@ -149,10 +170,16 @@ private:
   QByteArray FBandValue;
   // The record being built.
   std::string FRecord;
+  TADIFUserFields FUserFields;
 };
 
-// The seven header lines, each ended by CR LF.
-void GetADIFHeader(QByteArray& Text);
+// The ADIF version of the header: the fields and enumerations the writer
+// writes are those of this version.
+inline constexpr const char* ADIFVersionWritten = "3.1.6";
+
+// The header lines, each ended by CR LF, with the definitions of the user
+// fields the records carry.
+void GetADIFHeader(QByteArray& Text, const TADIFUserFields& UserFields = TADIFUserFields());
 
 // The record of Row (or of the dataset's current record); false and an empty
 // Text for a statistics row.

@@ -3,6 +3,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "logstore/ADIFReader.h"
+#include "logstore/ADIFWriter.h"
 #include "logstore/LogWriteQueue.h"
 #include "platform/CodePage.h"
 #include "platform/XlsxReader.h"
@@ -278,6 +279,15 @@ QString ImportSetupSection(TImportType Type)
   return IsSynchronisation(Type) ? QLatin1String(SynchSections[Type - synchLoTW]) : ConvertFrom;
 }
 
+QString ImportDupesFileName(const QString& DataFolder, TImportType Type, const QDateTime& Started)
+{
+  if (IsSynchronisation(Type)) {
+    return QString();
+  }
+  return DataFolder + QStringLiteral("/Errors/ConvertFrom") + ImportTypeName(Type) + QStringLiteral("_Duplicates_") +
+         Started.toUTC().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".adi");
+}
+
 QString ImportErrorFileName(const QString& DataFolder, TImportType Type)
 {
   if (Type == importADIF) {
@@ -484,17 +494,72 @@ struct TImportJob {
 // The counters as the import goes; runs on the import thread.
 using TCountersReport = std::function<void(const TImportCounters& Counters)>;
 
-// The error file of the type, empty at the start of every import of it;
-// null for types without one or when it cannot be written.
-std::unique_ptr<QFile> OpenImportErrorFile(const QString& DataFolder, TImportType Type)
-{
-  const QString name = ImportErrorFileName(DataFolder, Type);
-  if (name.isEmpty()) {
-    return nullptr;
+// A file an import writes its entries to. It is opened at the first entry,
+// with Opening written ahead of it, so an import without entries leaves the
+// file as it was.
+class TImportOutputFile {
+public:
+  TImportOutputFile(const QString& Name, QIODevice::OpenMode Mode, QByteArray Opening)
+      : FFile(Name), FMode(Mode), FOpening(std::move(Opening))
+  {
   }
-  QDir().mkpath(QFileInfo(name).absolutePath());
-  auto file = std::make_unique<QFile>(name);
-  return file->open(QIODevice::WriteOnly | QIODevice::Truncate) ? std::move(file) : nullptr;
+
+  bool IsSet() const { return !FFile.fileName().isEmpty(); }
+
+  void Write(const QByteArray& Text)
+  {
+    if (!FTried) {
+      FTried = true;
+      QDir().mkpath(QFileInfo(FFile.fileName()).absolutePath());
+      if (FFile.open(FMode)) {
+        FFile.write(FOpening);
+      }
+    }
+    if (FFile.isOpen()) {
+      FFile.write(Text);
+    }
+  }
+
+  // The file's name once something has gone into it.
+  QString Written() const { return FFile.isOpen() ? FFile.fileName() : QString(); }
+
+private:
+  QFile FFile;
+  QIODevice::OpenMode FMode;
+  QByteArray FOpening;
+  bool FTried = false;
+};
+
+// The error file of the type: the ADIF import's keeps the entries of the
+// imports before, this import's following a heading line; a
+// synchronisation's lists only its last download, so it is emptied at once.
+std::unique_ptr<TImportOutputFile> ImportErrorFile(const TImportJob& Job, const QDateTime& Started)
+{
+  const TImportType type = Job.Options.Type;
+  if (IsSynchronisation(type)) {
+    auto file = std::make_unique<TImportOutputFile>(ImportErrorFileName(Job.DataFolder, type),
+                                                    QIODevice::WriteOnly | QIODevice::Truncate, QByteArray());
+    file->Write(QByteArray());
+    return file;
+  }
+  const QByteArray heading = "Import of " + EncodeText8(QDir::toNativeSeparators(Job.FileName)) + " at " +
+                             Started.toString(Qt::ISODate).toLatin1() + "\r\n";
+  return std::make_unique<TImportOutputFile>(ImportErrorFileName(Job.DataFolder, type),
+                                             QIODevice::WriteOnly | QIODevice::Append, heading);
+}
+
+// The duplicates file: an ADIF file of its own for each import that meets
+// a duplicate.
+std::unique_ptr<TImportOutputFile> ImportDupesFile(const TImportJob& Job, const QDateTime& Started)
+{
+  QString name = ImportDupesFileName(Job.DataFolder, Job.Options.Type, Started);
+  for (int n = 2; !name.isEmpty() && QFileInfo::exists(name); ++n) {
+    name = ImportDupesFileName(Job.DataFolder, Job.Options.Type, Started).chopped(4) + u'_' + QString::number(n) +
+           QStringLiteral(".adi");
+  }
+  QByteArray header;
+  GetADIFHeader(header);
+  return std::make_unique<TImportOutputFile>(name, QIODevice::WriteOnly | QIODevice::NewOnly, header + "\r\n");
 }
 
 QString EngineErrorCaption(TImportType Type)
@@ -521,6 +586,14 @@ bool OpenImportSource(const TImportJob& Job, QFile& Lines, TXlsxSheet& Sheet)
   return true;
 }
 
+// The records the reader did not hand over (damaged, cut off by the end of
+// the file) are in the file and bad, as the records the handler refused.
+void CountRecordsTheReaderRefused(const TADIFReadResult& Read, TImportCounters& Counters)
+{
+  Counters.TotalRecords += Read.Bad;
+  Counters.BadRecords += Read.Bad;
+}
+
 // Walks the source with the engine of the type; the message of a line or
 // row that stopped it, or of the Cabrillo lines that did not read.
 std::optional<QString> RunImportEngine(const TImportJob& Job, QFile& Lines, const TXlsxSheet& Sheet,
@@ -545,6 +618,8 @@ std::optional<QString> RunImportEngine(const TImportJob& Job, QFile& Lines, cons
         TADIFReadResult read;
         ImportADIFFile(Job.FileName, handler, Merge.Hooks.ErrorLog, &read);
         Result.FileRead = read.FileRead;
+        Result.LastRecordCut = read.LastRecordCut;
+        CountRecordsTheReaderRefused(read, Merge.Counters);
         return std::nullopt;
       }
     }
@@ -573,11 +648,17 @@ TImportRunResult RunImportJob(const TImportJob& Job, const std::atomic<bool>& Ab
     result.FileRead = false;
     return result;
   }
-  const std::unique_ptr<QFile> errorFile = OpenImportErrorFile(Job.DataFolder, options.Type);
+  const QDateTime started = QDateTime::currentDateTimeUtc();
+  const std::unique_ptr<TImportOutputFile> errorFile = ImportErrorFile(Job, started);
+  const std::unique_ptr<TImportOutputFile> dupesFile = ImportDupesFile(Job, started);
   const TImportOptions mergeOptions = MergeOptions(options);
+  result.DupeCheck = mergeOptions.CheckForDoubleQSO;
   TImportMerge merge(connection, Job.LogName, mergeOptions, Job.Context);
-  if (errorFile) {
-    merge.Hooks.ErrorLog = [&errorFile](const QByteArray& Text) { errorFile->write(Text); };
+  if (errorFile->IsSet()) {
+    merge.Hooks.ErrorLog = [&errorFile](const QByteArray& Text) { errorFile->Write(Text); };
+  }
+  if (dupesFile->IsSet()) {
+    merge.Hooks.DupeLog = [&dupesFile](const QByteArray& Text) { dupesFile->Write(Text); };
   }
   merge.Hooks.Aborted = [&Abort] { return Abort.load(std::memory_order_relaxed); };
   merge.Hooks.ShowCounters = [&Report](int, const TImportCounters& Counters) { Report(Counters); };
@@ -592,9 +673,12 @@ TImportRunResult RunImportJob(const TImportJob& Job, const std::atomic<bool>& Ab
   // After a bad line the rows before it stay imported.
   merge.Commit();
   if (badLine) {
+    result.Stopped = true;
     MSG(*badLine, EngineErrorCaption(options.Type), mbOK | mbIconError);
   }
   result.Counters = merge.Counters;
+  result.ErrorFile = errorFile->Written();
+  result.DupesFile = dupesFile->Written();
   if (newItems) {
     result.NewItems = newItems->Rows();
   }
@@ -669,14 +753,38 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
   return RunImportThread(job, Hooks);
 }
 
-QString ImportResultText(const TImportCounters& Counters)
+bool ImportHadErrors(const TImportRunResult& Result)
 {
-  return QStringLiteral(
-             "Total records : %1\r\nImport records: %2\r\nDupe records  : %3\r\nBad records   : "
-             "%4\r\nAdd records   : %5")
-      .arg(Counters.TotalRecords)
-      .arg(Counters.ImportRecords)
-      .arg(Counters.DupeRecords)
-      .arg(Counters.BadRecords)
-      .arg(Counters.AddRecords);
+  return !Result.FileRead || Result.Stopped || Result.LastRecordCut || Result.Counters.BadRecords > 0;
+}
+
+QString DupeCheckText(bool DupeCheck)
+{
+  return DupeCheck ? QString() : QStringLiteral("Dupe check off");
+}
+
+QString ImportResultText(const TImportRunResult& Result)
+{
+  const TImportCounters& counters = Result.Counters;
+  const QString dupeCheck = DupeCheckText(Result.DupeCheck);
+  QString text = QStringLiteral(
+                     "Total records : %1\r\nImport records: %2\r\nDupe records  : %3%4\r\nBad records   : "
+                     "%5\r\nAdd records   : %6")
+                     .arg(counters.TotalRecords)
+                     .arg(counters.ImportRecords)
+                     .arg(counters.DupeRecords)
+                     .arg(dupeCheck.isEmpty() ? QString() : QStringLiteral(" (") + dupeCheck + u')')
+                     .arg(counters.BadRecords)
+                     .arg(counters.AddRecords);
+  if (Result.LastRecordCut) {
+    text += QStringLiteral("\r\n\r\nThe file ends inside its last record: that record was cut off and not imported.");
+  }
+  if (!Result.ErrorFile.isEmpty()) {
+    text += QStringLiteral("\r\n\r\nBad records written to:\r\n") + QDir::toNativeSeparators(Result.ErrorFile);
+  }
+  if (!Result.DupesFile.isEmpty()) {
+    text += QStringLiteral("\r\n\r\n%1 duplicate records written to:\r\n").arg(counters.DupeRecords) +
+            QDir::toNativeSeparators(Result.DupesFile);
+  }
+  return text;
 }

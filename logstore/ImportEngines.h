@@ -13,6 +13,7 @@
 #include "logstore/NewItemsCheck.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -28,8 +29,15 @@ QString ImportTypeName(TImportType Type);
 // The settings section of a type: "ConvertFrom", "ConvertFromLoTW", ...
 QString ImportSetupSection(TImportType Type);
 // The import error file of a type in DataFolder; empty for Cabrillo, Excel
-// and text.
+// and text. The ADIF import's file gathers the bad records of every import,
+// each import's under a heading line; a synchronisation's lists those of
+// its last download.
 QString ImportErrorFileName(const QString& DataFolder, TImportType Type);
+// The duplicates file of a file import (types 0-3) started at Started: an
+// ADIF file beside the error file that holds every record the import kept
+// out as a duplicate, whole, so it can be read again; empty for a
+// synchronisation.
+QString ImportDupesFileName(const QString& DataFolder, TImportType Type, const QDateTime& Started);
 
 // The options of the import window as the settings keep them.
 struct TImportSetup {
@@ -123,9 +131,22 @@ struct TImportRunResult {
   TImportCounters Counters;
   // False when the file could not be read (its message has been shown).
   bool FileRead = true;
+  // A line or a row stopped the import (its message has been shown).
+  bool Stopped = false;
+  // The file ends inside its last record, which was not imported.
+  bool LastRecordCut = false;
+  // Duplicates were looked for ("Check dupes").
+  bool DupeCheck = false;
+  // The files this import wrote its bad records and its duplicates to;
+  // empty when it wrote none.
+  QString ErrorFile;
+  QString DupesFile;
   // The new-items findings (empty when no box was checked).
   std::vector<TNewAreaRow> NewItems;
 };
+// The import went wrong somewhere: a file not read, a line that stopped
+// it, bad records.
+bool ImportHadErrors(const TImportRunResult& Result);
 
 // Runs the engine of Options.Type on FileName into the active log of Module
 // as one transaction, committed at its end (also after an abort and after a
@@ -140,5 +161,9 @@ struct TImportRunResult {
 TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
                            const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap = {});
 
-// The summary of an import: "Total records : n" CR LF ... "Add records   : n".
-QString ImportResultText(const TImportCounters& Counters);
+// "Dupe check off" while duplicates are not looked for, else empty: shown
+// beside the dupe count.
+QString DupeCheckText(bool DupeCheck);
+// The summary of an import: "Total records : n" CR LF ... "Add records   : n",
+// then whether the last record was cut off and the files written.
+QString ImportResultText(const TImportRunResult& Result);

@@ -258,14 +258,26 @@ void UpperCaseCallSlot(TADIFRecord& Record)
 }
 
 // The slots' state and county split by the rule of Separator (empty: the
-// entity has none); false when there is no county to split.
+// entity has none); false when there is no county to split. A state the
+// record gives stands: the state part of the county fills only an empty one,
+// and a county that does not start with the given state ("Fairfax, City
+// of" beside VA) is a name of its own, kept whole.
 bool SplitStateCountySlots(const TADIFRecord& Record, int StateIndex, int CountyIndex, const QString& Separator,
                            QString& State, QString& County)
 {
   if (Slot(Record, CountyIndex).isEmpty()) {
     return false;
   }
-  SplitStateCountyBySeparator(Separator, SlotText(Record, StateIndex), SlotText(Record, CountyIndex), State, County);
+  const QString given = SlotText(Record, StateIndex);
+  const QString county = SlotText(Record, CountyIndex);
+  SplitStateCountyBySeparator(Separator, given, county, State, County);
+  if (given.trimmed().isEmpty()) {
+    return true;
+  }
+  if (State.trimmed().compare(given.trimmed(), Qt::CaseInsensitive) != 0) {
+    County = county;
+  }
+  State = given;
   return true;
 }
 
@@ -350,6 +362,33 @@ qint32 ReadInteger(const TADIFRecord& Record, int Index)
   return value;
 }
 
+// An ADIF Number with decimals ("250.5", "-.5"): a legal value that an
+// integer column holds rounded, as the writer compares it with the value
+// kept as written.
+bool IsADIFDecimalNumber(QByteArrayView Text)
+{
+  if (Text.startsWith('-')) {
+    Text = Text.sliced(1);
+  }
+  const qsizetype point = Text.indexOf('.');
+  const auto digits = [](QByteArrayView Part) {
+    return std::all_of(Part.begin(), Part.end(), [](char C) { return C >= '0' && C <= '9'; });
+  };
+  return point >= 0 && Text.size() > 1 && digits(Text.first(point)) && digits(Text.sliced(point + 1));
+}
+
+qint32 ReadGeneralInteger(const TADIFRecord& Record, int Index)
+{
+  const QByteArray& bytes = Slot(Record, Index);
+  if (IsADIFDecimalNumber(bytes)) {
+    const double value = std::nearbyint(QByteArrayView(bytes).toDouble());
+    if (std::abs(value) <= std::numeric_limits<qint32>::max()) {
+      return qint32(value);
+    }
+  }
+  return ReadInteger(Record, Index);
+}
+
 // A value of the general rule in its field's type; throws EImportRejected
 // when it does not convert.
 QVariant ReadGeneralValue(const TADIFRecord& Record, int Index)
@@ -364,7 +403,7 @@ QVariant ReadGeneralValue(const TADIFRecord& Record, int Index)
     case ftFloat:
       return StrToFloatLoose(text, 0);
     case ftInteger:
-      return ReadInteger(Record, Index);
+      return ReadGeneralInteger(Record, Index);
     case ftDate: {
       const int date = ADIFToDate(Slot(Record, Index));
       if (date < 0) {
@@ -871,6 +910,7 @@ bool TImportMerge::AddImportedQSOToLog(TADIFRecord& Record, int Percent, const c
     CheckImportTime(state);
     ReadBandAndFreq(state);
     if (HandleDupe(state)) {
+      WriteDupeRecord(RecordText, RecordLength);
       CountImportRecord(ickDupe, Percent);
       return true;
     }
@@ -1023,7 +1063,52 @@ void TImportMerge::CompleteDupe(qint64 KeyField)
       changed << i;
     }
   }
+  CompleteImpliedValues(found, changed);
   UpdateLogRow(FConnection, FLogName, KeyField, found, changed);
+}
+
+// What the values a completion gave imply, in the same change: the
+// distance to a locator it filled in, when the QSO has none.
+void TImportMerge::CompleteImpliedValues(TLogRecord& Found, QList<int>& Changed)
+{
+  const TImportFields& f = Fields();
+  QVariant& distance = Found[size_t(f.Distance)];
+  if (!Changed.contains(f.WWLoc) || !(IsEmptyValue(distance) || distance.toDouble() == 0)) {
+    return;
+  }
+  if (!Slot(*FRecord, f.Distance).isEmpty()) {
+    distance = StrToFloatLoose(SlotText(*FRecord, f.Distance), 0);
+  } else if (FContext.HomeKnown()) {
+    TCountryData data;
+    GetCountryDataByMainPrefix(Found[size_t(f.Country)].toString(), data);
+    distance = LocatorDistance(data);
+  } else {
+    return;
+  }
+  Changed << f.Distance;
+}
+
+// A duplicate goes whole to the duplicates file, as the file gave it (or,
+// from a line or a row, as an ADIF record of its values), so that what the
+// log kept out can be read again.
+void TImportMerge::WriteDupeRecord(const char* RecordText, int RecordLength)
+{
+  if (!Hooks.DupeLog) {
+    return;
+  }
+  if (RecordText != nullptr && RecordLength > 0) {
+    Hooks.DupeLog(QByteArray(RecordText, RecordLength) + "\r\n");
+    return;
+  }
+  QByteArray record;
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const QByteArray& value = Slot(*FRecord, i);
+    const QByteArray& name = FieldTags[size_t(i)].FromADIFName;
+    if (!value.isEmpty() && !name.isEmpty()) {
+      record += '<' + name + ':' + QByteArray::number(value.size()) + '>' + value + ' ';
+    }
+  }
+  Hooks.DupeLog(record + FRecord->Extra + "<EOR>\r\n");
 }
 
 void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordText, int RecordLength)
@@ -1197,12 +1282,26 @@ void TImportMerge::SetGeneralParameters(TRecordState& State, const char* RecordT
     }
     try {
       InsertValue(i) = ReadGeneralValue(*FRecord, i);
+      if (tag.DataType == ftInteger) {
+        KeepDecimalNumber(i);
+      }
     } catch (const EImportRejected& E) {
       WriteImportErrorRecord(QString::fromUtf8(E.what()), RecordText, RecordLength);
       State.BadValue = true;
       InsertValue(i) = QVariant();
       (*FRecord)[i].clear();
     }
+  }
+}
+
+// An integer column holds a Number with decimals (A_INDEX 250.5) rounded:
+// the QSO keeps the value as written beside it, as the export writes it.
+void TImportMerge::KeepDecimalNumber(int Index)
+{
+  const QByteArray& value = Slot(*FRecord, Index);
+  if (IsADIFDecimalNumber(value)) {
+    FRecord->Extra +=
+        '<' + FieldTags[size_t(Index)].FromADIFName + ':' + QByteArray::number(value.size()) + '>' + value;
   }
 }
 

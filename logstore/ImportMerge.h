@@ -91,6 +91,9 @@ struct TImportMergeHooks {
   std::function<void(const TLogRecord& Values)> AddToCountryStatistic;
   // Receives each entry of the import error file; unset while none is open.
   std::function<void(const QByteArray& Text)> ErrorLog;
+  // Receives each duplicate record whole (an ADIF record and a line end);
+  // unset while no duplicates file is open.
+  std::function<void(const QByteArray& Text)> DupeLog;
 };
 
 // What an import reads of the program's own state, copied on the main thread
@@ -161,6 +164,8 @@ private:
   void ReadBandAndFreq(TRecordState& State);
   bool HandleDupe(const TRecordState& State);
   void CompleteDupe(qint64 KeyField);
+  void CompleteImpliedValues(TLogRecord& Found, QList<int>& Changed);
+  void WriteDupeRecord(const char* RecordText, int RecordLength);
   void SetInsertParameters(TRecordState& State, const char* RecordText, int RecordLength);
   void SetOwnStationParameters();
   void SetStateCounty(int StateIndex, int CountyIndex, const QString& Separator);
@@ -169,6 +174,7 @@ private:
   double LocatorDistance(const TCountryData& Data);
   void SetGeneralParameters(TRecordState& State, const char* RecordText, int RecordLength);
   bool SetInsertText(int Index);
+  void KeepDecimalNumber(int Index);
   void SetSlotText(int Index);
   void SetSlotOrOption(int Index, const QString& Option);
   void InsertRecord(const TRecordState& State);

@@ -187,6 +187,7 @@ QWidget* TImportForm::CreateFunctionsGroup()
                          SetStationCallsignCheckBox}) {
     connect(box, &QCheckBox::toggled, this, &TImportForm::UpdateEnableStates);
   }
+  connect(CheckDupesCheckBox, &QCheckBox::toggled, this, [this] { ShowCounters(FShownCounters); });
   return group;
 }
 
@@ -292,8 +293,12 @@ void TImportForm::BrowseButtonClick()
 
 void TImportForm::ShowCounters(const TImportCounters& Counters)
 {
+  FShownCounters = Counters;
   ImportLabel->setText(ImportLabel->property("Caption").toString() + u' ' + QString::number(Counters.ImportRecords));
-  DupeLabel->setText(QStringLiteral("Dupe records: ") + QString::number(Counters.DupeRecords));
+  // A file import says when it does not look for duplicates, the default.
+  const QString dupeCheck = IsSynchronisation(FImportType) ? QString() : DupeCheckText(CheckDupesCheckBox->isChecked());
+  DupeLabel->setText(QStringLiteral("Dupe records: ") + QString::number(Counters.DupeRecords) +
+                     (dupeCheck.isEmpty() ? QString() : QStringLiteral("  ") + dupeCheck));
   ErrorLabel->setText(QStringLiteral("Error records: ") + QString::number(Counters.BadRecords));
   TotalLabel->setText(QStringLiteral("Total records: ") + QString::number(Counters.TotalRecords));
   AddLabel->setText(QStringLiteral("Add QSO: ") + QString::number(Counters.AddRecords));
@@ -353,15 +358,18 @@ TImportRunResult TImportForm::ImportFile()
   EnableOptions(true);
   ShowNewItemsReport(FResult.NewItems);
   if (FResult.FileRead && !IsSynchronisation(FImportType) && IsAppRunning(AppState)) {
-    MSG(ImportResultText(FResult.Counters), QStringLiteral("Import result:"));
+    MSG(ImportResultText(FResult), QStringLiteral("Import result:"));
   }
   return FResult;
 }
 
+// After an error the window stays open: the operator reads the summary,
+// mends the file or the options and imports again.
 void TImportForm::ImportButtonClick()
 {
-  ImportFile();
-  accept();
+  if (!ImportHadErrors(ImportFile())) {
+    accept();
+  }
 }
 
 void TImportForm::SaveSetupButtonClick()

@@ -98,6 +98,7 @@ private:
   bool FFileLocked = false;
   bool FRunning = false;
   bool FAbortRequested = false;
+  TImportCounters FShownCounters;
   TImportRunResult FResult;
 };
 

@@ -102,8 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"NoHeader", "<CALL:4>DL1A<EOR><CALL:4>DL2B<EOR>", 2, DL1A},
         TReadCase{"TypeIndicator", "<EOH><CALL:4:S>DL1A<EOR>", 1, DL1A},
         TReadCase{"ZeroAndBadLengthSkipped", "<NOTES:0><NOTES:x>abc<CALL:4>DL1A<EOR>", 1, DL1A},
-        TReadCase{"RepeatedMultiLineTextJoined", "<NOTES:3>abc<NOTES:3>def<ADDRESS:1>x<ADDRESS:1>y<EOR>", 1,
-                  TSlots{{"Info", "abcdef"}, {"Address", "xy"}}},
+        // Each repeat is a line of its own.
+        TReadCase{"RepeatedMultiLineTextJoinedOnNewLines",
+                  "<NOTES:3>abc<NOTES:3>def<NOTES:3>ghi<ADDRESS:1>x<ADDRESS:1>y<EOR>", 1,
+                  TSlots{{"Info", "abc\r\ndef\r\nghi"}, {"Address", "x\r\ny"}}},
         // A repeat of any other field is an error, never a joined value.
         TReadCase{"RepeatedCallIsDamaged", "<CALL:5>G4DDD<CALL:5>G4DDD<EOR><CALL:4>DL1A<EOR>", 1, DL1A, 1},
         TReadCase{"RepeatedReportIsDamaged", "<RST_SENT:3>599<RST_SENT:3>579<CALL:4>DL2B<EOR><CALL:4>DL1A<EOR>", 1,
@@ -131,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
             "<APP_ZELQO_QSLREQUEST:1>Y<app_zelqo_color:3>255<APP_ZELQO_P150C:2>DL<APP_ZELQO_CONTESTPOINTS:1>3<EOR>", 1,
             TSlots{{"QSLRequest", "Y"}, {"Color", "255"}, {"P150C", "DL"}, {"ContestPoints", "3"}}},
         TReadCase{"ValueRunningAcrossTheEndOfRecordIsDamaged", "<CALL:4>DL1A<EOR><NOTES:99>abc<EOR>", 1, DL1A, 1},
+        TReadCase{"HeaderFieldRunningPastTheEndOfHeaderIsDamaged",
+                  "<PROGRAMID:60>X <EOH><CALL:4>DL2B<EOR><CALL:4>DL1A<EOR>", 1, DL1A, 1},
         TReadCase{"CommentIsInfoWithoutNotes", "<COMMENT:3>abc<CALL:4>DL1A<EOR>", 1,
                   TSlots{{"Info", "abc"}, {"Call", "DL1A"}}},
         TReadCase{"NotesWinOverComment", "<comment:3>abc<NOTES:3>def<EOR>", 1, TSlots{{"Info", "def"}}},
@@ -202,6 +206,44 @@ TEST_F(AdifReaderTest, RejectedRecordGoesToErrorLogCountsBadAndLeaksNothing)
                           rule + "\r\n");
   ASSERT_EQ(Records.size(), 3u);
   EXPECT_EQ(Records[2], (TSlots{{"Call", "DL3C"}}));
+}
+
+// What a column cannot hold is kept as the file wrote it: a user-defined
+// field with its definition from the header, so that an export can define
+// it again, and notes given more than once. A record that the end of the
+// text cuts off says so.
+TEST_F(AdifReaderTest, ValuesAColumnCannotHoldAreKeptAsWritten)
+{
+  std::vector<QByteArray> extras;
+  TADIFReadResult result;
+  const QByteArray text = QByteArray(
+                              "<USERDEF1:3:N>EPC <USERDEF2:19:E>SweaterSize,{S,M,L} <EOH>"
+                              "<CALL:4>DL1A <K_INDEX:1>3 <epc:4>1234 <SWEATERSIZE:1>M <OTHER:1>x <EOR>"
+                              "<CALL:4>DL2B <SFI:2>12 <EOR>"
+                              "<CALL:4>DL4D <NOTES:200>") +
+                          QByteArray(200, 'n') + " <NOTES:200>" + QByteArray(200, 'n') +
+                          "<EOR><CALL:4>DL5E <NOTES:300>" + QByteArray(300, 'n') +
+                          "<NOTES:1>x<EOR><CALL:4>DL3C <QSO_DATE:8>2024";
+  ParseADIFText(
+      text.constData(), text.size(),
+      [&](TADIFRecord& Record, int, const char*, int) {
+        extras.push_back(QByteArray(Record.Extra.constData(), Record.Extra.size()));
+        return true;
+      },
+      [&](const QByteArray& Lines) { ErrorLog += Lines; }, &result);
+  ASSERT_EQ(extras.size(), 4u);
+  EXPECT_EQ(extras[0].toStdString(),
+            "<USERDEF1:3:N>EPC<epc:4>1234<USERDEF2:19:E>SweaterSize,{S,M,L}<SWEATERSIZE:1>M<OTHER:1>x");
+  EXPECT_EQ(extras[1], "");
+  // Notes given twice that the column cannot hold together are kept joined;
+  // once their first part is kept, each part is.
+  const QByteArray part(200, 'n');
+  EXPECT_EQ(extras[2], "<NOTES:402>" + part + "\r\n" + part);
+  EXPECT_EQ(extras[3], "<NOTES:300>" + QByteArray(300, 'n') + "<NOTES:1>x");
+  EXPECT_EQ(result.Bad, 1);
+  EXPECT_TRUE(result.LastRecordCut);
+  EXPECT_THAT(ErrorLog.toStdString(),
+              HasSubstr("(record at byte " + std::to_string(text.indexOf("<CALL:4>DL3C")) + ")"));
 }
 
 TEST_F(AdifReaderTest, StatisticRowsAreNeverHandedOverAsQSOs)

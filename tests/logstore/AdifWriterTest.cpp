@@ -131,6 +131,29 @@ TEST_F(AdifWriterTest, KeptFieldsAreWrittenAsReadUnlessTheColumnChanged)
   EXPECT_TRUE(text.endsWith(" <APP_X_POINTS:1>3<EOR>")) << text.toStdString();
 }
 
+// A definition of a user-defined field that the import kept beside its
+// value goes to the header, once per field name and numbered anew; the
+// record keeps the value only.
+TEST_F(AdifWriterTest, UserFieldDefinitionsGoToTheHeader)
+{
+  TADIFWriter writer(FixtureSettings());
+  const QByteArray first = "<USERDEF2:3:N>EPC<EPC:4>1234";
+  const QByteArray second = "<userdef1:19:E>SweaterSize,{S,M,L}<SWEATERSIZE:1>M<USERDEF7:3:N>epc<EPC:1>5";
+  QByteArray text;
+  for (const QByteArray& kept : {QByteArray("<APP_X:1>y"), first, second}) {
+    ASSERT_TRUE(writer.AppendADIFRecord(FixtureQSO(), adifExportFile, text, kept));
+  }
+  EXPECT_FALSE(text.contains("USERDEF")) << text.toStdString();
+  EXPECT_TRUE(text.contains(" <EPC:4>1234<EOR>"));
+  EXPECT_TRUE(text.contains(" <SWEATERSIZE:1>M<EPC:1>5<EOR>"));
+  QByteArray header;
+  GetADIFHeader(header, writer.UserFields());
+  EXPECT_TRUE(
+      header.endsWith("<ADIF_VER:5>3.1.6\r\n<USERDEF1:3:N>EPC\r\n<USERDEF2:19:E>SweaterSize,{S,M,L}\r\n"
+                      "<EOH>\r\n"))
+      << header.toStdString();
+}
+
 // A writer remembers what it looked up for earlier records (entities, modes,
 // bands): QSOs that come back to an earlier value in any order still get
 // their own record.
@@ -171,7 +194,7 @@ TEST_F(AdifWriterTest, HeaderLines)
   const QByteArray version = EncodeText8(GetProgramVersionText());
   EXPECT_EQ(lines[4], "<PROGRAMVERSION:" + QByteArray::number(version.size()) + ">" + version + "\r");
   EXPECT_THAT(version.toStdString(), testing::MatchesRegex("[0-9]+\\.[0-9]+ build [0-9]+ \\(.*\\)"));
-  EXPECT_EQ(lines[5], "<ADIF_VER:5>3.0.4\r");
+  EXPECT_EQ(lines[5], "<ADIF_VER:5>3.1.6\r");
   EXPECT_EQ(lines[6], "<EOH>");
 }
 

@@ -15,13 +15,16 @@
 #include "logstore/LogWriteQueue.h"
 #include "logstore/StateCounty.h"
 #include "refdata/CountryLoader.h"
+#include "refdata/Locator.h"
 #include "tests/logstore/ImportFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gmock/gmock.h>
@@ -30,6 +33,7 @@
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 QByteArray Slot(const char* Field)
 {
@@ -104,6 +108,14 @@ TEST_F(ImportEnginesTest, RealAdifLogAndItsLoTWDownload)
   EXPECT_EQ(again.Counters.DupeRecords, 122);
   EXPECT_EQ(again.Counters.AddRecords, 0);
   EXPECT_EQ(Column("Call").size(), 122);
+  // Nothing the log kept out is lost: every duplicate is in the duplicates
+  // file whole, which reads back as the file's 122 QSOs.
+  EXPECT_THAT(ImportResultText(again).toStdString(),
+              HasSubstr("122 duplicate records written to:\r\n" + again.DupesFile.toStdString()));
+  FModule->CreateTable("Dupes");
+  ASSERT_TRUE(FModule->SetLogName("Dupes"));
+  EXPECT_EQ(Run(importADIF, again.DupesFile).Counters.AddRecords, 122);
+  ASSERT_TRUE(FModule->SetLogName("Main"));
 
   TImportRunOptions synch;
   synch.Setup = LoadImportSetup(nullptr, synchLoTW, QString(), QString());
@@ -661,6 +673,13 @@ TEST_F(ImportEnginesTest, EveryFieldOfAFileComesBackOnExport)
     }
   }
 
+  // The user-defined field is defined again in the header, and the version
+  // is that of the fields written.
+  QFile exportedFile(exported);
+  ASSERT_TRUE(exportedFile.open(QIODevice::ReadOnly));
+  const QByteArray header = exportedFile.readAll().split('\n').mid(0, 8).join('\n');
+  EXPECT_THAT(header.toStdString(), HasSubstr("<ADIF_VER:5>3.1.6\r\n<USERDEF1:3:N>EPC\r\n<EOH>"));
+
   FModule->CreateTable("Again");
   ASSERT_TRUE(FModule->SetLogName("Again"));
   ASSERT_EQ(Run(importADIF, exported, options).Counters.AddRecords, 6);
@@ -695,6 +714,163 @@ TEST_F(ImportEnginesTest, EveryFieldNameOfARealLogComesBackOnExport)
           << key(fields).toStdString() << " lost " << name.toStdString();
     }
   }
+}
+
+// A record the reader refuses (a length that runs across the record's end)
+// counts as an error of the import, with its byte offset in the error file;
+// a file cut inside its last record says so. The error file keeps the bad
+// records of every import, each import's under its heading, and the
+// summary names it.
+TEST_F(ImportEnginesTest, RecordsTheReaderRefusesAreErrorsOfTheImport)
+{
+  const QString source = TestDataFile("adif/log4om_cut_damaged.adi");
+  const TImportRunResult whole = Run(importADIF, source);
+  EXPECT_EQ(whole.Counters.TotalRecords, 4);
+  EXPECT_EQ(whole.Counters.ImportRecords, 3);
+  EXPECT_EQ(whole.Counters.BadRecords, 1);
+  EXPECT_FALSE(whole.LastRecordCut);
+  EXPECT_TRUE(ImportHadErrors(whole));
+  const QString errorFile = FDir.path() + "/Errors/ConvertFromADIF_BadRecords.adi";
+  EXPECT_EQ(whole.ErrorFile, errorFile);
+  QFile original(source);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray text = original.readAll();
+  const qsizetype damaged = text.indexOf("<CALL:5>W3SPC");
+  const std::string summary = ImportResultText(whole).toStdString();
+  EXPECT_THAT(summary, HasSubstr("Total records : 4\r\nImport records: 3\r\n"));
+  EXPECT_THAT(summary, HasSubstr("Bad records   : 1\r\n"));
+  EXPECT_THAT(summary, HasSubstr("Bad records written to:\r\n" + errorFile.toStdString()));
+
+  // The same file cut inside its last record, into a log of its own.
+  const QString cut = WriteFile("cut.adi", text.left(text.lastIndexOf("<RST_RCVD")));
+  FModule->CreateTable("Cut");
+  ASSERT_TRUE(FModule->SetLogName("Cut"));
+  const TImportRunResult partial = Run(importADIF, cut);
+  EXPECT_EQ(partial.Counters.TotalRecords, 4);
+  EXPECT_EQ(partial.Counters.AddRecords, 2);
+  EXPECT_EQ(partial.Counters.BadRecords, 2);
+  EXPECT_TRUE(partial.LastRecordCut);
+  EXPECT_THAT(ImportResultText(partial).toStdString(),
+              HasSubstr("The file ends inside its last record: that record was cut off and not imported."));
+
+  QFile errors(errorFile);
+  ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+  const std::string entries = errors.readAll().toStdString();
+  EXPECT_THAT(entries, HasSubstr("Import of " + QDir::toNativeSeparators(source).toStdString()));
+  EXPECT_THAT(entries, HasSubstr("Import of " + QDir::toNativeSeparators(cut).toStdString()));
+  EXPECT_THAT(entries, HasSubstr("runs across the end of the record (record at byte " + std::to_string(damaged) + ")"));
+  EXPECT_THAT(entries,
+              HasSubstr("<EOR> is missing (record at byte " + std::to_string(text.indexOf("<CALL:5>K9KMV")) + ")"));
+  EXPECT_EQ(QString::fromStdString(entries).count("runs across the end of the record"), 2);
+}
+
+// Without "Check dupes" (its default) the summary says so; with it, every
+// duplicate goes whole to a duplicates file of that import, which the
+// summary names with the count.
+TEST_F(ImportEnginesTest, TheSummarySaysWhetherDuplicatesWereChecked)
+{
+  const QString source = TestDataFile("adif/log4om_cut_values_kept.adi");
+  const TImportRunResult first = Run(importADIF, source);
+  EXPECT_FALSE(first.DupeCheck);
+  EXPECT_THAT(ImportResultText(first).toStdString(), HasSubstr("Dupe records  : 0 (Dupe check off)\r\n"));
+  EXPECT_TRUE(first.ErrorFile.isEmpty());
+  EXPECT_TRUE(first.DupesFile.isEmpty());
+  EXPECT_FALSE(ImportHadErrors(first));
+  EXPECT_FALSE(QFileInfo::exists(FDir.path() + "/Errors/ConvertFromADIF_BadRecords.adi"));
+
+  TImportRunOptions options;
+  options.Setup.DoubleCheck = true;
+  const TImportRunResult again = Run(importADIF, source, options);
+  EXPECT_EQ(again.Counters.DupeRecords, 4);
+  const std::string summary = ImportResultText(again).toStdString();
+  EXPECT_THAT(summary, HasSubstr("Dupe records  : 4\r\n"));
+  EXPECT_THAT(summary, Not(HasSubstr("Dupe check off")));
+  EXPECT_THAT(again.DupesFile.toStdString(),
+              testing::MatchesRegex(".*/Errors/ConvertFromADIF_Duplicates_[0-9_]+\\.adi"));
+  EXPECT_THAT(summary, HasSubstr("4 duplicate records written to:\r\n" + again.DupesFile.toStdString()));
+  QFile dupes(again.DupesFile);
+  ASSERT_TRUE(dupes.open(QIODevice::ReadOnly));
+  const QByteArray written = dupes.readAll();
+  QFile original(source);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : original.readAll().split('\n').mid(2)) {
+    EXPECT_TRUE(line.isEmpty() || written.contains(line)) << line.toStdString();
+  }
+  // A second import in the same second gets a file of its own.
+  const TImportRunResult third = Run(importADIF, source, options);
+  EXPECT_NE(third.DupesFile, again.DupesFile);
+  EXPECT_TRUE(QFileInfo::exists(again.DupesFile));
+}
+
+// What other programs' exports hold and a column cannot: an A_INDEX with
+// decimals, a STATE beside a CNTY whose first part is no state, a repeated
+// NOTES, user-defined fields. Each is kept, and the export writes it back
+// with its definition.
+TEST_F(ImportEnginesTest, ValuesOfOtherProgramsAreKeptAndWrittenBack)
+{
+  const TImportRunResult result = Run(importADIF, TestDataFile("adif/log4om_cut_values_kept.adi"));
+  EXPECT_EQ(result.Counters.AddRecords, 4);
+  EXPECT_EQ(result.Counters.BadRecords, 0);
+  EXPECT_EQ(Column("Call"), QStringList({"KE8LVA", "KA5CRL", "AC4SH", "W9MXC"}));
+  EXPECT_EQ(Column("Aindex"), QStringList({"250", "", "", ""}));
+  EXPECT_EQ(Column("State"), QStringList({"OH", "VA", "GA", "IL"}));
+  EXPECT_EQ(Column("County"), QStringList({"WAYNE", "Fairfax, City of", "COBB", "MADISON"}));
+  EXPECT_EQ(Column("MyState"), QStringList({"WI", "WI", "WI", "WI"}));
+  EXPECT_EQ(Column("MyCounty"), QStringList({"Pierce", "Pierce, County of", "Pierce", "Pierce"}));
+  EXPECT_EQ(Column("Info").value(0), "POTA K-8269\r\nSecond line");
+
+  const QString exported = FDir.path() + "/kept.adi";
+  ASSERT_TRUE(ExportLogViewToADIF(*FModule, exported, QString(), false, adifExportFile));
+  QFile file(exported);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::string text = file.readAll().toStdString();
+  EXPECT_THAT(text, HasSubstr("<ADIF_VER:5>3.1.6\r\n<USERDEF1:3:N>EPC\r\n<USERDEF2:19:E>SweaterSize,{S,M,L}\r\n<EOH>"));
+  for (const char* field :
+       {"<A_INDEX:5>250.5", "<NOTES:24>POTA K-8269\r\nSecond line", "<EPC:4>1234", "<SweaterSize:1>M", "<STATE:2>VA",
+        "<CNTY:19>VA,Fairfax, City of", "<MY_CNTY:17>Pierce, County of", "<STATE:2>GA", "<CNTY:7>GA,COBB"}) {
+    EXPECT_THAT(text, HasSubstr(field));
+  }
+  EXPECT_EQ(QString::fromStdString(text).count("USERDEF"), 2);
+}
+
+// A duplicate that brings a locator the logged QSO lacks gets its distance
+// in the same merge, so an export after one import and after two are the
+// same; the duplicate's own values (its TIME_OFF, reports, comment) are in
+// the duplicates file.
+TEST_F(ImportEnginesTest, AMergedLocatorGivesItsDistanceAtOnce)
+{
+  MyData.HomeCoordinate = {52.5, 13.4};
+  const auto home = qScopeGuard([] { MyData.HomeCoordinate = {}; });
+  const QString logged = WriteFile("logged.adi",
+                                   "<EOH><CALL:5>K1ABC <QSO_DATE:8>20240315 <TIME_ON:4>1234 <BAND:3>20M "
+                                   "<MODE:3>FT8 <RST_SENT:3>-12 <EOR>");
+  ASSERT_EQ(Run(importADIF, logged).Counters.AddRecords, 1);
+  TImportRunOptions options;
+  options.Setup.DoubleCheck = true;
+  options.Setup.AddInfoForDupeQSO = true;
+  const QString jtdx = TestDataFile("adif/jtdx_layout_grid_merge.adi");
+  const TImportRunResult merged = Run(importADIF, jtdx, options);
+  EXPECT_EQ(merged.Counters.DupeRecords, 1);
+  EXPECT_EQ(merged.Counters.AddRecords, 1);
+  EXPECT_EQ(Column("WWLoc"), QStringList({"FN42", "PM95"}));
+  const QStringList distances = Column("Distance");
+  ASSERT_EQ(distances.size(), 2);
+  EXPECT_NEAR(distances[0].toDouble(), GetDistanceFromLocator(QStringLiteral("FN42"), 0, 0, 52.5, 13.4), 0.5);
+  EXPECT_EQ(Column("RSTS").value(0), "-12") << "the logged QSO's own values stand";
+  QFile dupes(merged.DupesFile);
+  ASSERT_TRUE(dupes.open(QIODevice::ReadOnly));
+  EXPECT_THAT(dupes.readAll().toStdString(), HasSubstr("<call:5>K1ABC <gridsquare:4>FN42 <mode:3>FT8 <rst_sent:3>-10"));
+
+  const auto records = [this] {
+    QFile file(ExportActiveLog(*FModule, FDir.path()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    return text.mid(text.indexOf("<EOH>")).toStdString();
+  };
+  const std::string once = records();
+  EXPECT_THAT(once, HasSubstr("<DISTANCE:"));
+  EXPECT_EQ(Run(importADIF, jtdx, options).Counters.DupeRecords, 2);
+  EXPECT_EQ(records(), once);
 }
 
 }  // namespace
