@@ -19,6 +19,7 @@
 #include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
 #include "ui/QSOEntryHooks.h"
+#include "ui/QSOEntryLogic.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/MainForm.h"
@@ -144,11 +145,7 @@ void RegisterLinkChoice(TDigitalHooks& Hooks)
 {
   ExtProgBridgeHooks().Start = StartLink;
   ExtProgBridgeHooks().Stop = [] { delete ActiveExtProg(); };
-  Hooks.LinkEnded = [] {
-    if (MainFormHooks().FreeExternalBridge) {
-      MainFormHooks().FreeExternalBridge();
-    }
-  };
+  Hooks.LinkEnded = ExtProgLinkEnded;
   QSOEntryHooks().SendToDecoder = SendFieldToExtProg;
   AppMessageHooks().CwTypeMessage = DXSoftPostedMessage;
   MainFormHooks().BridgeFunctionKey = [](int FunctionKey, bool Ctrl, bool Alt) {
@@ -171,6 +168,24 @@ void RegisterLinkChoice(TDigitalHooks& Hooks)
     Mode.Mode = link->Mode();
     Mode.ModeTrx = link->ModeTrx();
     return true;
+  };
+}
+
+// A QSO from the entry carries the link's sub-mode with its mode (PSK and
+// PSK31 for fldigi's BPSK31) while the radio shows the link's mode.
+void TakeSubModeFromLink()
+{
+  std::function<TEntryRadioState()> radioState = EntryRadioSource();
+  if (!radioState) {
+    return;
+  }
+  EntryRadioSource() = [radioState] {
+    TEntryRadioState state = radioState();
+    const TExtProgData* link = ActiveExtProg();
+    if (link != nullptr && link->UseModeFromExtProg() && state.SubMode.isEmpty() && state.Mode == link->Mode()) {
+      state.SubMode = link->SubMode();
+    }
+    return state;
   };
 }
 
@@ -216,6 +231,7 @@ void RegisterDigitalHooks()
   hooks.AddMessage = [](const QString& Text) { AddMessage(Text, true); };
   RegisterLinkChoice(hooks);
   RegisterLinkState(hooks);
+  TakeSubModeFromLink();
   ActiveCallHooks().PutCallInDigital = PutCallInDigital;
   RegisterBroadcastDataServer();
 }

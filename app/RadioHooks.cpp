@@ -338,6 +338,10 @@ void RadioSetupClosed(int NumberRadio, bool Reopen)
     }
     Radio.SetActiveFromView();
   });
+  // The CW window keys the way the saved settings say from now on.
+  if (TCWForm* form = CWForm(); form != nullptr && Reopen) {
+    form->CWView();
+  }
 }
 
 bool ActiveRadioTransmits()

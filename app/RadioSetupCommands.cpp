@@ -15,6 +15,7 @@ void RadioSetupMenuClick(int NumberRadio)
     // for OmniRig's own set-up is released first.
     TGeneralRadioSetupForm form(RunningMainForm(), NumberRadio);
     accepted = form.exec() == QDialog::Accepted;
+    accepted |= form.BackEndSettingsSaved();
   }
   RadioSetupClosed(NumberRadio, accepted);
 }

@@ -1,6 +1,7 @@
 #include "digital/ExtProgQSO.h"
 
 #include "digital/DigitalHooks.h"
+#include "digital/FldigiUnit.h"
 #include "logstore/ImportMerge.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogWriteQueue.h"
@@ -43,6 +44,15 @@ void SetLogFrequencies(TLogRecord& Values, double TxFreqHz, double RxFreqHz)
   SetLogField(Values, "BandADIF_Rx", GetBandADIFFromFreq(freqRx));
 }
 
+void DecoderModeToLogMode(const QString& ExtProgMode, QString& Mode, QString& SubMode)
+{
+  if (ExtProgModeToLogMode(ExtProgMode, Mode, SubMode)) {
+    return;
+  }
+  FldigiModeToLogMode(ExtProgMode, Mode, SubMode);
+  NormalizeModeAndSubMode(Mode, SubMode);
+}
+
 void SetLogMode(TLogRecord& Values, const QString& ExtProgMode)
 {
   if (ExtProgMode.isEmpty()) {
@@ -50,10 +60,7 @@ void SetLogMode(TLogRecord& Values, const QString& ExtProgMode)
   }
   QString mode;
   QString subMode;
-  if (!ExtProgModeToLogMode(ExtProgMode, mode, subMode)) {
-    mode = ExtProgMode;
-    subMode.clear();
-  }
+  DecoderModeToLogMode(ExtProgMode, mode, subMode);
   SetLogField(Values, "Mode", mode);
   SetLogField(Values, "SubMode", subMode);
 }

@@ -27,8 +27,14 @@ void SetLogField(TLogRecord& Values, const char* Name, const QVariant& Value);
 void SetLogFieldIfAny(TLogRecord& Values, const char* Name, const QString& Text);
 // Freq, Freq_Rx, BandType, BandADIF and BandADIF_Rx of the two frequencies.
 void SetLogFrequencies(TLogRecord& Values, double TxFreqHz, double RxFreqHz);
-// Mode and SubMode of an outside program's mode name; a name the mapping
-// does not list goes into Mode as it is. Nothing for an empty name.
+// The log mode and sub-mode of a mode name an outside program reports, so
+// that the log exports ADIF's mode and sub-mode: the operator's mapping
+// table first, then fldigi's modem names (BPSK31 is PSK, PSK31), then a name
+// ADIF has only as a sub-mode (PSK31, OLIVIA 8/250) under its mode; any
+// other name is the mode as it stands.
+void DecoderModeToLogMode(const QString& ExtProgMode, QString& Mode, QString& SubMode);
+// Mode and SubMode of an outside program's mode name, as above. Nothing for
+// an empty name.
 void SetLogMode(TLogRecord& Values, const QString& ExtProgMode);
 
 // The reason the log cannot take Values whole; empty when it can.

@@ -180,9 +180,10 @@ TFldigiEngine::~TFldigiEngine()
 // own folder. Either way the engine goes on only once fldigi answers.
 bool TFldigiEngine::StartFldigi()
 {
-  if (!IsFldigiRunning()) {
-    if (FExePath.isEmpty() || !QFileInfo(FExePath).isFile()) {
-      MSG(QStringLiteral("Can not run ") + FExePath, ErrorCaption, mbOK | mbIconError);
+  if (!IsFldigiRunning() && !FldigiAnswers()) {
+    const QString problem = FldigiStartProblem(FExePath);
+    if (!problem.isEmpty()) {
+      MSG(problem, ErrorCaption, mbOK | mbIconError);
       return false;
     }
     if (RunProgram(FExePath, {QStringLiteral("--wo")}, false, QFileInfo(FExePath).absolutePath()) == 0) {

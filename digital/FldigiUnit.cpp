@@ -1,6 +1,7 @@
 #include "digital/FldigiUnit.h"
 
 #include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/RunUtils.h"
 #include "digital/DigitalHooks.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 #include <array>
@@ -180,6 +182,25 @@ quint32 FldigiProcessId()
 bool IsFldigiRunning()
 {
   return FldigiProcessId() != 0;
+}
+
+bool FldigiAnswers()
+{
+  return !FldigiVersion().isEmpty();
+}
+
+QString FldigiStartProblem(const QString& ExePath)
+{
+  if (ExePath.isEmpty()) {
+    return QStringLiteral(
+               "Can not run fldigi: it does not answer on port %1 and no program path is set.\r\n"
+               "Start fldigi, or set its path in the setup for external programs.")
+        .arg(FldigiPort());
+  }
+  if (!QFileInfo(ExePath).isFile()) {
+    return QStringLiteral("Can not run fldigi: file not found: ") + ExePath;
+  }
+  return QString();
 }
 
 // fldigi 4.1 ends with a crash when asked for its locator in the
@@ -408,9 +429,21 @@ bool StartFldigiLink()
   if (ActiveExtProg() != nullptr || main == nullptr) {
     return false;
   }
+  // A running fldigi is attached to; the program path matters only when
+  // fldigi must be started.
   auto link = std::make_unique<TFldigi_ExtProg>();
-  if (!link->RunExtProg(*main)) {
-    return false;
+  if (FldigiAnswers()) {
+    link->AdoptProgram(FldigiProcessId());
+  } else {
+    const QString problem =
+        FldigiStartProblem(main->ReadString(ExtProgName(epFldigi), QStringLiteral("ExePath"), QString()));
+    if (!problem.isEmpty()) {
+      MSG(problem, QStringLiteral("Error run external program!"), mbOK | mbIconError);
+      return false;
+    }
+    if (!link->RunExtProg(*main)) {
+      return false;
+    }
   }
   link->Start();
   SetActiveExtProg(link.release());

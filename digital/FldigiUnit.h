@@ -35,6 +35,12 @@ void SetFldigiExeName(const QString& NameOrPath);
 quint32 FldigiProcessId();
 // fldigi runs in its full layout, which has a locator field to read.
 bool FldigiHasLocatorField();
+// fldigi answers on its XML-RPC port: a running fldigi is used as it is,
+// whatever program path the settings hold.
+bool FldigiAnswers();
+// Why fldigi cannot be started from ExePath ("" when it can): no path set,
+// or no such file.
+QString FldigiStartProblem(const QString& ExePath);
 
 // ---- Parameters: one value each, texts with "&", "<" and ">" escaped.
 QString FldigiTextParam(const QString& Text);

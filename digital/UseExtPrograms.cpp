@@ -8,6 +8,7 @@
 #include "Utils/RunUtils.h"
 #include "Utils/StartedPrograms.h"
 #include "digital/DigitalHooks.h"
+#include "digital/ExtProgQSO.h"
 #include "logstore/LogDataModule.h"
 #include "station/Trx.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -158,6 +159,12 @@ bool TExtProgData::RunExtProg(const TQZIniFile& MainIni)
   return started;
 }
 
+void TExtProgData::AdoptProgram(quint32 Pid)
+{
+  FPID = Pid;
+  FCheckExtProgram = Pid != 0;
+}
+
 // A running copy of the same executable of this user is adopted (its
 // parameters are then not applied); else the program starts from an
 // argument list in its own folder, and must still live right after.
@@ -306,10 +313,7 @@ void TExtProgData::SetMode(const QString& Value)
   }
   TTrxData* radio = Radio();
   if (FUseModeFromExtProg) {
-    if (!ExtProgModeToLogMode(Value, FMode, FSubMode)) {
-      FMode = Value;
-      FSubMode.clear();
-    }
+    DecoderModeToLogMode(Value, FMode, FSubMode);
     ReGetRadio();
   } else {
     FMode = radio != nullptr ? radio->TrxModeName() : QString();

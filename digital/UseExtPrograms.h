@@ -73,6 +73,9 @@ public:
   // Starts or adopts the program of the kind's settings in MainIni; false
   // (after telling the operator) when it could not.
   bool RunExtProg(const TQZIniFile& MainIni);
+  // A program already running that the link reached by its own means is
+  // watched like one it started (Pid 0: nothing to watch).
+  void AdoptProgram(quint32 Pid);
   void Start(bool UseModeFromExtProg, const QString& RadioModeForExtProg, const QString& ModeCustomCommand,
              const QString& BeforeOpenCommand, const QString& AfterCloseCommand, bool UseFreqFromExtProg,
              const QString& OpenViewName);

@@ -206,7 +206,7 @@ bool TGPS::ConnectComPort(const TGPSPortSettings& Settings)
   }
   if (!CPort || !CPort->Open(Settings)) {
     CPort.reset();
-    MSG(QStringLiteral("GPS: Error open COM port!"), QStringLiteral("Error"));
+    MSG(QStringLiteral("GPS: Error open COM port!\r\n") + Settings.PortName, QStringLiteral("Error"));
     return false;
   }
   CPort->OnBytes = [this](const QByteArray& Bytes) { ReceiveBytes(Bytes); };

@@ -89,7 +89,7 @@ public:
   TGPS& operator=(const TGPS&) = delete;
 
   // Opens the port (ordinals of the serial port's enumerations) and starts
-  // the 5000 ms watchdog; on failure shows "GPS: Error open COM port!".
+  // the 5000 ms watchdog; on failure shows "GPS: Error open COM port!" and the device.
   bool ConnectComPort(const TGPSPortSettings& Settings);
   void DisconnectComPort();
   bool Connected() const;

@@ -62,16 +62,12 @@ bool KHzToSpotFreq(double KHz, quint64& Freq)
   return Freq > 0;
 }
 
-// The low edge of the band plan's lowest band, Hz; 0 without a band plan.
-quint64 LowestBandFreq()
+// True when a band of the band plan holds the frequency, or no band plan is
+// loaded yet (the spot server before its tables arrive): a spot between the
+// bands would be filed with no band and no mode.
+bool IsInBandPlan(quint64 Freq)
 {
-  double lowest = 0;
-  for (const TBand& band : GetBandPlanSegments()) {
-    if (lowest == 0 || band.Low < lowest) {
-      lowest = band.Low;
-    }
-  }
-  return quint64(std::llround(lowest * 1000000.0));
+  return GetBandPlanSegments().empty() || !GetBandADIFFromFreq(double(Freq) / 1000000.0).isEmpty();
 }
 
 // A spotter is a call, with a cluster's marks ("-2", "-#" of a skimmer, "-@"
@@ -92,13 +88,13 @@ bool IsTimeOfDay(int Hours, int Minutes)
 
 // Both parsers' common ending: the fields every line form carries. A line
 // from the network is checked first: a time of day such as 9961Z, a
-// frequency below the band plan's lowest band or a spotter that is no call
+// frequency outside every band of the band plan or a spotter that is no call
 // make no spot.
 bool FillParsedSpot(TSpot& Spot, const QString& Spotter, double KHz, const QString& DXCall, const QString& Comment,
                     int Hours, int Minutes)
 {
   if (!IsTimeOfDay(Hours, Minutes) || !IsSpotterCall(Spotter) || !KHzToSpotFreq(KHz, Spot.Freq) ||
-      Spot.Freq < LowestBandFreq()) {
+      !IsInBandPlan(Spot.Freq)) {
     return false;
   }
   Spot.SetSpotterCall(Spotter);

@@ -6,7 +6,7 @@
 // telnet windows on the main thread; the spot server parses on its telnet
 // receive threads, each on its own records. Stateless apart from the contest
 // hook; any thread. A line from the network is never trusted: a frequency of
-// 0, below the band plan's lowest band or above 300 GHz, a time that is no
+// 0, outside every band of the band plan or above 300 GHz, a time that is no
 // time of day, or a spotter that is no call is no spot.
 
 #include "spots/Spot.h"

@@ -102,8 +102,8 @@ qint64 UnformatNegativeBinary(TQZByteArray Arr, bool LowFirst)
 
 TValueFormat StrToValueFormat(const QString& Name)
 {
-  static const std::array<const char*, 8> Names = {"vfText",  "vfBinL",  "vfBinB",  "vfBcdLU",
-                                                   "vfBcdLS", "vfBcdBU", "vfBcdBS", "vfYaesu"};
+  static const std::array<const char*, 9> Names = {"vfText",  "vfBinL",  "vfBinB",  "vfBcdLU", "vfBcdLS",
+                                                   "vfBcdBU", "vfBcdBS", "vfYaesu", "vfTextUD"};
   for (size_t i = 0; i < Names.size(); ++i) {
     if (Name == QLatin1String(Names[i])) {
       return TValueFormat(i);
@@ -150,6 +150,11 @@ void FormatValue(qint64 Value, TQZByteArray& Arr, TValueFormat Format)
         Arr.SetByte(0, 0x80);
       }
       break;
+    case vfTextUD:
+      if (n > 0) {
+        Arr.CopyFrom((negative ? 'D' : 'U') + QByteArray::number(m).rightJustified(n - 1, '0').right(n - 1));
+      }
+      break;
     case vfNone:
       break;
   }
@@ -180,6 +185,9 @@ qint64 UnformatValue(const TQZByteArray& Arr, TValueFormat Format)
     case vfYaesu:
       return first == 0x80 ? Signed(ReadNumber(Arr.Mid(1, n), false, false), true)
                            : qint64(ReadNumber(Arr, false, false));
+    // The direction letter stands where vfText reads a sign.
+    case vfTextUD:
+      return n > 0 && first == 'D' ? -UnformatText(Arr.Mid(1, n)) : UnformatText(Arr.Mid(1, n));
     case vfNone:
       break;
   }

@@ -16,11 +16,13 @@ QString CheckedKey(const QString& Program)
 
 }  // namespace
 
+// fldigi's link checks its path itself: a running fldigi is attached to
+// over XML-RPC without one.
 const std::vector<TExtProgKind>& ExtProgKinds()
 {
   static const std::vector<TExtProgKind> kinds = {
       {4, "CWType", "CWType", "CW", eprNone},      {3, "TrueTTY", "TrueTTY", "DIGITAL", eprNone},
-      {5, "CWGet", "CWGet", "CW", eprNone},        {6, "Fldigi", "Fldigi", "DIGITAL", eprRequired},
+      {5, "CWGet", "CWGet", "CW", eprNone},        {6, "Fldigi", "Fldigi", "DIGITAL", eprNone},
       {0, "WSJT", "WSJT", "DIGITAL", eprWhenSet},  {1, "JTDX", "JTDX", "DIGITAL", eprWhenSet},
       {8, "MixW", "MixW", "DIGITAL", eprRequired}, {7, "DM780", "DM780", "DIGITAL", eprWhenSet},
       {2, "MSHV", "MSHV", "DIGITAL", eprWhenSet},

@@ -4,6 +4,7 @@
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/PropertyPersistence.h"
 #include "Utils/StringUtils.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
@@ -21,7 +22,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QDateTime>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -345,6 +348,7 @@ void TDigitalForm::CreateMenus()
 {
   RxPopupMenu = new QMenu(this);
   RxPopupMenu->addAction(QStringLiteral("Clear RX window"), this, [this] { ClearRxPane(); });
+  CreateLookMenuItems();
   RxPopupMenu->addSeparator();
   const auto check = [this](const char* Name, const char* Caption, bool Checked) {
     QAction* item = RxPopupMenu->addAction(QString::fromLatin1(Caption));
@@ -361,6 +365,10 @@ void TDigitalForm::CreateMenus()
   RxPopupMenu->addSeparator();
   QAction* volume = RxPopupMenu->addAction(QStringLiteral("Setup RX/TX volume control"));
   volume->setEnabled(false);  // no engine of this build drives a mixer
+  UpDownMacrosPanelMenu =
+      RxPopupMenu->addAction(QStringLiteral("UP/DOWN macros panel"), this, [this] { FlipMacrosPanel(); });
+  UpDownMacrosPanelMenu->setObjectName(QStringLiteral("UpDownMacrosPanelMenu"));
+  UpDownMacrosPanelMenu->setData(0);
   QMenu* autoCQ = RxPopupMenu->addMenu(QStringLiteral("Auto CQ"));
   autoCQ->addAction(QStringLiteral("Start Auto CQ"), this, [this] { FTerminal->StartAutoCQ(); });
   autoCQ->addAction(QStringLiteral("Stop Auto CQ"), this, [this] { FTerminal->SetAutoCQ(false); });
@@ -809,6 +817,73 @@ void TDigitalForm::StatusPanelClick(int Panel, Qt::MouseButton Button, const QPo
   if (MMVARIStrip->Engine() != nullptr) {
     MMVARIStrip->Engine()->RefreshMMVARIIndicators();
   }
+}
+
+void TDigitalForm::CreateLookMenuItems()
+{
+  const auto item = [this](const char* Name, const char* Caption, auto Action) {
+    RxPopupMenu->addAction(QString::fromLatin1(Caption), this, Action)->setObjectName(QString::fromLatin1(Name));
+  };
+  item("FontRXWindowMenu", "Font RX window", [this] { ChoosePaneFont(RXWindowMain, false); });
+  item("FontTXWindowMenu", "Font TX window", [this] { ChoosePaneFont(TxWindow, true); });
+  item("ColorRXWindowMenu", "Color RX window", [this] { ChoosePaneColor(RXWindowMain); });
+  item("ColorTXWindowMenu", "Color TX window", [this] { ChoosePaneColor(TxWindow); });
+  item("SendTextColorMenu", "Color for send text", [this] { ChooseSendTextColor(); });
+}
+
+// Through the panes' "Font" and "Color" properties, which the window's
+// settings keep.
+void TDigitalForm::ChoosePaneFont(TEditQZ* Pane, bool NoUnderline)
+{
+  const TPropInfo prop = FindPropByName(Pane, QStringLiteral("Font"));
+  if (!prop.Virtual) {
+    return;
+  }
+  const TFontQZ font = prop.Virtual->Get(Pane).value<TFontQZ>();
+  bool ok = false;
+  QFont chosen = QFontDialog::getFont(&ok, FontToQFont(font), this);
+  if (!ok) {
+    return;
+  }
+  if (NoUnderline) {
+    chosen.setUnderline(false);
+  }
+  prop.Virtual->Set(Pane, QVariant::fromValue(FontFromQFont(chosen, font.Color, font.Charset)));
+}
+
+void TDigitalForm::ChoosePaneColor(TEditQZ* Pane)
+{
+  const TPropInfo prop = FindPropByName(Pane, QStringLiteral("Color"));
+  if (!prop.Virtual) {
+    return;
+  }
+  const QColor chosen = QColorDialog::getColor(ColorToQColor(TColor(prop.Virtual->Get(Pane).toInt())), this);
+  if (chosen.isValid()) {
+    prop.Virtual->Set(Pane, QVariant(int(QColorToColor(chosen))));
+  }
+}
+
+void TDigitalForm::ChooseSendTextColor()
+{
+  const QColor chosen = QColorDialog::getColor(FSendTextColor, this);
+  if (!chosen.isValid()) {
+    return;
+  }
+  FSendTextColor = chosen;
+  if (TQZIniFile* view = ViewIniFile()) {
+    view->WriteInteger(FormSection, QStringLiteral("SendTextColor"), int(QColorToColor(chosen)));
+  }
+}
+
+// Tag 1: the macro panel above the status bar; 0: at the top, under the
+// MMVARI strip.
+void TDigitalForm::FlipMacrosPanel()
+{
+  const int tag = UpDownMacrosPanelMenu->data().toInt() == 0 ? 1 : 0;
+  UpDownMacrosPanelMenu->setData(tag);
+  auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
+  layout->removeWidget(MacrosPanel);
+  layout->insertWidget(tag == 1 ? layout->count() - 1 : layout->indexOf(MMVARIStrip) + 1, MacrosPanel);
 }
 
 void TDigitalForm::showEvent(QShowEvent* Event)

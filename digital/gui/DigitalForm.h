@@ -74,6 +74,8 @@ public:
   QPushButton* QSOButton = nullptr;
   std::array<QLabel*, 12> StatusPanels{};
   QMenu* RxPopupMenu = nullptr;
+  // "UP/DOWN macros panel": its tag 1 puts the macro panel at the bottom.
+  QAction* UpDownMacrosPanelMenu = nullptr;
   QMenu* TxPopupMenu = nullptr;
   QMenu* CopyToMenu = nullptr;
   QAction* ColorSelectForCallMenu = nullptr;
@@ -97,6 +99,13 @@ private:
   void CreateDataRow();
   QWidget* CreateStatusBar();
   void CreateMenus();
+  void CreateLookMenuItems();
+  // The font and background colour of a pane, as its settings keep them;
+  // NoUnderline: underline marks sent text there.
+  void ChoosePaneFont(TEditQZ* Pane, bool NoUnderline);
+  void ChoosePaneColor(TEditQZ* Pane);
+  void ChooseSendTextColor();
+  void FlipMacrosPanel();
   void CreateMacroButtons();
   void StatusPanelClick(int Panel, Qt::MouseButton Button, const QPoint& At = QPoint());
   // The window's own keys, also when a pane has the focus.

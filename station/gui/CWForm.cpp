@@ -742,12 +742,35 @@ void TCWForm::CWView()
                                          "WinKey2 connected", "CW: Radio port", "CW: OmniRig",  "CW: OmniRig v.2"};
   if (type <= cwpttOmniRig_v2) {
     SetCaption(QLatin1String(captions[type]));
+  } else if (type == cwpttPTTviaCAT) {
+    // One port for CW and PTT, and that port only switches the radio.
+    SetCaption(QLatin1String(captions[cwpttNone]));
   } else if (type == cwpttTCI) {
     SetCaption(QStringLiteral("CW: TCI"));
   } else if (type == cwpttHamlib) {
     SetCaption(QStringLiteral("CW: Hamlib"));
   }
+  if (type != FShownPortType) {
+    PrepareQueuedText(type);
+    FShownPortType = type;
+  }
   SpeedEditChange();
+}
+
+// Keying moved to the radio itself (a setting saved while the window is
+// open): what waits in the window was queued for the keyer, which resolves
+// its own groups, so the radio gets it resolved now.
+void TCWForm::PrepareQueuedText(TCWPTTPortType Type)
+{
+  if (Type != cwpttHamlib && Type != cwpttTCI) {
+    return;
+  }
+  const int from = TxPosition();
+  const QString queued = TxText().mid(from);
+  const QString prepared = ExpandRadioCWText(queued);
+  if (prepared != queued) {
+    ReplaceTxText(from + 1, int(queued.size()), prepared);
+  }
 }
 
 // ---- Buttons
@@ -950,6 +973,18 @@ bool TCWForm::CheckMacros(QString& S)
 
 QString TCWForm::PrepareRadioCWText(const QString& S, bool ForTCI)
 {
+  QString text = ExpandRadioCWText(S);
+  if (ForTCI) {
+    text.remove(QStringLiteral("[TX]"));
+    const int cut = int(text.indexOf(QStringLiteral("[RX]")));
+    return cut < 0 ? text : text.left(cut);
+  }
+  const int rx = int(text.indexOf(QStringLiteral("[RX]")));
+  return rx < 0 ? text : text.left(rx + 4);
+}
+
+QString TCWForm::ExpandRadioCWText(const QString& S)
+{
   QString text = S;
   for (const char* name : {"MYCALL", "MYNAME", "MYQTH", "MYLOC", "GD", "CALL", "NEXTCALL", "NRSEND", "NRRCV", "NRRCV2",
                            "RSTR", "RSTS", "NUMBERQSO", "NAME"}) {
@@ -982,14 +1017,7 @@ QString TCWForm::PrepareRadioCWText(const QString& S, bool ForTCI)
   for (const char* group : {"[RXSAVE]", "[RXCLEAR]", "[RXANDCLEAR]"}) {
     text.replace(QLatin1String(group), QStringLiteral("[RX]"));
   }
-  text = CutNumberGroups(text, FNumberStyle);
-  const int rx = int(text.indexOf(QStringLiteral("[RX]")));
-  if (ForTCI) {
-    text.remove(QStringLiteral("[TX]"));
-    const int cut = int(text.indexOf(QStringLiteral("[RX]")));
-    return cut < 0 ? text : text.left(cut);
-  }
-  return rx < 0 ? text : text.left(rx + 4);
+  return CutNumberGroups(text, FNumberStyle);
 }
 
 bool TCWForm::RunLeadingCommands(QString& S, bool& TxAsked)
@@ -1045,6 +1073,11 @@ void TCWForm::SendText(const QString& S)
     }
     return;
   }
+  // A text queued behind another one still to be sent starts a new word.
+  const QString queued = TxText().mid(TxPosition());
+  if (!queued.isEmpty() && !queued.back().isSpace() && !text.front().isSpace()) {
+    text.prepend(QLatin1Char(' '));
+  }
   SetTxWindowText(text, hitAdd);
   TTrxData* radio = Radio();
   const TCWPTTPortType type = radio ? radio->CWPortType() : cwpttNone;
@@ -1063,14 +1096,20 @@ bool TCWForm::TxOn() const
 void TCWForm::SendToRadio()
 {
   TTrxData* radio = Radio();
-  const QString text = TxText().mid(TxPosition());
+  QString text = TxText().mid(TxPosition());
   if (!text.isEmpty()) {
     if (radio->CWPortType() == cwpttTCI && radio->TCI()) {
       radio->TCI()->CWMacros(text);
     } else if (radio->Hamlib()) {
+      // "[RX]" ends the transmission: what was queued after it waits for
+      // the next one.
+      const qsizetype rx = text.indexOf(QLatin1String("[RX]"));
+      if (rx >= 0) {
+        text.truncate(rx + 4);
+      }
       radio->Hamlib()->CWMacros(text);
     }
-    SetTxPosition(int(TxText().size()));
+    SetTxPosition(TxPosition() + int(text.size()));
   }
   ArmAutoSendTimer();
 }

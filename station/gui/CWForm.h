@@ -7,6 +7,7 @@
 // whole text handed to the radio. One window at most, reached through
 // CWForm(). Main thread only.
 
+#include "station/CWPTTPort.h"
 #include "station/GetCharThread.h"
 
 #include "controls/gui/CaptionPanelQZ.h"
@@ -149,6 +150,9 @@ private:
   void AutoStartCWTimerStep();
   void ArmAutoSendTimer();
   void SendToRadio();
+  // A radio's text with its groups resolved, nothing cut.
+  QString ExpandRadioCWText(const QString& S);
+  void PrepareQueuedText(TCWPTTPortType Type);
   void SaveQSO();
   void PaintSent(int From, int To, bool Sent);
 
@@ -164,6 +168,8 @@ private:
   bool FSpeedQuiet = false;
   int FMacroButtonWindow = -1;
   QWidget* FTopPanel = nullptr;
+  // The keying the window was last set up for.
+  TCWPTTPortType FShownPortType = cwpttNone;
 };
 
 // The CW window while it exists.

@@ -74,6 +74,9 @@ public:
   void WinKey2SetupButtonClick();
   void TuneSetupButtonClick();
   void OKButtonClick();
+  // A back-end dialog was confirmed: its settings are saved when this window
+  // goes, even when it closes without OK, and the radio must take them.
+  bool BackEndSettingsSaved() const { return FBackEndDialogSaved; }
   void FillPortTypes();
 
   int CATIndex() const;

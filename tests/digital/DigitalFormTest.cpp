@@ -1,20 +1,27 @@
 // The terminal window under the offscreen platform: the receive pane's line
 // limit and call marking, the double-click rules, a macro button.
 
+#include "Utils/ColorFontText.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/WidgetProperties.h"
 #include "controls/CharAttrArray.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/gui/DigitalForm.h"
 #include "station/Macros.h"
 #include "tests/digital/DigitalFixture.h"
+#include "tests/support/ModalDialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 
 class TDigitalFormTest : public TDigitalTest {
@@ -130,4 +137,55 @@ TEST_F(TDigitalFormTest, MacroButtonFillsTheTransmitPane)
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(FForm->TxWindow, &escape);
   EXPECT_TRUE(FForm->TxWindow->Text().isEmpty());
+}
+
+// The receive pane's pop-up sets the panes' fonts and colours, the colour
+// of sent text, and moves the macro panel between the top and the bottom.
+TEST_F(TDigitalFormTest, ThePopupSetsFontsColoursAndThePlaceOfTheMacroPanel)
+{
+  RegisterWidgetProperties();
+  const auto trigger = [this](const char* Name) {
+    QAction* item = FForm->findChild<QAction*>(QLatin1String(Name));
+    ASSERT_NE(item, nullptr) << Name;
+    item->trigger();
+  };
+  QFont font(QStringLiteral("DejaVu Sans Mono"), 14);
+  font.setUnderline(true);
+  WhenModalShown<QFontDialog>([font](QFontDialog& Dialog) {
+    Dialog.setCurrentFont(font);
+    Dialog.accept();
+  });
+  trigger("FontTXWindowMenu");
+  EXPECT_EQ(FForm->TxWindow->font().pointSize(), 14);
+  EXPECT_FALSE(FForm->TxWindow->font().underline()) << "underline marks sent text";
+  WhenModalShown<QFontDialog>([font](QFontDialog& Dialog) {
+    Dialog.setCurrentFont(font);
+    Dialog.accept();
+  });
+  trigger("FontRXWindowMenu");
+  EXPECT_EQ(FForm->RXWindowMain->font().pointSize(), 14);
+
+  const auto answerColor = [](QColor Color) {
+    WhenModalShown<QColorDialog>([Color](QColorDialog& Dialog) {
+      Dialog.setCurrentColor(Color);
+      Dialog.accept();
+    });
+  };
+  answerColor(QColor(0, 0, 128));
+  trigger("ColorRXWindowMenu");
+  EXPECT_EQ(Rx().palette().color(Rx().backgroundRole()), QColor(0, 0, 128));
+  answerColor(QColor(255, 255, 224));
+  trigger("ColorTXWindowMenu");
+  EXPECT_EQ(FForm->TxWindow->palette().color(FForm->TxWindow->backgroundRole()), QColor(255, 255, 224));
+  answerColor(QColor(255, 0, 0));
+  trigger("SendTextColorMenu");
+  EXPECT_EQ(FView->ReadInteger(QStringLiteral("DigitalForm"), QStringLiteral("SendTextColor"), 0),
+            int(QColorToColor(QColor(255, 0, 0))));
+
+  QLayout* layout = FForm->centralWidget()->layout();
+  const int top = layout->indexOf(FForm->MacrosPanel);
+  trigger("UpDownMacrosPanelMenu");
+  EXPECT_EQ(layout->indexOf(FForm->MacrosPanel), layout->count() - 2) << "above the status bar";
+  trigger("UpDownMacrosPanelMenu");
+  EXPECT_EQ(layout->indexOf(FForm->MacrosPanel), top);
 }

@@ -3,16 +3,22 @@
 #include "Utils/IniFile.h"
 #include "Utils/RunUtils.h"
 #include "digital/DigitalHooks.h"
+#include "digital/ExtProgQSO.h"
 #include "digital/UseExtPrograms.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
 #include "tests/platform/RuntimeFixture.h"
+#include "tests/spots/SpotTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
+#include "tests/support/TestData.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -174,4 +180,71 @@ TEST(ExtProgLinkTest, AProblemIsReportedOncePerKindWithinTenSeconds)
   ReportDigitalProblem("Broadcast ADIF", "other kind");
   EXPECT_EQ(messages, QStringList({"bad 1", "other kind"}));
   ClearDigitalHooks();
+}
+
+// The mode names decoder programs report (fldigi's modem names, WSJT-X's
+// and the other programs' mode texts) reach the log as a pair that exports
+// as ADIF 3.1.6's mode and sub-mode, with the shipped mode tables.
+TEST(ExtProgModeTest, DecoderModesAreLoggedAsADIFModeAndSubMode)
+{
+  QTemporaryDir folder;
+  CreateBandPlanLog(folder.path() + u'/', QStringLiteral("modes.qzd2"));
+  QSet<QString> adifModes;
+  QHash<QString, QString> parentOfSubMode;
+  for (const QStringList& row : ReadTestTable(QStringLiteral("adif/ADIF_316_modes_submodes.tsv"))) {
+    if (row[0] == QLatin1String("MODE") && (row.size() < 4 || row[3] != QLatin1String("true"))) {
+      adifModes << row[1];
+    } else if (row[0] == QLatin1String("SUBMODE")) {
+      parentOfSubMode[row[1]] = row[2];
+    }
+  }
+  struct TCase {
+    const char* Program;
+    const char* Mode;
+    const char* SubMode;
+  };
+  const TCase cases[] = {
+      {"BPSK31", "PSK", "PSK31"},
+      {"BPSK63", "PSK", "PSK63"},
+      {"QPSK31", "PSK", "QPSK31"},
+      {"PSK31", "PSK", "PSK31"},
+      {"MFSK16", "MFSK", "MFSK16"},
+      {"OLIVIA-8/250", "OLIVIA", "OLIVIA 8/250"},
+      {"OLIVIA 8/250", "OLIVIA", "OLIVIA 8/250"},
+      {"FT8", "FT8", ""},
+      {"FT4", "FT4", ""},
+      {"JS8", "JS8", ""},
+      {"Q65", "Q65", ""},
+      {"MSK144", "MSK144", ""},
+      {"JT65", "JT65", ""},
+      {"WSPR", "WSPR", ""},
+      {"RTTY", "RTTY", ""},
+      {"CW", "CW", ""},
+      {"USB", "SSB", "USB"},
+      {"THOR22", "THOR", ""},
+      {"PACKET", "PKT", ""},
+      {"HELL80", "HELL", "HELL80"},
+      {"MT63-2KL", "MT63", ""},
+  };
+  for (const TCase& c : cases) {
+    QString mode, subMode;
+    DecoderModeToLogMode(QLatin1String(c.Program), mode, subMode);
+    EXPECT_EQ(mode, QLatin1String(c.Mode)) << c.Program;
+    EXPECT_EQ(subMode, QLatin1String(c.SubMode)) << c.Program;
+    QByteArray adifMode, adifSubMode;
+    LogModeToADIFMode(mode, subMode, adifMode, adifSubMode);
+    EXPECT_TRUE(adifModes.contains(QString::fromLatin1(adifMode))) << c.Program << " exports MODE " << adifMode.data();
+    if (!adifSubMode.isEmpty()) {
+      EXPECT_EQ(parentOfSubMode.value(QString::fromLatin1(adifSubMode)), QString::fromLatin1(adifMode))
+          << c.Program << " exports SUBMODE " << adifSubMode.data();
+    }
+  }
+  // The link keeps the pair for the QSO entry.
+  TExtProgData link(epFldigi);
+  link.Start(true, "Not change", "", "", "", false, "");
+  link.SetMode(QStringLiteral("BPSK31"));
+  EXPECT_EQ(link.Mode(), QStringLiteral("PSK"));
+  EXPECT_EQ(link.SubMode(), QStringLiteral("PSK31"));
+  ClearDigitalHooks();
+  FreeBandModeTables();
 }

@@ -10,6 +10,7 @@
 #include "station/Trx.h"
 #include "tests/digital/DigitalFixture.h"
 #include "tests/digital/FldigiPeer.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestData.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,33 @@ TEST(FldigiParamTest, FailedCallsGiveEmptyOrZero)
   SetFldigiPort(DefaultFldigiPort);
 }
 
+// Without a running fldigi the link must start one: without a program path
+// the operator is told what could not run and why.
+class FldigiNotRunningTest : public TDigitalTest {};
+
+TEST_F(FldigiNotRunningTest, NoProgramPathIsNamedAsTheReason)
+{
+  SetFldigiPort(FreeTcpPort());
+  SetFldigiExeName(QStringLiteral("/nowhere/fldigi"));
+  struct TCase {
+    const char* ExePath;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"", "Can not run fldigi: it does not answer on port"},
+      {"/nowhere/fldigi", "Can not run fldigi: file not found: /nowhere/fldigi"},
+  };
+  for (const TCase& c : cases) {
+    FSettings->WriteString("Fldigi", "ExePath", c.ExePath);
+    TestMessages().Clear();
+    EXPECT_FALSE(StartFldigiLink()) << c.ExePath;
+    EXPECT_EQ(ActiveExtProg(), nullptr);
+    EXPECT_TRUE(TestMessages().AllText().contains(QLatin1String(c.Message))) << TestMessages().AllText().toStdString();
+  }
+  SetFldigiExeName(QStringLiteral("fldigi"));
+  SetFldigiPort(DefaultFldigiPort);
+}
+
 class FldigiLinkTest : public TDigitalTest {
 protected:
   void SetUp() override
@@ -171,6 +199,22 @@ TEST_F(FldigiLinkTest, AdoptedFldigiAndTheEntryInStep)
   FPeer.Kill();
   EXPECT_TRUE(WaitForCondition(WaitMs, [] { return ActiveExtProg() == nullptr; }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// "Use fldigi" with fldigi already running needs no program path: the link
+// attaches over XML-RPC, and fldigi's BPSK31 is ADIF's PSK with PSK31.
+TEST_F(FldigiLinkTest, ARunningFldigiIsAttachedWithoutAProgramPath)
+{
+  FSettings->WriteString("Fldigi", "ExePath", "");
+  FldigiCall("modem.set_by_name", FldigiTextParam("BPSK31"));
+  ASSERT_TRUE(WaitForCondition(WaitMs, [] { return FldigiModemGetName() == "BPSK31"; }));
+  TestMessages().Clear();
+  ASSERT_TRUE(StartFldigiLink());
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+  ASSERT_NE(ActiveExtProg(), nullptr);
+  EXPECT_EQ(ActiveExtProg()->Mode(), "PSK");
+  EXPECT_EQ(ActiveExtProg()->SubMode(), "PSK31");
+  delete ActiveExtProg();
 }
 
 TEST_F(FldigiLinkTest, FldigiFollowsAUsbRadioBelowItsCarrier)

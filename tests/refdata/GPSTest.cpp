@@ -199,7 +199,7 @@ TEST(GPS, PortThatDoesNotOpenIsReported)
   TGPSPortSettings settings;
   settings.PortName = QStringLiteral("/nonexistent/tty");
   EXPECT_FALSE(receiver.ConnectComPort(settings));
-  EXPECT_EQ(TestMessages().AllText().count(QStringLiteral("GPS: Error open COM port!")), 1);
+  EXPECT_EQ(TestMessages().AllText().count(QStringLiteral("GPS: Error open COM port!\r\n/nonexistent/tty")), 1);
 }
 
 TEST(GPS, StartReadsThePortSettings)

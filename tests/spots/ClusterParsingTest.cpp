@@ -89,8 +89,9 @@ TEST_F(ClusterParsingTest, CollectedLinesGiveTheirSpots)
       // Below the band plan's lowest band (2190M from 135 kHz).
       {"DX de DH1TW:        23.0", false},
       {"DX de DH1TW    234.0", false},
-      // Above the lowest band, though in none.
-      {"DX de DH1TW:       234.0", true, "DH1TW", 234000, "DS1TW", "", 15 * 60 + 5},
+      // Between 2190M and 630M: in no band, so it would have no band and
+      // no mode.
+      {"DX de DH1TW:       234.0", false},
       {"DX de DH1TW:     50105.0", true, "DH1TW", 50105000, "ZD6DYA", "", 15 * 60 + 5},
       {"PC11^", false},
       {"PC61^", false},
@@ -169,6 +170,9 @@ TEST_F(ClusterParsingTest, FrequencyIsRoundedToTenHertzAndLimited)
       {"135.0", true, 135000},
       {"134.99", false, 0},
       {"23.0", false, 0},
+      // Above the lowest band, though in none.
+      {"234.0", false, 0},
+      {"2500.0", false, 0},
       {"300000000.0", true, 300000000000},
       {"300000000.1", false, 0},
       {"0.0", false, 0},
@@ -259,8 +263,6 @@ TEST_F(ClusterParsingTest, ModeComesFromTheCommentStartElseFromTheBandPlan)
       // The band-plan mode is limited to the contest's modes.
       {"14025.0", "tnx", {QStringLiteral("SSB")}, "SSB"},
       {"14025.0", "RTTY contest", {QStringLiteral("SSB")}, "RTTY"},
-      // Outside the band plan there is no band and no band-plan mode.
-      {"13000.0", "", {}, ""},
   };
   for (const auto& c : cases) {
     TSpot spot;
@@ -270,10 +272,10 @@ TEST_F(ClusterParsingTest, ModeComesFromTheCommentStartElseFromTheBandPlan)
                         [&modes](TSpot& Spot, bool FromListing) { CompleteParsedSpot(Spot, FromListing, modes); }));
     EXPECT_EQ(spot.GetMode(), QLatin1String(c.Mode)) << c.KHz << " " << c.Comment;
   }
+  // Outside the band plan a spot would have no band and no mode: it is none.
   TSpot outside;
-  ParseDXSpotLine(LiveLine(QStringLiteral("13000.0"), QString()), outside);
-  EXPECT_EQ(outside.GetBandADIF(), QString());
-  EXPECT_EQ(outside.BandName, 0.0);
+  EXPECT_FALSE(ParseDXSpotLine(LiveLine(QStringLiteral("13000.0"), QString()), outside));
+  EXPECT_EQ(outside.Freq, 0u);
 }
 
 TEST_F(ClusterParsingTest, TheFirstTimeGroupOfTheLineIsTheSpotTime)

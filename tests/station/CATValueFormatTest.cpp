@@ -50,6 +50,10 @@ TEST(CATValueFormatTest, FormatWritesEachFormat)
       {"binary beyond 32 bits", 0x123456789A, 5, vfBinB, Hex("123456789A")},
       {"negative binary: -1 in one byte", -1, 1, vfBinL, Hex("FF")},
       {"negative binary: zero bytes become FF", -256, 2, vfBinB, Hex("FFFF")},
+      {"direction text, up", 1200, 5, vfTextUD, "U1200"},
+      {"direction text, down", -1200, 5, vfTextUD, "D1200"},
+      {"direction text pads with zeros", 50, 5, vfTextUD, "U0050"},
+      {"direction text keeps the last digits", -123456, 5, vfTextUD, "D3456"},
       {"no format writes nothing", 42, 2, vfNone, Hex("0000")},
   };
   for (const TFormatCase& c : cases) {
@@ -75,6 +79,8 @@ TEST(CATValueFormatTest, UnformatReadsEachFormat)
       // The sign form of the binary formats is not two's complement.
       {"FF reads back as 0", 0, 0, vfBinL, Hex("FF")},
       {"negative binary: FF bytes read as 0", -2, 0, vfBinB, Hex("FFFFFE")},
+      {"direction text, up", 1200, 0, vfTextUD, "U1200"},
+      {"direction text, down", -50, 0, vfTextUD, "D0050"},
       {"no format reads 0", 0, 0, vfNone, Hex("1234")},
   };
   for (const TFormatCase& c : cases) {
@@ -107,6 +113,8 @@ TEST(CATValueFormatTest, WhichNumbersFitTheirField)
       {"Yaesu keeps a byte for the sign", -255, 2, vfYaesu, true},
       {"beyond the Yaesu sign byte", -256, 2, vfYaesu, false},
       {"3 GHz in a 32-bit binary field", 3000000000, 4, vfBinB, true},
+      {"a negative offset in a direction text", -9999, 5, vfTextUD, true},
+      {"five digits in a direction text of five", 10000, 5, vfTextUD, false},
   };
   for (const TFitCase& c : cases) {
     EXPECT_EQ(ValueFitsField(c.Value, c.Length, c.Format), c.Fits) << c.Why;
@@ -117,6 +125,7 @@ TEST(CATValueFormatTest, FormatNamesAreExact)
 {
   EXPECT_EQ(StrToValueFormat("vfBcdLU"), vfBcdLU);
   EXPECT_EQ(StrToValueFormat("vfYaesu"), vfYaesu);
+  EXPECT_EQ(StrToValueFormat("vfTextUD"), vfTextUD);
   EXPECT_EQ(StrToValueFormat("vfbcdlu"), vfNone);
   EXPECT_EQ(StrToValueFormat(""), vfNone);
 }

@@ -4,13 +4,19 @@
 #include "station/gui/CWForm.h"
 #include "station/gui/EditCWModesForm.h"
 
+#include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/WidgetProperties.h"
 #include "controls/gui/EditQZ.h"
 #include "station/CWModes.h"
+#include "station/Hamlib.h"
 #include "station/Macros.h"
+#include "station/MainFormRadio.h"
+#include "station/Trx.h"
 #include "tests/station/RadioTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RigctldPeer.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,6 +24,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +56,104 @@ protected:
   std::unique_ptr<TQZIniFile> MacroFile;
   std::unique_ptr<TCWForm> Form;
 };
+
+// The CW window keying a Hamlib radio through a real rigctld, whose trace
+// shows each "b" command's text. "CW via Hamlib" saved while the program
+// runs takes effect when the radio takes its settings again: the caption
+// says so, the texts queued before reach rigctld resolved and apart, and so
+// do later ones.
+class CWViaHamlibTest : public RadioTest {
+protected:
+  void SetUp() override
+  {
+    RadioTest::SetUp();
+    Port = FreeTcpPort();
+    TraceFile = DataDir.path() + QStringLiteral("/rigctld.trace");
+    ASSERT_TRUE(Rigctld.Start(
+        QStringLiteral("/bin/sh"),
+        {"-c", QStringLiteral("exec rigctld -m 1 -T 127.0.0.1 -t %1 -P RIG -vvvvv 2>'%2'").arg(Port).arg(TraceFile)},
+        false));
+    View->WriteInteger("CATSetup", "CATType", ctHamlib);
+    View->WriteInteger("CATSetup", "ModeFrom", mfRadio);
+    SetCWViaHamlib(false);
+    MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
+    MacroFile->WriteString(QStringLiteral("CWMacros"), QStringLiteral("F1"), QStringLiteral("CQ TEST [MYCALL]"));
+    MacroHooks().MacroFile = [this](const QString&) { return MacroFile.get(); };
+    MyData.FCallsign = QStringLiteral("DL1ABC");
+    Radio = std::make_unique<TMainFormRadio>(TRadioFormHooks());
+    Radio->CreateTrx();
+    Radio->RestoreTrx(true);
+    Form = std::make_unique<TCWForm>();
+    Form->show();
+  }
+  void TearDown() override
+  {
+    Form.reset();
+    Radio->FreeTrx();
+    Radio.reset();
+    MacroHooks() = {};
+    MyData = TMyData();
+    Rigctld.Kill();
+    RadioTest::TearDown();
+  }
+  // As the radio's set-up dialog saves it.
+  void SetCWViaHamlib(bool On)
+  {
+    auto backEnd = BackEndFile("Hamlib");
+    backEnd->WriteBool("RIGSetup", "NetworkRadio", true);
+    backEnd->WriteString("RIGSetup", "NetAddress", "127.0.0.1");
+    backEnd->WriteInteger("RIGSetup", "NetPort", Port);
+    backEnd->WriteInteger("RIGSetup", "StatusCommandPollInterval", 20);
+    backEnd->WriteInteger("RIGSetup", "SetCommandPollInterval", 0);
+    backEnd->WriteString("CWPTTSetup", "PortType", "PTT via CAT");
+    backEnd->WriteBool("RIGSetup", "CWviaHamlib", On);
+  }
+  // The texts of the "b" commands rigctld has traced so far.
+  QStringList MorseSent() const
+  {
+    QFile file(TraceFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+      return {};
+    }
+    QStringList texts;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (line.startsWith("rigctl(d): b ")) {
+        texts << QString::fromUtf8(line).section(QLatin1Char('\''), 3, 3).trimmed();
+      }
+    }
+    return texts;
+  }
+
+  quint16 Port = 0;
+  QString TraceFile;
+  TChildProcess Rigctld;
+  std::unique_ptr<TQZIniFile> MacroFile;
+  std::unique_ptr<TMainFormRadio> Radio;
+  std::unique_ptr<TCWForm> Form;
+};
+
+TEST_F(CWViaHamlibTest, TheSettingTakesEffectWhenSavedAndEveryTextIsSentResolved)
+{
+  TTrxData& radio = *Trx()->Active();
+  ASSERT_TRUE(WaitForCondition(10000, [&] { return radio.CATLink() == clkUp; }));
+  EXPECT_EQ(Form->Caption(), QStringLiteral("CW not set!"));
+  Form->FunctionKeyClick(0);
+  Form->FunctionKeyClick(0);
+
+  SetCWViaHamlib(true);
+  Radio->ReInitCAT(1, true);
+  Form->CWView();
+  EXPECT_EQ(Form->Caption(), QStringLiteral("CW: Hamlib"));
+  ASSERT_TRUE(WaitForCondition(10000, [&] { return radio.CATLink() == clkUp; }));
+  Form->SetTxOn(true);
+  ASSERT_TRUE(WaitForCondition(10000, [this] { return !MorseSent().isEmpty(); }));
+  EXPECT_EQ(MorseSent(), QStringList{"CQ TEST DL1ABC CQ TEST DL1ABC"});
+
+  Form->FunctionKeyClick(0);
+  Form->SetTxOn(true);
+  ASSERT_TRUE(WaitForCondition(10000, [this] { return MorseSent().size() == 2; }));
+  EXPECT_EQ(MorseSent().last(), QStringLiteral("CQ TEST DL1ABC"));
+}
 
 TEST_F(CWFormTest, SendTextDropsTransmitGroupsAsTheWindowAsks)
 {

@@ -151,8 +151,9 @@ TEST_F(RigCommandsTest, SectionsInTheStoresOrder)
 
 // What the files of the public collection write and a strict reader missed:
 // header lines with blanks after "]" (IC-7200's [pmSplitOn]), reply ends as
-// hex pairs (AR8600, ADT-200A), and a value format this reader does not know
-// (FT-950's vfTextUD), which is refused and reported once, naming the place.
+// hex pairs (AR8600, ADT-200A), FT-950's direction text (vfTextUD), and a
+// value format no file defines, which is refused and reported once, naming
+// the place.
 TEST_F(RigCommandsTest, FilesAreReadAsTheirAuthorsMeantThem)
 {
   struct TReadCase {
@@ -184,9 +185,11 @@ TEST_F(RigCommandsTest, FilesAreReadAsTheirAuthorsMeantThem)
       {"a set end in hex", "[pmCW_U]\nCommand=4D44350D\nReplyEnd=0D\n", pmCW_U, "MD5\r", "\r", 0, nullptr},
       {"a set end of a dot in hex", "[pmCW_U]\nCommand=4D44350D\nReplyEnd=2E\n", pmCW_U, "MD5\r", ".", 0, nullptr},
       {"a set end as it stands", "[pmCW_U]\nCommand=(MD3;)\nReplyEnd=(;)\n", pmCW_U, "MD3;", "(;)", 0, nullptr},
-      {"a set value in an unknown format", "[pmRitOffset]\nCommand=(RC;RU00000;)\nValue=6|5|vfTextUD|1|0\n",
+      {"a set value as direction text", "[pmRitOffset]\nCommand=(RC;R.....;)\nValue=4|5|vfTextUD|1|0\n", pmRitOffset,
+       QByteArray("RC;R\0\0\0\0\0;", 10), "", 0, nullptr},
+      {"a set value in an unknown format", "[pmRitOffset]\nCommand=(RC;RU00000;)\nValue=6|5|vfTextLR|1|0\n",
        pmRitOffset, "", "", 0,
-       "Rig file Test rig.ini, section [pmRitOffset]: unknown value format \"vfTextUD\"; the command is not sent"},
+       "Rig file Test rig.ini, section [pmRitOffset]: unknown value format \"vfTextLR\"; the command is not sent"},
       {"a status value in an unknown format",
        "[STATUS1]\nCommand=(IF;)\nValue1=2|9|vfText|1|0|pmFreq\nValue2=18|5|vfWhat|1|0|pmRitOffset\n", pmNone, "IF;",
        "", 1, "Rig file Test rig.ini, section [STATUS1]: unknown value format \"vfWhat\"; the value is not read"},
@@ -309,8 +312,5 @@ TEST(ShippedRigFilesTest, EveryFileLoads)
     EXPECT_NE(rig.WriteableParams & (ParamBit(pmFreq) | ParamBit(pmFreqA)), 0u) << qPrintable(file);
   }
   SetMessagesListHandler(nullptr);
-  // One value format the reader does not know, told once: its RIT offset
-  // is not set rather than sent as zeros.
-  EXPECT_EQ(lines, QStringList{"Rig file FT-950.ini, section [pmRitOffset]: unknown value format \"vfTextUD\"; the "
-                               "command is not sent"});
+  EXPECT_EQ(lines, QStringList());
 }

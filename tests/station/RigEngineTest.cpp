@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(ShippedRigs, RigFileTest,
 // The bytes each shipped file prescribes for a setting, as the radio on the
 // other end of the line receives them: a text protocol, CI-V with its echo,
 // and Yaesu's five-byte binary frames. The pitch's offset is the file's
-// (IC-7200: 600 Hz is 128; FT-991: KP30), and IC-7200's [pmSplitOn] header
-// line ends in tabs.
+// (IC-7200: 600 Hz is 128; FT-991: KP30), IC-7200's [pmSplitOn] header
+// line ends in tabs, and FT-950 writes its RIT offset as U or D and digits.
 struct TSetBytesCase {
   const char* Rig;
   bool Echo;
@@ -239,7 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   false,
                                   {{[](TRig& R) { R.SetFreq(14074000); }, "pmFreq", "0140740001"},
                                    {[](TRig& R) { R.SetMode(ParamBit(pmCW_U)); }, "pmCW_U", "0200000007"},
-                                   {[](TRig& R) { R.SetSplit(ParamBit(pmSplitOn)); }, "pmSplitOn", "0000000002"}}}),
+                                   {[](TRig& R) { R.SetSplit(ParamBit(pmSplitOn)); }, "pmSplitOn", "0000000002"}}},
+                    TSetBytesCase{"FT-950",
+                                  false,
+                                  {{[](TRig& R) { R.SetRitOffset(-1200); }, "pmRitOffset", "52433B5244313230303B"},
+                                   {[](TRig& R) { R.SetRitOffset(50); }, "pmRitOffset", "52433B5255303035303B"}}}),
     [](const testing::TestParamInfo<TSetBytesCase>& Info) {
       return QString::fromLatin1(Info.param.Rig).remove('-').toStdString();
     });

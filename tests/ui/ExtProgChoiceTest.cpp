@@ -48,9 +48,9 @@ TEST(ExtProgChoice, ADecoderWithoutItsLinkSaysNotAvailableAfterTheFileCheck)
   EXPECT_FALSE(BeginUseExtProg(Choice("WSJT", false), main));
   EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("WSJT link is not available on this system.")));
   TestMessages().Clear();
-  main.WriteString(QStringLiteral("Fldigi"), QStringLiteral("ExePath"), QStringLiteral("/nowhere/fldigi"));
-  EXPECT_FALSE(BeginUseExtProg(Choice("Fldigi", false), main));
-  EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("Fldigi: File not found: /nowhere/fldigi")));
+  main.WriteString(QStringLiteral("MixW"), QStringLiteral("ExePath"), QStringLiteral("/nowhere/mixw"));
+  EXPECT_FALSE(BeginUseExtProg(Choice("MixW", false), main));
+  EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("MixW: File not found: /nowhere/mixw")));
   EXPECT_FALSE(TestMessages().AllText().contains(QStringLiteral("not available")));
 
   std::vector<int> started;
@@ -60,8 +60,12 @@ TEST(ExtProgChoice, ADecoderWithoutItsLinkSaysNotAvailableAfterTheFileCheck)
   };
   EXPECT_TRUE(BeginUseExtProg(Choice("JTDX", false), main));
   EXPECT_TRUE(BeginUseExtProg(Choice("CWType", false), main));
+  // fldigi's link attaches to a running fldigi: a path is its own concern.
+  TestMessages().Clear();
+  EXPECT_TRUE(BeginUseExtProg(Choice("Fldigi", false), main));
+  EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
   ExtProgBridgeHooks().Start = nullptr;
-  EXPECT_EQ(started, (std::vector<int>{1, 4}));
+  EXPECT_EQ(started, (std::vector<int>{1, 4, 6}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Utils/IniFile.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 
@@ -90,4 +91,32 @@ TEST_F(ExtProgMenu, TheViewsSavedChoiceComesBackAndStartsOnlyWhenAskedTo)
   MainFormHooks().StartExternalPrograms();
   EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("MSHV link is not available on this system."));
   EXPECT_EQ(Checked(), (QStringList{QStringLiteral("NotUseExtProg2Menu"), QStringLiteral("NotUseExtProgMenu")}));
+}
+
+// A link that was on when the program ended is on again after the start; a
+// link that ended with its program stays off.
+TEST_F(ExtProgMenu, ALinkOnAtExitIsOnAgainAfterTheStart)
+{
+  int starts = 0;
+  int stops = 0;
+  ExtProgBridgeHooks().Start = [&starts](const TExtProgKind&) { return ++starts > 0; };
+  ExtProgBridgeHooks().Stop = [&stops] { ++stops; };
+  Item(QStringLiteral("UseFldigiMenu")).trigger();
+  Item(QStringLiteral("StartStopUseExtProgMenu")).trigger();
+  ASSERT_EQ(starts, 1);
+  ASSERT_TRUE(ExtProgInUse());
+  Stop();
+  EXPECT_EQ(stops, 1);
+  Start();
+  EXPECT_EQ(starts, 2);
+  EXPECT_TRUE(ExtProgInUse());
+  EXPECT_TRUE(Item(QStringLiteral("StartStopUseExtProgMenu")).isChecked());
+
+  ExtProgLinkEnded();
+  EXPECT_FALSE(ExtProgInUse());
+  Stop();
+  Start();
+  EXPECT_EQ(starts, 2);
+  EXPECT_FALSE(ExtProgInUse());
+  ExtProgBridgeHooks() = TExtProgBridgeHooks();
 }

@@ -138,6 +138,21 @@ void FreeLink()
   }
 }
 
+// The view closes or the program ends: the link goes, and the view keeps
+// that it was on, so its next start starts it again.
+void FreeLinkKeepingChoice()
+{
+  if (!LinkRunning) {
+    return;
+  }
+  SaveChoice();
+  if (ExtProgBridgeHooks().Stop) {
+    ExtProgBridgeHooks().Stop();
+  }
+  LinkRunning = false;
+  ShowLinkState();
+}
+
 void BeginUse()
 {
   TMainForm* form = RunningMainForm();
@@ -215,6 +230,11 @@ void ShowExtProgInUse()
     const QAction* chosen = GetUseExtProgMenu();
     button->setToolTip(chosen == nullptr ? QString() : chosen->text().remove(u'&'));
   }
+}
+
+void ExtProgLinkEnded()
+{
+  FreeLink();
 }
 
 bool ExtProgInUse()
@@ -304,5 +324,5 @@ void RegisterExtProgMenu(TMainFormHooks& Hooks)
   Hooks.MenuCommands[StartStopItem] = StartStopUseExtProgMenuClick;
   Hooks.MenuCommands[QStringLiteral("ExtProgSetupMenu")] = ExtProgSetupMenuClick;
   Hooks.StartExternalPrograms = StartExternalPrograms;
-  Hooks.FreeExternalBridge = FreeLink;
+  Hooks.FreeExternalBridge = FreeLinkKeepingChoice;
 }

@@ -31,6 +31,8 @@ void ExtProgSetButtonAndMenu(const QString& ExtProgName);
 // captioned "External program used. Stop use External program", the button
 // down with the chosen program's caption as its hint.
 void ShowExtProgInUse();
+// The link ended with its program: it is off, and the view keeps it off.
+void ExtProgLinkEnded();
 // The "Use External program" item is checked: a link runs.
 bool ExtProgInUse();
 // `GetExtProgMode`: "CW" or "DIGITAL" for the program in use, "" for none.
