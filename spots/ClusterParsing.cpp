@@ -93,12 +93,14 @@ bool IsTimeOfDay(int Hours, int Minutes)
 bool FillParsedSpot(TSpot& Spot, const QString& Spotter, double KHz, const QString& DXCall, const QString& Comment,
                     int Hours, int Minutes)
 {
-  if (!IsTimeOfDay(Hours, Minutes) || !IsSpotterCall(Spotter) || !KHzToSpotFreq(KHz, Spot.Freq) ||
-      !IsInBandPlan(Spot.Freq)) {
+  if (!IsTimeOfDay(Hours, Minutes) || !IsSpotterCall(Spotter) || !KHzToSpotFreq(KHz, Spot.Freq)) {
+    return false;
+  }
+  Spot.SetDXCall(DXCall);
+  if (!IsInBandPlan(Spot.Freq) && !IsSkimmerStatusQuery(Spot)) {
     return false;
   }
   Spot.SetSpotterCall(Spotter);
-  Spot.SetDXCall(DXCall);
   Spot.SetInfo(Comment.trimmed());
   Spot.DateTimeSpot = SpotTimeToDateTime(Hours, Minutes);
   return true;
@@ -137,6 +139,12 @@ QString CountryMainPrefix(const QString& Call)
 }
 
 }  // namespace
+
+bool IsSkimmerStatusQuery(const TSpot& Spot)
+{
+  constexpr quint64 StatusQueryMinFreqHz = 455000000;
+  return Spot.Freq > StatusQueryMinFreqHz && Spot.GetDXCall() == QLatin1String("XX9XXX");
+}
 
 void SetSpotContestModesHook(std::function<QStringList()> Hook)
 {

@@ -7,7 +7,8 @@
 // receive threads, each on its own records. Stateless apart from the contest
 // hook; any thread. A line from the network is never trusted: a frequency of
 // 0, outside every band of the band plan or above 300 GHz, a time that is no
-// time of day, or a spotter that is no call is no spot.
+// time of day, or a spotter that is no call is no spot (a local skimmer's
+// status query aside, see IsSkimmerStatusQuery).
 
 #include "spots/Spot.h"
 
@@ -37,6 +38,10 @@ bool ParseDXSpotLine(const QString& Line, TSpot& Spot, const TCompleteSpot& Comp
 // "<" spotter ">"); the date is read and not used.
 bool ParseShowDXLine(const QString& Line, TSpot& Spot);
 bool ParseShowDXLine(const QString& Line, TSpot& Spot, const TCompleteSpot& Complete);
+
+// A local skimmer asks for our status with a live line of the call XX9XXX
+// above 455 MHz, outside every band: it parses, to be answered, not filed.
+bool IsSkimmerStatusQuery(const TSpot& Spot);
 
 // The IOTA reference of the spot's comment, or none.
 void SetIOTAFromComment(TSpot& Spot);

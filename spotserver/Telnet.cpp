@@ -17,15 +17,6 @@ namespace {
 const QString LiveSpotStart = QStringLiteral("DX de");
 const QString SkimmerLineStart = QStringLiteral("To ALL de SKIMMER");
 const QString ClickMarker = QStringLiteral("Clicked on \"");
-// A local skimmer asks for our status with a spot of this call above 455 MHz.
-const QString StatusQueryCall = QStringLiteral("XX9XXX");
-constexpr quint64 StatusQueryMinFreqHz = 455000000;
-
-bool IsSkimmerStatusQuery(const TSpot& Spot)
-{
-  return Spot.Freq > StatusQueryMinFreqHz && Spot.GetDXCall() == StatusQueryCall;
-}
-
 // Hz of a kHz text; false when it is no number or no spot frequency.
 bool KHzTextToHz(const QString& Text, quint64& Hz)
 {
