@@ -59,8 +59,10 @@ inline void FillQSO(TLogRecord& Values, int I)
 }
 
 // Opens the log database Name.qzd2 in the data folder with a table Name of
-// KQSOs QSOs, and makes it the module's active log, open and sorted.
-inline void FillBenchLog(TLogDataModule& Module, const QString& Name)
+// KQSOs QSOs, each filled by Fill (FillQSO unless given), and makes it the
+// module's active log, open and sorted.
+inline void FillBenchLog(TLogDataModule& Module, const QString& Name,
+                         const std::function<void(TLogRecord&, int)>& Fill = FillQSO)
 {
   OpenDefaultLog(Module, DataFolder().path() + QStringLiteral("/Log/") + Name + QStringLiteral(".qzd2"), QString());
   Module.CreateTable(Name);
@@ -69,7 +71,7 @@ inline void FillBenchLog(TLogDataModule& Module, const QString& Name)
     TLogBulkInsert bulk(Module);
     ResetInsertParameters();
     for (int i = 0; i < KQSOs; ++i) {
-      FillQSO(Module.InsertValues, i);
+      Fill(Module.InsertValues, i);
       bulk.Insert();
     }
     bulk.Commit();

@@ -1,8 +1,10 @@
 // The CW send thread keying a recording line: 200 characters as one text at
-// 100 and at 300 characters per minute (3/1/3), with the highest priority
-// code the main program sends (real-time scheduling where the system allows
-// it). Target: every edge within 1 ms of its ideal time, counted from the
-// first key-down; the 99th percentile is shown beside it.
+// 100, 200 (40 WPM, a 30 ms dot) and 300 characters per minute (3/1/3),
+// with the highest priority code the main program sends (real-time
+// scheduling where the system allows it); and at 200 again with a busy
+// thread on every core. Targets: every edge within 1 ms of its ideal time,
+// counted from the first key-down, within 2 ms with every core busy; the
+// 99th percentile is shown beside it.
 
 #include "Utils/CWMapBuffer.h"
 #include "bench/BenchTargets.h"
@@ -13,7 +15,10 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,9 +55,39 @@ std::vector<double> IdealEdges(const QByteArray& Elements, const TCWTiming& Timi
   return edges;
 }
 
+// A thread spinning on every core while it lives, at normal priority.
+class TBusyCores {
+public:
+  TBusyCores()
+  {
+    for (unsigned i = 0; i < std::max(1U, std::thread::hardware_concurrency()); ++i) {
+      FThreads.emplace_back([this] {
+        while (!FStop) {
+        }
+      });
+    }
+  }
+  ~TBusyCores()
+  {
+    FStop = true;
+    for (std::thread& thread : FThreads) {
+      thread.join();
+    }
+  }
+
+private:
+  std::atomic<bool> FStop{false};
+  std::vector<std::thread> FThreads;
+};
+
 void BM_CWEdgeTiming(benchmark::State& State)
 {
   const int speed = static_cast<int>(State.range(0));
+  const bool busy = State.range(1) != 0;
+  std::optional<TBusyCores> load;
+  if (busy) {
+    load.emplace();
+  }
   QString error;
   const auto buffer = TCWMapBuffer::Open(QStringLiteral("cwbench.%1").arg(getpid()), error);
   const QByteArray text = BenchText();
@@ -76,9 +111,17 @@ void BM_CWEdgeTiming(benchmark::State& State)
   std::sort(errors.begin(), errors.end());
   State.counters["max_edge_error_ms"] = errors.empty() ? 0 : errors.back();
   State.counters["p99_edge_error_ms"] = errors.empty() ? 0 : errors[errors.size() * 99 / 100];
-  TargetCounterAtMost(State, "max_edge_error_ms", 1.0);
+  TargetCounterAtMost(State, "max_edge_error_ms", busy ? 2.0 : 1.0);
 }
-BENCHMARK(BM_CWEdgeTiming)->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CWEdgeTiming)
+    ->ArgNames({"cpm", "busy_cores"})
+    ->Args({100, 0})
+    ->Args({200, 0})
+    ->Args({300, 0})
+    ->Args({200, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

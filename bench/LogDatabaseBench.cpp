@@ -104,6 +104,7 @@ void BulkInsert(benchmark::State& State, bool IndexesFirst)
       CreateLogIndexes(db);
     }
   }
+  // Rates are of wall time: the writes to the file count, not only the CPU.
   State.SetItemsProcessed(State.iterations() * KQSOs);
   State.SetLabel("items/s = QSOs/s");
   TargetAtLeastPerSecond(State, 200000);
@@ -113,13 +114,13 @@ void BM_BulkInsertMillionQSOsIndexed(benchmark::State& State)
 {
   BulkInsert(State, true);
 }
-BENCHMARK(BM_BulkInsertMillionQSOsIndexed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulkInsertMillionQSOsIndexed)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_BulkInsertMillionQSOsIndexAfter(benchmark::State& State)
 {
   BulkInsert(State, false);
 }
-BENCHMARK(BM_BulkInsertMillionQSOsIndexAfter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulkInsertMillionQSOsIndexAfter)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The log the bulk inserts leave, written before the clock runs when an
 // open benchmark runs alone: opening a missing file measures nothing.

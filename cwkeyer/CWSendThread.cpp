@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,10 @@ constexpr int SpeedStep = 25;
 constexpr int PollMs = 1;
 // A stop request is seen within this time, however long the element.
 constexpr long StopCheckNs = 10'000'000;
+// The sleep ends this long before an edge and the rest is spun on the
+// clock: a woken thread may wait for a busy core about this long, an edge
+// late by it would be heard.
+constexpr long SpinNs = 2'000'000;
 constexpr long NsPerMs = 1'000'000;
 constexpr long NsPerSecond = 1'000'000'000;
 // "(R": the main program waits for it before it sends STOPCW.
@@ -41,11 +46,20 @@ void AddNs(timespec& Time, long Ns)
     Time.tv_nsec -= NsPerSecond;
     ++Time.tv_sec;
   }
+  while (Time.tv_nsec < 0) {
+    Time.tv_nsec += NsPerSecond;
+    --Time.tv_sec;
+  }
 }
 
 bool Before(const timespec& A, const timespec& B)
 {
   return A.tv_sec < B.tv_sec || (A.tv_sec == B.tv_sec && A.tv_nsec < B.tv_nsec);
+}
+
+long NsBetween(const timespec& From, const timespec& To)
+{
+  return (To.tv_sec - From.tv_sec) * NsPerSecond + (To.tv_nsec - From.tv_nsec);
 }
 
 // Real-time priorities of the codes 1, 2 and above.
@@ -83,12 +97,23 @@ TCWSendThread::~TCWSendThread()
 void TCWSendThread::Execute()
 {
   ApplyPriority();
+  // The kernel may otherwise defer a wake-up by its default 50 us slack.
+  prctl(PR_SET_TIMERSLACK, 1UL);
   ComputeTiming();
   Idle(PollMs);
   while (!Terminated()) {
-    if (FPending.isEmpty() && !ReadPending()) {
-      Idle(PollMs);
-      continue;
+    if (FPending.isEmpty()) {
+      if (!ReadPending()) {
+        Idle(PollMs);
+        continue;
+      }
+      // A text that follows a pause is keyed from now: the late end of the
+      // poll must not shorten its first elements. A text that follows the
+      // last one keeps its schedule.
+      if (FIdle) {
+        FScheduled = Now();
+        FIdle = false;
+      }
     }
     if (FPending.size() <= 1) {
       ReleaseText();
@@ -228,21 +253,25 @@ void TCWSendThread::Wait(int Ms)
 void TCWSendThread::Idle(int Ms)
 {
   FScheduled = Now();
+  FIdle = true;
   Wait(Ms);
 }
 
 void TCWSendThread::SleepUntilScheduled()
 {
+  timespec wakeUp = FScheduled;
+  AddNs(wakeUp, -SpinNs);
   while (!Terminated()) {
     timespec step = Now();
+    if (!Before(step, wakeUp)) {
+      break;
+    }
     AddNs(step, StopCheckNs);
-    const bool last = !Before(step, FScheduled);
-    const timespec& until = last ? FScheduled : step;
+    const timespec& until = Before(step, wakeUp) ? step : wakeUp;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
-    if (last) {
-      return;
-    }
+  }
+  while (!Terminated() && NsBetween(Now(), FScheduled) > 0) {
   }
 }
 

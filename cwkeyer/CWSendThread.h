@@ -66,6 +66,7 @@ private:
   void Wait(int Ms);
   // Restarts the schedule from now and waits Ms (polling an empty buffer).
   void Idle(int Ms);
+  // Sleeps to just before the scheduled point and spins the rest.
   void SleepUntilScheduled();
   void Key(bool On);
 
@@ -83,4 +84,6 @@ private:
   bool FTextReleased = true;
   TCWTiming FTiming;
   timespec FScheduled{};
+  // The last wait was a poll of an empty buffer.
+  bool FIdle = false;
 };

@@ -313,37 +313,38 @@ void SaveStatisticForLog(TLogDataModule& Module, TStatistic& Statistic)
   Statistic.Clear();
 }
 
-bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic)
+QByteArray TakeStoredStatistic(TLogDataModule& Module, const QString& Name)
 {
-  Statistic.Clear();
   if (Module.LogName().isEmpty()) {
-    return true;
+    return {};
   }
   TSqlStatement select =
       Module.LogConnection.Prepare(QStringLiteral("SELECT KeyField, Address FROM ") + QuoteSqlName(Module.LogName()) +
                                    QStringLiteral(" WHERE Call = ?"));
-  select.Bind(1, Statistic.IDStr);
+  select.Bind(1, Name);
   std::vector<QByteArray> texts;
   while (select.Step()) {
     texts.push_back(select.ColumnBlob(1));
   }
   select = TSqlStatement();
-  if (texts.size() != 1) {
-    // Several rows cannot be told apart: none is loaded, and none may stay
-    // behind to be taken for a QSO.
-    if (!texts.empty()) {
-      DeleteStatisticRows(Module, Statistic.IDStr);
-    }
+  // Several rows cannot be told apart: none is loaded, and none may stay
+  // behind to be taken for a QSO.
+  if (!texts.empty()) {
+    DeleteStatisticRows(Module, Name);
+  }
+  return texts.size() == 1 ? texts.front() : QByteArray();
+}
+
+bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic)
+{
+  Statistic.Clear();
+  QByteArray text = TakeStoredStatistic(Module, Statistic.IDStr);
+  if (text.isEmpty()) {
     return true;
   }
-  bool result = true;
-  if (!texts.front().isEmpty()) {
-    QBuffer buffer(&texts.front());
-    buffer.open(QIODevice::ReadOnly);
-    result = Statistic.LoadFromStream(buffer);
-  }
-  DeleteStatisticRows(Module, Statistic.IDStr);
-  return result;
+  QBuffer buffer(&text);
+  buffer.open(QIODevice::ReadOnly);
+  return Statistic.LoadFromStream(buffer);
 }
 
 // --- Recalculation and refresh ------------------------------------------------------

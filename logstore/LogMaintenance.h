@@ -81,6 +81,10 @@ void SaveStatisticForLog(TLogDataModule& Module, TStatistic& Statistic);
 // loads it from that row and deletes the statistic's rows. False only when a
 // stored text could not be loaded (the caller then recalculates).
 bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic);
+// The part of that which reads the database: the stored text of statistic
+// Name (empty when the active log holds none, or several rows of it), its
+// rows deleted. For a load that parses the text elsewhere. TSqlError passes.
+QByteArray TakeStoredStatistic(TLogDataModule& Module, const QString& Name);
 
 // Recalculation of a statistic from the logs it covers, always run as the
 // bracket Before, On (once per statistic), After. On clears Statistic and adds

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <bitset>
 #include <climits>
+#include <unordered_map>
 
 namespace {
 
@@ -72,9 +75,101 @@ bool IsMaskChar(QChar C)
   }
 }
 
+// The plain entries as a tree of their characters: the entries that begin
+// a key are the ones met walking its characters from the root, one step per
+// character.
+class TPlainTree {
+public:
+  void Build(const std::vector<QStringView>& Texts, const std::vector<bool>& IsLiteral)
+  {
+    std::unordered_map<quint64, quint32> links;
+    std::vector<std::pair<quint32, int>> ends;
+    quint32 nodes = 1;
+    for (size_t i = 0; i < Texts.size(); ++i) {
+      if (!IsLiteral[i] || Texts[i].isEmpty()) {
+        continue;
+      }
+      quint32 node = Root;
+      for (const QChar c : Texts[i]) {
+        const auto [link, made] = links.try_emplace(LinkKey(node, c), nodes);
+        nodes += made ? 1 : 0;
+        node = link->second;
+      }
+      ends.emplace_back(node, int(i));
+    }
+    std::stable_sort(ends.begin(), ends.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    FEntries.clear();
+    FFirst.assign(nodes + 1, 0);
+    for (const auto& [node, entry] : ends) {
+      ++FFirst[node + 1];
+      FEntries.push_back(entry);
+    }
+    for (quint32 node = 0; node < nodes; ++node) {
+      FFirst[node + 1] += FFirst[node];
+    }
+    size_t size = 16;
+    while (size < 2 * links.size()) {
+      size *= 2;
+    }
+    FShift = 64 - std::countr_zero(size);
+    FLinks.assign(size, TLink());
+    for (const auto& [key, child] : links) {
+      size_t slot = Slot(key);
+      while (FLinks[slot].Key != NoKey) {
+        slot = (slot + 1) & (size - 1);
+      }
+      FLinks[slot] = {key, child};
+    }
+  }
+
+  // Visit(entry) for each plain entry equal to the first k characters of
+  // Key, k rising.
+  template <typename TVisit>
+  void Walk(QStringView Key, TVisit Visit) const
+  {
+    if (FLinks.empty()) {
+      return;
+    }
+    quint32 node = Root;
+    for (const QChar c : Key) {
+      const quint64 key = LinkKey(node, c);
+      size_t slot = Slot(key);
+      while (FLinks[slot].Key != key) {
+        if (FLinks[slot].Key == NoKey) {
+          return;
+        }
+        slot = (slot + 1) & (FLinks.size() - 1);
+      }
+      node = FLinks[slot].Child;
+      for (quint32 e = FFirst[node]; e < FFirst[node + 1]; ++e) {
+        Visit(FEntries[e]);
+      }
+    }
+  }
+
+private:
+  static constexpr quint32 Root = 0;
+  static constexpr quint64 NoKey = ~quint64(0);
+  struct TLink {
+    quint64 Key = NoKey;
+    quint32 Child = 0;
+  };
+
+  static quint64 LinkKey(quint32 Node, QChar C) { return (quint64(Node) << 16) | C.unicode(); }
+  size_t Slot(quint64 Key) const { return size_t((Key * 0x9E3779B97F4A7C15ULL) >> FShift); }
+
+  // Child links in one open-addressed table keyed by parent and character.
+  std::vector<TLink> FLinks;
+  int FShift = 64;
+  // The entries ending at node n: FEntries[FFirst[n], FFirst[n + 1]).
+  std::vector<quint32> FFirst;
+  std::vector<int> FEntries;
+};
+
 struct TPrefixIndex {
   TTextIndex Text;
   std::vector<bool> IsLiteral;
+  TPlainTree Plain;
   // Pattern entries in table order, with the length of their plain lead.
   std::vector<int> Patterns;
   std::vector<int> PatternLeads;
@@ -87,6 +182,65 @@ struct TPrefixIndex {
 struct TExactIndex {
   TTextIndex Text;
   QHash<QStringView, int> Hits;
+  // A bit per cheap hash of each text: a call whose bit is clear is no exact
+  // call, told without the hash look-up.
+  std::bitset<1 << 18> Present;
+
+  static size_t CheapHash(QStringView Text)
+  {
+    quint32 hash = 2166136261U;
+    for (const QChar c : Text) {
+      hash = (hash ^ c.unicode()) * 16777619U;
+    }
+    return (hash ^ (hash >> 18)) & ((1U << 18) - 1);
+  }
+  bool MayHold(QStringView Text) const { return Present.test(CheapHash(Text)); }
+};
+
+// The first two characters of the texts a table can match: a text whose
+// lead is not among them matches no entry, which a few bit tests tell. The
+// WAE tables are small and most calls fall outside them, so this spares
+// their searches nearly always.
+class TLeadFilter {
+public:
+  void Clear()
+  {
+    FPairs.reset();
+    FAny = false;
+  }
+  // Lead: the plain start an entry demands of a matching text.
+  void Add(QStringView Lead)
+  {
+    if (Lead.isEmpty() || !IsAscii(Lead[0]) || (Lead.size() > 1 && !IsAscii(Lead[1]))) {
+      FAny = true;
+    } else if (Lead.size() == 1) {
+      for (size_t second = 0; second <= Ascii; ++second) {
+        FPairs.set(Pair(Lead[0].unicode(), second));
+      }
+    } else {
+      FPairs.set(Pair(Lead[0].unicode(), Lead[1].unicode()));
+    }
+  }
+  bool MayMatch(QStringView Text) const
+  {
+    if (FAny) {
+      return true;
+    }
+    if (Text.isEmpty() || !IsAscii(Text[0])) {
+      return !Text.isEmpty();
+    }
+    const size_t second = Text.size() == 1 ? Ascii : Text[1].unicode();
+    return second > Ascii || FPairs.test(Pair(Text[0].unicode(), second));
+  }
+
+private:
+  // Second character Ascii stands for the end of a one-character text.
+  static constexpr size_t Ascii = 128;
+  static bool IsAscii(QChar C) { return C.unicode() < Ascii; }
+  static size_t Pair(size_t First, size_t Second) { return First * (Ascii + 1) + Second; }
+
+  std::bitset<Ascii*(Ascii + 1)> FPairs;
+  bool FAny = false;
 };
 
 // One set of searchable tables: the DXCC tables or the WAE tables, with
@@ -97,10 +251,11 @@ struct TCountrySearch {
   const TPrefix_Records_Array& ExactCalls;
   TPrefixIndex PrefixIndex;
   TExactIndex ExactIndex;
+  TLeadFilter PrefixLeads;
 };
 
-TCountrySearch GMain{GCountryTables.Countries, GCountryTables.Prefixes, GCountryTables.ExactCalls, {}, {}};
-TCountrySearch GWAE{GCountryTables.WAECountries, GCountryTables.WAEPrefixes, GCountryTables.WAEExactCalls, {}, {}};
+TCountrySearch GMain{GCountryTables.Countries, GCountryTables.Prefixes, GCountryTables.ExactCalls, {}, {}, {}};
+TCountrySearch GWAE{GCountryTables.WAECountries, GCountryTables.WAEPrefixes, GCountryTables.WAEExactCalls, {}, {}, {}};
 
 // The first row of each main prefix and P-150-C code: the look-ups by them
 // run for nearly every log row and spot.
@@ -170,6 +325,15 @@ TBlock BlockOf(const TPrefixIndex& Index, QChar First)
   return LocateBlock(Index.Text, First);
 }
 
+void BuildLeadFilter(const TPrefix_Records_Array& Prefixes, TLeadFilter& Leads)
+{
+  Leads.Clear();
+  for (const TPrefix_Record& record : Prefixes) {
+    const auto mask = std::find_if(record.Pref.begin(), record.Pref.end(), IsMaskChar);
+    Leads.Add(QStringView(record.Pref).left(mask - record.Pref.begin()));
+  }
+}
+
 void BuildPrefixIndex(const TPrefix_Records_Array& Records, TPrefixIndex& Index)
 {
   Index.Text.Build(Records);
@@ -188,6 +352,7 @@ void BuildPrefixIndex(const TPrefix_Records_Array& Records, TPrefixIndex& Index)
   for (size_t c = 0; c < Index.AsciiBlocks.size(); ++c) {
     Index.AsciiBlocks[c] = LocateBlock(Index.Text, QChar(char16_t(c)));
   }
+  Index.Plain.Build(Index.Text.Texts, Index.IsLiteral);
 }
 
 void BuildExactIndex(const TPrefix_Records_Array& Records, TExactIndex& Index)
@@ -196,6 +361,10 @@ void BuildExactIndex(const TPrefix_Records_Array& Records, TExactIndex& Index)
   const std::vector<QStringView>& texts = Index.Text.Texts;
   Index.Hits.clear();
   Index.Hits.reserve(qsizetype(texts.size()));
+  Index.Present.reset();
+  for (const QStringView text : texts) {
+    Index.Present.set(TExactIndex::CheapHash(text));
+  }
   for (size_t i = 0; i < texts.size(); ++i) {
     if (i > 0 && texts[i] == texts[i - 1]) {
       continue;
@@ -234,6 +403,9 @@ bool IsPeriodValid(qint32 BeginDate, qint32 EndDate, qint32 Date)
 // The exact-call entry chosen for Call at Date, or -1.
 int FindExactRecord(const TCountrySearch& Search, QStringView Call, qint32 Date)
 {
+  if (!Search.ExactIndex.MayHold(Call)) {
+    return -1;
+  }
   const TPrefix_Records_Array& records = Search.ExactCalls;
   const std::vector<QStringView>& texts = Search.ExactIndex.Text.Texts;
   const auto found = Search.ExactIndex.Hits.constFind(Call);
@@ -316,32 +488,16 @@ bool IsCandidateDate(const TPrefix_Record& Record, qint32 Date)
   return IsUndated(Record.BeginDate, Record.EndDate) || IsPeriodValid(Record.BeginDate, Record.EndDate, Date);
 }
 
-// Plain entries that begin Key: the sorted range of entries sharing the first
-// k characters of Key narrows one character at a time, and its entries of
-// length k are those equal to Key's first k characters.
+// Plain entries that begin Key.
 void ConsiderPlainEntries(const TCountrySearch& Search, QStringView Key, qint32 Date, const TBlock& Block,
                           TPrefixChoice& Choice)
 {
   const TPrefix_Records_Array& records = Search.Prefixes;
-  const std::vector<QStringView>& texts = Search.PrefixIndex.Text.Texts;
-  const auto rank = [&](int I) { return I <= Block.Hit ? Block.Hit - I : I - Block.Start; };
-  auto lo = texts.begin() + Block.Start;
-  auto hi = texts.begin() + Block.End + 1;
-  for (qsizetype k = 1;; ++k) {
-    while (lo != hi && lo->size() == k) {
-      const int i = int(lo - texts.begin());
-      if (Search.PrefixIndex.IsLiteral[i] && IsCandidateDate(records[i], Date)) {
-        Choice.Consider(records[i], i, rank(i));
-      }
-      ++lo;
+  Search.PrefixIndex.Plain.Walk(Key, [&](int I) {
+    if (IsCandidateDate(records[I], Date)) {
+      Choice.Consider(records[I], I, I <= Block.Hit ? Block.Hit - I : I - Block.Start);
     }
-    if (k >= Key.size() || lo == hi) {
-      return;
-    }
-    const QChar next = Key[k];
-    lo = std::lower_bound(lo, hi, next, [k](QStringView Text, QChar C) { return Text[k] < C; });
-    hi = std::upper_bound(lo, hi, next, [k](QChar C, QStringView Text) { return C < Text[k]; });
-  }
+  });
 }
 
 // Pattern entries of the block whose plain lead begins Key, matched by the
@@ -401,11 +557,43 @@ void EntryZones(const TCountrySearch& Search, const TPrefix_Record& Record, qint
   ITU = Record.ITU != 0 ? Record.ITU : known ? Search.Countries[Record.CountryIndex].ITU : 0;
 }
 
+// Target = Source, without touching the reference counts when Target holds
+// that text already (a look-up often lands on the entity of the one before).
+void ShareText(QString& Target, const QString& Source)
+{
+  if (!Target.isSharedWith(Source)) {
+    Target = Source;
+  }
+}
+
+// Data = Row, text by text: every member of TCountryData (a new member
+// joins here).
+void AssignCountryRow(const TCountryData& Row, TCountryData& Data)
+{
+  ShareText(Data.MainPref, Row.MainPref);
+  ShareText(Data.P150C, Row.P150C);
+  ShareText(Data.Prefix, Row.Prefix);
+  ShareText(Data.HomeCall, Row.HomeCall);
+  ShareText(Data.Country, Row.Country);
+  ShareText(Data.Continent, Row.Continent);
+  Data.WAZ = Row.WAZ;
+  Data.ITU = Row.ITU;
+  Data.Lon = Row.Lon;
+  Data.Lat = Row.Lat;
+  Data.UTC = Row.UTC;
+  Data.FlagNumer = Row.FlagNumer;
+  Data.ADIFCode = Row.ADIFCode;
+  Data.IsDistrictPref = Row.IsDistrictPref;
+  ShareText(Data.State, Row.State);
+  Data.BeginDate = Row.BeginDate;
+  Data.EndDate = Row.EndDate;
+}
+
 // The country row of a chosen entry, with the entry's zone overrides.
 void TakeEntry(const TCountrySearch& Search, const TPrefix_Record& Record, TCountryData& Data)
 {
   if (Record.CountryIndex < Search.Countries.size()) {
-    Data = Search.Countries[Record.CountryIndex];
+    AssignCountryRow(Search.Countries[Record.CountryIndex], Data);
   } else {
     ClearCountryData(Data);
   }
@@ -531,6 +719,12 @@ void SplitCall(QStringView Call, qint32 Date, bool CheckShape, TCallParts& Resul
   if (Call.isEmpty() || Call.size() > 15 || (Call.size() == 1 && !IsSingleLetterPrefix(Call[0]))) {
     return;
   }
+  // Most calls are one plain part, told in one pass without the split.
+  if (IsCallPartText(Call)) {
+    Result.HomeCall = Call;
+    Result.Valid = !CheckShape || HasCallShape(Call);
+    return;
+  }
   std::array<QStringView, 4> parts;
   int count = 0;
   if (!SplitCallParts(Call, parts, count) || count > 3) {
@@ -650,6 +844,30 @@ QString TextOf(QStringView View, const QString& Whole)
   return View.toString();
 }
 
+// Target = View, written into Target's own buffer when it has one, which a
+// caller that looks up call after call with one record always has.
+void AssignText(QString& Target, QStringView View)
+{
+  constexpr qsizetype ShortTextCapacity = 15;
+  if (!Target.isDetached() || Target.capacity() < View.size()) {
+    Target = QString(std::max(View.size(), ShortTextCapacity), Qt::Uninitialized);
+  }
+  if (Target.size() != View.size()) {
+    Target.resize(View.size());
+  }
+  std::copy(View.begin(), View.end(), Target.data());
+}
+
+// The same, sharing Whole when the view is all of it.
+void AssignText(QString& Target, QStringView View, const QString& Whole)
+{
+  if (View.size() == Whole.size() && View.data() == Whole.constData()) {
+    ShareText(Target, Whole);
+  } else {
+    AssignText(Target, View);
+  }
+}
+
 // The first row Match accepts, or the empty record.
 template <typename TMatch>
 void TakeRow(const TCountryData_Records_Array& Rows, TMatch Match, TCountryData& Data)
@@ -733,7 +951,7 @@ const TPrefix_Record* FindWAEEntry(const QString& Call, qint32 Date, const TCall
   if (exact >= 0) {
     return &GWAE.ExactCalls[exact];
   }
-  if (Match.Exact >= 0) {
+  if (Match.Exact >= 0 || !GWAE.PrefixLeads.MayMatch(Match.Key)) {
     return nullptr;
   }
   const int index = FindPrefixRecord(GWAE, Match.Key, Date);
@@ -753,7 +971,10 @@ void LookUpCall(const QString& Call, qint32 Date, bool WAECountry, TCountryData&
     return;
   }
   // The row is copied over the caller's record once; clearing it first
-  // would touch every text twice on this hot path.
+  // would touch every text twice on this hot path. The caller's prefix and
+  // home call buffers are kept for the texts of this call.
+  QString prefix = std::move(Data.Prefix);
+  QString homeCall = std::move(Data.HomeCall);
   if (match.Exact >= 0) {
     TakeEntry(GMain, GMain.ExactCalls[match.Exact], Data);
   } else if (match.Index >= 0) {
@@ -773,8 +994,10 @@ void LookUpCall(const QString& Call, qint32 Date, bool WAECountry, TCountryData&
       EntryZones(GWAE, *wae, Data.WAZ, Data.ITU);
     }
   }
-  Data.Prefix = match.Prefix.View().toString();
-  Data.HomeCall = TextOf(match.Parts.HomeCall, Call);
+  Data.Prefix = std::move(prefix);
+  AssignText(Data.Prefix, match.Prefix.View());
+  Data.HomeCall = std::move(homeCall);
+  AssignText(Data.HomeCall, match.Parts.HomeCall, Call);
 }
 
 }  // namespace
@@ -791,6 +1014,7 @@ void RebuildCountrySearchIndex()
   for (TCountrySearch* search : {&GMain, &GWAE}) {
     BuildPrefixIndex(search->Prefixes, search->PrefixIndex);
     BuildExactIndex(search->ExactCalls, search->ExactIndex);
+    BuildLeadFilter(search->Prefixes, search->PrefixLeads);
   }
   BuildKeyIndex(GCountryTables.Countries, &TCountryData::MainPref, GKeys.MainPrefixes);
   BuildKeyIndex(GCountryTables.DeletedCountries, &TCountryData::MainPref, GKeys.DeletedMainPrefixes);

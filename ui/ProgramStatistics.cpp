@@ -89,25 +89,31 @@ TStatisticCalculator& StatisticCalculator()
   return *Calculator;
 }
 
-// Starts recalculating the statistics on the calculator; until the result
-// comes they count only the QSOs saved from now on.
-void StartRecalculation(TLogDataModule& Module, const std::vector<TStatistic*>& Statistics)
+// Starts loading (from the stored text) or recalculating each statistic
+// on the calculator; until the result comes it counts only the QSOs saved
+// from now on. Without a stored text a statistic is recalculated, where that
+// may run now.
+void StartCalculation(TLogDataModule& Module, std::vector<std::pair<TStatistic*, QByteArray>> Statistics)
 {
-  if (Statistics.empty() || !StatisticRecalculationAllowed()) {
-    return;
-  }
+  const bool recalculate = StatisticRecalculationAllowed();
   TStatisticRequest request;
   request.Generation = CalculationGeneration;
   request.DatabaseFile = Module.LogConnection.FileName();
   request.Options = StatisticRecalculationOptions(Module);
-  for (TStatistic* statistic : Statistics) {
+  for (auto& [statistic, stored] : Statistics) {
+    if (stored.isEmpty() && !recalculate) {
+      continue;
+    }
     auto counted = std::make_shared<TStatistic>(statistic->ID, statistic->IDStr);
     counted->DatePeriod = statistic->DatePeriod;
     statistic->Clear();
-    request.Jobs.push_back({counted, StatisticLogs(Module, *statistic)});
+    request.Jobs.push_back(
+        {counted, recalculate ? StatisticLogs(Module, *statistic) : QStringList(), std::move(stored)});
     PendingCalculations << statistic->IDStr;
   }
-  StatisticCalculator().Request(std::move(request));
+  if (!request.Jobs.empty()) {
+    StatisticCalculator().Request(std::move(request));
+  }
 }
 
 }  // namespace
@@ -194,22 +200,23 @@ void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Nam
 void LoadOrRecalculateProgramStatistics(TLogDataModule& Module)
 {
   NewCalculationGeneration();
-  QStringList recalculate;
+  // Only the rows are read here; parsing a large log's statistic would hold
+  // up the window.
+  std::vector<std::pair<TStatistic*, QByteArray>> statistics;
   for (TStatistic* statistic : {Country.get(), Dupe.get()}) {
     if (statistic == nullptr) {
       continue;
     }
-    bool loaded = false;
+    statistic->Clear();
+    QByteArray stored;
     try {
-      loaded = LoadStatisticFromLog(Module, *statistic);
+      stored = TakeStoredStatistic(Module, statistic->IDStr);
     } catch (const TSqlError& e) {
       WriteProgramLog(TextWithCause(QStringLiteral("Load statistic ") + statistic->IDStr, e));
     }
-    if (!loaded || statistic->IsEmpty()) {
-      recalculate << statistic->IDStr;
-    }
+    statistics.emplace_back(statistic, std::move(stored));
   }
-  StartRecalculation(Module, Named(recalculate));
+  StartCalculation(Module, std::move(statistics));
 }
 
 bool ProgramStatisticPending(const QString& Name)

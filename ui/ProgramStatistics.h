@@ -4,8 +4,8 @@
 // statistic (which calls). Made at start-up, loaded from the log's own rows
 // when a log opens (recalculated when it has none or they do not load), kept
 // up to date by every saved QSO, stored back into the log when it is left,
-// and read by the spot machine for its status bits. Main thread; a
-// recalculation at open runs on a thread of its own.
+// and read by the spot machine for its status bits. Main thread; the load
+// or recalculation at open runs on a thread of its own.
 
 #include <QString>
 #include <QStringList>
@@ -27,11 +27,11 @@ void CreateProgramStatistics();
 void FreeProgramStatistics();
 // Stores both into the active log and clears them; a failure is reported.
 void SaveProgramStatistics(TLogDataModule& Module);
-// Loads each from its row of the active log; one that has no row, an empty
-// one or one that does not load is recalculated from the logs it covers on a
-// thread of its own and joins the statistic (with the QSOs saved meanwhile)
-// when ready, on the main thread's event loop; the spots are recoloured
-// then. Until then it counts only the QSOs saved since, and it is not stored
+// Loads each from its row of the active log, or recalculates one that has
+// no row, an empty one or one that does not load from the logs it covers,
+// both on a thread of its own; it joins the statistic (with the QSOs saved
+// meanwhile) when ready, on the main thread's event loop; the spots are
+// recoloured then. Until then it counts only the QSOs saved since, and it is not stored
 // when the log is left. Another log, a save or a free drops a result still
 // on the way.
 void LoadOrRecalculateProgramStatistics(TLogDataModule& Module);

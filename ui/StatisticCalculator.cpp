@@ -3,7 +3,10 @@
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "platform/SqliteDatabase.h"
 
+#include <QBuffer>
 #include <QMetaObject>
+
+#include <malloc.h>
 
 namespace {
 
@@ -45,18 +48,25 @@ bool TStatisticCalculator::Calculate(TStatisticRequest& Request, TStatisticResul
   options.Step = current;
   options.RowsPerRead = RowsPerRead;
   TSqlConnection connection;
-  try {
-    QString error;
-    if (!connection.Open(Request.DatabaseFile, somExisting, &error)) {
-      throw TSqlError(error, 0);
-    }
-    // This connection only ever reads.
-    connection.Execute(QStringLiteral("PRAGMA query_only=1"));
-  } catch (const TSqlError& e) {
-    Result.Errors << QStringLiteral("Error calculate statistic\r\n") + e.Text();
-    connection.Close();
-  }
+  bool opened = false;
   for (TStatisticJob& job : Request.Jobs) {
+    if (LoadStored(job)) {
+      continue;
+    }
+    if (!opened) {
+      opened = true;
+      try {
+        QString error;
+        if (!connection.Open(Request.DatabaseFile, somExisting, &error)) {
+          throw TSqlError(error, 0);
+        }
+        // This connection only ever reads.
+        connection.Execute(QStringLiteral("PRAGMA query_only=1"));
+      } catch (const TSqlError& e) {
+        Result.Errors << QStringLiteral("Error calculate statistic\r\n") + e.Text();
+        connection.Close();
+      }
+    }
     for (const QString& log : job.Logs) {
       if (!connection.IsOpen()) {
         break;
@@ -76,6 +86,25 @@ bool TStatisticCalculator::Calculate(TStatisticRequest& Request, TStatisticResul
   return true;
 }
 
+bool TStatisticCalculator::LoadStored(TStatisticJob& Job)
+{
+  if (Job.Stored.isEmpty()) {
+    return Job.Logs.isEmpty();
+  }
+  bool loaded = false;
+  {
+    QBuffer buffer(&Job.Stored);
+    buffer.open(QIODevice::ReadOnly);
+    loaded = Job.Statistic->LoadFromStream(buffer);
+  }
+  Job.Stored = QByteArray();
+  if ((loaded && !Job.Statistic->IsEmpty()) || Job.Logs.isEmpty()) {
+    return true;
+  }
+  Job.Statistic->Clear();
+  return false;
+}
+
 void TStatisticCalculator::Run()
 {
   for (;;) {
@@ -93,7 +122,12 @@ void TStatisticCalculator::Run()
       continue;
     }
     auto result = std::make_shared<TStatisticResult>();
-    if (!Calculate(request, *result)) {
+    const bool calculated = Calculate(request, *result);
+    // Reading a large log or stored text leaves much freed memory behind
+    // in this thread's heap; it goes back to the system.
+    request = TStatisticRequest();
+    malloc_trim(0);
+    if (!calculated) {
       continue;
     }
     // The receiver is the context: a hand-over still queued when it is

@@ -1,13 +1,13 @@
 #pragma once
-// `TStatisticCalculator`: recalculates statistics from their logs on a thread
-// of its own, over a read-only connection of its own to the log database, so
-// that opening a large log never waits for them. Results are handed back
-// queued to the receiver's (main) thread, never after the calculator is
-// destroyed. A newer generation ends the running calculation at its next row
-// and skips older requests unread. Made and fed on the main thread.
+// `TStatisticCalculator`: loads statistics from their stored texts or
+// recalculates them from their logs on a thread of its own, over a read-only connection of its own to the log database,
+// so that opening a large log never waits for them. Results are handed back queued to the receiver's (main) thread,
+// never after the calculator is destroyed. A newer generation ends the running calculation at its next row and skips
+// older requests unread. Made and fed on the main thread.
 
 #include "contest/statistic/StatisticLogQuery.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,11 +23,13 @@
 
 class TStatistic;
 
-// One statistic to fill from the logs it covers.
+// One statistic to fill: from its stored text when there is one and it
+// loads, else from the logs it covers (none: what loaded stays).
 struct TStatisticJob {
   // Empty, with the ID, name and date period of the statistic it stands for.
   std::shared_ptr<TStatistic> Statistic;
   QStringList Logs;
+  QByteArray Stored;
 };
 
 struct TStatisticRequest {
@@ -65,6 +67,9 @@ private:
   void Run();
   // False when the request was cancelled on the way.
   bool Calculate(TStatisticRequest& Request, TStatisticResult& Result);
+  // True when the job needs no recalculation: its stored text loaded, or it
+  // has no logs to be recalculated from.
+  static bool LoadStored(TStatisticJob& Job);
 
   QObject* FReceiver;
   TDelivery FDeliver;

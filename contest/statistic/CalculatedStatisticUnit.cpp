@@ -4,11 +4,14 @@
 #include "Utils/ProgramSettings.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 const QString CountryStatisticName = QStringLiteral("CountryStatistic");
 const QString DupeQSOStatisticName = QStringLiteral("DupeQSO");
@@ -53,23 +56,60 @@ std::optional<bool> StoredBoolean(const QString& Value)
   return std::nullopt;
 }
 
-QString TrimRight(const QString& Text)
+// The same for a view, without a string for the values the text form writes.
+template <typename TView>
+std::optional<bool> StoredBoolean(TView Value)
 {
-  qsizetype end = Text.size();
-  while (end > 0 && Text.at(end - 1).isSpace()) {
-    --end;
+  if (Value == QLatin1String("-1")) {
+    return true;
   }
-  return Text.left(end);
+  if (Value == QLatin1String("0")) {
+    return false;
+  }
+  return StoredBoolean(Value.toString());
 }
 
-QString TrimLeft(const QString& Text)
-{
-  qsizetype start = 0;
-  while (start < Text.size() && Text.at(start).isSpace()) {
-    ++start;
+}  // namespace
+
+// The subkey numbers of a load by their text: a stored text repeats a few
+// subkey names over and over, and one seen before costs no string.
+class TStatistic::TSubKeyCache {
+public:
+  explicit TSubKeyCache(TStatistic& Statistic) : FStatistic(Statistic) {}
+
+  template <typename TView>
+  quint32 Number(TView SubKey)
+  {
+    const size_t hash = Hash(SubKey);
+    const auto [first, last] = FNumbers.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+      if (FStatistic.FSubKeyNames[it->second] == SubKey) {
+        return it->second;
+      }
+    }
+    const quint32 number = FStatistic.SubKeyNumber(SubKey.toString());
+    FNumbers.emplace(hash, number);
+    return number;
   }
-  return Text.mid(start);
-}
+
+private:
+  template <typename TView>
+  static size_t Hash(TView Text)
+  {
+    size_t hash = 14695981039346656037ULL;
+    for (const auto c : Text) {
+      hash = (hash ^ Unit(c)) * 1099511628211ULL;
+    }
+    return hash;
+  }
+  static char16_t Unit(QChar C) { return C.unicode(); }
+  static char16_t Unit(char C) { return uchar(C); }
+
+  TStatistic& FStatistic;
+  std::unordered_multimap<size_t, quint32> FNumbers;
+};
+
+namespace {
 
 }  // namespace
 
@@ -208,22 +248,30 @@ void TStatistic::TakeFrom(TStatistic& Source)
 {
   QHash<QString, TEntries> taken;
   QStringList names;
+  QHash<QString, quint32> numbers;
   {
     const std::lock_guard lock(Source.FLock);
     taken.swap(Source.List);
     names.swap(Source.FSubKeyNames);
-    Source.FSubKeyNumbers.clear();
+    numbers.swap(Source.FSubKeyNumbers);
   }
   const std::lock_guard lock(FLock);
-  std::vector<quint32> numbers;
-  numbers.reserve(size_t(names.size()));
+  // The larger side stays as it is and the smaller joins it: a statistic
+  // computed elsewhere is taken over whole, never copied key by key.
+  if (taken.size() > List.size()) {
+    List.swap(taken);
+    FSubKeyNames.swap(names);
+    FSubKeyNumbers.swap(numbers);
+  }
+  std::vector<quint32> joined;
+  joined.reserve(size_t(names.size()));
   for (const QString& name : names) {
-    numbers.push_back(SubKeyNumber(name));
+    joined.push_back(SubKeyNumber(name));
   }
   for (auto key = taken.begin(); key != taken.end(); ++key) {
     TEntries& entries = List[key.key()];
     for (const TSubKeyEntry& entry : key.value()) {
-      Mark(entries, numbers[entry.Name], entry.Confirmed);
+      Mark(entries, joined[entry.Name], entry.Confirmed);
     }
   }
 }
@@ -338,15 +386,39 @@ bool TStatistic::LoadFromStream(QIODevice& AStream)
   if (version != VersionText) {
     return false;
   }
-  const QByteArray rest = AStream.readAll();
+  // A buffer's bytes are read in place: a stored dupe statistic is tens of
+  // megabytes.
+  QByteArray rest;
+  if (const auto* buffer = qobject_cast<const QBuffer*>(&AStream)) {
+    const qint64 position = std::min<qint64>(AStream.pos(), buffer->data().size());
+    rest = QByteArray::fromRawData(buffer->data().constData() + position, buffer->data().size() - position);
+  } else {
+    rest = AStream.readAll();
+  }
   if (!FEncoding) {
     FEncoding = DetectByteOrderMark(rest);
   }
-  return LoadStatisticLines(DecodeTextFile(rest, *FEncoding));
+  // Nearly every stored text is ASCII (calls, prefixes, bands and modes),
+  // which reads the same in every encoding: it is read in place.
+  int markLength = 0;
+  const TTextEncoding marked = DetectByteOrderMark(rest, &markLength);
+  const bool eightBit = *FEncoding == teNone || *FEncoding == teUtf8;
+  if (eightBit && (marked == teNone || marked == teUtf8)) {
+    const QByteArrayView body = QByteArrayView(rest).sliced(marked == teUtf8 ? markLength : 0);
+    if (IsAscii8(body)) {
+      // One key per "[" at most: the list is made its size at once.
+      List.reserve(qsizetype(std::count(body.begin(), body.end(), '[')));
+      return LoadStatisticLines(QLatin1StringView(body.data(), body.size()));
+    }
+  }
+  const QString text = DecodeTextFile(rest, *FEncoding);
+  return LoadStatisticLines(QStringView(text));
 }
 
-bool TStatistic::LoadStatisticLines(const QString& Text)
+template <typename TView>
+bool TStatistic::LoadStatisticLines(TView Text)
 {
+  TSubKeyCache subKeyNumbers(*this);
   QString keyName;
   TEntries subKeys;
   bool pending = false;
@@ -366,24 +438,29 @@ bool TStatistic::LoadStatisticLines(const QString& Text)
     }
     return pending ? subKeys : List[keyName];
   };
-  for (const QString& rawLine : Text.split(QStringLiteral("\n"))) {
-    const QString line = rawLine.trimmed();
-    if (line.isEmpty() || line == QLatin1String("=") || line.startsWith(QLatin1Char(';'))) {
+  for (qsizetype start = 0; start <= Text.size();) {
+    qsizetype end = Text.indexOf(u'\n', start);
+    if (end < 0) {
+      end = Text.size();
+    }
+    const TView line = Text.sliced(start, end - start).trimmed();
+    start = end + 1;
+    if (line.isEmpty() || line == QLatin1String("=") || line.startsWith(u';')) {
       continue;
     }
-    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      openKey(line.mid(1, line.size() - 2).trimmed());
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      openKey(line.size() < 2 ? QString() : line.sliced(1, line.size() - 2).trimmed().toString());
       continue;
     }
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    const qsizetype equals = line.indexOf(u'=');
     if (equals < 0) {
       continue;
     }
-    const std::optional<bool> value = StoredBoolean(TrimLeft(line.mid(equals + 1)));
+    const std::optional<bool> value = StoredBoolean(line.sliced(equals + 1).trimmed());
     if (!value) {
       return false;
     }
-    AddOnce(currentKeys(), SubKeyNumber(TrimRight(line.left(equals))), *value);
+    AddOnce(currentKeys(), subKeyNumbers.Number(line.first(equals).trimmed()), *value);
   }
   if (pending) {
     List.insert(keyName, subKeys);

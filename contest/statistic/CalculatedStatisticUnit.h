@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <mutex>
 #include <optional>
@@ -112,16 +113,21 @@ private:
   // One subkey of a key: its number in FSubKeyNames and whether confirmed.
   // A log holds few distinct bands and modes but many keys (a dupe
   // statistic has one per call), so each subkey name is held once and a key
-  // keeps only these small entries.
+  // keeps only these small entries, the first four (a call worked on one
+  // band in one mode) inside the key's own record, without a block of its
+  // own.
   struct TSubKeyEntry {
-    quint32 Name;
-    bool Confirmed;
+    quint32 Name : 31;
+    quint32 Confirmed : 1;
   };
-  using TEntries = std::vector<TSubKeyEntry>;
+  using TEntries = QVarLengthArray<TSubKeyEntry, 4>;
 
-  // Parses the lines of the text form into List; false at a bad value. The
-  // caller holds the lock.
-  bool LoadStatisticLines(const QString& Text);
+  class TSubKeyCache;
+
+  // Parses the lines of the text form (a QStringView, or a QLatin1StringView
+  // of ASCII) into List; false at a bad value. The caller holds the lock.
+  template <typename TView>
+  bool LoadStatisticLines(TView Text);
   // The number of a subkey name, made when new; the known number, -1 for
   // a name never used. The caller holds the lock.
   quint32 SubKeyNumber(const QString& SubKey);

@@ -113,11 +113,41 @@ TEST_F(ProgramStatisticsCalculationTest, AResultForALogLeftIsDroppedAndAnUnfinis
   EXPECT_EQ(DupeQSOStatistic()->AreaStatistic("OK1AA"), asWkd);
   EXPECT_EQ(DupeQSOStatistic()->AreaStatistic("DL1ABC"), asNew);
 
-  // A stored statistic loads at once, with nothing to wait for.
+  // A stored statistic loads on the calculator too: the window never waits
+  // for a large one. Its row is taken at once.
   SaveProgramStatistics(*FModule);
   LoadOrRecalculateProgramStatistics(*FModule);
-  EXPECT_FALSE(ProgramStatisticPending(DupeQSOStatisticName));
+  EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log2 WHERE Call = 'DupeQSO'").toInt(), 0);
+  ASSERT_TRUE(WaitForCalculations());
+  EXPECT_EQ(DupeQSOStatistic()->KeyCount(), 1);
   EXPECT_EQ(DupeQSOStatistic()->AreaStatistic("OK1AA"), asWkd);
+}
+
+TEST_F(ProgramStatisticsCalculationTest, AStoredTextJoinsTheQSOsSavedWhileItLoadsAndABadOneIsRecalculated)
+{
+  LoadOrRecalculateProgramStatistics(*FModule);
+  ASSERT_TRUE(WaitForCalculations());
+  const TContents dupe = Contents(*DupeQSOStatistic(), FCalls);
+  SaveProgramStatistics(*FModule);
+
+  LoadOrRecalculateProgramStatistics(*FModule);
+  EXPECT_TRUE(ProgramStatisticPending(DupeQSOStatisticName));
+  AddToDupeQSOStatistic("N0NEW", "40M", 45001, false, "FT8");
+  ASSERT_TRUE(WaitForCalculations());
+  TContents expected = dupe;
+  expected["N0NEW"] = {{"ALL", false}, {"40M", false}, {"FT8", false}, {"40M#FT8", false}};
+  EXPECT_EQ(Contents(*DupeQSOStatistic(), FCalls), expected);
+
+  // A stored text with a bad value is recalculated from the log instead.
+  SaveProgramStatistics(*FModule);
+  TSqlStatement spoil = FModule->LogConnection.Prepare("UPDATE Log1 SET Address = ? WHERE Call = 'DupeQSO'");
+  const QByteArray bad = QByteArray("\x07\x00\x00\x00", 4) + "Ver.1.1[K1XYZ]\r\nALL=maybe\r\n";
+  spoil.Bind(1, bad);
+  spoil.Execute();
+  spoil = TSqlStatement();
+  LoadOrRecalculateProgramStatistics(*FModule);
+  ASSERT_TRUE(WaitForCalculations());
+  EXPECT_EQ(Contents(*DupeQSOStatistic(), FCalls), dupe);
 }
 
 }  // namespace
