@@ -3,6 +3,7 @@
 // settings.
 
 #include "Utils/gui/QtMessageSink.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "calculator/gui/LocLatLonForm.h"
 #include "refdata/gui/GPSComPort.h"
 #include "ui/DataFolder.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
+  KeepWindowsOnScreen(app);
   SetMessageSink(std::make_shared<TQtMessageSink>());
   UseComPortForGPS();
   const QString programFolder = QCoreApplication::applicationDirPath() + u'/';

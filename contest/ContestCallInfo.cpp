@@ -73,7 +73,7 @@ TContestCallInfo ContestCallInfo(const QString& Call, const TContestInfoSources&
     const long distance = std::lround(GetDistance(Sources.MyLat, Sources.MyLon, data.Lat, data.Lon));
     info.AzDist = QStringLiteral("%1°/%2°, %3 km.").arg(azimuth).arg((azimuth + 180) % 360).arg(distance);
   }
-  info.LatLon = QStringLiteral("%1°N  %2°O").arg(data.Lat, 0, 'f', 1).arg(data.Lon, 0, 'f', 1);
+  info.LatLon = LatLonText(data.Lat, data.Lon);
   info.SunsetSunRise = SunText(data.Lat, data.Lon, Sources.LocalOffsetHours, NowUTC.date()) +
                        LocalTimeText(NowUTC.addSecs(qint64(-data.UTC * 3600)));
   return info;

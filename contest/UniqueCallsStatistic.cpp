@@ -27,7 +27,13 @@ QString UniqueCallHint(const QString& Cell)
 
 QString UniqueCallsCaption(int Calls, const QStringList& Modes, const TDatePeriod& Period)
 {
-  return QStringLiteral("Calls = %1 (%2)").arg(Calls).arg(Modes.join(QLatin1Char(','))) + Period.GetString();
+  // A long mode list would make the title unreadable: the first few name it.
+  constexpr qsizetype NamedModes = 3;
+  const QString modes = Modes.size() <= NamedModes + 1
+                            ? Modes.join(QLatin1Char(','))
+                            : Modes.first(NamedModes).join(QLatin1Char(',')) +
+                                  QStringLiteral(" and %1 more").arg(Modes.size() - NamedModes);
+  return QStringLiteral("Calls = %1 (%2)").arg(Calls).arg(modes) + Period.GetString();
 }
 
 TFindDateFilter FindDateFilterOf(const TDatePeriod& Period, double Today)

@@ -3,6 +3,7 @@
 // is none yet.
 
 #include "Utils/gui/QtMessageSink.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "countrytable/gui/MainUnit.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
+  KeepWindowsOnScreen(app);
   SetMessageSink(std::make_shared<TQtMessageSink>());
   TMainForm form(QCoreApplication::applicationDirPath());
   const QStringList arguments = QCoreApplication::arguments();

@@ -4,6 +4,8 @@
 #include "Utils/StringUtils.h"
 #include "refdata/CountryLookup.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -356,4 +358,15 @@ void GetCountryLocatorForCall(const QString& Call, int Length, QString& Locator)
   if (!data.MainPref.isEmpty()) {
     LatLonToLocator(Length, Locator, data.Lat, data.Lon);
   }
+}
+
+QString LatLonText(double Lat, double Lon)
+{
+  const auto angle = [](double Degrees, char Positive, char Negative) {
+    // A value that rounds to 0.0 has no hemisphere to name: north or east.
+    const double rounded = std::round(Degrees * 10) / 10;
+    return QLocale().toString(std::abs(rounded), 'f', 1) + QStringLiteral("°") +
+           QLatin1Char(rounded < 0 ? Negative : Positive);
+  };
+  return angle(Lat, 'N', 'S') + QStringLiteral("  ") + angle(Lon, 'E', 'W');
 }

@@ -87,3 +87,6 @@ bool DegMinSecTextToDegrees(const QString& DegText, const QString& MinText, cons
 // The three texts of a valid angle, seconds rounded to whole seconds (a
 // rounded 60 carries into the minutes); empty texts and false otherwise.
 bool DegMinSecToText(const TDegMinSec& Value, bool IsLongitude, QString& DegText, QString& MinText, QString& SecText);
+// A position as the operator reads it, one decimal each in the locale's
+// number format and the hemisphere as a letter, no sign: "23.7°S  132.3°E".
+QString LatLonText(double Lat, double Lon);

@@ -724,3 +724,12 @@ QString GPSFixLocator(double Lat, double Lon, const TGeoPosition& Home)
   LatLonToLocator(6, locator, Lat, Lon);
   return locator;
 }
+
+QString BatchResultText(const QString& Title, const TBatchResult& Result)
+{
+  QString text = Title + QStringLiteral(": %1 of %2 QSOs changed.").arg(Result.Changed).arg(Result.Done);
+  if (Result.Broken) {
+    text += QStringLiteral("\r\nBroken off; the QSOs done so far are kept.");
+  }
+  return text;
+}

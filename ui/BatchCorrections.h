@@ -32,6 +32,10 @@ struct TBatchResult {
   bool Broken = false;
 };
 
+// What a correction did, for the operator: "Find RDA: 3 of 10 QSOs
+// changed." and, when it was broken off, that the QSOs done are kept.
+QString BatchResultText(const QString& Title, const TBatchResult& Result);
+
 // 16 "Round time to sec": every QSO's time cut to whole minutes.
 TBatchResult RoundTimeToMinute(TLogDataModule& Module, const TBatchProgress& Progress = {});
 // 19: date and time of every (or every selected) QSO moved by Minutes.

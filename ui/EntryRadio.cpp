@@ -114,9 +114,12 @@ bool SetActiveRxFreq(quint64 FreqHz)
   return true;
 }
 
+// The operator's mode: the band map and the radio's readings no longer
+// put their mode over it, as with a mode chosen in the frequency window.
 void SetActiveModeName(const QString& ModeName, quint64 FreqHz)
 {
   if (TTrxData* radio = ActiveRadio()) {
+    radio->SetModeFrom(mfManual);
     radio->SetModeName(ModeName, FreqHz);
   }
 }

@@ -81,16 +81,31 @@ TExtProgBridgeHooks& ExtProgBridgeHooks()
   return hooks;
 }
 
+QString ExtProgPathProblem(const TExtProgKind& Kind, const TQZIniFile& MainIni)
+{
+  const QString exePath = MainIni.ReadString(Kind.Section, QStringLiteral("ExePath"), QString());
+  if (Kind.ExePath == eprRequired && exePath.isEmpty()) {
+    return Kind.Name + QStringLiteral(
+                           ": no program path is set.\r\nSet it in \"Options / External program / "
+                           "Setup for external programs\".");
+  }
+  const bool checkFile = Kind.ExePath == eprRequired || (Kind.ExePath == eprWhenSet && !exePath.isEmpty());
+  if (checkFile && !QFileInfo::exists(exePath)) {
+    return Kind.Name + QStringLiteral(": File not found: ") + exePath +
+           QStringLiteral("\r\nCheck the path in \"Options / External program / Setup for external programs\".");
+  }
+  return QString();
+}
+
 bool BeginUseExtProg(const TExtProgMenuState& State, const TQZIniFile& MainIni)
 {
   const TExtProgKind* kind = FindExtProgKind(State.Program);
   if (kind == nullptr) {
     return false;
   }
-  const QString exePath = MainIni.ReadString(kind->Section, QStringLiteral("ExePath"), QString());
-  const bool checkFile = kind->ExePath == eprRequired || (kind->ExePath == eprWhenSet && !exePath.isEmpty());
-  if (checkFile && !QFileInfo::exists(exePath)) {
-    MSG(kind->Section + QStringLiteral(": File not found: ") + exePath, QStringLiteral("Error!"), mbOK | mbIconError);
+  const QString problem = ExtProgPathProblem(*kind, MainIni);
+  if (!problem.isEmpty()) {
+    MSG(problem, QStringLiteral("Error!"), mbOK | mbIconError);
     return false;
   }
   if (!ExtProgBridgeHooks().Start) {

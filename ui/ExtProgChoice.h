@@ -54,6 +54,10 @@ struct TExtProgBridgeHooks {
 };
 TExtProgBridgeHooks& ExtProgBridgeHooks();
 
+// Why the program's "ExePath" keeps its link from starting (none set where
+// one is needed, or no such file), with where to set it; empty when fine.
+QString ExtProgPathProblem(const TExtProgKind& Kind, const TQZIniFile& MainIni);
+
 // `BeginUseExtProg`: checks the program's file and starts its link. False
 // (after telling the operator why) when it did not start; the caller then
 // falls back to "not used".

@@ -11,6 +11,7 @@
 #include "refdata/Locator.h"
 #include "refdata/SunRiseSet.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "ui/QSOEntryDialogs.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -36,11 +37,6 @@ QString Key(const QString& Component, const char* Suffix)
 int FieldIndexOf(const char* Name)
 {
   return GetFieldTagIndex(QLatin1String(Name));
-}
-
-QString FormatDegrees(double Value)
-{
-  return QLocale().toString(Value, 'f', 1);
 }
 
 // The PC's offset from UTC in hours (the sun times are given in its zone).
@@ -338,7 +334,7 @@ TCallInfoTexts MakeCallInfoTexts(const QString& Call, const QString& Locator, bo
     zone = QStringLiteral("WAZ:%1/ITU:%2/UTC:%3/").arg(data.WAZ).arg(data.ITU).arg(data.UTC);
   }
   const QString beamText = BeamText(data.Lat, data.Lon);
-  const QString position = FormatDegrees(data.Lat) + "°N  " + FormatDegrees(data.Lon) + "°O";
+  const QString position = LatLonText(data.Lat, data.Lon);
   const QString format = QLocale().timeFormat(QLocale::ShortFormat);
   const QString localTime =
       hasPrefix ? "/Time: " + NowUTC.addSecs(qint64(-data.UTC * 3600)).time().toString(format)
@@ -409,7 +405,7 @@ TCallFieldCommand ParseCallFieldCommand(const QString& Text, quint64 CurrentRxHz
   if (Text.isEmpty()) {
     return command;
   }
-  if (IsKnownMode(Text, false, true)) {
+  if (IsEntryModeWord(Text)) {
     command.Kind = cckMode;
     command.Mode = Text;
     return command;
@@ -446,9 +442,31 @@ TEntryCheckServices& EntryCheckServices()
   return services;
 }
 
+bool IsEntryModeWord(const QString& Text)
+{
+  return IsKnownMode(Text, false, true) || ModesForModeFrom(mfRadio, {}).contains(Text);
+}
+
+bool IsLoggableCall(const QString& Call)
+{
+  const QString call = Call.toUpper();
+  if (IsValidCall(call, QString())) {
+    return true;
+  }
+  TCountryData exact;
+  FindExactCall(call, TodayDayNumber(), exact);
+  return !exact.MainPref.isEmpty();
+}
+
 bool CheckEntryFields(const QString& Call, const QString& State, const QString& County, const QString& IOTA,
                       bool CheckStateCounty)
 {
+  if (!Call.isEmpty() && !IsLoggableCall(Call)) {
+    MSG("The QSO was not saved: \"" + Call +
+            "\" is not a call sign (no country and no call's shape fits it).\r\nCorrect the call and save again.",
+        "Error!", mbOK | mbIconError);
+    return false;
+  }
   if (CheckStateCounty) {
     TCountryData data;
     GetCountryDataForCall(Call.toUpper(), TodayDayNumber(), data);

@@ -196,8 +196,16 @@ struct TEntryCheckServices {
 };
 TEntryCheckServices& EntryCheckServices();
 
-// The state, county (with CheckStateCounty) and IOTA checks; each failing
-// check asks "... Save anyway?" and a No ends with false.
+// A word the call field takes as a mode: a mode of the mode table or one of
+// the radio's own modes (USB, LSB, CWR, ...).
+bool IsEntryModeWord(const QString& Text);
+// A call the log takes: one of a call's shape, or a call the country tables
+// list by itself (exact calls).
+bool IsLoggableCall(const QString& Call);
+
+// A call that is no call refuses the save with a message; then the state,
+// county (with CheckStateCounty) and IOTA checks, each failing check asks
+// "... Save anyway?" and a No ends with false.
 bool CheckEntryFields(const QString& Call, const QString& State, const QString& County, const QString& IOTA,
                       bool CheckStateCounty);
 

@@ -82,6 +82,8 @@ std::vector<TEntryMenuRow> BuildRows()
       Kept(top, "EnterSaveQSOMenu", "Enter - save QSO", false),
       Kept(top, "SpaceNextFieldMenu", "Space - go to next field", false),
       Kept(top, "AutoInsertCallToSpotMenu", "Auto insert call to spot (Ctrl+S for manually insert)", false),
+      Kept(top, "AutoClearCallFieldMenu", "Auto clear call field", false),
+      Kept(top, "AutoInsertSpotMenu", "Auto insert spot", false),
       Kept(top, "CheckStateCountyMenu", "Check for valid State/County", true),
       Kept(top, "ChangeRSTbyUPDOWNkeysMenu", "Change RST by UP/DOWN keys", false),
       Kept(top, "AutoFontHeightMenu", "Auto Font Height", false),

@@ -29,6 +29,8 @@ const QString OntopMenuName = QStringLiteral("OntopMenu");
 const QString OntopMenuCaptionPanelName = QStringLiteral("OntopMenuCaptionPanel");
 // Set on a window while SetFormStyleQuiet re-shows it.
 const char* const StyleChangingProperty = "FormStyleChanging";
+// The main form's menu item of a window not named after it.
+const char* const MenuItemProperty = "FormMenuItem";
 // Set once the window's close takes its menu check off.
 const char* const CloseWatchedProperty = "FormCloseWatched";
 const char* const OnTopClickProperty = "OnTopClick";
@@ -412,13 +414,19 @@ void SyncFormMenuChecks(QWidget* Form, bool Checked)
   }
   const QString name = FormBaseName(Form->objectName());
   if (MainForm != nullptr) {
-    SetCheckedByName(MainForm, name + QStringLiteral("Menu"), Checked);
+    const QString item = Form->property(MenuItemProperty).toString();
+    SetCheckedByName(MainForm, item.isEmpty() ? name + QStringLiteral("Menu") : item, Checked);
     SetCheckedByName(MainForm, name + QStringLiteral("Button"), Checked);
   }
   if (const QWidget* entry = FindTopLevelForm(QStringLiteral("QSOEntryForm"))) {
     SetCheckedByName(entry, name + QStringLiteral("Menu"), Checked);
     SetCheckedByName(entry, name + QStringLiteral("Menu2"), Checked);
   }
+}
+
+void SetFormMenuItemName(QWidget* Form, const QString& MenuName)
+{
+  Form->setProperty(MenuItemProperty, MenuName);
 }
 
 void SetFormStyleQuiet(QWidget* Form, int Style)

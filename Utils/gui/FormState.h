@@ -79,6 +79,10 @@ void RestoreFormStyleState(QWidget* Form, TQZIniFile* IniFile);
 // Marks the window open (true) or closed (false) in the main form's menu
 // item and tool button and the QSO entry window's menu items named after it.
 void SyncFormMenuChecks(QWidget* Form, bool Checked);
+// The main form's menu item of a window whose item is not named after it
+// ("LoTWUsersMenu" of the DownloadServiceUsersForm); SyncFormMenuChecks
+// then marks that item.
+void SetFormMenuItemName(QWidget* Form, const QString& MenuName);
 
 // Changes the form style without running RestoreFormStyleState again for the
 // window that the change re-shows.

@@ -9,10 +9,46 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 namespace {
+
+// The screen whose work area holds Centre, else the one nearest to it.
+const QScreen* ScreenOf(QPoint Centre)
+{
+  const QScreen* nearest = QGuiApplication::primaryScreen();
+  int best = -1;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    if (area.contains(Centre)) {
+      return screen;
+    }
+    const int dx = std::max({area.left() - Centre.x(), 0, Centre.x() - area.right()});
+    const int dy = std::max({area.top() - Centre.y(), 0, Centre.y() - area.bottom()});
+    if (best < 0 || dx + dy < best) {
+      best = dx + dy;
+      nearest = screen;
+    }
+  }
+  return nearest;
+}
+
+// Places each window that shows; installed once on the application.
+class TOnScreenPlacer : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Event->type() == QEvent::Show && Watched->isWidgetType()) {
+      PlaceWindowOnScreen(static_cast<QWidget*>(Watched));
+    }
+    return false;
+  }
+};
 
 int& SnapPauses()
 {
@@ -184,4 +220,44 @@ TScreenSnapPause::TScreenSnapPause()
 TScreenSnapPause::~TScreenSnapPause()
 {
   --SnapPauses();
+}
+
+QRect FitOnScreen(const QRect& Frame, const QRect& Available)
+{
+  QRect frame(Frame.topLeft(),
+              QSize(std::min(Frame.width(), Available.width()), std::min(Frame.height(), Available.height())));
+  frame.moveLeft(std::clamp(frame.left(), Available.left(), Available.left() + Available.width() - frame.width()));
+  frame.moveTop(std::clamp(frame.top(), Available.top(), Available.top() + Available.height() - frame.height()));
+  return frame;
+}
+
+void PlaceWindowOnScreen(QWidget* Window)
+{
+  if (!Window->isWindow() || Window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    return;
+  }
+  const Qt::WindowType type = Window->windowType();
+  if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop) {
+    return;
+  }
+  const QScreen* screen = ScreenOf(Window->frameGeometry().center());
+  if (screen == nullptr) {
+    return;
+  }
+  // The frame the window manager adds is known only once the window was
+  // mapped; before, the frame is the window itself.
+  const QRect frame = Window->frameGeometry();
+  const QRect geometry = Window->geometry();
+  const QRect fitted = FitOnScreen(frame, screen->availableGeometry());
+  if (fitted == frame) {
+    return;
+  }
+  Window->resize(geometry.width() - (frame.width() - fitted.width()),
+                 geometry.height() - (frame.height() - fitted.height()));
+  Window->move(fitted.topLeft());
+}
+
+void KeepWindowsOnScreen(QApplication& Application)
+{
+  Application.installEventFilter(new TOnScreenPlacer(&Application));
 }

@@ -8,9 +8,23 @@
 // window's own, a restored place. A hidden window is never held or snapped,
 // so a window takes its stored place before it is shown. Main thread only.
 
+class QApplication;
+class QRect;
 class QWidget;
 
 constexpr int SnapDistance = 10;
+
+// The frame a window takes to lie wholly inside Available: made no larger
+// than Available, then moved in by the least distance.
+QRect FitOnScreen(const QRect& Frame, const QRect& Available);
+// Moves (and where it must, shrinks) Window so that it lies wholly inside
+// the work area of the screen it is shown on: the screen that holds its
+// centre, else the one nearest to it. Maximised and full-screen windows,
+// pop-ups and tool tips are left as they are.
+void PlaceWindowOnScreen(QWidget* Window);
+// Every window of the program is placed on its screen as it shows, whatever
+// place its settings kept (a larger screen's) or its design gives it.
+void KeepWindowsOnScreen(QApplication& Application);
 
 // True while the main window's "Lock windows" item is checked.
 bool WindowsLocked();

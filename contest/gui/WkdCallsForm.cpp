@@ -103,11 +103,10 @@ bool TWkdCallsForm::ShowWkdCallsTable()
   QString fileName =
       view != nullptr ? view->ReadString(FormSection, QStringLiteral("CallsList"), QString()) : QString();
   if (!QFile::exists(fileName)) {
-    MSG(tr("Select file with calls.") + QStringLiteral("\r\n") + QStringLiteral("Выберите файл с позывными."),
-        tr("Select calls list/Выберите список позывных!"), mbOK | mbIconInformation);
+    MSG(tr("Select file with calls."), tr("Select calls list"), mbOK | mbIconInformation);
     fileName = QFileDialog::getOpenFileName(this, tr("Calls list"));
+    // A cancelled choice has nothing to say: the window just closes.
     if (fileName.isEmpty()) {
-      MSG(tr("Error open Call list file!"), tr("Error!"), mbOK | mbIconError);
       QTimer::singleShot(0, this, &QWidget::close);
       return false;
     }

@@ -51,7 +51,8 @@ TTableEditGrid::TTableEditGrid(TVolgaTable& Table, QWidget* Parent) : QWidget(Pa
 
 void TTableEditGrid::InsertLine()
 {
-  FTable.CheckBrowseMode();
+  // From no current cell: the new row's first cell.
+  PostPendingEdit();
   FTable.Append();
   FTable.Post();
   ShowCurrentRecord();
@@ -71,10 +72,13 @@ void TTableEditGrid::DeleteLine()
   }
 }
 
+// The cell stays in its column: Tab after a cell's edit goes on to the
+// next column, wherever the sort put the row.
 void TTableEditGrid::ShowCurrentRecord()
 {
   if (FTable.RecNo() > 0) {
-    FGrid->setCurrentIndex(FModel->index(FTable.RecNo() - 1, 0));
+    const QModelIndex current = FGrid->currentIndex();
+    FGrid->setCurrentIndex(FModel->index(FTable.RecNo() - 1, current.isValid() ? current.column() : 0));
   }
 }
 

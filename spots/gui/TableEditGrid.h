@@ -20,7 +20,8 @@ public:
   void InsertLine();
   // "Delete line": the current row, after "Are you sure?".
   void DeleteLine();
-  // Makes the table's current record the grid's current row.
+  // Makes the table's current record the grid's current row, in the
+  // column of the current cell.
   void ShowCurrentRecord();
   // Hands the text of an open cell editor to the table and posts the row.
   void PostPendingEdit();

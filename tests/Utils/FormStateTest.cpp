@@ -229,6 +229,18 @@ TEST_F(FormState, OpenWindowIsMirroredInTheMainFormMenuAndToolBar)
   EXPECT_FALSE(button->isChecked());
   // The main form itself is never mirrored.
   SyncFormMenuChecks(&mainForm, true);
+
+  // A window whose item is not named after it marks its own item.
+  auto* usersItem = new QAction(QStringLiteral("LoTW/eQSL/Hamlog Users"), &mainForm);
+  usersItem->setObjectName(QStringLiteral("LoTWUsersMenu"));
+  usersItem->setCheckable(true);
+  QWidget users;
+  users.setObjectName(QStringLiteral("DownloadServiceUsersForm"));
+  SetFormMenuItemName(&users, QStringLiteral("LoTWUsersMenu"));
+  RestoreFormStyleState(&users, nullptr);
+  EXPECT_TRUE(usersItem->isChecked());
+  SyncFormMenuChecks(&users, false);
+  EXPECT_FALSE(usersItem->isChecked());
   SetApplicationMainForm(nullptr);
 
   EXPECT_EQ(FormBaseName(QStringLiteral("ClockForm")), QStringLiteral("Clock"));

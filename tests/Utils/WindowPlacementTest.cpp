@@ -106,3 +106,41 @@ TEST_F(WindowPlacementTest, WithoutStickinessOrWhileTheMainWindowDragsThemWindow
 }
 
 }  // namespace
+
+TEST(WindowOnScreen, AFrameIsShrunkToTheScreenThenMovedOntoIt)
+{
+  const QRect screen(0, 0, 1280, 1000);
+  struct TCase {
+    QRect Frame;
+    QRect Expected;
+  };
+  for (const TCase& test : std::initializer_list<TCase>{
+           {{100, 100, 400, 300}, {100, 100, 400, 300}},    // on the screen already
+           {{2200, 1300, 400, 300}, {880, 700, 400, 300}},  // kept from a larger screen
+           {{-500, -40, 400, 300}, {0, 0, 400, 300}},       // left of and above it
+           {{300, 600, 500, 700}, {300, 300, 500, 700}},    // opens below the bottom edge
+           {{0, 0, 1600, 1200}, {0, 0, 1280, 1000}},        // larger than the screen
+       }) {
+    EXPECT_EQ(FitOnScreen(test.Frame, screen), test.Expected) << test.Frame.x() << "," << test.Frame.y();
+  }
+  // A second screen to the right is a screen of its own.
+  EXPECT_EQ(FitOnScreen({1500, 900, 400, 300}, {1280, 0, 1920, 1080}), QRect(1500, 780, 400, 300));
+}
+
+// A shown window, kept or designed partly off its screen, wholly on it.
+TEST(WindowOnScreen, APlacedWindowLiesWhollyOnItsScreen)
+{
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget window(nullptr, Qt::Window);
+  for (const QRect& place : {QRect(area.right() - 100, area.bottom() - 50, 300, area.height() + 200),
+                             QRect(area.right() + 500, area.top() + 10, 200, 100)}) {
+    window.setGeometry(place);
+    window.show();
+    QApplication::processEvents();
+    PlaceWindowOnScreen(&window);
+    QApplication::processEvents();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    window.hide();
+  }
+}

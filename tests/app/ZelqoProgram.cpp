@@ -117,6 +117,20 @@ void TZelqoProgram::WriteSetting(const QString& Section, const QString& Key, con
   EXPECT_TRUE(ini.SaveIfChanged());
 }
 
+void TZelqoProgram::SetScreen(int Width, int Height)
+{
+  // The offscreen platform takes its screens from a file of its own.
+  const QString file = FData.filePath(QStringLiteral("screen.json"));
+  QFile config(file);
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(QStringLiteral("{\"screens\": [{\"name\": \"Screen1\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(Width)
+                   .arg(Height)
+                   .toUtf8());
+  FPlatform = QStringLiteral("offscreen:configfile=") + file;
+}
+
 testing::AssertionResult TZelqoProgram::Start()
 {
   const QString socket = NewSocketPath();
@@ -129,7 +143,7 @@ testing::AssertionResult TZelqoProgram::Start()
   FProcess = std::make_unique<TChildProcess>();
   if (!FProcess->Start(
           program, {QStringLiteral("-D=") + DataFolder()}, false,
-          {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("LD_PRELOAD=") + ZELQO_PROGRAM_DRIVER,
+          {QStringLiteral("QT_QPA_PLATFORM=") + FPlatform, QStringLiteral("LD_PRELOAD=") + ZELQO_PROGRAM_DRIVER,
            QStringLiteral("ZELQO_DRIVER_SOCKET=") + socket})) {
     return testing::AssertionFailure() << "cannot start " << program.toStdString();
   }

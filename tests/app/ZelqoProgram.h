@@ -44,6 +44,9 @@ public:
   static QString ProgramFolder();
   // A setting of INI/zelqo.ini, to be written before Start.
   void WriteSetting(const QString& Section, const QString& Key, const QString& Value);
+  // The program's one screen for the next Start (else the offscreen
+  // platform's default, 800 x 600).
+  void SetScreen(int Width, int Height);
 
   // Starts the program and waits until its main window is up.
   testing::AssertionResult Start();
@@ -84,6 +87,7 @@ private:
   QString Diagnosis();
 
   QTemporaryDir FData;
+  QString FPlatform = QStringLiteral("offscreen");
   QLocalServer FServer;
   QLocalSocket* FDriver = nullptr;
   std::unique_ptr<TChildProcess> FProcess;

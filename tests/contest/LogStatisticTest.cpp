@@ -71,6 +71,11 @@ TEST_F(LogStatisticTest, UniqueCallsMarkWorkedAndConfirmedPerBand)
   }());
   EXPECT_EQ(early.Keys, (QVector<QStringList>{{"W1AW"}}));
   EXPECT_EQ(UniqueCallsCaption(1, {"CW", "SSB"}, TDatePeriod()), QStringLiteral("Calls = 1 (CW,SSB)"));
+  QStringList many{"CW", "SSB", "FT8"};
+  for (int mode = 0; mode < 49; ++mode) {
+    many << QStringLiteral("M%1").arg(mode);
+  }
+  EXPECT_EQ(UniqueCallsCaption(1, many, TDatePeriod()), QStringLiteral("Calls = 1 (CW,SSB,FT8 and 49 more)"));
 }
 
 TEST(UniqueCalls, FindPanelDatesFollowThePeriod)

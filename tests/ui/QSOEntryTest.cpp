@@ -343,7 +343,9 @@ TEST_F(QSOEntryTest, ASaveThatStillFindsTheLogLockedKeepsTheQSOInTheEntry)
 
   EXPECT_EQ(form.SaveQSO(), -1);
   ASSERT_EQ(TestMessages().Count(), 1u);
+  EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("The QSO was not saved: "));
   EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("database is locked"));
+  EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Error!"));
   EXPECT_EQ(LineTexts(form), typed);
   EXPECT_EQ(form.NextCallEdit->Text(), "W2XYZ");
   EXPECT_EQ(LogCount(), 0);

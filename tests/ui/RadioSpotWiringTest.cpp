@@ -130,6 +130,24 @@ TEST_F(RadioFollowWiring, ATypedCallBecomesALocalSpotOnceTheRadioMovesOnButASpot
   EXPECT_EQ(spots.size(), 1) << spots.join(u',').toStdString();
 }
 
+// Without a contest window, the entry's own item clears a call the radio
+// moved away from.
+TEST_F(RadioFollowWiring, TheEntrysAutoClearItemClearsTheCallWhenTheRadioMovesOn)
+{
+  StartOn(14025000);
+  ASSERT_FALSE(HasFatalFailure());
+  TQSOEntryForm* entry = QSOEntryForm();
+  entry->SetChecked(QStringLiteral("AutoClearCallFieldMenu"), true);
+  entry->CallEdit->setFocus();
+  QTest::keyClicks(entry->CallEdit, QStringLiteral("DL1ABC"));
+  TuneTo(14025200);
+  ReportReceiving();
+  EXPECT_EQ(entry->CallEdit->Text(), QStringLiteral("DL1ABC"));
+  TuneTo(14026000);
+  ReportReceiving();
+  EXPECT_TRUE(entry->CallEdit->Text().isEmpty());
+}
+
 TEST_F(RadioFollowWiring, TheRadioControlKeysStepTheTransmitFrequency)
 {
   StartOn(7010000);

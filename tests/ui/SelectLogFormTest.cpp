@@ -191,10 +191,8 @@ TEST_F(SelectLogFormTest, RenameDeleteAndCopyRefuseTheActiveLog)
   QTest::mouseClick(form.RenameButton, Qt::LeftButton);
   QTest::mouseClick(form.DeleteButton, Qt::LeftButton);
   QTest::mouseClick(form.CopyButton, Qt::LeftButton);
-  EXPECT_THAT(Texts(), ElementsAre("Can not rename active log!", "Can not delete active log!",
-                                   "Can not copy log to yourself!\r\n"
-                                   "--------------------------------------------------------\r\n"
-                                   "Не могу скопировать лог в самого себя!"));
+  EXPECT_THAT(Texts(),
+              ElementsAre("Can not rename active log!", "Can not delete active log!", "Can not copy log to yourself!"));
   EXPECT_THAT(Items(*form.TablesListBox), ElementsAre("A", "B"));
 }
 

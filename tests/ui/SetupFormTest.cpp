@@ -47,7 +47,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -151,6 +151,12 @@ QVariant ChangeValue(TSetupForm& Form, const TSetupKey& Key)
     return Key.Type == sktIndex ? QVariant(combo->currentIndex()) : QVariant(combo->currentText());
   }
   auto* edit = qobject_cast<QLineEdit*>(control);
+  // The own position must stay a position: OK refuses a wrong one.
+  const QString key = QLatin1String(Key.Key);
+  if (key.startsWith(QStringLiteral("Latitude")) || key.startsWith(QStringLiteral("Longitude"))) {
+    edit->setText(QStringLiteral("12"));
+    return QStringLiteral("12");
+  }
   const QString text = Key.Type == sktChar    ? QStringLiteral(",")
                        : Key.Type == sktFloat ? QStringLiteral("2.5")
                                               : QStringLiteral("ZX");
@@ -240,6 +246,12 @@ TEST_F(SetupFormTest, LocatorAndCoordinatesFollowEachOther)
   locator->setText(QStringLiteral("ZZ99"));
   emit locator->textEdited(locator->text());
   EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("WrongLocatorLabel"))->isHidden());
+  // OK says so, stays open and saves nothing.
+  const QStringList before = Dump();
+  Click(*form, "OKButton");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("Wrong locator!"));
+  EXPECT_EQ(Dump(), before);
 }
 
 // Without a web browser the check of the locator says so in a message.

@@ -1,6 +1,8 @@
 #include "ui/gui/ExtProgMenu.h"
 
 #include "Utils/IniFile.h"
+#include "Utils/MessageBox.h"
+#include "digital/DXSoftUnit.h"
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
@@ -166,6 +168,25 @@ void BeginUse()
   }
 }
 
+// A chosen program that cannot be linked here says so at once, not only
+// when the link is started.
+void TellWhyChoiceCannotLink(const QString& Program)
+{
+  const TExtProgKind* kind = FindExtProgKind(Program);
+  TMainForm* form = RunningMainForm();
+  if (kind == nullptr || form == nullptr || form->MainIni() == nullptr) {
+    return;
+  }
+  if (IsDXSoftKind(qint8(kind->Kind))) {
+    DXSoftServerInstalled(qint8(kind->Kind));
+    return;
+  }
+  const QString problem = ExtProgPathProblem(*kind, *form->MainIni());
+  if (!problem.isEmpty()) {
+    MSG(problem, QStringLiteral("Warning!"), mbOK | mbIconWarning);
+  }
+}
+
 // The tool button with the pop-up of the choice, made once on the main tool
 // bar.
 void EnsureButton(TMainForm& Form)
@@ -316,7 +337,15 @@ void StartStopUseExtProgMenuClick()
 
 void RegisterExtProgMenu(TMainFormHooks& Hooks)
 {
-  const auto chooser = [](const QString& Name) { return [Name] { UseExtProgMenuClick(Item(Name)); }; };
+  const auto chooser = [](const QString& Name) {
+    return [Name] {
+      const QAction* item = Item(Name);
+      UseExtProgMenuClick(item);
+      if (item != nullptr) {
+        TellWhyChoiceCannotLink(ProgramOfItem(item));
+      }
+    };
+  };
   Hooks.MenuCommands[NotUsedItem] = chooser(NotUsedItem);
   for (const TExtProgKind& kind : ExtProgKinds()) {
     Hooks.MenuCommands[MainItemName(kind.Name)] = chooser(MainItemName(kind.Name));

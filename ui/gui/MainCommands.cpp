@@ -25,6 +25,7 @@
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
+#include "ui/WebPage.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/ValueInputForm.h"
@@ -32,12 +33,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QUrl>
 
 #include <optional>
 
@@ -137,7 +136,9 @@ TBatchProgress WaitProgress(const QString& Text)
 
 // Runs one correction with the wait window; the log view is reopened (and
 // the statistics recomputed) also after an error, which changed nothing.
-void RunCorrection(const std::function<TBatchResult(TLogDataModule&)>& Correction, bool Statistics)
+// With a ReportTitle the operator reads what the correction did.
+void RunCorrection(const std::function<TBatchResult(TLogDataModule&)>& Correction, bool Statistics,
+                   const QString& ReportTitle = QString())
 {
   TMainForm* form = RunningMainForm();
   if (form == nullptr || form->LogDataModule() == nullptr) {
@@ -146,7 +147,11 @@ void RunCorrection(const std::function<TBatchResult(TLogDataModule&)>& Correctio
   TLogDataModule& module = *form->LogDataModule();
   ShowWaitForm(QStringLiteral("-"), true);
   try {
-    Correction(module);
+    const TBatchResult result = Correction(module);
+    if (!ReportTitle.isEmpty()) {
+      HideWaitForm();
+      MSG(BatchResultText(ReportTitle, result), ReportTitle, mbOK | mbIconInformation);
+    }
   } catch (const TSqlError& E) {
     HideWaitForm();
     MSG(QStringLiteral("The correction was not made; the log is unchanged.\r\n") + E.Text(), ErrorCaption,
@@ -215,7 +220,7 @@ void FindRDA(bool OnlySelected)
         };
         return InsertRDAForQSOs(M, OnlySelected, getRDA, WaitProgress(QStringLiteral("Insert RDA : ")));
       },
-      false);
+      false, QStringLiteral("Find RDA"));
 }
 
 // ---------------------------------------------------------------- printing
@@ -491,7 +496,7 @@ constexpr TOnlineCallbook OnlineCallbooks[] = {
 
 void OpenServicePage(const char* Address)
 {
-  QDesktopServices::openUrl(QUrl(QString::fromLatin1(Address)));
+  OpenWebPageOrTell(QString::fromLatin1(Address));
 }
 
 // ------------------------------------------------------------- profiles

@@ -1011,6 +1011,12 @@ bool TMainForm::DressForm(QWidget* Form, const QString& Name, TFormCreateParams 
   if (!OpenForms().contains(Form)) {
     KeepFormState(Form, FViewIni.get());
   }
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    if (row.WindowName == Name) {
+      SetFormMenuItemName(Form, row.MenuName);
+      break;
+    }
+  }
   Form->setProperty("ZelqoDressed", true);
   SetScreenSnap(Form, FMainIni->ReadBool(MainSetup, QStringLiteral("StickyWindows"), false));
   if ((Params & fcpTranslate) != 0) {

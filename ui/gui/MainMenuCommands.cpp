@@ -34,8 +34,7 @@
 namespace {
 
 const QString MainSetup = QStringLiteral("MainSetup");
-const QString ReloadQuestion = QStringLiteral(
-    "For changes to take effect need reload log!\r\nДля вступления изменений в силу необходимо перезагрузить лог!");
+const QString ReloadQuestion = QStringLiteral("For changes to take effect need reload log!");
 
 void WithForm(const std::function<void(TMainForm&)>& Command)
 {
@@ -89,6 +88,13 @@ void LogsPopupMenuClick()
     QMenu menu(&Form);
     menu.setObjectName(QStringLiteral("LogsPopupMenu"));
     FillLogsPopupMenu(menu, Module);
+    // A menu of the open log alone switches nowhere: the operator reads why.
+    if (menu.actions().size() < 2) {
+      MSG(QStringLiteral("Quick log switch: the database holds no other log to switch to.\r\nA log is added with "
+                         "\"File / New/Open log in database\"."),
+          QStringLiteral("Information"), mbOK | mbIconInformation);
+      return;
+    }
     menu.exec(QCursor::pos());
   });
 }
@@ -263,9 +269,7 @@ void RegisterStartupHooks()
 
 QString SelectOrCreateLogDatabase(const QString& DataFolder, QWidget* Parent)
 {
-  if (MSG(QStringLiteral("Enter new name for create base or select base.\r\n"
-                         "----------------------------------------------\r\n"
-                         "Введите новое имя базы для создания или\r\nвыберите существующую базу."),
+  if (MSG(QStringLiteral("Enter new name for create base or select base."),
           QStringLiteral("Create or select database."), mbOKCancel) != idOK) {
     return QString();
   }

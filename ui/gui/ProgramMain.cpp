@@ -4,6 +4,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramVersion.h"
 #include "Utils/gui/WidgetProperties.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "controls/gui/EditQZ.h"
 #include "platform/MessageBus.h"
 #include "platform/TerminationSignals.h"
@@ -14,6 +15,7 @@
 TZelqoApplication::TZelqoApplication(int& Argc, char** Argv) : QApplication(Argc, Argv)
 {
   setApplicationName(QStringLiteral("Zelqo3"));
+  KeepWindowsOnScreen(*this);
 }
 
 bool TZelqoApplication::notify(QObject* Receiver, QEvent* Event)

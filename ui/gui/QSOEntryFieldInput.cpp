@@ -22,6 +22,7 @@
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/StateCountyListForm.h"
 
+#include <QApplication>
 #include <QListWidget>
 
 #include <algorithm>
@@ -277,6 +278,12 @@ void TQSOEntryForm::FieldEnter(TEditQZ* Edit)
 
 void TQSOEntryForm::FieldExit(TEditQZ* Edit)
 {
+  // Only a move to another place of this window leaves the field: not the
+  // window losing the focus to another window or to a message box.
+  const QWidget* next = QApplication::focusWidget();
+  if (next == nullptr || next == Edit || next->window() != window()) {
+    return;
+  }
   const int field = EditTag(Edit);
   if ((field == efIOTA || field == efMyIOTA) && !IsValidIOTAReference(Edit->Text())) {
     MSG(Edit->Text() + " is an invalid IOTA number" + "\r\n" + "Valid IOTA number as EU-123",

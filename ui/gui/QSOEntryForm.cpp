@@ -11,7 +11,6 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
 #include "platform/DateTime.h"
-#include "platform/SqliteDatabase.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/gui/VirtualMapForm.h"
@@ -948,8 +947,9 @@ qint64 TQSOEntryForm::SaveQSO()
     }
     try {
       result = FEditMode ? EditSave() : InsertSave();
-    } catch (const TSqlError& E) {
-      ShowExceptionInfo(this, E);
+    } catch (const std::exception& E) {
+      MSG(QStringLiteral("The QSO was not saved: ") + QString::fromUtf8(E.what()), QStringLiteral("Error!"),
+          mbOK | mbIconError);
       result = -1;
     }
   }

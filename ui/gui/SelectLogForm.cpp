@@ -226,10 +226,7 @@ void TSelectLogForm::CopyButtonClick()
     return;
   }
   if (IsActiveLog(FModule, log)) {
-    ShowError(
-        QStringLiteral("Can not copy log to yourself!\r\n"
-                       "--------------------------------------------------------\r\n"
-                       "Не могу скопировать лог в самого себя!"));
+    ShowError(QStringLiteral("Can not copy log to yourself!"));
     return;
   }
   CreateWaitForm();

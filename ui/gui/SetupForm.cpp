@@ -14,6 +14,7 @@
 #include "ui/DisplayFormats.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/HotKeys.h"
+#include "ui/WebPage.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/SelectFolderForm.h"
 #include "ui/gui/SetupADIFPage.h"
@@ -41,7 +42,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -542,36 +542,6 @@ QString TSetupForm::LocatorCheckTemplate() const
                                       DefaultLocatorCheckTemplate());
 }
 
-namespace {
-
-// The desktop's opener starts the web browser; when there is none (no
-// xdg-open, or it finds no browser) the operator reads so in a message
-// instead of the opener's complaint on the terminal.
-void OpenWebPageOrTell(const QString& Address)
-{
-  auto* opener = new QProcess(QCoreApplication::instance());
-  const auto tell = [Address] {
-    MSG(QStringLiteral("Can not open the web page:\r\n") + Address +
-            QStringLiteral("\r\nNo web browser is set up on this computer (xdg-open found none)."),
-        QStringLiteral("Error!"), mbOK | mbIconError);
-  };
-  QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError Error) {
-    if (Error == QProcess::FailedToStart) {
-      tell();
-      opener->deleteLater();
-    }
-  });
-  QObject::connect(opener, &QProcess::finished, opener, [opener, tell](int Code, QProcess::ExitStatus Status) {
-    if (Status != QProcess::NormalExit || Code != 0) {
-      tell();
-    }
-    opener->deleteLater();
-  });
-  opener->start(QStringLiteral("xdg-open"), {Address});
-}
-
-}  // namespace
-
 // Opens the grid-square map page for the locator typed.
 void TSetupForm::CheckLocator()
 {
@@ -906,6 +876,14 @@ void TSetupForm::SaveSkinsAndStyles()
 
 void TSetupForm::OKButtonClick()
 {
+  // A wrong locator or position would be saved as a place the operator
+  // never typed: the dialog stays open and nothing is saved.
+  if (!FWrongLocatorLabel->isHidden() || !FWrongLabel->isHidden()) {
+    MSG(QStringLiteral("Wrong locator!\r\nThe station position \"") + FLocatorEdit->text() +
+            QStringLiteral("\" is not valid. Correct the locator or the coordinates; nothing was saved."),
+        QStringLiteral("Error!"), mbOK | mbIconError);
+    return;
+  }
   CheckBackupFolder();
   if (!SaveKeys()) {
     return;

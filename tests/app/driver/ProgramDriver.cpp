@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -345,6 +348,56 @@ private:
     Ok(lines.join(u'\n'));
   }
 
+  // Where each visible window lies: its frame and its screen's work area.
+  void Places()
+  {
+    const auto rect = [](const QRect& R) {
+      return QStringLiteral("%1,%2,%3,%4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
+    };
+    QStringList lines;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible() && window->screen() != nullptr) {
+        lines << QLatin1String(window->metaObject()->className()) + u'\t' + window->objectName() + u'\t' +
+                     rect(window->frameGeometry()) + u'\t' + rect(window->screen()->availableGeometry());
+      }
+    }
+    Ok(lines.join(u'\n'));
+  }
+
+  // The named actions of the main window's menu bar, in menu order:
+  // name, menu path and caption, enabled, checkable, checked.
+  void Actions()
+  {
+    QStringList lines;
+    const std::function<void(const QMenu*, const QString&)> walk = [&](const QMenu* Menu, const QString& Path) {
+      for (const QAction* action : Menu->actions()) {
+        const QString caption = QString(action->text()).remove(u'&');
+        if (action->menu() != nullptr) {
+          walk(action->menu(), Path + caption + u'/');
+        } else if (!action->isSeparator() && !action->objectName().isEmpty()) {
+          lines << action->objectName() + u'\t' + Path + caption + u'\t' + QString::number(int(action->isEnabled())) +
+                       u'\t' + QString::number(int(action->isCheckable())) + u'\t' +
+                       QString::number(int(action->isChecked()));
+        }
+      }
+    };
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* main = qobject_cast<QMainWindow*>(window);
+      // The menu bar may have moved under the window's caption panel:
+      // it is looked for among the window's children, never made anew.
+      if (main != nullptr && QLatin1String(main->metaObject()->className()) == QLatin1String("TMainForm")) {
+        for (const QMenuBar* bar : main->findChildren<QMenuBar*>()) {
+          for (const QAction* top : bar->actions()) {
+            if (top->menu() != nullptr) {
+              walk(top->menu(), QString(top->text()).remove(u'&') + u'/');
+            }
+          }
+        }
+      }
+    }
+    Ok(lines.join(u'\n'));
+  }
+
   void Button(const QString& Text)
   {
     QWidget* window = TopWindow();
@@ -428,6 +481,8 @@ private:
            });
          }},
         {QStringLiteral("windows"), [this](const QString&) { Windows(); }},
+        {QStringLiteral("places"), [this](const QString&) { Places(); }},
+        {QStringLiteral("actions"), [this](const QString&) { Actions(); }},
         {QStringLiteral("boxes"), [this](const QString&) { Ok(FBoxes.join(u'\n')); }},
         {QStringLiteral("button"), [this](const QString& A) { Button(A); }},
         {QStringLiteral("menu"), [this](const QString& A) { Menu(A); }},

@@ -34,6 +34,12 @@
 //   windows                     the visible top-level widgets, one line
 //                               each: class, objectName, title and, for a
 //                               message box, its text
+//   places                      the visible top-level widgets, one line
+//                               each: class, objectName, frame "x,y,w,h"
+//                               and its screen's work area "x,y,w,h"
+//   actions                     the named items of the main window's menus:
+//                               objectName, menu path/caption, enabled,
+//                               checkable, checked (0 or 1)
 //   boxes                       every message box shown since the start:
 //                               "title|text" on one line each
 //   button <text>               clicks the button with this text on the
