@@ -140,17 +140,10 @@ bool SelectStatisticLogs(QWidget* Parent, QStringList& Logs)
   return true;
 }
 
-// The main window's hooks: a log switch rebuilds the statistics, a view
-// change closes the DXCC hint.
+// The main window's hooks: a view change closes the DXCC hint.
 void RegisterMainWindowHooks()
 {
   TMainFormHooks& hooks = MainFormHooks();
-  ChainHook(hooks.RebuildLogWindows, [] {
-    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
-      form->CreateStatistic();
-      form->StartStatistic(QString());
-    }
-  });
   ChainHook(hooks.StopWindowsWork, [] { CallHook(DXCCHintHooks().CloseDXCCHint); });
 }
 

@@ -78,9 +78,6 @@ struct TMainFormHooks {
   // A log became active: its statistics are loaded or recalculated.
   THook LoadOrRecalcStatistics;
   THook FreeStatistics;
-  // Another log became active in the same view: the open windows rebuild
-  // what they show of it.
-  THook RebuildLogWindows;
 
   // ---- Online services and the threads of subsystems 3 and 12.
   THook LoadServiceUserLists;

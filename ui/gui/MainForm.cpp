@@ -22,6 +22,7 @@
 #include "Utils/gui/WindowHelpers.h"
 #include "Utils/gui/WindowPlacement.h"
 #include "contest/PluginHost.h"
+#include "contest/gui/WorkedConfirmedForm.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/BackupArchive.h"
 #include "logstore/DataBaseModule.h"
@@ -43,6 +44,7 @@
 #include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/EditQSLInfoForm.h"
+#include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
@@ -348,8 +350,23 @@ void TMainForm::CreateLogDataModule()
   hooks.ChangeView = [this] { return ChangeView(false, true); };
   hooks.SaveStatisticForLog = [] { CallHook(MainFormHooks().SaveStatisticForLog); };
   hooks.LoadOrRecalcStatistics = [] { CallHook(MainFormHooks().LoadOrRecalcStatistics); };
-  hooks.RebuildLogWindows = [] { CallHook(MainFormHooks().RebuildLogWindows); };
+  hooks.RebuildLogWindows = [this] { RebuildLogWindows(); };
   RegisterLogStoreServices();
+}
+
+// Another log became active in the same view: the open previous-QSO and
+// worked/confirmed windows show the new log.
+void TMainForm::RebuildLogWindows()
+{
+  if (TPrevQSOForm* previous = PrevQSOForm()) {
+    AddStartupMessage(QStringLiteral("Show statistic Previous QSO..."));
+    previous->RebuildPrevQSOFrames();
+  }
+  if (TWorkedConfirmedForm* statistic = WorkedConfirmedForm()) {
+    AddStartupMessage(QStringLiteral("Create awards statistic..."));
+    statistic->CreateStatistic();
+    statistic->StartStatistic(QString());
+  }
 }
 
 void TMainForm::RegisterLogStoreServices()
@@ -1018,6 +1035,8 @@ bool TMainForm::DressForm(QWidget* Form, const QString& Name, TFormCreateParams 
     }
   }
   Form->setProperty("ZelqoDressed", true);
+  // Every window the factory makes stays in place while "Lock windows" is checked.
+  KeepPlaceWhileLocked(Form);
   SetScreenSnap(Form, FMainIni->ReadBool(MainSetup, QStringLiteral("StickyWindows"), false));
   if ((Params & fcpTranslate) != 0) {
     LoadLanguageFile(Form, LanguageFileName(), false);

@@ -129,6 +129,7 @@ private:
   bool OpenLogDatabase(const QStringList& Arguments);
   void CreateQSOSave();
   void RegisterLogStoreServices();
+  void RebuildLogWindows();
   void SetProcessPriority();
   void TerminateWithError(const QString& Text);
   void OpenDebugFile(const QString& FileName);

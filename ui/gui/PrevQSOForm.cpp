@@ -540,9 +540,14 @@ void TPrevQSOForm::showEvent(QShowEvent* Event)
 {
   TCaptionPanelForm::showEvent(Event);
   if (!FBandModeForm && PrevQSOFrame.empty()) {
-    CreatePrevQSOFrames(PrevQSOHooks().LogsForSearch ? PrevQSOHooks().LogsForSearch() : QStringList());
-    StartPrevQSOSearch();
+    RebuildPrevQSOFrames();
   }
+}
+
+void TPrevQSOForm::RebuildPrevQSOFrames()
+{
+  CreatePrevQSOFrames(PrevQSOHooks().LogsForSearch ? PrevQSOHooks().LogsForSearch() : QStringList());
+  StartPrevQSOSearch();
 }
 
 void TPrevQSOForm::CreatePrevQSOFrames(const QStringList& LogsForSearch)
@@ -595,12 +600,7 @@ void TPrevQSOForm::SelectLogs()
   }
   // The frames are made again in every case: the logs may have changed.
   QMetaObject::invokeMethod(
-      this,
-      [this] {
-        CreatePrevQSOFrames(PrevQSOHooks().LogsForSearch ? PrevQSOHooks().LogsForSearch() : QStringList());
-        StartPrevQSOSearch();
-      },
-      Qt::QueuedConnection);
+      this, [this] { RebuildPrevQSOFrames(); }, Qt::QueuedConnection);
 }
 
 // ---- TQSOForBandModeForm

@@ -140,6 +140,8 @@ public:
   void StartPrevQSOSearch();
   // Frees the old frames and makes one per log, sharing the height.
   void CreatePrevQSOFrames(const QStringList& LogsForSearch);
+  // The frames of the logs to search made again, and their search started.
+  void RebuildPrevQSOFrames();
   // "Select logs": the log selection, then the frames again.
   void SelectLogs();
 

@@ -19,6 +19,7 @@
 #include "ui/QSOEntryFields.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryMenu.h"
+#include "ui/StartupReport.h"
 #include "ui/gui/BandModeSelectForm.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/LatinKeyFilter.h"
@@ -203,6 +204,9 @@ TQSOEntryForm::~TQSOEntryForm()
   SearchInLocalBaseTimer.stop();
   FCallChangeAttached = false;
   // Ending the thread interrupts its query; no result reaches this window.
+  if (FQSOEntryDataThread && !FQSOEntryDataThread->Finished()) {
+    AddStartupMessage(QStringLiteral("Wait end QSOEntryForm.QSOEntryDataThread"));
+  }
   FQSOEntryDataThread.reset();
   WriteCheckItems();
   if (FViewSettings) {

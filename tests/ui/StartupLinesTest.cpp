@@ -1,0 +1,120 @@
+// Lines of the start-up window that tell what the program waits for: a log
+// switch that keeps the view rebuilds the previous-QSO frames and the
+// worked/confirmed statistic, and closing the QSO entry waits for its running
+// look-up thread.
+
+#include "contest/gui/WorkedConfirmedForm.h"
+#include "tests/ui/MainFormFixture.h"
+#include "tests/ui/QSOEntryFixture.h"
+#include "ui/StartupReport.h"
+#include "ui/gui/PrevQSOForm.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LogSwitchLines : public TProgramRun {
+protected:
+  void SetUp() override
+  {
+    TProgramRun::SetUp();
+    RegisterWorkedConfirmedForm();
+    Start();
+  }
+};
+
+TEST_F(LogSwitchLines, AnotherLogInTheSameViewRebuildsThePreviousQSOAndStatisticWindows)
+{
+  FForm->WindowMenuClick(QStringLiteral("PrevQSOMenu"));
+  FForm->WindowMenuClick(QStringLiteral("WorkedConfirmedMenu"));
+  TPrevQSOForm* previous = PrevQSOForm();
+  TWorkedConfirmedForm* statistic = WorkedConfirmedForm();
+  ASSERT_NE(previous, nullptr);
+  ASSERT_NE(statistic, nullptr);
+  ASSERT_FALSE(previous->PrevQSOFrame.empty());
+  ASSERT_FALSE(statistic->Frames().empty());
+  const QPointer<QWidget> oldFrame = previous->PrevQSOFrame.front();
+  const QPointer<QWidget> oldStatistic = statistic->Frames().front();
+  FForm->LogDataModule()->CreateTable(QStringLiteral("Second"));
+  FSequence.clear();
+
+  ASSERT_TRUE(FForm->LogDataModule()->SetLogName(QStringLiteral("Second")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ExpectInOrder(FSequence, {QStringLiteral("STEP Show statistic Previous QSO..."),
+                            QStringLiteral("STEP Create awards statistic...")});
+  EXPECT_TRUE(oldFrame.isNull());
+  EXPECT_FALSE(previous->PrevQSOFrame.empty());
+  EXPECT_TRUE(oldStatistic.isNull());
+  EXPECT_FALSE(statistic->Frames().empty());
+}
+
+TEST_F(LogSwitchLines, ALogSwitchWithoutThoseWindowsShowsNeitherLine)
+{
+  FForm->LogDataModule()->CreateTable(QStringLiteral("Second"));
+  FSequence.clear();
+  ASSERT_TRUE(FForm->LogDataModule()->SetLogName(QStringLiteral("Second")));
+  EXPECT_FALSE(FSequence.contains(QStringLiteral("STEP Show statistic Previous QSO...")));
+  EXPECT_FALSE(FSequence.contains(QStringLiteral("STEP Create awards statistic...")));
+}
+
+class EntryCloseLines : public TQSOEntryFixture {
+protected:
+  void TearDown() override
+  {
+    SetStepObserver(nullptr);
+    TQSOEntryFixture::TearDown();
+  }
+};
+
+// The look-up thread is held inside its service check until the window has
+// said what it waits for.
+TEST_F(EntryCloseLines, ClosingTheEntryWhileItsLookUpRunsSaysItWaitsForTheThread)
+{
+  std::atomic<bool> inLookUp = false;
+  std::atomic<bool> said = false;
+  QStringList lines;
+  SetStepObserver([&](const QString& Text) {
+    lines << Text;
+    said = true;
+  });
+  QSOEntryHooks().IsUserOf = [&](const QString&, bool&, bool&, bool&) {
+    inLookUp = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!said && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  TQSOEntryForm& form = Form();
+  QTest::keyClicks(form.CallEdit, "DL1ABC");
+  form.SearchInLocalBaseTimerTimer();
+  ASSERT_NE(form.QSOEntryDataThread(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inLookUp.load(); }, 5000));
+
+  FForm.reset();
+  EXPECT_EQ(lines, QStringList{QStringLiteral("Wait end QSOEntryForm.QSOEntryDataThread")});
+}
+
+TEST_F(EntryCloseLines, ClosingTheEntryAfterItsLookUpEndedSaysNothing)
+{
+  QStringList lines;
+  SetStepObserver([&](const QString& Text) { lines << Text; });
+  TQSOEntryForm& form = Form();
+  QTest::keyClicks(form.CallEdit, "DL1ABC");
+  form.SearchInLocalBaseTimerTimer();
+  ASSERT_NE(form.QSOEntryDataThread(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.QSOEntryDataThread()->Finished(); }, 5000));
+
+  FForm.reset();
+  EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+}
+
+}  // namespace
