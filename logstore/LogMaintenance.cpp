@@ -299,6 +299,11 @@ void SaveStatisticForLog(TLogDataModule& Module, TStatistic& Statistic)
   if (Module.LogName().isEmpty()) {
     return;
   }
+  // A log open for reading only keeps what it holds.
+  if (Module.LogBase.ReadOnly()) {
+    Statistic.Clear();
+    return;
+  }
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);
   Statistic.SaveToStream(buffer);
@@ -331,7 +336,7 @@ bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic)
   if (texts.size() != 1) {
     // Several rows cannot be told apart: none is loaded, and none may stay
     // behind to be taken for a QSO.
-    if (!texts.empty()) {
+    if (!texts.empty() && !Module.LogBase.ReadOnly()) {
       DeleteStatisticRows(Module, Statistic.IDStr);
     }
     return true;
@@ -342,7 +347,9 @@ bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic)
     buffer.open(QIODevice::ReadOnly);
     result = Statistic.LoadFromStream(buffer);
   }
-  DeleteStatisticRows(Module, Statistic.IDStr);
+  if (!Module.LogBase.ReadOnly()) {
+    DeleteStatisticRows(Module, Statistic.IDStr);
+  }
   return result;
 }
 
