@@ -16,7 +16,7 @@ jobs=${JOBS:-6}
 corpus=${CORPUS:-/tmp/fuzz-corpus}
 logs=${LOGS:-/tmp/fuzz-logs}
 findings=${FINDINGS:-/tmp/fuzz-findings}
-all="adifreader adifimport countryloader dbf delimitedtext inifile messagebus qztable volgastream volgafilter"
+all="adifreader adifimport logopen countryloader dbf delimitedtext inifile messagebus qztable volgastream volgafilter"
 targets=${*:-$all}
 
 # seed <target> <files...>: copies the fixtures that exist into the corpus.
@@ -40,9 +40,24 @@ seed_delimited() {
   printf '\000K1ABC;Bob;1;2.5;;0\r\n"x;y";;;;;\r\n' >"$corpus/delimitedtext/seed-plain.csv"
 }
 
+# A small log database as the open path meets it: the log Log1 with a few
+# QSOs, an index, and the rows of an old statistic.
+seed_logopen() {
+  mkdir -p "$corpus/logopen"
+  rm -f "$corpus/logopen/seed-log.qzd2"
+  sqlite3 "$corpus/logopen/seed-log.qzd2" \
+    "CREATE TABLE Log1 (KeyField INTEGER PRIMARY KEY AUTOINCREMENT, Call TEXT COLLATE NOCASE, DateQSO REAL,
+       TimeQSO REAL, Mode TEXT, BandADIF TEXT, Address TEXT);
+     CREATE INDEX Log1_Call ON Log1 (Call);
+     INSERT INTO Log1 (Call, DateQSO, TimeQSO, Mode, BandADIF) VALUES
+       ('DL1ABC', 45000, 0.5, 'CW', '20M'), ('K1ABC', 45001, 0.25, 'SSB', '40M'), ('JA1X', 45002, 0, 'FT8', '20M');
+     INSERT INTO Log1 (Call, Address) VALUES ('DupeQSOList', 'x');"
+}
+
 t=$repo/tests
 seed adifreader "$t"/data/adif/*.adi
 seed adifimport "$t"/data/adif/*.adi
+seed_logopen
 seed countryloader "$t"/refdata/fixtures/country/*.dat "$t"/refdata/fixtures/country/*/*.dat
 seed dbf "$t"/tables/dbf/*.dbf
 seed_delimited

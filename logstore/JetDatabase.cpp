@@ -47,11 +47,27 @@ QString CompactTempName(const QString& FileName)
   return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".temp.mdb");
 }
 
+// Removes the temporary copy and then its journal: a copy that failed on a
+// full disk leaves its journal hot, and a hot journal without its file would
+// be played into the next file of that name. The journal stays while the
+// copy does. False when the copy could not be removed.
+bool RemoveTemp(const QString& Temp)
+{
+  if (QFileInfo::exists(Temp) && !DeleteFileEx(Temp)) {
+    return false;
+  }
+  const QString journal = Temp + QStringLiteral("-journal");
+  if (QFileInfo::exists(journal) && !DeleteFileEx(journal)) {
+    WriteProgramLog(QStringLiteral("Can not delete file ") + journal);
+  }
+  return true;
+}
+
 // A stale temporary file from an earlier run is removed; one that stays makes
 // the VACUUM INTO below fail, which keeps the original.
 void RemoveStaleTemp(const QString& Temp, QStringList& Messages)
 {
-  if (QFileInfo::exists(Temp) && !DeleteFileEx(Temp)) {
+  if (!RemoveTemp(Temp)) {
     Messages << QStringLiteral("Can not delete file old tmp-file\r\n") + Temp;
   }
 }
@@ -407,7 +423,7 @@ bool CompactJetDatabase(const QString& FileName, TSqlConnection* Connection, boo
   for (const QString& message : messages) {
     CompactMessage(message);
   }
-  if (QFileInfo::exists(temp) && !DeleteFileEx(temp) && compacted) {
+  if (!RemoveTemp(temp) && compacted) {
     CompactMessage(QStringLiteral("Can not delete file tmp-file\r\n") + temp);
   }
   if (Connection != nullptr && Reopen && !busy) {

@@ -9,6 +9,11 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString RecoveryCaption = QStringLiteral("Error oprn log database!");
@@ -52,6 +57,68 @@ void CopyWithJournal(const QString& Source, const QString& Dest)
   }
 }
 
+bool IsDamage(const TSqlError& Error)
+{
+  const int code = Error.Code() & 0xff;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// What the quick check finds wrong with the file; empty when nothing.
+QString QuickCheckOf(TSqlConnection& Connection)
+{
+  try {
+    const QString result = Connection.QueryValue(QStringLiteral("PRAGMA quick_check")).toString();
+    return result == QLatin1String("ok") ? QString() : result;
+  } catch (const TSqlError& e) {
+    return e.Text();
+  }
+}
+
+// What is damaged in the file where the start-up reads and writes first:
+// every table's last row and its rows found by call (the old statistics
+// rows a log loses when it becomes active). Those are a few pages each; a
+// check of every page takes seconds on a large log, so the quick check runs
+// only to name the damage met here. Empty when nothing was met.
+QString DamageOf(TSqlConnection& Connection)
+{
+  try {
+    for (const QString& table : Connection.TableNames()) {
+      const QString name = QuoteSqlName(table);
+      Connection.QueryValue(QStringLiteral("SELECT max(rowid) FROM ") + name);
+      if (Connection.ColumnNames(table).contains(QStringLiteral("Call"), Qt::CaseInsensitive)) {
+        Connection.QueryValue(QStringLiteral("SELECT count(*) FROM ") + name +
+                              QStringLiteral(" WHERE Call IN ('DXCC_Statistic', 'DXCCStatisticList', "
+                                             "'DupeQSOList', 'CountryStatistic', 'DupeQSO')"));
+      }
+    }
+  } catch (const TSqlError& e) {
+    if (IsDamage(e)) {
+      const QString found = QuickCheckOf(Connection);
+      return found.isEmpty() ? e.Text() : found;
+    }
+  }
+  return QString();
+}
+
+bool MayWrite(const QString& Path)
+{
+  return ::faccessat(AT_FDCWD, QFile::encodeName(Path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// Why a change of the file could not be written; empty when it can. A
+// change needs the file and, for its journal, the folder.
+QString WriteRefusal(const QString& Name, const TSqlConnection& Connection)
+{
+  if (Connection.ReadOnly() || !MayWrite(Name)) {
+    return QStringLiteral("the file is write-protected");
+  }
+  const QString folder = QFileInfo(Name).absolutePath();
+  if (!MayWrite(folder)) {
+    return QStringLiteral("its folder ") + folder + QStringLiteral(" is write-protected");
+  }
+  return QString();
+}
+
 }  // namespace
 
 TLogBase::TLogBase(TSqlConnection& Connection, const QString& LogFolder)
@@ -69,6 +136,7 @@ TLogBase::~TLogBase()
 void TLogBase::Open(const QString& FileName)
 {
   FActive = false;
+  FOpenError.clear();
   const QString name = AddFolderIfMissing(FileName, FLogFolder);
   if (name.isEmpty()) {
     return;
@@ -100,17 +168,23 @@ bool TLogBase::OpenNewFile(const QString& Name)
   if (Hooks.ResetSpots) {
     Hooks.ResetSpots();
   }
-  if (!ReadAndUpgrade(Name)) {
+  QString readOnly;
+  if (!ReadAndUpgrade(Name, readOnly)) {
     return false;
   }
   if (Hooks.LeaveDatabase) {
     Hooks.LeaveDatabase();
   }
-  if (!OpenADOConnection(FConnection, Name)) {
+  // Read only, nothing may write to the file or beside it, not even the
+  // table checks of an older file.
+  const bool opened =
+      readOnly.isEmpty() ? OpenADOConnection(FConnection, Name) : FConnection.Open(Name, somReadOnly, &FOpenError);
+  if (!opened) {
     // Not a damaged file (the upgrade read it): nothing to recover.
     return true;
   }
   FFileName = Name;
+  FReadOnlyReason = readOnly;
   if (Hooks.PrepareTables) {
     Hooks.PrepareTables(FConnection);
   }
@@ -118,23 +192,31 @@ bool TLogBase::OpenNewFile(const QString& Name)
   return true;
 }
 
-// Opens the file on a connection of its own and reads it; the log tables'
-// upgrade runs on it. False when the file is missing, not a database or
-// damaged where it was read.
-bool TLogBase::ReadAndUpgrade(const QString& Name)
+// Opens the file on a connection of its own and checks it; the log tables'
+// upgrade runs on it unless it cannot be written (ReadOnlyReason says why).
+// False, with FOpenError set, when the file is missing, not a database or
+// damaged.
+bool TLogBase::ReadAndUpgrade(const QString& Name, QString& ReadOnlyReason)
 {
   {
     std::unique_ptr<TSqlConnection> connection = CreateADOConnection(Name);
     if (!connection) {
+      FOpenError = QFileInfo::exists(Name) ? QStringLiteral("the file is not a log database or is damaged")
+                                           : QStringLiteral("the file does not exist");
       return false;
     }
-    try {
-      connection->TableNames();
-    } catch (const TSqlError&) {
+    const QString damage = DamageOf(*connection);
+    if (!damage.isEmpty()) {
+      FOpenError = QStringLiteral("the file is damaged: ") + damage;
       return false;
     }
+    ReadOnlyReason = WriteRefusal(Name, *connection);
   }
-  return !Hooks.UpgradeLogTables || Hooks.UpgradeLogTables(Name);
+  if (!ReadOnlyReason.isEmpty() || !Hooks.UpgradeLogTables || Hooks.UpgradeLogTables(Name)) {
+    return true;
+  }
+  FOpenError = QStringLiteral("its log tables can not be read or brought up to date");
+  return false;
 }
 
 bool TLogBase::OfferRecovery(const QString& Name)
@@ -170,7 +252,7 @@ void TLogBase::WarnIfOnNetwork(const QString& Name)
 
 void TLogBase::RunBandsUpgrade()
 {
-  if (FActive && Hooks.UpgradeBandsTable) {
+  if (FActive && !ReadOnly() && Hooks.UpgradeBandsTable) {
     Hooks.UpgradeBandsTable(FConnection);
   }
 }
@@ -234,14 +316,14 @@ void TLogBase::ActivityTimerTick()
   }
 }
 
-bool TLogBase::WriteBackupCopy()
+bool TLogBase::WriteBackupCopy(TFileRenamer* Renamer)
 {
   if (FFileName.isEmpty() || !FConnection.IsOpen()) {
     return false;
   }
   const QString backup = FFileName + QStringLiteral("_bkp");
   QString error;
-  if (BackupDatabaseToFile(FConnection, backup, &error)) {
+  if (BackupDatabaseToFile(FConnection, backup, &error, Renamer)) {
     return true;
   }
   MSG(QStringLiteral("Automatic backup of log database is not written:\r\n") + FFileName + QStringLiteral("\r\n") +

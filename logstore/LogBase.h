@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class TFileRenamer;
 class TSqlConnection;
 
 // What opening a database asks of the layers around it; an empty hook is
@@ -49,7 +50,10 @@ public:
   TLogBase(const TLogBase&) = delete;
   TLogBase& operator=(const TLogBase&) = delete;
 
-  // Opens a database file; Active() tells whether it succeeded.
+  // Opens a database file; Active() tells whether it succeeded, OpenError()
+  // why not. A file that cannot be written (write-protected, or in a folder
+  // where no journal can be made) opens for reading only (ReadOnly()); a
+  // damaged one goes to the recovery from its "_bkp" copy.
   void Open(const QString& FileName);
   // Takes the lock without waiting when it is free (also when its holder
   // died); true when this copy is the owner.
@@ -64,11 +68,17 @@ public:
   // One tick of the activity timer (the timer calls it).
   void ActivityTimerTick();
   // Writes the "_bkp" copy: an online backup, checked, replacing the old copy
-  // only when good. A failure is shown and keeps the previous copy.
-  bool WriteBackupCopy();
+  // only when good. A failure is shown and keeps the previous copy. Renamer,
+  // when given, puts the copy in place (tests).
+  bool WriteBackupCopy(TFileRenamer* Renamer = nullptr);
 
   QString FileName() const { return FFileName; }
   bool Active() const { return FActive; }
+  // What was wrong with the file the last Open could not open.
+  QString OpenError() const { return FOpenError; }
+  // The open file is read only; ReadOnlyReason says why.
+  bool ReadOnly() const { return !FReadOnlyReason.isEmpty(); }
+  QString ReadOnlyReason() const { return FReadOnlyReason; }
   bool Owner() const { return FOwner; }
   bool ActivityTimerActive() const { return FActivityTimer.isActive(); }
 
@@ -76,7 +86,7 @@ public:
 
 private:
   bool OpenNewFile(const QString& Name);
-  bool ReadAndUpgrade(const QString& Name);
+  bool ReadAndUpgrade(const QString& Name, QString& ReadOnlyReason);
   bool OfferRecovery(const QString& Name);
   void WarnIfOnNetwork(const QString& Name);
   void RunBandsUpgrade();
@@ -87,6 +97,8 @@ private:
   std::unique_ptr<TNamedMutex> FUseBaseMutex;
   bool FActive = false;
   bool FOwner = false;
+  QString FOpenError;
+  QString FReadOnlyReason;
   QTimer FActivityTimer;
   QElapsedTimer FLastActivity;
   QSet<QString> FWarnedNetworkFiles;

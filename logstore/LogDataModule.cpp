@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace {
@@ -183,7 +185,7 @@ void TLogDataModule::WireLogBase()
 // to open another file.
 void TLogDataModule::LeaveDatabase()
 {
-  if (!FLogName.isEmpty()) {
+  if (!FLogName.isEmpty() && !LogBase.ReadOnly()) {
     Call(Hooks.SaveStatisticForLog);
   }
   FLogName.clear();
@@ -195,13 +197,29 @@ void TLogDataModule::LeaveDatabase()
 
 void TLogDataModule::PrepareBandModeTables(TSqlConnection& Connection)
 {
-  WithBandModeDatabase(Connection, UserDatabase,
-                       [](TBandModeDatabase& Database) { ::PrepareBandModeTables(Database); });
+  try {
+    WithBandModeDatabase(Connection, UserDatabase,
+                         [](TBandModeDatabase& Database) { ::PrepareBandModeTables(Database); });
+  } catch (const TSqlError& e) {
+    // A file open for reading only cannot take the missing tables: the band
+    // plan in memory stays.
+    WriteProgramLog(QStringLiteral("Band and mode tables of ") + Connection.FileName() + QStringLiteral(": ") +
+                    e.Text());
+  }
 }
 
 void TLogDataModule::CreateTable(const QString& TableName)
 {
   CreateLogTable(LogConnection, TableName);
+}
+
+void TLogDataModule::CheckWritable() const
+{
+  if (LogBase.ReadOnly()) {
+    throw TSqlError(QStringLiteral("The log database ") + LogBase.FileName() + QStringLiteral(" is open read-only (") +
+                        LogBase.ReadOnlyReason() + QStringLiteral("): the change is not saved."),
+                    SQLITE_READONLY);
+  }
 }
 
 bool TLogDataModule::SetLogName(const QString& Value)
@@ -276,15 +294,27 @@ void TLogDataModule::WriteActiveLogSettings()
   FMainSettings->SaveIfChanged();
 }
 
-// Rows of statistics that older versions kept in the log.
+// Rows of statistics that older versions kept in the log. They stay in a
+// log that cannot be written; a failure is shown and the log opens all the
+// same (its view says what it can read).
 void TLogDataModule::DeleteOldStatisticsRows()
 {
-  TSqlStatement remove = LogConnection.Prepare(QStringLiteral("DELETE FROM ") + QuoteSqlName(FLogName) +
-                                               QStringLiteral(" WHERE Call = ?1"));
-  for (const char* name : {"DXCC_Statistic", "DXCCStatisticList", "DupeQSOList"}) {
-    remove.Bind(1, QString::fromLatin1(name));
-    remove.Execute();
-    remove.Reset();
+  if (LogBase.ReadOnly()) {
+    return;
+  }
+  try {
+    TSqlTransaction transaction(LogConnection);
+    TSqlStatement remove = LogConnection.Prepare(QStringLiteral("DELETE FROM ") + QuoteSqlName(FLogName) +
+                                                 QStringLiteral(" WHERE Call = ?1"));
+    for (const char* name : {"DXCC_Statistic", "DXCCStatisticList", "DupeQSOList"}) {
+      remove.Bind(1, QString::fromLatin1(name));
+      remove.Execute();
+      remove.Reset();
+    }
+    transaction.Commit();
+  } catch (const TSqlError& e) {
+    MSG(TextWithCause(QStringLiteral("Can not remove the old statistics rows of the log ") + FLogName, e),
+        QStringLiteral("Error!"), mbOK | mbIconError);
   }
 }
 
@@ -330,6 +360,18 @@ void TLogDataModule::LogDataSetOpenAndSort(bool SaveBookMark)
   if (Rows.IsOpen()) {
     AfterOpen(bookmark);
   }
+}
+
+void TLogDataModule::OpenViewWaiting(const TLogRowsWait& Wait)
+{
+  Rows.Close();
+  FRecNo = -1;
+  LogDataSet.Close();
+  if (FLogName.isEmpty()) {
+    return;
+  }
+  Rows.Open(LogConnection, FLogName, GetWhereAndOrderString(Filter, Sort), Filter, Wait);
+  AfterOpen(-1);
 }
 
 bool TLogDataModule::OpenRows(QString* Error)
@@ -635,7 +677,7 @@ void TLogBulkInsert::Commit()
 
 // ---- Start-up -------------------------------------------------------------------
 
-bool OpenStartupLogDatabase(TLogDataModule& Module, const QString& BaseSwitch)
+QString StartupLogDatabaseFile(const TLogDataModule& Module, const QString& BaseSwitch)
 {
   TQZIniFile* settings = Module.MainSettings();
   QString name = BaseSwitch;
@@ -645,9 +687,13 @@ bool OpenStartupLogDatabase(TLogDataModule& Module, const QString& BaseSwitch)
   if (name.isEmpty()) {
     name = QString::fromLatin1(DefaultLogDatabaseName);
   }
-  const QString logFolder = Module.LogFolder();
-  ForceFolder(logFolder);
-  const QString file = NativeStoredPath(name, logFolder);
+  return NativeStoredPath(name, Module.LogFolder());
+}
+
+bool OpenStartupLogDatabase(TLogDataModule& Module, const QString& BaseSwitch)
+{
+  ForceFolder(Module.LogFolder());
+  const QString file = StartupLogDatabaseFile(Module, BaseSwitch);
   if (!QFileInfo::exists(file)) {
     QString error;
     CreateJetDatabase(file, error);

@@ -97,6 +97,9 @@ public:
 
   // ---- The active log
   QString LogName() const { return FLogName; }
+  // TSqlError (SQLITE_READONLY) that says why when the open log database is
+  // read only: a change of the log cannot be saved.
+  void CheckWritable() const;
   // Makes the log Value of the open database active; nothing happens when
   // Value is no valid log name or no table of the database. True when active.
   bool SetLogName(const QString& Value);
@@ -108,6 +111,10 @@ public:
   // open says why and shows the whole log; a view of the whole log that
   // fails is offered the correction walk, else falls back to the whole log.
   void LogDataSetOpenAndSort(bool SaveBookMark);
+  // Opens the view with the current filter and sort as above without a
+  // bookmark, serving Wait while its count and keys are read. TSqlError
+  // (the view closed, nothing offered) when it fails or Wait cancelled it.
+  void OpenViewWaiting(const TLogRowsWait& Wait);
 
   // Bulk changes: the dataset handlers are off (LogFunctionEnabled false) and
   // the bound controls disabled; with StopTransactions one transaction runs
@@ -266,6 +273,8 @@ inline constexpr const char* DefaultLogDatabaseName = "Zelqo.qzd2";
 // missing. False when no database could be opened (a failed creation is shown
 // through MSG).
 bool OpenStartupLogDatabase(TLogDataModule& Module, const QString& BaseSwitch);
+// The file OpenStartupLogDatabase opens.
+QString StartupLogDatabaseFile(const TLogDataModule& Module, const QString& BaseSwitch);
 // Start-up, second half: makes the log named by LogSwitch (else [MainSetup]
 // ActiveTableName) active when it is a valid log name and a log of the open
 // database. False when no log became active (the caller offers the log

@@ -164,27 +164,63 @@ QString RunFilterTrial(const TFilterTrial& Trial, std::atomic<bool>& Cancel)
   }
 }
 
+// The wait window of one filter run, its trial and the view's open: shown
+// by the first wait, closed once when the run is over.
+class TFilterRunWait {
+public:
+  explicit TFilterRunWait(const TFilterWait& Wait) : FWait(Wait) {}
+  ~TFilterRunWait() { Close(); }
+  TFilterRunWait(const TFilterRunWait&) = delete;
+  TFilterRunWait& operator=(const TFilterRunWait&) = delete;
+
+  bool CanCancel() const { return bool(FWait.Wait); }
+  // True when the operator cancels.
+  bool Cancelled()
+  {
+    if (!FWait.Wait) {
+      return false;
+    }
+    FShown = true;
+    return FWait.Wait(QStringLiteral("Filtering the log..."));
+  }
+  void Close()
+  {
+    if (FShown && FWait.Done) {
+      FWait.Done();
+    }
+    FShown = false;
+  }
+
+private:
+  const TFilterWait& FWait;
+  bool FShown = false;
+};
+
 // The trial run off the main thread; the main thread waits for it, showing
-// Wait once it lasts, and passes on a cancel.
-QString TryFilter(const TFilterTrial& Trial, const TFilterWait& Wait)
+// the wait once it lasts, and passes on a cancel.
+QString TryFilter(const TFilterTrial& Trial, TFilterRunWait& Wait)
 {
-  const THeapLimitGuard heapLimit;
   std::atomic<bool> cancel{false};
   std::future<QString> result =
       std::async(std::launch::async, [&Trial, &cancel] { return RunFilterTrial(Trial, cancel); });
-  bool waited = false;
   while (result.wait_for(std::chrono::milliseconds(FilterWaitInterval)) != std::future_status::ready) {
-    if (Wait.Wait) {
-      waited = true;
-      if (Wait.Wait(QStringLiteral("Filtering the log..."))) {
-        cancel = true;
-      }
+    if (Wait.Cancelled()) {
+      cancel = true;
     }
   }
-  if (waited && Wait.Done) {
-    Wait.Done();
-  }
   return result.get();
+}
+
+// Opens the view with the module's filter under the same wait and cancel;
+// empty when it opened, else why not (the view is then closed).
+QString OpenFilteredView(TLogDataModule& Module, TFilterRunWait& Wait)
+{
+  try {
+    Module.OpenViewWaiting(Wait.CanCancel() ? TLogRowsWait([&Wait] { return Wait.Cancelled(); }) : TLogRowsWait());
+  } catch (const TSqlError& e) {
+    return StopReason(e);
+  }
+  return QString();
 }
 
 }  // namespace
@@ -284,14 +320,28 @@ bool SetLogMainFilter(TLogDataModule& Module, const TFilterData& Filter, const T
       Module.LogConnection.FileName(), Filter.AttachedFile, Module.LogName(),
       QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(Module.LogName()) + GetWhereAndOrderString(*filter, sort),
       filter};
-  const QString stopped = TryFilter(trial, Wait);
-  if (!stopped.isEmpty()) {
-    ShowFilterError(QStringLiteral("The filter is not applied: ") + stopped);
-    return false;
+  // The view's own count and keys run as long as the trial did: both are
+  // bounded and can be cancelled.
+  const THeapLimitGuard heapLimit;
+  TFilterRunWait wait(Wait);
+  QString stopped = TryFilter(trial, wait);
+  const bool tried = stopped.isEmpty();
+  const TFilterData previous = Module.Filter.MainFilter;
+  if (tried) {
+    Module.Filter.MainFilter = Filter;
+    stopped = OpenFilteredView(Module, wait);
   }
-  Module.Filter.MainFilter = Filter;
-  Module.LogDataSetOpenAndSort(false);
-  return true;
+  wait.Close();
+  if (stopped.isEmpty()) {
+    return true;
+  }
+  if (tried) {
+    // The view as it was before.
+    Module.Filter.MainFilter = previous;
+    Module.LogDataSetOpenAndSort(false);
+  }
+  ShowFilterError(QStringLiteral("The filter is not applied: ") + stopped);
+  return false;
 }
 
 void ClearLogMainFilter(TLogDataModule& Module)

@@ -11,7 +11,8 @@
 //   functions of FilterFunctionNames;
 // - that query is run once on a connection of its own off the main thread,
 //   with a cap on the size of any value it makes and a soft cap on SQLite's
-//   memory, while the wait window offers to cancel it.
+//   memory, while the wait window offers to cancel it; the view's count and
+//   keys are then read under the same memory cap, wait window and cancel.
 // The database a filter reads besides the log is attached by a bound path.
 // Main thread only; failures are shown through MSG with their reason and
 // leave the view and the log as they were.

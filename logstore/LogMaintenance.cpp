@@ -299,6 +299,11 @@ void SaveStatisticForLog(TLogDataModule& Module, TStatistic& Statistic)
   if (Module.LogName().isEmpty()) {
     return;
   }
+  // A log open for reading only keeps what it holds.
+  if (Module.LogBase.ReadOnly()) {
+    Statistic.Clear();
+    return;
+  }
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);
   Statistic.SaveToStream(buffer);
@@ -328,8 +333,8 @@ QByteArray TakeStoredStatistic(TLogDataModule& Module, const QString& Name)
   }
   select = TSqlStatement();
   // Several rows cannot be told apart: none is loaded, and none may stay
-  // behind to be taken for a QSO.
-  if (!texts.empty()) {
+  // behind to be taken for a QSO. A read-only log keeps its rows.
+  if (!texts.empty() && !Module.LogBase.ReadOnly()) {
     DeleteStatisticRows(Module, Name);
   }
   return texts.size() == 1 ? texts.front() : QByteArray();

@@ -5,10 +5,12 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
@@ -251,6 +253,26 @@ public:
     std::unique_lock<std::mutex> lock(Lock);
     Changed.wait(lock, [&State]() { return State; });
   }
+  // The same, serving Wait meanwhile; a cancel stops the read, which then
+  // ends with its error.
+  void WaitFor(const bool& State, const TLogRowsWait& Wait)
+  {
+    if (!Wait) {
+      WaitFor(State);
+      return;
+    }
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(Lock);
+        if (Changed.wait_for(lock, std::chrono::milliseconds(LogRowsWaitInterval), [&State]() { return State; })) {
+          return;
+        }
+      }
+      if (!Stop && Wait()) {
+        StopReading();
+      }
+    }
+  }
   void SetReading(TSqlConnection* Connection)
   {
     std::lock_guard<std::mutex> lock(Lock);
@@ -268,6 +290,55 @@ public:
 };
 
 namespace {
+
+// SQLite's virtual-machine steps between two looks at a stop or a wait.
+constexpr int ProgressSteps = 1000;
+
+int StopWhenSet(void* Stop)
+{
+  return static_cast<const std::atomic<bool>*>(Stop)->load() ? 1 : 0;
+}
+
+// While the caller's own connection reads the keys (on this thread), Wait is
+// served from SQLite's progress handler about every LogRowsWaitInterval ms,
+// and its cancel interrupts the read. The handler goes with the guard.
+class TWaitWhileReading {
+public:
+  TWaitWhileReading(TSqlConnection& Connection, const TLogRowsWait& Wait) : FDb(Connection.Handle()), FWait(Wait)
+  {
+    if (FWait) {
+      FClock.start();
+      sqlite3_progress_handler(FDb, ProgressSteps, Serve, this);
+    }
+  }
+  ~TWaitWhileReading()
+  {
+    if (FWait) {
+      sqlite3_progress_handler(FDb, 0, nullptr, nullptr);
+    }
+  }
+  TWaitWhileReading(const TWaitWhileReading&) = delete;
+  TWaitWhileReading& operator=(const TWaitWhileReading&) = delete;
+
+private:
+  static int Serve(void* Self)
+  {
+    auto* self = static_cast<TWaitWhileReading*>(Self);
+    if (self->FCancelled) {
+      return 1;
+    }
+    if (self->FClock.elapsed() >= LogRowsWaitInterval) {
+      self->FClock.restart();
+      self->FCancelled = self->FWait();
+    }
+    return self->FCancelled ? 1 : 0;
+  }
+
+  sqlite3* FDb;
+  const TLogRowsWait& FWait;
+  QElapsedTimer FClock;
+  bool FCancelled = false;
+};
 
 // The count and the ends, or every key of a small view, in the read
 // transaction the caller began.
@@ -298,6 +369,8 @@ void ReadViewKeys(const std::shared_ptr<TLogKeyLoad>& Load, std::shared_ptr<TLog
       throw TSqlError(error, 0);
     }
     connection.Execute(QStringLiteral("PRAGMA query_only=1"));
+    // A stop ends the statement under way, whichever it is.
+    sqlite3_progress_handler(connection.Handle(), ProgressSteps, StopWhenSet, &Load->Stop);
     Load->SetReading(&connection);
     TReadTransaction transaction(connection);
     try {
@@ -351,7 +424,7 @@ TLogRows::~TLogRows()
 }
 
 void TLogRows::Open(TSqlConnection& Connection, const QString& Table, const QString& WhereAndOrder,
-                    const TLogFilter& Filter)
+                    const TLogFilter& Filter, const TLogRowsWait& Wait)
 {
   Close();
   auto load = std::make_shared<TLogKeyLoad>();
@@ -361,15 +434,22 @@ void TLogRows::Open(TSqlConnection& Connection, const QString& Table, const QStr
   load->BeforeRest = BeforeRestOfKeys;
   if (ReadsApart(Connection, load->Query)) {
     FReader = std::thread(ReadViewKeys, load, std::move(FRetired));
-    load->WaitFor(load->Started);
+    load->WaitFor(load->Started, Wait);
+    if (load->Stop) {
+      // Cancelled: what was read is dropped with the load.
+      FReader.join();
+      throw TSqlError(QStringLiteral("interrupted"), SQLITE_INTERRUPT);
+    }
     if (!load->Error.isEmpty()) {
       // The other connection could not read (the file is busy or cannot be
       // opened twice): this one reads as it always could.
       FReader.join();
       load->Error.clear();
+      const TWaitWhileReading serve(Connection, Wait);
       load->ReadAll(Connection);
     }
   } else {
+    const TWaitWhileReading serve(Connection, Wait);
     load->ReadAll(Connection);
   }
   FRetired.reset();

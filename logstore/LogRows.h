@@ -34,6 +34,12 @@ class TLogKeyLoad;
 // A set of log fields by field index (of FieldTags).
 using TLogFieldSet = std::bitset<FieldTagCount>;
 
+// Served about every LogRowsWaitInterval ms while Open waits for the count
+// and the keys of a view (and while the main thread reads them itself): a
+// wait window keeps painting and answering; true from it cancels the open.
+using TLogRowsWait = std::function<bool()>;
+inline constexpr int LogRowsWaitInterval = 100;
+
 class TLogRows {
 public:
   // Views up to this many rows have all their keys read by Open.
@@ -50,8 +56,10 @@ public:
   // Reads the keys of Table's rows: "SELECT KeyField FROM" the table, then
   // WhereAndOrder (the filter's and the sort's texts), with Filter's values
   // bound; rows of equal sort values follow their keys. Throws TSqlError
-  // (the rows stay closed) when the query fails.
-  void Open(TSqlConnection& Connection, const QString& Table, const QString& WhereAndOrder, const TLogFilter& Filter);
+  // (the rows stay closed) when the query fails, or with SQLITE_INTERRUPT
+  // when Wait cancelled it.
+  void Open(TSqlConnection& Connection, const QString& Table, const QString& WhereAndOrder, const TLogFilter& Filter,
+            const TLogRowsWait& Wait = nullptr);
   void Close();
   bool IsOpen() const { return FConnection != nullptr; }
 

@@ -513,6 +513,7 @@ qint64 TQSOSave::PostQSO(TLogRecord& Values, bool Inserting)
 
 void TQSOSave::WriteQSO(TLogRecord& Values, bool Inserting)
 {
+  FModule.CheckWritable();
   const TBusyTimeoutScope wait(FModule.LogConnection, FWriteBusyTimeoutMs);
   if (Inserting) {
     for (int i = 1; i < FieldTagCount; ++i) {
@@ -820,8 +821,11 @@ void TQSOSave::LogDataSetAfterDelete()
   if (!FModule.LogFunctionEnabled()) {
     return;
   }
-  if (MSG(QStringLiteral("Recalculate all statistics?"), QStringLiteral("DXCC Statistic"), mbYesNo | mbIconQuestion) ==
-      idYes) {
+  // The question waits for a person: never while a write of the log is
+  // still open (a bulk change runs its own recalculation).
+  if (!FModule.LogConnection.InTransaction() &&
+      MSG(QStringLiteral("Recalculate all statistics?"), QStringLiteral("DXCC Statistic"), mbYesNo | mbIconQuestion) ==
+          idYes) {
     Call(FHooks.RecalculateStatistics);
   }
   Call(FHooks.RefreshSelectedCount);
@@ -855,13 +859,37 @@ bool TQSOSave::DeleteQSO(qint64 KeyField)
   if (row >= 0) {
     FModule.MoveTo(row);
   }
+  return DeleteWhere(QStringLiteral(" WHERE KeyField = ?1"), KeyField) > 0;
+}
+
+int TQSOSave::DeleteSelectedQSOs()
+{
+  if (FModule.LogName().isEmpty()) {
+    return 0;
+  }
+  return DeleteWhere(QStringLiteral(" WHERE SelectField <> 0"), -1);
+}
+
+// The delete events around one statement of its own transaction, which is
+// committed before the after-delete steps (and their question) run.
+int TQSOSave::DeleteWhere(const QString& Where, qint64 KeyField)
+{
+  FModule.CheckWritable();
   LogDataSetBeforeDelete();
-  TSqlStatement remove = FModule.LogConnection.Prepare(
-      QStringLiteral("DELETE FROM ") + QuoteSqlName(FModule.LogName()) + QStringLiteral(" WHERE KeyField = ?1"));
-  remove.Bind(1, KeyField);
-  remove.Execute();
-  if (FModule.LogConnection.Changes() == 0) {
-    return false;
+  int deleted = 0;
+  {
+    TSqlTransaction transaction(FModule.LogConnection);
+    TSqlStatement remove =
+        FModule.LogConnection.Prepare(QStringLiteral("DELETE FROM ") + QuoteSqlName(FModule.LogName()) + Where);
+    if (KeyField >= 0) {
+      remove.Bind(1, KeyField);
+    }
+    remove.Execute();
+    deleted = FModule.LogConnection.Changes();
+    transaction.Commit();
+  }
+  if (deleted == 0) {
+    return 0;
   }
   const int keep = FModule.RecNo();
   FModule.LogDataSetOpenAndSort(false);
@@ -869,5 +897,5 @@ bool TQSOSave::DeleteQSO(qint64 KeyField)
     FModule.MoveTo(std::min(keep, FModule.RecordCount() - 1));
   }
   LogDataSetAfterDelete();
-  return true;
+  return deleted;
 }

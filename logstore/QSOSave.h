@@ -196,6 +196,9 @@ public:
   // the same row number (the last row when that is gone). False when the log
   // holds no such QSO. TSqlError passes to the caller.
   bool DeleteQSO(qint64 KeyField);
+  // The same for every QSO whose SelectField is set, as one transaction with
+  // one pass of the delete events; the number deleted.
+  int DeleteSelectedQSOs();
 
   TDataSetState DataSetState = dssBrowse;
   // Country data of the QSO under the log cursor, its stored values taking
@@ -204,6 +207,7 @@ public:
 
 private:
   void WriteQSO(TLogRecord& Values, bool Inserting);
+  int DeleteWhere(const QString& Where, qint64 KeyField);
   void AfterInsert(const TLogRecord& Values);
   void SendContactDatagram(const QString& Host, quint16 Port, const QByteArray& Data);
   void SetCurrentRecCountryData(const TLogRecord& Values);

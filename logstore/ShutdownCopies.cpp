@@ -22,7 +22,8 @@ void Report(const TBackupProgress& Progress, const QString& Text)
 
 bool CompactLogAtShutdown(TLogBase& Base, TSqlConnection& Connection)
 {
-  if (!Base.CheckForOwner()) {
+  // A log open for reading only is left exactly as it is.
+  if (!Base.CheckForOwner() || Base.ReadOnly()) {
     Connection.Close();
     return false;
   }

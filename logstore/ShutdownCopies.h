@@ -13,8 +13,8 @@ class TSqlConnection;
 
 // Closes the log's Connection and compacts the log file when this copy owns
 // it (or can take its ownership lock now): a copy that does not own the log
-// leaves it to the owner, which still has it open. False when nothing was
-// compacted.
+// leaves it to the owner, which still has it open, and a log open for
+// reading only is not touched. False when nothing was compacted.
 bool CompactLogAtShutdown(TLogBase& Base, TSqlConnection& Connection);
 
 // Writes the exit copy CopyFile of the log database DataBaseFile through the

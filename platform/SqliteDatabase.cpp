@@ -455,14 +455,16 @@ bool TSqlConnection::Open(const QString& FileName, TSqlOpenMode Mode, QString* E
   Close();
   const QFileInfo info(FileName);
   QString error;
-  if (Mode == somExisting && !info.isFile()) {
+  const bool existing = Mode != somCreate;
+  if (existing && !info.isFile()) {
     error = QStringLiteral("File not found");
-  } else if (Mode == somExisting && info.size() == 0) {
+  } else if (existing && info.size() == 0) {
     // SQLite takes an empty file for an empty database; a log file that lost
     // its contents must not pass for one.
     error = QStringLiteral("file is empty, not a database");
   } else {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (Mode == somCreate ? SQLITE_OPEN_CREATE : 0);
+    const int access = Mode == somReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int flags = access | SQLITE_OPEN_NOMUTEX | (Mode == somCreate ? SQLITE_OPEN_CREATE : 0);
     const int result = sqlite3_open_v2(FileName.toUtf8().constData(), &FDb, flags, nullptr);
     if (result != SQLITE_OK) {
       error = ErrorOf(FDb, result);
@@ -483,6 +485,11 @@ bool TSqlConnection::Open(const QString& FileName, TSqlOpenMode Mode, QString* E
     return false;
   }
   return true;
+}
+
+bool TSqlConnection::ReadOnly() const
+{
+  return FDb != nullptr && sqlite3_db_readonly(FDb, "main") == 1;
 }
 
 void TSqlConnection::Configure()

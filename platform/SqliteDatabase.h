@@ -227,8 +227,9 @@ private:
   TSlot* FSlot;
 };
 
-// How Open treats the file: an existing database only, or a new file.
-enum TSqlOpenMode { somExisting, somCreate };
+// How Open treats the file: an existing database only, the same for reading
+// only (nothing is ever written to the file or beside it), or a new file.
+enum TSqlOpenMode { somExisting, somReadOnly, somCreate };
 
 // One connection to one database file, set up the system's way: rollback
 // journal (DELETE), synchronous EXTRA, foreign keys on, a busy timeout, the
@@ -243,15 +244,19 @@ public:
   TSqlConnection(const TSqlConnection&) = delete;
   TSqlConnection& operator=(const TSqlConnection&) = delete;
 
-  // Opens FileName (closing what was open). somExisting never creates a
-  // file, and fails for a file that is missing, empty, not a database or
-  // damaged in its header or schema. somCreate makes the file when missing.
+  // Opens FileName (closing what was open). somExisting and somReadOnly
+  // never create a file, and fail for a file that is missing, empty, not a
+  // database or damaged in its header or schema. somCreate makes the file
+  // when missing.
   // False with Error set on failure; the connection is then closed.
   bool Open(const QString& FileName, TSqlOpenMode Mode, QString* Error = nullptr);
   void Close();
   bool IsOpen() const { return FDb != nullptr; }
   QString FileName() const { return FFileName; }
   sqlite3* Handle() const { return FDb; }
+  // Writes to the file are refused: opened with somReadOnly, or the file
+  // itself is write-protected.
+  bool ReadOnly() const;
 
   // How long a statement waits for another connection's lock before it
   // fails with "database is locked"; Open sets DefaultBusyTimeoutMs.

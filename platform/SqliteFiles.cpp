@@ -97,7 +97,7 @@ bool CheckDatabaseFile(const QString& FileName, QString* Error)
   return true;
 }
 
-bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QString* Error)
+bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QString* Error, TFileRenamer* Renamer)
 {
   if (Source.InTransaction()) {
     // The backup cannot read past this connection's own open write.
@@ -121,7 +121,7 @@ bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QStri
     }
   }
   // Checked as it lies on disk, by a connection of its own.
-  return CheckDatabaseFile(staging.FilePath(name), Error) && staging.MoveIntoPlace(name, Error);
+  return CheckDatabaseFile(staging.FilePath(name), Error) && staging.MoveIntoPlace(name, Error, Renamer);
 }
 
 bool BackupDatabaseFileToFile(const QString& SourceFile, const QString& DestFile, QString* Error)

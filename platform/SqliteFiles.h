@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class TFileRenamer;
 class TSqlConnection;
 
 // Opens FileName as an existing database and runs PRAGMA quick_check. False
@@ -22,7 +23,9 @@ bool CheckDatabaseFile(const QString& FileName, QString* Error = nullptr);
 // API: into a staging folder beside DestFile, checked, then renamed over
 // DestFile once on disk. On any failure DestFile is left as it was and false
 // returned; also, at once, while Source itself is inside a transaction.
-bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QString* Error = nullptr);
+// Renamer, when given, puts the copy in place (TStagingFolder).
+bool BackupDatabaseToFile(TSqlConnection& Source, const QString& DestFile, QString* Error = nullptr,
+                          TFileRenamer* Renamer = nullptr);
 // The same for the database file SourceFile, read over a connection of its
 // own; false also when SourceFile cannot be opened.
 bool BackupDatabaseFileToFile(const QString& SourceFile, const QString& DestFile, QString* Error = nullptr);

@@ -135,14 +135,20 @@ QString TStagingFolder::FilePath(const QString& Name) const
   return FPath + QLatin1Char('/') + Name;
 }
 
-bool TStagingFolder::MoveIntoPlace(const QString& Name, QString* Error)
+bool TFileRenamer::Rename(const QString& From, const QString& To)
+{
+  return ::rename(Native(From).constData(), Native(To).constData()) == 0;
+}
+
+bool TStagingFolder::MoveIntoPlace(const QString& Name, QString* Error, TFileRenamer* Renamer)
 {
   const QString file = FilePath(Name);
   if (!SyncPath(file, O_RDONLY)) {
     SetError(Error, QStringLiteral("Can not write %1 to the disk: %2").arg(file, ErrnoText()));
     return false;
   }
-  if (::rename(Native(file).constData(), Native(FTarget).constData()) != 0) {
+  TFileRenamer plain;
+  if (!(Renamer != nullptr ? *Renamer : plain).Rename(file, FTarget)) {
     SetError(Error, QStringLiteral("Can not rename %1 to %2: %3").arg(file, FTarget, ErrnoText()));
     return false;
   }

@@ -8,6 +8,15 @@
 
 #include <QString>
 
+// How a finished file takes its target's name: rename(2). Tests hand in one
+// that fails.
+class TFileRenamer {
+public:
+  virtual ~TFileRenamer() = default;
+  // False, errno set, when the rename failed.
+  virtual bool Rename(const QString& From, const QString& To);
+};
+
 class TStagingFolder {
 public:
   TStagingFolder() = default;
@@ -22,8 +31,9 @@ public:
   QString FilePath(const QString& Name) const;
   // Puts the file Name of the folder in Target's place: its bytes reach the
   // disk, then it is renamed over Target and the rename is made durable.
-  // False with Error set; Target then stays as it was.
-  bool MoveIntoPlace(const QString& Name, QString* Error = nullptr);
+  // False with Error set; Target then stays as it was. Renamer, when
+  // given, does the rename.
+  bool MoveIntoPlace(const QString& Name, QString* Error = nullptr, TFileRenamer* Renamer = nullptr);
 
 private:
   QString FTarget;

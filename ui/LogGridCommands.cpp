@@ -110,16 +110,6 @@ void BindKey(TSqlStatement& Statement, qint64 KeyField)
   Statement.Bind(QStringLiteral(":Key"), KeyField);
 }
 
-int RunDelete(TLogDataModule& Module, const QString& Where, qint64 KeyField)
-{
-  return RunChange(Module, QStringLiteral("DELETE FROM ") + LogTable(Module) + Where,
-                   [KeyField](TSqlStatement& Statement) {
-                     if (KeyField >= 0) {
-                       BindKey(Statement, KeyField);
-                     }
-                   });
-}
-
 // The text FieldValue as a value of the field's type (QuoteStr: text).
 QVariant ValueFromText(const QString& FieldName, const QString& FieldValue, bool QuoteStr)
 {
@@ -311,16 +301,6 @@ int SetPrintedQSLAsSent(TLogDataModule& Module, double Today)
                     {QStringLiteral("QSLS_Date"), Today},
                     {PrintQueueField, QString(QLatin1String(""))}},
                    QStringLiteral(" WHERE PrintQueue = 'P'"), BindNothing);
-}
-
-int DeleteSelectedQSOs(TLogDataModule& Module)
-{
-  return RunDelete(Module, SelectedWhere, -1);
-}
-
-bool DeleteQSO(TLogDataModule& Module, qint64 KeyField)
-{
-  return RunDelete(Module, QStringLiteral(" WHERE KeyField = :Key"), KeyField) > 0;
 }
 
 TSelectedFieldFollowUp SelectedFieldFollowUp(const QString& FieldName, const TQSLStatusSettings& QSLStatus)

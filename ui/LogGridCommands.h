@@ -69,8 +69,6 @@ int SetQSLForCall(TLogDataModule& Module, const QString& Call);
 // Every QSO in print state "P": QSLS True, QSLS_Date Today (day number),
 // PrintQueue empty.
 int SetPrintedQSLAsSent(TLogDataModule& Module, double Today);
-int DeleteSelectedQSOs(TLogDataModule& Module);
-bool DeleteQSO(TLogDataModule& Module, qint64 KeyField);
 
 // The recalculation a bulk change of FieldName needs: the call data (or
 // the dupe statistic), the country statistic, or none.

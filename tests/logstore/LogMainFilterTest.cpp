@@ -135,4 +135,41 @@ TEST_F(LogMainFilterTest, ALongFilterIsCancelledFromTheWaitWindow)
   EXPECT_EQ(FileBytes(FLogFile), before);
 }
 
+// A filter whose trial the operator waits out: the view's own count and
+// keys take as long again, and the same wait window still answers. Its
+// cancel leaves the filter unapplied and the whole log in view.
+TEST_F(LogMainFilterTest, TheViewOfAFilterIsCancelledAfterItsTrial)
+{
+  {
+    TSqlTransaction transaction(FModule->LogConnection);
+    for (int i = 0; i < 1500; ++i) {
+      AddQSO(*FModule, {QStringLiteral("K%1ABC").arg(i), 45100.0 + i, 0.5, "SSB", "", ""});
+    }
+    transaction.Commit();
+  }
+  FModule->LogDataSetOpenAndSort(false);
+  int waitsAfterTrial = 0;
+  int dones = 0;
+  bool trialOver = false;
+  TFilterWait wait;
+  // The trial ends by itself; the first wait of the view's open cancels it.
+  wait.Wait = [&](const QString&) {
+    trialOver = trialOver || FModule->Rows.IsOpen() == false;
+    if (trialOver) {
+      ++waitsAfterTrial;
+    }
+    return trialOver;
+  };
+  wait.Done = [&] { ++dones; };
+  EXPECT_FALSE(SetLogMainFilter(
+      *FModule, Filter("KeyField IN (SELECT a.KeyField FROM Log1 a, Log1 b WHERE a.Call || b.Call LIKE '%x%')"), wait));
+  EXPECT_GE(waitsAfterTrial, 1);
+  EXPECT_EQ(dones, 1);
+  ASSERT_EQ(TestMessages().Count(), 1u) << TestMessages().AllText().toStdString();
+  EXPECT_THAT(TestMessages().Messages().front().Text.toStdString(),
+              testing::EndsWith("The filter is not applied: it was cancelled."));
+  EXPECT_TRUE(FModule->Filter.MainFilter.FilterStr.isEmpty());
+  EXPECT_EQ(FModule->RecordCount(), 1511);
+}
+
 }  // namespace

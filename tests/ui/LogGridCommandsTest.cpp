@@ -5,6 +5,7 @@
 
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
+#include "logstore/QSOSave.h"
 #include "tests/ui/LogGridFixture.h"
 #include "ui/FlagImages.h"
 #include "ui/LogGridCommands.h"
@@ -79,16 +80,26 @@ protected:
       SetValue(*FModule, "PrintQueue", QueueQSOs[I].PrintQueue);
     });
     ASSERT_TRUE(FForm);
+    // The save's delete, with what its after-delete steps reach recorded.
+    TQSOSaveHooks hooks;
+    hooks.SendLogNetworkMessage = [this](int Type, const QByteArray&) { FSteps << QStringLiteral("net %1").arg(Type); };
+    hooks.RecalculateStatistics = [this] { FSteps << "recalculate"; };
+    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings(), hooks);
+    FForm->SetQSOSaveOf([this] { return FSave.get(); });
     FForm->show();
     TestMessages().Clear();
   }
   void TearDown() override
   {
     delete FForm.data();
+    FSave.reset();
     LogGridHooks() = TLogGridHooks();
     TestMessages().Clear();
     TLogGridFixture::TearDown();
   }
+
+  std::unique_ptr<TQSOSave> FSave;
+  QStringList FSteps;
 
   void Select(const QStringList& Calls)
   {
@@ -181,7 +192,7 @@ TEST_F(GridCommandsTest, ASecondRowFailingLeavesTheLogAsItWas)
   EXPECT_EQ(Stored("PrintQueue"), before);
   EXPECT_EQ(Stored("QSLS")["A1AA"].toInt(), 0);
   EXPECT_EQ(Stored("Info")["A1AA"].toString(), "");
-  EXPECT_THROW(DeleteSelectedQSOs(*FModule), TSqlError);
+  EXPECT_THROW(FSave->DeleteSelectedQSOs(), TSqlError);
   EXPECT_EQ(Stored("Call").size(), 5);
   EXPECT_FALSE(FModule->LogConnection.InTransaction());
 
@@ -192,9 +203,13 @@ TEST_F(GridCommandsTest, ASecondRowFailingLeavesTheLogAsItWas)
   EXPECT_EQ(FForm->Model()->rowCount(), 5);
 }
 
+// Every delete of the grid is the save's delete: the statistics question
+// comes once the delete is committed, and the stations of the log network
+// are asked to refresh.
 TEST_F(GridCommandsTest, DeleteDialogDeletesTheSelectedOrTheCurrentQSO)
 {
   Select({"B1BB", "D1DD"});
+  TestMessages().QueueAnswers({idYes});
   FForm->DeleteSelected();
   auto* dialog = FForm->findChild<TDeleteQSOForm*>();
   ASSERT_NE(dialog, nullptr);
@@ -205,6 +220,11 @@ TEST_F(GridCommandsTest, DeleteDialogDeletesTheSelectedOrTheCurrentQSO)
   QTest::qWait(1);
   EXPECT_EQ(Stored("Call").keys(), QStringList({"A1AA", "C1CC", "E1EE"}));
   EXPECT_EQ(FForm->Model()->rowCount(), 3);
+  ASSERT_EQ(TestMessages().Count(), 1u);
+  EXPECT_TRUE(TestMessages().Messages()[0].Text.endsWith("Recalculate all statistics?"));
+  EXPECT_EQ(FSteps, QStringList({"recalculate", "net 2"}));
+  FSteps.clear();
+  TestMessages().Clear();
 
   // Nothing selected: the current QSO, after its confirmation.
   GoToCall("C1CC");
@@ -217,11 +237,25 @@ TEST_F(GridCommandsTest, DeleteDialogDeletesTheSelectedOrTheCurrentQSO)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Delete current QSO");
     EXPECT_EQ(dialog->Model()->rowCount(), 1);
-    TestMessages().QueueAnswers({answer});
+    // After the delete, the statistics question.
+    TestMessages().QueueAnswers(answer == idOK ? std::vector<int>{answer, idNo} : std::vector<int>{answer});
     dialog->DeleteButton()->click();
     QTest::qWait(1);
   }
   EXPECT_EQ(Stored("Call").keys(), QStringList({"A1AA", "E1EE"}));
+  EXPECT_EQ(TestMessages().Count(), 3u) << TestMessages().AllText().toStdString();
+  EXPECT_EQ(TestMessages().Messages().back().Caption, "DXCC Statistic");
+  EXPECT_EQ(FSteps, QStringList({"net 2"}));
+
+  // Ctrl+Del on the grid, the same way.
+  FSteps.clear();
+  TestMessages().Clear();
+  GoToCall("E1EE");
+  TestMessages().QueueAnswers({idOK, idYes});
+  QTest::keyClick(FForm.data(), Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(Stored("Call").keys(), QStringList({"A1AA"}));
+  EXPECT_EQ(TestMessages().Count(), 2u) << TestMessages().AllText().toStdString();
+  EXPECT_EQ(FSteps, QStringList({"recalculate", "net 2"}));
 }
 
 TEST_F(GridCommandsTest, PrintQueueExportWritesTheQueueAndMarksItPrinted)

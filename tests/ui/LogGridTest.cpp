@@ -2,6 +2,7 @@
 // colours), search and sort, and the commands that reach the database.
 
 #include "logstore/LogDataModule.h"
+#include "logstore/QSOSave.h"
 #include "platform/DateTime.h"
 #include "tests/logstore/LogRowsHold.h"
 #include "tests/ui/LogGridFixture.h"
@@ -408,7 +409,8 @@ TEST_F(LogGridTest, AFailedBulkChangeLeavesTheLogAsItWas)
   EXPECT_THROW(SetAllSelected(*FModule, true), TSqlError);
   EXPECT_EQ(CountSelectedQSO(*FModule), 0);
   FModule->LogConnection.Execute("UPDATE Grid SET SelectField = 1 WHERE Call LIKE 'K%' OR Call LIKE 'UA%'");
-  EXPECT_THROW(DeleteSelectedQSOs(*FModule), TSqlError);
+  TQSOSave save(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
+  EXPECT_THROW(save.DeleteSelectedQSOs(), TSqlError);
   EXPECT_EQ(Stored("Call").size(), 6);
   EXPECT_THROW(SetSelectedQSOFields(*FModule, {{"NoSuchField", 1}}), TSqlError);
   EXPECT_EQ(FModule->LogConnection.InTransaction(), false);

@@ -3,6 +3,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/WaitForm.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/QSOSave.h"
 #include "ui/FlagImages.h"
 #include "ui/LogGridCommands.h"
 #include "ui/LogGridModel.h"
@@ -14,9 +15,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TDeleteQSOForm::TDeleteQSOForm(TLogDataModule& Module, TQZIniFile* ViewSettings, qint64 CurrentKey,
+TDeleteQSOForm::TDeleteQSOForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, qint64 CurrentKey,
                                std::function<void()> DeleteCurrent, QWidget* Parent)
-    : QDialog(Parent), FModule(Module), FCurrentKey(CurrentKey), FDeleteCurrent(std::move(DeleteCurrent))
+    : QDialog(Parent), FModule(Module), FSave(Save), FCurrentKey(CurrentKey), FDeleteCurrent(std::move(DeleteCurrent))
 {
   setObjectName(QStringLiteral("DeleteQSOForm"));
   setWindowTitle(QStringLiteral("Delete"));
@@ -85,18 +86,13 @@ void TDeleteQSOForm::DeleteButtonClick()
   }
   FRows.Close();
   FModel->Reload();
+  // The save's delete reopens the log and asks its question itself.
   ShowWaitForm(QStringLiteral("Please wait!"), false);
   try {
-    DeleteSelectedQSOs(FModule);
+    FSave.DeleteSelectedQSOs();
   } catch (const TSqlError& E) {
     HideWaitForm();
     MSG(E.Text(), QStringLiteral("Error!"), mbOK | mbIconError);
-    accept();
-    return;
-  }
-  FModule.LogDataSetOpenAndSort(false);
-  if (LogGridHooks().AfterDelete) {
-    LogGridHooks().AfterDelete();
   }
   HideWaitForm();
   accept();

@@ -16,13 +16,15 @@ class QPushButton;
 class QTableView;
 class TLogDataModule;
 class TLogGridModel;
+class TQSOSave;
 class TQZIniFile;
 
 class TDeleteQSOForm : public QDialog {
 public:
   // ViewSettings may be null (the default layout). DeleteCurrent deletes the
-  // current QSO after its confirmation (the grid's own command).
-  TDeleteQSOForm(TLogDataModule& Module, TQZIniFile* ViewSettings, qint64 CurrentKey,
+  // current QSO after its confirmation (the grid's own command); the
+  // selected QSOs go through Save's delete.
+  TDeleteQSOForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, qint64 CurrentKey,
                  std::function<void()> DeleteCurrent, QWidget* Parent = nullptr);
 
   QTableView* GridLog() const { return FGrid; }
@@ -39,6 +41,7 @@ private:
   void OpenRows();
 
   TLogDataModule& FModule;
+  TQSOSave& FSave;
   qint64 FCurrentKey;
   std::function<void()> FDeleteCurrent;
   TLogRows FRows;

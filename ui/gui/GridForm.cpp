@@ -9,6 +9,7 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/MapSelectedQSOs.h"
+#include "logstore/QSOSave.h"
 #include "platform/DateTime.h"
 #include "refdata/MapOverlay.h"
 #include "ui/FlagImages.h"
@@ -881,7 +882,8 @@ void TGridForm::AfterLogOpen()
   FSyncing = true;
   FModel->Reload();
   const QString base = FModule.LogBase.Owner() ? QStringLiteral(", Base(Master): ") : QStringLiteral(", Base(Slave): ");
-  SetCaption(QStringLiteral("Log: ") + FModule.LogName() + base + FModule.LogConnection.FileName());
+  SetCaption(QStringLiteral("Log: ") + FModule.LogName() + base + FModule.LogConnection.FileName() +
+             (FModule.LogBase.ReadOnly() ? QStringLiteral(" (read-only)") : QString()));
   MarkSortColumn(*FGrid, FModule.Sort.SortField(), FModule.Sort.ASC, false);
   const int row = FModule.RecNo();
   if (row >= 0) {
@@ -1203,9 +1205,13 @@ void TGridForm::ToggleCurrentSelected()
 
 void TGridForm::DeleteSelected()
 {
+  TQSOSave* save = FQSOSaveOf ? FQSOSaveOf() : nullptr;
+  if (save == nullptr) {
+    return;
+  }
   QPointer<TGridForm> self(this);
   auto* dialog = new TDeleteQSOForm(
-      FModule, FViewSettings, CurrentKey(),
+      FModule, *save, FViewSettings, CurrentKey(),
       [self]() {
         if (self) {
           self->DeleteCurrent();
@@ -1220,14 +1226,17 @@ void TGridForm::DeleteSelected()
   dialog->open();
 }
 
+// Deletes go through the save's delete, whose after-delete steps reach the
+// statistics, the log network and the plug-ins.
 void TGridForm::DeleteCurrent()
 {
+  TQSOSave* save = FQSOSaveOf ? FQSOSaveOf() : nullptr;
   const qint64 key = CurrentKey();
-  if (key < 0 ||
+  if (save == nullptr || key < 0 ||
       MSG(QStringLiteral("Are you sure?"), QStringLiteral("Delete current QSO"), mbOKCancel | mbIconQuestion) != idOK) {
     return;
   }
-  RunCommand([this, key]() { DeleteQSO(FModule, key); }, true);
+  RunCommand([save, key]() { save->DeleteQSO(key); }, true);
 }
 
 void TGridForm::HotKeys(int IdKey)

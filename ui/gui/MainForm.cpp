@@ -41,9 +41,11 @@
 #include "ui/DisplayFormats.h"
 #include "ui/FlagImages.h"
 #include "ui/MainFormHooks.h"
+#include "ui/MessagesList.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/EditQSLInfoForm.h"
+#include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
@@ -387,10 +389,13 @@ void TMainForm::RegisterLogStoreServices()
 bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
 {
   AddStartupMessage(QStringLiteral("Loading Log Database"));
-  if (!OpenStartupLogDatabase(*FLogDataModule, GetCmdLineParamOf(Arguments, QStringLiteral("Base")))) {
+  const QString base = GetCmdLineParamOf(Arguments, QStringLiteral("Base"));
+  if (!OpenStartupLogDatabase(*FLogDataModule, base) &&
+      !OfferOtherLogDatabase(StartupLogDatabaseFile(*FLogDataModule, base))) {
     TerminateWithError(QStringLiteral("Can not open log database!"));
     return false;
   }
+  ShowReadOnlyLog();
   CreateQSOSave();
   AddStartupMessage(QStringLiteral("Loading Log"));
   if (!OpenStartupLog(*FLogDataModule, LogNameParam(Arguments))) {
@@ -407,6 +412,42 @@ bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
     show();
   }
   return true;
+}
+
+// The log database did not open, and its automatic backup, when there is
+// one, was not taken: the operator reads what is wrong and may choose
+// another database or create a new one. False when none opened.
+bool TMainForm::OfferOtherLogDatabase(const QString& FileName)
+{
+  TLogBase& base = FLogDataModule->LogBase;
+  QString file = FileName;
+  while (!base.Active()) {
+    const QString reason = base.OpenError().isEmpty() ? QStringLiteral("it can not be read") : base.OpenError();
+    if (MSG(QStringLiteral("Can not open the log database\r\n") + file + QStringLiteral("\r\n") + reason +
+                QStringLiteral("\r\n\r\nOK: choose another log database or create a new one.\r\nCancel: end Zelqo."),
+            QStringLiteral("Error open log database!"), mbOKCancel | mbIconError) != idOK) {
+      return false;
+    }
+    file = SelectOrCreateLogDatabase(FDataFolder, this);
+    if (!file.isEmpty()) {
+      base.Open(file);
+    }
+  }
+  return true;
+}
+
+// A log database that can be read but not written is open for reading: the
+// caption and the messages window say so, and every save says why it fails.
+void TMainForm::ShowReadOnlyLog()
+{
+  const TLogBase& base = FLogDataModule->LogBase;
+  if (!base.ReadOnly()) {
+    return;
+  }
+  setWindowTitle(QStringLiteral("Zelqo3 - read-only"));
+  AddMessage(QStringLiteral("The log database ") + base.FileName() + QStringLiteral(" is open read-only: ") +
+                 base.ReadOnlyReason() + QStringLiteral(". QSOs can not be saved to it."),
+             true);
 }
 
 void TMainForm::CreateQSOSave()

@@ -127,6 +127,8 @@ private:
   static const std::map<QString, TCommand>& Commands();
   void CreateLogDataModule();
   bool OpenLogDatabase(const QStringList& Arguments);
+  bool OfferOtherLogDatabase(const QString& FileName);
+  void ShowReadOnlyLog();
   void CreateQSOSave();
   void RegisterLogStoreServices();
   void RebuildLogWindows();
