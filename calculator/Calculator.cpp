@@ -2,6 +2,7 @@
 // settings lie in the main program's data folder, so both share the GPS
 // settings.
 
+#include "Utils/FileUtils.h"
 #include "Utils/gui/QtMessageSink.h"
 #include "calculator/gui/LocLatLonForm.h"
 #include "refdata/gui/GPSComPort.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv)
   QApplication app(argc, argv);
   SetMessageSink(std::make_shared<TQtMessageSink>());
   UseComPortForGPS();
-  const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
+  const QString programFolder = ProgramFolderPath() + u'/';
   TLocLatLonForm form(programFolder, ChooseDataFolder(QString(), programFolder));
   form.show();
   return app.exec();
