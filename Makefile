@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # Extra arguments for every benchmark program, e.g. BENCH_ARGS=--benchmark_filter=Open
 BENCH_ARGS ?=
 
-.PHONY: all deps configure build programs run test bench clean format
+.PHONY: all deps configure build programs run test bench install package check-package clean format
 
 all: build
 
@@ -32,6 +32,21 @@ run: programs
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# `make install` puts the programs, plug-ins and shipped data under PREFIX
+# (bin/, lib/zelqo/, share/zelqo/); DESTDIR stages it elsewhere.
+# `make package` builds the Debian package build/zelqo_<version>_<arch>.deb,
+# `make check-package` checks it (scripts/check-package.sh).
+PREFIX ?= /usr/local
+
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: programs
+	cd $(BUILD_DIR) && cpack -G DEB
+
+check-package: package
+	@bash scripts/check-package.sh $(BUILD_DIR)
 
 # Benchmarks run on a Release build and print each figure beside its target;
 # the summary at the end lists the targets missed.

@@ -606,10 +606,34 @@ QString PerUserDataFolder()
   return QDir::homePath() + QStringLiteral("/.local/share/Zelqo/");
 }
 
+namespace {
+
+// Where `cmake --install` puts the shipped data, from the programs' folder.
+const QString InstalledDataFromPrograms = QStringLiteral("/../share/zelqo");
+
+QString InstalledProgramFolder()
+{
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + InstalledDataFromPrograms);
+}
+
+}  // namespace
+
+QString ProgramFolderPath()
+{
+  const QString own = QCoreApplication::applicationDirPath();
+  const QString installed = InstalledProgramFolder();
+  return !FolderExists(own + QStringLiteral("/DATA")) && FolderExists(installed) ? installed : own;
+}
+
+bool IsInstalledProgramFolder(const QString& Folder)
+{
+  return QDir::cleanPath(Folder) == InstalledProgramFolder() && FolderExists(Folder);
+}
+
 QString ChooseDataFolder(const QString& DSwitch, const QString& ProgramFolder)
 {
-  const QString base =
-      QFileInfo(ProgramFolder).isWritable() ? IncludeTrailingSlash(ProgramFolder) : PerUserDataFolder();
+  const bool ownFolder = QFileInfo(ProgramFolder).isWritable() && !IsInstalledProgramFolder(ProgramFolder);
+  const QString base = ownFolder ? IncludeTrailingSlash(ProgramFolder) : PerUserDataFolder();
   if (DSwitch.isEmpty()) {
     return base;
   }
@@ -623,7 +647,7 @@ QString ChooseDataFolder(const QString& DSwitch, const QString& ProgramFolder)
 
 QString CompanionDataFolder()
 {
-  const QString folder = ChooseDataFolder(QString(), QCoreApplication::applicationDirPath());
+  const QString folder = ChooseDataFolder(QString(), ProgramFolderPath());
   QDir().mkpath(folder);
   return folder;
 }

@@ -162,10 +162,20 @@ QString GetFolderOf(const QString& FileName);
 // The per-user data folder: ~/.local/share/Zelqo/.
 QString PerUserDataFolder();
 
+// The program folder, without a trailing "/": the running program's own
+// folder when it holds the shipped data (a build tree, or the programs
+// unpacked into one folder), else the installed one beside it,
+// <prefix>/share/zelqo for a program in <prefix>/bin.
+QString ProgramFolderPath();
+// True for the installed program folder <prefix>/share/zelqo of the running
+// program: it is read only even where the user could write it, so it is
+// never the data folder.
+bool IsInstalledProgramFolder(const QString& Folder);
+
 // The data folder, with a trailing "/": DSwitch (the D switch's value) when
 // given, taken under the base folder when relative; the base folder
-// otherwise. The base folder is ProgramFolder when it is writable, else the
-// per-user data folder. The main program and its companions share the rule.
+// otherwise. The base folder is ProgramFolder when it is writable and not an
+// installed program folder, else the per-user data folder. The main program and its companions share the rule.
 QString ChooseDataFolder(const QString& DSwitch, const QString& ProgramFolder);
 // The data folder of a companion program (the keying server, the recorder):
 // the same rule for its own program folder; created when missing.

@@ -488,10 +488,15 @@ TBroadcastDataServerBase* BroadcastDataServer()
 
 void GetIOTAListForCall(const QString& Call, QStringList& Strings)
 {
+  GetIOTAListForCall(Call, Strings, ProgramFolderPath());
+}
+
+void GetIOTAListForCall(const QString& Call, QStringList& Strings, const QString& ProgramFolder)
+{
   TCallCountry country;
   CallService(RefDataServices().CountryForCall, false, Call, country);
   const QString key = QStringLiteral("%1").arg(country.ADIFCode, 3, 10, QLatin1Char('0'));
-  TQZIniFile list(DataPath(QStringLiteral("CountryData/DxccIota.txt")));
+  TQZIniFile list(IncludeTrailingSlash(ProgramFolder) + QStringLiteral("CountryData/DxccIota.txt"));
   list.SaveWhenExit = false;
   QString value = list.ReadString(QString(), key, QString());
   value.remove(QStringLiteral("------,"));

@@ -149,9 +149,11 @@ TBroadcastDataServerBase* BroadcastDataServer();
 
 // ---- IOTA references and the frequency lock
 
-// The IOTA references of Call's country from CountryData/DxccIota.txt, one
-// per line.
+// The IOTA references of Call's country, one per line, from the shipped
+// list CountryData/DxccIota.txt of the program folder (read only): the
+// running program's (ProgramFolderPath), or ProgramFolder.
 void GetIOTAListForCall(const QString& Call, QStringList& Strings);
+void GetIOTAListForCall(const QString& Call, QStringList& Strings, const QString& ProgramFolder);
 
 struct TFreqLock {
   quint64 Freq = 0;  // Hz, receive frequency of a CAT radio

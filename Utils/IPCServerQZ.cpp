@@ -4,6 +4,7 @@
 #include "Utils/MessagesHook.h"
 #include "platform/CodePage.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <atomic>
@@ -36,7 +37,8 @@ QByteArray ChannelText(const QString& S)
 
 QString IPCChannelName(const QString& ExecutablePath)
 {
-  QString name = ExecutablePath;
+  const QString canonical = QFileInfo(ExecutablePath).canonicalFilePath();
+  QString name = canonical.isEmpty() ? ExecutablePath : canonical;
   return name.replace(u'\\', u'_').replace(u':', u'_').replace(u'/', u'_');
 }
 

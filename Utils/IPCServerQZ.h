@@ -42,8 +42,10 @@ private:
   TIPCCustomQZ* FOwner;
 };
 
-// The channel name of a helper program: its full path with "\", ":" and "/"
-// made "_"; both ends compute it from that path.
+// The channel name of a helper program: its full path, links resolved when
+// it exists, with "\", ":" and "/" made "_"; both ends compute it from that
+// path, so a program started through a link to it (the installed program
+// folder links to <prefix>/bin) meets the one that runs.
 QString IPCChannelName(const QString& ExecutablePath);
 
 class TIPCCustomQZ : public QObject {

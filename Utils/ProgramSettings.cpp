@@ -1,5 +1,6 @@
 #include "Utils/ProgramSettings.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramLog.h"
 #include "platform/StoredPath.h"
@@ -95,7 +96,7 @@ TQZIniFile* ServiceIniFile()
 QString GetLastOpenPath()
 {
   const TQZIniFile* main = MainIniFile();
-  const QString programFolder = QCoreApplication::applicationDirPath();
+  const QString programFolder = ProgramFolderPath();
   return main != nullptr ? main->ReadString(QStringLiteral("MainSetup"), QStringLiteral("LastOpenPath"), programFolder)
                          : programFolder;
 }

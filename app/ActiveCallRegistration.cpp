@@ -1,5 +1,6 @@
 #include "app/ActiveCallRegistration.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/TimersUnit.h"
@@ -252,5 +253,5 @@ void RegisterActiveCallAndTimers()
       mainForm->SetCaption(Caption);
     }
   };
-  RegisterTimeAndSolarWindows(QCoreApplication::applicationDirPath(), ViewIniFile);
+  RegisterTimeAndSolarWindows(ProgramFolderPath(), ViewIniFile);
 }

@@ -9,7 +9,6 @@
 #include "Utils/NeighbourServices.h"
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "controls/gui/EditQZ.h"
-#include "digital/ExtProgLinks.h"
 #include "digital/UseExtPrograms.h"
 #include "digital/gui/DigitalForm.h"
 #include "logstore/DataBaseModule.h"
@@ -24,7 +23,6 @@
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
 #include "station/gui/VoiceForm.h"
-#include "ui/ExtProgChoice.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
@@ -170,26 +168,9 @@ bool GridShowsCountryNames()
   return item != nullptr && item->isChecked();
 }
 
-// The view the running bridge's program names in its settings ("ViewName"
-// of its section), which it brings while it runs.
-QString BridgeViewName()
-{
-  const TExtProgData* link = ActiveExtProg();
-  if (link == nullptr) {
-    return QString();
-  }
-  for (const TExtProgKind& kind : ExtProgKinds()) {
-    if (kind.Kind == link->Kind()) {
-      return ReadExtProgSettings(kind.Section).ViewName;
-    }
-  }
-  return QString();
-}
-
 void RegisterMainFormHooks()
 {
   MainFormHooks().FormDeactivated = FormDeactivated;
-  MainFormHooks().BridgeViewName = BridgeViewName;
   TMainFormServices& services = MainFormServices();
   // The station data switch the GPS receiver through the "Start GPS" item,
   // which knows whether it runs.

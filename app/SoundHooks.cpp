@@ -1,11 +1,10 @@
 #include "app/SoundHooks.h"
 
+#include "Utils/FileUtils.h"
 #include "station/RecorderControl.h"
 #include "station/gui/RecorderForm.h"
 #include "station/gui/VoiceForm.h"
 #include "ui/gui/MainForm.h"
-
-#include <QCoreApplication>
 
 void RegisterSoundHooks()
 {
@@ -13,8 +12,7 @@ void RegisterSoundHooks()
   RegisterRecorderForm();
   RecorderProgramPath() = [] {
     const TMainForm* form = RunningMainForm();
-    const QString folder =
-        form != nullptr ? form->ProgramFolder() : QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString folder = form != nullptr ? form->ProgramFolder() : ProgramFolderPath() + QLatin1Char('/');
     return folder + QStringLiteral("QsoRecorder");
   };
 }

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
   // The station data converts locators and finds countries from its first
   // load on.
   RegisterStationDataServices();
-  // The subsystems built so far serve their hooks of the main form.
+  // Each subsystem serves its hooks of the main form, one registration each.
   RegisterLogStoreHooks();
   // The country and dupe statistics of the open log.
   RegisterProgramStatistics(ModuleOfMainForm);

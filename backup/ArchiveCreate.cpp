@@ -2,6 +2,7 @@
 // data folder outside the main program. Exits with 1 when the archive failed
 // or a database in use by another program was left out of it.
 
+#include "Utils/FileUtils.h"
 #include "Utils/gui/QtMessageSink.h"
 #include "Utils/gui/WidgetProperties.h"
 #include "backup/gui/ArchiveCreateForm.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
   RegisterWidgetProperties();
   int exitCode = 0;
   {
-    TArchiveCreateForm form(QCoreApplication::applicationDirPath());
+    TArchiveCreateForm form(ProgramFolderPath());
     form.show();
     exitCode = app.exec();
     exitCode = std::max(exitCode, form.ExitCode());

@@ -2,6 +2,7 @@
 // settings lie in the main program's data folder, so both share the GPS
 // settings.
 
+#include "Utils/FileUtils.h"
 #include "Utils/gui/QtMessageSink.h"
 #include "Utils/gui/WindowPlacement.h"
 #include "calculator/gui/LocLatLonForm.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
   KeepWindowsOnScreen(app);
   SetMessageSink(std::make_shared<TQtMessageSink>());
   UseComPortForGPS();
-  const QString programFolder = QCoreApplication::applicationDirPath() + u'/';
+  const QString programFolder = ProgramFolderPath() + u'/';
   TLocLatLonForm form(programFolder, ChooseDataFolder(QString(), programFolder));
   form.show();
   return app.exec();

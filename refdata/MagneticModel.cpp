@@ -1,8 +1,8 @@
 #include "refdata/MagneticModel.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
@@ -198,7 +198,7 @@ std::optional<double> TMagneticModelFile::Variation(const QDate& Date, double Al
 
 TMagneticModelFile& ProgramMagneticModel()
 {
-  static TMagneticModelFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/WMM.COF"));
+  static TMagneticModelFile file(ProgramFolderPath() + QStringLiteral("/WMM.COF"));
   return file;
 }
 

@@ -1,12 +1,12 @@
 #include "refdata/WorldMap.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
 #include "Utils/UTCTime.h"
 #include "controls/Rounding.h"
 #include "refdata/Locator.h"
 #include "refdata/SunRiseSet.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLocale>
@@ -76,7 +76,7 @@ void SetWorldMapFolder(const QString& Folder)
 
 QString WorldMapFolder()
 {
-  return GWorldMapFolder.isEmpty() ? QCoreApplication::applicationDirPath() : GWorldMapFolder;
+  return GWorldMapFolder.isEmpty() ? ProgramFolderPath() : GWorldMapFolder;
 }
 
 bool LoadWorldMap()

@@ -16,6 +16,15 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick libhamlib-utils socat netcat-openbsd hamradio-files
   # The label program's tests read its PDF files back with pdftotext.
   poppler-utils
+  # The public IOTA list CountryData/DxccIota.txt is made from (only its
+  # ctyfiles/iota.tbl is read).
+  cqrlog-data
+  # The installed desktop files are checked: AppStream metadata, the desktop
+  # entry; `make package` takes the package's dependencies from dpkg-shlibdeps.
+  appstream desktop-file-utils dpkg-dev
+  # scripts/check-package.sh: the package checker, and the fresh Debian 12
+  # of its --fresh-debian check.
+  lintian debootstrap
   # Info-ZIP, the independent archive writer and checker of the backup tests.
   zip unzip
   # Independent DBF writers and readers that the table tests check against.

@@ -4,6 +4,7 @@
 // tray menu, or the session ends.
 
 #include "Utils/CommandLine.h"
+#include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramLog.h"
 #include "Utils/ProgramSettings.h"
@@ -34,7 +35,7 @@ void UseOffscreenWithoutDisplay()
 }
 
 // The first argument, taken literally (the main program quotes it), else the
-// program's own folder; always absolute and ending with "/".
+// data folder the main program would choose; always absolute and ending with "/".
 QString DataFolderArgument(const QStringList& Arguments)
 {
   QString folder = Arguments.value(1);
@@ -42,7 +43,7 @@ QString DataFolderArgument(const QStringList& Arguments)
     folder = folder.mid(1, folder.size() - 2);
   }
   if (folder.isEmpty()) {
-    folder = QCoreApplication::applicationDirPath();
+    folder = ChooseDataFolder(QString(), ProgramFolderPath());
   }
   return IncludeTrailingSlash(QFileInfo(folder).absoluteFilePath());
 }
@@ -66,7 +67,9 @@ int main(int argc, char** argv)
   InstallTerminationHandler([] { QCoreApplication::quit(); });
   std::unique_ptr<TSpotServerMainForm> form;
   try {
-    form = std::make_unique<TSpotServerMainForm>(QCoreApplication::applicationFilePath(), DataFolder());
+    // Its path in the program folder, where its country files are.
+    const QString self = ProgramFolderPath() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    form = std::make_unique<TSpotServerMainForm>(self, DataFolder());
   } catch (const std::exception& E) {
     WriteProgramLog(QStringLiteral("ClusterRelay cannot start: ") + QString::fromUtf8(E.what()));
     ReleaseInstanceMutex();

@@ -1,11 +1,11 @@
 #include "station/Rig.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
 #include "platform/StoredPath.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTime>
@@ -136,7 +136,7 @@ void TRig::SetRigsFolder(const QString& Folder)
 QString TRig::RigsFolder()
 {
   const QString& folder = RigsFolderSetting();
-  return folder.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Rigs") : folder;
+  return folder.isEmpty() ? ProgramFolderPath() + QStringLiteral("/Rigs") : folder;
 }
 
 TRigData TRig::RigData() const

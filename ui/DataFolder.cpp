@@ -101,6 +101,21 @@ void CopyShippedFiles(const QString& DataFolder, const QString& ProgramFolder)
   }
 }
 
+// Maps/: the map pictures that the beacon monitor and the locator map read
+// from the data folder. A missing one is copied at every start, so data
+// folders made before a picture shipped get it too; a picture the operator
+// replaced stays.
+void CopyMissingMaps(const QString& DataFolder, const QString& ProgramFolder)
+{
+  const QString source = IncludeTrailingSlash(ProgramFolder) + QStringLiteral("Maps/");
+  const QString dest = DataFolder + QStringLiteral("Maps/");
+  for (const QString& name : FilesIn(source, QStringLiteral("*"))) {
+    if (!QFileInfo::exists(dest + name)) {
+      ShellCopyFiles(source + name, dest + name);
+    }
+  }
+}
+
 // INI/zelqo_view_<suffix>.ini: a profile's or a log's own view.
 void MoveOwnViews(const QString& Ini)
 {
@@ -170,11 +185,12 @@ bool PrepareDataFolder(const QString& DataFolder, const QString& ProgramFolder)
   if (!QFileInfo::exists(mainIni)) {
     MoveListedFiles(DataFolder, OldRootSettingsFiles, QStringLiteral("INI"), false);
   }
-  if (!MakeFolders(DataFolder,
-                   {QStringLiteral("Labels"), QStringLiteral("VoiceMacros"), QStringLiteral("Awards"),
-                    QStringLiteral("DATA"), QStringLiteral("QRZCOMUploads"), QStringLiteral("ClublogUploads"),
-                    QStringLiteral("HamlogUploads"), QStringLiteral("eQSLUploads"), QStringLiteral("LoTWUploads"),
-                    QStringLiteral("Downloads"), QStringLiteral("Filters"), QStringLiteral("Forms")})) {
+  if (!MakeFolders(
+          DataFolder,
+          {QStringLiteral("Labels"), QStringLiteral("VoiceMacros"), QStringLiteral("Awards"), QStringLiteral("DATA"),
+           QStringLiteral("QRZCOMUploads"), QStringLiteral("ClublogUploads"), QStringLiteral("HamlogUploads"),
+           QStringLiteral("eQSLUploads"), QStringLiteral("LoTWUploads"), QStringLiteral("Downloads"),
+           QStringLiteral("Filters"), QStringLiteral("Forms"), QStringLiteral("Maps")})) {
     return false;
   }
   MoveListedFiles(DataFolder, OldRootFormFiles, QStringLiteral("Forms"), true);
@@ -184,6 +200,9 @@ bool PrepareDataFolder(const QString& DataFolder, const QString& ProgramFolder)
   const bool otherFolder = QDir(DataFolder).canonicalPath() != QDir(ProgramFolder).canonicalPath();
   if (otherFolder && !QFileInfo::exists(mainIni)) {
     CopyShippedFiles(DataFolder, ProgramFolder);
+  }
+  if (otherFolder) {
+    CopyMissingMaps(DataFolder, ProgramFolder);
   }
   return true;
 }

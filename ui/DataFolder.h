@@ -15,8 +15,9 @@
 
 // Creates the data folder layout and, on a first run (no INI/zelqo.ini),
 // moves the main settings files of the oldest layout into INI/ and copies
-// the shipped settings and data files of the program folder. False when a
-// folder cannot be created.
+// the shipped settings and data files of the program folder; the map
+// pictures of Maps/ are copied whenever missing. False when a folder cannot
+// be created.
 bool PrepareDataFolder(const QString& DataFolder, const QString& ProgramFolder);
 
 // Moves the radio, view, program-list and spot-server settings files of

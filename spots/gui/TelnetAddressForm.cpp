@@ -86,7 +86,7 @@ void TTelnetAddressForm::showEvent(QShowEvent* Event)
   const bool firstList = !QFileInfo::exists(TableFile());
   LoadServerTable(FTable, TableFile());
   if (firstList) {
-    AppendServerRows(FTable, PresetClusterNodes(QCoreApplication::applicationDirPath()));
+    AppendServerRows(FTable, PresetClusterNodes(ProgramFolderPath()));
   }
   // The address takes the room the other columns leave.
   FEditGrid->Grid()->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

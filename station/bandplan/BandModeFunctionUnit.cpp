@@ -1,5 +1,6 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramLog.h"
@@ -7,7 +8,6 @@
 #include "platform/CodePage.h"
 #include "station/bandplan/BandModeFiles.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 
@@ -71,17 +71,17 @@ QString WithSlash(const QString& Folder)
 }
 
 // Caller holds BandPlanLock.
-QString ProgramFolderPath()
+QString BandPlanProgramFolder()
 {
   if (ProgramFolder.isEmpty()) {
-    return WithSlash(QCoreApplication::applicationDirPath());
+    return WithSlash(ProgramFolderPath());
   }
   return ProgramFolder;
 }
 
 QString DataFolderPath()
 {
-  return DataFolder.isEmpty() ? ProgramFolderPath() : DataFolder;
+  return DataFolder.isEmpty() ? BandPlanProgramFolder() : DataFolder;
 }
 
 TQZIniFile& LastFreqStore()
@@ -361,7 +361,7 @@ QString ShippedFile(const char* Name)
   QString folder;
   {
     const TLock lock(BandPlanLock);
-    folder = ProgramFolderPath();
+    folder = BandPlanProgramFolder();
   }
   const QString relative = QStringLiteral("DATA/") + QLatin1String(Name);
   if (!QFileInfo(folder + relative).isFile()) {
@@ -379,7 +379,7 @@ std::vector<TSubModeRow> ReadShippedSubModes()
   QString fileName;
   {
     const TLock lock(BandPlanLock);
-    fileName = ProgramFolderPath() + QStringLiteral("DATA/SubModes.txt");
+    fileName = BandPlanProgramFolder() + QStringLiteral("DATA/SubModes.txt");
   }
   std::vector<TSubModeRow> rows;
   if (!QFileInfo(fileName).isFile() || !ReadSubModeRows(fileName, rows)) {

@@ -337,17 +337,25 @@ TEST_F(TGlobalVariableTest, BroadcastListenerOnlyWhenAReceiveSwitchIsOn)
   EXPECT_EQ(BroadcastDataServer(), nullptr);
 }
 
-TEST_F(TGlobalVariableTest, IOTAListOfACountryByItsThreeDigitCode)
+TEST_F(TGlobalVariableTest, IOTAListOfACountryByItsThreeDigitCodeFromTheProgramFolder)
 {
-  WriteFile(QStringLiteral("CountryData/DxccIota.txt"),
-            "001=NA-001,------,NA-002,\r\n230=EU-042,EU-047\r\n[Other]\r\n001=XX-999\r\n");
-  QStringList list{QStringLiteral("old")};
-  GetIOTAListForCall(QStringLiteral("DX1A"), list);
-  EXPECT_EQ(list, (QStringList{QStringLiteral("NA-001"), QStringLiteral("NA-002")}));
-  GetIOTAListForCall(QStringLiteral("DL1ABC"), list);
-  EXPECT_EQ(list, (QStringList{QStringLiteral("EU-042"), QStringLiteral("EU-047")}));
-  GetIOTAListForCall(QStringLiteral("K1ABC"), list);
-  EXPECT_TRUE(list.isEmpty());
+  QTemporaryDir program;
+  const QString list = QStringLiteral("/CountryData/DxccIota.txt");
+  QDir().mkpath(program.path() + QStringLiteral("/CountryData"));
+  QFile shipped(program.path() + list);
+  ASSERT_TRUE(shipped.open(QIODevice::WriteOnly));
+  shipped.write("001=NA-001,------,NA-002,\r\n230=EU-042,EU-047\r\n[Other]\r\n001=XX-999\r\n");
+  shipped.close();
+  // A list in the data folder is not the shipped one.
+  WriteFile(list.mid(1), "230=XX-000\r\n");
+
+  QStringList references{QStringLiteral("old")};
+  GetIOTAListForCall(QStringLiteral("DX1A"), references, program.path());
+  EXPECT_EQ(references, (QStringList{QStringLiteral("NA-001"), QStringLiteral("NA-002")}));
+  GetIOTAListForCall(QStringLiteral("DL1ABC"), references, program.path());
+  EXPECT_EQ(references, (QStringList{QStringLiteral("EU-042"), QStringLiteral("EU-047")}));
+  GetIOTAListForCall(QStringLiteral("K1ABC"), references, program.path());
+  EXPECT_TRUE(references.isEmpty());
 }
 
 TEST_F(TGlobalVariableTest, FrequencyLockShowsItsSign)

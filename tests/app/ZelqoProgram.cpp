@@ -9,6 +9,7 @@
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/DataFolder.h"
+#include "ui/WindowMenu.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,9 +64,19 @@ QString NewSocketPath()
 
 TZelqoProgram::TZelqoProgram()
 {
+  PrepareDataFolder();
+}
+
+TZelqoProgram::TZelqoProgram(const QString& Prefix) : FPrefix(Prefix)
+{
+  PrepareDataFolder();
+}
+
+void TZelqoProgram::PrepareDataFolder()
+{
   const QString data = DataFolder();
   // What the first start leaves: the folders and the shipped databases.
-  EXPECT_TRUE(PrepareDataFolder(data + u'/', ProgramFolder()));
+  EXPECT_TRUE(::PrepareDataFolder(data + u'/', ProgramFolder()));
   WriteSetting(QStringLiteral("MainSetup"), QStringLiteral("Call"), OwnCall);
   // Berlin: 52 30' N, 13 24' E (JO62QM).
   WriteSetting(QStringLiteral("MainSetup"), QStringLiteral("LatitudeGr"), QStringLiteral("52"));
@@ -100,13 +111,26 @@ TZelqoProgram::~TZelqoProgram()
   }
 }
 
-QString TZelqoProgram::ProgramFolder()
+QString TZelqoProgram::DataFolder() const
 {
+  return FPrefix.isEmpty() ? FData.path() : FData.path() + QStringLiteral("/.local/share/Zelqo");
+}
+
+QString TZelqoProgram::ProgramFolder() const
+{
+  if (!FPrefix.isEmpty()) {
+    return FPrefix + QStringLiteral("/share/zelqo");
+  }
   const QString folder = TestProgramFolder();
   for (const char* program : {ZELQO3_PROGRAM, ZELQO_CLUSTER_RELAY}) {
     EXPECT_TRUE(PlaceProgram(QString::fromUtf8(program), folder)) << program;
   }
   return folder;
+}
+
+QString TZelqoProgram::ProgramPath(const QString& Name) const
+{
+  return (FPrefix.isEmpty() ? ProgramFolder() : FPrefix + QStringLiteral("/bin")) + u'/' + Name;
 }
 
 void TZelqoProgram::WriteSetting(const QString& Section, const QString& Key, const QString& Value)
@@ -138,13 +162,23 @@ testing::AssertionResult TZelqoProgram::Start()
   if (!FServer.listen(socket)) {
     return testing::AssertionFailure() << "cannot listen on " << socket.toStdString();
   }
-  const QString program = ProgramFolder() + QStringLiteral("/Zelqo3");
+  const QString program = ProgramPath(QStringLiteral("Zelqo3"));
+  QStringList arguments;
+  QStringList environment = {QStringLiteral("QT_QPA_PLATFORM=") + FPlatform,
+                             QStringLiteral("LD_PRELOAD=") + ZELQO_PROGRAM_DRIVER,
+                             QStringLiteral("ZELQO_DRIVER_SOCKET=") + socket};
+  if (FPrefix.isEmpty()) {
+    arguments << QStringLiteral("-D=") + DataFolder();
+  } else {
+    const QString home = FData.path();
+    environment << QStringLiteral("HOME=") + home
+                << QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")
+                << QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share")
+                << QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache");
+  }
   // Its output goes to the test's own, so it never fills a pipe nobody reads.
   FProcess = std::make_unique<TChildProcess>();
-  if (!FProcess->Start(
-          program, {QStringLiteral("-D=") + DataFolder()}, false,
-          {QStringLiteral("QT_QPA_PLATFORM=") + FPlatform, QStringLiteral("LD_PRELOAD=") + ZELQO_PROGRAM_DRIVER,
-           QStringLiteral("ZELQO_DRIVER_SOCKET=") + socket})) {
+  if (!FProcess->Start(program, arguments, false, environment)) {
     return testing::AssertionFailure() << "cannot start " << program.toStdString();
   }
   QElapsedTimer timer;
@@ -282,6 +316,45 @@ testing::AssertionResult TZelqoProgram::AnswerBox(const QString& Part, const QSt
                                      << Diagnosis().toStdString();
 }
 
+testing::AssertionResult TZelqoProgram::OpenEveryToolWindow(QStringList& Report)
+{
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    if (row.WindowName.isEmpty()) {
+      continue;
+    }
+    // The windows are named after their menu's window name.
+    const QString window = row.WindowName + QStringLiteral("Form");
+    QString state;
+    QString visible;
+    if (Command(QStringLiteral("exists ") + window, &visible) && visible == QStringLiteral("visible")) {
+      state = QStringLiteral("open");
+    } else if (const testing::AssertionResult opened = Command(QStringLiteral("menu ") + row.MenuName); !opened) {
+      state = QString::fromStdString(opened.message()).contains(QStringLiteral("disabled"))
+                  ? QStringLiteral("not registered")
+                  : QString::fromStdString(opened.message());
+    } else {
+      for (const QString& open : Windows()) {
+        if (open.startsWith(QStringLiteral("QMessageBox\t")) || open.startsWith(QStringLiteral("QDialog\t")) ||
+            open.startsWith(QStringLiteral("QFileDialog\t"))) {
+          state += QStringLiteral("[") + open.section(u'\t', 2).replace(u'\t', u' ') + QStringLiteral("] ");
+          Command(QStringLiteral("closewindow ") + open.section(u'\t', 0, 0));
+        }
+      }
+      state += Command(QStringLiteral("exists ") + window, &visible) && visible == QStringLiteral("visible")
+                   ? QStringLiteral("open")
+                   : QStringLiteral("no window");
+      if (row.Params & fcpModal) {
+        Command(QStringLiteral("closewindow ") + window);
+      }
+    }
+    Report << row.MenuName + QStringLiteral(" -> ") + window + QStringLiteral(": ") + state;
+    if (testing::AssertionResult answers = Command(QStringLiteral("windows")); !answers) {
+      return answers << "\n" << Report.join(u'\n').toStdString();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 testing::AssertionResult TZelqoProgram::UnansweredBoxes()
 {
   QStringList unanswered;
@@ -336,7 +409,7 @@ void TZelqoProgram::KillOrphanedRelay()
 {
   // ClusterRelay runs detached and ends when the program closes its
   // channel; a killed program leaves it behind.
-  const quint32 relay = FindProcessByExeName(ProgramFolder() + QStringLiteral("/ClusterRelay"), true);
+  const quint32 relay = FindProcessByExeName(ProgramPath(QStringLiteral("ClusterRelay")), true);
   if (relay != 0) {
     ::kill(pid_t(relay), SIGKILL);
   }

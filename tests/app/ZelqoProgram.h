@@ -5,7 +5,8 @@
 // the log Main of Log/Station.qzd2 as the open log), a program folder of
 // this test process holding a link to the built Zelqo3 (the program takes
 // its country files from beside itself and names its single-instance guard
-// after its path), and the running program: offscreen, with the program
+// after its path), or an installed Zelqo3 with a fresh home whose per-user
+// data folder it chooses itself, and the running program: offscreen, with the program
 // driver (tests/app/driver/ProgramDriver.h) loaded by LD_PRELOAD and
 // connected to a local socket of the test. It ends the program as its close
 // button does and kills it only when it hangs. Every message box the
@@ -34,14 +35,22 @@ public:
   static inline const QString LogBase = QStringLiteral("Station.qzd2");
   static inline const QString LogName = QStringLiteral("Main");
 
+  // The built program, run from a program folder of this test process with
+  // the D switch naming its data folder.
   TZelqoProgram();
+  // The program installed under Prefix (<Prefix>/bin/Zelqo3, its shipped
+  // data in <Prefix>/share/zelqo), started without a D switch in a fresh
+  // home: its data folder is that home's ~/.local/share/Zelqo, prepared as
+  // a first start leaves it.
+  explicit TZelqoProgram(const QString& Prefix);
   ~TZelqoProgram();
   TZelqoProgram(const TZelqoProgram&) = delete;
   TZelqoProgram& operator=(const TZelqoProgram&) = delete;
 
-  QString DataFolder() const { return FData.path(); }
-  // The folder the program runs from (ClusterRelay is placed there too).
-  static QString ProgramFolder();
+  QString DataFolder() const;
+  // The program folder of the run: its shipped data (and, for the built
+  // program, the programs: ClusterRelay is placed there too).
+  QString ProgramFolder() const;
   // A setting of INI/zelqo.ini, to be written before Start.
   void WriteSetting(const QString& Section, const QString& Key, const QString& Value);
   // The program's one screen for the next Start (else the offscreen
@@ -69,6 +78,13 @@ public:
   QStringList Windows();
   // Clicks Button on the message box whose text holds Part, once it shows.
   testing::AssertionResult AnswerBox(const QString& Part, const QString& Button);
+  // Opens every tool window of the "Windows" menu and the other menus in
+  // turn, one line each: "<menu item> -> <window>: <state>", the state
+  // "open" (its window shows), "not registered" (the item is greyed: the
+  // program has no factory for it), "no window", after the text of each
+  // message box or dialog the opening showed ("[title text] ", closed again
+  // at once). A failure when the program ends or stops answering.
+  testing::AssertionResult OpenEveryToolWindow(QStringList& Report);
   // Closes the main window and waits for the program's end (killing it
   // when it hangs); fails on a message box the test did not answer.
   testing::AssertionResult Stop();
@@ -81,12 +97,16 @@ public:
   QString ProgramLogs() const;
 
 private:
+  void PrepareDataFolder();
+  // The program Name: in the program folder, or in <prefix>/bin.
+  QString ProgramPath(const QString& Name) const;
   testing::AssertionResult ReadAnswer(const QString& Line, QString& Answer);
   testing::AssertionResult UnansweredBoxes();
   void KillOrphanedRelay();
   QString Diagnosis();
 
-  QTemporaryDir FData;
+  QString FPrefix;      // empty for the built program
+  QTemporaryDir FData;  // the data folder, or the fresh home of an installed program
   QString FPlatform = QStringLiteral("offscreen");
   QLocalServer FServer;
   QLocalSocket* FDriver = nullptr;

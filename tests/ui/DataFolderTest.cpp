@@ -119,6 +119,37 @@ TEST(DataFolder, AFirstRunCopiesTheShippedFilesOnlyIntoAnotherFolder)
   EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("DATA/Callbook.mdb")));
 }
 
+// The beacon monitor and the locator map read their map from the data
+// folder's Maps/: it comes along at a first run and into data folders made
+// before it shipped, and a map the operator replaced stays.
+TEST(DataFolder, TheShippedMapsReachEveryDataFolder)
+{
+  QTemporaryDir program;
+  const QString maps = program.path() + QStringLiteral("/Maps/");
+  QDir().mkpath(maps);
+  for (const char* name : {"GreenMap.gif", "Other.gif"}) {
+    QFile map(maps + QLatin1String(name));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("shipped");
+  }
+  QTemporaryDir data;
+  const QString folder = data.path() + QStringLiteral("/");
+  QDir().mkpath(folder + QStringLiteral("INI"));
+  QDir().mkpath(folder + QStringLiteral("Maps"));
+  QFile::copy(Fixture(QStringLiteral("OldLayout/zelqo.ini")), folder + QStringLiteral("INI/zelqo.ini"));
+  QFile own(folder + QStringLiteral("Maps/Other.gif"));
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.write("own");
+  own.close();
+
+  ASSERT_TRUE(PrepareDataFolder(folder, program.path()));
+  QFile green(folder + QStringLiteral("Maps/GreenMap.gif"));
+  ASSERT_TRUE(green.open(QIODevice::ReadOnly));
+  EXPECT_EQ(green.readAll(), QByteArray("shipped"));
+  ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+  EXPECT_EQ(own.readAll(), QByteArray("own"));
+}
+
 TEST(DataFolder, AFolderThatCannotBeMadeFails)
 {
   QTemporaryDir parent;

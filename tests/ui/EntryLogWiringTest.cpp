@@ -10,7 +10,6 @@
 #include "app/QSLServiceHooks.h"
 #include "app/RadioHooks.h"
 #include "controls/gui/EditQZ.h"
-#include "digital/UseExtPrograms.h"
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
 #include "logstore/gui/ExportCommands.h"
@@ -114,22 +113,6 @@ TEST_F(EntryCommandsWiring, StationDataReachTheCaptionAndTheEntrysLocator)
   EXPECT_EQ(locator, QStringLiteral("unchanged"));
   // Without a main window there is no GPS item to switch.
   MainFormServices().SetGPSRunning(true);
-}
-
-TEST_F(EntryCommandsWiring, TheRunningBridgeBringsTheViewOfItsProgram)
-{
-  TQZIniFile main{QString()};
-  main.WriteString(QStringLiteral("JTDX"), QStringLiteral("ViewName"), QStringLiteral("Digital"));
-  TQZIniFile* savedMain = MainIniFile();
-  SetMainIniFile(&main);
-  EXPECT_EQ(MainFormHooks().BridgeViewName(), QString());
-  {
-    TExtProgData link(1);
-    SetActiveExtProg(&link);
-    EXPECT_EQ(MainFormHooks().BridgeViewName(), QStringLiteral("Digital"));
-    SetActiveExtProg(nullptr);
-  }
-  SetMainIniFile(savedMain);
 }
 
 TEST(StateCountyChecksWiring, TheEntryChecksAgainstTheReferenceTables)

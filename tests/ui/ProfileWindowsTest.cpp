@@ -311,25 +311,6 @@ TEST_F(QSOWindowsTest, ScanWithoutScannerEndsInAnError)
 
 // ---- Small dialogs
 
-TEST(SmallDialogsTest, SelectFormChecksFromItsSectionAndKeepsChecksWhenDragged)
-{
-  QTemporaryDir dir;
-  TQZIniFile view(dir.path() + "/view.ini");
-  TSelectForm fresh({"160M", "80M", "40M"}, &view, "BandSelect");
-  for (int row = 0; row < 3; ++row) {
-    EXPECT_TRUE(fresh.IsChecked(row)) << "a section without keys checks every item";
-  }
-  fresh.SelectListBox->item(2)->setCheckState(Qt::Unchecked);
-  fresh.MoveItem(2, 0);
-  EXPECT_THAT(fresh.Items(), testing::ElementsAre("40M", "160M", "80M"));
-  EXPECT_FALSE(fresh.IsChecked(0));
-  fresh.OKButtonClick();
-
-  TSelectForm again({"160M", "80M", "40M"}, &view, "BandSelect");
-  EXPECT_TRUE(again.IsChecked(0));
-  EXPECT_FALSE(again.IsChecked(2));
-}
-
 TEST(SmallDialogsTest, ASecondOutputAfterTheFirstWasClosedOpensANewWindow)
 {
   TMemoOutputForm* first = OutputWindow("New QSOs:");

@@ -254,6 +254,23 @@ TEST_F(SetupFormTest, LocatorAndCoordinatesFollowEachOther)
   EXPECT_EQ(Dump(), before);
 }
 
+// The stored locator length (6, 8 or 10) gives the locator of the home
+// position its length, and a new length recomputes it.
+TEST_F(SetupFormTest, TheLocatorLengthSettingSizesTheLocator)
+{
+  FIni->WriteString(QStringLiteral("MainSetup"), QStringLiteral("LatitudeGr"), QStringLiteral("52"));
+  FIni->WriteString(QStringLiteral("MainSetup"), QStringLiteral("LongitudeGr"), QStringLiteral("13"));
+  FIni->WriteInteger(QStringLiteral("MainSetup"), QStringLiteral("LocatorLen"), 1);
+  auto form = NewForm();
+  auto* locator = form->findChild<QLineEdit*>(QStringLiteral("LocatorEdit"));
+  EXPECT_EQ(locator->text().size(), 8);
+  EXPECT_EQ(locator->maxLength(), 8);
+  form->findChild<QComboBox*>(QStringLiteral("LocatorLenComboBox"))->setCurrentIndex(2);
+  EXPECT_EQ(locator->text().size(), 10);
+  EXPECT_EQ(locator->maxLength(), 10);
+  EXPECT_TRUE(locator->text().startsWith(QStringLiteral("JO62")));
+}
+
 // Without a web browser the check of the locator says so in a message.
 TEST_F(SetupFormTest, ALocatorCheckWithoutABrowserSaysSo)
 {

@@ -1,6 +1,7 @@
 #include "ui/gui/GridForm.h"
 
 #include "Utils/ColorFontText.h"
+#include "Utils/FileUtils.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
@@ -177,7 +178,7 @@ TGridForm::TGridForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* 
   setObjectName(QStringLiteral("GridForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   GGridForm = this;
-  LoadFlagImages(QCoreApplication::applicationDirPath());
+  LoadFlagImages(ProgramFolderPath());
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);

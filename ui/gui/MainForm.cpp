@@ -600,7 +600,7 @@ void TMainForm::CreateMainMenu()
       continue;
     }
     const auto command = Commands().find(row.MenuName);
-    // A command that is not built yet is greyed; a view still keeps its check.
+    // An item without a command in this program is greyed; a view still keeps its check.
     item->setEnabled(command != Commands().end());
     if (command == Commands().end()) {
       continue;

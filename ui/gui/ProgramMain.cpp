@@ -1,6 +1,7 @@
 #include "ui/gui/ProgramMain.h"
 
 #include "Utils/CommandLine.h"
+#include "Utils/FileUtils.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramVersion.h"
 #include "Utils/gui/WidgetProperties.h"
@@ -44,7 +45,7 @@ int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated)
   QApplication::setQuitOnLastWindowClosed(false);
   int exitCode = 1;
   {
-    TMainForm mainForm(QCoreApplication::arguments(), QCoreApplication::applicationDirPath());
+    TMainForm mainForm(QCoreApplication::arguments(), ProgramFolderPath());
     if (!mainForm.StartupFailed()) {
       QPointer<TMainForm> form(&mainForm);
       // Log-out or kill: close as the close button does, so nothing is lost.

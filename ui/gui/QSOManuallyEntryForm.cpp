@@ -1,5 +1,6 @@
 #include "ui/gui/QSOManuallyEntryForm.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
@@ -34,7 +35,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDataWidgetMapper>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -997,7 +997,7 @@ void TQSOManuallyEntryForm::showEvent(QShowEvent* Event)
 {
   TCaptionPanelForm::showEvent(Event);
   RestoreFormStyleState(this, FViewSettings);
-  FillContestNameList(QCoreApplication::applicationDirPath());
+  FillContestNameList(ProgramFolderPath());
 }
 
 void TQSOManuallyEntryForm::closeEvent(QCloseEvent* Event)

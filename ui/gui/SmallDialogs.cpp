@@ -1,7 +1,6 @@
 #include "ui/gui/SmallDialogs.h"
 
 #include "Utils/GlobalVariable.h"
-#include "Utils/IniFile.h"
 #include "Utils/ProgramVersion.h"
 #include "logstore/DataBaseModule.h"
 
@@ -13,7 +12,6 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -114,58 +112,6 @@ TChangeOperatorForm::TChangeOperatorForm(QWidget* Parent) : QDialog(Parent)
 void TChangeOperatorForm::OKButtonClick()
 {
   MyData.SetOperator(OperatorComboBox->currentText().trimmed());
-  accept();
-}
-
-TSelectForm::TSelectForm(const QStringList& Items, TQZIniFile* Settings, const QString& Section, QWidget* Parent)
-    : QDialog(Parent), FSettings(Settings), FSection(Section)
-{
-  setObjectName(QStringLiteral("SelectForm"));
-  setWindowTitle(QStringLiteral("Choose"));
-  auto* layout = new QVBoxLayout(this);
-  SelectListBox = new QListWidget(this);
-  SelectListBox->setObjectName(QStringLiteral("SelectListBox"));
-  SelectListBox->setDragDropMode(QAbstractItemView::InternalMove);
-  SelectListBox->setDefaultDropAction(Qt::MoveAction);
-  for (const QString& text : Items) {
-    auto* item = new QListWidgetItem(text, SelectListBox);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
-    const bool checked = !FSettings || FSettings->ReadBool(FSection, text, true);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-  }
-  layout->addWidget(SelectListBox);
-  QDialogButtonBox* buttons = AddButtons(this, layout, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::accepted, this, &TSelectForm::OKButtonClick);
-}
-
-QStringList TSelectForm::Items() const
-{
-  QStringList items;
-  for (int row = 0; row < SelectListBox->count(); ++row) {
-    items << SelectListBox->item(row)->text();
-  }
-  return items;
-}
-
-bool TSelectForm::IsChecked(int Row) const
-{
-  return SelectListBox->item(Row)->checkState() == Qt::Checked;
-}
-
-void TSelectForm::MoveItem(int From, int To)
-{
-  QListWidgetItem* item = SelectListBox->takeItem(From);
-  SelectListBox->insertItem(To, item);
-}
-
-void TSelectForm::OKButtonClick()
-{
-  if (FSettings) {
-    for (int row = 0; row < SelectListBox->count(); ++row) {
-      FSettings->WriteBool(FSection, SelectListBox->item(row)->text(), IsChecked(row));
-    }
-  }
   accept();
 }
 
