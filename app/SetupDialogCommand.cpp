@@ -33,11 +33,8 @@
 
 namespace {
 
-const QString ReloadQuestion = QStringLiteral(
-    "For changes to take effect need reload log!\r\nДля вступления изменений в силу необходимо перезагрузить лог!");
-const QString ManualReloadMessage = QStringLiteral(
-    "For changes to take effect need MANUALLY reload log!\r\nДля вступления изменений в силу "
-    "необходимо ВРУЧНУЮ перезагрузить лог!");
+const QString ReloadQuestion = QStringLiteral("For changes to take effect need reload log!");
+const QString ManualReloadMessage = QStringLiteral("For changes to take effect need MANUALLY reload log!");
 
 // The skin mode the program runs with: read once, before any dialog could
 // have changed it.

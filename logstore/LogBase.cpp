@@ -23,11 +23,7 @@ QString RecoveryQuestion(const QString& File)
   const QString nl = QStringLiteral("\r\n");
   return QStringLiteral("Log database file ") + nl + File + nl + QStringLiteral("is corrupt!") + nl +
          QStringLiteral("Found automatic backup of log database.") + nl + QStringLiteral("Try recover database?") + nl +
-         QStringLiteral("Damaged database is saved in a file") + nl + File + QStringLiteral("_bad") + nl +
-         QStringLiteral("---------------------------------------") + nl + QStringLiteral("Файл базы лога ") + nl +
-         File + nl + QStringLiteral("поврежден!") + nl + QStringLiteral("Найден автоматический бакап базы лога.") + nl +
-         QStringLiteral("Попытаться восстановить базу?") + nl + QStringLiteral("Поврежденная база сохранена в файле") +
-         nl + File + QStringLiteral("_bad") + nl;
+         QStringLiteral("Damaged database is saved in a file") + nl + File + QStringLiteral("_bad") + nl;
 }
 
 // The name of the lock that marks the owner of a database file: one per file,

@@ -870,6 +870,14 @@ int TQSOSave::DeleteSelectedQSOs()
   return DeleteWhere(QStringLiteral(" WHERE SelectField <> 0"), -1);
 }
 
+int TQSOSave::DeleteAllQSOs()
+{
+  if (FModule.LogName().isEmpty()) {
+    return 0;
+  }
+  return DeleteWhere(QString(), -1);
+}
+
 // The delete events around one statement of its own transaction, which is
 // committed before the after-delete steps (and their question) run.
 int TQSOSave::DeleteWhere(const QString& Where, qint64 KeyField)

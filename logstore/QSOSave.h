@@ -199,6 +199,8 @@ public:
   // The same for every QSO whose SelectField is set, as one transaction with
   // one pass of the delete events; the number deleted.
   int DeleteSelectedQSOs();
+  // The same for every QSO of the log ("Clear log").
+  int DeleteAllQSOs();
 
   TDataSetState DataSetState = dssBrowse;
   // Country data of the QSO under the log cursor, its stored values taking

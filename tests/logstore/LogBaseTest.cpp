@@ -139,8 +139,10 @@ TEST_F(LogBaseTest, DamagedFilesAreKeptAsBadAndRecoveredFromTheBackupOnYes)
                 HasSubstr(("Log database file \r\n" + file +
                            "\r\nis corrupt!\r\nFound automatic backup of log "
                            "database.\r\nTry recover database?\r\nDamaged database is saved in a file\r\n" +
-                           file + "_bad\r\n---------------------------------------\r\nФайл базы лога \r\n" + file)
+                           file + "_bad\r\n")
                               .toStdString()));
+    // The English text alone: no second language below it.
+    EXPECT_FALSE(messages[1].Text.contains(QStringLiteral("-----")));
     EXPECT_EQ(messages[1].Flags & mbButtonsMask, unsigned(mbYesNo));
 
     // "Yes": the backup takes its place and opens.

@@ -2,12 +2,16 @@
 // opens the filter window "Find", whose filter narrows the log and checks
 // the item and its tool button; "Clear filter" shows the whole log again.
 
+#include "controls/gui/EditQZ.h"
 #include "logstore/LogDataModule.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/MessagesList.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/FindForm.h"
+#include "ui/gui/ShowMessagesForm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QToolBar>
 
@@ -61,6 +65,14 @@ TEST_F(TFilterCommandsTest, SetFilterNarrowsTheLogAndClearFilterShowsItAll)
   FForm->findChild<QAction*>("ClearFilterMenu")->trigger();
   EXPECT_EQ(module.RecordCount(), 3);
   EXPECT_FALSE(setFilter->isChecked());
+
+  // With no filter set there is nothing to clear, and the operator is told.
+  PendingMessages().GetTextAndDelete();
+  FForm->findChild<QAction*>("ClearFilterMenu")->trigger();
+  QCoreApplication::sendPostedEvents();
+  const QString messages =
+      FForm->MessagesForm() ? FForm->MessagesForm()->MessagesMemo->Text() : PendingMessages().GetTextAndDelete();
+  EXPECT_TRUE(messages.contains("No filter is set")) << messages.toStdString();
 }
 
 }  // namespace

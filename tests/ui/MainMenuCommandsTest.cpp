@@ -2,6 +2,7 @@
 // set-up window rebinding an entry that the dispatcher then finds.
 
 #include "Utils/MessageBox.h"
+#include "logstore/QSOSave.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeys.h"
@@ -43,23 +44,27 @@ protected:
   }
 };
 
+// The log is cleared through the save path's delete, with its after-delete
+// question.
 TEST_F(MainMenuCommandsTest, ClearLogNeedsTwoYes)
 {
+  TQSOSave save(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
   for (const std::vector<int>& answers : {std::vector<int>{idNo}, std::vector<int>{idYes, idNo}}) {
     TestMessages().Clear();
     TestMessages().QueueAnswers(answers);
-    EXPECT_FALSE(ClearLog(*FModule));
+    EXPECT_FALSE(ClearLog(save));
     EXPECT_EQ(Count(QStringLiteral("Main")), 2);
     EXPECT_EQ(TestMessages().Count(), answers.size());
   }
   TestMessages().Clear();
-  TestMessages().QueueAnswers({idYes, idYes});
-  EXPECT_TRUE(ClearLog(*FModule));
+  TestMessages().QueueAnswers({idYes, idYes, idNo});
+  EXPECT_TRUE(ClearLog(save));
   const std::vector<TRecordedMessage> boxes = TestMessages().Messages();
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].Text, MessageBoxText(QStringLiteral("Are you sure?")));
   EXPECT_EQ(boxes[1].Text, MessageBoxText(QStringLiteral("All record will be delete!\r\nAre you sure?")));
   EXPECT_EQ(boxes[1].Caption, QStringLiteral("Warning!"));
+  EXPECT_EQ(boxes[2].Text, MessageBoxText(QStringLiteral("Recalculate all statistics?")));
   EXPECT_EQ(Count(QStringLiteral("Main")), 0);
   EXPECT_EQ(FModule->RecordCount(), 0);
 }

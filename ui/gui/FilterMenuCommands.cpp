@@ -7,6 +7,7 @@
 #include "logstore/LogMainFilter.h"
 #include "ui/LogGridModel.h"
 #include "ui/MainFormHooks.h"
+#include "ui/MessagesList.h"
 #include "ui/gui/EditViewListForm.h"
 #include "ui/gui/ExpandedSortForm.h"
 #include "ui/gui/FindForm.h"
@@ -47,9 +48,16 @@ void FilterButtonClick()
 void ClearFiltrButtonClick()
 {
   ShowFilterState(false);
-  if (TLogDataModule* module = ModuleOfMainForm()) {
-    ClearLogMainFilter(*module);
+  TLogDataModule* module = ModuleOfMainForm();
+  if (module == nullptr) {
+    return;
   }
+  // Nothing to clear: the operator is told, and the view is not reloaded.
+  if (module->Filter.MainFilter.FilterStr.isEmpty()) {
+    AddMessage(QStringLiteral("No filter is set: the log shows every QSO."), true);
+    return;
+  }
+  ClearLogMainFilter(*module);
 }
 
 TViewListActions MainFormViewActions()

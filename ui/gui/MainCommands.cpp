@@ -397,7 +397,6 @@ void RegisterSpotInsertion()
   hooks.SetQSOEntryCallData = [](const QString& Call, quint64 FreqHz) {
     ActiveCall().SetQSOEntryCallData(Call, FreqHz, true, true);
   };
-  // The contest window is not part of this program yet.
   hooks.EntryTakesFields = [] { return QSOEntryForm() != nullptr; };
   hooks.SetEntryField = [](int LogField, const QString& Text) {
     if (TQSOEntryForm* entry = QSOEntryForm()) {

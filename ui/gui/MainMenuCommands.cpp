@@ -11,6 +11,7 @@
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogSelection.h"
+#include "logstore/QSOSave.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/StoredPath.h"
 #include "station/Trx.h"
@@ -313,25 +314,21 @@ void FillLogsPopupMenu(QMenu& Menu, TLogDataModule& Module)
   }
 }
 
-bool ClearLog(TLogDataModule& Module)
+bool ClearLog(TQSOSave& Save)
 {
   const QString caption = QStringLiteral("Warning!");
   if (MSG(QStringLiteral("Are you sure?"), caption, mbYesNo | mbIconWarning) != idYes ||
       MSG(QStringLiteral("All record will be delete!\r\nAre you sure?"), caption, mbYesNo | mbIconWarning) != idYes) {
     return false;
   }
-  if (Module.LogName().isEmpty()) {
-    return false;
-  }
+  // The save path's delete: one transaction, then the after-delete steps.
   try {
-    Module.LogConnection.Execute(QStringLiteral("DELETE FROM ") + QuoteSqlName(Module.LogName()));
+    Save.DeleteAllQSOs();
   } catch (const std::exception& error) {
     MSG(QStringLiteral("Can not clear the log:\r\n") + QString::fromUtf8(error.what()), QStringLiteral("Error!"),
         mbOK | mbIconError);
     return false;
   }
-  Module.LogDataSetOpenAndSort(false);
-  CallHook(LogGridHooks().AfterDelete);
   return true;
 }
 
@@ -436,7 +433,11 @@ void RegisterMainMenuCommands()
   commands[QStringLiteral("NewDataBaseMenu")] = NewDataBaseMenuClick;
   commands[QStringLiteral("LogsPopupMenu")] = LogsPopupMenuClick;
   commands[QStringLiteral("ClearLogMenu")] = [] {
-    WithLog([](TMainForm&, TLogDataModule& Module) { ClearLog(Module); });
+    WithLog([](TMainForm& Form, TLogDataModule&) {
+      if (TQSOSave* save = Form.QSOSave()) {
+        ClearLog(*save);
+      }
+    });
   };
   if (MainFormHooks().OpenSettingsDialog) {
     commands[QStringLiteral("GeneralSetupMenu")] = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };

@@ -14,6 +14,7 @@ class QMenu;
 class QWidget;
 class TLogDataModule;
 class TMainForm;
+class TQSOSave;
 
 void RegisterMainMenuCommands();
 
@@ -29,7 +30,7 @@ QString SelectOrCreateLogDatabase(const QString& DataFolder, QWidget* Parent);
 void FillLogsPopupMenu(QMenu& Menu, TLogDataModule& Module);
 // "Clear log": after two Yes answers every QSO of the open log is deleted.
 // True when the log was cleared.
-bool ClearLog(TLogDataModule& Module);
+bool ClearLog(TQSOSave& Save);
 // The country-file update from the menu (FromMenu) or at start-up, with its
 // boxes; from the menu a Yes to the reload question restarts the program.
 void CTYUpdate(TMainForm& Form, bool FromMenu);
