@@ -16,6 +16,7 @@
 #include "logstore/LogNetwork.h"
 #include "logstore/QSOSave.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/support/LoopbackSocket.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -41,15 +42,9 @@ constexpr int KWaitMs = 120000;
 // A free UDP port on the loopback.
 quint16 FreePort()
 {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+  quint16 port = 0;
+  close(BindLoopbackSocket(SOCK_DGRAM, port));
+  return port;
 }
 
 // Sends every datagram from one socket without a pause.
