@@ -8,6 +8,7 @@
 #include "logstore/JetDatabase.h"
 #include "logstore/LogBandModeDatabase.h"
 #include "logstore/LogTables.h"
+#include "logstore/LogWriteQueue.h"
 #include "platform/StoredPath.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
@@ -315,21 +316,53 @@ void TLogDataModule::LogDataSetOpenAndSort(bool SaveBookMark)
     ClearViewFilterAndSort();
     OpenRows();
   }
-  if (!Rows.IsOpen()) {
-    const int answer =
-        MSG(QStringLiteral("Error open log: ") + FLogName + QStringLiteral("\r\n") + QStringLiteral("Try correct log?"),
-            QStringLiteral("Error open log!"), mbYesNo | mbIconError);
-    if (answer == idYes) {
-      CorrectLog();
-      bookmark = -1;
-    }
-    if (answer != idYes || !OpenRows()) {
-      OpenUnfiltered();
-    }
+  if (!Rows.IsOpen() && NobodyMayWaitHere()) {
+    // Inside a write the answer would be lost: the question comes once the
+    // write is done, and the whole log is shown meanwhile.
+    AskCorrectLogLater();
+    OpenUnfiltered();
+  } else if (!Rows.IsOpen() && AskCorrectLog()) {
+    bookmark = -1;
   }
   if (Rows.IsOpen()) {
     AfterOpen(bookmark);
   }
+}
+
+bool TLogDataModule::AskCorrectLog()
+{
+  const int answer =
+      MSG(QStringLiteral("Error open log: ") + FLogName + QStringLiteral("\r\n") + QStringLiteral("Try correct log?"),
+          QStringLiteral("Error open log!"), mbYesNo | mbIconError);
+  if (answer == idYes) {
+    CorrectLog();
+  }
+  if (answer != idYes || !OpenRows()) {
+    OpenUnfiltered();
+  }
+  return answer == idYes;
+}
+
+void TLogDataModule::AskCorrectLogLater()
+{
+  if (FCorrectLogDue) {
+    return;
+  }
+  FCorrectLogDue = true;
+  QMetaObject::invokeMethod(
+      &FQueuedCalls,
+      [this, log = FLogName] {
+        FCorrectLogDue = false;
+        if (NobodyMayWaitHere() || LogWriteRunning()) {
+          AskCorrectLogLater();
+        } else if (log == FLogName) {
+          AskCorrectLog();
+          if (Rows.IsOpen()) {
+            AfterOpen(-1);
+          }
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 bool TLogDataModule::OpenRows(QString* Error)
