@@ -390,9 +390,6 @@ void TUDPServer::ReportReceiveError()
   if (OnError) {
     OnError(this, error, text);
   }
-  if (OnErrorSynch) {
-    Synchronize([&] { OnErrorSynch(this, error, text); });
-  }
 }
 
 void TUDPServer::Execute()
@@ -422,9 +419,6 @@ void TUDPServer::Execute()
       if (size > 0 && OnRecvBuffer) {
         OnRecvBuffer(this, FReadPacket, size);
       }
-      if (size > 0 && OnRecvBufferSynch) {
-        Synchronize([&] { OnRecvBufferSynch(this, FReadPacket, size); });
-      }
     }
   }
   FReadPacket.clear();
@@ -434,9 +428,6 @@ void TUDPServer::Execute()
   }
   if (OnTerminate) {
     OnTerminate(this);
-  }
-  if (OnTerminateSynch) {
-    Synchronize([this] { OnTerminateSynch(this); });
   }
 }
 

@@ -4,8 +4,8 @@
 // each after its own delay; a thread that receives UDP datagrams on a port;
 // and routines that send one datagram to an address or, separately, as a
 // broadcast. Handlers without "Synch" run on the socket thread and must not
-// touch windows; "Synch" handlers run on the main thread while the socket
-// thread waits. Both threads are created suspended; set handlers, then Start.
+// touch windows; the client's "Synch" handlers run on the main thread while
+// the socket thread waits. Both threads are created suspended; set handlers, then Start.
 
 #include "Utils/LockRes.h"
 #include "Utils/ThreadHelper.h"
@@ -118,12 +118,14 @@ public:
   // Datagrams the kernel dropped for a full receive buffer since binding.
   qint64 KernelDrops() const { return FKernelDrops.load(); }
 
-  TOnRecvBuffer OnRecvBuffer, OnRecvBufferSynch;
+  // All on the socket thread: a listener has no handler that waits for the
+  // main thread; it posts what the main thread must do.
+  TOnRecvBuffer OnRecvBuffer;
   // When set, every datagram waiting is read at once (up to MaxBatch) and
   // handed over in one call on the socket thread, instead of OnRecvBuffer.
   TOnRecvBatch OnRecvBatch;
-  TOnError OnError, OnErrorSynch;
-  TOnNotify OnTerminate, OnTerminateSynch;
+  TOnError OnError;
+  TOnNotify OnTerminate;
 
 protected:
   void Execute() override;

@@ -226,6 +226,21 @@ void TThreadHelper::SynchronizeSafe(TThread* Thread, const std::function<void()>
   });
 }
 
+void TThreadHelper::QueueSafe(QObject* Context, TThread* Thread, std::function<void()> Proc)
+{
+  if (!IsAppRunning(AppState.load()) || (Thread != nullptr && Thread->Terminated())) {
+    return;
+  }
+  QMetaObject::invokeMethod(
+      Context,
+      [Proc = std::move(Proc)] {
+        if (IsAppRunning(AppState.load())) {
+          Proc();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 bool TThreadHelper::SynchronizeBool(TThread* Thread, const std::function<bool()>& Func)
 {
   bool result = false;

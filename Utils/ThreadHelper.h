@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+class QObject;
 class QTimer;
 
 // ---- Program state
@@ -130,6 +131,10 @@ struct TThreadHelper {
   static void SynchronizeSafe(TThread* Thread, const std::function<void()>& Proc);
   // Func's result, or false when the call was skipped.
   static bool SynchronizeBool(TThread* Thread, const std::function<bool()>& Func);
+  // The same guard without the wait: Proc runs later on Context's thread
+  // (the main thread), in the order posted, and is dropped when Context
+  // goes first. For listeners, which must never wait for a person.
+  static void QueueSafe(QObject* Context, TThread* Thread, std::function<void()> Proc);
 };
 
 // ---- Waits

@@ -24,6 +24,7 @@ public:
   // One datagram from the address Sender.
   void TakeDatagram(const QByteArray& Buff, const QString& Sender);
 
+  QString AcceptedSender() const { return FAcceptedSender; }
   // Datagrams refused whole or in part since the intake was made.
   qint64 BadDatagrams() const { return FBadDatagrams; }
 

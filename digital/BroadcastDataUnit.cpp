@@ -68,11 +68,14 @@ TTrxData* Radio()
 
 TBroadcastDataServer::TBroadcastDataServer(TAcceptBroadcastData AcceptBroadcastData, const QString& Port,
                                            TListenInterface ListenInterface)
-    : FServer(std::make_unique<TUDPServer>(Port, ListenInterface)), FAcceptBroadcastData(AcceptBroadcastData)
+    : FAcceptBroadcastData(AcceptBroadcastData),
+      FSpool(QStringLiteral("Broadcast") + Port),
+      FServer(std::make_unique<TUDPServer>(Port, ListenInterface))
 {
-  FServer->OnRecvBufferSynch = [this](TThread*, const QByteArray& Buff, int Count) { SocketData(Buff.left(Count)); };
-  FServer->OnError = [Port](TThread* Sender, int, const QString& ErrorMsg) {
-    TThreadHelper::SynchronizeSafe(Sender, [Port, ErrorMsg] {
+  LogUndone();
+  FServer->OnRecvBatch = [this](TThread* Sender, std::vector<TReceivedDatagram>& Batch) { PostBatch(Sender, Batch); };
+  FServer->OnError = [this, Port](TThread* Sender, int, const QString& ErrorMsg) {
+    TThreadHelper::QueueSafe(&FPostContext, Sender, [Port, ErrorMsg] {
       ReportDigitalProblem(QStringLiteral("Broadcast listener"),
                            QStringLiteral("Broadcast listener on port %1: %2").arg(Port, ErrorMsg));
     });
@@ -83,6 +86,50 @@ TBroadcastDataServer::TBroadcastDataServer(TAcceptBroadcastData AcceptBroadcastD
 TBroadcastDataServer::~TBroadcastDataServer()
 {
   FServer.reset();
+}
+
+// The contacts are marked done only once every datagram of the batch has
+// asked for its write.
+void TBroadcastDataServer::PostBatch(TThread* Sender, std::vector<TReceivedDatagram>& Batch)
+{
+  std::vector<QByteArray> datagrams;
+  std::vector<TIntakeEntry> contacts;
+  for (TReceivedDatagram& datagram : Batch) {
+    if (CarriesContact(datagram.Data)) {
+      contacts.push_back({0, datagram.Sender, datagram.Data});
+    }
+    datagrams.push_back(std::move(datagram.Data));
+  }
+  FSpool.Append(contacts);
+  TThreadHelper::QueueSafe(&FPostContext, Sender,
+                           [this, datagrams = std::move(datagrams), contacts = std::move(contacts)] {
+                             for (const QByteArray& datagram : datagrams) {
+                               SocketData(datagram);
+                             }
+                             FSpool.MarkDoneAfterWrites(contacts);
+                           });
+}
+
+bool TBroadcastDataServer::CarriesContact(const QByteArray& Datagram) const
+{
+  const QByteArray lower = Datagram.toLower();
+  return ((FAcceptBroadcastData & bstContact_N1MM) && lower.contains("<contactinfo")) ||
+         ((FAcceptBroadcastData & bstContact_ADIF) && lower.contains("<eor>"));
+}
+
+void TBroadcastDataServer::LogUndone()
+{
+  const std::vector<TIntakeEntry> undone = FSpool.TakeUndone();
+  for (const TIntakeEntry& entry : undone) {
+    const QString text = DecodeText8(entry.Data);
+    if (FAcceptBroadcastData & bstContact_N1MM) {
+      TakeContact(text);
+    }
+    if (FAcceptBroadcastData & bstContact_ADIF) {
+      TakeADIF(text);
+    }
+  }
+  FSpool.MarkDoneAfterWrites(undone);
 }
 
 void TBroadcastDataServer::SocketData(const QByteArray& Buff)

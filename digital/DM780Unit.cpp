@@ -5,6 +5,9 @@
 #include "digital/DigitalHooks.h"
 #include "digital/ExtProgLinks.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QString Section = QStringLiteral("DM780");
@@ -55,9 +58,10 @@ void TDM780_ExtProg::Start()
   UDPServer =
       std::make_unique<TUDPServer>(QString::number(main.ReadInteger(Section, QStringLiteral("Port"), 13002)),
                                    listen >= liAny && listen <= liEthernet ? TListenInterface(listen) : liLocalhost);
-  UDPServer->OnRecvBufferSynch = [this](TThread* Sender, const QByteArray& Buff, int Count) {
-    DataFromDM780(Buff.left(Count), static_cast<TUDPServer*>(Sender)->SenderAddress());
-  };
+  FSpool = std::make_unique<TExtProgSpool>(Section);
+  const std::vector<TIntakeEntry> undone = FSpool->TakeUndone();
+  TakeEntries(undone, undone);
+  UDPServer->OnRecvBatch = [this](TThread* Sender, std::vector<TReceivedDatagram>& Batch) { PostBatch(Sender, Batch); };
   // On the socket thread (a port already in use is found there): the box
   // shows without holding the thread.
   UDPServer->OnError = [](TThread*, int ErrorId, const QString& ErrorMsg) {
@@ -69,6 +73,31 @@ void TDM780_ExtProg::Start()
   WorkTimer()->setInterval(WatchIntervalMs);
   connect(WorkTimer(), &QTimer::timeout, this, &TDM780_ExtProg::TimerProc, Qt::UniqueConnection);
   WorkTimer()->start();
+}
+
+// Datagrams of another sender are not spooled: the intake counts them and
+// drops them.
+void TDM780_ExtProg::PostBatch(TThread* Sender, std::vector<TReceivedDatagram>& Batch)
+{
+  std::vector<TIntakeEntry> entries;
+  for (TReceivedDatagram& datagram : Batch) {
+    entries.push_back({0, std::move(datagram.Sender), std::move(datagram.Data)});
+  }
+  std::vector<TIntakeEntry> accepted;
+  std::copy_if(entries.begin(), entries.end(), std::back_inserter(accepted),
+               [this](const TIntakeEntry& Entry) { return Entry.Sender == FIntake->AcceptedSender(); });
+  FSpool->Append(accepted);
+  TThreadHelper::QueueSafe(this, Sender, [this, entries = std::move(entries), accepted = std::move(accepted)] {
+    TakeEntries(entries, accepted);
+  });
+}
+
+void TDM780_ExtProg::TakeEntries(const std::vector<TIntakeEntry>& Datagrams, const std::vector<TIntakeEntry>& Spooled)
+{
+  for (const TIntakeEntry& datagram : Datagrams) {
+    DataFromDM780(datagram.Data, datagram.Sender);
+  }
+  FSpool->MarkDoneAfterWrites(Spooled);
 }
 
 void TDM780_ExtProg::DataFromDM780(const QByteArray& Buff, const QString& Sender)

@@ -4,15 +4,20 @@
 // local sender unless the settings say otherwise) hands to the ADIF intake;
 // and a watch every 100 ms follows the program's process and reads its
 // "Add Log Entry" pane by window automation (platform/WindowAutomation.h),
-// which finds nothing on this system. The socket thread hands each datagram
-// to the main thread, where all work runs.
+// which finds nothing on this system. The socket thread posts the datagrams
+// of the accepted sender to the main thread, in the order they came, and
+// never waits for it; all work runs there. Each is first made safe in the
+// link's spool (DATA/DM780.spool), so a crash before its write loses
+// nothing: the next start of the link logs it.
 
 #include "Utils/SocketThreads.h"
 #include "digital/ADIFDatagramIntake.h"
+#include "digital/ExtProgQSO.h"
 #include "digital/UseExtPrograms.h"
 #include "platform/WindowAutomation.h"
 
 #include <memory>
+#include <vector>
 
 class TDM780_ExtProg : public TExtProgData {
 public:
@@ -33,10 +38,16 @@ public:
   void TimerProc();
 
 private:
+  // Socket thread: spools the batch and posts it to the main thread.
+  void PostBatch(TThread* Sender, std::vector<TReceivedDatagram>& Batch);
+  // Main thread: each datagram to the intake, then the Spooled entries
+  // marked done behind their writes.
+  void TakeEntries(const std::vector<TIntakeEntry>& Datagrams, const std::vector<TIntakeEntry>& Spooled);
   TAutomationWindow FindAddLogEntryDialog() const;
   void ReadAddLogEntry(TAutomationWindow Dialog);
 
   std::unique_ptr<TADIFDatagramIntake> FIntake;
+  std::unique_ptr<TExtProgSpool> FSpool;
   std::unique_ptr<TUDPServer> UDPServer;
   QString FWinClassName;
 };

@@ -1,5 +1,7 @@
 #include "digital/ExtProgQSO.h"
 
+#include "Utils/ProgramLog.h"
+#include "Utils/ProgramSettings.h"
 #include "digital/DigitalHooks.h"
 #include "digital/FldigiUnit.h"
 #include "logstore/ImportMerge.h"
@@ -143,4 +145,50 @@ void InsertExtProgADIF(const QByteArray& Text, std::function<void(const TIntakeR
       Done(&result);
     }
   });
+}
+
+TExtProgSpool::TExtProgSpool(const QString& Name) : FName(Name)
+{
+  const TLogDataModule* module = DigitalHooks().LogModule ? DigitalHooks().LogModule() : nullptr;
+  const QString folder = module != nullptr ? module->DataFolder() : DataFolder();
+  if (!folder.isEmpty()) {
+    FSpool = std::make_shared<TIntakeSpool>(folder, Name);
+  }
+}
+
+void TExtProgSpool::Append(std::vector<TIntakeEntry>& Entries)
+{
+  QString error;
+  if (FSpool && !Entries.empty() && !FSpool->Append(Entries, error)) {
+    WriteProgramLog(QStringLiteral("%1: the QSOs received cannot be spooled: %2").arg(FName, error));
+  }
+}
+
+std::vector<TIntakeEntry> TExtProgSpool::TakeUndone()
+{
+  const TDigitalHooks& hooks = DigitalHooks();
+  const TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
+  if (!FSpool || module == nullptr || module->LogName().isEmpty()) {
+    return {};
+  }
+  std::vector<TIntakeEntry> undone = FSpool->TakeUndone();
+  if (!undone.empty() && hooks.AddMessage) {
+    hooks.AddMessage(QStringLiteral("%1 QSO(s) from %2 received before the program ended are written now")
+                         .arg(undone.size())
+                         .arg(FName));
+  }
+  return undone;
+}
+
+void TExtProgSpool::MarkDoneAfterWrites(const std::vector<TIntakeEntry>& Entries)
+{
+  std::vector<quint64> ids;
+  for (const TIntakeEntry& entry : Entries) {
+    if (entry.Id != 0) {
+      ids.push_back(entry.Id);
+    }
+  }
+  if (FSpool && !ids.empty()) {
+    RunLogWrite([Spool = FSpool, ids] { Spool->MarkDone(ids); });
+  }
 }

@@ -8,12 +8,15 @@
 // under the one duplicate rule of all intakes. Main thread only.
 
 #include "logstore/FieldTags.h"
+#include "logstore/IntakeSpool.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct TIntakeResult;
 
@@ -50,3 +53,28 @@ void InsertExtProgQSO(const TLogRecord& Values, const QString& Source);
 // set, gets the result, or null when no log was open. The log grid is
 // refreshed when a QSO was stored.
 void InsertExtProgADIF(const QByteArray& Text, std::function<void(const TIntakeResult* Result)> Done);
+
+// The spool of a link that logs the QSOs it receives as datagrams
+// (logstore/IntakeSpool.h): DATA/<Name>.spool in the open log's data folder,
+// none while no data folder is known.
+class TExtProgSpool {
+public:
+  explicit TExtProgSpool(const QString& Name);
+  // A data folder was known and the spool file is in use.
+  bool IsOpen() const { return FSpool != nullptr; }
+
+  // Listener thread: makes Entries safe before they are posted to the main
+  // thread. When the file cannot be written they still go on, and the
+  // program log says so.
+  void Append(std::vector<TIntakeEntry>& Entries);
+  // What a run before left undone, once a log is open to take it (nothing
+  // before); the messages window says how many are written now.
+  std::vector<TIntakeEntry> TakeUndone();
+  // Marks Entries done by a write queued behind the writes they asked for.
+  void MarkDoneAfterWrites(const std::vector<TIntakeEntry>& Entries);
+
+private:
+  const QString FName;
+  // Shared with the writes that mark its entries done.
+  std::shared_ptr<TIntakeSpool> FSpool;
+};

@@ -224,19 +224,8 @@ void TWSJT_ExtProg::SendToProgram(const QByteArray& Message)
 
 void TWSJT_ExtProg::PostToMainThread(TThread* Sender, std::function<void()> Step)
 {
-  if (!IsAppRunning(AppState.load()) || (Sender != nullptr && Sender->Terminated())) {
-    return;
-  }
-  // Dropped with the link when it ends first; checked again on the main
-  // thread, where the program state changes.
-  QMetaObject::invokeMethod(
-      this,
-      [Step = std::move(Step)] {
-        if (IsAppRunning(AppState.load())) {
-          Step();
-        }
-      },
-      Qt::QueuedConnection);
+  // Dropped with the link when it ends first.
+  TThreadHelper::QueueSafe(this, Sender, std::move(Step));
 }
 
 void TWSJT_ExtProg::DataFromWSJT(TThread* Sender, const TReceivedDatagram& Datagram, std::vector<QByteArray>& Logged)
@@ -371,23 +360,10 @@ void TWSJT_ExtProg::ReadQSOLogged(const QByteArray& Buff, std::vector<QByteArray
 // done in it.
 void TWSJT_ExtProg::OpenSpool()
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  const TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
-  const QString folder = module != nullptr ? module->DataFolder() : DataFolder();
-  if (!FSpool && !folder.isEmpty()) {
-    FSpool = std::make_shared<TIntakeSpool>(folder, FSection);
+  if (!FSpool || !FSpool->IsOpen()) {
+    FSpool = std::make_unique<TExtProgSpool>(FSection);
   }
-  // What a run before left is written once a log is open to take it.
-  if (!FSpool || module == nullptr || module->LogName().isEmpty()) {
-    return;
-  }
-  const std::vector<TIntakeEntry> undone = FSpool->TakeUndone();
-  if (!undone.empty() && hooks.AddMessage) {
-    hooks.AddMessage(QStringLiteral("%1 QSO(s) from %2 received before the program ended are written now")
-                         .arg(undone.size())
-                         .arg(FSection));
-  }
-  InsertSpooledQSOs(undone);
+  InsertSpooledQSOs(FSpool->TakeUndone());
 }
 
 void TWSJT_ExtProg::PostQSOsLogged(TThread* Sender, std::vector<QByteArray>& Logged)
@@ -400,10 +376,7 @@ void TWSJT_ExtProg::PostQSOsLogged(TThread* Sender, std::vector<QByteArray>& Log
     entries.push_back({0, QString(), std::move(datagram)});
   }
   Logged.clear();
-  QString error;
-  if (FSpool && !FSpool->Append(entries, error)) {
-    WriteProgramLog(QStringLiteral("%1: the QSOs logged cannot be spooled: %2").arg(FSection, error));
-  }
+  FSpool->Append(entries);
   PostToMainThread(Sender, [this, entries = std::move(entries)] { InsertSpooledQSOs(entries); });
 }
 
@@ -411,14 +384,10 @@ void TWSJT_ExtProg::PostQSOsLogged(TThread* Sender, std::vector<QByteArray>& Log
 // a write queued behind them, which runs once they have.
 void TWSJT_ExtProg::InsertSpooledQSOs(const std::vector<TIntakeEntry>& Entries)
 {
-  std::vector<quint64> ids;
   for (const TIntakeEntry& entry : Entries) {
     InsertQSOLogged(ReadWSJTQSOLogged(entry.Data));
-    ids.push_back(entry.Id);
   }
-  if (FSpool && !ids.empty()) {
-    RunLogWrite([Spool = FSpool, ids] { Spool->MarkDone(ids); });
-  }
+  FSpool->MarkDoneAfterWrites(Entries);
   ReportKernelDrops();
 }
 

@@ -13,9 +13,9 @@
 // start of the link writes it, once a log is open.
 
 #include "Utils/SocketThreads.h"
+#include "digital/ExtProgQSO.h"
 #include "digital/UseExtPrograms.h"
 #include "digital/WSJTMessages.h"
-#include "logstore/IntakeSpool.h"
 
 #include <functional>
 #include <memory>
@@ -103,8 +103,7 @@ private:
   QString FId, FMyCall, FSelectedDXCall;
   QString FPeerAddress;
   quint16 FPeerPort = 0;
-  // Shared with the writes that mark its entries done.
-  std::shared_ptr<TIntakeSpool> FSpool;
+  std::unique_ptr<TExtProgSpool> FSpool;
   qint64 FReportedDrops = 0;
   std::unique_ptr<TUDPServer> UDPServer;
 };

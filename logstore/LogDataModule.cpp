@@ -8,6 +8,7 @@
 #include "logstore/JetDatabase.h"
 #include "logstore/LogBandModeDatabase.h"
 #include "logstore/LogTables.h"
+#include "logstore/LogWriteQueue.h"
 #include "platform/StoredPath.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
@@ -345,17 +346,13 @@ void TLogDataModule::LogDataSetOpenAndSort(bool SaveBookMark)
     ClearViewFilterAndSort();
     OpenRows();
   }
-  if (!Rows.IsOpen()) {
-    const int answer =
-        MSG(QStringLiteral("Error open log: ") + FLogName + QStringLiteral("\r\n") + QStringLiteral("Try correct log?"),
-            QStringLiteral("Error open log!"), mbYesNo | mbIconError);
-    if (answer == idYes) {
-      CorrectLog();
-      bookmark = -1;
-    }
-    if (answer != idYes || !OpenRows()) {
-      OpenUnfiltered();
-    }
+  if (!Rows.IsOpen() && NobodyMayWaitHere()) {
+    // Inside a write the answer would be lost: the question comes once the
+    // write is done, and the whole log is shown meanwhile.
+    AskCorrectLogLater();
+    OpenUnfiltered();
+  } else if (!Rows.IsOpen() && AskCorrectLog()) {
+    bookmark = -1;
   }
   if (Rows.IsOpen()) {
     AfterOpen(bookmark);
@@ -372,6 +369,42 @@ void TLogDataModule::OpenViewWaiting(const TLogRowsWait& Wait)
   }
   Rows.Open(LogConnection, FLogName, GetWhereAndOrderString(Filter, Sort), Filter, Wait);
   AfterOpen(-1);
+}
+
+bool TLogDataModule::AskCorrectLog()
+{
+  const int answer =
+      MSG(QStringLiteral("Error open log: ") + FLogName + QStringLiteral("\r\n") + QStringLiteral("Try correct log?"),
+          QStringLiteral("Error open log!"), mbYesNo | mbIconError);
+  if (answer == idYes) {
+    CorrectLog();
+  }
+  if (answer != idYes || !OpenRows()) {
+    OpenUnfiltered();
+  }
+  return answer == idYes;
+}
+
+void TLogDataModule::AskCorrectLogLater()
+{
+  if (FCorrectLogDue) {
+    return;
+  }
+  FCorrectLogDue = true;
+  QMetaObject::invokeMethod(
+      &FQueuedCalls,
+      [this, log = FLogName] {
+        FCorrectLogDue = false;
+        if (NobodyMayWaitHere() || LogWriteRunning()) {
+          AskCorrectLogLater();
+        } else if (log == FLogName) {
+          AskCorrectLog();
+          if (Rows.IsOpen()) {
+            AfterOpen(-1);
+          }
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 bool TLogDataModule::OpenRows(QString* Error)

@@ -15,6 +15,7 @@
 #include "logstore/LogRows.h"
 #include "platform/SqliteDatabase.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -173,6 +174,11 @@ private:
   // False (Error set when given) when the view does not open.
   bool OpenRows(QString* Error = nullptr);
   void CorrectLog();
+  // "Try correct log?": on Yes the log is corrected and opened again, else
+  // (or when it still fails) opened without filter and sort. True on Yes.
+  bool AskCorrectLog();
+  // The same question once the write that runs now is done.
+  void AskCorrectLogLater();
   void ClearViewFilterAndSort();
   void OpenUnfiltered();
   void AfterOpen(qint64 BookmarkKey);
@@ -191,6 +197,9 @@ private:
   // reads in place.
   std::array<QByteArray, FieldTagCount> FBoundText;
   bool FInsertBound = false;
+  bool FCorrectLogDue = false;
+  // Calls queued for the main thread; dropped with the module.
+  QObject FQueuedCalls;
 };
 
 // A bulk load into a log (an import): one transaction. When the log is empty

@@ -107,14 +107,22 @@ TEST_F(SocketThreadsTest, UdpServerReceivesDatagramsOnLoopback)
   const quint16 port = FreeUdpPort();
   TReceived received;
   TUDPServer server(QString::number(port), liLocalhost);
+  std::mutex lock;
   QList<QByteArray> datagrams;
-  server.OnRecvBufferSynch = [&](TThread*, const QByteArray& Buff, int Count) { datagrams << Buff.left(Count); };
+  server.OnRecvBuffer = [&](TThread*, const QByteArray& Buff, int Count) {
+    const std::lock_guard guard(lock);
+    datagrams << Buff.left(Count);
+  };
   server.Start();
   ASSERT_TRUE(WaitUntil(5000, [&] { return server.Socket() >= 0; }));
   SendUDPString("127.0.0.1", port, "first");
   const QByteArray binary("\x00\x01\xFF", 3);
   SendUDPDatagram("localhost", port, binary.constData(), binary.size());
-  ASSERT_TRUE(WaitUntil(5000, [&] { return datagrams.size() == 2; }));
+  ASSERT_TRUE(WaitUntil(5000, [&] {
+    const std::lock_guard guard(lock);
+    return datagrams.size() == 2;
+  }));
+  const std::lock_guard guard(lock);
   EXPECT_EQ(datagrams[0], "first");
   EXPECT_EQ(datagrams[1], binary);
 }

@@ -1,6 +1,7 @@
 // The broadcast listener over real datagrams on a loopback port, with
 // samples in the N1MM logger's published UDP format, into a real log.
 #include "digital/BroadcastDataUnit.h"
+#include "logstore/IntakeSpool.h"
 #include "tests/digital/DigitalFixture.h"
 
 namespace {
@@ -90,7 +91,9 @@ protected:
   }
   void Listen(TAcceptBroadcastData Accept)
   {
-    FPort = FreeUdpPort();
+    if (FPort == 0) {
+      FPort = FreeUdpPort();
+    }
     FServer = std::make_unique<TBroadcastDataServer>(Accept | bstRadio_N1MM, QString::number(FPort), liLocalhost);
     ASSERT_TRUE(WaitForCondition(5000, [this] { return FServer->Listening(); }));
   }
@@ -193,4 +196,41 @@ TEST_F(BroadcastDataTest, ADIFBehindTheCommandHeaderAndTwoKindsInOneDatagram)
   // The contact is new; the ADIF record, sent again, is a duplicate.
   SendAndSettle(ContactInfo("W1AW", "not a time") + ADIFRecord);
   EXPECT_EQ(StoredCount(), 2);
+}
+
+// While a person keeps a box open on the main thread, the listener still
+// reads every contact and makes it safe in its spool; each is logged once
+// the box is closed, and the spool is empty then.
+TEST_F(BroadcastDataTest, ContactsArrivingWhileABoxIsOpenAreSpooledThenLogged)
+{
+  Listen(bstContact_N1MM);
+  const QString spool = "Broadcast" + QString::number(FPort);
+  const QList<const char*> calls{"DL1ABC", "DL2ABC", "DL3ABC", "DL4ABC"};
+  QList<QByteArray> contacts;
+  for (const char* call : calls) {
+    contacts << ContactInfo(call, "2024-03-01 12:00:00");
+  }
+  EXPECT_TRUE(SpooledWhileABoxIsOpen(spool, contacts, FPort));
+  ASSERT_TRUE(WaitForCondition(3000, [&] { return StoredCount() == int(calls.size()); }))
+      << FMessages.join("\n").toStdString();
+  EXPECT_EQ(At(Stored(4), "Call").toString(), "DL4ABC");
+  ASSERT_TRUE(WaitForCondition(3000, [&] { return SpoolSize(spool) == 0; }));
+}
+
+// What a run that ended before its writes left in the spool is logged when
+// the listener starts again; radio datagrams are never spooled.
+TEST_F(BroadcastDataTest, TheSpoolOfAnEndedRunIsLoggedAtTheNextStart)
+{
+  FPort = FreeUdpPort();
+  {
+    TIntakeSpool spool(FDir.path(), "Broadcast" + QString::number(FPort));
+    std::vector<TIntakeEntry> entries{{0, "127.0.0.1", ContactInfo("W1AW", "2020-01-17 16:43:38")}};
+    QString error;
+    ASSERT_TRUE(spool.Append(entries, error)) << error.toStdString();
+  }
+  Listen(bstContact_N1MM);
+  ASSERT_TRUE(WaitForCondition(3000, [this] { return StoredCount() == 1; })) << FMessages.join("\n").toStdString();
+  EXPECT_EQ(At(Stored(1), "Call").toString(), "W1AW");
+  SendAndSettle(RadioInfo);
+  EXPECT_EQ(SpoolSize("Broadcast" + QString::number(FPort)), 0);
 }

@@ -2,6 +2,7 @@
 // real log: records of one datagram in one go, a real Log4OM record, the
 // duplicate check, refused records and a foreign sender.
 #include "digital/DM780Unit.h"
+#include "logstore/IntakeSpool.h"
 #include "tests/digital/DigitalFixture.h"
 #include "tests/digital/FakeAutomationWindows.h"
 #include "tests/support/TestData.h"
@@ -170,4 +171,36 @@ TEST_F(DM780Test, TheAddLogEntryPaneIsReadFromTheMainWindowOfItsVersion)
   const QHash<QString, QString> expected = {
       {"Name", "Hans"}, {"QTH", "Berlin"}, {"WWLoc", "JO62"}, {"RSTR", "579"}, {"RSTS", "599"}};
   EXPECT_EQ(FEntry, expected);
+}
+
+// While a person keeps a box open on the main thread, the link still reads
+// every datagram and makes it safe in its spool; each is logged once the box
+// is closed.
+TEST_F(DM780Test, QSOsArrivingWhileABoxIsOpenAreSpooledThenLogged)
+{
+  const QList<QByteArray> datagrams{Record("DL1ABC", "20240301", "1200"), Record("DL2ABC", "20240301", "1201"),
+                                    Record("DL3ABC", "20240301", "1202")};
+  EXPECT_TRUE(SpooledWhileABoxIsOpen("DM780", datagrams, FPort));
+  ASSERT_TRUE(WaitForCondition(3000, [this] { return StoredCount() == 3; })) << FMessages.join("\n").toStdString();
+  EXPECT_EQ(At(Stored(3), "Call").toString(), "DL3ABC");
+  ASSERT_TRUE(WaitForCondition(3000, [this] { return SpoolSize("DM780") == 0; }));
+}
+
+// What a run that ended before its writes left in the spool is logged when
+// the link starts again.
+TEST_F(DM780Test, TheSpoolOfAnEndedRunIsLoggedAtTheNextStart)
+{
+  FLink.reset();
+  {
+    TIntakeSpool spool(FDir.path(), "DM780");
+    std::vector<TIntakeEntry> entries{{0, "127.0.0.1", Record("OK1XYZ", "20240301", "1205")}};
+    QString error;
+    ASSERT_TRUE(spool.Append(entries, error)) << error.toStdString();
+  }
+  FLink = std::make_unique<TDM780_ExtProg>();
+  FLink->Start();
+  ASSERT_TRUE(WaitForCondition(3000, [this] { return StoredCount() == 1; })) << FMessages.join("\n").toStdString();
+  EXPECT_EQ(At(Stored(1), "Call").toString(), "OK1XYZ");
+  EXPECT_THAT(FMessages.join("\n").toStdString(), testing::HasSubstr("1 QSO(s) from DM780 received before"));
+  ASSERT_TRUE(WaitForCondition(3000, [this] { return SpoolSize("DM780") == 0; }));
 }

@@ -3,6 +3,7 @@
 // digital hooks, the country tables, and the hooks' messages recorded; the
 // program counts as running so the socket threads may hand work over.
 
+#include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "digital/DigitalHooks.h"
@@ -11,8 +12,32 @@
 #include "tests/refdata/CountryTestData.h"
 #include "tests/support/RigctldPeer.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QUdpSocket>
+
+#include <chrono>
+#include <thread>
+
+// A box whose person keeps it open, without the main thread handling
+// anything meanwhile, until Done holds or the time runs out.
+class TPersonAtTheBoxSink : public TMessageSink {
+public:
+  TPersonAtTheBoxSink(int TimeoutMs, std::function<bool()> Done) : FTimeoutMs(TimeoutMs), FDone(std::move(Done)) {}
+  int Show(const QString&, const QString&, unsigned) override
+  {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FTimeoutMs);
+    while (!(Held = FDone()) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return idOK;
+  }
+  bool Held = false;
+
+private:
+  const int FTimeoutMs;
+  const std::function<bool()> FDone;
+};
 
 class TDigitalTest : public TLogStoreTest {
 protected:
@@ -54,6 +79,38 @@ protected:
     QByteArray datagram(int(Socket.pendingDatagramSize()), '\0');
     Socket.readDatagram(datagram.data(), datagram.size());
     return datagram;
+  }
+  // A box open on the main thread until Done holds (at most TimeoutMs);
+  // whether it held while the box was open.
+  static bool WhileABoxIsOpen(int TimeoutMs, std::function<bool()> Done)
+  {
+    const std::shared_ptr<TMessageSink> previous = CurrentMessageSink();
+    const auto person = std::make_shared<TPersonAtTheBoxSink>(TimeoutMs, std::move(Done));
+    SetMessageSink(person);
+    MSG(QStringLiteral("Please confirm"), QStringLiteral("Question"), mbOK);
+    SetMessageSink(previous);
+    return person->Held;
+  }
+  // The size of the intake spool Name in the data folder.
+  qint64 SpoolSize(const QString& Name) const { return QFileInfo(FDir.path() + "/DATA/" + Name + ".spool").size(); }
+  // Sends the Datagrams to Port one by one while a box is open on the main
+  // thread, each once the one before is in the spool Name; whether all got
+  // there before the box closed.
+  bool SpooledWhileABoxIsOpen(const QString& Name, const QList<QByteArray>& Datagrams, quint16 Port)
+  {
+    qsizetype sent = 0;
+    qint64 expected = 0;
+    return WhileABoxIsOpen(5000, [&] {
+      if (SpoolSize(Name) < expected) {
+        return false;
+      }
+      if (sent == Datagrams.size()) {
+        return true;
+      }
+      expected = SpoolSize(Name) + Datagrams[sent].size();
+      Send(Datagrams[sent++], Port);
+      return false;
+    });
   }
   // The QSOs of the log by key, 1 first.
   int StoredCount()

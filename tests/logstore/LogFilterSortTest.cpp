@@ -1,5 +1,7 @@
+#include "logstore/LogWriteQueue.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/platform/SqliteTestSupport.h"
+#include "tests/support/RigctldPeer.h"
 
 #include <gmock/gmock.h>
 
@@ -280,6 +282,24 @@ TEST_F(LogFilterSortTest, ALogThatFailsToOpenIsOfferedTheCorrection)
   EXPECT_THAT(TestMessages().Messages().front().Text.toStdString(),
               testing::EndsWith("Error open log: Fixture\r\nTry correct log?"));
   EXPECT_FALSE(FModule->Rows.IsOpen());
+}
+
+// Reached inside a write (a QSO from outside refreshes the grid), the
+// question waits for the write's end, and its answer still takes effect:
+// Yes corrects the log.
+TEST_F(LogFilterSortTest, InsideAWriteTheCorrectionIsOfferedWhenTheWriteIsDone)
+{
+  FModule->LogConnection.Execute("DROP TABLE Fixture");
+  TestMessages().QueueAnswers({idYes});
+  RunLogWrite([this] {
+    FModule->LogDataSetOpenAndSort(false);
+    EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
+  });
+  ASSERT_TRUE(WaitForCondition(3000, [] { return TestMessages().Count() >= 2; }));
+  EXPECT_THAT(TestMessages().Messages().front().Text.toStdString(),
+              testing::EndsWith("Error open log: Fixture\r\nTry correct log?"));
+  // The correction ran (and found no table to correct).
+  EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("\r\n\r\nError correct log Fixture"));
 }
 
 }  // namespace
