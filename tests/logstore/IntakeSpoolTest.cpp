@@ -153,8 +153,11 @@ TEST_F(IntakeKillTest, KilledWhileQSOsWaitLosesNoneAndStoresNoneTwice)
   ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
   ASSERT_TRUE(FModule->SetLogName("Main"));
   AppState = asRunning;
-  StartLogNetwork(*FModule);
   const auto count = [this](const char* Sql) { return FModule->LogConnection.QueryValue(Sql).toLongLong(); };
+  // A last trial may write everything before its kill, and then the spool
+  // may hold nothing to replay.
+  const bool leftOver = count("SELECT COUNT(*) FROM Main") < sent;
+  StartLogNetwork(*FModule);
   QDeadlineTimer deadline(30000);
   while (count("SELECT COUNT(*) FROM Main") < sent && !deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -163,7 +166,9 @@ TEST_F(IntakeKillTest, KilledWhileQSOsWaitLosesNoneAndStoresNoneTwice)
   EXPECT_EQ(count("SELECT COUNT(*) FROM Main"), sent);
   EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT DISTINCT Call, TimeQSO FROM Main)"), sent);
   EXPECT_EQ(QFileInfo(LogNetworkSpoolFileName(FDir.path())).size(), 0);
-  EXPECT_TRUE(watch.AllLines().contains("received before the program ended are written now"));
+  if (leftOver) {
+    EXPECT_TRUE(watch.AllLines().contains("received before the program ended are written now"));
+  }
 }
 
 }  // namespace
