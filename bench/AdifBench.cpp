@@ -26,6 +26,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -278,7 +280,7 @@ void BM_ADIFWrite1M(benchmark::State& State)
     WriteADIFFile(ADIFFile(), KQSOs);
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  TargetAtLeastPerSecond(State, 300000);
+  TargetAtLeastPerSecond(State, BenchGoals::ADIFWritePerSecond);
   ShowPeakMemory(State);
 }
 BENCHMARK(BM_ADIFWrite1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -444,10 +446,10 @@ void BM_ADIFImportIntoEmptyLog(benchmark::State& State)
   const auto base = MicrosecondsPerQSO().find(100000);
   if (count == KQSOs && base != MicrosecondsPerQSO().end()) {
     State.counters["growth_percent"] = (perQSO / base->second - 1.0) * 100.0;
-    TargetCounterAtMost(State, "growth_percent", 20);
+    TargetCounterAtMost(State, "growth_percent", BenchGoals::ImportGrowthPercent);
   }
   if (count == KQSOs) {
-    TargetCounterAtMost(State, "peak_MB", 500);
+    TargetCounterAtMost(State, "peak_MB", BenchGoals::ImportMillionPeakMB);
   }
 }
 BENCHMARK(BM_ADIFImportIntoEmptyLog)
@@ -523,24 +525,78 @@ qint64 CountADIFRecords(const QString& FileName)
   return records;
 }
 
+// SQLite's own read of the rows the export walks: the same statement (the
+// writer's columns and the kept ADIF text over the log view's order) on the
+// same connection, a plain sqlite3_step loop that reads each column as
+// text. The rows read; -1 when the statement needs values bound or fails.
+qint64 ReadExportRowsAsText(TLogDataModule& Module, const TExportQuery& Query)
+{
+  const TADIFWriter writer;
+  const QByteArray sql =
+      (QStringLiteral("SELECT ") + writer.SelectedColumns() + u',' + QLatin1String(ADIFExtraColumn) + Query.From)
+          .toUtf8();
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(Module.LogConnection.Handle(), sql.constData(), int(sql.size()), &statement, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_bind_parameter_count(statement) != 0) {
+    sqlite3_finalize(statement);
+    return -1;
+  }
+  const int columns = sqlite3_column_count(statement);
+  qint64 rows = 0;
+  std::size_t bytes = 0;
+  int result = SQLITE_ROW;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    for (int column = 0; column < columns; ++column) {
+      benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+      bytes += std::size_t(sqlite3_column_bytes(statement, column));
+    }
+    ++rows;
+  }
+  sqlite3_finalize(statement);
+  benchmark::DoNotOptimize(bytes);
+  return result == SQLITE_DONE ? rows : -1;
+}
+
 // The whole log exported as the program exports the log view: its query in
-// the view's order, the writer, the file.
+// the view's order, the writer, the file; and, in the same run, SQLite's own
+// read of the same rows, so the export's rate is also given as a share of
+// the bare read's (export_to_sqlite_read), which no machine speed changes.
 void BM_ADIFExportFromLog1M(benchmark::State& State)
 {
   InitTable();
   EnsureBenchLog();
   std::unique_ptr<TLogDataModule> module = OpenBenchLog(false);
   const QString fileName = BenchFolder().path() + QStringLiteral("/Export.adi");
+  const TExportQuery query = LogViewQuery(*module, QString());
+  // Both walks find the log's pages in the cache.
+  if (ReadExportRowsAsText(*module, query) != KQSOs) {
+    State.SkipWithError("SQLite's read of the export's rows failed");
+    return;
+  }
   ResetPeakMemory();
   bool exported = false;
+  double exportSeconds = 0;
+  double readSeconds = 0;
   for (auto _ : State) {
+    QElapsedTimer clock;
+    clock.start();
     exported = ExportLogViewToADIF(*module, fileName, QString(), false, adifExportFile);
+    exportSeconds += double(clock.nsecsElapsed()) / 1e9;
+    State.PauseTiming();
+    clock.restart();
+    benchmark::DoNotOptimize(ReadExportRowsAsText(*module, query));
+    readSeconds += double(clock.nsecsElapsed()) / 1e9;
+    State.ResumeTiming();
   }
   if (!exported || CountADIFRecords(fileName) != KQSOs) {
     State.SkipWithError("the export did not write every QSO");
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
+  State.counters["sqlite_read_per_second"] = double(State.iterations()) * KQSOs / readSeconds;
+  State.counters["export_to_sqlite_read"] = readSeconds / exportSeconds;
   TargetAtLeastPerSecond(State, BenchGoals::ExportPerSecond);
+  TargetCounterAtLeast(State, "export_to_sqlite_read", BenchGoals::ExportToSQLiteRead);
   ShowPeakMemory(State);
 }
 BENCHMARK(BM_ADIFExportFromLog1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

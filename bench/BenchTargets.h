@@ -50,7 +50,22 @@ inline constexpr double StartupResidentMB = 150;
 // 1,000,000; export of the whole log.
 inline constexpr double ImportIntoEmptyLogPerSecond = 100000;
 inline constexpr double ImportIntoMillionLogPerSecond = 60000;
+// The cost of an imported QSO grows by at most this from 100,000 to
+// 1,000,000 QSOs, and the 1,000,000-QSO import peaks below this.
+inline constexpr double ImportGrowthPercent = 20;
+inline constexpr double ImportMillionPeakMB = 500;
 inline constexpr double ExportPerSecond = 200000;
+// The export's rate as a share of SQLite's own read of the same rows in the
+// same run: the writer costs little beside reading the log.
+inline constexpr double ExportToSQLiteRead = 0.95;
+// Opening a 1,000,000-QSO log as the program does, up to its first rows;
+// opening its database alone (connection, schema, lock); the bulk insert of
+// 1,000,000 QSOs into one.
+inline constexpr double OpenMillionLogMs = 100;
+inline constexpr double OpenLogDatabaseMs = 100;
+inline constexpr double BulkInsertPerSecond = 200000;
+// The ADIF writer alone.
+inline constexpr double ADIFWritePerSecond = 300000;
 // The ADIF reader alone: the bare walk, and with the values typed into log
 // rows.
 inline constexpr double ADIFReadBarePerSecond = 2e6;

@@ -1,18 +1,24 @@
 // Speed of the log database layer: a bulk insert of 1,000,000 QSOs into a
-// log-shaped table in one transaction through the SQLite wrapper, and the
-// time to open that database (connection, schema, ownership lock).
+// log-shaped table in one transaction through the SQLite wrapper, the time
+// to open that database (connection, schema, ownership lock), and the open
+// of a 1,000,000-QSO log of the program's own shape as the program opens it.
 
-#include "bench/BenchTargets.h"
+#include "bench/BenchLog.h"
+#include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogBase.h"
 #include "platform/SqliteDatabase.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
 
-constexpr int KQSOs = 1000000;
+constexpr int KQSOs = BenchLog::KQSOs;
+const QString ProgramLogName = QStringLiteral("Bench");
 
 struct TLogColumn {
   const char* Name;
@@ -107,7 +113,7 @@ void BulkInsert(benchmark::State& State, bool IndexesFirst)
   // Rates are of wall time: the writes to the file count, not only the CPU.
   State.SetItemsProcessed(State.iterations() * KQSOs);
   State.SetLabel("items/s = QSOs/s");
-  TargetAtLeastPerSecond(State, 200000);
+  TargetAtLeastPerSecond(State, BenchGoals::BulkInsertPerSecond);
 }
 
 void BM_BulkInsertMillionQSOsIndexed(benchmark::State& State)
@@ -136,16 +142,47 @@ void EnsureLog()
   CreateLogIndexes(db);
 }
 
+// A log of the program's own shape (its log table, indexes and kept ADIF
+// text), written once by the bulk insert of an import, closed again.
+QString ProgramLogFile()
+{
+  static const QString file = [] {
+    InitFieldTags(BenchLog::DataFolder().path());
+    SetBandModeFolders(BenchLog::ProgramFolder() + u'/', BenchLog::DataFolder().path());
+    TLogDataModule module(BenchLog::DataFolder().path(), nullptr, nullptr);
+    BenchLog::FillBenchLog(module, ProgramLogName);
+    return module.LogConnection.FileName();
+  }();
+  return file;
+}
+
+// The log opened as the program opens it at start-up: the database with its
+// lock, the log made active, its view opened in its sort (count and keys)
+// and the cursor on the row it shows first (the newest).
 void BM_OpenMillionQSOLog(benchmark::State& State)
 {
-  EnsureLog();
+  const QString file = ProgramLogFile();
+  int rows = 0;
   for (auto _ : State) {
-    TSqlConnection db;
-    benchmark::DoNotOptimize(OpenADOConnection(db, LogFile()));
-    benchmark::DoNotOptimize(db.TableNames());
+    auto module = std::make_unique<TLogDataModule>(BenchLog::DataFolder().path(), nullptr, nullptr);
+    if (!OpenDefaultLog(*module, file, ProgramLogName)) {
+      State.SkipWithError("cannot open the log");
+      return;
+    }
+    module->LogDataSetOpenAndSort(false);
+    rows = module->RecordCount();
+    benchmark::DoNotOptimize(module->RecNo());
+    // Closing it is not part of the open.
+    State.PauseTiming();
+    module.reset();
+    State.ResumeTiming();
   }
-  State.SetLabel("open a connection and read the tables");
-  TargetAtMostMs(State, 100);
+  if (rows != BenchLog::KQSOs) {
+    State.SkipWithError("the log's view did not count every QSO");
+    return;
+  }
+  State.SetLabel("the log data module's open: database, log, view, first row");
+  TargetAtMostMs(State, BenchGoals::OpenMillionLogMs);
 }
 BENCHMARK(BM_OpenMillionQSOLog)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +196,7 @@ void BM_OpenMillionQSOLogBase(benchmark::State& State)
     benchmark::DoNotOptimize(base.Active());
   }
   State.SetLabel("open the log database with its lock");
-  TargetAtMostMs(State, 100);
+  TargetAtMostMs(State, BenchGoals::OpenLogDatabaseMs);
 }
 BENCHMARK(BM_OpenMillionQSOLogBase)->Unit(benchmark::kMillisecond);
 

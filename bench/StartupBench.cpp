@@ -1,35 +1,37 @@
-// Start-up of the program over a data folder whose log holds 1,000,000 QSOs
-// of real variety (85,000 real calls in four forms, their entities, ten
-// bands, five modes), in both starts an operator meets: the ordinary
-// restart, which finds the statistics the last session stored, and the
-// first start (or one after a crash), which recalculates them. For each:
-// the time (manual) until the main window answers and keeps answering, the
-// later of its first answer and its longest stall until the start-up is
-// over (statistics ready), the resident memory then and its peak during the
-// start. Targets (BenchGoals): it answers within 0.5 s and stays below
-// 150 MB.
+// Start-up of the real Zelqo3, from its exec until its main window answers
+// input, over a data folder whose log holds 1,000,000 QSOs of real variety
+// (85,000 real calls in four forms, their entities, ten bands, five modes),
+// in both starts an operator meets: the ordinary restart, which finds the
+// statistics the last session stored at its exit, and the first start (or
+// one after a crash), which recalculates them. The program runs as its own
+// process (offscreen, with the program driver of the app tests), so its
+// exec, plug-ins, fonts and shipped data all count. For each start: the
+// time (manual) until the window answers and keeps answering, the later of
+// its first answer and its longest stall until the start-up is over (the
+// program's CPU use has settled), and the program's resident memory then
+// and its peak since its exec (VmRSS, VmHWM of the Zelqo3 process).
+// Targets (BenchGoals): it answers within 0.5 s and stays below 150 MB.
 
-#include "app/LogStoreHooks.h"
-#include "app/StationDataWiring.h"
-#include "app/WindowRegistration.h"
+#include "Utils/RunUtils.h"
 #include "bench/BenchLog.h"
-#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/FieldTags.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLoader.h"
 #include "refdata/CountryLookup.h"
-#include "ui/ProgramStatistics.h"
-#include "ui/gui/MainForm.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/app/ZelqoProgram.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
+#include <QThread>
 
-#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,17 +40,21 @@ namespace {
 using namespace BenchLog;
 
 const QString LogBase = QStringLiteral("Station");
-constexpr int KTickMs = 10;
+const QString LogName = TZelqoProgram::LogName;
+constexpr int KPingMs = 10;
+// The start-up is over when the program used less than a tenth of a core
+// over this long.
 constexpr qint64 KSettleMs = 1000;
-const QString LogName = QStringLiteral("Main");
+constexpr double KSettledCpuShare = 0.1;
+constexpr qint64 KLongestStartMs = 300000;
 
 const QString CountryFile = QStringLiteral("/usr/share/hamradio-files/cty.dat");
 const QString CallsFile = QStringLiteral("/usr/share/hamradio-files/MASTER.SCP");
 
-// A figure of /proc/self/status in MB ("VmRSS:", "VmHWM:").
-double StatusMB(const std::string& Field)
+// A figure of /proc/<Pid>/status in MB ("VmRSS:", "VmHWM:").
+double StatusMB(pid_t Pid, const std::string& Field)
 {
-  std::ifstream status("/proc/self/status");
+  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind(Field, 0) == 0) {
@@ -58,17 +64,44 @@ double StatusMB(const std::string& Field)
   return 0;
 }
 
-// Starts a new peak of the resident memory (VmHWM) from what is resident now.
-void ResetPeakResident()
+// The CPU time process Pid used so far (user and system), in milliseconds.
+double CpuMs(pid_t Pid)
 {
-  std::ofstream("/proc/self/clear_refs") << "5";
+  std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which may hold spaces: state is
+  // the third field, utime and stime the 14th and 15th.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number >= 14) {
+      ticks += std::stod(field);
+    }
+  }
+  return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The program the starts run; its data folder holds the bench log. It goes
+// before the application and the environment do.
+std::unique_ptr<TZelqoProgram>& ProgramSlot()
+{
+  static std::unique_ptr<TZelqoProgram> program;
+  return program;
+}
+
+TZelqoProgram& Program()
+{
+  if (!ProgramSlot()) {
+    ProgramSlot() = std::make_unique<TZelqoProgram>();
+  }
+  return *ProgramSlot();
 }
 
 QString DatabaseFile()
 {
-  return DataFolder().path() + QStringLiteral("/Log/") + LogBase + QStringLiteral(".qzd2");
+  return Program().DataFolder() + QStringLiteral("/Log/") + TZelqoProgram::LogBase;
 }
-
 // A call of the log and the main prefix of its entity.
 struct TLogCall {
   QString Call;
@@ -129,8 +162,9 @@ void FillVariedQSO(const std::vector<TLogCall>& Calls, TLogRecord& Values, int I
   set("Info", QStringLiteral("tnx qso 73"));
 }
 
-// The log database of the data folder: the log Main of KQSOs varied QSOs,
-// without the rows of stored statistics. False without the real files.
+// The log database of the program's data folder: the log Main of KQSOs
+// varied QSOs, without the rows of stored statistics. False without the
+// real files.
 bool WriteStartupLog()
 {
   const std::vector<TLogCall> calls = LogCalls();
@@ -138,10 +172,16 @@ bool WriteStartupLog()
     return false;
   }
   InitFieldTags(DataFolder().path());
-  TLogDataModule module(DataFolder().path(), nullptr, nullptr);
-  FillBenchLog(module, LogBase, [&calls](TLogRecord& Values, int I) { FillVariedQSO(calls, Values, I); });
-  module.LogConnection.Execute(QStringLiteral("ALTER TABLE ") + LogBase + QStringLiteral(" RENAME TO ") + LogName);
-  return true;
+  SetBandModeFolders(ProgramFolder() + u'/', DataFolder().path());
+  {
+    TLogDataModule module(DataFolder().path(), nullptr, nullptr);
+    FillBenchLog(module, LogBase, [&calls](TLogRecord& Values, int I) { FillVariedQSO(calls, Values, I); });
+    module.LogConnection.Execute(QStringLiteral("ALTER TABLE ") + LogBase + QStringLiteral(" RENAME TO ") + LogName);
+  }
+  // In place of the program's empty log.
+  const QString written = DataFolder().path() + QStringLiteral("/Log/") + LogBase + QStringLiteral(".qzd2");
+  QFile::remove(DatabaseFile());
+  return QFile::rename(written, DatabaseFile());
 }
 
 int StoredStatisticRows()
@@ -165,66 +205,74 @@ void DeleteStoredStatistics()
   }
 }
 
-bool StatisticsPending()
-{
-  return ProgramStatisticPending(CountryStatisticName) || ProgramStatisticPending(DupeQSOStatisticName);
-}
-
 // The figures of one start.
 struct TStartFigures {
   double FirstAnswerMs = 0;
   double LongestStallMs = 0;
-  double StatisticsMs = 0;
+  double SettledMs = 0;
   double ResidentMB = 0;
   double PeakResidentMB = 0;
 
   double AnswerMs() const { return std::max(FirstAnswerMs, LongestStallMs); }
 };
 
-// Starts the program over the data folder, waits until the start-up is over
-// and closes it again (which stores the statistics).
-TStartFigures StartAndClose()
+// Watches the running program from its first answer until its start-up is
+// over: round trips to the window while the rest of the start-up (the
+// statistics) goes on, the longest telling whether it keeps answering; then
+// its memory. Clock runs from the exec. The error, when it stops answering.
+std::string WatchStartUp(TZelqoProgram& Program, const QElapsedTimer& Clock, TStartFigures& Figures)
 {
-  const QStringList arguments{QStringLiteral("Zelqo3"), QStringLiteral("-D=") + DataFolder().path(), LogName,
-                              QStringLiteral("-Base=") + LogBase + QStringLiteral(".qzd2")};
+  const pid_t pid = pid_t(FindProcessByExeName(Program.ProgramFolder() + QStringLiteral("/Zelqo3"), true));
+  if (pid == 0) {
+    return "the running Zelqo3 was not found";
+  }
+  QElapsedTimer window;
+  window.start();
+  double windowCpuMs = CpuMs(pid);
+  while (Clock.elapsed() < KLongestStartMs) {
+    QElapsedTimer trip;
+    trip.start();
+    if (const testing::AssertionResult answered = Program.Command(QStringLiteral("exists TMainForm")); !answered) {
+      return answered.message();
+    }
+    Figures.LongestStallMs = std::max(Figures.LongestStallMs, double(trip.nsecsElapsed()) / 1e6);
+    if (window.elapsed() >= KSettleMs) {
+      const double cpuMs = CpuMs(pid);
+      if (cpuMs - windowCpuMs < KSettledCpuShare * double(window.elapsed())) {
+        break;
+      }
+      windowCpuMs = cpuMs;
+      window.restart();
+    }
+    QThread::msleep(KPingMs);
+  }
+  // It settled when the quiet window began.
+  Figures.SettledMs = double(Clock.elapsed() - window.elapsed());
+  Figures.ResidentMB = StatusMB(pid, "VmRSS:");
+  Figures.PeakResidentMB = StatusMB(pid, "VmHWM:");
+  return {};
+}
+
+// Starts Zelqo3 over the data folder, waits until its start-up is over and
+// closes it as its close button does (which stores the statistics). The
+// error, when the program did not start, answer or end cleanly, in Error.
+TStartFigures StartAndClose(std::string& Error)
+{
+  TZelqoProgram& program = Program();
   TStartFigures figures;
-  ResetPeakResident();
   QElapsedTimer clock;
   clock.start();
-  // Ticks from the first pass of the event loop after the window is made:
-  // the longest gap between two tells whether the window stays answering
-  // while the rest of the start-up (the statistics) goes on.
-  qint64 lastTickNs = -1;
-  QTimer ticks;
-  ticks.setInterval(KTickMs);
-  QObject::connect(&ticks, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    if (lastTickNs < 0) {
-      figures.FirstAnswerMs = double(now) / 1e6;
-    } else {
-      figures.LongestStallMs = std::max(figures.LongestStallMs, double(now - lastTickNs) / 1e6);
-    }
-    lastTickNs = now;
-  });
-  ticks.start();
-  auto form = std::make_unique<TMainForm>(arguments, ProgramFolder());
-  // The start-up is over when the statistics are ready and the event loop
-  // has passed a few more times.
-  QElapsedTimer settle;
-  settle.start();
-  while (lastTickNs < 0 || StatisticsPending() || settle.elapsed() < KSettleMs) {
-    if (StatisticsPending()) {
-      settle.restart();
-    }
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  // Returns once the main window is up and the program's event loop has
+  // answered the driver.
+  if (const testing::AssertionResult started = program.Start(); !started) {
+    Error = started.message();
+    return figures;
   }
-  ticks.stop();
-  figures.StatisticsMs = double(clock.nsecsElapsed()) / 1e6 - double(KSettleMs);
-  figures.ResidentMB = StatusMB("VmRSS:");
-  figures.PeakResidentMB = StatusMB("VmHWM:");
-  form->close();
-  form->FormDestroy();
-  form.reset();
+  figures.FirstAnswerMs = double(clock.nsecsElapsed()) / 1e6;
+  Error = WatchStartUp(program, clock, figures);
+  if (const testing::AssertionResult stopped = program.Stop(); !stopped && Error.empty()) {
+    Error = stopped.message();
+  }
   return figures;
 }
 
@@ -232,41 +280,42 @@ TStartFigures StartAndClose()
 // Arg 0: the first start, without them.
 void BM_StartupWithMillionQSOLog(benchmark::State& State)
 {
-  // The windows register once the application exists: the translation of
-  // modal dialogs filters its events.
-  static const bool windowsRegistered = [] {
-    RegisterProgramWindows();
-    return true;
-  }();
-  (void)windowsRegistered;
-  if (!QFile::exists(DatabaseFile())) {
-    if (!WriteStartupLog()) {
-      State.SkipWithError("install hamradio-files (make deps)");
-      return;
-    }
-    // What writing the log took goes back to the system, so the figure is
-    // the program's own.
-    malloc_trim(0);
+  static const bool written = WriteStartupLog();
+  if (!written) {
+    State.SkipWithError("install hamradio-files (make deps)");
+    return;
   }
   const bool restart = State.range(0) != 0;
   TStartFigures figures;
+  std::string error;
   for (auto _ : State) {
     State.PauseTiming();
     if (!restart) {
       DeleteStoredStatistics();
     } else if (StoredStatisticRows() < 2) {
-      StartAndClose();  // the session before, which stores them
+      StartAndClose(error);  // the session before, which stores them
     }
     State.ResumeTiming();
-    figures = StartAndClose();
+    if (error.empty()) {
+      figures = StartAndClose(error);
+    }
     State.SetIterationTime(figures.AnswerMs() / 1e3);
+  }
+  if (!error.empty()) {
+    State.SkipWithError(error.c_str());
+    return;
+  }
+  if (restart && StoredStatisticRows() < 2) {
+    State.SkipWithError("the program stored no statistics at its exit");
+    return;
   }
   State.counters["first_answer_ms"] = figures.FirstAnswerMs;
   State.counters["longest_stall_ms"] = figures.LongestStallMs;
-  State.counters["statistics_ready_ms"] = figures.StatisticsMs;
+  State.counters["settled_ms"] = figures.SettledMs;
   State.counters["resident_MB"] = figures.ResidentMB;
   State.counters["peak_resident_MB"] = figures.PeakResidentMB;
-  State.SetLabel(restart ? "1,000,000 QSOs, statistics stored" : "1,000,000 QSOs, statistics recalculated");
+  State.SetLabel(restart ? "Zelqo3, 1,000,000 QSOs, statistics stored"
+                         : "Zelqo3, 1,000,000 QSOs, statistics recalculated");
   TargetAtMostMs(State, BenchGoals::StartupAnswerMs);
   TargetCounterAtMost(State, "resident_MB", BenchGoals::StartupResidentMB);
   TargetCounterAtMost(State, "peak_resident_MB", BenchGoals::StartupResidentMB);
@@ -283,8 +332,8 @@ BENCHMARK(BM_StartupWithMillionQSOLog)
 
 int main(int argc, char** argv)
 {
-  RegisterStationDataServices();
-  RegisterLogStoreHooks();
-  RegisterProgramStatistics(ModuleOfMainForm);
-  return BenchLog::RunBenchmarks(argc, argv);
+  // A private home, runtime folder (the driver's socket) and program folder,
+  // as the app tests have: nothing of a user's own settings reaches the run.
+  TTestEnvironment environment;
+  return BenchLog::RunBenchmarks(argc, argv, [] { ProgramSlot().reset(); });
 }
