@@ -29,7 +29,6 @@
 #include "spots/gui/SpotMachineForm.h"
 #include "spots/gui/TelnetAddressForm.h"
 #include "spots/gui/TelnetForm.h"
-#include "station/TCI.h"
 #include "station/Trx.h"
 #include "ui/DisplayFormats.h"
 #include "ui/HotKeyCommands.h"
@@ -106,61 +105,65 @@ void WithClusterForm(const std::function<void(TClusterForm& Form)>& Action)
   }
 }
 
-// The TCI client of Radio when it is on TCI, linked and showing spots.
-TTCI* SpotShowingTCI(const TTrxData* Radio)
+// The back end of Radio when its panorama shows spots; null otherwise.
+TRadioBackEnd* SpotShowingBackEnd(const TTrxData* Radio)
 {
-  TTCI* client = Radio != nullptr ? Radio->TCI() : nullptr;
-  return client != nullptr && client->Active() && client->ShowSpots ? client : nullptr;
+  if (Radio == nullptr) {
+    return nullptr;
+  }
+  TRadioBackEnd& backEnd = Radio->BackEnd();
+  return backEnd.ShowsDXSpots() ? &backEnd : nullptr;
 }
 
-TTCISpotColours SpotColoursOf(const TTCI& Client)
+TTCISpotColours SpotColoursOf(const TRadioBackEnd& BackEnd)
 {
-  return {Client.NewCountry_Color, Client.NewBand_Color, Client.NotCfmBand_Color, Client.NotNeed_Color};
+  const TDXSpotColours colours = BackEnd.DXSpotColours();
+  return {colours.NewCountry, colours.NewBand, colours.NotCfmBand, colours.NotNeed};
 }
 
-void SendTCISpot(TTCI& Client, const TTCISpot& Spot)
+void SendPanoramaSpot(TRadioBackEnd& BackEnd, const TTCISpot& Spot)
 {
-  Client.SendSpot(Spot.Call, Spot.Mode, Spot.FreqHz, Spot.Colour, Spot.Text);
+  BackEnd.SendDXSpot(Spot.Call, Spot.Mode, Spot.FreqHz, Spot.Colour, Spot.Text);
 }
 
 // A new general spot goes to each radio whose panorama shows spots, in that
 // radio's colours. The intake thread hands it over to the main thread, where
-// the radios and their clients live.
-void SendSpotToTCIRadios(const TSpot& Spot)
+// the radios and their back ends live.
+void SendSpotToPanoramas(const TSpot& Spot)
 {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [Spot] {
         for (int radio : {1, 2}) {
-          if (TTCI* client = Trx() != nullptr ? SpotShowingTCI(Trx()->GetData(radio)) : nullptr) {
-            SendTCISpot(*client, TCISpotOf(Spot, SpotColoursOf(*client)));
+          if (TRadioBackEnd* backEnd = Trx() != nullptr ? SpotShowingBackEnd(Trx()->GetData(radio)) : nullptr) {
+            SendPanoramaSpot(*backEnd, TCISpotOf(Spot, SpotColoursOf(*backEnd)));
           }
         }
       },
       Qt::QueuedConnection);
 }
 
-TTCI* ActiveSpotShowingTCI()
+TRadioBackEnd* ActiveSpotShowingBackEnd()
 {
-  return Trx() != nullptr ? SpotShowingTCI(Trx()->Active()) : nullptr;
+  return Trx() != nullptr ? SpotShowingBackEnd(Trx()->Active()) : nullptr;
 }
 
 // The cluster window's resend of all spots goes to the active radio.
 void ConnectClusterTCI(TClusterFormContext& Context)
 {
-  Context.RadioOnTCI = [] { return ActiveSpotShowingTCI() != nullptr; };
+  Context.RadioOnTCI = [] { return ActiveSpotShowingBackEnd() != nullptr; };
   Context.TCIColours = [] {
-    const TTCI* client = ActiveSpotShowingTCI();
-    return client != nullptr ? SpotColoursOf(*client) : TTCISpotColours();
+    const TRadioBackEnd* backEnd = ActiveSpotShowingBackEnd();
+    return backEnd != nullptr ? SpotColoursOf(*backEnd) : TTCISpotColours();
   };
   Context.AddCommandToTCI = [](const QString& Command) {
-    if (TTCI* client = ActiveSpotShowingTCI()) {
-      client->AddCommandToTCI(Command);
+    if (TRadioBackEnd* backEnd = ActiveSpotShowingBackEnd()) {
+      backEnd->SendCustom(Command.toUtf8());
     }
   };
   Context.SendTCISpot = [](const TTCISpot& Spot) {
-    if (TTCI* client = ActiveSpotShowingTCI()) {
-      SendTCISpot(*client, Spot);
+    if (TRadioBackEnd* backEnd = ActiveSpotShowingBackEnd()) {
+      SendPanoramaSpot(*backEnd, Spot);
     }
   };
 }
@@ -226,7 +229,7 @@ TSpotMachineHooks MachineHooks()
       form->RefreshTelnetText(Connection);
     }
   };
-  hooks.SendTCISpot = SendSpotToTCIRadios;
+  hooks.SendTCISpot = SendSpotToPanoramas;
   hooks.Transmitting = ActiveRadioTransmits;
   ConnectClusterWindow(hooks);
   ConnectMapsAndSolarIndex(hooks);

@@ -1,7 +1,6 @@
 #include "station/FreqWindow.h"
 
 #include "Utils/GlobalVariable.h"
-#include "station/TCI.h"
 #include "station/Trx.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
@@ -211,16 +210,18 @@ void TuneByStep(TTrxData& Radio, bool TxDisplay, quint64 Step, bool Up, TFreqLoc
   if (!SteppedFreq(Radio.TrxFreqRx(), Step, Up, freq)) {
     return;
   }
+  quint64 dds = 0;
+  qint32 offset = 0;
   if (Lock == nullptr || !Lock->Locked) {
     Radio.SetTrxFreqRx(freq);
-  } else if (TTCI* client = Radio.TCI()) {
-    // A locked TCI radio keeps its tuned frequency and moves its DDS.
-    const TTCIData data = client->TCIData();
-    quint64 dds = 0;
-    if (SteppedFreq(data.DDS, Step, Up, dds)) {
-      Lock->DDS = dds;
-      Lock->IF = data.IF_A;
-      client->AddCommandToTCI(QStringLiteral("DDS"), QString::number(Lock->DDS));
+  } else if (Radio.BackEnd().ReadDDS(dds, offset)) {
+    // A locked radio with a panorama keeps its tuned frequency and moves
+    // the panorama's centre.
+    quint64 stepped = 0;
+    if (SteppedFreq(dds, Step, Up, stepped)) {
+      Lock->DDS = stepped;
+      Lock->IF = offset;
+      Radio.BackEnd().SetDDS(Lock->DDS);
     }
   } else {
     Lock->Freq = freq;
@@ -230,11 +231,12 @@ void TuneByStep(TTrxData& Radio, bool TxDisplay, quint64 Step, bool Up, TFreqLoc
 
 void ToggleFreqLock(TTrxData& Radio, TFreqLock& Lock)
 {
+  quint64 dds = 0;
+  qint32 offset = 0;
   if (Lock.Locked) {
     SetFreqLocked(Lock, false);
-  } else if (const TTCI* client = Radio.TCI()) {
-    const TTCIData data = client->TCIData();
-    LockFreqTCI(Lock, data.IF_A, data.DDS);
+  } else if (Radio.BackEnd().ReadDDS(dds, offset)) {
+    LockFreqTCI(Lock, offset, dds);
   } else {
     LockFreq(Lock, Radio.TrxFreqRx());
   }

@@ -7,7 +7,6 @@
 #include "platform/CodePage.h"
 #include "platform/MainThreadCall.h"
 #include "station/MacroSettings.h"
-#include "station/TCI.h"
 #include "station/Trx.h"
 
 #include <QRegularExpression>
@@ -57,13 +56,6 @@ void SetFrequencyKHz(TTrxData& Radio, const QString& Argument)
   Radio.SetTrxFreqTx(kHz * 1000);
 }
 
-void AlignTCI(TTrxData& Radio)
-{
-  if (TTCI* client = Radio.TCI()) {
-    client->Align(Radio.TrxFreqRx());
-  }
-}
-
 // The commands that act on the active radio.
 void ExecuteRadioCommand(const QString& Name, const QString& Argument)
 {
@@ -84,7 +76,7 @@ void ExecuteRadioCommand(const QString& Name, const QString& Argument)
   } else if (Name == QLatin1String("TUNE")) {
     radio->SetTune(!radio->Tune());
   } else if (Name == QLatin1String("ALIGN")) {
-    AlignTCI(*radio);
+    radio->BackEnd().AlignPanorama(radio->TrxFreqRx());
   }
 }
 

@@ -5,7 +5,10 @@
 // radio and nothing else; the radio opens one at a time, reads its state
 // and hands it its commands. What a back end can do is asked through its
 // capabilities, never through its type: the factory below is the only place
-// that knows which class serves which `CATType`. Main thread.
+// that knows which class serves which `CATType`. What only some radios do
+// (CW keyed by the radio, a panorama with its DDS and spots) is part of the
+// interface too; a back end without it answers "not supported" (0, false)
+// and does nothing. Main thread.
 
 #include "station/CWPTTPort.h"
 #include "station/RigParams.h"
@@ -18,10 +21,8 @@
 
 class TQZIniFile;
 class TFlrig;
-class THamlib;
 class TOmniRig;
 class TRig;
-class TTCI;
 
 // The CAT types (`CATType`), the stored setting that chooses the back end.
 enum : quint8 {
@@ -81,6 +82,12 @@ enum TRadioCapability : quint32 {
   // The operator chooses the version of the back end's server
   // ([CATSetup] Ver2).
   rcVersionChoice = 0x800,
+};
+
+// The colours (0xRRGGBB) of the spots on a panorama, by the spotted
+// station's status.
+struct TDXSpotColours {
+  quint32 NewCountry = 0, NewBand = 0, NotCfmBand = 0, NotNeed = 0;
 };
 
 // One reading of the radio's state, in the radio's own terms.
@@ -159,12 +166,46 @@ public:
   // One piece of a custom command, sent as it is.
   virtual void SendCustom(const QByteArray& Piece) { static_cast<void>(Piece); }
 
+  // ---- CW keyed by the radio itself (the CW window's text and speed).
+  // SendMorse sends Text as far as one transmission goes and answers how
+  // many of its characters it took; the rest waits for the next one.
+  virtual qsizetype SendMorse(const QString& Text)
+  {
+    static_cast<void>(Text);
+    return 0;
+  }
+  virtual void SetKeySpeed(int Speed) { static_cast<void>(Speed); }
+  virtual void StopMorse() {}
+
+  // ---- A panorama around the receiver. A frequency lock keeps the
+  // panorama's centre (DDS) and the receiver's offset in it (IF): ReadDDS
+  // is false without a panorama.
+  virtual bool ReadDDS(quint64& DDS, qint32& IF) const
+  {
+    static_cast<void>(DDS);
+    static_cast<void>(IF);
+    return false;
+  }
+  virtual void SetDDS(quint64 DDS) { static_cast<void>(DDS); }
+  // The panorama centred on the receiver at Freq.
+  virtual void AlignPanorama(quint64 Freq) { static_cast<void>(Freq); }
+  // Spots on the panorama: shown only while the link is up and the
+  // settings ask for them, in the back end's colours.
+  virtual bool ShowsDXSpots() const { return false; }
+  virtual TDXSpotColours DXSpotColours() const { return {}; }
+  virtual void SendDXSpot(const QString& Call, const QString& Mode, quint64 FreqHz, quint32 Colour, const QString& Text)
+  {
+    static_cast<void>(Call);
+    static_cast<void>(Mode);
+    static_cast<void>(FreqHz);
+    static_cast<void>(Colour);
+    static_cast<void>(Text);
+  }
+
   // ---- The engine behind the back end, for what only that engine offers
-  // (spots on a panorama, CW text); null for every other back end.
+  // (its setup and test windows); null for every other back end.
   virtual TRig* RovAD() const { return nullptr; }
-  virtual THamlib* Hamlib() const { return nullptr; }
   virtual TFlrig* Flrig() const { return nullptr; }
-  virtual TTCI* TCI() const { return nullptr; }
   virtual TOmniRig* OmniRig() const { return nullptr; }
 };
 

@@ -4,7 +4,7 @@
 // flrig's XML-RPC calls, TCI's text commands, OmniRig's properties) and its
 // engine's state into a reading.
 
-#include "station/RadioBackEnd.h"
+#include "station/RadioBackEnds.h"
 
 #include "Utils/IniFile.h"
 #include "station/Flrig.h"
@@ -268,7 +268,18 @@ public:
       Send(QString::fromUtf8(Piece));
     }
   }
-  THamlib* Hamlib() const override { return FHamlib.get(); }
+  // rigctld sends text as Morse; "[RX]" ends the transmission, and what
+  // follows it waits for the next one.
+  qsizetype SendMorse(const QString& Text) override
+  {
+    if (!FHamlib) {
+      return 0;
+    }
+    const qsizetype rx = Text.indexOf(QLatin1String("[RX]"));
+    const QString sent = rx >= 0 ? Text.left(rx + 4) : Text;
+    FHamlib->CWMacros(sent);
+    return sent.size();
+  }
 
 private:
   void Send(const QString& Line)
@@ -404,7 +415,59 @@ public:
       Send(QString::fromUtf8(Piece), QString());
     }
   }
-  TTCI* TCI() const override { return FTCI.get(); }
+  qsizetype SendMorse(const QString& Text) override
+  {
+    if (!FTCI) {
+      return 0;
+    }
+    FTCI->CWMacros(Text);
+    return Text.size();
+  }
+  void SetKeySpeed(int Speed) override
+  {
+    if (FTCI) {
+      FTCI->CWSpeed(Speed);
+    }
+  }
+  void StopMorse() override
+  {
+    if (FTCI) {
+      FTCI->CWStop();
+    }
+  }
+  bool ReadDDS(quint64& DDS, qint32& IF) const override
+  {
+    if (!FTCI) {
+      return false;
+    }
+    const TTCIData data = FTCI->TCIData();
+    DDS = data.DDS;
+    IF = data.IF_A;
+    return true;
+  }
+  void SetDDS(quint64 DDS) override { Send(QStringLiteral("DDS"), QString::number(DDS)); }
+  void AlignPanorama(quint64 Freq) override
+  {
+    if (FTCI) {
+      FTCI->Align(Freq);
+    }
+  }
+  bool ShowsDXSpots() const override { return FTCI && FTCI->Active() && FTCI->ShowSpots; }
+  TDXSpotColours DXSpotColours() const override
+  {
+    if (!FTCI) {
+      return {};
+    }
+    return {FTCI->NewCountry_Color, FTCI->NewBand_Color, FTCI->NotCfmBand_Color, FTCI->NotNeed_Color};
+  }
+  void SendDXSpot(const QString& Call, const QString& Mode, quint64 FreqHz, quint32 Colour,
+                  const QString& Text) override
+  {
+    if (FTCI) {
+      FTCI->SendSpot(Call, Mode, FreqHz, Colour, Text);
+    }
+  }
+  TTCI* Engine() const { return FTCI.get(); }
 
 private:
   void Send(const QString& Command, const QString& Args)
@@ -558,4 +621,10 @@ QString RadioBackEndFileBase(int CATType)
 {
   const TBackEndKind* kind = KindOf(CATType);
   return QLatin1String(kind ? kind->FileBase : Kinds[0].FileBase);
+}
+
+TTCI* TCIEngine(const TRadioBackEnd& BackEnd)
+{
+  const auto* tci = dynamic_cast<const TTCIBackEnd*>(&BackEnd);
+  return tci ? tci->Engine() : nullptr;
 }

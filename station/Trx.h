@@ -199,11 +199,13 @@ public:
   TCATLink CATLink() const { return FBackEnd->Link(); }
   // What the back end in use (without a radio when none is open) can do.
   bool Has(TRadioCapability Capability) const { return FBackEnd->Has(Capability); }
+  // The back end in use (without a radio when none is open), for what the
+  // radio keys or shows itself: CW, its panorama's DDS and spots. It is
+  // replaced when the radio opens or closes, so it is not kept.
+  TRadioBackEnd& BackEnd() const { return *FBackEnd; }
   // The engine behind the back end, null for any other back end.
   TRig* RovAD() const { return FBackEnd->RovAD(); }
-  THamlib* Hamlib() const { return FBackEnd->Hamlib(); }
   TFlrig* Flrig() const { return FBackEnd->Flrig(); }
-  TTCI* TCI() const { return FBackEnd->TCI(); }
   TOmniRig* OmniRig() const { return FBackEnd->OmniRig(); }
   TQZIniFile* CATSetupFile() const { return FCATSetupFile.get(); }
 

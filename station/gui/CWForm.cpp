@@ -9,10 +9,8 @@
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
 #include "station/CWModes.h"
-#include "station/Hamlib.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
-#include "station/TCI.h"
 #include "station/Trx.h"
 #include "station/WinKey2.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -701,8 +699,8 @@ void TCWForm::SpeedEditChange()
                                  qRound(LetterDelay() * 100));
   } else if (type == cwpttWinKey2 && keyer) {
     keyer->SetSpeed(speed);
-  } else if (type == cwpttTCI && radio->TCI()) {
-    radio->TCI()->CWSpeed(speed);
+  } else if (type == cwpttTCI) {
+    radio->BackEnd().SetKeySpeed(speed);
   }
   if (type != cwpttWinKey2 && MacroFile()) {
     MacroFile()->WriteInteger(FormSection, QStringLiteral("SpeedEdit_Value"), speed);
@@ -1096,20 +1094,12 @@ bool TCWForm::TxOn() const
 void TCWForm::SendToRadio()
 {
   TTrxData* radio = Radio();
-  QString text = TxText().mid(TxPosition());
+  const QString text = TxText().mid(TxPosition());
   if (!text.isEmpty()) {
-    if (radio->CWPortType() == cwpttTCI && radio->TCI()) {
-      radio->TCI()->CWMacros(text);
-    } else if (radio->Hamlib()) {
-      // "[RX]" ends the transmission: what was queued after it waits for
-      // the next one.
-      const qsizetype rx = text.indexOf(QLatin1String("[RX]"));
-      if (rx >= 0) {
-        text.truncate(rx + 4);
-      }
-      radio->Hamlib()->CWMacros(text);
-    }
-    SetTxPosition(TxPosition() + int(text.size()));
+    // The radio may take only part of the text (up to an "[RX]"); text a
+    // radio cannot key is passed over all the same.
+    const qsizetype taken = radio->BackEnd().SendMorse(text);
+    SetTxPosition(TxPosition() + int(taken > 0 ? taken : text.size()));
   }
   ArmAutoSendTimer();
 }
@@ -1126,8 +1116,8 @@ void TCWForm::SetTxOn(bool Value)
       radio->StopTXThread();
     } else if (type == cwpttWinKey2 && radio->WinKey()) {
       radio->WinKey()->StopSending();
-    } else if (type == cwpttTCI && radio->TCI()) {
-      radio->TCI()->CWStop();
+    } else if (type == cwpttTCI) {
+      radio->BackEnd().StopMorse();
     }
     radio->SetTxOn(false);
     return;

@@ -211,8 +211,8 @@ TEST_F(HamlibTest, CWTextIsSentThenTheRadioReceives)
   ASSERT_TRUE(peer.Listening());
   TTrxData* radio = OpenTransmittingRadio(peer);
   ASSERT_NE(radio, nullptr);
-  ASSERT_NE(radio->Hamlib(), nullptr);
-  radio->Hamlib()->CWMacros(QStringLiteral("CQ TEST[RX]"));
+  ASSERT_EQ(radio->BackEnd().Type(), ctHamlib);
+  EXPECT_EQ(radio->BackEnd().SendMorse(QStringLiteral("CQ TEST[RX]")), 11);
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !radio->TxOn(); }));
   EXPECT_EQ(peer.Rigctl({"t"}), QStringList{"0"});
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();

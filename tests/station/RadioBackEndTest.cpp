@@ -1,13 +1,24 @@
 // A radio driven through the back-end interface by a back end of the test's
 // own: its readings reach the radio through the state timer, the radio's
 // commands reach it in its own terms, and a back end that does not open is
-// closed and replaced by the radio without CAT.
+// closed and replaced by the radio without CAT. What only some radios do
+// (CW keyed by the radio, a panorama's DDS lock, its spots) reaches the back
+// end through the interface as well, and a back end without it answers
+// "not supported".
 
 #include "station/RadioBackEnd.h"
+
+#include "Utils/GlobalVariable.h"
+#include "Utils/IniFile.h"
+#include "station/FreqWindow.h"
+#include "station/Macros.h"
 #include "station/Trx.h"
+#include "station/gui/CWForm.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
+
+#include <QSpinBox>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,6 +42,14 @@ struct TFakeLog {
   std::vector<quint32> Modes, Vfos, TxWords;
   std::vector<qint32> SplitFreqs;
   int Closed = 0;
+  // CW keyed by the radio, its panorama and the spots on it.
+  QStringList Morse;
+  std::vector<int> Speeds;
+  int Stops = 0;
+  quint64 DDS = 0;
+  qint32 IF = 0;
+  std::vector<quint64> DDSSet;
+  QStringList Spots;
 };
 
 // A polled back end that reads and writes VFO A and B, whose thread is the
@@ -60,6 +79,28 @@ public:
   void SetVfo(quint32 Vfo) override { FLog.Vfos.push_back(Vfo); }
   void SetSplitFreq(qint32 FreqSplit) override { FLog.SplitFreqs.push_back(FreqSplit); }
   void SetTx(quint32 TxWord) override { FLog.TxWords.push_back(TxWord); }
+  // Its CW line is the radio's own, as a TCI radio's is.
+  TCWPTTBackEnd CWPTTBackEnd() const override { return cbeTCI; }
+  qsizetype SendMorse(const QString& Text) override
+  {
+    FLog.Morse << Text;
+    return Text.size();
+  }
+  void SetKeySpeed(int Speed) override { FLog.Speeds.push_back(Speed); }
+  void StopMorse() override { ++FLog.Stops; }
+  bool ReadDDS(quint64& DDS, qint32& IF) const override
+  {
+    DDS = FLog.DDS;
+    IF = FLog.IF;
+    return true;
+  }
+  void SetDDS(quint64 DDS) override { FLog.DDSSet.push_back(DDS); }
+  bool ShowsDXSpots() const override { return true; }
+  void SendDXSpot(const QString& Call, const QString& Mode, quint64 FreqHz, quint32 Colour,
+                  const QString& Text) override
+  {
+    FLog.Spots << QStringLiteral("%1 %2 %3 %4 %5").arg(Call, Mode).arg(FreqHz).arg(Colour).arg(Text);
+  }
 
 private:
   TFakeLog& FLog;
@@ -127,7 +168,7 @@ TEST_F(RadioBackEndTest, ReadingsArriveAndCommandsGoOutInTheRadiosTerms)
   // Closing closes the back end once; the radio goes on without CAT.
   Radio->CloseRadio();
   EXPECT_EQ(Log.Closed, 1);
-  EXPECT_EQ(Radio->TCI(), nullptr);
+  EXPECT_EQ(Radio->BackEnd().Type(), ctNoRadio);
   Radio->SetTrxFreqRx(14025000);
   EXPECT_EQ(Radio->TrxFreqRx(), 14025000u);
   EXPECT_EQ(Log.Freqs.size(), 2u);
@@ -146,4 +187,92 @@ TEST_F(RadioBackEndTest, ABackEndThatDoesNotOpenIsClosedAndTheRadioHasNoCAT)
   EXPECT_EQ(Radio->NoRadioData.Freq, 3573000u);
   EXPECT_EQ(Radio->TrxFreqRx(), 3573000u);
   EXPECT_TRUE(Log.Freqs.empty());
+}
+
+// The radio pair with the fake back end on the active radio, as the CW
+// window and the frequency window find it.
+class RadioBackEndFeatureTest : public RadioTest {
+protected:
+  void SetUp() override
+  {
+    RadioTest::SetUp();
+    View->WriteInteger("CATSetup", "ModeFrom", mfManual);
+    MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
+    MacroHooks().MacroFile = [this](const QString&) { return MacroFile.get(); };
+    CreateTrx([](TTrxData*, quint32) {});
+    Radio = Trx()->Active();
+    Radio->RestoreData();
+  }
+  void TearDown() override
+  {
+    FreeTrx();
+    MacroHooks() = {};
+    RadioTest::TearDown();
+  }
+
+  TFakeLog Log;
+  std::unique_ptr<TQZIniFile> MacroFile;
+  TTrxData* Radio = nullptr;
+};
+
+TEST_F(RadioBackEndFeatureTest, TheCWWindowKeysTheRadioThroughTheInterface)
+{
+  Radio->OpenRadio(std::make_unique<TFakeBackEnd>(Log));
+  Radio->OpenCwPtt();
+  ASSERT_EQ(Radio->CWPortType(), cwpttTCI);
+  TCWForm form;
+  form.CWView();
+  EXPECT_EQ(form.Caption(), QStringLiteral("CW: TCI"));
+
+  form.SpeedEdit->setValue(form.SpeedEdit->value() + 5);
+  ASSERT_FALSE(Log.Speeds.empty());
+  EXPECT_EQ(Log.Speeds.back(), form.Speed());
+
+  // A radio keying CW itself sends at once; what it took is sent text.
+  form.SendText(QStringLiteral("CQ TEST"));
+  EXPECT_EQ(Log.Morse, QStringList{"CQ TEST"});
+  EXPECT_EQ(form.TxPosition(), 7);
+  form.SetTxOn(false);
+  EXPECT_EQ(Log.Stops, 1);
+
+  // A spot for the panorama goes the same way.
+  ASSERT_TRUE(Radio->BackEnd().ShowsDXSpots());
+  Radio->BackEnd().SendDXSpot(QStringLiteral("DL1ABC"), QStringLiteral("CW"), 14025000, 0xFF0000, QStringLiteral("hi"));
+  EXPECT_EQ(Log.Spots, QStringList{"DL1ABC CW 14025000 16711680 hi"});
+}
+
+// Locked, a radio with a panorama keeps its receiver and moves the
+// panorama's centre; a radio without one keeps its locked frequency.
+TEST_F(RadioBackEndFeatureTest, TheFrequencyLockMovesThePanoramaOnlyWhereThereIsOne)
+{
+  Radio->OpenRadio(std::make_unique<TFakeBackEnd>(Log));
+  Log.DDS = 14000000;
+  Log.IF = 74000;
+  TFreqLock lock;
+  ToggleFreqLock(*Radio, lock);
+  ASSERT_TRUE(lock.Locked);
+  EXPECT_EQ(lock.DDS, 14000000u);
+  EXPECT_EQ(lock.IF, 74000);
+  TuneByStep(*Radio, false, 100, true, &lock);
+  EXPECT_EQ(Log.DDSSet, std::vector<quint64>{14000100});
+  EXPECT_EQ(lock.DDS, 14000100u);
+  EXPECT_TRUE(Log.Freqs.empty());
+  ToggleFreqLock(*Radio, lock);
+  EXPECT_FALSE(lock.Locked);
+
+  // Without CAT: no panorama, the plain frequency is locked.
+  Radio->CloseRadio();
+  Radio->SetTrxFreqRx(7030000);
+  quint64 dds = 1;
+  qint32 offset = 1;
+  EXPECT_FALSE(Radio->BackEnd().ReadDDS(dds, offset));
+  EXPECT_EQ(Radio->BackEnd().SendMorse(QStringLiteral("CQ")), 0);
+  EXPECT_FALSE(Radio->BackEnd().ShowsDXSpots());
+  ToggleFreqLock(*Radio, lock);
+  ASSERT_TRUE(lock.Locked);
+  EXPECT_EQ(lock.Freq, 7030000u);
+  TuneByStep(*Radio, false, 100, true, &lock);
+  EXPECT_EQ(lock.Freq, 7030100u);
+  EXPECT_EQ(Radio->TrxFreqRx(), 7030100u);
+  EXPECT_EQ(Log.DDSSet.size(), 1u);
 }

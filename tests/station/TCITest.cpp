@@ -4,6 +4,7 @@
 // receives our commands as texts, outside text made harmless, and which is
 // reconnected after it went away.
 
+#include "station/RadioBackEnds.h"
 #include "station/TCI.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/PeerProcess.h"
@@ -127,12 +128,12 @@ TEST_F(TCITest, ServerNotificationsAndCommandsTravelBothWays)
   }));
   EXPECT_EQ(Mask_ & (tdcFreqRx | tdcMode | tdcTxOn | tdcSplitOn), tdcFreqRx | tdcMode | tdcTxOn | tdcSplitOn);
   EXPECT_EQ(radio.Vfo(), ParamBit(pmVfoAB));
-  EXPECT_TRUE(radio.TCI()->TCIData().IsNewer(1, 4));
-  EXPECT_EQ(radio.TCI()->TCIData().Vfo2, 14080000u);
+  EXPECT_TRUE(TCIEngine(radio.BackEnd())->TCIData().IsNewer(1, 4));
+  EXPECT_EQ(TCIEngine(radio.BackEnd())->TCIData().Vfo2, 14080000u);
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !ticks.empty(); }));
   EXPECT_EQ(ticks.front(), std::make_pair(1, true));
 
-  TTCI& tci = *radio.TCI();
+  TTCI& tci = *TCIEngine(radio.BackEnd());
   tci.AddCommandToTCI("VFO", "0,14074000");
   EXPECT_EQ(server->WaitForLine("GOT ", WaitMs), QStringLiteral("GOT VFO:0,0,14074000;"));
   tci.CWMacros("CQ TEST");
@@ -155,17 +156,18 @@ TEST_F(TCITest, ARestartedServerIsReconnected)
   auto server = StartServer(port);
   ASSERT_TRUE(server);
   TTrxData& radio = OpenRadio(port);
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TCI()->Active() && radio.TrxFreqRx() == 14074000; }));
+  ASSERT_TRUE(
+      WaitForCondition(WaitMs, [&] { return TCIEngine(radio.BackEnd())->Active() && radio.TrxFreqRx() == 14074000; }));
   server.reset();
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !radio.TCI()->Active(); }));
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !TCIEngine(radio.BackEnd())->Active(); }));
   // Dropped, not queued, while the link is down.
-  radio.TCI()->AddCommandToTCI("VFO", "0,3573000");
+  TCIEngine(radio.BackEnd())->AddCommandToTCI("VFO", "0,3573000");
   server = StartServer(port);
   ASSERT_TRUE(server);
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TCI()->Active(); }));
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return TCIEngine(radio.BackEnd())->Active(); }));
   server->Send("SEND vfo:0,0,7074000;");
   EXPECT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TrxFreqRx() == 7074000; }));
-  radio.TCI()->AddCommandToTCI("trx", "false");
+  TCIEngine(radio.BackEnd())->AddCommandToTCI("trx", "false");
   EXPECT_EQ(server->WaitForLine("GOT ", WaitMs), QStringLiteral("GOT trx:0,false;"));
 }
 
@@ -178,12 +180,13 @@ TEST_F(TCITest, TuneSplitAndSpotClickUseTheServersVerbs)
   auto server = StartServer(port);
   ASSERT_TRUE(server);
   TTrxData& radio = OpenRadio(port);
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TCI()->Active() && radio.TrxFreqRx() == 14074000; }));
+  ASSERT_TRUE(
+      WaitForCondition(WaitMs, [&] { return TCIEngine(radio.BackEnd())->Active() && radio.TrxFreqRx() == 14074000; }));
   server->Send("SEND protocol:ExpertSDR3,1.8;");
   server->Send("SEND dds:0,14000000;");
   server->Send("SEND if:0,0,74000;");
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] {
-    const TTCIData data = radio.TCI()->TCIData();
+    const TTCIData data = TCIEngine(radio.BackEnd())->TCIData();
     return data.IsNewer(1, 7) && data.DDS == 14000000 && data.IF_A == 74000;
   }));
   // The next command the server got that starts with Prefix.
@@ -202,7 +205,7 @@ TEST_F(TCITest, TuneSplitAndSpotClickUseTheServersVerbs)
   EXPECT_EQ(next("TUNE"), QStringLiteral("GOT TUNE:0,false;"));
   radio.SetSplitFreq(1500);
   EXPECT_EQ(next("IF"), QStringLiteral("GOT IF:0,1,14075500;"));
-  radio.TCI()->SetCenterPanorama = true;
+  TCIEngine(radio.BackEnd())->SetCenterPanorama = true;
   radio.SetTrxFreqRxFromSpot(7010000);
   EXPECT_EQ(next("IF"), QStringLiteral("GOT IF:0,0,0;"));
   EXPECT_EQ(next("DDS"), QStringLiteral("GOT DDS:0,7010000;"));

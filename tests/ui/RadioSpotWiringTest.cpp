@@ -342,6 +342,55 @@ TEST_F(SpotMachineWiring, AWWVAnnouncementIsShownAndGoesIntoTheNextQSO)
   EXPECT_EQ(SolarIndex().FSFI, 152);
 }
 
+// A back end of the test's own whose panorama shows spots.
+class TPanoramaBackEnd final : public TRadioBackEnd {
+public:
+  explicit TPanoramaBackEnd(QStringList& Spots) : FSpots(Spots) {}
+  quint8 Type() const override { return ctTCI; }
+  bool Open(const TRadioBackEndContext&) override { return true; }
+  void Close() override {}
+  quint32 ReadableParams() const override { return 0; }
+  quint32 WriteableParams() const override { return 0; }
+  bool Read(TRadioReading&) const override { return false; }
+  void SetFreq(quint64, TRigParam, bool) override {}
+  void SetMode(quint32) override {}
+  void SetTx(quint32) override {}
+  bool ShowsDXSpots() const override { return true; }
+  TDXSpotColours DXSpotColours() const override { return {0x00FF00, 0x0000FF, 0, 0}; }
+  void SendDXSpot(const QString& Call, const QString& Mode, quint64 FreqHz, quint32 Colour,
+                  const QString& Text) override
+  {
+    FSpots
+        << QStringLiteral("%1 %2 %3 %4 %5").arg(Call, Mode).arg(FreqHz).arg(Colour, 6, 16, QLatin1Char('0')).arg(Text);
+  }
+
+private:
+  QStringList& FSpots;
+};
+
+// A new spot reaches a radio whose panorama shows spots through the back-end
+// interface, in that back end's colour for the spot's status.
+TEST_F(SpotMachineWiring, ANewSpotReachesAPanoramaThroughTheBackEnd)
+{
+  ASSERT_EQ(Trx(), nullptr);
+  CreateTrx([](TTrxData*, quint32) {});
+  QStringList spots;
+  Trx()->GetData(1)->OpenRadio(std::make_unique<TPanoramaBackEnd>(spots));
+  TSpot spot;
+  spot.SetDXCall(QStringLiteral("DL1ABC"));
+  spot.SetMode(QStringLiteral("CW"));
+  spot.SetInfo(QStringLiteral("TEST"));
+  spot.Freq = 14025000;
+  spot.CountryStatus = 0x2000;  // a new country
+  EXPECT_TRUE(Machine().Hooks().SendTCISpot);
+  if (Machine().Hooks().SendTCISpot) {
+    Machine().Hooks().SendTCISpot(spot);
+  }
+  EXPECT_TRUE(WaitForCondition(5000, [&spots] { return !spots.isEmpty(); }));
+  EXPECT_EQ(spots, QStringList{"DL1ABC CW 14025000 00ff00 TEST"});
+  FreeTrx();
+}
+
 TEST_F(SpotMachineWiring, StationsThatSpottedTheOwnCallReachTheMaps)
 {
   const int before = ShowCallToCallOnMaps().WhoSpotMy.Count();
