@@ -315,10 +315,12 @@ bool SetLogMainFilter(TLogDataModule& Module, const TFilterData& Filter, const T
     return false;
   }
   auto filter = std::make_shared<TLogFilter>(Module.Filter.WithMainFilter(Filter));
-  TLogSort sort = Module.Sort;
+  // The trial tests the condition on every QSO; the view's order is the
+  // program's own column list, so sorting the keys here would only double
+  // the work the view does anyway.
   const TFilterTrial trial{
       Module.LogConnection.FileName(), Filter.AttachedFile, Module.LogName(),
-      QStringLiteral("SELECT KeyField FROM ") + QuoteSqlName(Module.LogName()) + GetWhereAndOrderString(*filter, sort),
+      QStringLiteral("SELECT count(*) FROM ") + QuoteSqlName(Module.LogName()) + filter->GetTotalFilterString(),
       filter};
   // The view's own count and keys run as long as the trial did: both are
   // bounded and can be cancelled.
