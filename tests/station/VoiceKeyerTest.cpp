@@ -54,6 +54,17 @@ protected:
     QDir().mkpath(VoiceMacrosFolder());
   }
 
+  // A copy of the recorder fake of this test's own: the channel is named
+  // after the program's path, so tests running side by side never share one.
+  QString OwnRecorderFake()
+  {
+    const QString copy = DataDir.path() + QStringLiteral("/RecorderFake");
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(ZELQO_RECORDER_FAKE), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return copy;
+  }
+
   void TearDown() override
   {
     FreeTrx();
@@ -199,7 +210,7 @@ TEST_F(StationSoundTest, RecorderControlKeysForPlaybackOnly)
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
   };
   {
-    TRecorderControl control(QStringLiteral(ZELQO_RECORDER_FAKE));
+    TRecorderControl control(OwnRecorderFake());
     std::vector<bool> states;
     control.OnBusyChanged = [&](bool Busy) { states.push_back(Busy); };
     ASSERT_TRUE(control.Start());
@@ -222,7 +233,7 @@ TEST_F(StationSoundTest, RecorderControlKeysForPlaybackOnly)
 TEST_F(StationSoundTest, RecorderThatNeverPlaysReleasesTheRadio)
 {
   qputenv("ZELQO_RECORDER_FAKE_MODE", "silent");
-  TRecorderControl control(QStringLiteral(ZELQO_RECORDER_FAKE));
+  TRecorderControl control(OwnRecorderFake());
   ASSERT_TRUE(control.Start());
   QElapsedTimer timer;
   timer.start();
