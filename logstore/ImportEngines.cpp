@@ -497,7 +497,7 @@ using TCountersReport = std::function<void(const TImportCounters& Counters)>;
 // A file an import writes its entries to. It is opened at the first entry,
 // with Opening written ahead of it, so an import without entries leaves the
 // file as it was.
-class TImportOutputFile {
+class TImportOutputFile : public TDupeRecordSink {
 public:
   TImportOutputFile(const QString& Name, QIODevice::OpenMode Mode, QByteArray Opening)
       : FFile(Name), FMode(Mode), FOpening(std::move(Opening))
@@ -506,7 +506,7 @@ public:
 
   bool IsSet() const { return !FFile.fileName().isEmpty(); }
 
-  void Write(const QByteArray& Text)
+  void Write(const QByteArray& Text) override
   {
     if (!FTried) {
       FTried = true;
@@ -658,7 +658,7 @@ TImportRunResult RunImportJob(const TImportJob& Job, const std::atomic<bool>& Ab
     merge.Hooks.ErrorLog = [&errorFile](const QByteArray& Text) { errorFile->Write(Text); };
   }
   if (dupesFile->IsSet()) {
-    merge.Hooks.DupeLog = [&dupesFile](const QByteArray& Text) { dupesFile->Write(Text); };
+    merge.Dupes = dupesFile.get();
   }
   merge.Hooks.Aborted = [&Abort] { return Abort.load(std::memory_order_relaxed); };
   merge.Hooks.ShowCounters = [&Report](int, const TImportCounters& Counters) { Report(Counters); };

@@ -1093,11 +1093,11 @@ void TImportMerge::CompleteImpliedValues(TLogRecord& Found, QList<int>& Changed)
 // log kept out can be read again.
 void TImportMerge::WriteDupeRecord(const char* RecordText, int RecordLength)
 {
-  if (!Hooks.DupeLog) {
+  if (Dupes == nullptr) {
     return;
   }
   if (RecordText != nullptr && RecordLength > 0) {
-    Hooks.DupeLog(QByteArray(RecordText, RecordLength) + "\r\n");
+    Dupes->Write(QByteArray(RecordText, RecordLength) + "\r\n");
     return;
   }
   QByteArray record;
@@ -1108,7 +1108,7 @@ void TImportMerge::WriteDupeRecord(const char* RecordText, int RecordLength)
       record += '<' + name + ':' + QByteArray::number(value.size()) + '>' + value + ' ';
     }
   }
-  Hooks.DupeLog(record + FRecord->Extra + "<EOR>\r\n");
+  Dupes->Write(record + FRecord->Extra + "<EOR>\r\n");
 }
 
 void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordText, int RecordLength)

@@ -91,9 +91,14 @@ struct TImportMergeHooks {
   std::function<void(const TLogRecord& Values)> AddToCountryStatistic;
   // Receives each entry of the import error file; unset while none is open.
   std::function<void(const QByteArray& Text)> ErrorLog;
-  // Receives each duplicate record whole (an ADIF record and a line end);
-  // unset while no duplicates file is open.
-  std::function<void(const QByteArray& Text)> DupeLog;
+};
+
+// Where an import writes the duplicate records it keeps out of the log,
+// each whole (an ADIF record and a line end).
+class TDupeRecordSink {
+public:
+  virtual ~TDupeRecordSink() = default;
+  virtual void Write(const QByteArray& Record) = 0;
 };
 
 // What an import reads of the program's own state, copied on the main thread
@@ -150,6 +155,8 @@ public:
 
   TImportCounters Counters;
   TImportMergeHooks Hooks;
+  // Gets every duplicate record; none while no duplicates file is open.
+  TDupeRecordSink* Dupes = nullptr;
 
 private:
   struct TRecordState;

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 TDeleteQSOForm::TDeleteQSOForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, qint64 CurrentKey,
-                               std::function<void()> DeleteCurrent, QWidget* Parent)
-    : QDialog(Parent), FModule(Module), FSave(Save), FCurrentKey(CurrentKey), FDeleteCurrent(std::move(DeleteCurrent))
+                               QWidget* Parent)
+    : QDialog(Parent), FModule(Module), FSave(Save), FCurrentKey(CurrentKey)
 {
   setObjectName(QStringLiteral("DeleteQSOForm"));
   setWindowTitle(QStringLiteral("Delete"));
@@ -78,9 +78,7 @@ void TDeleteQSOForm::OpenRows()
 void TDeleteQSOForm::DeleteButtonClick()
 {
   if (!FSelected) {
-    if (FDeleteCurrent) {
-      FDeleteCurrent();
-    }
+    emit DeleteCurrentRequested();
     accept();
     return;
   }

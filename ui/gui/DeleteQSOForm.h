@@ -10,8 +10,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QPushButton;
 class QTableView;
 class TLogDataModule;
@@ -20,12 +18,14 @@ class TQSOSave;
 class TQZIniFile;
 
 class TDeleteQSOForm : public QDialog {
+  Q_OBJECT
+
 public:
-  // ViewSettings may be null (the default layout). DeleteCurrent deletes the
-  // current QSO after its confirmation (the grid's own command); the
-  // selected QSOs go through Save's delete.
+  // ViewSettings may be null (the default layout). The selected QSOs go
+  // through Save's delete; the current QSO is the grid's own command, asked
+  // for by DeleteCurrentRequested.
   TDeleteQSOForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, qint64 CurrentKey,
-                 std::function<void()> DeleteCurrent, QWidget* Parent = nullptr);
+                 QWidget* Parent = nullptr);
 
   QTableView* GridLog() const { return FGrid; }
   TLogGridModel* Model() const { return FModel; }
@@ -37,13 +37,16 @@ public:
   // "Delete": removes the QSOs shown and closes the dialog.
   void DeleteButtonClick();
 
+signals:
+  // "Delete" on the current QSO: the grid confirms and deletes it.
+  void DeleteCurrentRequested();
+
 private:
   void OpenRows();
 
   TLogDataModule& FModule;
   TQSOSave& FSave;
   qint64 FCurrentKey;
-  std::function<void()> FDeleteCurrent;
   TLogRows FRows;
   TLogGridModel* FModel = nullptr;
   QTableView* FGrid = nullptr;

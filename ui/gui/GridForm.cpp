@@ -1210,15 +1210,8 @@ void TGridForm::DeleteSelected()
   if (save == nullptr) {
     return;
   }
-  QPointer<TGridForm> self(this);
-  auto* dialog = new TDeleteQSOForm(
-      FModule, *save, FViewSettings, CurrentKey(),
-      [self]() {
-        if (self) {
-          self->DeleteCurrent();
-        }
-      },
-      this);
+  auto* dialog = new TDeleteQSOForm(FModule, *save, FViewSettings, CurrentKey(), this);
+  connect(dialog, &TDeleteQSOForm::DeleteCurrentRequested, this, &TGridForm::DeleteCurrent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::ApplicationModal);
   // The dialog deletes and reopens the log itself; the grid follows the
