@@ -148,6 +148,11 @@ TEST(AppMenuSweep, DISABLED_EveryMenuItemGivesFeedbackAndOpensOnTheScreen)
         feedback << QStringLiteral("check: ") + check.key() + u'=' + check.value();
       }
     }
+    // A choice of a group that was already the chosen one answers by its
+    // check, which stays.
+    if (feedback.isEmpty() && after.Checks.value(name) == QLatin1String("1")) {
+      feedback << QStringLiteral("stays chosen");
+    }
     for (const QString& place : program.Ask(QStringLiteral("places")).split(u'\n', Qt::SkipEmptyParts)) {
       const QStringList parts = place.split(u'\t');
       if (parts.size() == 4 && !RectOf(parts[3]).contains(RectOf(parts[2]))) {

@@ -80,17 +80,15 @@ TEST_F(FldigiEngineTest, FldigiBackOnReceiveUnkeysTheRadio)
 // that is not on a lower sideband (here: no radio at all).
 TEST_F(FldigiEngineTest, TheWaterfallSidebandFollowsTheRadio)
 {
-  // fldigi answers one connection at a time, so a read may have to wait
-  // for the engine's poll.
-  const auto sidebandIs = [](const char* Sideband) {
-    return WaitForCondition(WaitMs, [Sideband] {
-      return FldigiReplyText(FldigiCall(QStringLiteral("main.get_wf_sideband"))) == QLatin1String(Sideband);
-    });
-  };
-  FldigiMainSetWfSideband(QStringLiteral("LSB"));
-  ASSERT_TRUE(sidebandIs("LSB"));
+  // fldigi answers one connection at a time: a call it did not take while
+  // it served the engine's poll is made again.
+  const auto sideband = [] { return FldigiReplyText(FldigiCall(QStringLiteral("main.get_wf_sideband"))); };
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&sideband] {
+    FldigiMainSetWfSideband(QStringLiteral("LSB"));
+    return sideband() == QLatin1String("LSB");
+  }));
   FTerminal->ModeChangeProc();
-  EXPECT_TRUE(sidebandIs("USB"));
+  EXPECT_TRUE(WaitForCondition(WaitMs, [&sideband] { return sideband() == QLatin1String("USB"); }));
 }
 
 }  // namespace
