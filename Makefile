@@ -34,7 +34,7 @@ test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # `make install` puts the programs, plug-ins and shipped data under PREFIX
-# (bin/, lib/zelqo/, share/zelqo/); DESTDIR stages it elsewhere.
+# (bin/, lib/zelqo/, lib/zelqo/Contests/, share/zelqo/); DESTDIR stages it elsewhere.
 # `make package` builds the Debian package build/zelqo_<version>_<arch>.deb,
 # `make check-package` checks it (scripts/check-package.sh).
 PREFIX ?= /usr/local

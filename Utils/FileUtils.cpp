@@ -608,12 +608,14 @@ QString PerUserDataFolder()
 
 namespace {
 
-// Where `cmake --install` puts the shipped data, from the programs' folder.
-const QString InstalledDataFromPrograms = QStringLiteral("/../share/zelqo");
-
+// Where `cmake --install` puts the shipped data: beside bin/ for the main
+// program, two folders up from lib/zelqo/ for the companion programs.
 QString InstalledProgramFolder()
 {
-  return QDir::cleanPath(QCoreApplication::applicationDirPath() + InstalledDataFromPrograms);
+  const QString own = QCoreApplication::applicationDirPath();
+  const QString fromBin = QDir::cleanPath(own + QStringLiteral("/../share/zelqo"));
+  const QString fromLib = QDir::cleanPath(own + QStringLiteral("/../../share/zelqo"));
+  return own.endsWith(QStringLiteral("/lib/zelqo")) ? fromLib : fromBin;
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 # The installed layout (`cmake --install`, and the Debian package CPack
 # builds from it):
-#   <prefix>/bin            the programs
-#   <prefix>/lib/zelqo      the contest plug-ins
+#   <prefix>/bin            the main program Zelqo3
+#   <prefix>/lib/zelqo      the companion programs it starts (ClusterRelay,
+#                           Reload, Calculator, ...), kept off the PATH so
+#                           their plain names meet no other package's
+#   <prefix>/lib/zelqo/Contests  the contest plug-ins
 #   <prefix>/share/zelqo    the program folder: the shipped data, read only,
 #                           with links to the programs and plug-ins; the
-#                           programs find it beside their own folder and keep
+#                           programs find it from their own folder and keep
 #                           what they write in ~/.local/share/Zelqo
 #   <prefix>/share/...      desktop entry, icon, log MIME type, AppStream data
 # Only what the build tree's program folder holds is installed: no tests,
 # benchmarks, fuzzers or build-time generators.
 
-set(ZELQO_INSTALL_PLUGIN_DIR "lib/zelqo")
+set(ZELQO_INSTALL_COMPANION_DIR "lib/zelqo")
+set(ZELQO_INSTALL_PLUGIN_DIR "lib/zelqo/Contests")
 set(ZELQO_INSTALL_DATA_DIR "share/zelqo")
 set(ZELQO_DESKTOP_ID "org.zelqo.Zelqo")
 set(desktop_files "${PROJECT_SOURCE_DIR}/data/desktop")
@@ -25,17 +29,21 @@ foreach(target IN LISTS program_targets)
     list(APPEND installed_programs ${target})
   endif()
 endforeach()
-install(TARGETS ${installed_programs} RUNTIME DESTINATION bin)
+install(TARGETS Zelqo3 RUNTIME DESTINATION bin)
+set(companion_programs ${installed_programs})
+list(REMOVE_ITEM companion_programs Zelqo3)
+install(TARGETS ${companion_programs} RUNTIME DESTINATION "${ZELQO_INSTALL_COMPANION_DIR}")
 install(TARGETS ${ZELQO_CONTEST_PLUGINS} LIBRARY DESTINATION "${ZELQO_INSTALL_PLUGIN_DIR}")
 
 # The shipped data is the clean copy the build keeps apart (never written by
 # a run). The programs look for their companions (ClusterRelay, Reload, ...)
 # and the plug-ins' Contests/ in the program folder, as in the build tree:
-# there they are links to bin/ and to the plug-in folder.
+# there they are links to bin/, lib/zelqo/ and the plug-in folder.
 install(DIRECTORY "${ZELQO_SHIPPED_DIR}/" DESTINATION "${ZELQO_INSTALL_DATA_DIR}")
-set(program_links "")
-foreach(target IN LISTS installed_programs)
-  list(APPEND program_links "$<TARGET_FILE_NAME:${target}>=../../bin/$<TARGET_FILE_NAME:${target}>")
+set(program_links "Zelqo3=../../bin/Zelqo3")
+foreach(target IN LISTS companion_programs)
+  list(APPEND program_links
+       "$<TARGET_FILE_NAME:${target}>=../../${ZELQO_INSTALL_COMPANION_DIR}/$<TARGET_FILE_NAME:${target}>")
 endforeach()
 list(APPEND program_links "Contests=../../${ZELQO_INSTALL_PLUGIN_DIR}")
 install(CODE "

@@ -4,7 +4,8 @@
 # runs on and without network:
 #  1. its control data: name, version, architecture, and dependencies that
 #     Debian 12's archive holds;
-#  2. its contents: the programs in /usr/bin, the plug-ins in /usr/lib/zelqo,
+#  2. its contents: Zelqo3 alone in /usr/bin, its companion programs in
+#     /usr/lib/zelqo, the plug-ins in /usr/lib/zelqo/Contests,
 #     the shipped data in /usr/share/zelqo (Contests/ linking to the
 #     plug-ins), the desktop files; no tests, no build paths;
 #  3. every library each program and plug-in needs is found, and comes from
@@ -59,8 +60,8 @@ echo "dependencies: ${dependency_names[*]}"
 
 echo "== 2. contents"
 dpkg-deb --contents "$deb" > "$work/contents"
-for path in ./usr/bin/Zelqo3 ./usr/bin/ClusterRelay ./usr/bin/CwKeyerServer ./usr/bin/QsoRecorder \
-  ./usr/lib/zelqo/contest_default.so ./usr/share/zelqo/CountryData/cty.dat \
+for path in ./usr/bin/Zelqo3 ./usr/lib/zelqo/ClusterRelay ./usr/lib/zelqo/CwKeyerServer ./usr/lib/zelqo/QsoRecorder \
+  ./usr/lib/zelqo/Contests/contest_default.so ./usr/share/zelqo/CountryData/cty.dat \
   ./usr/share/zelqo/CountryData/DxccIota.txt ./usr/share/zelqo/DATA/DataBase.mdb \
   ./usr/share/zelqo/Awards/AwardsBase.mdb ./usr/share/zelqo/Maps/GreenMap.gif \
   ./usr/share/applications/org.zelqo.Zelqo.desktop ./usr/share/icons/hicolor/scalable/apps/org.zelqo.Zelqo.svg \
@@ -68,16 +69,21 @@ for path in ./usr/bin/Zelqo3 ./usr/bin/ClusterRelay ./usr/bin/CwKeyerServer ./us
   ./usr/share/doc/zelqo/copyright; do
   grep -q " $path\$" "$work/contents" || fail "$path is not in the package"
 done
-grep -q ' ./usr/share/zelqo/Contests -> ../../lib/zelqo$' "$work/contents" ||
-  fail "/usr/share/zelqo/Contests does not link to ../../lib/zelqo"
+grep -q ' ./usr/share/zelqo/Contests -> ../../lib/zelqo/Contests$' "$work/contents" ||
+  fail "/usr/share/zelqo/Contests does not link to ../../lib/zelqo/Contests"
+grep -q ' ./usr/share/zelqo/ClusterRelay -> ../../lib/zelqo/ClusterRelay$' "$work/contents" ||
+  fail "/usr/share/zelqo/ClusterRelay does not link to ../../lib/zelqo/ClusterRelay"
+if grep -E ' \./usr/bin/[^ ]' "$work/contents" | grep -v ' ./usr/bin/Zelqo3$'; then
+  fail "programs other than Zelqo3 are on the PATH"
+fi
 if grep -E ' \./usr/(bin|lib/zelqo)/(test_|bench_|fuzz_|zelqo_refdb_gen)' "$work/contents"; then
   fail "tests, benchmarks or build tools are in the package"
 fi
 if grep -vE ' \./usr(/|$)' "$work/contents" | grep -vE ' \./$'; then
   fail "files outside /usr"
 fi
-echo "$(grep -c '' "$work/contents") entries, $(grep -c ' ./usr/bin/[^ ]' "$work/contents") programs," \
-  "$(grep -c ' ./usr/lib/zelqo/.*\.so$' "$work/contents") plug-ins"
+echo "$(grep -c '' "$work/contents") entries, $(grep -cE ' ./usr/(bin|lib/zelqo)/[^/ ]+$' "$work/contents") programs," \
+  "$(grep -c ' ./usr/lib/zelqo/Contests/.*\.so$' "$work/contents") plug-ins"
 
 echo "== 3. libraries"
 root="$work/root"
@@ -86,7 +92,8 @@ dpkg-deb --extract "$deb" "$root"
 # Every library a program or plug-in needs is found, and each one it names
 # itself (NEEDED) comes from a declared dependency; what those libraries
 # need in turn is their packages' business.
-for file in "$root"/usr/bin/* "$root"/usr/lib/zelqo/*.so; do
+for file in "$root"/usr/bin/* "$root"/usr/lib/zelqo/* "$root"/usr/lib/zelqo/Contests/*.so; do
+  [ -f "$file" ] || continue
   [ -L "$file" ] && continue
   if ldd "$file" | grep -q 'not found'; then
     fail "$(basename "$file") needs missing libraries: $(ldd "$file" | grep 'not found' | tr -s ' \t' ' ')"

@@ -124,7 +124,8 @@ TEST_F(InstalledProgram, LaysOutProgramsPlugInsDataAndDesktopFiles)
 {
   const QString prefix = Prefix();
   for (const char* path :
-       {"bin/Zelqo3", "bin/ClusterRelay", "bin/CwKeyerServer", "bin/QsoRecorder", "lib/zelqo/contest_default.so",
+       {"bin/Zelqo3", "lib/zelqo/ClusterRelay", "lib/zelqo/CwKeyerServer", "lib/zelqo/QsoRecorder",
+        "lib/zelqo/Contests/contest_default.so", "share/zelqo/ClusterRelay", "share/zelqo/Calculator",
         "share/zelqo/CountryData/cty.dat", "share/zelqo/CountryData/DxccIota.txt", "share/zelqo/DATA/DataBase.mdb",
         "share/zelqo/Awards/AwardsBase.mdb", "share/zelqo/Maps/GreenMap.gif", "share/zelqo/World.dat",
         "share/zelqo/flags.dll", "share/applications/org.zelqo.Zelqo.desktop",
@@ -132,7 +133,10 @@ TEST_F(InstalledProgram, LaysOutProgramsPlugInsDataAndDesktopFiles)
         "share/metainfo/org.zelqo.Zelqo.metainfo.xml", "share/doc/zelqo/copyright"}) {
     EXPECT_TRUE(QFileInfo::exists(prefix + u'/' + QLatin1String(path))) << path;
   }
-  EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/test_app"))) << "tests are not installed";
+  EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/lib/zelqo/test_app"))) << "tests are not installed";
+  // Only the main program is on the PATH: the companions' plain names
+  // ("Calculator", "Reload") are no other package's business.
+  EXPECT_EQ(QDir(prefix + QStringLiteral("/bin")).entryList(QDir::Files), QStringList{QStringLiteral("Zelqo3")});
   EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/Zelqo3")).isExecutable());
 
   // The programs look for the plug-ins in the program folder's Contests/,
