@@ -6,6 +6,9 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <mutex>
+#include <set>
+
 namespace {
 
 constexpr int QuitMessageCode = 18;
@@ -15,6 +18,51 @@ thread_local int NoPersonWaitDepth = 0;
 int ShowOnThisThread(const QString& Text, const QString& Caption, unsigned Flags)
 {
   return CurrentMessageSink()->Show(MessageBoxText(Text), Caption, Flags);
+}
+
+// The boxes queued for the main loop and not shown yet. A burst of writes
+// that each raise the same warning (a decoder program's QSOs with one odd
+// frequency) queues it once, not once per QSO.
+class TQueuedBoxes {
+public:
+  // False when the same box already waits to be shown.
+  bool Add(const QString& Key)
+  {
+    const std::lock_guard lock(FMutex);
+    return FKeys.insert(Key).second;
+  }
+  void Remove(const QString& Key)
+  {
+    const std::lock_guard lock(FMutex);
+    FKeys.erase(Key);
+  }
+
+private:
+  std::mutex FMutex;
+  std::set<QString> FKeys;
+};
+
+TQueuedBoxes& QueuedBoxes()
+{
+  static TQueuedBoxes boxes;
+  return boxes;
+}
+
+void QueueBox(const QString& Text, const QString& Caption, unsigned Flags)
+{
+  const QString key = Caption + u'\n' + QString::number(Flags) + u'\n' + Text;
+  if (!QueuedBoxes().Add(key)) {
+    return;
+  }
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [Text, Caption, Flags, key] {
+        // Taken off first: the same warning raised while this box is open
+        // shows again afterwards.
+        QueuedBoxes().Remove(key);
+        ShowOnThisThread(Text, Caption, Flags);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -52,16 +100,14 @@ int MSG(const QString& Text, const QString& Caption, unsigned Flags, bool Wait)
   if (IsMainThread() && (!NobodyMayWaitHere() || app == nullptr)) {
     return ShowOnThisThread(Text, Caption, Flags);
   }
-  auto show = [Text, Caption, Flags] { return ShowOnThisThread(Text, Caption, Flags); };
   if (!Wait || NobodyMayWaitHere()) {
     // The main thread shows the box later, from its event loop; the caller
     // goes on at once.
-    QMetaObject::invokeMethod(
-        app, [show] { show(); }, Qt::QueuedConnection);
+    QueueBox(Text, Caption, Flags);
     return idNone;
   }
   int result = idNone;
-  RunOnMainThreadAndWait([&result, &show] { result = show(); });
+  RunOnMainThreadAndWait([&] { result = ShowOnThisThread(Text, Caption, Flags); });
   return result;
 }
 

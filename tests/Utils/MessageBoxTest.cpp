@@ -85,6 +85,29 @@ TEST(MessageBox, NobodyWaitsInsideANoWaitScope)
   EXPECT_TRUE(TestMessages().Messages()[1].Text.endsWith("listener"));
 }
 
+// A burst of writes raising the same warning queues it once; another text,
+// or the same one raised after the box was shown, is shown again.
+TEST(MessageBox, SameQueuedBoxIsShownOnceUntilItIsShown)
+{
+  {
+    const TNoPersonWaitScope noWait;
+    for (int i = 0; i < 50; ++i) {
+      MSG(QStringLiteral("Freq not equal BandADIF!"), QStringLiteral("Warning!"), mbOK, true);
+    }
+    MSG(QStringLiteral("other"), QStringLiteral("Warning!"), mbOK, true);
+  }
+  QCoreApplication::processEvents();
+  ASSERT_EQ(TestMessages().Count(), 2u);
+  EXPECT_TRUE(TestMessages().Messages()[0].Text.endsWith("Freq not equal BandADIF!"));
+  EXPECT_TRUE(TestMessages().Messages()[1].Text.endsWith("other"));
+  {
+    const TNoPersonWaitScope noWait;
+    MSG(QStringLiteral("Freq not equal BandADIF!"), QStringLiteral("Warning!"), mbOK, true);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(TestMessages().Count(), 3u);
+}
+
 TEST(MessageBox, ExceptionReportNamesTheSender)
 {
   QPushButton button;
