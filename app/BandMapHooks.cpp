@@ -51,6 +51,39 @@ bool InputWholeNumber(const QString& Caption, int Minimum, int Maximum, int& Val
   return true;
 }
 
+// The radios of the program's radio handler and the program's dialogs.
+class TProgramBandMapPeer final : public TBandMapPeer {
+public:
+  TBandMapRadio Radio(int TrxIndex) const override { return MapRadio(TrxIndex); }
+  void SetActiveRadio(int TrxIndex) override
+  {
+    if (Trx() != nullptr) {
+      Trx()->SetActive(RadioData(TrxIndex));
+    }
+  }
+  void SetFreqRx(int TrxIndex, quint64 FreqHz) override
+  {
+    if (TTrxData* data = RadioData(TrxIndex)) {
+      data->SetTrxFreqRx(FreqHz);
+    }
+  }
+  void SetFreqTx(int TrxIndex, quint64 FreqHz) override
+  {
+    if (TTrxData* data = RadioData(TrxIndex)) {
+      data->SetTrxFreqTx(FreqHz);
+    }
+  }
+  // Modifier keys as the program's keyboard watch sees them.
+  Qt::KeyboardModifiers ModifierKeys() const override { return GetShiftStateFromKeys(GetModifierKeysState()); }
+  QString FreqToVisibleStr(double FreqMHz) const override { return FromFreqToVisibleStr(FreqMHz); }
+  bool InputValue(const QString& Caption, int Minimum, int Maximum, int& Value) override
+  {
+    return InputWholeNumber(Caption, Minimum, Maximum, Value);
+  }
+};
+
+TProgramBandMapPeer BandMapPeer;
+
 TBandMapContext MapContext()
 {
   TBandMapContext context;
@@ -61,58 +94,36 @@ TBandMapContext MapContext()
     context.MainIni = form->MainIni();
     context.ViewIni = form->ViewIni();
   }
-  context.Radio = MapRadio;
-  // Modifier keys as the program's keyboard watch sees them.
-  context.ModifierKeys = [] { return GetShiftStateFromKeys(GetModifierKeysState()); };
-  context.SetActiveRadio = [](int TrxIndex) {
-    if (Trx() != nullptr) {
-      Trx()->SetActive(RadioData(TrxIndex));
-    }
-  };
-  context.SetFreqRx = [](int TrxIndex, quint64 FreqHz) {
-    if (TTrxData* data = RadioData(TrxIndex)) {
-      data->SetTrxFreqRx(FreqHz);
-    }
-  };
-  context.SetFreqTx = [](int TrxIndex, quint64 FreqHz) {
-    if (TTrxData* data = RadioData(TrxIndex)) {
-      data->SetTrxFreqTx(FreqHz);
-    }
-  };
-  context.InsertSpot = [](const QString& Call, const QString& Info, const QString& Mode, quint64 FreqHz) {
-    InsertSpot(Call, Info, qint64(FreqHz), Mode, true);
-  };
-  context.MainFormKeyDown = [](QKeyEvent* Event) {
-    if (QWidget* mainForm = ApplicationMainForm()) {
-      QKeyEvent copy(Event->type(), Event->key(), Event->modifiers(), Event->text());
-      QCoreApplication::sendEvent(mainForm, &copy);
-    }
-  };
-  if (MainFormHooks().OpenSettingsDialog) {
-    context.SetupMenu = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };
-  }
-  context.FreqToVisibleStr = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
-  context.InputValue = InputWholeNumber;
+  context.Peer = &BandMapPeer;
   return context;
 }
 
-// Every open map redraws with the cluster window on the general refresh.
-void ChainGeneralRefresh()
+void InsertClickedSpot(const QString& Call, const QString& Info, const QString& Mode, quint64 FreqHz)
 {
-  TSpotMachineForm* machine = SpotMachineForm();
-  if (machine == nullptr) {
-    return;
+  InsertSpot(Call, Info, qint64(FreqHz), Mode, true);
+}
+
+void PassKeyToMainForm(QKeyEvent* Event)
+{
+  if (QWidget* mainForm = ApplicationMainForm()) {
+    QKeyEvent copy(Event->type(), Event->key(), Event->modifiers(), Event->text());
+    QCoreApplication::sendEvent(mainForm, &copy);
   }
-  auto& refresh = machine->Machine().Hooks().RefreshGeneral;
-  const auto others = refresh;
-  refresh = [others](bool ResetStopScroll) {
-    if (others) {
-      others(ResetStopScroll);
-    }
-    for (TBandMapBaseForm* map : OpenBandMaps()) {
-      map->PaintData();
-    }
-  };
+}
+
+void OpenSettingsDialog()
+{
+  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+}
+
+// A new map's clicked spots go into the QSO entry, its other keys to the main
+// window, its "Setup" to the settings dialog (greyed without one).
+void ConnectBandMap(TBandMapBaseForm& Map)
+{
+  QObject::connect(&Map, &TBandMapBaseForm::SpotClicked, &Map, InsertClickedSpot);
+  QObject::connect(&Map, &TBandMapBaseForm::UnusedKeyPressed, &Map, PassKeyToMainForm);
+  QObject::connect(&Map, &TBandMapBaseForm::SetupRequested, &Map, OpenSettingsDialog);
+  Map.Menu(QStringLiteral("SetupMenu"))->setEnabled(bool(MainFormHooks().OpenSettingsDialog));
 }
 
 }  // namespace
@@ -137,16 +148,10 @@ void BandMapsBandChange(int NumberRadio)
 
 void RegisterBandMapHooks()
 {
-  RegisterBandMapForms(MapContext);
+  RegisterBandMapForms(MapContext, ConnectBandMap);
   SetupPageHooks().PositionLineDivisionChanged = [](int Division) {
     for (TBandMapBaseForm* map : OpenBandMaps()) {
       map->SetPositionLineDivision(Division);
     }
-  };
-  TMainFormHooks& hooks = MainFormHooks();
-  const THook createMachine = hooks.CreateSpotMachine;
-  hooks.CreateSpotMachine = [createMachine] {
-    CallHook(createMachine);
-    ChainGeneralRefresh();
   };
 }

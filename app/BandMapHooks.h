@@ -1,8 +1,7 @@
 #pragma once
 // The four band maps wired into Zelqo3: they open by name from the window
 // menu ("BandMap", "BandMap2", "HorizontalBandMap", "HorizontalBandMap2"),
-// follow the radio pair's reports, redraw on the spot machine's general
-// refresh, tune the radios and put clicked spots into the QSO entry.
+// follow the radio pair's reports, tune the radios and put clicked spots into the QSO entry.
 // Zelqo3 calls RegisterBandMapHooks once after RegisterSpotHooks. Main
 // thread only.
 

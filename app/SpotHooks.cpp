@@ -19,15 +19,15 @@
 #include "spots/FavoriteSpots.h"
 #include "spots/SpotFiles.h"
 #include "spots/SpotGrids.h"
+#include "spots/SpotStatus.h"
+#include "spots/gui/BandMapForm.h"
 #include "spots/gui/BandReviewForm.h"
 #include "spots/gui/ClusterForm.h"
 #include "spots/gui/FavoriteSpotsModel.h"
 #include "spots/gui/MySpotsForm.h"
-#include "spots/gui/ScriptTableForm.h"
-#include "spots/gui/SetupWWWClusterForm.h"
+#include "spots/gui/PanoramaSpots.h"
 #include "spots/gui/SpotGridsGui.h"
 #include "spots/gui/SpotMachineForm.h"
-#include "spots/gui/TelnetAddressForm.h"
 #include "spots/gui/TelnetForm.h"
 #include "station/Trx.h"
 #include "ui/DisplayFormats.h"
@@ -105,136 +105,132 @@ void WithClusterForm(const std::function<void(TClusterForm& Form)>& Action)
   }
 }
 
-// The back end of Radio when its panorama shows spots; null otherwise.
-TRadioBackEnd* SpotShowingBackEnd(const TTrxData* Radio)
-{
-  if (Radio == nullptr) {
-    return nullptr;
+// The program's answers to the spot machine's questions.
+class TProgramSpotQuestions final : public TSpotMachineQuestions {
+public:
+  bool ContestRunning() const override { return CallService(ContestServices().ContestRunning, false); }
+  bool ContestWindowOpen() const override { return ::ContestWindowOpen(); }
+  quint32 ContestStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override
+  {
+    return ContestStatusOfCall(Call, BandADIF, Mode);
   }
-  TRadioBackEnd& backEnd = Radio->BackEnd();
-  return backEnd.ShowsDXSpots() ? &backEnd : nullptr;
+  quint32 CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override
+  {
+    return GetCountryStatusOfCall(Call, BandADIF, Mode);
+  }
+  bool Transmitting() const override { return ActiveRadioTransmits(); }
+  void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const override
+  {
+    ::IsUserOf(Call, LoTW, eQSL, Hamlog);
+  }
+};
+
+TProgramSpotQuestions SpotQuestions;
+
+// ---- What the windows and subsystems do on the spot machine's signals
+
+void RefreshClusterSpotTable(bool ResetStopScroll)
+{
+  WithClusterForm([ResetStopScroll](TClusterForm& F) { F.RefreshSpotTable(ResetStopScroll); });
 }
 
-TTCISpotColours SpotColoursOf(const TRadioBackEnd& BackEnd)
+void RefreshClusterAlarmTable(bool ResetStopScroll)
 {
-  const TDXSpotColours colours = BackEnd.DXSpotColours();
-  return {colours.NewCountry, colours.NewBand, colours.NotCfmBand, colours.NotNeed};
+  WithClusterForm([ResetStopScroll](TClusterForm& F) { F.RefreshAlarmSpotTable(ResetStopScroll); });
 }
 
-void SendPanoramaSpot(TRadioBackEnd& BackEnd, const TTCISpot& Spot)
+void RepaintBandMaps()
 {
-  BackEnd.SendDXSpot(Spot.Call, Spot.Mode, Spot.FreqHz, Spot.Colour, Spot.Text);
+  for (TBandMapBaseForm* map : OpenBandMaps()) {
+    map->PaintData();
+  }
 }
 
-// A new general spot goes to each radio whose panorama shows spots, in that
-// radio's colours. The intake thread hands it over to the main thread, where
-// the radios and their back ends live.
-void SendSpotToPanoramas(const TSpot& Spot)
+void RefreshMySpotTable(bool ResetStopScroll)
 {
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [Spot] {
-        for (int radio : {1, 2}) {
-          if (TRadioBackEnd* backEnd = Trx() != nullptr ? SpotShowingBackEnd(Trx()->GetData(radio)) : nullptr) {
-            SendPanoramaSpot(*backEnd, TCISpotOf(Spot, SpotColoursOf(*backEnd)));
-          }
-        }
-      },
-      Qt::QueuedConnection);
+  if (TMySpotsForm* form = TMySpotsForm::Instance()) {
+    form->RefreshMySpotTable(ResetStopScroll);
+  }
 }
 
-TRadioBackEnd* ActiveSpotShowingBackEnd()
+void RefreshClusterTelnetText(int Connection)
 {
-  return Trx() != nullptr ? SpotShowingBackEnd(Trx()->Active()) : nullptr;
+  WithClusterForm([Connection](TClusterForm& F) { F.RefreshTelnetText(Connection); });
 }
 
-// The cluster window's resend of all spots goes to the active radio.
-void ConnectClusterTCI(TClusterFormContext& Context)
+void RefreshTelnetWindowText(int Connection)
 {
-  Context.RadioOnTCI = [] { return ActiveSpotShowingBackEnd() != nullptr; };
-  Context.TCIColours = [] {
-    const TRadioBackEnd* backEnd = ActiveSpotShowingBackEnd();
-    return backEnd != nullptr ? SpotColoursOf(*backEnd) : TTCISpotColours();
-  };
-  Context.AddCommandToTCI = [](const QString& Command) {
-    if (TRadioBackEnd* backEnd = ActiveSpotShowingBackEnd()) {
-      backEnd->SendCustom(Command.toUtf8());
+  if (TTelnetForm* form = TTelnetForm::Instance()) {
+    form->RefreshTelnetText(Connection);
+  }
+}
+
+void RefreshClusterCaption()
+{
+  WithClusterForm([](TClusterForm& F) { F.SetCaption(F.PageControl->currentIndex()); });
+}
+
+void ClearClusterSpots()
+{
+  WithClusterForm([](TClusterForm& F) {
+    for (TEditQZ* memo : F.TelnetMemos) {
+      memo->ClearAll();
     }
-  };
-  Context.SendTCISpot = [](const TTCISpot& Spot) {
-    if (TRadioBackEnd* backEnd = ActiveSpotShowingBackEnd()) {
-      SendPanoramaSpot(*backEnd, Spot);
-    }
-  };
+    F.AnnounceMemo->ClearAll();
+    F.MessagesMemo->ClearAll();
+    F.ClusterTable->SetRows({});
+  });
 }
 
-// The cluster window's caption, tables and status line follow the machine.
-void ConnectClusterWindow(TSpotMachineHooks& Hooks)
+void ClearClusterAlarms()
 {
-  Hooks.RefreshClusterCaption = [] {
-    WithClusterForm([](TClusterForm& F) { F.SetCaption(F.PageControl->currentIndex()); });
-  };
-  Hooks.ClearClusterSpots = [] {
-    WithClusterForm([](TClusterForm& F) {
-      for (TEditQZ* memo : F.TelnetMemos) {
-        memo->ClearAll();
-      }
-      F.AnnounceMemo->ClearAll();
-      F.MessagesMemo->ClearAll();
-      F.ClusterTable->SetRows({});
-    });
-  };
-  Hooks.ClearClusterAlarms = [] { WithClusterForm([](TClusterForm& F) { F.AlarmsTable->SetRows({}); }); };
-  Hooks.StatusBarWrite = [](const QString& Text) {
-    WithClusterForm([&Text](TClusterForm& F) { F.SpotsStatusPanel->setText(Text); });
-  };
+  WithClusterForm([](TClusterForm& F) { F.AlarmsTable->SetRows({}); });
 }
 
-// The stations that spotted the own call go onto the maps; the solar
-// indices of a WWV or WCY announcement become the program's indices, shown
-// in the propagation window and written into the next QSOs.
-void ConnectMapsAndSolarIndex(TSpotMachineHooks& Hooks)
+void ShowClusterStatus(const QString& Text)
 {
-  Hooks.AddWhoSpotMy = [](const QString& Spotter) { ShowCallToCallOnMaps().AddWhoSpotMy(Spotter); };
-  Hooks.RefreshMaps = RefreshMaps;
-  Hooks.StoreSolarIndexes = [](int SFI, int A, double K, const QString& Source) {
-    SetSolarIndex(SFI, A, Source, K);
-    ShowSolarIndex();
-  };
+  WithClusterForm([&Text](TClusterForm& F) { F.SpotsStatusPanel->setText(Text); });
 }
 
-TSpotMachineHooks MachineHooks()
+// The solar indices of a WWV or WCY announcement become the program's
+// indices, shown in the propagation window and written into the next QSOs.
+void StoreSolarIndexes(int SFI, int A, double K, const QString& Source)
 {
-  TSpotMachineHooks hooks;
-  hooks.SendCommand = SendCommandToSpotServer;
-  hooks.IsUserOf = IsUserOf;
-  hooks.ContestRunning = [] { return CallService(ContestServices().ContestRunning, false); };
-  hooks.ContestWindowOpen = ContestWindowOpen;
-  hooks.ContestStatus = ContestStatusOfCall;
-  hooks.RefreshGeneral = [](bool Reset) {
-    WithClusterForm([Reset](TClusterForm& F) { F.RefreshSpotTable(Reset); });
-    RefreshBandReviewForms(Reset);
-  };
-  hooks.RefreshMyCallSpots = [](bool Reset) {
-    if (TMySpotsForm* form = TMySpotsForm::Instance()) {
-      form->RefreshMySpotTable(Reset);
-    }
-  };
-  hooks.RefreshAlarms = [](bool Reset) {
-    WithClusterForm([Reset](TClusterForm& F) { F.RefreshAlarmSpotTable(Reset); });
-  };
-  hooks.RefreshTelnetText = [](int Connection) {
-    WithClusterForm([Connection](TClusterForm& F) { F.RefreshTelnetText(Connection); });
-    if (TTelnetForm* form = TTelnetForm::Instance()) {
-      form->RefreshTelnetText(Connection);
-    }
-  };
-  hooks.SendTCISpot = SendSpotToPanoramas;
-  hooks.Transmitting = ActiveRadioTransmits;
-  ConnectClusterWindow(hooks);
-  ConnectMapsAndSolarIndex(hooks);
-  return hooks;
+  SetSolarIndex(SFI, A, Source, K);
+  ShowSolarIndex();
 }
+
+void AddWhoSpotMy(const QString& Spotter)
+{
+  ShowCallToCallOnMaps().AddWhoSpotMy(Spotter);
+}
+
+}  // namespace
+
+void ConnectSpotMachine(TSpotMachine& Machine)
+{
+  TSpotMachine* m = &Machine;
+  QObject::connect(m, &TSpotMachine::GeneralSpotsChanged, m, RefreshClusterSpotTable);
+  QObject::connect(m, &TSpotMachine::GeneralSpotsChanged, m, RefreshBandReviewForms);
+  QObject::connect(m, &TSpotMachine::GeneralSpotsChanged, m, RepaintBandMaps);
+  QObject::connect(m, &TSpotMachine::AlarmSpotsChanged, m, RefreshClusterAlarmTable);
+  QObject::connect(m, &TSpotMachine::MyCallSpotsChanged, m, RefreshMySpotTable);
+  QObject::connect(m, &TSpotMachine::MapsChanged, m, RefreshMaps);
+  QObject::connect(m, &TSpotMachine::TelnetTextChanged, m, RefreshClusterTelnetText);
+  QObject::connect(m, &TSpotMachine::TelnetTextChanged, m, RefreshTelnetWindowText);
+  QObject::connect(m, &TSpotMachine::ConnectionsChanged, m, RefreshClusterCaption);
+  QObject::connect(m, &TSpotMachine::SpotsCleared, m, ClearClusterSpots);
+  QObject::connect(m, &TSpotMachine::AlarmSpotsCleared, m, ClearClusterAlarms);
+  QObject::connect(m, &TSpotMachine::StatusTextWritten, m, ShowClusterStatus);
+  QObject::connect(m, &TSpotMachine::SolarIndexesReceived, m, StoreSolarIndexes);
+  QObject::connect(m, &TSpotMachine::SpotServerCommand, m, SendCommandToSpotServer);
+  // Told on the intake thread: the radios live on the main thread; the
+  // maps' list of own-call spotters takes worker threads.
+  QObject::connect(m, &TSpotMachine::NewGeneralSpot, m, SendSpotToPanoramas, Qt::QueuedConnection);
+  QObject::connect(m, &TSpotMachine::OwnCallSpotted, m, AddWhoSpotMy, Qt::DirectConnection);
+}
+
+namespace {
 
 // A skimmer's spot goes into the QSO entry, tuning the radio.
 void InsertSkimmerSpot(const QString& Call, quint64 FreqHz)
@@ -268,6 +264,18 @@ void SetEntryField(const QString& Field, const QString& Text)
   }
 }
 
+}  // namespace
+
+void ConnectSpotMachineForm(TSpotMachineForm& Form)
+{
+  ConnectSpotMachine(Form.Machine());
+  QObject::connect(&Form, &TSpotMachineForm::SpotServerReloadRequested, &Form, ReloadSpotServer);
+  QObject::connect(&Form, &TSpotMachineForm::SkimmerSpotChosen, &Form, InsertSkimmerSpot);
+  QObject::connect(&Form, &TSpotMachineForm::SkimmerTextChosen, &Form, SetEntryField);
+}
+
+namespace {
+
 void CreateSpotMachine()
 {
   TMainForm* form = RunningMainForm();
@@ -276,21 +284,9 @@ void CreateSpotMachine()
   }
   const QString serverPath = SpotServer ? SpotServer->SpotServerPath() : SpotServerExecutable(form->ProgramFolder());
   auto machine = std::make_unique<TSpotMachine>(form->DataFolder(), serverPath, *form->GlobalThreadSaveVariable(),
-                                                *form->MainIni(), MachineHooks());
-  TSpotMachineFormHooks formHooks;
-  formHooks.ReloadSpotServer = ReloadSpotServer;
-  formHooks.InsertSkimmerSpot = InsertSkimmerSpot;
-  formHooks.OpenTelnetServers = [](int Connection, QWidget* Parent) {
-    TTelnetAddressForm::ShowTelnetAddressForm(Connection, QString(), Parent);
-  };
-  formHooks.OpenTelnetScripts = [](int Connection, QWidget* Parent) {
-    TScriptTableForm::ShowScriptTableForm(Connection, QString(), Parent);
-  };
-  formHooks.SetEntryField = SetEntryField;
-  formHooks.OpenWWWClusterSetup = [](QWidget* Parent) {
-    TSetupWWWClusterForm::ShowSetupWWWClusterForm(QString(), Parent);
-  };
-  MachineForm = new TSpotMachineForm(std::move(machine), std::move(formHooks), form);
+                                                *form->MainIni(), SpotQuestions);
+  MachineForm = new TSpotMachineForm(std::move(machine), form);
+  ConnectSpotMachineForm(*MachineForm);
   // The spot machine's player rings the country-status alarms.
   SetAlarmSoundPlayer(std::make_shared<TAlarmSoundPlayerQt>());
   if (SpotServer) {
@@ -412,10 +408,8 @@ void RegisterSpotGridHooks()
       context.MainIni = form->MainIni();
       context.ViewIni = form->ViewIni();
     }
-    context.ContestOpen = [] { return CallService(ContestServices().ContestRunning, false); };
     ConnectClusterTelnetMenu(context);
     context.Grids = SpotGridServices(context.ViewIni);
-    ConnectClusterTCI(context);
     return context;
   });
 }

@@ -11,10 +11,17 @@
 #include <QString>
 
 class TQZIniFile;
+class TSpotMachine;
 class TSpotMachineForm;
 struct TClusterGridServices;
 
 void RegisterSpotHooks();
+// What the spot machine tells reaches the spot windows, the band maps, the
+// maps, the panoramas, the solar index and the spot server.
+void ConnectSpotMachine(TSpotMachine& Machine);
+// The same for the spot machine of Form, and the window's reload of the spot
+// server and skimmer choices reach the spot server and the QSO entry.
+void ConnectSpotMachineForm(TSpotMachineForm& Form);
 // The spot machine window while it exists (between the main form's
 // CreateSpotMachine and FreeSpotMachine steps), else null.
 TSpotMachineForm* SpotMachineForm();

@@ -80,6 +80,20 @@ private:
   double FLongestMs = 0;
 };
 
+// The program's answers outside a contest, with no radio and no services.
+class TOutsideContestQuestions final : public TSpotMachineQuestions {
+public:
+  bool ContestRunning() const override { return false; }
+  bool ContestWindowOpen() const override { return false; }
+  quint32 ContestStatus(const QString&, const QString&, const QString&) const override { return 0; }
+  quint32 CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override
+  {
+    return GetCountryStatusOfCall(Call, BandADIF, Mode);
+  }
+  bool Transmitting() const override { return false; }
+  void IsUserOf(const QString&, bool&, bool&, bool&) const override {}
+};
+
 void RunUntil(const std::function<bool()>& Done)
 {
   while (!Done()) {
@@ -97,11 +111,13 @@ void BM_SpotIntakeBurst(benchmark::State& State)
   TGlobalThreadSaveVariable settings(ini);
   settings.InitVariable();
   std::vector<TSpotTableRow> rows;
-  TSpotMachineHooks hooks;
-  std::unique_ptr<TSpotMachine> machine;
-  hooks.RefreshGeneral = [&](bool) { machine->SpotsData.SpotsToTable(rows, 1.0, {}, {}, false, {}, 0); };
-  hooks.RefreshAlarms = [&](bool) { machine->AlarmSpotsData.SpotsToTable(rows, 1.0, {}, {}, false, {}, 0); };
-  machine = std::make_unique<TSpotMachine>(data, data + QStringLiteral("ClusterRelay"), settings, ini, hooks);
+  TOutsideContestQuestions questions;
+  const auto machine =
+      std::make_unique<TSpotMachine>(data, data + QStringLiteral("ClusterRelay"), settings, ini, questions);
+  QObject::connect(machine.get(), &TSpotMachine::GeneralSpotsChanged, machine.get(),
+                   [&](bool) { machine->SpotsData.SpotsToTable(rows, 1.0, {}, {}, false, {}, 0); });
+  QObject::connect(machine.get(), &TSpotMachine::AlarmSpotsChanged, machine.get(),
+                   [&](bool) { machine->AlarmSpotsData.SpotsToTable(rows, 1.0, {}, {}, false, {}, 0); });
   AppState = asRunning;
   TReadSpotThread intake(*machine);
   double longestPassMs = 0;

@@ -8,7 +8,7 @@
 #include <QDateTime>
 
 TSpot MakeLocalSpot(const QString& Call, const QString& Mode, quint8 Source, const QString& Info,
-                    const QString& Spotter, quint64 Freq, const TIsUserOf& IsUserOf)
+                    const QString& Spotter, quint64 Freq)
 {
   TSpot spot;
   spot.SetDXCall(Call);
@@ -31,13 +31,6 @@ TSpot MakeLocalSpot(const QString& Call, const QString& Mode, quint8 Source, con
   TCountryData country;
   GetCountryDataForCall(Call.toUpper(), TodayDayNumber(), country);
   spot.SetCountry(country.MainPref);
-  if (IsUserOf) {
-    bool lotw = false, eqsl = false, hamlog = false;
-    IsUserOf(Call, lotw, eqsl, hamlog);
-    spot.LoTWUser = lotw;
-    spot.eQSLUser = eqsl;
-    spot.HamlogUser = hamlog;
-  }
   spot.SpotSource = Source;
   spot.CountryStatus = 0;
   spot.Skimmer = false;

@@ -11,18 +11,15 @@
 
 #include <QString>
 
-#include <functional>
-
 class TNamedMutex;
 
 // The services of a call (LoTW, eQSL, Hamlog users).
-using TIsUserOf = std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)>;
 
 // The record of a local spot: texts, times (UTC now), band and mode from the
 // band plan (Mode empty: the plan's mode of Freq), country of the call today,
 // service flags; status 0 until the intake evaluates it.
 TSpot MakeLocalSpot(const QString& Call, const QString& Mode, quint8 Source, const QString& Info,
-                    const QString& Spotter, quint64 Freq, const TIsUserOf& IsUserOf);
+                    const QString& Spotter, quint64 Freq);
 
 class TInsertToSpotThread : public TThread {
 public:

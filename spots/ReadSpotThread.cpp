@@ -194,7 +194,7 @@ void TReadSpotThread::Execute()
       continue;
     }
     FIsPaused = false;
-    if (FMachine.StopSpotsOnTX() && FMachine.Hooks().Transmitting && FMachine.Hooks().Transmitting()) {
+    if (FMachine.StopSpotsOnTX() && FMachine.Questions().Transmitting()) {
       SleepPrecise(cIdleSleepMs);
       continue;
     }
@@ -208,26 +208,23 @@ void TReadSpotThread::Execute()
   }
 }
 
-// Runs the refresh of the first set event on the main thread; false when
+// Tells the refresh of the first set event on the main thread; false when
 // none was set.
 bool TReadSpotThread::ServeEvent()
 {
-  const TSpotMachineHooks& hooks = FMachine.Hooks();
+  using TRefreshSignal = void (TSpotMachine::*)(bool);
+  static constexpr std::array<TRefreshSignal, 3> Refreshes = {
+      &TSpotMachine::GeneralSpotsChanged, &TSpotMachine::AlarmSpotsChanged, &TSpotMachine::MyCallSpotsChanged};
   const bool reset = FResetStopScrollSpots;
-  const std::array<const std::function<void(bool)>*, 3> refreshes = {&hooks.RefreshGeneral, &hooks.RefreshAlarms,
-                                                                     &hooks.RefreshMyCallSpots};
-  for (size_t i = 0; i < refreshes.size(); ++i) {
+  for (size_t i = 0; i < Refreshes.size(); ++i) {
     TEvent& event = FMachine.SpotEvents[i];
     if (!event.WaitFor(0)) {
       continue;
     }
     event.ResetEvent();
-    const std::function<void(bool)>& refresh = *refreshes[i];
-    if (refresh) {
-      OnMainThread([&] { refresh(reset); });
-    }
-    if (i == devMyCallSpots && hooks.RefreshMaps) {
-      OnMainThread(hooks.RefreshMaps);
+    OnMainThread([&] { emit(FMachine.*Refreshes[i])(reset); });
+    if (i == devMyCallSpots) {
+      OnMainThread([this] { FMachine.RefreshMaps(); });
     }
     return true;
   }
@@ -263,7 +260,7 @@ void TReadSpotThread::IntakePass()
 
 void TReadSpotThread::Recolour()
 {
-  const bool contest = FMachine.Hooks().ContestRunning && FMachine.Hooks().ContestRunning();
+  const bool contest = FMachine.Questions().ContestRunning();
   const TSpotStatusRule rule = [this, contest](const TSpot& Spot) {
     TSpot copy = Spot;
     SetStatus(copy, contest);
@@ -334,16 +331,12 @@ void TReadSpotThread::MoveAside(const QString& FileName, const std::exception& C
 
 void TReadSpotThread::SetStatus(TSpot& Spot, bool ContestRunning)
 {
-  const TSpotMachineHooks& hooks = FMachine.Hooks();
+  const TSpotMachineQuestions& questions = FMachine.Questions();
   const QString call = Spot.GetDXCall();
   const QString band = Spot.GetBandADIF();
   const QString mode = Spot.GetMode();
-  if (ContestRunning) {
-    Spot.CountryStatus = hooks.ContestStatus ? hooks.ContestStatus(call, band, mode) : csErrorBandMode;
-  } else {
-    Spot.CountryStatus =
-        hooks.CountryStatus ? hooks.CountryStatus(call, band, mode) : GetCountryStatusOfCall(call, band, mode);
-  }
+  Spot.CountryStatus =
+      ContestRunning ? questions.ContestStatus(call, band, mode) : questions.CountryStatus(call, band, mode);
 }
 
 void TReadSpotThread::ProcessSpot(TSpot& Spot)
@@ -352,11 +345,10 @@ void TReadSpotThread::ProcessSpot(TSpot& Spot)
   if (settings.HideBeaconSpots() && IsBeaconSpot(Spot)) {
     return;
   }
-  const TSpotMachineHooks& hooks = FMachine.Hooks();
-  const bool contest = hooks.ContestRunning && hooks.ContestRunning();
+  const bool contest = FMachine.Questions().ContestRunning();
   SetStatus(Spot, contest);
   if (Spot.Skimmer && IsSourceOfSettings(Spot.SpotSource)) {
-    const bool contestOpen = hooks.ContestWindowOpen && hooks.ContestWindowOpen();
+    const bool contestOpen = FMachine.Questions().ContestWindowOpen();
     const QString command = SkimmerStatusCommand(Spot, contestOpen);
     const quint8 source = Spot.SpotSource;
     OnMainThread([&] { FMachine.SendCommandToTelnet(command, source); });
@@ -365,13 +357,7 @@ void TReadSpotThread::ProcessSpot(TSpot& Spot)
   if (!route.ToAlarmStore && !route.ToGeneralStore) {
     return;
   }
-  if (hooks.IsUserOf) {
-    bool lotw = false, eqsl = false, hamlog = false;
-    hooks.IsUserOf(Spot.GetDXCall(), lotw, eqsl, hamlog);
-    Spot.LoTWUser = lotw;
-    Spot.eQSLUser = eqsl;
-    Spot.HamlogUser = hamlog;
-  }
+  FMachine.MarkServiceUsers(Spot);
   if (route.ToAlarmStore) {
     TSpot alarm = Spot;
     if (FMachine.AlarmSpotsData.Append(alarm, false) == arNew) {
@@ -393,18 +379,15 @@ void TReadSpotThread::AnnounceGeneralSpot(const TSpot& Spot, const TSpotRoute& R
     return;
   }
   SendSpotXML(Spot, FMachine.XMLTarget());
-  if (FMachine.Hooks().SendTCISpot) {
-    FMachine.Hooks().SendTCISpot(Spot);
-  }
+  emit FMachine.NewGeneralSpot(Spot);
 }
 
 void TReadSpotThread::ProcessMyCallSpot(TSpot& Spot)
 {
   FMachine.MyCallSpotsData.Append(Spot, true);
   const quint8 source = Spot.SpotSource;
-  if (IsSourceOfSettings(source) && SpotSources[source].Settings()->FShowSelfSpotOnMap &&
-      FMachine.Hooks().AddWhoSpotMy) {
-    FMachine.Hooks().AddWhoSpotMy(Spot.GetSpotterCall());
+  if (IsSourceOfSettings(source) && SpotSources[source].Settings()->FShowSelfSpotOnMap) {
+    emit FMachine.OwnCallSpotted(Spot.GetSpotterCall());
   }
 }
 
@@ -436,9 +419,7 @@ void TReadSpotThread::ReadTelnetText(int Connection)
   TrimToLast(list, TSpotMachine::TextListCount);
   TrimToLast(FMachine.AnnounceText, TSpotMachine::TextListCount);
   TrimToLast(FMachine.MessagesText, TSpotMachine::TextListCount);
-  if (FMachine.Hooks().RefreshTelnetText) {
-    OnMainThread([&] { FMachine.Hooks().RefreshTelnetText(Connection); });
-  }
+  OnMainThread([&] { emit FMachine.TelnetTextChanged(Connection); });
 }
 
 // A status line of the spot server: the cluster connection n now has.
@@ -454,9 +435,7 @@ void TReadSpotThread::CheckConnectionLine(int Connection, const QString& Piece)
   } else {
     return;
   }
-  if (FMachine.Hooks().RefreshClusterCaption) {
-    OnMainThread(FMachine.Hooks().RefreshClusterCaption);
-  }
+  OnMainThread([this] { emit FMachine.ConnectionsChanged(); });
 }
 
 void TReadSpotThread::CheckForMessages(int Connection, const QString& Line)
@@ -489,7 +468,5 @@ void TReadSpotThread::CheckSolarLine(int Connection, const QString& Line, const 
   }
   FMachine.AnnounceText.Add(QStringLiteral("SFI, A, K is set!"));
   const QString source = QStringLiteral("Telnet: ") + SpotSources[size_t(Connection)].Host();
-  if (FMachine.Hooks().StoreSolarIndexes) {
-    OnMainThread([&] { FMachine.Hooks().StoreSolarIndexes(sfi, a, k, source); });
-  }
+  OnMainThread([&] { emit FMachine.SolarIndexesReceived(sfi, a, k, source); });
 }

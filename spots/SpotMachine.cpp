@@ -30,14 +30,14 @@ QString SpotServerFlag(bool Value)
 }
 
 TSpotMachine::TSpotMachine(const QString& DataFolder, const QString& SpotServerPath,
-                           TGlobalThreadSaveVariable& Settings, TQZIniFile& MainIni, TSpotMachineHooks Hooks)
+                           TGlobalThreadSaveVariable& Settings, TQZIniFile& MainIni, TSpotMachineQuestions& Questions)
     : SpotsData(GeneralSpotsCount, Settings),
       AlarmSpotsData(AlarmSpotsCount, Settings),
       MyCallSpotsData(MyCallSpotsCount, Settings),
       FDataFolder(DataFolder),
       FSettings(Settings),
       FMainIni(MainIni),
-      FHooks(std::move(Hooks))
+      FQuestions(Questions)
 {
   DeleteSpotFiles(FDataFolder);
   FSpotFileMutex = OpenSpotFileMutex(SpotServerPath);
@@ -93,9 +93,19 @@ void TSpotMachine::InsertToSpot(const QString& Call, const QString& Mode, quint8
   if (Call.isEmpty() || !FSpotFileMutex) {
     return;
   }
-  const TSpot spot = MakeLocalSpot(Call, Mode, Source, Info, Spotter, Freq, FHooks.IsUserOf);
+  TSpot spot = MakeLocalSpot(Call, Mode, Source, Info, Spotter, Freq);
+  MarkServiceUsers(spot);
   FLocalSpotThreads.push_back(
       std::make_unique<TInsertToSpotThread>(*FSpotFileMutex, SpotsDataListFile(FDataFolder), spot));
+}
+
+void TSpotMachine::MarkServiceUsers(TSpot& Spot) const
+{
+  bool lotw = false, eqsl = false, hamlog = false;
+  FQuestions.IsUserOf(Spot.GetDXCall(), lotw, eqsl, hamlog);
+  Spot.LoTWUser = lotw;
+  Spot.eQSLUser = eqsl;
+  Spot.HamlogUser = hamlog;
 }
 
 void TSpotMachine::ReapLocalSpotThreads()
@@ -131,34 +141,26 @@ void TSpotMachine::DeleteBandSpots(const QString& Band)
   DoEvent(devRefresh);
 }
 
-// The intake is paused while a store and its window table are emptied, so
+// The intake is paused while a store and its window tables are emptied, so
 // it does not refill the store meanwhile.
-void TSpotMachine::PauseAndClear(TSpotsCall& Store, const std::function<void()>& ClearWindow)
-{
-  SetShowSpotOnWindows(false);
-  Store.ClearData();
-  if (ClearWindow) {
-    ClearWindow();
-  }
-  SetShowSpotOnWindows(true);
-}
-
 void TSpotMachine::ClearSpots()
 {
-  PauseAndClear(SpotsData, [this] {
-    if (FHooks.ClearClusterSpots) {
-      FHooks.ClearClusterSpots();
-    }
-    for (TThreadsafeStringList& text : TelnetTexts) {
-      text.Clear();
-    }
-  });
+  SetShowSpotOnWindows(false);
+  SpotsData.ClearData();
+  for (TThreadsafeStringList& text : TelnetTexts) {
+    text.Clear();
+  }
+  emit SpotsCleared();
+  SetShowSpotOnWindows(true);
   DoEvent(devRefresh);
 }
 
 void TSpotMachine::ClearAlarmSpots()
 {
-  PauseAndClear(AlarmSpotsData, FHooks.ClearClusterAlarms);
+  SetShowSpotOnWindows(false);
+  AlarmSpotsData.ClearData();
+  emit AlarmSpotsCleared();
+  SetShowSpotOnWindows(true);
 }
 
 void TSpotMachine::RecalcColorForSpots(const QString& Country)
@@ -177,9 +179,12 @@ void TSpotMachine::DoEvent(TDoEvent Event)
 
 void TSpotMachine::StatusBarWrite(const QString& Text)
 {
-  if (FHooks.StatusBarWrite) {
-    FHooks.StatusBarWrite(Text);
-  }
+  emit StatusTextWritten(Text);
+}
+
+void TSpotMachine::RefreshMaps()
+{
+  emit MapsChanged();
 }
 
 // ---------------------------------------------------------------- spot server
@@ -191,9 +196,7 @@ void TSpotMachine::ShowSpotterCollector()
 
 void TSpotMachine::SendCommand(const QString& Command)
 {
-  if (FHooks.SendCommand) {
-    FHooks.SendCommand(Command);
-  }
+  emit SpotServerCommand(Command);
 }
 
 void TSpotMachine::SendCommandToTelnet(const QString& Text, quint8 Source)

@@ -4,10 +4,10 @@
 // intake thread and the local-spot threads, the settings of the spot
 // sources, and the commands it sends to the spot server. The spot machine
 // window (spots/gui) shows and edits it; the other spot windows delete,
-// clear and recolour spots through it. Everything that reaches windows or
-// other subsystems goes through TSpotMachineHooks, registered on the main
-// thread before the intake starts. Main thread, except where a member says
-// it is read by the intake.
+// clear and recolour spots through it. It tells the windows and subsystems
+// around it what happened by signals, which the program connects before the
+// intake starts, and asks them through TSpotMachineQuestions. Main thread,
+// except where a member says it is read by the intake.
 
 #include "Utils/LockRes.h"
 #include "Utils/ThreadHelper.h"
@@ -20,7 +20,6 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <list>
 #include <memory>
 
@@ -32,48 +31,28 @@ class TInsertToSpotThread;
 
 enum TDoEvent { devRefresh, devRefreshAlarmSpots, devMyCallSpots };
 
-// What the spot machine asks of the windows and subsystems around it. An
-// empty hook is skipped (a result-giving one answers as noted). The intake
-// calls the window hooks on the main thread, the others on its own thread.
-struct TSpotMachineHooks {
-  // ---- Window refreshes (main thread). ResetStopScroll: a paused table
-  // scrolls again.
-  std::function<void(bool ResetStopScroll)> RefreshGeneral;
-  std::function<void(bool ResetStopScroll)> RefreshAlarms;
-  std::function<void(bool ResetStopScroll)> RefreshMyCallSpots;
-  // The maps redraw the stations that spotted the own call.
-  std::function<void()> RefreshMaps;
-  // The cluster and telnet windows show the text of connection n.
-  std::function<void(int Connection)> RefreshTelnetText;
-  std::function<void()> RefreshClusterCaption;
-  // Solar indices of a WWV or WCY line, with their source text.
-  std::function<void(int SFI, int A, double K, const QString& Source)> StoreSolarIndexes;
-  // ClearSpots / ClearAlarmSpots empty the cluster window's tables and memos.
-  std::function<void()> ClearClusterSpots;
-  std::function<void()> ClearClusterAlarms;
-  std::function<void(const QString& Text)> StatusBarWrite;
-
-  // ---- Intake thread
-  // A contest runs (false when unset) and its status of a spot.
-  std::function<bool()> ContestRunning;
-  std::function<bool()> ContestWindowOpen;
-  std::function<quint32(const QString& Call, const QString& BandADIF, const QString& Mode)> ContestStatus;
-  // The general status rule; unset: GetCountryStatusOfCall.
-  std::function<quint32(const QString& Call, const QString& BandADIF, const QString& Mode)> CountryStatus;
+// What the spot machine asks of the program around it. The intake asks on
+// its own thread; IsUserOf is also asked on the main thread.
+class TSpotMachineQuestions {
+public:
+  virtual ~TSpotMachineQuestions() = default;
+  virtual bool ContestRunning() const = 0;
+  virtual bool ContestWindowOpen() const = 0;
+  // The contest's status of a spot, asked while a contest runs.
+  virtual quint32 ContestStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const = 0;
+  // The general status rule, asked otherwise.
+  virtual quint32 CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const = 0;
   // The active radio transmits.
-  std::function<bool()> Transmitting;
-  // A new general spot for the TCI radios (until the TCI client: nothing).
-  std::function<void(const TSpot& Spot)> SendTCISpot;
-  // The services a call uses (any thread).
-  std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;
-  // A station that spotted the own call, for the maps.
-  std::function<void(const QString& Spotter)> AddWhoSpotMy;
-
-  // ---- Spot server (main thread): one command text.
-  std::function<void(const QString& Command)> SendCommand;
+  virtual bool Transmitting() const = 0;
+  // The services a call uses.
+  virtual void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const = 0;
 };
 
+// What happened to the spots is told by signals. Unless a signal says
+// otherwise it is emitted on the main thread.
 class TSpotMachine : public QObject {
+  Q_OBJECT
+
 public:
   static constexpr int GeneralSpotsCount = 500;
   static constexpr int AlarmSpotsCount = 100;
@@ -87,11 +66,13 @@ public:
   // Deletes the spot files of an earlier run and reads the tolerances and
   // flags from MainIni. Settings and MainIni must outlive the machine.
   TSpotMachine(const QString& DataFolder, const QString& SpotServerPath, TGlobalThreadSaveVariable& Settings,
-               TQZIniFile& MainIni, TSpotMachineHooks Hooks);
+               TQZIniFile& MainIni, TSpotMachineQuestions& Questions);
   ~TSpotMachine() override;
 
-  TSpotMachineHooks& Hooks() { return FHooks; }
-  const TSpotMachineHooks& Hooks() const { return FHooks; }
+  // Questions must outlive the machine.
+  const TSpotMachineQuestions& Questions() const { return FQuestions; }
+  // The spot's flags of the services its call uses (any thread).
+  void MarkServiceUsers(TSpot& Spot) const;
   TGlobalThreadSaveVariable& Settings() const { return FSettings; }
   QString DataFolder() const { return FDataFolder; }
   // Null when the mutex could not be made (then no spot file is touched).
@@ -136,6 +117,8 @@ public:
   void RecalcColorForSpots(const QString& Country);
   void DoEvent(TDoEvent Event);
   void StatusBarWrite(const QString& Text);
+  // The maps redraw the spots and the stations that spotted the own call.
+  void RefreshMaps();
 
   // ---- Spot server commands
   void SendCommandToTelnet(const QString& Text, quint8 Source);
@@ -160,10 +143,33 @@ public:
   QString MachineSetupFileName() const;
   std::unique_ptr<TQZIniFile> CreateMachineSetupFile() const;
 
+signals:
+  // A store's window tables show it again. ResetStopScroll: a paused table
+  // scrolls again.
+  void GeneralSpotsChanged(bool ResetStopScroll);
+  void AlarmSpotsChanged(bool ResetStopScroll);
+  void MyCallSpotsChanged(bool ResetStopScroll);
+  void MapsChanged();
+  // New text of telnet connection n (1-3).
+  void TelnetTextChanged(int Connection);
+  // A telnet connection went up or down.
+  void ConnectionsChanged();
+  // The solar indices of a WWV or WCY line, with their source text.
+  void SolarIndexesReceived(int SFI, int A, double K, const QString& Source);
+  // The store and the cluster texts were emptied (while the intake waits).
+  void SpotsCleared();
+  void AlarmSpotsCleared();
+  void StatusTextWritten(const QString& Text);
+  // A command text for the spot server.
+  void SpotServerCommand(const QString& Command);
+  // Emitted on the intake thread: a new general spot that the external
+  // programs are told of, and a station that spotted the own call.
+  void NewGeneralSpot(const TSpot& Spot);
+  void OwnCallSpotted(const QString& Spotter);
+
 private:
   void ConnectTimerTimer();
   void RefreshSpotsTimerTimer();
-  void PauseAndClear(TSpotsCall& Store, const std::function<void()>& ClearWindow);
   void SendCommand(const QString& Command);
   void SendConnect(int Source);
   void SendDisconnect(int Source);
@@ -173,7 +179,7 @@ private:
   const QString FDataFolder;
   TGlobalThreadSaveVariable& FSettings;
   TQZIniFile& FMainIni;
-  TSpotMachineHooks FHooks;
+  TSpotMachineQuestions& FQuestions;
   std::unique_ptr<TNamedMutex> FSpotFileMutex;
   // The settings file the spot sources were read from; they keep it.
   std::unique_ptr<TQZIniFile> FSourcesFile;

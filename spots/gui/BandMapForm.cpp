@@ -272,8 +272,7 @@ void TBandMapBaseForm::CreateMenus()
           &QAction::triggered, this, [this] { ChooseDefaultFont(); });
   MainPopupMenu->addSeparator();
   QAction* setup = AddMenu(MainPopupMenu, QStringLiteral("SetupMenu"), QStringLiteral("Setup"));
-  setup->setEnabled(bool(FContext.SetupMenu));
-  connect(setup, &QAction::triggered, this, [this] { FContext.SetupMenu(); });
+  connect(setup, &QAction::triggered, this, &TBandMapBaseForm::SetupRequested);
   AddMenu(MainPopupMenu, QStringLiteral("DoubleClickMenu"), QStringLiteral("Use double click for insert spots"), true);
   AddMenu(MainPopupMenu, QStringLiteral("ShowHintsMenu"), QStringLiteral("Show hints"), true, true);
   if (!FKind.Vertical) {
@@ -290,7 +289,7 @@ bool TBandMapBaseForm::Checked(const QString& Name) const
 
 QString TBandMapBaseForm::RadioBand() const
 {
-  return FContext.Radio ? FContext.Radio(FTrxIndex).BandTx : QString();
+  return FContext.Peer != nullptr ? FContext.Peer->Radio(FTrxIndex).BandTx : QString();
 }
 
 // ---- Settings
@@ -379,8 +378,8 @@ void TBandMapBaseForm::BandChangeProc()
   if (Checked(QStringLiteral("ClassicViewMenu")) || Checked(QStringLiteral("ClassicViewModifiedMenu"))) {
     FFirstFreq = ReadLastFreqValue(band, FKind.Prefix + QStringLiteral("_FirstFreq"), 1);
   }
-  if (FContext.Radio) {
-    MarkNearestBandButton(FreqButton, FActiveButton, FContext.Radio(FTrxIndex));
+  if (FContext.Peer != nullptr) {
+    MarkNearestBandButton(FreqButton, FActiveButton, FContext.Peer->Radio(FTrxIndex));
   }
 }
 
@@ -408,7 +407,9 @@ TBandMapLook TBandMapBaseForm::Look() const
   look.SingleFontSize = Checked(QStringLiteral("SingleFontSizeForSpotsMenu")) ? SingleFontSize : 0;
   look.DefaultFont = FBandMapDefaultFont;
   look.FreqSpotDelta = FContext.Machine != nullptr ? FContext.Machine->Settings().FreqSpotDelta() : 0;
-  look.FreqToVisibleStr = FContext.FreqToVisibleStr;
+  if (const TBandMapPeer* peer = FContext.Peer) {
+    look.FreqToVisibleStr = [peer](double FreqMHz) { return peer->FreqToVisibleStr(FreqMHz); };
+  }
   return look;
 }
 
@@ -456,8 +457,8 @@ void TBandMapBaseForm::PaintDataToMemory()
   }
   TBandMapRadio radio;
   radio.TrxIndex = FTrxIndex;
-  if (FContext.Radio) {
-    radio = FContext.Radio(FTrxIndex);
+  if (FContext.Peer != nullptr) {
+    radio = FContext.Peer->Radio(FTrxIndex);
   }
   SetCaption(BandMapCaption(FTrxIndex, radio.FreqRx));
   QPainter canvas(&BitMap);
@@ -480,7 +481,7 @@ void TBandMapBaseForm::RequestRefresh()
 bool TBandMapBaseForm::ModifierHeld(Qt::KeyboardModifier Modifier) const
 {
   const Qt::KeyboardModifiers held =
-      FContext.ModifierKeys ? FContext.ModifierKeys() : QGuiApplication::queryKeyboardModifiers();
+      FContext.Peer != nullptr ? FContext.Peer->ModifierKeys() : QGuiApplication::queryKeyboardModifiers();
   return (held & Modifier) != 0;
 }
 
@@ -489,21 +490,23 @@ void TBandMapBaseForm::ClickOnMap(QPoint Point)
   if (const TCall* call = CallUnder(Point)) {
     const TCall clicked = *call;
     ShowStatus(clicked.Callsign + QStringLiteral("  Freq = ") + FreqHzToKHzStr(clicked.Freq));
-    if (FContext.SetActiveRadio) {
-      FContext.SetActiveRadio(FTrxIndex);
+    if (FContext.Peer != nullptr) {
+      FContext.Peer->SetActiveRadio(FTrxIndex);
     }
-    if (FContext.InsertSpot) {
-      FContext.InsertSpot(clicked.Callsign, clicked.Info, clicked.Mode, clicked.Freq);
-    }
+    emit SpotClicked(clicked.Callsign, clicked.Info, clicked.Mode, clicked.Freq);
     return;
   }
   if (ListView() || !InScaleClickArea(Point)) {
     return;
   }
   const quint64 freq = Span().PosToFreq(quint32(AxisPos(Point)));
-  const auto& tune = ModifierHeld(Qt::ControlModifier) ? FContext.SetFreqTx : FContext.SetFreqRx;
-  if (tune && freq != 0) {
-    tune(FTrxIndex, freq);
+  if (FContext.Peer == nullptr || freq == 0) {
+    return;
+  }
+  if (ModifierHeld(Qt::ControlModifier)) {
+    FContext.Peer->SetFreqTx(FTrxIndex, freq);
+  } else {
+    FContext.Peer->SetFreqRx(FTrxIndex, freq);
   }
 }
 
@@ -618,9 +621,7 @@ void TBandMapBaseForm::keyPressEvent(QKeyEvent* Event)
     default:
       break;
   }
-  if (FContext.MainFormKeyDown) {
-    FContext.MainFormKeyDown(Event);
-  }
+  emit UnusedKeyPressed(Event);
 }
 
 bool TBandMapBaseForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -705,12 +706,12 @@ void TBandMapBaseForm::ChooseDefaultFont()
 
 void TBandMapBaseForm::ToggleSingleFontSize()
 {
-  if (Checked(QStringLiteral("SingleFontSizeForSpotsMenu")) && FContext.InputValue) {
+  if (Checked(QStringLiteral("SingleFontSizeForSpotsMenu")) && FContext.Peer != nullptr) {
     if (FContext.ViewIni != nullptr) {
       SingleFontSize = FContext.ViewIni->ReadInteger(FKind.Section, QStringLiteral("SingleFontSize"), 8);
     }
     int size = SingleFontSize;
-    if (FContext.InputValue(QStringLiteral("Set font size"), 1, 24, size)) {
+    if (FContext.Peer->InputValue(QStringLiteral("Set font size"), 1, 24, size)) {
       SingleFontSize = size;
       if (FContext.ViewIni != nullptr) {
         FContext.ViewIni->WriteInteger(FKind.Section, QStringLiteral("SingleFontSize"), size);
@@ -737,17 +738,17 @@ void TBandMapBaseForm::ButtonClick(int Index)
     FMoveEventUp = true;
     FMoveEventDown = false;
     RequestRefresh();
-  } else if (FContext.SetFreqRx) {
-    FContext.SetFreqRx(FTrxIndex, target);
+  } else if (FContext.Peer != nullptr) {
+    FContext.Peer->SetFreqRx(FTrxIndex, target);
   }
 }
 
 void TBandMapBaseForm::FollowActiveButton()
 {
-  if (FActiveButton < 0 || !FContext.Radio) {
+  if (FActiveButton < 0 || FContext.Peer == nullptr) {
     return;
   }
-  const TBandMapRadio radio = FContext.Radio(FTrxIndex);
+  const TBandMapRadio radio = FContext.Peer->Radio(FTrxIndex);
   TFreqButton& button = FreqButton[std::size_t(FActiveButton)];
   if (button.ButtonBand == radio.BandTx) {
     button.LastButtonFreq = radio.FreqRx;
@@ -766,8 +767,8 @@ void TBandMapBaseForm::SetFreqForButton(int Index)
     return;
   }
   button.Button->setText(button.ButtonBand);
-  if (FContext.SetFreqRx && button.LastButtonFreq != 0) {
-    FContext.SetFreqRx(FTrxIndex, button.LastButtonFreq);
+  if (FContext.Peer != nullptr && button.LastButtonFreq != 0) {
+    FContext.Peer->SetFreqRx(FTrxIndex, button.LastButtonFreq);
   }
 }
 
@@ -783,8 +784,8 @@ void TBandMapBaseForm::showEvent(QShowEvent* Event)
   FShown = true;
   // After the show has finished: the window has its final size.
   QTimer::singleShot(0, this, [this] {
-    if (FContext.Radio) {
-      MarkNearestBandButton(FreqButton, FActiveButton, FContext.Radio(FTrxIndex));
+    if (FContext.Peer != nullptr) {
+      MarkNearestBandButton(FreqButton, FActiveButton, FContext.Peer->Radio(FTrxIndex));
     }
     BandMapFormPanel->OnPaint = [this](TPanelQZ*, QPainter& Canvas) { Canvas.drawImage(0, 0, BitMap); };
     resizeEvent(nullptr);
@@ -999,16 +1000,20 @@ QList<TBandMapBaseForm*> OpenBandMaps()
   return OpenMaps;
 }
 
-void RegisterBandMapForms(std::function<TBandMapContext()> ContextOf)
+void RegisterBandMapForms(std::function<TBandMapContext()> ContextOf, std::function<void(TBandMapBaseForm& Map)> Made)
 {
-  const auto single = [ContextOf](const QString& Name, auto Make) {
-    RegisterFormClass(QLatin1Char('T') + Name, [ContextOf, Name, Make](QWidget* Owner) -> QWidget* {
+  const auto single = [ContextOf, Made](const QString& Name, auto Make) {
+    RegisterFormClass(QLatin1Char('T') + Name, [ContextOf, Made, Name, Make](QWidget* Owner) -> QWidget* {
       for (TBandMapBaseForm* open : std::as_const(OpenMaps)) {
         if (open->objectName() == Name) {
           return open;
         }
       }
-      return Make(ContextOf(), Owner);
+      TBandMapBaseForm* map = Make(ContextOf(), Owner);
+      if (Made) {
+        Made(*map);
+      }
+      return map;
     });
   };
   single(QStringLiteral("BandMapForm"), [](TBandMapContext C, QWidget* O) { return new TBandMapForm(C, O); });

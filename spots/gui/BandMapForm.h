@@ -29,26 +29,29 @@ class TPanelQZ;
 class TQZIniFile;
 class TSpotMachine;
 
-// What a band map works on and the services of the windows above it; an
-// empty hook is a service that is not there.
+// The radios and the program's services a band map uses.
+class TBandMapPeer {
+public:
+  virtual ~TBandMapPeer() = default;
+  virtual TBandMapRadio Radio(int TrxIndex) const = 0;
+  virtual void SetActiveRadio(int TrxIndex) = 0;
+  virtual void SetFreqRx(int TrxIndex, quint64 FreqHz) = 0;
+  virtual void SetFreqTx(int TrxIndex, quint64 FreqHz) = 0;
+  // The modifier keys held now.
+  virtual Qt::KeyboardModifiers ModifierKeys() const = 0;
+  // The program's display text of a frequency.
+  virtual QString FreqToVisibleStr(double FreqMHz) const = 0;
+  // Asks a whole number in Minimum..Maximum; false on cancel.
+  virtual bool InputValue(const QString& Caption, int Minimum, int Maximum, int& Value) = 0;
+};
+
+// What a band map works on; without a peer it follows no radio, tunes
+// nothing and asks nothing.
 struct TBandMapContext {
   TSpotMachine* Machine = nullptr;
   TQZIniFile* MainIni = nullptr;
   TQZIniFile* ViewIni = nullptr;
-  std::function<TBandMapRadio(int TrxIndex)> Radio;
-  std::function<void(int TrxIndex)> SetActiveRadio;
-  std::function<void(int TrxIndex, quint64 FreqHz)> SetFreqRx;
-  std::function<void(int TrxIndex, quint64 FreqHz)> SetFreqTx;
-  // The spot goes into the QSO entry and the radio is tuned to it.
-  std::function<void(const QString& Call, const QString& Info, const QString& Mode, quint64 FreqHz)> InsertSpot;
-  // The modifier keys held now (unset: Qt's own state).
-  std::function<Qt::KeyboardModifiers()> ModifierKeys;
-  // The main window's key handling for the keys the map does not use.
-  std::function<void(QKeyEvent* Event)> MainFormKeyDown;
-  std::function<void()> SetupMenu;
-  std::function<QString(double FreqMHz)> FreqToVisibleStr;
-  // Asks a whole number in Minimum..Maximum; false on cancel.
-  std::function<bool(const QString& Caption, int Minimum, int Maximum, int& Value)> InputValue;
+  TBandMapPeer* Peer = nullptr;
 };
 
 // How the vertical and the horizontal windows differ.
@@ -60,6 +63,8 @@ struct TBandMapKind {
 };
 
 class TBandMapBaseForm : public TCaptionPanelForm {
+  Q_OBJECT
+
 public:
   TBandMapBaseForm(TBandMapContext Context, TBandMapKind Kind, int TrxIndex, const QString& Name, QWidget* Parent);
   ~TBandMapBaseForm() override;
@@ -100,6 +105,14 @@ public:
   QString DeleteSpot_Call;
   quint64 DeleteSpot_Freq = 0;
   double DeleteSpot_DateTimeSpot = -1.0;
+
+signals:
+  // A spot clicked: it goes into the QSO entry and the radio is tuned to it.
+  void SpotClicked(const QString& Call, const QString& Info, const QString& Mode, quint64 FreqHz);
+  // A key the map does not use, for the main window's key handling.
+  void UnusedKeyPressed(QKeyEvent* Event);
+  // The pop-up menu's "Setup".
+  void SetupRequested();
 
 protected:
   // ---- What each kind draws and where its scale lies
@@ -235,5 +248,6 @@ QStringList BandMapStateProperties(bool Vertical);
 // The open band maps of every kind, for the radio and refresh hooks.
 QList<TBandMapBaseForm*> OpenBandMaps();
 
-// Registers the four map windows with the window factory.
-void RegisterBandMapForms(std::function<TBandMapContext()> ContextOf);
+// Registers the four map windows with the window factory; Made sees each
+// new one.
+void RegisterBandMapForms(std::function<TBandMapContext()> ContextOf, std::function<void(TBandMapBaseForm& Map)> Made);

@@ -55,7 +55,8 @@ void THorizontalBandMapForm::LayoutButtons()
 void THorizontalBandMapForm::SetVisibleButtons()
 {
   int count = FButtonCount;
-  if (FContext.InputValue && FContext.InputValue(QStringLiteral("Set button count"), 1, BandButtonCount, count) &&
+  if (FContext.Peer != nullptr &&
+      FContext.Peer->InputValue(QStringLiteral("Set button count"), 1, BandButtonCount, count) &&
       SetButtonCount(count) && FContext.ViewIni != nullptr) {
     WriteLayout(*FContext.ViewIni);
   }

@@ -15,6 +15,7 @@
 #include "spots/SpotMachine.h"
 #include "spots/SpotSources.h"
 #include "spots/gui/FavoriteSpotsModel.h"
+#include "spots/gui/PanoramaSpots.h"
 #include "spots/gui/SetBandFilterForm.h"
 #include "spots/gui/SingleFormRegistry.h"
 #include "spots/gui/SpotGridView.h"
@@ -574,7 +575,7 @@ void TClusterForm::RefreshAlarmSpotTable(bool ResetStopScrollSpots)
     return;
   }
   if (FContext.Machine != nullptr) {
-    const bool contest = FContext.ContestOpen && FContext.ContestOpen();
+    const bool contest = FContext.Machine->Questions().ContestRunning();
     FContext.Machine->AlarmSpotsData.DeleteSpots(
         [contest](PSpot Spot) { return IsNoLongerAlarm(Spot->CountryStatus, contest); });
   }
@@ -875,8 +876,8 @@ void TClusterForm::SpotsOnMaps()
 
 void TClusterForm::RefreshMaps()
 {
-  if (FContext.Machine != nullptr && FContext.Machine->Hooks().RefreshMaps) {
-    FContext.Machine->Hooks().RefreshMaps();
+  if (FContext.Machine != nullptr) {
+    FContext.Machine->RefreshMaps();
   }
 }
 
@@ -1023,13 +1024,13 @@ void TClusterForm::DeleteNotAlarmedSpots()
 
 void TClusterForm::ResendSpotsViaTCI()
 {
-  if (!FContext.RadioOnTCI || !FContext.RadioOnTCI() || !FContext.AddCommandToTCI || !FContext.SendTCISpot) {
+  TRadioBackEnd* backEnd = ActiveSpotShowingBackEnd();
+  if (backEnd == nullptr) {
     return;
   }
-  FContext.AddCommandToTCI(QStringLiteral("SPOT_CLEAR"));
-  const TTCISpotColours colours = FContext.TCIColours ? FContext.TCIColours() : TTCISpotColours();
+  backEnd->SendCustom("SPOT_CLEAR");
   for (const TSpotTableRow& row : ClusterTable->Rows()) {
-    FContext.SendTCISpot(TCISpotOf(row.Spot, colours));
+    SendSpotToPanorama(*backEnd, row.Spot);
   }
 }
 

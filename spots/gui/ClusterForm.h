@@ -49,13 +49,7 @@ struct TClusterFormContext {
   TVolgaTable* Favorites = nullptr;
   TQZIniFile* MainIni = nullptr;
   TQZIniFile* ViewIni = nullptr;
-  std::function<bool()> ContestOpen;
   std::function<void(const QUrl& Address)> OpenInBrowser;
-  // The active radio is on TCI with its client active and spots switched on.
-  std::function<bool()> RadioOnTCI;
-  std::function<TTCISpotColours()> TCIColours;
-  std::function<void(const QString& Command)> AddCommandToTCI;
-  std::function<void(const TTCISpot& Spot)> SendTCISpot;
   // The spot machine's setup window, modal.
   std::function<void()> ShowSpotMachine;
   // The main form's general settings.

@@ -12,6 +12,7 @@
 #include "spots/SpotSources.h"
 #include "spots/gui/BandReviewForm.h"
 #include "spots/gui/FavoriteSpotsModel.h"
+#include "spots/gui/PanoramaSpots.h"
 #include "spots/gui/ScriptTableForm.h"
 #include "spots/gui/TelnetAddressForm.h"
 #include "tables/VolgaTable.h"
@@ -254,7 +255,7 @@ void TClusterForm::PopupMenuFor(QTableView* Grid, const QPoint& At)
     Menu(Grid == ClusterGrid ? QStringLiteral("DeleteSpotMenu") : QStringLiteral("DeleteAlarmSpotMenu"))
         ->setText(caption);
   }
-  Menu(QStringLiteral("ResendTCIMenu"))->setVisible(FContext.RadioOnTCI && FContext.RadioOnTCI());
+  Menu(QStringLiteral("ResendTCIMenu"))->setVisible(ActiveSpotShowingBackEnd() != nullptr);
   menu->popup(Grid->viewport()->mapToGlobal(At));
 }
 

@@ -6,6 +6,9 @@
 #include "Utils/gui/FormState.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/SpotSources.h"
+#include "spots/gui/ScriptTableForm.h"
+#include "spots/gui/SetupWWWClusterForm.h"
+#include "spots/gui/TelnetAddressForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,8 +77,8 @@ constexpr TConnectButton ConnectButtons[] = {
 
 }  // namespace
 
-TSpotMachineForm::TSpotMachineForm(std::unique_ptr<TSpotMachine> Machine, TSpotMachineFormHooks Hooks, QWidget* Parent)
-    : QDialog(Parent), FMachine(std::move(Machine)), FHooks(std::move(Hooks))
+TSpotMachineForm::TSpotMachineForm(std::unique_ptr<TSpotMachine> Machine, QWidget* Parent)
+    : QDialog(Parent), FMachine(std::move(Machine))
 {
   setObjectName(QStringLiteral("SpotMachineForm"));
   setWindowTitle(QStringLiteral("Spot Machine"));
@@ -165,9 +168,8 @@ QWidget* TSpotMachineForm::CreateSpotsSetupGroup()
   connect(clearSpots, &QPushButton::clicked, this, [this] { FMachine->ClearSpots(); });
   connect(clearAlarms, &QPushButton::clicked, this, [this] { FMachine->ClearAlarmSpots(); });
   connect(collector, &QPushButton::clicked, this, [this] { FMachine->ShowSpotterCollector(); });
-  reload->setEnabled(bool(FHooks.ReloadSpotServer));
   connect(reload, &QPushButton::clicked, this, [this] {
-    FHooks.ReloadSpotServer();
+    emit SpotServerReloadRequested();
     FMachine->RequestToConnect();
   });
   return group;
@@ -202,10 +204,10 @@ QWidget* TSpotMachineForm::CreateConnectGroup()
     for (int column = 0; column < cells.size(); ++column) {
       grid->addWidget(cells[column], n, column);
     }
-    row.Servers->setEnabled(bool(FHooks.OpenTelnetServers));
-    row.Scripts->setEnabled(bool(FHooks.OpenTelnetScripts));
-    connect(row.Servers, &QPushButton::clicked, this, [this, n] { FHooks.OpenTelnetServers(n, this); });
-    connect(row.Scripts, &QPushButton::clicked, this, [this, n] { FHooks.OpenTelnetScripts(n, this); });
+    connect(row.Servers, &QPushButton::clicked, this,
+            [this, n] { TTelnetAddressForm::ShowTelnetAddressForm(n, QString(), this); });
+    connect(row.Scripts, &QPushButton::clicked, this,
+            [this, n] { TScriptTableForm::ShowScriptTableForm(n, QString(), this); });
   }
   const QStringList wwwHeaders = {QStringLiteral("WWW cluster"), QStringLiteral("Load once"),
                                   QStringLiteral("Reload, min"), QStringLiteral("Setup"), QStringLiteral("Spot from")};
@@ -222,8 +224,8 @@ QWidget* TSpotMachineForm::CreateConnectGroup()
   for (int column = 0; column < wwwCells.size(); ++column) {
     grid->addWidget(wwwCells[column], 5, column);
   }
-  wwwSetup->setEnabled(bool(FHooks.OpenWWWClusterSetup));
-  connect(wwwSetup, &QPushButton::clicked, this, [this] { FHooks.OpenWWWClusterSetup(this); });
+  connect(wwwSetup, &QPushButton::clicked, this,
+          [this] { TSetupWWWClusterForm::ShowSetupWWWClusterForm(QString(), this); });
   grid->addWidget(new QLabel(QStringLiteral("Connect")), 6, 0);
   for (const TConnectButton& item : ConnectButtons) {
     QPushButton* button = Button(QLatin1String(item.Name), QLatin1String(item.Caption));
@@ -277,17 +279,11 @@ void TSpotMachineForm::CreateSkimmerMenu()
   call->setObjectName(QStringLiteral("Call"));
   name->setObjectName(QStringLiteral("Name"));
   qth->setObjectName(QStringLiteral("QTHMenu"));
-  connect(call, &QAction::triggered, this, [this] {
-    if (FHooks.InsertSkimmerSpot) {
-      FHooks.InsertSkimmerSpot(FMachine->SkimmerCall, FMachine->SkimmerFreq);
-    }
-  });
+  connect(call, &QAction::triggered, this,
+          [this] { emit SkimmerSpotChosen(FMachine->SkimmerCall, FMachine->SkimmerFreq); });
   for (const auto& [item, field] : {std::pair{name, "Name"}, std::pair{qth, "QTH"}}) {
-    connect(item, &QAction::triggered, this, [this, field = QLatin1String(field)] {
-      if (FHooks.SetEntryField) {
-        FHooks.SetEntryField(field, FMachine->SkimmerCall);
-      }
-    });
+    connect(item, &QAction::triggered, this,
+            [this, field = QLatin1String(field)] { emit SkimmerTextChosen(field, FMachine->SkimmerCall); });
   }
 }
 

@@ -4,8 +4,8 @@
 // server commands, spots/SpotMachine.h) and the favourite spots, and shown
 // it is the setup of the spot sources: which clusters to connect, how each
 // logs in, which of their spots reach the tables, the hide and tuning
-// settings. The source setup dialogs of other windows open through hooks;
-// a button without its dialog is greyed. Main thread.
+// settings. It opens the source setup dialogs itself and tells the reload of
+// the spot server and the skimmer menu's choices by signals. Main thread.
 
 #include "spots/SpotMachine.h"
 #include "tables/VolgaTable.h"
@@ -13,7 +13,6 @@
 #include <QDialog>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -25,26 +24,11 @@ class QAction;
 class QPushButton;
 class QSpinBox;
 
-// Dialogs and commands of other units the window opens.
-struct TSpotMachineFormHooks {
-  // The server list and login-script dialogs of telnet connection n, and
-  // the web-cluster setup, modal over Parent.
-  std::function<void(int Connection, QWidget* Parent)> OpenTelnetServers;
-  std::function<void(int Connection, QWidget* Parent)> OpenTelnetScripts;
-  std::function<void(QWidget* Parent)> OpenWWWClusterSetup;
-  // Stops and starts the spot server again.
-  std::function<void()> ReloadSpotServer;
-  // The skimmer menu's items: insert the call (and tune), or put it into
-  // the QSO entry's name or QTH field.
-  std::function<void(const QString& Call, quint64 FreqHz)> InsertSkimmerSpot;
-  std::function<void(const QString& Field, const QString& Text)> SetEntryField;
-};
-
 class TSpotMachineForm : public QDialog {
   Q_OBJECT
 
 public:
-  TSpotMachineForm(std::unique_ptr<TSpotMachine> Machine, TSpotMachineFormHooks Hooks, QWidget* Parent = nullptr);
+  explicit TSpotMachineForm(std::unique_ptr<TSpotMachine> Machine, QWidget* Parent = nullptr);
   ~TSpotMachineForm() override;
 
   TSpotMachine& Machine() { return *FMachine; }
@@ -56,6 +40,15 @@ public:
   void ConnectButtonClick();
   // The skimmer menu for Call at the screen point.
   void PopupSkimmerMenu(const QString& Call, quint64 FreqHz, const QPoint& At);
+
+signals:
+  // "Reload spot server": the spot server is stopped and started again
+  // before the sources connect anew.
+  void SpotServerReloadRequested();
+  // The skimmer menu's items: insert the call (and tune), or put it into the
+  // QSO entry's line of Field ("Name", "QTH").
+  void SkimmerSpotChosen(const QString& Call, quint64 FreqHz);
+  void SkimmerTextChosen(const QString& Field, const QString& Text);
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -83,7 +76,6 @@ private:
   void WriteSettings(TQZIniFile& File);
 
   std::unique_ptr<TSpotMachine> FMachine;
-  TSpotMachineFormHooks FHooks;
   TVolgaTable FFavoriteSpotsTable;
 
   QPushButton* CloselButton = nullptr;

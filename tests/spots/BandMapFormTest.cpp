@@ -21,16 +21,17 @@
 
 namespace {
 
-class BandMapFormTest : public TSpotMachineTest {
+// The fixture is the maps' peer: it records what they ask of the radio.
+class BandMapFormTest : public TSpotMachineTest, public TBandMapPeer {
 protected:
   void SetUp() override
   {
     TSpotMachineTest::SetUp();
     MakeMachine(Data + QStringLiteral("ClusterRelay"));
     FView = std::make_unique<TQZIniFile>(Data + QStringLiteral("INI/view.ini"));
-    Radio.FreqRx = 14025000;
-    Radio.FreqTx = 14025000;
-    Radio.BandTx = QStringLiteral("20M");
+    FRadio.FreqRx = 14025000;
+    FRadio.FreqTx = 14025000;
+    FRadio.BandTx = QStringLiteral("20M");
   }
   void TearDown() override
   {
@@ -47,20 +48,22 @@ protected:
     context.Machine = FMachine.get();
     context.MainIni = FMainIni.get();
     context.ViewIni = FView.get();
-    context.Radio = [this](int TrxIndex) {
-      TBandMapRadio radio = Radio;
-      radio.TrxIndex = TrxIndex;
-      return radio;
-    };
-    context.SetActiveRadio = [this](int TrxIndex) { ActiveRadio = TrxIndex; };
-    context.SetFreqRx = [this](int, quint64 Freq) { TunedRx = Freq; };
-    context.SetFreqTx = [this](int, quint64 Freq) { TunedTx = Freq; };
-    context.InsertSpot = [this](const QString& Call, const QString&, const QString&, quint64 Freq) {
-      Inserted << QStringLiteral("%1@%2").arg(Call).arg(Freq);
-    };
-    context.ModifierKeys = [this] { return Modifiers; };
+    context.Peer = this;
     return context;
   }
+
+  TBandMapRadio Radio(int TrxIndex) const override
+  {
+    TBandMapRadio radio = FRadio;
+    radio.TrxIndex = TrxIndex;
+    return radio;
+  }
+  void SetActiveRadio(int TrxIndex) override { ActiveRadio = TrxIndex; }
+  void SetFreqRx(int, quint64 Freq) override { TunedRx = Freq; }
+  void SetFreqTx(int, quint64 Freq) override { TunedTx = Freq; }
+  Qt::KeyboardModifiers ModifierKeys() const override { return Modifiers; }
+  QString FreqToVisibleStr(double FreqMHz) const override { return QString::number(FreqMHz, 'f', 3); }
+  bool InputValue(const QString&, int, int, int&) override { return false; }
 
   void AddSpot(const char* Call, quint64 Freq)
   {
@@ -72,6 +75,10 @@ protected:
   void Show(std::unique_ptr<TForm>& Form)
   {
     Form = std::make_unique<TForm>(Context());
+    QObject::connect(Form.get(), &TBandMapBaseForm::SpotClicked, Form.get(),
+                     [this](const QString& Call, const QString&, const QString&, quint64 Freq) {
+                       Inserted << QStringLiteral("%1@%2").arg(Call).arg(Freq);
+                     });
     Form->setAttribute(Qt::WA_DeleteOnClose, false);
     Form->show();
     QApplication::processEvents();
@@ -128,7 +135,7 @@ protected:
     return nullptr;
   }
 
-  TBandMapRadio Radio;
+  TBandMapRadio FRadio;
   int ActiveRadio = 0;
   quint64 TunedRx = 0;
   quint64 TunedTx = 0;
@@ -189,7 +196,7 @@ TEST_F(BandMapFormTest, WheelAndDragScrollUntilTheRadioChanges)
 {
   TBandMapForm& form = Vertical();
   const TBandMapSpan centred = form.Span();
-  EXPECT_EQ(centred.FreqToPos(Radio.FreqRx), form.Bitmap().height() / 2);
+  EXPECT_EQ(centred.FreqToPos(FRadio.FreqRx), form.Bitmap().height() / 2);
 
   EXPECT_TRUE(Wheel(form, -120));
   const quint64 extent = centred.UpperEdge() - centred.LowerEdge();
@@ -218,7 +225,7 @@ TEST_F(BandMapFormTest, CtrlWheelChangesTheScaleAndRecentres)
   Wheel(form, -120);
   Wheel(form, -120);
   EXPECT_EQ(form.HerzInPoint(), 120u);
-  EXPECT_EQ(form.Span().FreqToPos(Radio.FreqRx), form.Bitmap().height() / 2);
+  EXPECT_EQ(form.Span().FreqToPos(FRadio.FreqRx), form.Bitmap().height() / 2);
   EXPECT_EQ(ReadHerzInPoint(QStringLiteral("20M"), QStringLiteral("BMV")), 120u);
 }
 
@@ -266,7 +273,7 @@ TEST_F(BandMapFormTest, BandButtonsTuneMarkAndFollowTheRadio)
   ASSERT_EQ(form.ActiveFreqButton(), 4);
   QToolButton* twenty = form.FreqButtons()[4].Button;
   EXPECT_TRUE(twenty->isChecked());
-  Radio.FreqRx = 14079000;
+  FRadio.FreqRx = 14079000;
   form.GlobalCatProc();
   EXPECT_EQ(twenty->text(), QStringLiteral("14.0"));
   EXPECT_EQ(form.FreqButtons()[4].LastButtonFreq, 14079000u);

@@ -15,6 +15,8 @@
 #include "spots/gui/SetBandFilterForm.h"
 #include "spots/gui/SpotGridsGui.h"
 #include "station/MacroSettings.h"
+#include "station/RadioBackEnd.h"
+#include "station/Trx.h"
 #include "tables/VolgaTable.h"
 #include "tests/spots/SpotIntakeTest.h"
 #include "tests/support/ModalDialogs.h"
@@ -26,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
 
@@ -76,15 +79,6 @@ protected:
       context.MainIni = FMainIni.get();
       context.ViewIni = FView.get();
       context.OpenInBrowser = [this](const QUrl& Address) { Opened << Address.toString(QUrl::FullyEncoded); };
-      context.RadioOnTCI = [this] { return OnTCI; };
-      context.AddCommandToTCI = [this](const QString& Command) { TCI << Command; };
-      context.SendTCISpot = [this](const TTCISpot& Spot) {
-        TCI << QStringLiteral("SPOT:%1,%2,%3,%4,%5")
-                   .arg(Spot.Call, Spot.Mode)
-                   .arg(Spot.FreqHz)
-                   .arg(Spot.Colour)
-                   .arg(Spot.Text);
-      };
       context.SendSpotVia = [this](int Connection) { SendSpotVia << Connection; };
       context.QSOEntryOpen = [] { return true; };
       context.SetEntryField = [this](const QString& Field, const QString& Text) { EntryFields << Field + u'=' + Text; };
@@ -120,8 +114,6 @@ protected:
   QStringList EntryFields;
   QList<int> SendSpotVia;
   QStringList Opened;
-  QStringList TCI;
-  bool OnTCI = true;
 };
 
 }  // namespace
@@ -247,19 +239,50 @@ TEST_F(ClusterFormTest, AlarmRefreshPurgesSpotsNoLongerAlarmed)
   EXPECT_EQ(FMachine->AlarmSpotsData.Count(), 1);
 }
 
+// A back end of the test's own whose panorama shows spots while Shows is set.
+class TPanoramaFake final : public TRadioBackEnd {
+public:
+  TPanoramaFake(QStringList& Sent, const bool& Shows) : FSent(Sent), FShows(Shows) {}
+  quint8 Type() const override { return ctTCI; }
+  bool Open(const TRadioBackEndContext&) override { return true; }
+  void Close() override {}
+  quint32 ReadableParams() const override { return 0; }
+  quint32 WriteableParams() const override { return 0; }
+  bool Read(TRadioReading&) const override { return false; }
+  void SetFreq(quint64, TRigParam, bool) override {}
+  void SetMode(quint32) override {}
+  void SetTx(quint32) override {}
+  bool ShowsDXSpots() const override { return FShows; }
+  void SendCustom(const QByteArray& Piece) override { FSent << QString::fromUtf8(Piece); }
+  void SendDXSpot(const QString& Call, const QString& Mode, quint64 FreqHz, quint32 Colour,
+                  const QString& Text) override
+  {
+    FSent << QStringLiteral("SPOT:%1,%2,%3,%4,%5").arg(Call, Mode).arg(FreqHz).arg(Colour).arg(Text);
+  }
+
+private:
+  QStringList& FSent;
+  const bool& FShows;
+};
+
 TEST_F(ClusterFormTest, TCIResendClearsFirstAndGreysDupes)
 {
   TSpot dupe = BandSpot("K1DUP", 14025000, "20M");
   dupe.CountryStatus = 0x4000 | 0x2000;
   AddSpots({dupe});
-  OnTCI = false;
+  QStringList sent;
+  bool onTCI = false;
+  CreateTrx([](TTrxData*, quint32) {});
+  Trx()->GetData(1)->OpenRadio(std::make_unique<TPanoramaFake>(sent, onTCI));
+  EXPECT_EQ(Trx()->Active(), Trx()->GetData(1));
   Form().ResendSpotsViaTCI();
-  EXPECT_TRUE(TCI.isEmpty());
-  OnTCI = true;
+  EXPECT_TRUE(sent.isEmpty());
+  onTCI = true;
   Form().ResendSpotsViaTCI();
-  ASSERT_EQ(TCI.size(), 2);
-  EXPECT_EQ(TCI[0], QStringLiteral("SPOT_CLEAR"));
-  EXPECT_EQ(TCI[1], QStringLiteral("SPOT:K1DUP,CW,14025000,") + QString::number(0xC0C0C0) + QStringLiteral(",cq"));
+  FreeTrx();
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent[0], QStringLiteral("SPOT_CLEAR"));
+  EXPECT_EQ(sent[1], QStringLiteral("SPOT:K1DUP,CW,14025000,") + QString::number(0xC0C0C0) + QStringLiteral(",cq"));
 }
 
 TEST_F(ClusterFormTest, ClicksInsertAndRightClickOpensTheEncodedAddress)
@@ -281,7 +304,9 @@ TEST_F(ClusterFormTest, ClicksInsertAndRightClickOpensTheEncodedAddress)
 TEST_F(ClusterFormTest, TelnetPagesShowTheTextAndSendTypedCommands)
 {
   QStringList sent;
-  FMachine->Hooks().SendCommand = [&sent](const QString& Command) { sent << Command; };
+  const QObject scope;
+  QObject::connect(FMachine.get(), &TSpotMachine::SpotServerCommand, &scope,
+                   [&sent](const QString& Command) { sent << Command; });
   FMachine->TelnetTexts[1].Add(
       QStringLiteral("DX de G4ABC:      3505.5  OH2BH/P                                     1758Z"));
   Form().RefreshTelnetText(2);
@@ -357,9 +382,10 @@ TEST_F(ClusterFormTest, MacroButtonsSendTheirMacroToTheActivePage)
   QApplication::processEvents();
   TEditQZ* memo = Form().TelnetMemos[1];
   QStringList sent;
-  FMachine->Hooks().SendCommand = [&sent, memo](const QString& Command) {
+  const QObject scope;
+  QObject::connect(FMachine.get(), &TSpotMachine::SpotServerCommand, &scope, [&sent, memo](const QString& Command) {
     sent << Command + QStringLiteral(" /%1").arg(memo->Text().size());
-  };
+  });
   TColorButtonQZ* button = Form().MacroButtons[1][0];
   EXPECT_EQ(button->objectName(), QStringLiteral("Button1_2"));
   EXPECT_EQ(button->text(), QStringLiteral("DX list"));
@@ -396,7 +422,9 @@ TEST_F(ClusterFormTest, MacroButtonsSendTheirMacroToTheActivePage)
 TEST_F(ClusterFormTest, AltCAndAltDConnectTheSourceOfThePage)
 {
   QStringList sent;
-  FMachine->Hooks().SendCommand = [&sent](const QString& Command) { sent << Command.section(u'\n', 0, 0); };
+  const QObject scope;
+  QObject::connect(FMachine.get(), &TSpotMachine::SpotServerCommand, &scope,
+                   [&sent](const QString& Command) { sent << Command.section(u'\n', 0, 0); });
   const struct {
     int Page;
     bool Connect;
@@ -437,7 +465,9 @@ TEST_F(ClusterFormTest, VisibleBandButtonsFlowAndWrap)
 TEST_F(ClusterFormTest, TelnetMenuReachesTheSpotServerTheSendSpotWindowAndTheQSOEntry)
 {
   QStringList sent;
-  FMachine->Hooks().SendCommand = [&sent](const QString& Command) { sent << Command; };
+  const QObject scope;
+  QObject::connect(FMachine.get(), &TSpotMachine::SpotServerCommand, &scope,
+                   [&sent](const QString& Command) { sent << Command; });
   FMachine->TelnetTexts[1].Add(QStringLiteral("To ALL de UA9XX: Name Vlad QTH Omsk"));
   Form().PageControl->setCurrentIndex(3);
   Form().RefreshTelnetText(2);
@@ -483,11 +513,10 @@ TEST_F(ClusterFormTest, LocalSkimmerAsksFirstAndSelfSpotsSetTheSourceFlag)
   skimmer->trigger();
   EXPECT_FALSE(skimmerFlag());
 
-  bool mapsRepainted = false;
-  FMachine->Hooks().RefreshMaps = [&mapsRepainted] { mapsRepainted = true; };
+  const QSignalSpy mapsRepainted(FMachine.get(), &TSpotMachine::MapsChanged);
   Form().Menu(QStringLiteral("ShowSelfSpotsMenu"))->trigger();
   EXPECT_TRUE(SpotSources[3].Settings()->FShowSelfSpotOnMap);
-  EXPECT_TRUE(mapsRepainted);
+  EXPECT_EQ(mapsRepainted.count(), 1);
   Form().Menu(QStringLiteral("ShowSelfSpotsMenu"))->trigger();
   EXPECT_FALSE(SpotSources[3].Settings()->FShowSelfSpotOnMap);
 }

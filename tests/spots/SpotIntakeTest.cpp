@@ -77,17 +77,14 @@ protected:
   void SetUp() override
   {
     TSpotMachineTest::SetUp();
-    TSpotMachineHooks hooks;
-    hooks.CountryStatus = [this](const QString& Call, const QString&, const QString&) {
-      return FStatus.value(Call, Worked);
-    };
-    hooks.StoreSolarIndexes = [this](int SFI, int A, double K, const QString& Source) {
-      FSolar << QStringLiteral("SFI=%1 A=%2 K=%3 %4").arg(SFI).arg(A).arg(K).arg(Source);
-    };
-    MakeMachine(Data + QStringLiteral("ClusterRelay"), hooks);
+    FQuestions.OtherStatus = Worked;
+    MakeMachine(Data + QStringLiteral("ClusterRelay"));
+    QObject::connect(FMachine.get(), &TSpotMachine::SolarIndexesReceived, FMachine.get(),
+                     [this](int SFI, int A, double K, const QString& Source) {
+                       FSolar << QStringLiteral("SFI=%1 A=%2 K=%3 %4").arg(SFI).arg(A).arg(K).arg(Source);
+                     });
   }
 
-  QHash<QString, quint32> FStatus;
   QStringList FSolar;
 };
 
@@ -109,7 +106,7 @@ TEST_F(SpotIntakeTest, SolarLinesOfTheClusterStoreTheirIndices)
 
 TEST_F(SpotIntakeTest, StoresAndAnnouncesByRoute)
 {
-  FStatus = {{"VP8LP", NewCountry}, {"DL1DUP", Dupe}};
+  FQuestions.Statuses = {{"VP8LP", NewCountry}, {"DL1DUP", Dupe}};
   SetSourceSpotType(2, gstAlarmed);
   FSettings->SetHideDupeGeneralSpots(true);
   StartIntake();
@@ -159,7 +156,7 @@ TEST_F(SpotIntakeTest, SourceSettingsChangeWhileTheIntakeRoutesSpots)
   // Alarmed spots pass every spot type: each reaches both tables whichever
   // settings the intake thread happens to see.
   for (int n = 0; n < Total; ++n) {
-    FStatus[QString::fromLatin1(callOf(n))] = NewCountry;
+    FQuestions.Statuses[QString::fromLatin1(callOf(n))] = NewCountry;
   }
   StartIntake();
   const TGetSpotType types[] = {gstAll, gstAlarmed, gstAlarmedColored};

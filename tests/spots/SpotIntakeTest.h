@@ -15,6 +15,7 @@
 #include "spots/SpotFiles.h"
 #include "spots/SpotMachine.h"
 #include "spots/SpotSources.h"
+#include "spots/SpotStatus.h"
 #include "tests/platform/RuntimeFixture.h"
 #include "tests/spots/SpotTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
@@ -22,11 +23,13 @@
 #include "tests/support/UdpReceiver.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 constexpr int IntakeWaitMs = 20000;
 
@@ -64,6 +67,26 @@ inline void SetSourceSpotType(int Source, TGetSpotType Type)
   settings.FGetSpotType = Type;
   SpotSources[size_t(Source)].SetSettings(settings);
 }
+
+// The spot machine's questions as a test answers them: no contest, no
+// transmission, no service users, the general status rule; once OtherStatus
+// is set, Statuses give the status of each call and OtherStatus that of the
+// others.
+class TFakeSpotQuestions : public TSpotMachineQuestions {
+public:
+  bool ContestRunning() const override { return false; }
+  bool ContestWindowOpen() const override { return false; }
+  quint32 ContestStatus(const QString&, const QString&, const QString&) const override { return csErrorBandMode; }
+  quint32 CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override
+  {
+    return OtherStatus ? Statuses.value(Call, *OtherStatus) : GetCountryStatusOfCall(Call, BandADIF, Mode);
+  }
+  bool Transmitting() const override { return false; }
+  void IsUserOf(const QString&, bool&, bool&, bool&) const override {}
+
+  QHash<QString, quint32> Statuses;
+  std::optional<quint32> OtherStatus;
+};
 
 class TSpotMachineTest : public TRuntimeFolderTest {
 protected:
@@ -103,10 +126,10 @@ protected:
     TRuntimeFolderTest::TearDown();
   }
 
-  // The machine; its status rule is Status when given.
-  void MakeMachine(const QString& SpotServerPath, TSpotMachineHooks Hooks = {})
+  // The machine, asking FQuestions.
+  void MakeMachine(const QString& SpotServerPath)
   {
-    FMachine = std::make_unique<TSpotMachine>(Data, SpotServerPath, *FSettings, *FMainIni, std::move(Hooks));
+    FMachine = std::make_unique<TSpotMachine>(Data, SpotServerPath, *FSettings, *FMainIni, FQuestions);
     ASSERT_NE(FMachine->SpotFileMutex(), nullptr);
   }
 
@@ -149,5 +172,6 @@ protected:
   TUdpReceiver FXML;
   std::unique_ptr<TQZIniFile> FMainIni;
   std::unique_ptr<TGlobalThreadSaveVariable> FSettings;
+  TFakeSpotQuestions FQuestions;
   std::unique_ptr<TSpotMachine> FMachine;
 };

@@ -34,7 +34,8 @@ protected:
     SpotGridHooks().InsertSpot = [this](const QString& Call, const QString&, bool, const QString&, quint64) {
       Inserted << Call;
     };
-    FMachine->Hooks().SendCommand = [this](const QString& Command) { Sent << Command; };
+    QObject::connect(FMachine.get(), &TSpotMachine::SpotServerCommand, FMachine.get(),
+                     [this](const QString& Command) { Sent << Command; });
   }
   void TearDown() override
   {

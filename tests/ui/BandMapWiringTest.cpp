@@ -1,14 +1,21 @@
 // Zelqo3 with a band map opened from the window menu and radio 1 on a real
-// rigctld (the dummy rig): the map follows the radio's frequency and a click
-// on its scale tunes the radio there.
+// rigctld (the dummy rig): the map follows the radio's frequency, a click
+// on its scale tunes the radio there, and a cluster's spot reaches it.
 
 #include "app/BandMapHooks.h"
+#include "app/SpotHooks.h"
 #include "controls/gui/PanelQZ.h"
+#include "logstore/LogMaintenance.h"
+#include "spots/SpotMachine.h"
 #include "spots/gui/BandMapForm.h"
+#include "tests/spotserver/SpotServerTestSupport.h"
 #include "tests/ui/RigctldProgramRun.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +56,69 @@ TEST_F(BandMapWiring, TheMapFollowsRigctldAndAScaleClickTunesIt)
   // The map follows the radio to the new frequency.
   EXPECT_TRUE(WaitForCondition(5000, [map, expected] { return map->Caption() == BandMapCaption(1, expected); }))
       << map->Caption().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A spot of a live cluster line as it travels through the program's own
+// connections: the cluster fake sends it to ClusterRelay, which Zelqo3
+// started and logged in, the intake stores it, and the spot machine's refresh
+// signal redraws the band map that follows radio 1.
+class ClusterLineToBandMap : public BandMapWiring {
+protected:
+  void SetUp() override
+  {
+    BandMapWiring::SetUp();
+    const QString relay = TestProgramFolder() + QStringLiteral("/ClusterRelay");
+    if (!QFile::exists(relay)) {
+      ASSERT_TRUE(QFile::copy(QStringLiteral(ZELQO_CLUSTER_RELAY), relay));
+    }
+    WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), LogBase);
+    WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("Call"), QStringLiteral("DL1XYZ"));
+    WriteTelnetServers(FData + u'/', 1, {{QStringLiteral("127.0.0.1"), FCluster.Port, true}});
+    TQZIniFile machine(FData + QStringLiteral("/INI/SpotServer/SpotMachine.ini"));
+    machine.WriteBool(SpotMachineSection, TelnetSettingKey(1, "Use"), true);
+    ASSERT_TRUE(machine.SaveAnyWay());
+    RegisterSpotHooks();
+  }
+  void TearDown() override
+  {
+    BandMapWiring::TearDown();
+    MainFormServices() = {};
+    QSOEntryHooks() = {};
+    LogMaintenanceHooks() = {};
+  }
+
+  static bool Shows(const TBandMapBaseForm& Map, const QString& Call)
+  {
+    for (const std::vector<TCall>* calls : {&Map.Calls().Before, &Map.Calls().After}) {
+      if (std::any_of(calls->begin(), calls->end(), [&Call](const TCall& C) { return C.Callsign == Call; })) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  TClusterFakePeer FCluster;
+};
+
+TEST_F(ClusterLineToBandMap, TheSpotIsDrawnOnTheMapOfTheRadio)
+{
+  Start();
+  ASSERT_TRUE(WaitForCondition(5000, [] { return Trx()->Active()->CATLink() == clkUp; }));
+  FRigctld.Rigctl({QStringLiteral("F"), QStringLiteral("14030000")});
+  FForm->WindowMenuClick(QStringLiteral("BandmapMenu"));
+  auto* map = dynamic_cast<TBandMapForm*>(FForm->FormVariable(QStringLiteral("BandMap")).data());
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(WaitForCondition(5000, [map] { return map->Caption() == QStringLiteral("Radio1 = 14030.0"); }));
+  // The program's timers run while the fake is watched.
+  ASSERT_TRUE(WaitForCondition(20000, [this] { return !FCluster.WaitFor(QStringLiteral("CONNECTED"), 10).isNull(); }))
+      << "ClusterRelay never connected";
+
+  FCluster.Command("SEND " + QByteArray("DX de G4ABC:     14025.0  VP8LP  cq").leftJustified(65, ' ') + "1758Z\\r\\n");
+  EXPECT_TRUE(WaitForCondition(20000, [map] { return Shows(*map, QStringLiteral("VP8LP")); }));
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ protected:
     WriteTelnetServers(Data, Connection, {{QStringLiteral("127.0.0.1"), Port, true}});
     FLink->LoadSpotServer(Data);
     ASSERT_TRUE(WaitForCondition(IntakeWaitMs, [this] { return FLink->Channel()->RemoteHandle() != 0; }));
-    TSpotMachineHooks hooks;
-    hooks.SendCommand = [this](const QString& Command) { FLink->SendCommandToSpotServer(Command); };
-    MakeMachine(FLink->SpotServerPath(), hooks);
+    MakeMachine(FLink->SpotServerPath());
+    QObject::connect(FMachine.get(), &TSpotMachine::SpotServerCommand, FMachine.get(),
+                     [this](const QString& Command) { FLink->SendCommandToSpotServer(Command); });
     const std::unique_ptr<TQZIniFile> setup = FMachine->CreateMachineSetupFile();
     setup->WriteBool(QStringLiteral("SpotMachineForm"), TelnetSettingKey(Connection, "Use"), true);
     ASSERT_TRUE(setup->SaveAnyWay());

@@ -330,15 +330,14 @@ TEST_F(SpotMachineWiring, AWWVAnnouncementIsShownAndGoesIntoTheNextQSO)
   ExpectNewQSOHasSolarIndex(0, 0, 0);
   QStringList shown;
   SolarIndexHooks().ShowInPropagationWindow = [&shown](const QString& Text, const QString&) { shown << Text; };
-  ASSERT_TRUE(Machine().Hooks().StoreSolarIndexes);
-  Machine().Hooks().StoreSolarIndexes(152, 8, 2.5, QStringLiteral("WWV de W1AW"));
+  emit Machine().SolarIndexesReceived(152, 8, 2.5, QStringLiteral("WWV de W1AW"));
   EXPECT_EQ(shown, QStringList{QStringLiteral("SFI=152 A=8 K=2.5")});
   EXPECT_EQ(SolarIndex().FUpdatedBy, QStringLiteral("WWV de W1AW"));
   // K is written rounded, a half to the even number.
   ExpectNewQSOHasSolarIndex(152, 8, 2);
 
   // A line with an index missing changes nothing.
-  Machine().Hooks().StoreSolarIndexes(160, -1, 3, QStringLiteral("WCY"));
+  emit Machine().SolarIndexesReceived(160, -1, 3, QStringLiteral("WCY"));
   EXPECT_EQ(SolarIndex().FSFI, 152);
 }
 
@@ -382,10 +381,7 @@ TEST_F(SpotMachineWiring, ANewSpotReachesAPanoramaThroughTheBackEnd)
   spot.SetInfo(QStringLiteral("TEST"));
   spot.Freq = 14025000;
   spot.CountryStatus = 0x2000;  // a new country
-  EXPECT_TRUE(Machine().Hooks().SendTCISpot);
-  if (Machine().Hooks().SendTCISpot) {
-    Machine().Hooks().SendTCISpot(spot);
-  }
+  emit Machine().NewGeneralSpot(spot);
   EXPECT_TRUE(WaitForCondition(5000, [&spots] { return !spots.isEmpty(); }));
   EXPECT_EQ(spots, QStringList{"DL1ABC CW 14025000 00ff00 TEST"});
   FreeTrx();
@@ -394,11 +390,9 @@ TEST_F(SpotMachineWiring, ANewSpotReachesAPanoramaThroughTheBackEnd)
 TEST_F(SpotMachineWiring, StationsThatSpottedTheOwnCallReachTheMaps)
 {
   const int before = ShowCallToCallOnMaps().WhoSpotMy.Count();
-  ASSERT_TRUE(Machine().Hooks().AddWhoSpotMy);
-  Machine().Hooks().AddWhoSpotMy(QStringLiteral("G4ABC"));
+  emit Machine().OwnCallSpotted(QStringLiteral("G4ABC"));
   ASSERT_EQ(ShowCallToCallOnMaps().WhoSpotMy.Count(), before + 1);
   EXPECT_EQ(ShowCallToCallOnMaps().WhoSpotMy.GetValue(before).CallData.Call, QStringLiteral("G4ABC"));
-  EXPECT_TRUE(Machine().Hooks().RefreshMaps);
   ShowCallToCallOnMaps().ClearWhoSpotMy();
 }
 
@@ -425,8 +419,7 @@ TEST_F(SpotMachineWiring, TheClusterWindowFollowsClearsStatusAndConnections)
   // A connection's change renews the caption of the page shown.
   FCluster->PageControl->setCurrentIndex(0);
   FCluster->SetCaption(QStringLiteral("stale"));
-  ASSERT_TRUE(Machine().Hooks().RefreshClusterCaption);
-  Machine().Hooks().RefreshClusterCaption();
+  emit Machine().ConnectionsChanged();
   EXPECT_TRUE(FCluster->Caption().startsWith(FCluster->PageControl->tabText(0))) << FCluster->Caption().toStdString();
 }
 

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,11 @@ class SpotMachineFormTest : public TSpotMachineTest {
 protected:
   std::unique_ptr<TSpotMachineForm> NewForm()
   {
-    TSpotMachineHooks hooks;
-    hooks.SendCommand = [this](const QString& Command) { FCommands << Command; };
     auto machine =
-        std::make_unique<TSpotMachine>(Data, Data + QStringLiteral("ClusterRelay"), *FSettings, *FMainIni, hooks);
-    return std::make_unique<TSpotMachineForm>(std::move(machine), TSpotMachineFormHooks());
+        std::make_unique<TSpotMachine>(Data, Data + QStringLiteral("ClusterRelay"), *FSettings, *FMainIni, FQuestions);
+    QObject::connect(machine.get(), &TSpotMachine::SpotServerCommand, machine.get(),
+                     [this](const QString& Command) { FCommands << Command; });
+    return std::make_unique<TSpotMachineForm>(std::move(machine));
   }
 
   QStringList FCommands;
@@ -69,8 +70,8 @@ TEST_F(SpotMachineFormTest, EveryControlShowsWhole)
       EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->objectName().toStdString();
     }
   }
-  // The setup dialogs of the sources are not given: their buttons are greyed.
-  EXPECT_FALSE(form->findChild<QAbstractButton*>(QStringLiteral("Telnet_EditAddressButton"))->isEnabled());
+  // The window opens the setup dialogs of the sources itself.
+  EXPECT_TRUE(form->findChild<QAbstractButton*>(QStringLiteral("Telnet_EditAddressButton"))->isEnabled());
   EXPECT_TRUE(form->findChild<QAbstractButton*>(QStringLiteral("SaveButton"))->isEnabled());
 }
 
@@ -153,6 +154,22 @@ TEST_F(SpotWiring, AClusterConnectedAtTheEndConnectsAgainAtTheNextStart)
   Start();
   EXPECT_FALSE(
       WaitForCondition(2000, [&cluster] { return !cluster.WaitFor(QStringLiteral("CONNECTED"), 10).isNull(); }));
+}
+
+TEST_F(SpotMachineFormTest, TheSkimmerMenusChoicesAreTold)
+{
+  const std::unique_ptr<TSpotMachineForm> form = NewForm();
+  form->Machine().SkimmerCall = QStringLiteral("DL1ABC");
+  form->Machine().SkimmerFreq = 14025000;
+  const QSignalSpy spots(form.get(), &TSpotMachineForm::SkimmerSpotChosen);
+  const QSignalSpy texts(form.get(), &TSpotMachineForm::SkimmerTextChosen);
+  form->findChild<QAction*>(QStringLiteral("Call"))->trigger();
+  form->findChild<QAction*>(QStringLiteral("QTHMenu"))->trigger();
+  ASSERT_EQ(spots.count(), 1);
+  EXPECT_EQ(spots[0][0].toString(), QStringLiteral("DL1ABC"));
+  EXPECT_EQ(spots[0][1].value<quint64>(), 14025000u);
+  ASSERT_EQ(texts.count(), 1);
+  EXPECT_EQ(texts[0], (QVariantList{QStringLiteral("QTH"), QStringLiteral("DL1ABC")}));
 }
 
 }  // namespace
