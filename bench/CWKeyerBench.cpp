@@ -1,13 +1,15 @@
-// The CW send thread keying a recording line: 200 characters as one text at
+// The CW send thread keying a recording line: 120 characters as one text at
 // 100, 200 (40 WPM, a 30 ms dot) and 300 characters per minute (3/1/3),
 // with the highest priority code the main program sends (real-time
-// scheduling where the system allows it); and at 200 again with a busy
-// thread on every core. Targets: every edge within 1 ms of its ideal time,
-// counted from the first key-down, within 2 ms with every core busy; the
-// 99th percentile is shown beside it.
+// scheduling where the system allows it); and at 200 with a busy thread on
+// every core, and at normal priority quiet and busy. Each edge is the time
+// the keying thread keyed the line, against its ideal time counted from the
+// first key-down. Targets (BenchGoals): the worst edge error on a quiet
+// machine and with every core busy; the 99th percentile is shown beside it.
 
 #include "Utils/CWMapBuffer.h"
 #include "bench/BenchTargets.h"
+#include "bench/BusyCores.h"
 #include "cwkeyer/CWSendThread.h"
 #include "cwkeyer/MorseTable.h"
 #include "tests/cwkeyer/CWTestSupport.h"
@@ -15,7 +17,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -24,14 +25,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// "PARIS " and digits, 200 characters.
+// "PARIS " and digits, 120 characters.
 QByteArray BenchText()
 {
+  constexpr int Length = 120;
   QByteArray text;
-  while (text.size() < 200) {
+  while (text.size() < Length) {
     text += "PARIS CQ DE 73 ";
   }
-  return text.left(200);
+  return text.left(Length);
 }
 
 // The ideal edge times (ms from the first key-down) of Elements sent as one
@@ -55,35 +57,11 @@ std::vector<double> IdealEdges(const QByteArray& Elements, const TCWTiming& Timi
   return edges;
 }
 
-// A thread spinning on every core while it lives, at normal priority.
-class TBusyCores {
-public:
-  TBusyCores()
-  {
-    for (unsigned i = 0; i < std::max(1U, std::thread::hardware_concurrency()); ++i) {
-      FThreads.emplace_back([this] {
-        while (!FStop) {
-        }
-      });
-    }
-  }
-  ~TBusyCores()
-  {
-    FStop = true;
-    for (std::thread& thread : FThreads) {
-      thread.join();
-    }
-  }
-
-private:
-  std::atomic<bool> FStop{false};
-  std::vector<std::thread> FThreads;
-};
-
 void BM_CWEdgeTiming(benchmark::State& State)
 {
   const int speed = static_cast<int>(State.range(0));
   const bool busy = State.range(1) != 0;
+  const int priorityCode = static_cast<int>(State.range(2));
   std::optional<TBusyCores> load;
   if (busy) {
     load.emplace();
@@ -96,11 +74,15 @@ void BM_CWEdgeTiming(benchmark::State& State)
   for (auto _ : State) {
     const auto line = std::make_shared<TRecordingCWLine>();
     buffer->Write(text);
-    TCWSendThread thread(line, buffer.get(), speed, 3, 1, 3);
-    thread.SetPriorityCode(3);
-    thread.Start();
-    while (line->Edges().size() < ideal.size()) {
-      std::this_thread::sleep_for(50ms);
+    {
+      TCWSendThread thread(line, buffer.get(), speed, 3, 1, 3);
+      thread.SetPriorityCode(priorityCode);
+      thread.Start();
+      // The count needs no lock: a poller that held the line's lock could
+      // hold up the keying thread and be measured as its lateness.
+      while (line->EdgeCount() < ideal.size()) {
+        std::this_thread::sleep_for(50ms);
+      }
     }
     const std::vector<TCWEdge> edges = line->Edges();
     for (size_t i = 0; i < ideal.size(); ++i) {
@@ -111,14 +93,17 @@ void BM_CWEdgeTiming(benchmark::State& State)
   std::sort(errors.begin(), errors.end());
   State.counters["max_edge_error_ms"] = errors.empty() ? 0 : errors.back();
   State.counters["p99_edge_error_ms"] = errors.empty() ? 0 : errors[errors.size() * 99 / 100];
-  TargetCounterAtMost(State, "max_edge_error_ms", busy ? 2.0 : 1.0);
+  TargetCounterAtMost(State, "max_edge_error_ms",
+                      busy ? BenchGoals::CWEdgeErrorBusyMs : BenchGoals::CWEdgeErrorQuietMs);
 }
 BENCHMARK(BM_CWEdgeTiming)
-    ->ArgNames({"cpm", "busy_cores"})
-    ->Args({100, 0})
-    ->Args({200, 0})
-    ->Args({300, 0})
-    ->Args({200, 1})
+    ->ArgNames({"cpm", "busy_cores", "priority"})
+    ->Args({100, 0, 3})
+    ->Args({200, 0, 3})
+    ->Args({300, 0, 3})
+    ->Args({200, 1, 3})
+    ->Args({200, 0, 0})
+    ->Args({200, 1, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,14 +1,19 @@
 // The inter-process channel between two real processes: this program holds
 // the server end, the test peer program (tests/peers) the client end, which
 // echoes every text. Targets (BenchGoals): round trips (server -> client ->
-// server) per second, and the time of one text there and back.
+// server) per second with 100 texts in flight, and the time of one text
+// there and back, one at a time, on a quiet machine and with a busy thread
+// on every core.
 
 #include "Utils/IPCServerQZ.h"
 #include "bench/BenchTargets.h"
+#include "bench/BusyCores.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -26,6 +31,10 @@ void WaitForEchoes(qint64 Count)
 
 void BM_ChannelOneText(benchmark::State& State)
 {
+  std::optional<TBusyCores> load;
+  if (State.range(0) != 0) {
+    load.emplace();
+  }
   for (auto _ : State) {
     Server->WriteString(QStringLiteral("SPOT 14025.0 DL1ABC"));
     WaitForEchoes(1);
@@ -33,7 +42,7 @@ void BM_ChannelOneText(benchmark::State& State)
   State.SetLabel("round trip of one text");
   TargetAtMostMs(State, BenchGoals::ChannelOneTextMs);
 }
-BENCHMARK(BM_ChannelOneText)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ChannelOneText)->ArgName("busy_cores")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ChannelRoundTrips(benchmark::State& State)
 {

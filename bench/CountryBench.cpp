@@ -87,7 +87,7 @@ void BM_LookupRealCalls(benchmark::State& State)
   State.SetItemsProcessed(State.iterations());
   State.counters["found"] = benchmark::Counter(double(found) / double(State.iterations()));
   State.SetLabel("one core");
-  TargetAtLeastPerSecond(State, 8e6);
+  TargetAtLeastPerSecond(State, BenchGoals::CountryLookupsPerSecond);
 }
 BENCHMARK(BM_LookupRealCalls)->UseRealTime();
 

@@ -75,95 +75,129 @@ bool IsMaskChar(QChar C)
   }
 }
 
+// What the choice among the candidates of a key, and the look-up of the one
+// chosen, read of a table entry: all of it but its text.
+struct TCandidate {
+  int Index = 0;
+  qint32 LengthPrefix = 0;
+  qint32 BeginDate = 0;
+  qint32 EndDate = 0;
+  quint32 CountryIndex = 0;
+  quint16 WAZ = 0;
+  quint16 ITU = 0;
+  bool ExactLength = false;
+  bool IsDistrictPref = false;
+
+  static TCandidate Of(const TPrefix_Record& Record, int Index)
+  {
+    return {Index,      Record.LengthPrefix, Record.BeginDate,   Record.EndDate,       Record.CountryIndex,
+            Record.WAZ, Record.ITU,          Record.ExactLength, Record.IsDistrictPref};
+  }
+};
+
 // The plain entries as a tree of their characters: the entries that begin
 // a key are the ones met walking its characters from the root, one step per
-// character.
+// character. A node is the slot of the link that leads to it, and the link
+// holds the node's entries as candidates, so a step reads one link and the
+// candidates beside each other, and no table row.
 class TPlainTree {
 public:
-  void Build(const std::vector<QStringView>& Texts, const std::vector<bool>& IsLiteral)
+  void Build(const TPrefix_Records_Array& Records, const std::vector<bool>& IsLiteral)
   {
-    std::unordered_map<quint64, quint32> links;
-    std::vector<std::pair<quint32, int>> ends;
-    quint32 nodes = 1;
-    for (size_t i = 0; i < Texts.size(); ++i) {
-      if (!IsLiteral[i] || Texts[i].isEmpty()) {
+    // The tree with its nodes numbered as made, every parent before its children.
+    struct TNode {
+      quint32 Parent = 0;
+      char16_t Char = 0;
+      std::vector<int> Entries;
+    };
+    std::vector<TNode> nodes(1);
+    std::unordered_map<quint64, quint32> children;
+    for (size_t i = 0; i < Records.size(); ++i) {
+      if (!IsLiteral[i] || Records[i].Pref.isEmpty()) {
         continue;
       }
-      quint32 node = Root;
-      for (const QChar c : Texts[i]) {
-        const auto [link, made] = links.try_emplace(LinkKey(node, c), nodes);
-        nodes += made ? 1 : 0;
-        node = link->second;
+      quint32 node = 0;
+      for (const QChar c : Records[i].Pref) {
+        const auto [child, made] = children.try_emplace((quint64(node) << 16) | c.unicode(), quint32(nodes.size()));
+        if (made) {
+          nodes.push_back({node, c.unicode(), {}});
+        }
+        node = child->second;
       }
-      ends.emplace_back(node, int(i));
+      nodes[node].Entries.push_back(int(i));
     }
-    std::stable_sort(ends.begin(), ends.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-    FEntries.clear();
-    FFirst.assign(nodes + 1, 0);
-    for (const auto& [node, entry] : ends) {
-      ++FFirst[node + 1];
-      FEntries.push_back(entry);
-    }
-    for (quint32 node = 0; node < nodes; ++node) {
-      FFirst[node + 1] += FFirst[node];
-    }
+    // Two thirds full at most: short probe runs in a table that stays in the
+    // cache.
     size_t size = 16;
-    while (size < 2 * links.size()) {
+    while (size < nodes.size() + nodes.size() / 2) {
       size *= 2;
     }
     FShift = 64 - std::countr_zero(size);
     FLinks.assign(size, TLink());
-    for (const auto& [key, child] : links) {
-      size_t slot = Slot(key);
-      while (FLinks[slot].Key != NoKey) {
+    FCandidates.clear();
+    std::vector<quint32> slotOf(nodes.size(), Root());
+    for (size_t n = 1; n < nodes.size(); ++n) {
+      const quint32 parent = slotOf[nodes[n].Parent];
+      size_t slot = Slot(parent, nodes[n].Char);
+      while (FLinks[slot].Used) {
         slot = (slot + 1) & (size - 1);
       }
-      FLinks[slot] = {key, child};
+      FLinks[slot] = {parent, quint32(FCandidates.size()), quint32(nodes[n].Entries.size()), nodes[n].Char, true};
+      for (const int entry : nodes[n].Entries) {
+        FCandidates.push_back(TCandidate::Of(Records[entry], entry));
+      }
+      slotOf[n] = quint32(slot);
     }
   }
 
-  // Visit(entry) for each plain entry equal to the first k characters of
-  // Key, k rising.
+  // Visit(candidate) for each plain entry equal to the first k characters
+  // of Key, k rising.
   template <typename TVisit>
   void Walk(QStringView Key, TVisit Visit) const
   {
     if (FLinks.empty()) {
       return;
     }
-    quint32 node = Root;
+    quint32 node = Root();
     for (const QChar c : Key) {
-      const quint64 key = LinkKey(node, c);
-      size_t slot = Slot(key);
-      while (FLinks[slot].Key != key) {
-        if (FLinks[slot].Key == NoKey) {
+      size_t slot = Slot(node, c.unicode());
+      while (FLinks[slot].Parent != node || FLinks[slot].Char != c.unicode()) {
+        if (!FLinks[slot].Used) {
           return;
         }
         slot = (slot + 1) & (FLinks.size() - 1);
       }
-      node = FLinks[slot].Child;
-      for (quint32 e = FFirst[node]; e < FFirst[node + 1]; ++e) {
-        Visit(FEntries[e]);
+      const TLink& link = FLinks[slot];
+      if (!link.Used) {
+        return;
       }
+      for (quint32 e = link.First; e < link.First + link.Count; ++e) {
+        Visit(FCandidates[e]);
+      }
+      node = quint32(slot);
     }
   }
 
 private:
-  static constexpr quint32 Root = 0;
-  static constexpr quint64 NoKey = ~quint64(0);
   struct TLink {
-    quint64 Key = NoKey;
-    quint32 Child = 0;
+    quint32 Parent = 0;  // the slot of the parent's link, Root() for the root
+    quint32 First = 0;   // the node's candidates: FCandidates[First, First + Count)
+    quint32 Count = 0;
+    char16_t Char = 0;
+    bool Used = false;
   };
 
-  static quint64 LinkKey(quint32 Node, QChar C) { return (quint64(Node) << 16) | C.unicode(); }
-  size_t Slot(quint64 Key) const { return size_t((Key * 0x9E3779B97F4A7C15ULL) >> FShift); }
+  // The root is no slot.
+  quint32 Root() const { return quint32(FLinks.size()); }
+  size_t Slot(quint32 Parent, char16_t C) const
+  {
+    return size_t((((quint64(Parent) << 16) | C) * 0x9E3779B97F4A7C15ULL) >> FShift);
+  }
 
   // Child links in one open-addressed table keyed by parent and character.
   std::vector<TLink> FLinks;
   int FShift = 64;
-  // The entries ending at node n: FEntries[FFirst[n], FFirst[n + 1]).
-  std::vector<quint32> FFirst;
-  std::vector<int> FEntries;
+  std::vector<TCandidate> FCandidates;
 };
 
 struct TPrefixIndex {
@@ -182,20 +216,41 @@ struct TPrefixIndex {
 struct TExactIndex {
   TTextIndex Text;
   QHash<QStringView, int> Hits;
-  // A bit per cheap hash of each text: a call whose bit is clear is no exact
-  // call, told without the hash look-up.
-  std::bitset<1 << 18> Present;
+  // A bit per cheap hash of each text, about eight bits per text: a call
+  // whose bit is clear is no exact call, told without the hash look-up.
+  std::vector<quint64> Present = std::vector<quint64>(1);
+  quint32 PresentMask = 0;
 
-  static size_t CheapHash(QStringView Text)
+  void Size(size_t Count)
   {
-    quint32 hash = 2166136261U;
-    for (const QChar c : Text) {
-      hash = (hash ^ c.unicode()) * 16777619U;
+    size_t bits = 64;
+    while (bits < 8 * Count && bits < (size_t(1) << 20)) {
+      bits *= 2;
     }
-    return (hash ^ (hash >> 18)) & ((1U << 18) - 1);
+    Present.assign(bits / 64, 0);
+    PresentMask = quint32(bits - 1);
   }
-  bool MayHold(QStringView Text) const { return Present.test(CheapHash(Text)); }
+  void Add(quint32 Hash)
+  {
+    const quint32 bit = Hash & PresentMask;
+    Present[bit / 64] |= quint64(1) << (bit % 64);
+  }
+  bool MayHold(quint32 Hash) const
+  {
+    const quint32 bit = Hash & PresentMask;
+    return (Present[bit / 64] >> (bit % 64)) & 1;
+  }
 };
+
+// The hash the exact-call indexes test a call by, worked out once per call.
+quint32 ExactCallHash(QStringView Text)
+{
+  quint32 hash = 2166136261U;
+  for (const QChar c : Text) {
+    hash = (hash ^ c.unicode()) * 16777619U;
+  }
+  return hash ^ (hash >> 17);
+}
 
 // The first two characters of the texts a table can match: a text whose
 // lead is not among them matches no entry, which a few bit tests tell. The
@@ -352,7 +407,7 @@ void BuildPrefixIndex(const TPrefix_Records_Array& Records, TPrefixIndex& Index)
   for (size_t c = 0; c < Index.AsciiBlocks.size(); ++c) {
     Index.AsciiBlocks[c] = LocateBlock(Index.Text, QChar(char16_t(c)));
   }
-  Index.Plain.Build(Index.Text.Texts, Index.IsLiteral);
+  Index.Plain.Build(Records, Index.IsLiteral);
 }
 
 void BuildExactIndex(const TPrefix_Records_Array& Records, TExactIndex& Index)
@@ -361,9 +416,9 @@ void BuildExactIndex(const TPrefix_Records_Array& Records, TExactIndex& Index)
   const std::vector<QStringView>& texts = Index.Text.Texts;
   Index.Hits.clear();
   Index.Hits.reserve(qsizetype(texts.size()));
-  Index.Present.reset();
+  Index.Size(texts.size());
   for (const QStringView text : texts) {
-    Index.Present.set(TExactIndex::CheapHash(text));
+    Index.Add(ExactCallHash(text));
   }
   for (size_t i = 0; i < texts.size(); ++i) {
     if (i > 0 && texts[i] == texts[i - 1]) {
@@ -400,10 +455,11 @@ bool IsPeriodValid(qint32 BeginDate, qint32 EndDate, qint32 Date)
 
 // ---- Table searches -------------------------------------------------------------
 
-// The exact-call entry chosen for Call at Date, or -1.
-int FindExactRecord(const TCountrySearch& Search, QStringView Call, qint32 Date)
+// The exact-call entry chosen for Call at Date, or -1; Hash is
+// ExactCallHash(Call).
+int FindExactRecord(const TCountrySearch& Search, QStringView Call, quint32 Hash, qint32 Date)
 {
-  if (!Search.ExactIndex.MayHold(Call)) {
+  if (!Search.ExactIndex.MayHold(Hash)) {
     return -1;
   }
   const TPrefix_Records_Array& records = Search.ExactCalls;
@@ -447,57 +503,53 @@ int FindExactRecord(const TCountrySearch& Search, QStringView Call, qint32 Date)
 // choice does not depend on the order in which the index finds them.
 struct TPrefixChoice {
   int KeyLength = 0;
-  int StopIndex = -1;  // an entry that ends the search
+  TCandidate Stopper;  // an entry that ends the search
   int StopRank = INT_MAX;
-  int BestIndex = -1;  // the longest ordinary entry
-  int BestLength = -1;
+  TCandidate Best;  // the longest ordinary entry
   int BestRank = INT_MAX;
 
-  void Consider(const TPrefix_Record& Record, int Index, int Rank)
+  // Considers Entry when it counts at Date; Block gives its rank.
+  void Consider(const TCandidate& Entry, qint32 Date, const TBlock& Block)
   {
-    if (Record.ExactLength) {
-      if (Record.LengthPrefix == KeyLength) {
-        Stop(Index, Rank);
+    if (!IsUndated(Entry.BeginDate, Entry.EndDate) && !IsPeriodValid(Entry.BeginDate, Entry.EndDate, Date)) {
+      return;
+    }
+    const int index = Entry.Index;
+    const int rank = index <= Block.Hit ? Block.Hit - index : index - Block.Start;
+    if (Entry.ExactLength) {
+      if (Entry.LengthPrefix == KeyLength) {
+        Stop(Entry, rank);
       }
       return;
     }
-    if (Record.IsDistrictPref) {
-      Stop(Index, Rank);
+    if (Entry.IsDistrictPref) {
+      Stop(Entry, rank);
       return;
     }
-    if (Record.LengthPrefix > BestLength || (Record.LengthPrefix == BestLength && Rank < BestRank)) {
-      BestIndex = Index;
-      BestLength = Record.LengthPrefix;
-      BestRank = Rank;
+    if (BestRank == INT_MAX || Entry.LengthPrefix > Best.LengthPrefix ||
+        (Entry.LengthPrefix == Best.LengthPrefix && rank < BestRank)) {
+      Best = Entry;
+      BestRank = rank;
     }
   }
 
-  void Stop(int Index, int Rank)
+  void Stop(const TCandidate& Entry, int Rank)
   {
     if (Rank < StopRank) {
-      StopIndex = Index;
+      Stopper = Entry;
       StopRank = Rank;
     }
   }
 
-  int Chosen() const { return StopIndex >= 0 ? StopIndex : BestIndex; }
+  // Null when no entry was taken.
+  const TCandidate* Chosen() const { return StopRank != INT_MAX ? &Stopper : BestRank != INT_MAX ? &Best : nullptr; }
 };
-
-bool IsCandidateDate(const TPrefix_Record& Record, qint32 Date)
-{
-  return IsUndated(Record.BeginDate, Record.EndDate) || IsPeriodValid(Record.BeginDate, Record.EndDate, Date);
-}
 
 // Plain entries that begin Key.
 void ConsiderPlainEntries(const TCountrySearch& Search, QStringView Key, qint32 Date, const TBlock& Block,
                           TPrefixChoice& Choice)
 {
-  const TPrefix_Records_Array& records = Search.Prefixes;
-  Search.PrefixIndex.Plain.Walk(Key, [&](int I) {
-    if (IsCandidateDate(records[I], Date)) {
-      Choice.Consider(records[I], I, I <= Block.Hit ? Block.Hit - I : I - Block.Start);
-    }
-  });
+  Search.PrefixIndex.Plain.Walk(Key, [&](const TCandidate& Entry) { Choice.Consider(Entry, Date, Block); });
 }
 
 // Pattern entries of the block whose plain lead begins Key, matched by the
@@ -513,27 +565,27 @@ void ConsiderPatternEntries(const TCountrySearch& Search, QStringView Key, qint3
     const int i = *it;
     const TPrefix_Record& record = records[i];
     const int lead = Search.PrefixIndex.PatternLeads[it - patterns.begin()];
-    if (!Key.startsWith(QStringView(record.Pref).left(lead)) || !IsCandidateDate(record, Date)) {
+    if (!Key.startsWith(QStringView(record.Pref).left(lead))) {
       continue;
     }
     if (key.isNull()) {
       key = Key.toString();
     }
     if (ScanStringQZ(key, record.Pref, std::span<const TScanValue>(), soMaskMayEndFirst, u'.') > 0) {
-      Choice.Consider(record, i, i <= Block.Hit ? Block.Hit - i : i - Block.Start);
+      Choice.Consider(TCandidate::Of(record, i), Date, Block);
     }
   }
 }
 
-// The prefix entry chosen for Key at Date, or -1.
-int FindPrefixRecord(const TCountrySearch& Search, QStringView Key, qint32 Date)
+// The prefix entry chosen for Key at Date into Found; false for none.
+bool FindPrefixCandidate(const TCountrySearch& Search, QStringView Key, qint32 Date, TCandidate& Found)
 {
   if (Key.isEmpty()) {
-    return -1;
+    return false;
   }
   const TBlock block = BlockOf(Search.PrefixIndex, Key.front());
   if (block.Hit < 0) {
-    return -1;
+    return false;
   }
   TPrefixChoice choice;
   choice.KeyLength = int(Key.size());
@@ -541,7 +593,18 @@ int FindPrefixRecord(const TCountrySearch& Search, QStringView Key, qint32 Date)
   if (!Search.PrefixIndex.Patterns.empty()) {
     ConsiderPatternEntries(Search, Key, Date, block, choice);
   }
-  return choice.Chosen();
+  const TCandidate* chosen = choice.Chosen();
+  if (chosen != nullptr) {
+    Found = *chosen;
+  }
+  return chosen != nullptr;
+}
+
+// The index of the prefix entry chosen for Key at Date, or -1.
+int FindPrefixRecord(const TCountrySearch& Search, QStringView Key, qint32 Date)
+{
+  TCandidate found;
+  return FindPrefixCandidate(Search, Key, Date, found) ? found.Index : -1;
 }
 
 int FindPrefixRecord(QStringView Key, qint32 Date)
@@ -550,18 +613,19 @@ int FindPrefixRecord(QStringView Key, qint32 Date)
 }
 
 // The zones of an entry: its overrides, else its entity's.
-void EntryZones(const TCountrySearch& Search, const TPrefix_Record& Record, qint32& WAZ, qint32& ITU)
+void EntryZones(const TCountrySearch& Search, const TCandidate& Entry, qint32& WAZ, qint32& ITU)
 {
-  const bool known = Record.CountryIndex < Search.Countries.size();
-  WAZ = Record.WAZ != 0 ? Record.WAZ : known ? Search.Countries[Record.CountryIndex].WAZ : 0;
-  ITU = Record.ITU != 0 ? Record.ITU : known ? Search.Countries[Record.CountryIndex].ITU : 0;
+  const bool known = Entry.CountryIndex < Search.Countries.size();
+  WAZ = Entry.WAZ != 0 ? Entry.WAZ : known ? Search.Countries[Entry.CountryIndex].WAZ : 0;
+  ITU = Entry.ITU != 0 ? Entry.ITU : known ? Search.Countries[Entry.CountryIndex].ITU : 0;
 }
 
 // Target = Source, without touching the reference counts when Target holds
 // that text already (a look-up often lands on the entity of the one before).
 void ShareText(QString& Target, const QString& Source)
 {
-  if (!Target.isSharedWith(Source)) {
+  // Two null texts share no data, but there is nothing to assign either.
+  if (!Target.isSharedWith(Source) && !(Target.isNull() && Source.isNull())) {
     Target = Source;
   }
 }
@@ -590,21 +654,20 @@ void AssignCountryRow(const TCountryData& Row, TCountryData& Data)
 }
 
 // The country row of a chosen entry, with the entry's zone overrides.
-void TakeEntry(const TCountrySearch& Search, const TPrefix_Record& Record, TCountryData& Data)
+void TakeEntry(const TCountrySearch& Search, const TCandidate& Entry, TCountryData& Data)
 {
-  if (Record.CountryIndex < Search.Countries.size()) {
-    AssignCountryRow(Search.Countries[Record.CountryIndex], Data);
+  if (Entry.CountryIndex < Search.Countries.size()) {
+    AssignCountryRow(Search.Countries[Entry.CountryIndex], Data);
   } else {
     ClearCountryData(Data);
   }
-  EntryZones(Search, Record, Data.WAZ, Data.ITU);
+  EntryZones(Search, Entry, Data.WAZ, Data.ITU);
 }
 
-void TakePrefixEntry(int Index, TCountryData& Data)
+void TakePrefixEntry(const TCandidate& Entry, TCountryData& Data)
 {
-  const TPrefix_Record& record = GMain.Prefixes[Index];
-  TakeEntry(GMain, record, Data);
-  Data.IsDistrictPref = record.IsDistrictPref;
+  TakeEntry(GMain, Entry, Data);
+  Data.IsDistrictPref = Entry.IsDistrictPref;
 }
 
 // The main prefix of the entity a prefix search for Key finds ("" for none).
@@ -715,7 +778,13 @@ bool SplitCallParts(QStringView Call, std::array<QStringView, 4>& Parts, int& Co
 
 void SplitCall(QStringView Call, qint32 Date, bool CheckShape, TCallParts& Result)
 {
-  Result = TCallParts();
+  // Member by member: a whole new record is built on the stack and copied,
+  // and its bytes reread before the stores of its flags have landed.
+  Result.Valid = false;
+  Result.ValidForDXCC = true;
+  Result.HomeCall = {};
+  Result.FlashCall = {};
+  Result.DigitAfterFlash = QChar();
   if (Call.isEmpty() || Call.size() > 15 || (Call.size() == 1 && !IsSingleLetterPrefix(Call[0]))) {
     return;
   }
@@ -765,9 +834,11 @@ void SplitCall(QStringView Call, qint32 Date, bool CheckShape, TCallParts& Resul
   Result.Valid = !CheckShape || HasCallShape(Result.HomeCall);
 }
 
-// A prefix of at most 16 characters, kept on the stack.
+// A prefix of at most 16 characters, kept on the stack. The characters are
+// left uninitialised: the record is made for every look-up.
 struct TShortText {
-  std::array<QChar, 16> Chars;
+  static constexpr int Capacity = 16;
+  char16_t Chars[Capacity];
   int Length = 0;
 
   void Append(QStringView Text)
@@ -778,12 +849,19 @@ struct TShortText {
   }
   void Append(QChar C)
   {
-    if (Length < int(Chars.size())) {
-      Chars[Length++] = C;
+    if (Length < Capacity) {
+      Chars[Length++] = C.unicode();
     }
   }
-  QStringView View() const { return QStringView(Chars.data(), Length); }
+  QStringView View() const { return QStringView(Chars, Length); }
 };
+
+// Part begins with "3DA" (Eswatini), whose prefix is three characters;
+// told without a call into the string library on this hot path.
+bool Is3DA(QStringView Part)
+{
+  return Part.size() >= 3 && Part[0] == u'3' && Part[1] == u'D' && Part[2] == u'A';
+}
 
 // GetCallPrefix on views: Key is either Prefix or Part itself.
 void CallPrefixOf(QStringView Part, QChar Digit, TShortText& Prefix, QStringView& Key)
@@ -796,7 +874,7 @@ void CallPrefixOf(QStringView Part, QChar Digit, TShortText& Prefix, QStringView
   qsizetype start = 2;
   if (IsSingleLetterPrefix(Part[0])) {
     start = 1;
-  } else if (Part.size() >= 3 && Part.startsWith(u"3DA")) {
+  } else if (Is3DA(Part)) {
     start = 3;
   }
   qsizetype runStart = start;
@@ -826,7 +904,7 @@ void CallPrefixOf(QStringView Part, QChar Digit, TShortText& Prefix, QStringView
       return;
     }
     Prefix.Append(Part);
-  } else if (Part.size() >= 3 && Part.startsWith(u"3DA")) {
+  } else if (Is3DA(Part)) {
     Prefix.Append(u"3DA");
   } else {
     Prefix.Append(Part.left(2));
@@ -915,8 +993,10 @@ struct TCallMatch {
   TCallParts Parts;
   TShortText Prefix;
   QStringView Key;
+  quint32 Hash = 0;  // ExactCallHash of the call
   int Exact = -1;
-  int Index = -1;
+  bool HasEntry = false;  // the prefix entry Entry was chosen
+  TCandidate Entry;
 };
 
 bool MatchCall(const QString& Call, qint32 Date, TCallMatch& Match)
@@ -926,7 +1006,8 @@ bool MatchCall(const QString& Call, qint32 Date, TCallMatch& Match)
     return false;
   }
   const TCallParts& parts = Match.Parts;
-  Match.Exact = FindExactRecord(GMain, Call, Date);
+  Match.Hash = ExactCallHash(Call);
+  Match.Exact = FindExactRecord(GMain, Call, Match.Hash, Date);
   CallPrefixOf(parts.FlashCall.isEmpty() ? parts.HomeCall : parts.FlashCall, parts.DigitAfterFlash, Match.Prefix,
                Match.Key);
   // The "0" that WPX adds to a portable prefix without a digit belongs to
@@ -935,30 +1016,27 @@ bool MatchCall(const QString& Call, qint32 Date, TCallMatch& Match)
   if (!parts.FlashCall.isEmpty() && parts.DigitAfterFlash.isNull()) {
     Match.Key = parts.FlashCall;
   }
-  Match.Index = Match.Exact < 0 && parts.ValidForDXCC ? FindPrefixRecord(GMain, Match.Key, Date) : -1;
+  Match.HasEntry = Match.Exact < 0 && parts.ValidForDXCC && FindPrefixCandidate(GMain, Match.Key, Date, Match.Entry);
   return true;
 }
 
 // The WAE entry that knows the call better than its DXCC match: a WAE exact
 // call, or a WAE prefix longer than the DXCC prefix. None for a call without
 // an entity, for a DXCC exact call or a district match, which decide alone.
-const TPrefix_Record* FindWAEEntry(const QString& Call, qint32 Date, const TCallMatch& Match)
+bool FindWAEEntry(const QString& Call, qint32 Date, const TCallMatch& Match, TCandidate& Found)
 {
-  if (Match.Exact < 0 && (Match.Index < 0 || GMain.Prefixes[Match.Index].IsDistrictPref)) {
-    return nullptr;
+  if (Match.Exact < 0 && (!Match.HasEntry || Match.Entry.IsDistrictPref)) {
+    return false;
   }
-  const int exact = FindExactRecord(GWAE, Call, Date);
+  const int exact = FindExactRecord(GWAE, Call, Match.Hash, Date);
   if (exact >= 0) {
-    return &GWAE.ExactCalls[exact];
+    Found = TCandidate::Of(GWAE.ExactCalls[exact], exact);
+    return true;
   }
   if (Match.Exact >= 0 || !GWAE.PrefixLeads.MayMatch(Match.Key)) {
-    return nullptr;
+    return false;
   }
-  const int index = FindPrefixRecord(GWAE, Match.Key, Date);
-  if (index < 0 || GWAE.Prefixes[index].LengthPrefix <= GMain.Prefixes[Match.Index].LengthPrefix) {
-    return nullptr;
-  }
-  return &GWAE.Prefixes[index];
+  return FindPrefixCandidate(GWAE, Match.Key, Date, Found) && Found.LengthPrefix > Match.Entry.LengthPrefix;
 }
 
 // GetCountryDataForCall, with the WAE country instead of the DXCC entity
@@ -976,22 +1054,23 @@ void LookUpCall(const QString& Call, qint32 Date, bool WAECountry, TCountryData&
   QString prefix = std::move(Data.Prefix);
   QString homeCall = std::move(Data.HomeCall);
   if (match.Exact >= 0) {
-    TakeEntry(GMain, GMain.ExactCalls[match.Exact], Data);
-  } else if (match.Index >= 0) {
-    TakePrefixEntry(match.Index, Data);
+    TakeEntry(GMain, TCandidate::Of(GMain.ExactCalls[match.Exact], match.Exact), Data);
+  } else if (match.HasEntry) {
+    TakePrefixEntry(match.Entry, Data);
   } else {
     ClearCountryData(Data);
   }
-  if (const TPrefix_Record* wae = FindWAEEntry(Call, Date, match)) {
+  TCandidate wae;
+  if (FindWAEEntry(Call, Date, match, wae)) {
     if (WAECountry) {
       // A WAE country is a part of its DXCC entity: flag and code stay.
       const qint32 flag = Data.FlagNumer;
       const qint32 code = Data.ADIFCode;
-      TakeEntry(GWAE, *wae, Data);
+      TakeEntry(GWAE, wae, Data);
       Data.FlagNumer = flag;
       Data.ADIFCode = code;
     } else {
-      EntryZones(GWAE, *wae, Data.WAZ, Data.ITU);
+      EntryZones(GWAE, wae, Data.WAZ, Data.ITU);
     }
   }
   Data.Prefix = std::move(prefix);
@@ -1100,18 +1179,18 @@ void GetCallPrefix(const QString& Part, QChar Digit, QString& Prefix, QString& K
 void FindExactCall(const QString& Call, qint32 Date, TCountryData& Data)
 {
   ClearCountryData(Data);
-  const int index = FindExactRecord(GMain, Call, Date);
+  const int index = FindExactRecord(GMain, Call, ExactCallHash(Call), Date);
   if (index >= 0) {
-    TakeEntry(GMain, GMain.ExactCalls[index], Data);
+    TakeEntry(GMain, TCandidate::Of(GMain.ExactCalls[index], index), Data);
   }
 }
 
 void FindPrefix(const QString& Key, qint32 Date, TCountryData& Data)
 {
   ClearCountryData(Data);
-  const int index = FindPrefixRecord(Key, Date);
-  if (index >= 0) {
-    TakePrefixEntry(index, Data);
+  TCandidate found;
+  if (FindPrefixCandidate(GMain, Key, Date, found)) {
+    TakePrefixEntry(found, Data);
   }
 }
 

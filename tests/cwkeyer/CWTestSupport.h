@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,9 @@ public:
     const std::lock_guard<std::mutex> hold(FLock);
     return FEdges;
   }
+  // The edges so far, read without the lock, so that a poller never holds
+  // up a keying thread of higher priority.
+  size_t EdgeCount() const { return FCount.load(); }
   int OnCount() const
   {
     int count = 0;
@@ -41,12 +45,14 @@ protected:
   {
     const std::lock_guard<std::mutex> hold(FLock);
     FEdges.push_back({On, std::chrono::steady_clock::now()});
+    FCount = FEdges.size();
     return true;
   }
 
 private:
   mutable std::mutex FLock;
   std::vector<TCWEdge> FEdges;
+  std::atomic<size_t> FCount{0};
 };
 
 // The keyed signal read from edges: the length of each mark (key down) and
