@@ -11,9 +11,9 @@
 #include "controls/gui/EditQZ.h"
 #include "digital/UseExtPrograms.h"
 #include "digital/gui/DigitalForm.h"
-#include "logstore/DataBaseModule.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogMaintenance.h"
+#include "logstore/QSOSave.h"
 #include "logstore/gui/ExportCommands.h"
 #include "logstore/gui/ManagerForm.h"
 #include "online/gui/SMTPForm.h"
@@ -23,6 +23,7 @@
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
 #include "station/gui/VoiceForm.h"
+#include "ui/DisplayFormats.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
@@ -194,22 +195,10 @@ void RegisterMainFormHooks()
 
 // ---------------------------------------------------------------- log store
 
-TLogDataModule* Module()
+// The lists that reading refreshes besides the previous-QSO logs: those of
+// the open worked/confirmed window's frames and of the award window.
+void RegisterStatisticLogLists()
 {
-  return ModuleOfMainForm();
-}
-
-void RegisterLogDataModuleHooks()
-{
-  TLogDataModuleHooks& hooks = ProgramLogDataModuleHooks();
-  hooks.ReloadPrevQSOLogs = [] {
-    TMainForm* mainForm = RunningMainForm();
-    if (TGlobalThreadSaveVariable* variables = mainForm != nullptr ? mainForm->GlobalThreadSaveVariable() : nullptr) {
-      variables->ReadLogsForSearch();
-    }
-  };
-  // The lists that reading refreshes besides the previous-QSO logs: those
-  // of the open worked/confirmed window's frames and of the award window.
   ContestServices().StatisticFrameLogs = [] {
     std::vector<QStringList*> lists;
     if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
@@ -226,36 +215,100 @@ void RegisterLogDataModuleHooks()
                       : nullptr;
     return award != nullptr ? award->SelectedLogs() : nullptr;
   };
-  hooks.RerunGridSearch = [] {
-    if (TGridForm* grid = GridForm(); grid != nullptr && grid->SearchPanel()->isVisible()) {
-      grid->SearchCallEditChange();
-    }
-  };
-  hooks.ReloadSpotServerSettings = [] {
-    CallServiceProc(MainFormServices().SendCommandToSpotServer, QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
-  };
-  // The call field of the entry takes the cursor, as after a saved QSO.
-  hooks.FocusQSOEntry = [] {
-    if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && entry->isVisible() && entry->CallEdit != nullptr) {
-      entry->CallEdit->setFocus();
-    }
-  };
-  // A bulk change does not repaint the grid row by row; it is read again
-  // once the change ends.
-  hooks.EnableLogControls = [](bool Enabled) {
-    if (TGridForm* grid = GridForm()) {
-      grid->GridLog()->setUpdatesEnabled(Enabled);
-    }
-    if (TQSOManuallyEntryForm* editor = QSOManuallyEntryForm()) {
-      editor->setEnabled(Enabled);
-    }
-  };
+}
+
+// ---------------------------------------------------------------- log store
+
+void RerunGridSearch()
+{
+  if (TGridForm* grid = GridForm(); grid != nullptr && grid->SearchPanel()->isVisible()) {
+    grid->SearchCallEditChange();
+  }
+}
+
+void ReloadSpotServerSettings()
+{
+  CallServiceProc(MainFormServices().SendCommandToSpotServer, QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
+}
+
+// The call field of the entry takes the cursor, as after a saved QSO.
+void FocusQSOEntry()
+{
+  if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && entry->isVisible() && entry->CallEdit != nullptr) {
+    entry->CallEdit->setFocus();
+  }
+}
+
+// A bulk change does not repaint the grid row by row; it is read again once
+// the change ends.
+void EnableLogControls(bool Enabled)
+{
+  if (TGridForm* grid = GridForm()) {
+    grid->GridLog()->setUpdatesEnabled(Enabled);
+  }
+  if (TQSOManuallyEntryForm* editor = QSOManuallyEntryForm()) {
+    editor->setEnabled(Enabled);
+  }
+}
+
+// The log cursor's row stays in view.
+void ScrollGridTo(int Min, int, int Position)
+{
+  if (TGridForm* grid = GridForm()) {
+    grid->GridLog()->scrollTo(grid->Model()->index(Position - Min, 0));
+  }
+}
+
+void ShowCallInQSLManager(const QString& Call)
+{
+  if (auto* manager = OpenWindow<TManagerForm>()) {
+    manager->DXCallEdit->setText(Call);
+  }
+}
+
+void RefreshGridSelectedCount()
+{
+  if (TGridForm* grid = GridForm()) {
+    grid->ShowCountSelectedQSO();
+  }
+}
+
+}  // namespace
+
+bool TProgramLogStoreLinks::ContestWindowOpen()
+{
+  return ::ContestWindowOpen();
+}
+
+int TProgramLogStoreLinks::ActiveRadioNumber()
+{
+  return Trx() != nullptr ? Trx()->Active()->NumberRadio() : 1;
+}
+
+QString TProgramLogStoreLinks::FreqText(double FreqMHz)
+{
+  return FromFreqToVisibleStr(FreqMHz);
+}
+
+// A frequency field emptied by the operator holds no frequency.
+double TProgramLogStoreLinks::FreqOfText(const QString& Text)
+{
+  try {
+    return FromVisibleStrToFreq(Text);
+  } catch (const std::invalid_argument&) {
+    return 0.0;
+  }
+}
+
+bool TProgramLogStoreLinks::CountryNamesShown()
+{
+  return GridShowsCountryNames();
 }
 
 // The grid shows the calculated Column for the log's own dataset.
-bool GridShowsColumn(const TLogDataSet& DataSet, const QString& Column)
+bool TProgramLogStoreLinks::CalculatedColumnShown(const TLogDataSet& DataSet, const QString& Column)
 {
-  const TLogDataModule* module = Module();
+  const TLogDataModule* module = ModuleOfMainForm();
   const TGridForm* grid = GridForm();
   if (module == nullptr || grid == nullptr || &DataSet != &module->LogDataSet) {
     return false;
@@ -264,75 +317,42 @@ bool GridShowsColumn(const TLogDataSet& DataSet, const QString& Column)
   return column >= 0 && !grid->GridLog()->isColumnHidden(column);
 }
 
-void IsUserOf(const QString& Call, bool& LoTW, bool& EQSL, bool& Hamlog)
+bool TProgramLogStoreLinks::LogGridTakesCursor(int Action)
 {
-  if (TDataBaseModule* references = DataBaseModule()) {
-    references->IsUserOf(Call, LoTW, EQSL, Hamlog);
+  TGridForm* grid = GridForm();
+  if (grid == nullptr || !grid->isActiveWindow()) {
+    return false;
   }
+  ActiveCall().SetForm(grid, acwGrid);
+  ActiveCall().SetAction(TActiveCallAction(Action));
+  return true;
 }
 
-void RegisterCursorHooks(TQSOSaveHooks& Hooks)
+void TProgramLogStoreLinks::ConnectModule(TLogDataModule& Module)
 {
-  Hooks.LogGridAfterScroll = [](int Action) {
-    TGridForm* grid = GridForm();
-    if (grid == nullptr || !grid->isActiveWindow()) {
-      return false;
-    }
-    ActiveCall().SetForm(grid, acwGrid);
-    ActiveCall().SetAction(TActiveCallAction(Action));
-    return true;
-  };
-  // The log cursor's row stays in view.
-  Hooks.SetGridScrollBar = [](int Min, int, int Position) {
-    if (TGridForm* grid = GridForm()) {
-      grid->GridLog()->scrollTo(grid->Model()->index(Position - Min, 0));
-    }
-  };
-  Hooks.QSLManagerCall = [](const QString& Call) {
-    if (auto* manager = OpenWindow<TManagerForm>()) {
-      manager->DXCallEdit->setText(Call);
-    }
-  };
-  Hooks.RefreshSelectedCount = [] {
-    if (TGridForm* grid = GridForm()) {
-      grid->ShowCountSelectedQSO();
-    }
-  };
+  QObject::connect(&Module, &TLogDataModule::GridSearchRerunNeeded, &Module, RerunGridSearch);
+  QObject::connect(&Module, &TLogDataModule::ActiveLogSettingsWritten, &Module, ReloadSpotServerSettings);
+  QObject::connect(&Module, &TLogDataModule::QSOEntryFocusNeeded, &Module, FocusQSOEntry);
+  QObject::connect(&Module, &TLogDataModule::LogControlsEnabled, &Module, EnableLogControls);
 }
 
-void RegisterQSOSaveHooks()
+void TProgramLogStoreLinks::ConnectSave(TQSOSave& Save)
 {
-  TQSOSaveHooks& hooks = ProgramSaveHooks();
-  hooks.GetInfoFromReceiveContestNr = [](TLogRecord& Values) { GetInfoFromReceiveContestNr(Values); };
-  hooks.StartActivityTimer = [] {
-    if (TLogDataModule* module = Module()) {
-      module->LogBase.NoteSavedQSO();
-    }
-  };
-  hooks.ActiveRadioNumber = [] { return Trx() != nullptr ? Trx()->Active()->NumberRadio() : 1; };
-  hooks.CountryNamesShown = GridShowsCountryNames;
-  ExportCommandHooks().ShowCountryNames = GridShowsCountryNames;
-  hooks.CalculatedColumnShown = GridShowsColumn;
-  hooks.IsUserOf = IsUserOf;
-  hooks.GetClubs = [](const QString& Call) {
-    TDataBaseModule* references = DataBaseModule();
-    return references != nullptr ? references->GetClubs(Call) : QString();
-  };
-  // A saved QSO recolours the spots of its country and tells the open
-  // contest window.
-  hooks.RecalcColorForSpots = RecolourSpotsOfCountry;
-  hooks.ContestWindowOpen = ContestWindowOpen;
-  hooks.RecalculateContest = RecalculateOpenContest;
-  RegisterCursorHooks(hooks);
+  // A saved QSO recolours the spots of its country; a deletion recalculates
+  // the open contest.
+  QObject::connect(&Save, &TQSOSave::SpotColoursChanged, &Save, RecolourSpotsOfCountry);
+  QObject::connect(&Save, &TQSOSave::ContestRecalculationAsked, &Save, RecalculateOpenContest);
+  // The log grid and the QSL-manager window follow the log cursor.
+  QObject::connect(&Save, &TQSOSave::GridScrollBarChanged, &Save, ScrollGridTo);
+  QObject::connect(&Save, &TQSOSave::CursorCallChanged, &Save, ShowCallInQSLManager);
+  QObject::connect(&Save, &TQSOSave::SelectedCountChanged, &Save, RefreshGridSelectedCount);
 }
-
-}  // namespace
 
 void RegisterEntryLogWiring()
 {
   RegisterKeyerHotKeys();
   RegisterEntryHooks();
   RegisterMainFormHooks();
-  RegisterLogDataModuleHooks();
-  RegisterQSOSaveHooks();
+  RegisterStatisticLogLists();
+  ExportCommandHooks().ShowCountryNames = GridShowsCountryNames;
 }

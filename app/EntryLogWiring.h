@@ -4,7 +4,27 @@
 // that serve them: the CW, voice and digital windows, the log grid, the
 // manual editor, the QSL-manager and internal-callbook windows, the cluster
 // window's favourites, the e-mail window and the main window's caption and
-// GPS command. Called once at start-up on the main thread, before the main
-// form is created.
+// GPS command. Main thread only.
 
+#include "logstore/LogStoreQuestions.h"
+
+// Called once at start-up, before the main form is created.
 void RegisterEntryLogWiring();
+
+// The program's answers to the log store's questions and its connections to
+// the log module's and the save's signals, handed to the main form, which
+// makes both.
+class TProgramLogStoreLinks : public TLogStoreLinks, public TLogStoreQuestions {
+public:
+  TLogStoreQuestions& Questions() override { return *this; }
+  void ConnectModule(TLogDataModule& Module) override;
+  void ConnectSave(TQSOSave& Save) override;
+
+  bool ContestWindowOpen() override;
+  int ActiveRadioNumber() override;
+  QString FreqText(double FreqMHz) override;
+  double FreqOfText(const QString& Text) override;
+  bool CountryNamesShown() override;
+  bool CalculatedColumnShown(const TLogDataSet& DataSet, const QString& Column) override;
+  bool LogGridTakesCursor(int Action) override;
+};

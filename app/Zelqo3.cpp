@@ -121,5 +121,8 @@ int main(int argc, char** argv)
   // The settings dialog behind the "General setup" command.
   RegisterSetupDialog();
   RegisterMainMenuCommands();
-  return RunMainBlock();
+  // The log store's questions and signals reach the windows, the spots and
+  // the contest as the main form makes the log module and the save.
+  TProgramLogStoreLinks logStoreLinks;
+  return RunMainBlock(nullptr, &logStoreLinks);
 }

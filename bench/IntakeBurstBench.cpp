@@ -182,7 +182,7 @@ void BM_WSJTBurstOf3000(benchmark::State& State)
   for (auto _ : State) {
     State.PauseTiming();
     TBurstLog log;
-    TQSOSave save(*log.Module, TQSOSaveSettings(), TQSOSaveHooks());
+    TQSOSave save(*log.Module, TQSOSaveSettings());
     const quint16 port = FreePort();
     log.Settings().WriteInteger(QStringLiteral("WSJT"), QStringLiteral("Port"), port);
     SetMainIniFile(&log.Settings());

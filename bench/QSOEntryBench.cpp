@@ -66,7 +66,6 @@ struct TBenchEntry {
   std::unique_ptr<TQZIniFile> View;
   std::unique_ptr<TLogDataModule> Module;
   TQSOSaveSettings SaveSettings;
-  TQSOSaveHooks SaveHooks;
   std::unique_ptr<TQSOSave> Save;
   std::unique_ptr<TQSOEntryForm> Form;
 };
@@ -89,7 +88,7 @@ TBenchEntry& BenchEntry()
     // The radio is the saved state: 20 m CW.
     TQZIniFile* view = result.View.get();
     UseSavedRadioState([view] { return view; });
-    result.Save = std::make_unique<TQSOSave>(*result.Module, result.SaveSettings, result.SaveHooks);
+    result.Save = std::make_unique<TQSOSave>(*result.Module, result.SaveSettings);
     result.Form = std::make_unique<TQSOEntryForm>(*result.Module, *result.Save, result.View.get());
     result.Form->SetChecked(QStringLiteral("DropDownCallMenu"), true);
     result.Form->show();

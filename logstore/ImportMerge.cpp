@@ -1579,7 +1579,7 @@ TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& T
   TIntakeResult result;
   try {
     TImportMerge merge(Module, IntakeImportOptions());
-    merge.Hooks.AddToCountryStatistic = Module.Hooks.CountIntakeQSO;
+    merge.Hooks.AddToCountryStatistic = [&Module](const TLogRecord& Values) { Module.CountIntakeQSO(Values); };
     QString lastError;
     merge.Hooks.ErrorLog = [&lastError](const QByteArray& Entry) { lastError = ErrorEntryMessage(Entry); };
     const TImportFields& f = Fields();

@@ -117,8 +117,8 @@ QString WriteRefusal(const QString& Name, const TSqlConnection& Connection)
 
 }  // namespace
 
-TLogBase::TLogBase(TSqlConnection& Connection, const QString& LogFolder)
-    : FConnection(Connection), FLogFolder(LogFolder)
+TLogBase::TLogBase(TSqlConnection& Connection, const QString& LogFolder, TLogBaseSteps* Steps)
+    : FConnection(Connection), FLogFolder(LogFolder), FSteps(Steps)
 {
   FActivityTimer.setInterval(ActivityIntervalMs);
   QObject::connect(&FActivityTimer, &QTimer::timeout, &FActivityTimer, [this] { ActivityTimerTick(); });
@@ -161,15 +161,15 @@ bool TLogBase::OpenNewFile(const QString& Name)
   QString error;
   FUseBaseMutex = TNamedMutex::Create(LockNameOf(Name), false, &error);
   CheckForOwner();
-  if (Hooks.ResetSpots) {
-    Hooks.ResetSpots();
+  if (FSteps != nullptr) {
+    FSteps->ResetSpots();
   }
   QString readOnly;
   if (!ReadAndUpgrade(Name, readOnly)) {
     return false;
   }
-  if (Hooks.LeaveDatabase) {
-    Hooks.LeaveDatabase();
+  if (FSteps != nullptr) {
+    FSteps->LeaveDatabase();
   }
   // Read only, nothing may write to the file or beside it, not even the
   // table checks of an older file.
@@ -181,8 +181,8 @@ bool TLogBase::OpenNewFile(const QString& Name)
   }
   FFileName = Name;
   FReadOnlyReason = readOnly;
-  if (Hooks.PrepareTables) {
-    Hooks.PrepareTables(FConnection);
+  if (FSteps != nullptr) {
+    FSteps->PrepareTables(FConnection);
   }
   FActive = true;
   return true;
@@ -208,7 +208,7 @@ bool TLogBase::ReadAndUpgrade(const QString& Name, QString& ReadOnlyReason)
     }
     ReadOnlyReason = WriteRefusal(Name, *connection);
   }
-  if (!ReadOnlyReason.isEmpty() || !Hooks.UpgradeLogTables || Hooks.UpgradeLogTables(Name)) {
+  if (!ReadOnlyReason.isEmpty() || FSteps == nullptr || FSteps->UpgradeLogTables(Name)) {
     return true;
   }
   FOpenError = QStringLiteral("its log tables can not be read or brought up to date");
@@ -248,8 +248,8 @@ void TLogBase::WarnIfOnNetwork(const QString& Name)
 
 void TLogBase::RunBandsUpgrade()
 {
-  if (FActive && !ReadOnly() && Hooks.UpgradeBandsTable) {
-    Hooks.UpgradeBandsTable(FConnection);
+  if (FActive && !ReadOnly() && FSteps != nullptr) {
+    FSteps->UpgradeBandsTable(FConnection);
   }
 }
 
@@ -307,8 +307,8 @@ void TLogBase::ActivityTimerTick()
     FActivityTimer.stop();
     return;
   }
-  if (Hooks.BecameOwner) {
-    Hooks.BecameOwner();
+  if (FSteps != nullptr) {
+    FSteps->BecameOwner();
   }
 }
 

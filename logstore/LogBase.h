@@ -3,8 +3,8 @@
 // from its automatic "_bkp" copy), the ownership lock that tells which copy of
 // the program keeps that copy, and the activity timer that writes it. The
 // log data module owns one and hands it its connection; the steps that belong
-// to the log tables, the band plan and the spots come in through hooks. Main
-// thread only.
+// to the log tables, the band plan and the spots are its owner's
+// (TLogBaseSteps). Main thread only.
 
 #include "platform/NamedMutex.h"
 
@@ -13,30 +13,31 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 class TFileRenamer;
 class TSqlConnection;
 
-// What opening a database asks of the layers around it; an empty hook is
-// skipped.
-struct TLogBaseHooks {
+// The steps of opening a database that belong to the owner of the log base
+// (the log data module): the spots, the log tables and the band plan.
+class TLogBaseSteps {
+public:
+  virtual ~TLogBaseSteps() = default;
   // Close the spot sources and clear the spot stores (their statuses belong
   // to the old log).
-  std::function<void()> ResetSpots;
+  virtual void ResetSpots() = 0;
   // Bring the log tables of the file up to the field model; false when the
   // file cannot be read. Runs after the file has opened as a database.
-  std::function<bool(const QString& FileName)> UpgradeLogTables;
+  virtual bool UpgradeLogTables(const QString& FileName) = 0;
   // Store the statistics of the active log of the database being left and
   // clear the active log.
-  std::function<void()> LeaveDatabase;
+  virtual void LeaveDatabase() = 0;
   // Create missing band and mode tables and reload the band plan.
-  std::function<void(TSqlConnection& Connection)> PrepareTables;
+  virtual void PrepareTables(TSqlConnection& Connection) = 0;
   // Add the newer columns of an old band table; after every open.
-  std::function<void(TSqlConnection& Connection)> UpgradeBandsTable;
+  virtual void UpgradeBandsTable(TSqlConnection& Connection) = 0;
   // This copy has just become the owner (the log grid shows it).
-  std::function<void()> BecameOwner;
+  virtual void BecameOwner() = 0;
 };
 
 class TLogBase {
@@ -44,8 +45,10 @@ public:
   static constexpr int ActivityIntervalMs = 60000;
 
   // Connection is the log data module's connection; LogFolder the data
-  // folder's Log folder, where names without a folder are taken.
-  TLogBase(TSqlConnection& Connection, const QString& LogFolder);
+  // folder's Log folder, where names without a folder are taken. Steps (may
+  // be null: no steps, the tables count as up to date) must outlive the
+  // base.
+  TLogBase(TSqlConnection& Connection, const QString& LogFolder, TLogBaseSteps* Steps = nullptr);
   ~TLogBase();
   TLogBase(const TLogBase&) = delete;
   TLogBase& operator=(const TLogBase&) = delete;
@@ -82,8 +85,6 @@ public:
   bool Owner() const { return FOwner; }
   bool ActivityTimerActive() const { return FActivityTimer.isActive(); }
 
-  TLogBaseHooks Hooks;
-
 private:
   bool OpenNewFile(const QString& Name);
   bool ReadAndUpgrade(const QString& Name, QString& ReadOnlyReason);
@@ -93,6 +94,7 @@ private:
 
   TSqlConnection& FConnection;
   QString FLogFolder;
+  TLogBaseSteps* FSteps;
   QString FFileName;
   std::unique_ptr<TNamedMutex> FUseBaseMutex;
   bool FActive = false;

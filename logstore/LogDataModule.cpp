@@ -25,19 +25,6 @@ const QString DataBaseNameKey = QStringLiteral("DataBaseName");
 const QString ActiveTableNameKey = QStringLiteral("ActiveTableName");
 const QString ViewSection = QStringLiteral("LogDataModule");
 
-template <typename THook, typename... TArgs>
-void Call(const THook& Hook, TArgs&&... Args)
-{
-  if (Hook) {
-    Hook(std::forward<TArgs>(Args)...);
-  }
-}
-
-bool Ask(const std::function<bool()>& Hook)
-{
-  return Hook && Hook();
-}
-
 // The table's name as the database spells it; empty when it has none.
 QString StoredTableName(TSqlConnection& Connection, const QString& Name)
 {
@@ -144,13 +131,12 @@ bool SameValue(const QVariant& A, const QVariant& B)
 }  // namespace
 
 TLogDataModule::TLogDataModule(const QString& DataFolder, TQZIniFile* MainSettings, TQZIniFile* ViewSettings)
-    : LogBase(LogConnection, DataFolder + QStringLiteral("/Log")),
+    : LogBase(LogConnection, DataFolder + QStringLiteral("/Log"), this),
       FDataFolder(DataFolder),
       FMainSettings(MainSettings),
       FViewSettings(ViewSettings)
 {
   InitFieldTags(DataFolder);
-  WireLogBase();
 }
 
 TLogDataModule::~TLogDataModule()
@@ -165,21 +151,23 @@ TLogDataModule::~TLogDataModule()
   }
 }
 
-void TLogDataModule::WireLogBase()
+void TLogDataModule::SetQuestions(TLogStoreQuestions* Questions)
 {
-  TLogBaseHooks& hooks = LogBase.Hooks;
-  hooks.ResetSpots = [this] { Call(Hooks.ResetSpots); };
-  hooks.UpgradeLogTables = [](const QString& FileName) { return UpgradeLogTables(FileName); };
-  hooks.LeaveDatabase = [this] { LeaveDatabase(); };
-  hooks.PrepareTables = [this](TSqlConnection& Connection) { PrepareBandModeTables(Connection); };
-  hooks.UpgradeBandsTable = [](TSqlConnection& Connection) {
-    try {
-      ::UpgradeBandsTable(Connection);
-    } catch (const TSqlError& e) {
-      MSG(TextWithCause(QStringLiteral("Error upgrade table Bands"), e), QStringLiteral("Error!"), mbOK | mbIconError);
-    }
-  };
-  hooks.BecameOwner = [this] { Call(Hooks.BecameOwner); };
+  FQuestions = Questions != nullptr ? Questions : &FNoAnswers;
+}
+
+bool TLogDataModule::UpgradeLogTables(const QString& FileName)
+{
+  return ::UpgradeLogTables(FileName);
+}
+
+void TLogDataModule::UpgradeBandsTable(TSqlConnection& Connection)
+{
+  try {
+    ::UpgradeBandsTable(Connection);
+  } catch (const TSqlError& e) {
+    MSG(TextWithCause(QStringLiteral("Error upgrade table Bands"), e), QStringLiteral("Error!"), mbOK | mbIconError);
+  }
 }
 
 // The statements of the active log belong to the connection that is about
@@ -187,7 +175,7 @@ void TLogDataModule::WireLogBase()
 void TLogDataModule::LeaveDatabase()
 {
   if (!FLogName.isEmpty() && !LogBase.ReadOnly()) {
-    Call(Hooks.SaveStatisticForLog);
+    emit LeavingLog();
   }
   FLogName.clear();
   Rows.Close();
@@ -196,7 +184,7 @@ void TLogDataModule::LeaveDatabase()
   InsertLogCommand = TSqlStatement();
 }
 
-void TLogDataModule::PrepareBandModeTables(TSqlConnection& Connection)
+void TLogDataModule::PrepareTables(TSqlConnection& Connection)
 {
   try {
     WithBandModeDatabase(Connection, UserDatabase,
@@ -232,7 +220,7 @@ bool TLogDataModule::SetLogName(const QString& Value)
   if (table.isEmpty()) {
     return false;
   }
-  Call(Hooks.ResetSpots);
+  emit SpotsResetNeeded();
   // A filter that reads its own log by name (one QSO per group) would go on
   // reading the previous log: it stays with the log it was made for.
   if (table != FLogName && Filter.MainFilter.FilterStr.contains(QuoteSqlName(FLogName))) {
@@ -245,7 +233,7 @@ bool TLogDataModule::SetLogName(const QString& Value)
           ? QString()
           : FMainSettings->ReadString(QStringLiteral("ProfileForLog"),
                                       LogBase.GetBaseName() + QLatin1Char('_') + FLogName, QString());
-  Call(Hooks.LoadMyData, profile);
+  emit ProfileNeeded(profile);
   SelectString = LogSelectString(FLogName);
   InsertLogCommand = LogConnection.Prepare(InsertLogSQL(FLogName));
   FInsertBound = false;
@@ -257,27 +245,24 @@ bool TLogDataModule::SetLogName(const QString& Value)
   if (reconnect) {
     NotifyNewLog();
   } else {
-    Call(Hooks.ReloadPrevQSOLogs);
+    emit PrevQSOLogsChanged();
   }
   DeleteOldStatisticsRows();
-  Call(Hooks.LoadOrRecalcStatistics);
+  emit StatisticsLoadNeeded();
   LogDataSetOpenAndSort(false);
   if (reconnect) {
-    Call(Hooks.ReconnectSpots);
+    emit SpotsReconnectNeeded();
   }
-  Call(Hooks.FocusQSOEntry);
+  emit QSOEntryFocusNeeded();
   return true;
 }
 
 void TLogDataModule::NotifyNewLog()
 {
-  if (!Ask(Hooks.ChangeView)) {
-    Call(Hooks.ReloadPrevQSOLogs);
-    Call(Hooks.RebuildLogWindows);
-  }
-  Call(Hooks.RerunGridSearch);
+  emit NewLogActive();
+  emit GridSearchRerunNeeded();
   WriteActiveLogSettings();
-  Call(Hooks.ReloadSpotServerSettings);
+  emit ActiveLogSettingsWritten();
 }
 
 // A contest keeps its own database and log; the operator's everyday choice
@@ -287,7 +272,7 @@ void TLogDataModule::WriteActiveLogSettings()
   if (FMainSettings == nullptr) {
     return;
   }
-  if (!FMainSettings->ReadString(MainSetup, DataBaseNameKey, QString()).isEmpty() && Ask(Hooks.ContestWindowOpen)) {
+  if (!FMainSettings->ReadString(MainSetup, DataBaseNameKey, QString()).isEmpty() && FQuestions->ContestWindowOpen()) {
     return;
   }
   FMainSettings->WriteString(MainSetup, DataBaseNameKey, StripFolderIfSame(LogBase.FileName(), LogFolder()));
@@ -469,8 +454,8 @@ void TLogDataModule::AfterOpen(qint64 BookmarkKey)
     MoveTo(Sort.ASC ? Rows.RecordCount() - 1 : 0);
   }
   if (FLogFunctionEnabled) {
-    Call(Hooks.LogOpened);
-    Call(Hooks.FocusQSOEntry);
+    emit LogOpened();
+    emit QSOEntryFocusNeeded();
   }
 }
 
@@ -496,7 +481,7 @@ bool TLogDataModule::Locate(qint64 KeyField)
 void TLogDataModule::DisableLogFunction(bool StopTransactions)
 {
   FLogFunctionEnabled = false;
-  Call(Hooks.EnableLogControls, false);
+  emit LogControlsEnabled(false);
   if (StopTransactions && !FBulkTransaction) {
     FBulkTransaction = std::make_unique<TSqlTransaction>(LogConnection);
   }
@@ -509,7 +494,7 @@ void TLogDataModule::EnableLogFunction()
     FBulkTransaction.reset();
   }
   FLogFunctionEnabled = true;
-  Call(Hooks.EnableLogControls, true);
+  emit LogControlsEnabled(true);
 }
 
 void TLogDataModule::RestoreFromViewFile()

@@ -3,9 +3,11 @@
 // connection and its TLogBase, the active log table, its view (filter, sort,
 // the rows in view order and the cursor that feeds LogDataSet) and the
 // prepared insert of one QSO. Created once by the main form, main thread only.
-// What the windows, the spot machine, the statistics and the settings do when
-// the log changes comes in through Hooks; an empty hook is skipped. Log names
-// are checked (IsValidLogName) wherever they enter.
+// What the log changes for the windows, the spot machine, the statistics and
+// the settings goes out as signals, emitted on the main thread where the
+// step happens, so receivers run in the order of the steps; questions go to
+// the TLogStoreQuestions handed in (none: no contest, radio 1, plain
+// texts). Log names are checked (IsValidLogName) wherever they enter.
 
 #include "logstore/FieldTags.h"
 #include "logstore/LogBase.h"
@@ -13,6 +15,7 @@
 #include "logstore/LogDataSet.h"
 #include "logstore/LogFilterSort.h"
 #include "logstore/LogRows.h"
+#include "logstore/LogStoreQuestions.h"
 #include "platform/SqliteDatabase.h"
 
 #include <QObject>
@@ -42,44 +45,9 @@ struct TInsertExtra {
   bool Utf8 = true;
 };
 
-// What the active log asks of the layers above it.
-struct TLogDataModuleHooks {
-  // Close the spot sources and clear the spot stores.
-  std::function<void()> ResetSpots;
-  // Store the country and dupe statistics into the active log (before it is
-  // left).
-  std::function<void()> SaveStatisticForLog;
-  // Load the own-station data with the log's profile (may be empty).
-  std::function<void(const QString& ProfileName)> LoadMyData;
-  // Apply the view that belongs to the new log; false when none was applied.
-  std::function<bool()> ChangeView;
-  // Reload the list of logs searched for previous QSOs.
-  std::function<void()> ReloadPrevQSOLogs;
-  // Rebuild the previous-QSO frames and the worked/confirmed statistic of
-  // the windows that are open.
-  std::function<void()> RebuildLogWindows;
-  // Run the log grid's search again when its search panel is shown.
-  std::function<void()> RerunGridSearch;
-  // The contest window is open.
-  std::function<bool()> ContestWindowOpen;
-  // Tell the spot server to re-read the main settings.
-  std::function<void()> ReloadSpotServerSettings;
-  std::function<void()> ReconnectSpots;
-  // Load the log's statistics from its rows, or recalculate them.
-  std::function<void()> LoadOrRecalcStatistics;
-  // A QSO an intake (decoder link, broadcast, log network) merged into the
-  // log counts in the statistics as a saved QSO does.
-  std::function<void(const TLogRecord& Values)> CountIntakeQSO;
-  // LogDataSet was (re)opened: the grid learns it, the entry gets the focus.
-  std::function<void()> LogOpened;
-  std::function<void()> FocusQSOEntry;
-  // This copy became the owner of the database (TLogBase).
-  std::function<void()> BecameOwner;
-  // Disable (false) or enable (true) the controls bound to LogDataSet.
-  std::function<void(bool Enabled)> EnableLogControls;
-};
+class TLogDataModule : public QObject, private TLogBaseSteps {
+  Q_OBJECT
 
-class TLogDataModule {
 public:
   using TFilter = TLogFilter;
   using TSort = TLogSort;
@@ -158,16 +126,62 @@ public:
   qint32 EndSelRecNo = 0;
   // The user database for the mode mappings; may stay null.
   TSqlConnection* UserDatabase = nullptr;
-  TLogDataModuleHooks Hooks;
+  // The answers of the layers above; null for none.
+  void SetQuestions(TLogStoreQuestions* Questions);
+  TLogStoreQuestions& Questions() const { return *FQuestions; }
+  // A QSO an intake (decoder link, broadcast, log network) merged into the
+  // log: IntakeQSOMerged.
+  void CountIntakeQSO(const TLogRecord& Values) { emit IntakeQSOMerged(Values); }
+  // The log's rows changed outside the save path (a copy of QSOs into it):
+  // StatisticsLoadNeeded.
+  void ReloadStatistics() { emit StatisticsLoadNeeded(); }
 
   QString DataFolder() const { return FDataFolder; }
   TQZIniFile* MainSettings() const { return FMainSettings; }
   QString LogFolder() const { return FDataFolder + QStringLiteral("/Log"); }
 
+signals:
+  // Close the spot sources and clear the spot stores.
+  void SpotsResetNeeded();
+  // The active log is about to be left: its country and dupe statistics are
+  // stored into it.
+  void LeavingLog();
+  // Load the own-station data with the log's profile (may be empty).
+  void ProfileNeeded(const QString& ProfileName);
+  // Another log became active while the program runs: the view that belongs
+  // to it is applied, else the list of logs searched for previous QSOs is
+  // read again and the open log windows are rebuilt.
+  void NewLogActive();
+  // Reload the list of logs searched for previous QSOs (a log became
+  // active before the program runs).
+  void PrevQSOLogsChanged();
+  // Run the log grid's search again when its search panel is shown.
+  void GridSearchRerunNeeded();
+  // The active log is written into the main settings: the spot server reads
+  // them again.
+  void ActiveLogSettingsWritten();
+  // Load the log's statistics from its rows, or recalculate them.
+  void StatisticsLoadNeeded();
+  void SpotsReconnectNeeded();
+  // LogDataSet was (re)opened: the grid learns it; then the entry gets the
+  // focus.
+  void LogOpened();
+  void QSOEntryFocusNeeded();
+  // A QSO an intake merged counts in the statistics as a saved QSO does.
+  void IntakeQSOMerged(const TLogRecord& Values);
+  // This copy became the owner of the database (TLogBase).
+  void BecameDatabaseOwner();
+  // Disable (false) or enable (true) the controls bound to LogDataSet.
+  void LogControlsEnabled(bool Enabled);
+
 private:
-  void WireLogBase();
-  void LeaveDatabase();
-  void PrepareBandModeTables(TSqlConnection& Connection);
+  // The steps of opening a database (TLogBaseSteps).
+  void ResetSpots() override { emit SpotsResetNeeded(); }
+  bool UpgradeLogTables(const QString& FileName) override;
+  void LeaveDatabase() override;
+  void PrepareTables(TSqlConnection& Connection) override;
+  void UpgradeBandsTable(TSqlConnection& Connection) override;
+  void BecameOwner() override { emit BecameDatabaseOwner(); }
   void NotifyNewLog();
   void WriteActiveLogSettings();
   void DeleteOldStatisticsRows();
@@ -200,6 +214,8 @@ private:
   bool FCorrectLogDue = false;
   // Calls queued for the main thread; dropped with the module.
   QObject FQueuedCalls;
+  TNoLogStoreAnswers FNoAnswers;
+  TLogStoreQuestions* FQuestions = &FNoAnswers;
 };
 
 // A bulk load into a log (an import): one transaction. When the log is empty

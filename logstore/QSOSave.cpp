@@ -8,7 +8,9 @@
 #include "Utils/ThreadHelper.h"
 #include "Utils/UTCTime.h"
 #include "logstore/ADIFWriter.h"
+#include "logstore/DataBaseModule.h"
 #include "logstore/JetDatabase.h"
+#include "logstore/LogMaintenance.h"
 #include "platform/DateTime.h"
 #include "refdata/Locator.h"
 #include "refdata/SolarIndex.h"
@@ -17,6 +19,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -47,13 +50,6 @@ QString Text(const TLogRecord& Values, const char* Name)
 double Number(const TLogRecord& Values, const char* Name)
 {
   return At(Values, Name).toDouble();
-}
-
-void Call(const std::function<void()>& Hook)
-{
-  if (Hook) {
-    Hook();
-  }
 }
 
 // A field of a log dataset by name; the log fields always exist while a log
@@ -333,10 +329,7 @@ QByteArray GetContactInfoXML(const TLogRecord& Values, const QString& MyCall, in
   return text.toUtf8();
 }
 
-TQSOSave::TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings, const TQSOSaveHooks& Hooks)
-    : FModule(Module), FSettings(Settings), FHooks(Hooks)
-{
-}
+TQSOSave::TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings) : FModule(Module), FSettings(Settings) {}
 
 TQSOSave::~TQSOSave()
 {
@@ -487,14 +480,10 @@ void TQSOSave::LogDataSetBeforePost(TLogRecord& Values, bool Inserting)
     TCountryData callData;
     GetCountryDataForCall(Text(Values, "Call"), qint32(Number(Values, "DateQSO")), callData);
     At(Values, "FlagNumer") = callData.FlagNumer;
-    if (FHooks.GetInfoFromReceiveContestNr) {
-      FHooks.GetInfoFromReceiveContestNr(Values);
-    }
+    GetInfoFromReceiveContestNr(Values);
   }
   DataSetState = Inserting ? dssInsert : dssEdit;
-  if (FHooks.NotifyPlugins) {
-    FHooks.NotifyPlugins(pnBeforePost);
-  }
+  emit PluginNotify(pnBeforePost);
 }
 
 qint64 TQSOSave::PostQSO(TLogRecord& Values, bool Inserting)
@@ -534,57 +523,46 @@ void TQSOSave::CountInStatistics(const TLogRecord& Values)
   const QString band = Text(Values, "BandADIF");
   const double date = Number(Values, "DateQSO");
   const QString mode = Text(Values, "Mode");
-  if (FHooks.AddCountryStatistic) {
-    const bool confirmed = FHooks.GetReseiveQSLStatus && FHooks.GetReseiveQSLStatus(Values);
-    FHooks.AddCountryStatistic(Text(Values, FSettings.P150C ? "P150C" : "Country"), band, date, confirmed, mode);
-  }
-  if (FHooks.AddDupeStatistic) {
-    FHooks.AddDupeStatistic(Text(Values, "Call"), band, date, false, mode);
-  }
-  if (FHooks.RecalcColorForSpots) {
-    const bool contest = FHooks.ContestWindowOpen && FHooks.ContestWindowOpen();
-    FHooks.RecalcColorForSpots(contest ? QString() : Text(Values, "Country"));
-  }
+  const bool confirmed = GetReseiveQSLStatus(LoadQSLStatusSettings(FModule.MainSettings()), Values);
+  emit CountryCounted(Text(Values, FSettings.P150C ? "P150C" : "Country"), band, date, confirmed, mode);
+  emit DupeCounted(Text(Values, "Call"), band, date, false, mode);
+  emit SpotColoursChanged(FModule.Questions().ContestWindowOpen() ? QString() : Text(Values, "Country"));
 }
 
 void TQSOSave::LogDataSetAfterPost(const TLogRecord& Values)
 {
   CountInStatistics(Values);
   if (DataSetState != dssInsert) {
-    if (FHooks.SendLogNetworkMessage) {
-      FHooks.SendLogNetworkMessage(2, QByteArray());
-    }
+    emit LogNetworkMessage(2, QByteArray());
   } else {
     AfterInsert(Values);
   }
   DataSetState = dssBrowse;
-  Call(FHooks.TotalQSOWrite);
-  if (FHooks.NotifyPlugins) {
-    FHooks.NotifyPlugins(pnAfterPost);
-  }
-  Call(FHooks.StartActivityTimer);
+  emit TotalQSOChanged();
+  emit PluginNotify(pnAfterPost);
+  // The save is the log's last activity: the activity timer starts.
+  FModule.LogBase.NoteSavedQSO();
 }
 
 void TQSOSave::AfterInsert(const TLogRecord& Values)
 {
   const qint64 key = Values[0].toLongLong();
   const auto adifText = [&] { return GetQSOAsADIFByKeyField(FModule, key, adifExportInternal); };
-  if (FHooks.SendLogNetworkMessage) {
-    FHooks.SendLogNetworkMessage(3, adifText());
+  // The record is read back only for someone who takes it.
+  if (isSignalConnected(QMetaMethod::fromSignal(&TQSOSave::LogNetworkMessage))) {
+    emit LogNetworkMessage(3, adifText());
   }
-  if (FHooks.StartSendToThread) {
-    const std::pair<bool, TQSOUploadService> uploads[] = {{FSettings.AutoSendEQSL, qusEQSL},
-                                                          {FSettings.AutoSendHRDlog, qusHRDlog},
-                                                          {FSettings.AutoSendClublog, qusClublog},
-                                                          {FSettings.AutoSendQRZCOM, qusQRZCOM}};
-    for (const auto& [enabled, service] : uploads) {
-      if (enabled) {
-        FHooks.StartSendToThread(key, service);
-      }
+  const std::pair<bool, TQSOUploadService> uploads[] = {{FSettings.AutoSendEQSL, qusEQSL},
+                                                        {FSettings.AutoSendHRDlog, qusHRDlog},
+                                                        {FSettings.AutoSendClublog, qusClublog},
+                                                        {FSettings.AutoSendQRZCOM, qusQRZCOM}};
+  for (const auto& [enabled, service] : uploads) {
+    if (enabled) {
+      emit UploadRequested(key, service);
     }
   }
   if (FSettings.ContactSendN1MM) {
-    const int radio = FHooks.ActiveRadioNumber ? FHooks.ActiveRadioNumber() : 1;
+    const int radio = FModule.Questions().ActiveRadioNumber();
     SendContactDatagram(FSettings.ContactAddressN1MM, FSettings.ContactPortN1MM,
                         GetContactInfoXML(Values, MyData.GetCallsign(), radio, QSysInfo::machineHostName(),
                                           QUuid::createUuid().toString(QUuid::Id128).toUpper()));
@@ -680,12 +658,12 @@ void TQSOSave::LogDataSetFreqGetText(TLogField& Sender, QString& Text, bool)
     return;
   }
   const double freq = Sender.Value().toDouble();
-  Text = FHooks.FromFreqToVisibleStr ? FHooks.FromFreqToVisibleStr(freq) : QString::number(freq, 'f', 6);
+  Text = FModule.Questions().FreqText(freq);
 }
 
 void TQSOSave::LogDataSetFreqSetText(TLogField& Sender, const QString& Text)
 {
-  Sender.SetValue(FHooks.FromVisibleStrToFreq ? FHooks.FromVisibleStrToFreq(Text) : StrToFloatLoose(Text, 0));
+  Sender.SetValue(FModule.Questions().FreqOfText(Text));
 }
 
 void TQSOSave::LogDataSetDistanceGetText(TLogField& Sender, QString& Text, bool)
@@ -697,7 +675,7 @@ void TQSOSave::LogDataSetDistanceGetText(TLogField& Sender, QString& Text, bool)
 void TQSOSave::LogDataSetCountryGetText(TLogField& Sender, QString& Text, bool)
 {
   Text = Sender.IsNull() ? QString() : Sender.Value().toString();
-  if (Text.isEmpty() || !FHooks.CountryNamesShown || !FHooks.CountryNamesShown()) {
+  if (Text.isEmpty() || !FModule.Questions().CountryNamesShown()) {
     return;
   }
   Text = CountryNameOfCode(Text, Sender.FieldName == QLatin1String("P150C"));
@@ -751,16 +729,17 @@ void TQSOSave::LogDataSetCalcFields(TLogDataSet& DataSet)
                 QSLLetters(flag("QSLS"), FieldValue(DataSet, "QSLS_Legend").toString(), flag("LoTWS"), flag("eQSLS"),
                            flag("ClublogS"), flag("HamlogS")));
   const auto shown = [&](const char* Column) {
-    return FHooks.CalculatedColumnShown && FHooks.CalculatedColumnShown(DataSet, QLatin1String(Column));
+    return FModule.Questions().CalculatedColumnShown(DataSet, QLatin1String(Column));
   };
+  TDataBaseModule* references = DataBaseModule();
   const QString call = FieldValue(DataSet, "Call").toString();
-  if (shown("MemberOf") && FHooks.IsUserOf) {
+  if (shown("MemberOf") && references != nullptr) {
     bool lotw = false, eqsl = false, hamlog = false;
-    FHooks.IsUserOf(call, lotw, eqsl, hamlog);
+    references->IsUserOf(call, lotw, eqsl, hamlog);
     SetFieldValue(DataSet, "MemberOf", QSLLetters(false, QString(), lotw, eqsl, false, hamlog));
   }
-  if (shown("Clubs") && FHooks.GetClubs) {
-    SetFieldValue(DataSet, "Clubs", FHooks.GetClubs(call));
+  if (shown("Clubs") && references != nullptr) {
+    SetFieldValue(DataSet, "Clubs", references->GetClubs(call));
   }
 }
 
@@ -791,24 +770,20 @@ void TQSOSave::LogDataSetAfterScroll(bool WithDataSet)
   TLogRecord values;
   FModule.LogDataSet.GetRecord(values);
   SetCurrentRecCountryData(values);
-  if (FHooks.LogGridAfterScroll && FHooks.LogGridAfterScroll(WithDataSet ? 1 : 0)) {
+  if (FModule.Questions().LogGridTakesCursor(WithDataSet ? 1 : 0)) {
     FModule.EndSelRecNo = FModule.RecNo();
   }
-  Call(FHooks.QSOEditorAfterScroll);
+  emit CursorMoved();
   if (WithDataSet && !FModule.LogName().isEmpty()) {
-    Call(FHooks.TotalQSOWrite);
+    emit TotalQSOChanged();
     const int count = FModule.RecordCount();
-    if (count > 0 && FModule.RecNo() >= 0 && FHooks.SetGridScrollBar) {
+    if (count > 0 && FModule.RecNo() >= 0) {
       // The scroll bar counts records from 1.
-      FHooks.SetGridScrollBar(1, count, FModule.RecNo() + 1);
+      emit GridScrollBarChanged(1, count, FModule.RecNo() + 1);
     }
-    if (FHooks.QSLManagerCall) {
-      FHooks.QSLManagerCall(Text(values, "Call"));
-    }
+    emit CursorCallChanged(Text(values, "Call"));
   }
-  if (FHooks.NotifyPlugins) {
-    FHooks.NotifyPlugins(pnCursorMoved);
-  }
+  emit PluginNotify(pnCursorMoved);
 }
 
 void TQSOSave::LogDataSetBeforeDelete()
@@ -826,17 +801,17 @@ void TQSOSave::LogDataSetAfterDelete()
   if (!FModule.LogConnection.InTransaction() &&
       MSG(QStringLiteral("Recalculate all statistics?"), QStringLiteral("DXCC Statistic"), mbYesNo | mbIconQuestion) ==
           idYes) {
-    Call(FHooks.RecalculateStatistics);
+    emit StatisticsRecalculationAsked();
   }
-  Call(FHooks.RefreshSelectedCount);
+  emit SelectedCountChanged();
   // The deletion reaches the statistics of the now-current record, the
   // spots, the log network (as a refresh), the grid, plug-ins and timer.
   DataSetState = dssEdit;
   TLogRecord values;
   FModule.LogDataSet.GetRecord(values);
   LogDataSetAfterPost(values);
-  if (FHooks.ContestWindowOpen && FHooks.ContestWindowOpen()) {
-    Call(FHooks.RecalculateContest);
+  if (FModule.Questions().ContestWindowOpen()) {
+    emit ContestRecalculationAsked();
   }
 }
 

@@ -3,20 +3,22 @@
 // normalisation before it is written, the write itself (insert or update by
 // KeyField) and the chain of after-save actions in their fixed order; the
 // field handlers of LogDataSet (call and QSL changes, display texts, the
-// calculated columns) and its cursor and delete events. The actions of higher
-// layers (statistics, spots, log network, uploads, grid, editor, plug-ins,
-// activity timer) come in through TQSOSaveHooks; an empty hook is skipped.
-// The two contact datagrams are sent here, synchronously, on the main
-// thread; a send failure never undoes the save. Main thread only.
+// calculated columns) and its cursor and delete events. What the higher
+// layers do after a save or a move (statistics, spots, log network, uploads,
+// grid, editor, plug-ins) they do on its signals, which are emitted on the
+// main thread in the order of the steps and reach their receivers directly,
+// so a step's receivers have run before the next step; what it asks of them
+// goes to its module's TLogStoreQuestions. The two contact datagrams are
+// sent here, synchronously, on the main thread; a send failure never undoes
+// the save. Main thread only.
 
 #include "logstore/LogDataModule.h"
 #include "refdata/CountryLookup.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
-
-#include <functional>
 
 class TQZIniFile;
 
@@ -55,59 +57,6 @@ struct TQSOSaveSettings {
 // host.
 TQSOSaveSettings ReadQSOSaveSettings(TQZIniFile& MainSettings, TQZIniFile& ServiceSettings);
 
-struct TQSOSaveHooks {
-  // Country and dupe statistics: Key, band, date, confirmed, mode.
-  using TStatisticAdd =
-      std::function<void(const QString& Key, const QString& Band, double Date, bool Confirmed, const QString& Mode)>;
-  TStatisticAdd AddCountryStatistic;
-  TStatisticAdd AddDupeStatistic;
-  // The QSL status rules: is this QSO confirmed.
-  std::function<bool(const TLogRecord& Values)> GetReseiveQSLStatus;
-  std::function<bool()> ContestWindowOpen;
-  // Recolour the spots of Country; an empty Country recolours all spots.
-  std::function<void(const QString& Country)> RecalcColorForSpots;
-  // The log network: type 2 (refresh request, no text) or 3 (new QSO).
-  std::function<void(int MessageType, const QByteArray& Text)> SendLogNetworkMessage;
-  std::function<void(qint64 KeyField, quint64 ExportType)> StartSendToThread;
-  // The log grid's QSO count.
-  std::function<void()> TotalQSOWrite;
-  std::function<void(int Code)> NotifyPlugins;
-  // Country fields derived from the received contest number.
-  std::function<void(TLogRecord& Values)> GetInfoFromReceiveContestNr;
-  // Remember this save as the last activity and start the activity timer.
-  std::function<void()> StartActivityTimer;
-  // The active radio: 1 or 2.
-  std::function<int()> ActiveRadioNumber;
-
-  // ---- Display and entry texts of LogDataSet
-  // The one frequency text of all windows, and its parsing (MHz).
-  std::function<QString(double FreqMHz)> FromFreqToVisibleStr;
-  std::function<double(const QString& Text)> FromVisibleStrToFreq;
-  // The log grid exists and its country-name item is checked.
-  std::function<bool()> CountryNamesShown;
-  // A grid shows the calculated column (MemberOf, Clubs) of DataSet.
-  std::function<bool(const TLogDataSet& DataSet, const QString& Column)> CalculatedColumnShown;
-  std::function<void(const QString& Call, bool& LoTW, bool& EQSL, bool& Hamlog)> IsUserOf;
-  std::function<QString(const QString& Call)> GetClubs;
-
-  // ---- Cursor moves and deletion
-  // When the log grid exists and is the active window: it becomes the form
-  // of the active call with Action and loads the QSO's pictures; true then.
-  std::function<bool(int Action)> LogGridAfterScroll;
-  // The manual QSO editor takes the new record after a move.
-  std::function<void()> QSOEditorAfterScroll;
-  // The log grid's vertical scroll bar.
-  std::function<void(int Min, int Max, int Position)> SetGridScrollBar;
-  // The QSL-manager window, when open, takes the QSO's call.
-  std::function<void(const QString& Call)> QSLManagerCall;
-  // Recalculates the country and dupe statistics from the log.
-  std::function<void()> RecalculateStatistics;
-  // The log grid's count of selected QSOs.
-  std::function<void()> RefreshSelectedCount;
-  // Recalculates the contest (only asked while the contest window is open).
-  std::function<void()> RecalculateContest;
-};
-
 // Where the defaults of a new QSO come from (the radio, the digital-mode
 // window or the linked decoder, the solar data).
 struct TNewQSOSource {
@@ -124,7 +73,9 @@ enum TPluginNotify { pnCursorMoved = 3, pnAfterPost = 4, pnBeforePost = 5 };
 // Kind of the last post, carried from before to after the save.
 enum TDataSetState { dssBrowse, dssEdit, dssInsert };
 
-class TQSOSave {
+class TQSOSave : public QObject {
+  Q_OBJECT
+
 public:
   // How long the write of a QSO waits while another copy of the program
   // holds the log's write lock, as an import does for its one transaction:
@@ -133,7 +84,7 @@ public:
   // held longer (a copy hung in a transaction) still ends in a clear error.
   static constexpr int WriteBusyTimeoutMs = 60000;
 
-  TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings, const TQSOSaveHooks& Hooks);
+  TQSOSave(TLogDataModule& Module, const TQSOSaveSettings& Settings);
   // Detaches the dataset handlers when they are attached.
   ~TQSOSave();
   TQSOSave(const TQSOSave&) = delete;
@@ -163,8 +114,9 @@ public:
   // The after-save chain for the QSO just written.
   void LogDataSetAfterPost(const TLogRecord& Values);
   // A new QSO counts in the country and dupe statistics and recolours its
-  // country's spots; the after-save step of every save, and what a QSO that
-  // an intake merged gets.
+  // country's spots (all spots while the contest window is open); the
+  // after-save step of every save, and what a QSO that an intake merged
+  // gets.
   void CountInStatistics(const TLogRecord& Values);
 
   // ---- Field handlers of LogDataSet
@@ -207,6 +159,39 @@ public:
   // precedence (set by LogDataSetAfterScroll).
   TCountryData CurrentRecCountryData;
 
+signals:
+  // ---- After a save (and after a deletion, for the now-current QSO)
+  // The country and dupe statistics take a QSO: key (country code or call),
+  // band, date, confirmed (always false for the dupes), mode.
+  void CountryCounted(const QString& Key, const QString& Band, double Date, bool Confirmed, const QString& Mode);
+  void DupeCounted(const QString& Key, const QString& Band, double Date, bool Confirmed, const QString& Mode);
+  // Recolour the spots of Country; an empty Country recolours all spots.
+  void SpotColoursChanged(const QString& Country);
+  // For the log network: type 2 (refresh request, no text) or 3 (a new QSO,
+  // its ADIF record).
+  void LogNetworkMessage(int MessageType, const QByteArray& Text);
+  // A new QSO goes to a service set for real-time sending (TQSOUploadService).
+  void UploadRequested(qint64 KeyField, quint64 ExportType);
+  // The log grid's QSO count (after a save and a cursor move).
+  void TotalQSOChanged();
+  // The contest plug-ins hear of posts and cursor moves (TPluginNotify).
+  void PluginNotify(int Code);
+
+  // ---- Cursor moves and deletion
+  // The manual QSO editor takes the new record.
+  void CursorMoved();
+  // The log grid's vertical scroll bar.
+  void GridScrollBarChanged(int Min, int Max, int Position);
+  // The QSL-manager window, when open, takes the QSO's call.
+  void CursorCallChanged(const QString& Call);
+  // The operator chose to recalculate the country and dupe statistics from
+  // the log after a deletion.
+  void StatisticsRecalculationAsked();
+  // The log grid's count of selected QSOs.
+  void SelectedCountChanged();
+  // Recalculate the contest (only while the contest window is open).
+  void ContestRecalculationAsked();
+
 private:
   void WriteQSO(TLogRecord& Values, bool Inserting);
   int DeleteWhere(const QString& Where, qint64 KeyField);
@@ -218,7 +203,6 @@ private:
 
   TLogDataModule& FModule;
   TQSOSaveSettings FSettings;
-  TQSOSaveHooks FHooks;
   bool FHandlersAttached = false;
   int FWriteBusyTimeoutMs = WriteBusyTimeoutMs;
   // Set while LogDataSetOnQSLFieldChange runs: its own changes of the QSL

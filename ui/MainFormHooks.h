@@ -135,14 +135,6 @@ struct TMainFormHooks {
 };
 
 TMainFormHooks& MainFormHooks();
-// The program's hooks of the log data module and of the QSO save, filled by
-// the composition root before the main form is created; the main form starts
-// its module's and its save path's hooks from them and adds those that need
-// its own members.
-struct TLogDataModuleHooks;
-struct TQSOSaveHooks;
-TLogDataModuleHooks& ProgramLogDataModuleHooks();
-TQSOSaveHooks& ProgramSaveHooks();
 void ClearMainFormHooks();
 
 // Calls Hook when it is registered.

@@ -36,7 +36,7 @@ protected:
     InitHostFunctions();
     ContestHooks() = TContestHooks();
     ASSERT_TRUE(OpenLog1());
-    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
+    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings());
     WriteConfiguration();
     FSession = std::make_unique<TContestSession>(FView, QStringLiteral(ZELQO_BUILT_PROGRAM_DIR));
     ASSERT_TRUE(FSession->SetContestCfgName(QStringLiteral("ww")));

@@ -46,7 +46,7 @@ protected:
     TLogStoreTest::SetUp();
     ASSERT_TRUE(OpenLog1());
     ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
-    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
+    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings());
     FAppState = AppState.load();
     AppState = asRunning;
     SetMainIniFile(FSettings.get());

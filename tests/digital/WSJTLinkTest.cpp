@@ -294,7 +294,7 @@ TEST_F(WSJTLinkTest, KilledWhileQSOsWaitLosesNoneAndStoresNoneTwice)
   TLogDataModule module(folder.path(), &settings, &view);
   ASSERT_TRUE(OpenDefaultLog(module, QString(), QString()));
   ASSERT_TRUE(module.SetLogName("Main"));
-  TQSOSave save(module, TQSOSaveSettings(), TQSOSaveHooks());
+  TQSOSave save(module, TQSOSaveSettings());
   DigitalHooks().LogModule = [&module] { return &module; };
   DigitalHooks().QSOSave = [&save] { return &save; };
   SetMainIniFile(&settings);

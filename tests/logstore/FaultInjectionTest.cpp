@@ -161,7 +161,7 @@ protected:
 TEST_F(FaultInjectionTest, ASaveThatFailsLeavesTheOldOrTheNewLog)
 {
   FailEachStep([this] {
-    TQSOSave save(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
+    TQSOSave save(*FModule, TQSOSaveSettings());
     TLogRecord values;
     TQSOSave::LogDataSetNewRecord(values, TNewQSOSource());
     values[size_t(GetFieldTagIndex("Call"))] = QStringLiteral("UA9XYZ");

@@ -583,15 +583,14 @@ TEST_F(ImportEnginesTest, AnAbortedImportKeepsWhatItTookSoFar)
 TEST_F(ImportEnginesTest, AnIntakeQSOCountsInTheStatisticsOnce)
 {
   QStringList counted;
-  FModule->Hooks.CountIntakeQSO = [&counted](const TLogRecord& Values) {
+  QObject::connect(FModule.get(), &TLogDataModule::IntakeQSOMerged, [&counted](const TLogRecord& Values) {
     counted << Values[size_t(GetFieldTagIndex("Call"))].toString();
-  };
+  });
   const QByteArray intake = "<CALL:5>K1ABC<QSO_DATE:8>20240315<TIME_ON:4>1000<BAND:3>40M<MODE:3>FT8<EOR>";
   TIntakeResult first;
   TIntakeResult again;
   RunLogWrite([&] { first = MergeIntakeADIF(*FModule, {intake}); });
   RunLogWrite([&] { again = MergeIntakeADIF(*FModule, {intake}); });
-  FModule->Hooks.CountIntakeQSO = nullptr;
   EXPECT_EQ(first.Stored, 1);
   EXPECT_EQ(again.Dupes, 1);
   EXPECT_EQ(counted, QStringList{QStringLiteral("K1ABC")});

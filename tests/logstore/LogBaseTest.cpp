@@ -27,6 +27,28 @@ public:
   }
 };
 
+// Steps that write what they were asked into Calls.
+class TRecordingSteps : public TLogBaseSteps {
+public:
+  explicit TRecordingSteps(QStringList& Calls) : FCalls(Calls) {}
+  void ResetSpots() override { FCalls << "ResetSpots"; }
+  bool UpgradeLogTables(const QString& Name) override
+  {
+    FCalls << "Upgrade " + QFileInfo(Name).fileName();
+    return true;
+  }
+  void LeaveDatabase() override { FCalls << "Leave"; }
+  void PrepareTables(TSqlConnection& Connection) override
+  {
+    FCalls << "Prepare " + QFileInfo(Connection.FileName()).fileName();
+  }
+  void UpgradeBandsTable(TSqlConnection&) override { FCalls << "Bands"; }
+  void BecameOwner() override { FCalls << "BecameOwner"; }
+
+private:
+  QStringList& FCalls;
+};
+
 class LogBaseTest : public TRuntimeFolderTest {
 protected:
   void SetUp() override
@@ -34,19 +56,7 @@ protected:
     TRuntimeFolderTest::SetUp();
     FLogFolder = FDir.path() + "/Log";
     QDir().mkpath(FLogFolder);
-    FBase = std::make_unique<TLogBase>(FConnection, FLogFolder);
-    TLogBaseHooks& hooks = FBase->Hooks;
-    hooks.ResetSpots = [this] { FCalls << "ResetSpots"; };
-    hooks.UpgradeLogTables = [this](const QString& Name) {
-      FCalls << "Upgrade " + QFileInfo(Name).fileName();
-      return true;
-    };
-    hooks.LeaveDatabase = [this] { FCalls << "Leave"; };
-    hooks.PrepareTables = [this](TSqlConnection& Connection) {
-      FCalls << "Prepare " + QFileInfo(Connection.FileName()).fileName();
-    };
-    hooks.UpgradeBandsTable = [this](TSqlConnection&) { FCalls << "Bands"; };
-    hooks.BecameOwner = [this] { FCalls << "BecameOwner"; };
+    FBase = std::make_unique<TLogBase>(FConnection, FLogFolder, &FSteps);
   }
   void TearDown() override
   {
@@ -64,8 +74,9 @@ protected:
   QTemporaryDir FDir;
   QString FLogFolder;
   TSqlConnection FConnection;
-  std::unique_ptr<TLogBase> FBase;
   QStringList FCalls;
+  TRecordingSteps FSteps{FCalls};
+  std::unique_ptr<TLogBase> FBase;
 };
 
 TEST_F(LogBaseTest, OpensByBareNameInTheLogFolderAndAgainOnlyChecksTheBands)

@@ -283,6 +283,13 @@ TEST_F(LogTablesTest, OldLogTablesGetTheNewerColumnsAfterOneOldCopy)
 
 namespace {
 
+// Answers whether the contest window is open as the test sets it.
+class TContestAnswers : public TNoLogStoreAnswers {
+public:
+  bool ContestWindowOpen() override { return Open; }
+  bool Open = false;
+};
+
 class ActiveLogTest : public TLogStoreTest {
 protected:
   void SetUp() override
@@ -291,23 +298,30 @@ protected:
     ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
     FModule->CreateTable("Log1");
     FModule->CreateTable("Log2");
-    TLogDataModuleHooks& hooks = FModule->Hooks;
-    hooks.ResetSpots = [this] { FCalls << "ResetSpots"; };
-    hooks.SaveStatisticForLog = [this] { FCalls << "SaveStatistic " + FModule->LogName(); };
-    hooks.LoadMyData = [this](const QString& Profile) { FCalls << "LoadMyData " + Profile; };
-    hooks.ChangeView = [this] {
-      FCalls << "ChangeView";
-      return false;
-    };
-    hooks.ReloadPrevQSOLogs = [this] { FCalls << "ReloadPrevQSOLogs"; };
-    hooks.RebuildLogWindows = [this] { FCalls << "RebuildLogWindows"; };
-    hooks.ReloadSpotServerSettings = [this] { FCalls << "ReloadSpotServer"; };
-    hooks.LoadOrRecalcStatistics = [this] { FCalls << "Statistics"; };
-    hooks.ReconnectSpots = [this] { FCalls << "ReconnectSpots"; };
-    hooks.ContestWindowOpen = [this] { return FContestOpen; };
+    FModule->SetQuestions(&FAnswers);
+    Record(&TLogDataModule::SpotsResetNeeded, "ResetSpots");
+    QObject::connect(FModule.get(), &TLogDataModule::LeavingLog,
+                     [this] { FCalls << "SaveStatistic " + FModule->LogName(); });
+    QObject::connect(FModule.get(), &TLogDataModule::ProfileNeeded,
+                     [this](const QString& Profile) { FCalls << "LoadMyData " + Profile; });
+    Record(&TLogDataModule::NewLogActive, "NewLogActive");
+    Record(&TLogDataModule::PrevQSOLogsChanged, "ReloadPrevQSOLogs");
+    Record(&TLogDataModule::GridSearchRerunNeeded, "RerunGridSearch");
+    Record(&TLogDataModule::ActiveLogSettingsWritten, "ReloadSpotServer");
+    Record(&TLogDataModule::StatisticsLoadNeeded, "Statistics");
+    Record(&TLogDataModule::SpotsReconnectNeeded, "ReconnectSpots");
+  }
+  void TearDown() override
+  {
+    FModule->SetQuestions(nullptr);
+    TLogStoreTest::TearDown();
+  }
+  void Record(void (TLogDataModule::*Signal)(), const char* Name)
+  {
+    QObject::connect(FModule.get(), Signal, [this, Name] { FCalls << QLatin1String(Name); });
   }
   QStringList FCalls;
-  bool FContestOpen = false;
+  TContestAnswers FAnswers;
 };
 
 TEST_F(ActiveLogTest, SwitchingLogsStoresTheOldStatisticsAndAppliesTheNewLog)
@@ -316,13 +330,12 @@ TEST_F(ActiveLogTest, SwitchingLogsStoresTheOldStatisticsAndAppliesTheNewLog)
   ASSERT_TRUE(FModule->SetLogName("Log1"));
   FCalls.clear();
   ASSERT_TRUE(FModule->SetLogName("Log2"));
-  EXPECT_EQ(FCalls,
-            QStringList({"ResetSpots", "SaveStatistic Log1", "LoadMyData Portable", "ChangeView", "ReloadPrevQSOLogs",
-                         "RebuildLogWindows", "ReloadSpotServer", "Statistics", "ReconnectSpots"}));
+  EXPECT_EQ(FCalls, QStringList({"ResetSpots", "SaveStatistic Log1", "LoadMyData Portable", "NewLogActive",
+                                 "RerunGridSearch", "ReloadSpotServer", "Statistics", "ReconnectSpots"}));
   EXPECT_EQ(FSettings->ReadString("MainSetup", "ActiveTableName", ""), "Log2");
 
   // While a contest runs in its own database the everyday choice stays.
-  FContestOpen = true;
+  FAnswers.Open = true;
   ASSERT_TRUE(FModule->SetLogName("Log1"));
   EXPECT_EQ(FSettings->ReadString("MainSetup", "ActiveTableName", ""), "Log2");
 
@@ -331,7 +344,7 @@ TEST_F(ActiveLogTest, SwitchingLogsStoresTheOldStatisticsAndAppliesTheNewLog)
   SetAppState(AppState, asStarting);
   FModule->SetLogName("Log2");
   SetAppState(AppState, asCreated);
-  EXPECT_FALSE(FCalls.contains("ChangeView"));
+  EXPECT_FALSE(FCalls.contains("NewLogActive"));
   EXPECT_TRUE(FCalls.contains("ReloadPrevQSOLogs"));
   EXPECT_FALSE(FCalls.contains("ReconnectSpots"));
 }

@@ -33,37 +33,81 @@ protected:
   {
     TLogStoreTest::SetUp();
     ASSERT_TRUE(OpenLog1());
-    FHooks = RecordingHooks();
+    FModule->SetQuestions(&FAnswers);
     ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
   }
   void TearDown() override
   {
+    FModule->SetQuestions(nullptr);
     FreeCountryTables();
     TLogStoreTest::TearDown();
   }
 
-  // Hooks that write what they were called with into FCalls.
-  TQSOSaveHooks RecordingHooks()
+  // What Save emits after a save goes into FCalls, in the order emitted.
+  void Record(TQSOSave& Save)
   {
-    TQSOSaveHooks hooks;
-    hooks.AddCountryStatistic = [this](const QString& Key, const QString& Band, double, bool Confirmed,
-                                       const QString& Mode) {
-      FCalls << QStringLiteral("country %1 %2 %3 %4").arg(Key, Band, Mode).arg(Confirmed);
-    };
-    hooks.AddDupeStatistic = [this](const QString& Key, const QString& Band, double, bool, const QString& Mode) {
-      FCalls << QStringLiteral("dupe %1 %2 %3").arg(Key, Band, Mode);
-    };
-    hooks.GetReseiveQSLStatus = [](const TLogRecord& Values) { return Values[49].toBool(); };
-    hooks.RecalcColorForSpots = [this](const QString& Country) { FCalls << "spots " + Country; };
-    hooks.SendLogNetworkMessage = [this](int Type, const QByteArray& Text) {
+    QObject::connect(&Save, &TQSOSave::CountryCounted,
+                     [this](const QString& Key, const QString& Band, double, bool Confirmed, const QString& Mode) {
+                       FCalls << QStringLiteral("country %1 %2 %3 %4").arg(Key, Band, Mode).arg(Confirmed);
+                     });
+    QObject::connect(&Save, &TQSOSave::DupeCounted,
+                     [this](const QString& Key, const QString& Band, double, bool, const QString& Mode) {
+                       FCalls << QStringLiteral("dupe %1 %2 %3").arg(Key, Band, Mode);
+                     });
+    QObject::connect(&Save, &TQSOSave::SpotColoursChanged,
+                     [this](const QString& Country) { FCalls << "spots " + Country; });
+    QObject::connect(&Save, &TQSOSave::LogNetworkMessage, [this](int Type, const QByteArray& Text) {
       FCalls << QStringLiteral("net %1 %2").arg(Type).arg(Text.contains("<CALL:") ? "adif" : "empty");
-    };
-    hooks.StartSendToThread = [this](qint64, quint64 Type) { FCalls << QStringLiteral("upload %1").arg(Type); };
-    hooks.TotalQSOWrite = [this] { FCalls << "total"; };
-    hooks.NotifyPlugins = [this](int Code) { FCalls << QStringLiteral("plugin %1").arg(Code); };
-    hooks.StartActivityTimer = [this] { FCalls << "activity"; };
-    return hooks;
+    });
+    QObject::connect(&Save, &TQSOSave::UploadRequested,
+                     [this](qint64, quint64 Type) { FCalls << QStringLiteral("upload %1").arg(Type); });
+    QObject::connect(&Save, &TQSOSave::TotalQSOChanged, [this] { FCalls << "total"; });
+    QObject::connect(&Save, &TQSOSave::PluginNotify,
+                     [this](int Code) { FCalls << QStringLiteral("plugin %1").arg(Code); });
   }
+  // The same with the cursor and delete steps.
+  void RecordCursor(TQSOSave& Save)
+  {
+    Record(Save);
+    QObject::connect(&Save, &TQSOSave::GridScrollBarChanged, [this](int Min, int Max, int Pos) {
+      FCalls << QStringLiteral("scroll %1 %2 %3").arg(Min).arg(Max).arg(Pos);
+    });
+    QObject::connect(&Save, &TQSOSave::CursorCallChanged, [this](const QString& Call) { FCalls << "manager " + Call; });
+    QObject::connect(&Save, &TQSOSave::StatisticsRecalculationAsked, [this] { FCalls << "recalculate"; });
+    QObject::connect(&Save, &TQSOSave::SelectedCountChanged, [this] { FCalls << "selected"; });
+    QObject::connect(&Save, &TQSOSave::ContestRecalculationAsked, [this] { FCalls << "contest"; });
+  }
+
+  // Answers as the test sets them; the grid's answer is recorded.
+  class TAnswers : public TNoLogStoreAnswers {
+  public:
+    explicit TAnswers(QStringList& Calls) : FCalls(Calls) {}
+    bool ContestWindowOpen() override { return ContestOpen; }
+    QString FreqText(double FreqMHz) override
+    {
+      return KHzTexts ? QString::number(FreqMHz * 1000, 'f', 1) : TNoLogStoreAnswers::FreqText(FreqMHz);
+    }
+    double FreqOfText(const QString& Text) override
+    {
+      return KHzTexts ? Text.toDouble() / 1000 : TNoLogStoreAnswers::FreqOfText(Text);
+    }
+    bool CountryNamesShown() override { return KHzTexts; }
+    bool LogGridTakesCursor(int Action) override
+    {
+      if (!GridActive) {
+        return false;
+      }
+      FCalls << QStringLiteral("grid %1").arg(Action);
+      return true;
+    }
+    bool ContestOpen = false;
+    // Frequencies in kHz and country names, as a grid may show them.
+    bool KHzTexts = false;
+    bool GridActive = false;
+
+  private:
+    QStringList& FCalls;
+  };
 
   TLogRecord NewQSO(const QString& Call)
   {
@@ -86,7 +130,7 @@ protected:
   }
 
   QStringList FCalls;
-  TQSOSaveHooks FHooks;
+  TAnswers FAnswers{FCalls};
   TQSOSaveSettings FSaveSettings;
 };
 
@@ -102,7 +146,8 @@ TEST_F(QSOSaveTest, NewQSOGetsDefaultsAndIsNormalisedBeforeInsert)
   At(values, "Via") = "  DL1ABC ";
   At(values, "TimeQSO") = 45000.0 + (12 * 3600 + 34 * 60 + 56) / 86400.0;  // with a date part and seconds
 
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TQSOSave save(*FModule, FSaveSettings);
+  Record(save);
   const qint64 key = save.PostQSO(values, true);
   TLogRecord stored = StoredRow(key);
   EXPECT_EQ(At(stored, "Call").toString(), "?????");
@@ -137,7 +182,8 @@ TEST_F(QSOSaveTest, ASubModeGivenAsModeIsSavedUnderItsMode)
 {
   TLogRecord values = NewQSO(QStringLiteral("K1ABC"));
   At(values, "Mode") = "USB";
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TQSOSave save(*FModule, FSaveSettings);
+  Record(save);
   TLogRecord stored = StoredRow(save.PostQSO(values, true));
   EXPECT_EQ(At(stored, "Mode").toString(), "SSB");
   EXPECT_EQ(At(stored, "SubMode").toString(), "USB");
@@ -161,7 +207,8 @@ TEST_F(QSOSaveTest, BandAndFrequencyOfANewQSO)
       {"", 14.074, 14.074, "20M", 14.074, 14, "20M", false},
       {"", 0, 0, "", 0, 0, "", false},
   };
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TQSOSave save(*FModule, FSaveSettings);
+  Record(save);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Band.toStdString() + " " + std::to_string(c.Freq));
     TestMessages().Clear();
@@ -185,12 +232,15 @@ TEST_F(QSOSaveTest, AfterSaveActionsRunInOrderForNewAndEditedQSO)
   FSaveSettings.AutoSendClublog = true;
   FSaveSettings.AutoSendHRDlog = true;
   FSaveSettings.AutoSendQRZCOM = true;
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TQSOSave save(*FModule, FSaveSettings);
+  Record(save);
   TLogRecord values = NewQSO("K1ABC");
   const qint64 key = save.PostQSO(values, true);
   EXPECT_THAT(FCalls, ElementsAre("plugin 5", "country K 20M CW 0", "dupe K1ABC 20M CW", "spots K", "net 3 adif",
-                                  "upload 8", "upload 64", "upload 16", "upload 128", "total", "plugin 4", "activity"));
+                                  "upload 8", "upload 64", "upload 16", "upload 128", "total", "plugin 4"));
   EXPECT_EQ(save.DataSetState, dssBrowse);
+  // The save is the log's last activity.
+  EXPECT_TRUE(FModule->LogBase.ActivityTimerActive());
 
   // An edit sends no uploads, only the log network's refresh request.
   FCalls.clear();
@@ -199,7 +249,7 @@ TEST_F(QSOSaveTest, AfterSaveActionsRunInOrderForNewAndEditedQSO)
   At(edited, "QSLR") = true;
   save.PostQSO(edited, false);
   EXPECT_THAT(FCalls, ElementsAre("plugin 5", "country K 20M CW 1", "dupe K1ABC 20M CW", "spots K", "net 2 empty",
-                                  "total", "plugin 4", "activity"));
+                                  "total", "plugin 4"));
   TLogRecord stored = StoredRow(key);
   EXPECT_EQ(At(stored, "Name").toString(), "Bob");
   EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log1").toInt(), 1);
@@ -210,7 +260,8 @@ TEST_F(QSOSaveTest, AfterSaveActionsRunInOrderForNewAndEditedQSO)
 TEST_F(QSOSaveTest, EditedTextIsCutWithoutSplittingACharacter)
 {
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TQSOSave save(*FModule, FSaveSettings);
+  Record(save);
   TLogRecord values = NewQSO("K1ABC");
   const qint64 key = save.PostQSO(values, true);
   TLogRecord edited = StoredRow(key);
@@ -224,10 +275,11 @@ TEST_F(QSOSaveTest, EditedTextIsCutWithoutSplittingACharacter)
 
 TEST_F(QSOSaveTest, CountryDataOfTheCallAndAllSpotsWhileTheContestWindowIsOpen)
 {
-  FHooks.ContestWindowOpen = [] { return true; };
+  FAnswers.ContestOpen = true;
   // The distance is computed from the station's own position (Paris).
   MyData.HomeCoordinate = {48.9, 2.3};
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TQSOSave save(*FModule, FSaveSettings);
+  Record(save);
   TLogRecord values = NewQSO("DL1ABC");
   TLogRecord stored = StoredRow(save.PostQSO(values, true));
   MyData.HomeCoordinate = {};
@@ -248,7 +300,8 @@ TEST_F(QSOSaveTest, ContactDatagramsArriveEscapedAndInUtf8)
   FSaveSettings.ContactSendADIF = true;
   FSaveSettings.ContactPortADIF = adif.Port();
   MyData.FCallsign = "DL1ABC";
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TQSOSave save(*FModule, FSaveSettings);
+  Record(save);
   TLogRecord values = NewQSO("K1ABC");
   At(values, "Name") = QString::fromUtf8("Jürgen & <Sons>");
   At(values, "ContestName") = "CQ-WW<1>";
@@ -278,7 +331,8 @@ TEST_F(QSOSaveTest, EditSendsNoContactDatagram)
   FSaveSettings.ContactSendN1MM = true;
   FSaveSettings.ContactPortN1MM = n1mm.Port();
   FSaveSettings.ContactSendADIF = false;
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  TQSOSave save(*FModule, FSaveSettings);
+  Record(save);
   TLogRecord values = NewQSO("K1ABC");
   const qint64 key = save.PostQSO(values, true);
   ASSERT_FALSE(n1mm.Receive().isEmpty());
@@ -313,7 +367,7 @@ protected:
   void SetUp() override
   {
     QSOSaveTest::SetUp();
-    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings);
     FSave->AttachDataSetHandlers();
     TLogRecord values = NewQSO("K1ABC");
     FKey = FSave->PostQSO(values, true);
@@ -416,10 +470,8 @@ TEST_F(QSOSaveDataSetTest, DisplayTextsOfDatesDistancesAndCountries)
   Field("Country").SetValue("DL");
   EXPECT_EQ(Field("Country").DisplayText(), "DL");
   FSave.reset();  // the handlers go with the save
-  FHooks.CountryNamesShown = [] { return true; };
-  FHooks.FromFreqToVisibleStr = [](double F) { return QString::number(F * 1000, 'f', 1); };
-  FHooks.FromVisibleStrToFreq = [](const QString& T) { return T.toDouble() / 1000; };
-  FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+  FAnswers.KHzTexts = true;
+  FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings);
   FSave->AttachDataSetHandlers();
   Field("Country").SetValue("DL");
   EXPECT_EQ(Field("Country").DisplayText(), "Fed. Rep. of Germany");
@@ -434,19 +486,10 @@ TEST_F(QSOSaveDataSetTest, ScrollAndDeleteRunTheirActionsInOrder)
   const qint64 secondKey = FSave->PostQSO(second, true);
   FModule->LogDataSetOpenAndSort(false);
   AppState = asRunning;
-  FHooks.LogGridAfterScroll = [this](int Action) {
-    FCalls << QStringLiteral("grid %1").arg(Action);
-    return true;
-  };
-  FHooks.SetGridScrollBar = [this](int Min, int Max, int Pos) {
-    FCalls << QStringLiteral("scroll %1 %2 %3").arg(Min).arg(Max).arg(Pos);
-  };
-  FHooks.QSLManagerCall = [this](const QString& Call) { FCalls << "manager " + Call; };
-  FHooks.RecalculateStatistics = [this] { FCalls << "recalculate"; };
-  FHooks.RefreshSelectedCount = [this] { FCalls << "selected"; };
-  FHooks.ContestWindowOpen = [] { return true; };
-  FHooks.RecalculateContest = [this] { FCalls << "contest"; };
-  FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+  FAnswers.GridActive = true;
+  FAnswers.ContestOpen = true;
+  FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings);
+  RecordCursor(*FSave);
   FSave->AttachDataSetHandlers();
 
   FCalls.clear();
@@ -461,9 +504,8 @@ TEST_F(QSOSaveDataSetTest, ScrollAndDeleteRunTheirActionsInOrder)
   ASSERT_TRUE(FSave->DeleteQSO(FKey));
   EXPECT_EQ(TestMessages().Messages().at(0).Caption, "DXCC Statistic");
   // The deletion is passed on as an edit of the record now under the cursor.
-  EXPECT_THAT(FCalls,
-              ElementsAre("grid 0", "plugin 3", "recalculate", "selected", "country DL 20M CW 0", "dupe DL1ABC 20M CW",
-                          "spots ", "net 2 empty", "total", "plugin 4", "activity", "contest"));
+  EXPECT_THAT(FCalls, ElementsAre("grid 0", "plugin 3", "recalculate", "selected", "country DL 20M CW 0",
+                                  "dupe DL1ABC 20M CW", "spots ", "net 2 empty", "total", "plugin 4", "contest"));
   EXPECT_EQ(FModule->RecordCount(), 1);
   EXPECT_EQ(FModule->LogDataSet.FindField("KeyField")->Value().toLongLong(), secondKey);
   EXPECT_FALSE(FSave->DeleteQSO(FKey));
@@ -474,20 +516,21 @@ TEST_F(QSOSaveTest, StatisticCountsWorkedAndConfirmedAfterSavesAndDeletes)
 {
   TStatistic country(CountryStatisticID, CountryStatisticName);
   TStatistic dupe(DupeQSOStatisticID, DupeQSOStatisticName);
-  const TQSLStatusSettings qsl = LoadQSLStatusSettings(FSettings.get());
-  FHooks.AddCountryStatistic = [&](const QString& Key, const QString& Band, double Date, bool Cfm,
-                                   const QString& Mode) { country.Add(Key, Band, Date, Cfm, Mode); };
-  FHooks.AddDupeStatistic = [&](const QString& Key, const QString& Band, double Date, bool Cfm, const QString& Mode) {
-    dupe.Add(Key, Band, Date, Cfm, Mode);
-  };
-  FHooks.GetReseiveQSLStatus = [&](const TLogRecord& Values) { return GetReseiveQSLStatus(qsl, Values); };
-  FHooks.RecalculateStatistics = [&] {
+  TQSOSave save(*FModule, FSaveSettings);
+  QObject::connect(&save, &TQSOSave::CountryCounted,
+                   [&](const QString& Key, const QString& Band, double Date, bool Cfm, const QString& Mode) {
+                     country.Add(Key, Band, Date, Cfm, Mode);
+                   });
+  QObject::connect(&save, &TQSOSave::DupeCounted,
+                   [&](const QString& Key, const QString& Band, double Date, bool Cfm, const QString& Mode) {
+                     dupe.Add(Key, Band, Date, Cfm, Mode);
+                   });
+  QObject::connect(&save, &TQSOSave::StatisticsRecalculationAsked, [&] {
     BeforeRecalculateStatistic();
     OnRecalculateStatistic(*FModule, country);
     OnRecalculateStatistic(*FModule, dupe);
     AfterRecalculateStatistic();
-  };
-  TQSOSave save(*FModule, FSaveSettings, FHooks);
+  });
 
   TLogRecord cw = NewQSO("DL1ABC");
   const qint64 cwKey = save.PostQSO(cw, true);

@@ -165,9 +165,8 @@ TEST_F(UploadToServiceForm, QSOsSavedInQuickSuccessionAllReachEQSLInOrder)
         QStringLiteral("UPDATE Log1 SET %1 = -1 WHERE KeyField = %2").arg(Field).arg(KeyField));
   };
   SetSendToThreadHooks(senders);
-  TQSOSaveHooks hooks;
-  hooks.StartSendToThread = StartSendToThread;
-  TQSOSave save(*FModule, ReadQSOSaveSettings(*FSettings, *FSettings), hooks);
+  TQSOSave save(*FModule, ReadQSOSaveSettings(*FSettings, *FSettings));
+  QObject::connect(&save, &TQSOSave::UploadRequested, StartSendToThread);
   FModule->LogConnection.Execute(QStringLiteral("DELETE FROM Log1"));
   for (const char* call : {"DL1AAA", "DL2BBB"}) {
     TLogRecord values;

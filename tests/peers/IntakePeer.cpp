@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
   AppState = asRunning;
   auto hold = args.value(3) == QLatin1String("hold") ? std::make_unique<TLogWriteHold>() : nullptr;
   StartLogNetwork(module);
-  TQSOSave save(module, TQSOSaveSettings(), TQSOSaveHooks());
+  TQSOSave save(module, TQSOSaveSettings());
   std::unique_ptr<TWSJT_ExtProg> link;
   if (settings.ReadInteger(QStringLiteral("WSJT"), QStringLiteral("Port"), 0) > 0) {
     SetMainIniFile(&settings);

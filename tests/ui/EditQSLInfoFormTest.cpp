@@ -29,7 +29,7 @@ protected:
     AddQSO(*FModule, {QStringLiteral("UA1ABC"), 45000, 0.5, QStringLiteral("CW")});
     FModule->LogDataSetOpenAndSort(false);
     ASSERT_TRUE(FModule->MoveTo(0));
-    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings);
     FForm = std::make_unique<TEditQSLInfoForm>(*FModule, *FSave);
     FForm->show();
   }
@@ -51,7 +51,6 @@ protected:
   }
 
   TQSOSaveSettings FSaveSettings;
-  TQSOSaveHooks FHooks;
   std::unique_ptr<TQSOSave> FSave;
   std::unique_ptr<TEditQSLInfoForm> FForm;
   TAppState FAppState = asCreated;

@@ -40,8 +40,6 @@ void ClearEntryLogWiring()
 {
   HotKeyCommandHooks() = THotKeyCommandHooks();
   QSOEntryHooks() = TQSOEntryHooks();
-  ProgramLogDataModuleHooks() = TLogDataModuleHooks();
-  ProgramSaveHooks() = TQSOSaveHooks();
   ClearNeighbourServices();
   SpotGridHooks().AddFavorite = nullptr;
   ExportCommandHooks().ShowCountryNames = nullptr;
@@ -134,6 +132,7 @@ protected:
   {
     TProgramRun::SetUp();
     RegisterEntryLogWiring();
+    FLogStoreLinks = &FLinks;
   }
   void TearDown() override
   {
@@ -151,19 +150,21 @@ protected:
     values[size_t(GetFieldTagIndex(QStringLiteral("Call")))] = Call;
     return values;
   }
+
+  TProgramLogStoreLinks FLinks;
 };
 
-TEST_F(EntryLogProgramWiring, ASavedQSOStartsTheActivityTimerAndTheLogKeepsTheProgramHooks)
+TEST_F(EntryLogProgramWiring, ASavedQSOStartsTheActivityTimerAndABulkChangeStopsTheGridsRepaints)
 {
   Start();
   TLogDataModule* module = FForm->LogDataModule();
   ASSERT_NE(module, nullptr);
-  EXPECT_TRUE(module->Hooks.ReloadPrevQSOLogs);
-  EXPECT_TRUE(module->Hooks.RerunGridSearch);
-  EXPECT_TRUE(module->Hooks.ReloadSpotServerSettings);
-  EXPECT_TRUE(module->Hooks.FocusQSOEntry);
-  // The form's own hooks are still there beside them.
-  EXPECT_TRUE(module->Hooks.ChangeView);
+  FForm->WindowMenuClick(QStringLiteral("GridMenu"));
+  ASSERT_NE(GridForm(), nullptr);
+  module->DisableLogFunction(false);
+  EXPECT_FALSE(GridForm()->GridLog()->updatesEnabled());
+  module->EnableLogFunction();
+  EXPECT_TRUE(GridForm()->GridLog()->updatesEnabled());
 
   ASSERT_NE(FForm->QSOSave(), nullptr);
   EXPECT_FALSE(module->LogBase.ActivityTimerActive());
@@ -186,10 +187,10 @@ TEST_F(EntryLogProgramWiring, TheGridsCountryNameItemShowsNamesInTheGridAndTheLo
   ASSERT_GE(column, 0);
   const QString code = grid->Model()->index(0, column).data().toString();
   ASSERT_EQ(code, QStringLiteral("DL"));
-  EXPECT_FALSE(ProgramSaveHooks().CountryNamesShown());
+  EXPECT_FALSE(FLinks.CountryNamesShown());
 
   item->trigger();
-  EXPECT_TRUE(ProgramSaveHooks().CountryNamesShown());
+  EXPECT_TRUE(FLinks.CountryNamesShown());
   EXPECT_TRUE(ExportCommandHooks().ShowCountryNames());
   const QString name = CountryNameOfCode(code, false);
   ASSERT_FALSE(name.isEmpty());
@@ -284,9 +285,9 @@ TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
   EXPECT_TRUE(cw->TxWindow->Text().contains(QStringLiteral("TEST"))) << cw->TxWindow->Text().toStdString();
 
   // The contact datagrams name the active radio of the pair.
-  EXPECT_EQ(ProgramSaveHooks().ActiveRadioNumber(), 1);
+  EXPECT_EQ(FLinks.ActiveRadioNumber(), 1);
   Trx()->ChangeActive();
-  EXPECT_EQ(ProgramSaveHooks().ActiveRadioNumber(), 2);
+  EXPECT_EQ(FLinks.ActiveRadioNumber(), 2);
   own.reset();
   ClearTrxHooks();
 }

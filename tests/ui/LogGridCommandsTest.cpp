@@ -81,10 +81,10 @@ protected:
     });
     ASSERT_TRUE(FForm);
     // The save's delete, with what its after-delete steps reach recorded.
-    TQSOSaveHooks hooks;
-    hooks.SendLogNetworkMessage = [this](int Type, const QByteArray&) { FSteps << QStringLiteral("net %1").arg(Type); };
-    hooks.RecalculateStatistics = [this] { FSteps << "recalculate"; };
-    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings(), hooks);
+    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings());
+    QObject::connect(FSave.get(), &TQSOSave::LogNetworkMessage,
+                     [this](int Type, const QByteArray&) { FSteps << QStringLiteral("net %1").arg(Type); });
+    QObject::connect(FSave.get(), &TQSOSave::StatisticsRecalculationAsked, [this] { FSteps << "recalculate"; });
     FForm->SetQSOSaveOf([this] { return FSave.get(); });
     FForm->show();
     TestMessages().Clear();

@@ -86,9 +86,8 @@ protected:
       SetValue(*FModule, "BandADIF", QLatin1String(EditQSOs[I].Band));
     });
     ASSERT_TRUE(FForm);
-    TQSOSaveHooks hooks;
-    hooks.TotalQSOWrite = [this] { ++FSaves; };
-    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings(), hooks);
+    FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings());
+    QObject::connect(FSave.get(), &TQSOSave::TotalQSOChanged, [this] { ++FSaves; });
     FSave->AttachDataSetHandlers();
     FForm->SetQSOSaveOf([this] { return FSave.get(); });
     FForm->resize(900, 400);

@@ -409,7 +409,7 @@ TEST_F(LogGridTest, AFailedBulkChangeLeavesTheLogAsItWas)
   EXPECT_THROW(SetAllSelected(*FModule, true), TSqlError);
   EXPECT_EQ(CountSelectedQSO(*FModule), 0);
   FModule->LogConnection.Execute("UPDATE Grid SET SelectField = 1 WHERE Call LIKE 'K%' OR Call LIKE 'UA%'");
-  TQSOSave save(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
+  TQSOSave save(*FModule, TQSOSaveSettings());
   EXPECT_THROW(save.DeleteSelectedQSOs(), TSqlError);
   EXPECT_EQ(Stored("Call").size(), 6);
   EXPECT_THROW(SetSelectedQSOFields(*FModule, {{"NoSuchField", 1}}), TSqlError);

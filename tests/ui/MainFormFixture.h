@@ -10,6 +10,7 @@
 #include "app/WindowRegistration.h"
 #include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
+#include "logstore/LogStoreQuestions.h"
 #include "logstore/LogTables.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/RecordingHooks.h"
@@ -105,7 +106,8 @@ protected:
   }
   void Start()
   {
-    FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}), TestProgramFolder());
+    FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}), TestProgramFolder(),
+                                        FLogStoreLinks);
     ASSERT_FALSE(FForm->StartupFailed());
   }
   void Stop()
@@ -118,4 +120,6 @@ protected:
   }
 
   std::unique_ptr<TMainForm> FForm;
+  // What the main form hands the log store; none unless a test sets it.
+  TLogStoreLinks* FLogStoreLinks = nullptr;
 };

@@ -48,7 +48,7 @@ protected:
 // question.
 TEST_F(MainMenuCommandsTest, ClearLogNeedsTwoYes)
 {
-  TQSOSave save(*FModule, TQSOSaveSettings(), TQSOSaveHooks());
+  TQSOSave save(*FModule, TQSOSaveSettings());
   for (const std::vector<int>& answers : {std::vector<int>{idNo}, std::vector<int>{idYes, idNo}}) {
     TestMessages().Clear();
     TestMessages().QueueAnswers(answers);

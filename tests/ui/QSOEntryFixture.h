@@ -26,7 +26,7 @@ protected:
     ASSERT_TRUE(OpenLog1());
     ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
     MyData.HomeCoordinate = {52.5, 13.4};
-    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings, FHooks);
+    FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings);
     EntryRadioSource() = nullptr;
     EntryCheckServices() = {};
     QSOEntryHooks() = {};
@@ -55,7 +55,6 @@ protected:
   }
 
   TQSOSaveSettings FSaveSettings;
-  TQSOSaveHooks FHooks;
   std::unique_ptr<TQSOSave> FSave;
   std::unique_ptr<TQSOEntryForm> FForm;
   TAppState FAppState = asCreated;

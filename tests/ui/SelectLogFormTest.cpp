@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -226,8 +227,7 @@ TEST_F(SelectLogFormTest, CopyAddsTheOtherLogsQSOsAndReportsTheTotal)
 {
   ASSERT_TRUE(FModule->SetLogName("A"));
   AddRows("B", {"K1AA", "DXCC_Statistic", "K2BB", "K3CC"});
-  int recalculations = 0;
-  FModule->Hooks.LoadOrRecalcStatistics = [&] { ++recalculations; };
+  QSignalSpy recalculations(FModule.get(), &TLogDataModule::StatisticsLoadNeeded);
   TSelectLogForm form(*FModule);
   form.show();
   Select(form, "B");
@@ -236,7 +236,7 @@ TEST_F(SelectLogFormTest, CopyAddsTheOtherLogsQSOsAndReportsTheTotal)
   EXPECT_EQ(TestMessages().Messages()[0].Caption, "Add QSO");
   // The view of the active log shows the new QSOs.
   EXPECT_EQ(FModule->RecordCount(), 3);
-  EXPECT_EQ(recalculations, 1);
+  EXPECT_EQ(recalculations.count(), 1);
   EXPECT_EQ(WaitForm(), nullptr);
 }
 

@@ -205,16 +205,11 @@ TGridForm::TGridForm(TLogDataModule& Module, TQZIniFile* ViewSettings, QWidget* 
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   resize(std::min(std::max(columnsWidth, sizeHint().width()), screen.width()), screen.height() / 2);
   // The grid follows every reopen of the log (new QSOs, a switched log).
-  QPointer<TGridForm> self(this);
-  auto previous = FModule.Hooks.LogOpened;
-  FModule.Hooks.LogOpened = [self, previous]() {
-    if (previous) {
-      previous();
+  connect(&FModule, &TLogDataModule::LogOpened, this, [this] {
+    if (!FSyncing) {
+      AfterLogOpen();
     }
-    if (self && !self->FSyncing) {
-      self->AfterLogOpen();
-    }
-  };
+  });
   AfterLogOpen();
   if (Checked("InsertPictureForQSOMenu")) {
     ShowPhotoForm(true);

@@ -30,6 +30,7 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/LogNetwork.h"
+#include "logstore/LogStoreQuestions.h"
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
 #include "logstore/ShutdownCopies.h"
@@ -153,8 +154,8 @@ QString ViewErrorText(const QString& Step, const QString& File, const std::excep
 
 // ---------------------------------------------------------------- start-up
 
-TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder)
-    : FProgramFolder(IncludeTrailingSlash(ProgramFolder))
+TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks)
+    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)), FLogStoreLinks(LogStoreLinks)
 {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Zelqo3"));
@@ -345,14 +346,30 @@ void TMainForm::CreateLogDataModule()
       references != nullptr && references->UserDataBaseConnection.IsOpen()) {
     FLogDataModule->UserDatabase = &references->UserDataBaseConnection;
   }
-  FLogDataModule->Hooks = ProgramLogDataModuleHooks();
-  TLogDataModuleHooks& hooks = FLogDataModule->Hooks;
+  TLogDataModule* module = FLogDataModule.get();
   // Each log brings its station profile (or the main settings' station).
-  hooks.LoadMyData = [](const QString& Profile) { LoadMyData(MyData, Profile); };
-  hooks.ChangeView = [this] { return ChangeView(false, true); };
-  hooks.SaveStatisticForLog = [] { CallHook(MainFormHooks().SaveStatisticForLog); };
-  hooks.LoadOrRecalcStatistics = [] { CallHook(MainFormHooks().LoadOrRecalcStatistics); };
-  hooks.RebuildLogWindows = [this] { RebuildLogWindows(); };
+  connect(module, &TLogDataModule::ProfileNeeded, this, [](const QString& Profile) { LoadMyData(MyData, Profile); });
+  // Another log brings its view, else the windows that show the log are
+  // built again for it.
+  const auto reloadPrevQSOLogs = [this] {
+    if (FGlobalThreadSaveVariable) {
+      FGlobalThreadSaveVariable->ReadLogsForSearch();
+    }
+  };
+  connect(module, &TLogDataModule::NewLogActive, this, [this, reloadPrevQSOLogs] {
+    if (!ChangeView(false, true)) {
+      reloadPrevQSOLogs();
+      RebuildLogWindows();
+    }
+  });
+  connect(module, &TLogDataModule::PrevQSOLogsChanged, this, reloadPrevQSOLogs);
+  connect(module, &TLogDataModule::LeavingLog, this, [] { CallHook(MainFormHooks().SaveStatisticForLog); });
+  connect(module, &TLogDataModule::StatisticsLoadNeeded, this,
+          [] { CallHook(MainFormHooks().LoadOrRecalcStatistics); });
+  if (FLogStoreLinks != nullptr) {
+    module->SetQuestions(&FLogStoreLinks->Questions());
+    FLogStoreLinks->ConnectModule(*module);
+  }
   RegisterLogStoreServices();
 }
 
@@ -455,54 +472,41 @@ void TMainForm::CreateQSOSave()
   // The services' "AutoSend" come from the store the accounts live in.
   TQZIniFile noServices{QString()};
   TQZIniFile* services = ServiceIniFile();
-  TQSOSaveHooks hooks = ProgramSaveHooks();
+  FQSOSave = std::make_unique<TQSOSave>(*FLogDataModule,
+                                        ReadQSOSaveSettings(*FMainIni, services != nullptr ? *services : noServices));
+  TQSOSave* save = FQSOSave.get();
+  TLogDataModule* module = FLogDataModule.get();
   // Each new QSO goes to the services set for real-time sending.
-  hooks.StartSendToThread = StartSendToThread;
-  // Re-reading the log's rows after a save puts the new QSO into the log
-  // grid (it follows every reopen) and refreshes its QSO count.
+  connect(save, &TQSOSave::UploadRequested, this, StartSendToThread);
   // Every saved QSO goes to the stations of the log network.
-  hooks.SendLogNetworkMessage = SendLogNetworkMessage;
+  connect(save, &TQSOSave::LogNetworkMessage, this, SendLogNetworkMessage);
   // The contest plug-ins hear of log posts and cursor moves.
-  hooks.NotifyPlugins = NotifyPlugins;
-  hooks.FromFreqToVisibleStr = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
-  // A frequency field emptied by the operator holds no frequency.
-  hooks.FromVisibleStrToFreq = [](const QString& Text) {
-    try {
-      return FromVisibleStrToFreq(Text);
-    } catch (const std::invalid_argument&) {
-      return 0.0;
-    }
-  };
+  connect(save, &TQSOSave::PluginNotify, this, NotifyPlugins);
   // The manual editor and the QSL-information window follow the log cursor.
-  hooks.QSOEditorAfterScroll = [] {
+  connect(save, &TQSOSave::CursorMoved, this, [] {
     if (TQSOManuallyEntryForm* editor = QSOManuallyEntryForm()) {
       editor->LogTableAfterScroll();
     }
     if (TEditQSLInfoForm* qslInfo = EditQSLInfoForm()) {
       qslInfo->FollowCursor();
     }
-  };
-  // Every saved QSO counts in the statistics (the composition root adds
-  // the recolouring of its country's spots).
-  hooks.AddCountryStatistic = AddToCountryStatistic;
-  hooks.AddDupeStatistic = AddToDupeQSOStatistic;
-  hooks.GetReseiveQSLStatus = [this](const TLogRecord& Values) {
-    return GetReseiveQSLStatus(LoadQSLStatusSettings(FMainIni.get()), Values);
-  };
-  hooks.RecalculateStatistics = [this] {
-    if (FLogDataModule) {
-      RecalculateProgramStatistics(*FLogDataModule, {CountryStatisticName, DupeQSOStatisticName});
-    }
-  };
-  hooks.TotalQSOWrite = [this] {
-    if (FLogDataModule) {
-      FLogDataModule->LogDataSetOpenAndSort(false);
-    }
-  };
-  FQSOSave = std::make_unique<TQSOSave>(
-      *FLogDataModule, ReadQSOSaveSettings(*FMainIni, services != nullptr ? *services : noServices), hooks);
+  });
+  // Every saved QSO counts in the statistics, and so does a QSO an intake
+  // merged into the log (the composition root adds the recolouring of its
+  // country's spots).
+  connect(save, &TQSOSave::CountryCounted, this, AddToCountryStatistic);
+  connect(save, &TQSOSave::DupeCounted, this, AddToDupeQSOStatistic);
+  connect(module, &TLogDataModule::IntakeQSOMerged, save, &TQSOSave::CountInStatistics);
+  connect(save, &TQSOSave::StatisticsRecalculationAsked, this, [module] {
+    RecalculateProgramStatistics(*module, {CountryStatisticName, DupeQSOStatisticName});
+  });
+  // Re-reading the log's rows after a save puts the new QSO into the log
+  // grid (it follows every reopen) and refreshes its QSO count.
+  connect(save, &TQSOSave::TotalQSOChanged, this, [module] { module->LogDataSetOpenAndSort(false); });
+  if (FLogStoreLinks != nullptr) {
+    FLogStoreLinks->ConnectSave(*save);
+  }
   FQSOSave->AttachDataSetHandlers();
-  FLogDataModule->Hooks.CountIntakeQSO = [this](const TLogRecord& Values) { FQSOSave->CountInStatistics(Values); };
   // Long log maintenance (dupe removal, statistics) shows its steps in the
   // wait window, whose break button ends it.
   TLogMaintenanceHooks& maintenance = LogMaintenanceHooks();

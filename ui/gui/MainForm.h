@@ -24,6 +24,7 @@ class QMenu;
 class QToolBar;
 class TGlobalThreadSaveVariable;
 class TLogDataModule;
+class TLogStoreLinks;
 class TQSOSave;
 class TQZIniFile;
 class TShowMessagesForm;
@@ -37,9 +38,11 @@ class TMainForm : public TCaptionPanelForm {
 
 public:
   // Arguments: the command line, the program path first; ProgramFolder
-  // holds CountryData/ and Language/. Runs the whole start-up; when it
-  // fails StartupFailed() tells and the error has been shown.
-  TMainForm(const QStringList& Arguments, const QString& ProgramFolder);
+  // holds CountryData/ and Language/. LogStoreLinks (kept, may be null)
+  // answers the log store's questions and connects the layers above to the
+  // log module and the save as they are made. Runs the whole start-up; when
+  // it fails StartupFailed() tells and the error has been shown.
+  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks = nullptr);
   // Runs FormDestroy when the main block has not.
   ~TMainForm() override;
 
@@ -188,6 +191,7 @@ private:
   std::unique_ptr<TQZIniFile> FVoiceMacrosIni;
   std::unique_ptr<TQZIniFile> FViewIni;
   std::unique_ptr<TGlobalThreadSaveVariable> FGlobalThreadSaveVariable;
+  TLogStoreLinks* FLogStoreLinks;
   std::unique_ptr<TLogDataModule> FLogDataModule;
   // Declared after the module it writes through, so it is freed first.
   std::unique_ptr<TQSOSave> FQSOSave;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class TLogStoreLinks;
 class TMainForm;
 
 // The application of the main program: an exception that escapes an event
@@ -19,9 +20,10 @@ public:
   bool notify(QObject* Receiver, QEvent* Event) override;
 };
 
-// Runs the program; OnCreated sees the main form once its start-up is done.
-// The exit code: 0 after a normal end or a refused second instance.
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr);
+// Runs the program; OnCreated sees the main form once its start-up is done,
+// LogStoreLinks (may be null) goes to the main form. The exit code: 0 after
+// a normal end or a refused second instance.
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TLogStoreLinks* LogStoreLinks = nullptr);
 
 // The text a second instance shows.
 inline constexpr const char* AnotherCopyRunningText =

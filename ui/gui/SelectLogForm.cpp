@@ -250,9 +250,7 @@ void TSelectLogForm::FinishCopy()
   FModule.LogDataSetOpenAndSort(true);
   // The active log's stored statistics rows were consumed when it became
   // active, so this recalculates both statistics from the log.
-  if (FModule.Hooks.LoadOrRecalcStatistics) {
-    FModule.Hooks.LoadOrRecalcStatistics();
-  }
+  FModule.ReloadStatistics();
   HideWaitForm();
 }
 
