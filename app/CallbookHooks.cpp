@@ -23,7 +23,6 @@
 #include "online/gui/eQSLSearchForm.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/EditQSLInfoForm.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainCommands.h"
@@ -303,7 +302,6 @@ void ConnectServiceUsers()
       form->FindUser(Call);
     }
   };
-  MainFormHooks().LoadServiceUserLists = LoadServiceUserListsAtStart;
 }
 
 // HamQTH's district is normalised with the main prefix of the call's
@@ -335,36 +333,7 @@ void ConnectCallbookWindows()
   };
 }
 
-// A callbook window opened from the window menu: unmarked (no look-up brought
-// it up), the active call in its call box and, when there is one, searched.
-template <class TForm>
-void SearchActiveCallIn(TForm* Form)
-{
-  if (Form == nullptr) {
-    return;
-  }
-  Form->Tag = 0;
-  Form->CallEdit->setText(ActiveCall().Call());
-  if (!Form->CallEdit->text().isEmpty()) {
-    Form->SearchButtonClick();
-  }
-}
-
 }  // namespace
-
-void CallbookWindowMenuClicked(const QString& MenuName)
-{
-  const std::pair<const char*, void (*)()> windows[] = {
-      {"QRZCOMMenu", [] { SearchActiveCallIn(QRZCOMForm()); }},
-      {"QRZRUMenu", [] { SearchActiveCallIn(QRZRUForm()); }},
-      {"HamQTHMenu", [] { SearchActiveCallIn(HamQTHForm()); }},
-  };
-  for (const auto& [menuName, search] : windows) {
-    if (MenuName.compare(QLatin1String(menuName), Qt::CaseInsensitive) == 0) {
-      search();
-    }
-  }
-}
 
 void RegisterCallbookHooks()
 {
@@ -383,5 +352,4 @@ void RegisterCallbookHooks()
   ConnectTimers();
   ConnectFillCommand();
   ManualEditorInternetLookUp() = LookUpForManualEditor;
-  MainFormHooks().WindowMenuOpened = CallbookWindowMenuClicked;
 }

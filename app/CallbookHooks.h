@@ -4,16 +4,7 @@
 // look-up, the editor's find button and the export fill command ask the four
 // online callbooks, the callbook and users windows open through the main
 // form and filter their call boxes, the QSL-information window edits the
-// open log, and the start-up downloads of the user lists run.
-// Called once at start-up on the main thread, after the windows and timers
-// are registered.
-
-class QString;
-class QWidget;
+// open log. Called once at start-up on the main thread, after the windows
+// and timers are registered.
 
 void RegisterCallbookHooks();
-
-// Called by the window menu after it opened or showed a window: the QRZ.com,
-// QRZ.ru and HamQTH windows take the active call and search it (other menu
-// items are left alone).
-void CallbookWindowMenuClicked(const QString& MenuName);

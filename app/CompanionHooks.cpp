@@ -12,7 +12,6 @@
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
 #include "ui/MapPrograms.h"
-#include "ui/ProgramsOnStart.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/HamCAPSetupForm.h"
@@ -27,7 +26,6 @@
 namespace {
 
 std::unique_ptr<TCWServerLink> CWServer;
-TProgramsOnStart ProgramsOnStart;
 std::unique_ptr<TMapPrograms> Maps;
 
 QString FolderOf(const TQZIniFile* Ini)
@@ -56,22 +54,6 @@ void DeinitCwServer()
   if (CWServer) {
     CWServer->DeinitCwServer();
   }
-}
-
-void LoadExternalPrograms(bool FromView)
-{
-  if (TMainForm* form = RunningMainForm()) {
-    ProgramsOnStart.StartProgramsOnStart(
-        ProgramsListFile(FromView, FolderOf(form->ViewIni()), FolderOf(form->MainIni())));
-  }
-}
-
-void CloseExternalPrograms()
-{
-  TMainForm* form = RunningMainForm();
-  ProgramsOnStart.CloseProgramsOnExit(
-      form != nullptr && form->MainIni() != nullptr &&
-      form->MainIni()->ReadBool(ExternalProgsSection, QStringLiteral("CloseOnExit"), false));
 }
 
 void ShowLoadProgramForm()
@@ -248,8 +230,6 @@ void RegisterCompanionHooks()
       CWServer->SendCommandToCWServer(Command);
     }
   };
-  hooks.LoadExternalPrograms = LoadExternalPrograms;
-  hooks.CloseExternalPrograms = CloseExternalPrograms;
   hooks.MenuCommands[QStringLiteral("LoadProgramOnStartMenu")] = ShowLoadProgramForm;
   RegisterExtProgMenu(hooks);
   RegisterMapProgramHooks(hooks);

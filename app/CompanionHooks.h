@@ -1,10 +1,10 @@
 #pragma once
 // The companion programs wired into Zelqo3: the CW keying server link
 // (ui/CWServerLink.h) started and stopped by the main form's companion
-// steps, the programs started with the log (ui/ProgramsOnStart.h) and their
-// window, and DX Atlas, BandMaster and HamCAP (ui/MapPrograms.h) with their
-// menu items. Zelqo3 calls RegisterCompanionHooks once before the main form
-// is made. Main thread only.
+// steps, the window of the programs started with the log, and DX Atlas,
+// BandMaster and HamCAP (ui/MapPrograms.h) with their menu items. Zelqo3
+// calls RegisterCompanionHooks once before the main form is made. Main
+// thread only.
 
 class TCWServerLink;
 

@@ -196,10 +196,6 @@ void RegisterLinkState(TDigitalHooks& Hooks)
   Hooks.SetMainFormData = ShowExtProgInUse;
   TrxHooks().ExtProgIsDigital = [] { return ExtProgModeInUse() == QLatin1String("DIGITAL"); };
   TrxHooks().UseExternalProgram = ExtProgInUse;
-  MainFormHooks().BridgeViewName = [] {
-    const TExtProgData* link = ActiveExtProg();
-    return link != nullptr ? link->ViewName() : QString();
-  };
   // Once the starting command has returned and the link is the active one;
   // the link keeps running across the switch.
   Hooks.SwitchToLinkView = [] {

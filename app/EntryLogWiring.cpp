@@ -148,19 +148,6 @@ void RegisterEntryHooks()
 
 // ---------------------------------------------------------------- main form
 
-// A window that lost activation: the worked/confirmed window drops the
-// selection of its statistic tables.
-void FormDeactivated(QWidget* Form)
-{
-  if (auto* workedConfirmed = dynamic_cast<TWorkedConfirmedForm*>(Form)) {
-    for (QWidget* frame : workedConfirmed->Frames()) {
-      for (QTableView* table : frame->findChildren<QTableView*>()) {
-        table->clearSelection();
-      }
-    }
-  }
-}
-
 // The log grid is open and its "Show country name" item is checked.
 bool GridShowsCountryNames()
 {
@@ -171,7 +158,6 @@ bool GridShowsCountryNames()
 
 void RegisterMainFormHooks()
 {
-  MainFormHooks().FormDeactivated = FormDeactivated;
   TMainFormServices& services = MainFormServices();
   // The station data switch the GPS receiver through the "Start GPS" item,
   // which knows whether it runs.

@@ -61,14 +61,6 @@ void RegisterMenuCommands()
 void RegisterLogExchangeHooks()
 {
   RegisterMenuCommands();
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.StartLogNetwork = [] { WithLog([](TMainForm&, TLogDataModule& Module) { StartLogNetwork(Module); }); };
-  hooks.StopLogNetwork = StopLogNetwork;
-  hooks.ExportLogToADIF = [](const QString& FileName) {
-    TMainForm* form = RunningMainForm();
-    return form != nullptr && form->LogDataModule() != nullptr &&
-           ExportLogViewToADIF(*form->LogDataModule(), FileName, QString(), true, adifExportFile);
-  };
   LogGridHooks().RefreshLogNetwork = [] {
     WithLog([](TMainForm&, TLogDataModule& Module) { RefreshGridForm(Module, true); });
   };

@@ -84,17 +84,6 @@ QList<quint64> Ids(const TServices& Services)
   return ids;
 }
 
-// The service of the upload before closing named Name; 0 for none.
-quint64 ServiceOfName(const QString& Name)
-{
-  for (const auto& service : ServicesThat(CombinedUpload.Offers)) {
-    if (service->Names().Name == Name) {
-      return service->Id();
-    }
-  }
-  return 0;
-}
-
 // The import that merges the downloaded confirmations of Service: the one
 // that marks its sent flag.
 TImportType ImportTypeOf(quint64 Service)
@@ -221,18 +210,4 @@ void RegisterQSLServiceHooks()
   RegisterDownloads();
   RegisterMenuCommands();
   LogMaintenanceHooks().CombinedDownloadRunning = CombinedDownloadRunning;
-  TMainFormHooks& main = MainFormHooks();
-  main.UploadBeforeClose = [](const QString& Service) {
-    const quint64 service = ServiceOfName(Service);
-    if (TLogDataModule* module = Module(); module != nullptr && service != 0) {
-      UploadNotSentBeforeClose(*module, service);
-    }
-  };
-  // Other workers may wait here too: theirs first, then the senders.
-  main.WaitForWorkerThreads = [previous = main.WaitForWorkerThreads] {
-    if (previous) {
-      previous();
-    }
-    WaitForSendToThreads();
-  };
 }

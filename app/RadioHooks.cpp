@@ -252,14 +252,9 @@ void RegisterMainFormSteps()
     });
   };
   hooks.StopTrx = [](bool Closing) { WithRadio([Closing](TMainFormRadio& Radio) { Radio.StopTrx(Closing); }); };
-  // The CAT emulation for other programs ends with the view, before the
-  // radios close.
-  hooks.StopLogCat = StopLogCatAndPtt;
   hooks.StartTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StartTrxTimers)); };
   hooks.StopTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StopTrxTimers)); };
   hooks.RefreshTrxWindows = [] { WithRadio(std::mem_fn(&TMainFormRadio::RefreshTrxWindows)); };
-  hooks.LoadRotors = LoadRotors;
-  hooks.FreeRotors = FreeRotors;
   // The web-controlled rotors turn with a GET that shows its own errors.
   RotorHooks().HTTPGet = [](const QString& Address) { HTTPGetText(Address, 0, nullptr, true); };
 }

@@ -16,6 +16,7 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/QSOSave.h"
+#include "online/OfflineCallbooks.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
 #include "station/LogCat.h"
@@ -23,6 +24,7 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
+#include "ui/gui/MainCommands.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/SetupForm.h"
@@ -144,8 +146,8 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
   FollowQSLStatusKinds(Form, QSLKindsBefore);
   // The spot windows show the spots again under the new settings.
   RecolourSpotsOfCountry(QString());
-  CallHook(hooks.ReadDisplayFormats);
-  CallHook(hooks.InitOfflineCallbooks);
+  ReadMainDisplayFormats(*Form.MainIni(), &Form);
+  InitOfflineCallbooks();
   ReadBroadcastSettings();
   ReadQSOSaveSettingsAgain(Form);
   GiveRadiosDigitalOffset(Form);

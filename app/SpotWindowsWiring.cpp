@@ -172,10 +172,7 @@ TSpotWindowContext SpotWindowContext()
 void RegisterBandReviewWindows()
 {
   RegisterBandReviewForms(SpotWindowContext);
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.RestoreBandReviewForms = RestoreBandReviewForms;
-  hooks.CloseBandReviewForms = CloseBandReviewForms;
-  hooks.MenuCommands[QStringLiteral("OpenBandReviewWindowMenu")] = CreateBandReviewForm;
+  MainFormHooks().MenuCommands[QStringLiteral("OpenBandReviewWindowMenu")] = CreateBandReviewForm;
 }
 
 TDXSummitFormContext DXSummitContext()

@@ -4,8 +4,8 @@
 // and the main window's hot keys 80-83 that open it with the local spot or
 // telnet connection 1-3 chosen; the DX Summit search, the telnet window, the
 // own-call spots window and the band review windows (opened from "Band
-// review windows...", reopened and closed with the view). Zelqo3 calls it
-// once at start-up; tests that start the main form call it the same way.
-// Main thread only.
+// review windows..."; the main form reopens and closes them with the view).
+// Zelqo3 calls it once at start-up; tests that start the main form call it
+// the same way. Main thread only.
 
 void RegisterSpotWindows();

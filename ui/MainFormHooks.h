@@ -1,19 +1,20 @@
 #pragma once
-// What the main form's start-up, views and shutdown ask of the subsystems
-// above it (radios, spots, contest statistics, digital modes, online
-// services, companion programs) and of the parts of the log store and of the
-// main form's own commands that live in other units. Each subsystem
-// registers its functions once on the main thread before the main form is
-// created; tests register recording fakes. An unregistered function is
-// skipped (a result-giving one answers as documented), so the steps keep
-// their order whether or not a subsystem is built. Main thread only.
+// The steps of the main form's start-up, views and shutdown that other
+// units still serve: the companion programs, the decoder bridges' keys, the
+// radios, the spot machine and its band review windows, the online threads,
+// the map programs, the reference databases, the log selection, the program
+// timers and the settings dialog. The main form calls the statistics, the
+// offline callbooks, the log network, the programs started with the log, the
+// rotators and its own commands directly. Each subsystem registers its
+// functions once on the main thread before the main form is created; tests
+// register recording fakes. An unregistered function is skipped (a
+// result-giving one answers as documented), so the steps keep their order
+// whether or not a subsystem is built. Main thread only.
 
 #include <QString>
 
 #include <functional>
 #include <map>
-
-class QWidget;
 
 using THook = std::function<void()>;
 
@@ -29,22 +30,15 @@ struct TMainFormHooks {
   THook EndCompanionProcesses;
 
   // ---- Programs started with the log and the external-program bridges.
-  // FromView: the list of the view (else of the main settings).
-  std::function<void(bool FromView)> LoadExternalPrograms;
-  THook CloseExternalPrograms;
   // Restores the external-program menu and starts the first bridge whose
   // program is set to start.
   THook StartExternalPrograms;
-  THook StopLogCat;
-  THook FreeExternalBridge;
   // Escape while a bridge is in use: it stops the program's transmission;
   // false when no bridge took the key.
   std::function<bool()> BridgeEscape;
   // Escape (0) or F1 to F12 (1 to 12) while a bridge is in use: the bridge
   // sends the program's macro for it; false when none was sent.
   std::function<bool(int FunctionKey, bool Ctrl, bool Alt)> BridgeFunctionKey;
-  // The view an active bridge brings; empty when none.
-  std::function<QString()> BridgeViewName;
 
   // ---- Radios, rotators and the windows of subsystem 6.
   THook CreateTrx;
@@ -56,8 +50,6 @@ struct TMainFormHooks {
   std::function<void(bool AtStartup)> RestoreTrx;
   // View close: radios to receive, state saved; Closing also closes CAT.
   std::function<void(bool Closing)> StopTrx;
-  THook LoadRotors;
-  THook FreeRotors;
   THook FreeTrx;
   // Stops the CW, voice and digital windows' work before the view closes.
   THook StopWindowsWork;
@@ -69,28 +61,12 @@ struct TMainFormHooks {
   // View restore: spot data loaded, sources connected (AtStartup: always).
   std::function<void(bool AtStartup)> RestoreSpots;
   THook StopSpots;
-  THook RestoreBandReviewForms;
-  THook CloseBandReviewForms;
-
-  // ---- Contest statistics.
-  THook CreateStatistics;
-  THook SaveStatisticForLog;
-  // A log became active: its statistics are loaded or recalculated.
-  THook LoadOrRecalcStatistics;
-  THook FreeStatistics;
 
   // ---- Online services and the threads of subsystems 3 and 12.
-  THook LoadServiceUserLists;
   THook LoadSolarIndexes;
   THook StartNewVersionCheck;
   // Ends the time synchronisation, solar-index and new-version threads.
   THook StopThreads;
-  THook InitOfflineCallbooks;
-  THook FreeOfflineCallbooks;
-  // Uploads the unsent QSOs to "LoTW", "eQSL" or "Clublog" before closing.
-  std::function<void(const QString& Service)> UploadBeforeClose;
-  // Waits for the upload threads and the spot insertion thread.
-  THook WaitForWorkerThreads;
   // DX Atlas, BandMaster and HamCAP: start those the view uses (Closing:
   // stop them all).
   std::function<void(bool Start)> MapPrograms;
@@ -99,34 +75,14 @@ struct TMainFormHooks {
   // Creates the reference databases module; false when it failed.
   std::function<bool()> CreateDataBaseModule;
   THook FreeDataBaseModule;
-  THook StartLogNetwork;
-  THook StopLogNetwork;
-  // Writes the open log to FileName as ADIF; false when it failed.
-  std::function<bool(const QString& FileName)> ExportLogToADIF;
   // The log selection (no log of the command line or settings is open).
   THook OpenLogSelection;
 
   // ---- Commands of the main form in other units.
-  THook UpdateCountryFile;
-  // The date, time and frequency display formats of the main settings.
-  THook ReadDisplayFormats;
-  THook FillHotKeyList;
-  // The system-wide hot keys of the main window: registered when the view's
-  // windows are open (and after the settings dialog), released when the
-  // view closes.
-  THook RegisterHotKeys;
-  THook UnRegisterHotKeys;
   THook StartTimers;
   THook StopTimers;
-  // "Select view template:"; true on OK.
-  std::function<bool()> SelectViewAtStartup;
   // The settings dialog on its general page with Prompt.
   std::function<void(const QString& Prompt)> OpenSettingsDialog;
-  // A window lost activation (the cluster and worked/confirmed windows).
-  std::function<void(QWidget* Form)> FormDeactivated;
-  // A window of the "Windows" menu was opened by its item (the callbook
-  // windows look the active call up).
-  std::function<void(const QString& MenuName)> WindowMenuOpened;
 
   // ---- Main menu commands served by other subsystems, by menu item name
   // ("SpotMachineSetupMenu"); an item of the menu table without one and

@@ -9,7 +9,6 @@
 #include "platform/SqliteDatabase.h"
 #include "spots/SpotStatus.h"
 #include "ui/LogGridCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/StatisticCalculator.h"
 
 #include <QObject>
@@ -226,19 +225,6 @@ bool ProgramStatisticPending(const QString& Name)
 
 void RegisterProgramStatistics(std::function<TLogDataModule*()> Module)
 {
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.CreateStatistics = CreateProgramStatistics;
-  hooks.FreeStatistics = FreeProgramStatistics;
-  hooks.SaveStatisticForLog = [Module] {
-    if (TLogDataModule* module = Module()) {
-      SaveProgramStatistics(*module);
-    }
-  };
-  hooks.LoadOrRecalcStatistics = [Module] {
-    if (TLogDataModule* module = Module()) {
-      LoadOrRecalculateProgramStatistics(*module);
-    }
-  };
   LogGridHooks().RecalculateStatistic = [Module](const QString& Name) {
     if (TLogDataModule* module = Module()) {
       RecalculateProgramStatistics(*module, {Name});

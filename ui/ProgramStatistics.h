@@ -41,7 +41,7 @@ bool ProgramStatisticPending(const QString& Name);
 // behind the wait window.
 void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Names);
 
-// Sets the hooks of the main form, the log grid and the log synchronisation
-// that create, save, free and recalculate them; Module gives the log data
-// module of the running program (null while there is none).
+// Sets the log grid's hook that recalculates them (the main form creates,
+// loads, saves and frees them itself); Module gives the log data module of
+// the running program (null while there is none).
 void RegisterProgramStatistics(std::function<TLogDataModule*()> Module);

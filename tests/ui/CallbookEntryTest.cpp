@@ -11,6 +11,7 @@
 #include "tests/online/CallbooksPeer.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/QSOEntryFixture.h"
+#include "ui/gui/MainFormSubsystems.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 
 #include <QAction>
@@ -115,7 +116,7 @@ TEST_F(CallbookEntry, WindowMenuSearchesTheActiveCallInTheCallbookWindow)
                          TCase{"HamQTHMenu", "K1ABC", "K1ABC", true}}) {
     TestMessages().Clear();
     ActiveCall().SetQSOEntryCall(QLatin1String(c.Call));
-    CallbookWindowMenuClicked(QLatin1String(c.Menu));
+    SearchActiveCallInCallbookWindow(QLatin1String(c.Menu));
     EXPECT_EQ(HamQTHForm()->CallEdit->text(), QLatin1String(c.Shown)) << c.Menu << c.Call;
     EXPECT_EQ(TestMessages().AllText().contains(QStringLiteral("HamQTH is blank")), c.Searched) << c.Menu << c.Call;
   }

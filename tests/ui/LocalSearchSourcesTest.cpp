@@ -1,12 +1,11 @@
 // The CD-ROM callbooks in the program on this system, where their libraries
 // do not exist: the settings' "Test RAC callbook" button says so, and the
-// start-up hooks and the window are registered.
+// window is registered.
 
 #include "Utils/IniFile.h"
 #include "Utils/gui/FormRegistry.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/SetupSettings.h"
 #include "ui/gui/LocalSearchSources.h"
@@ -24,8 +23,6 @@ namespace {
 TEST(LocalSearchSources, TestRACCallbookReportsTheMissingLibrary)
 {
   RegisterLocalSearchSources();
-  EXPECT_TRUE(MainFormHooks().InitOfflineCallbooks);
-  EXPECT_TRUE(MainFormHooks().FreeOfflineCallbooks);
   EXPECT_TRUE(IsFormClassRegistered("TQRZCallbookForm"));
 
   QTemporaryDir dir;
@@ -51,8 +48,6 @@ TEST(LocalSearchSources, TestRACCallbookReportsTheMissingLibrary)
   EXPECT_TRUE(TestMessages().Messages().front().Text.endsWith("DLL raccd32a.dll not found!"));
   EXPECT_EQ(TestMessages().Messages().front().Caption, "Error");
   SetupPageHooks().TestRACCallbook = nullptr;
-  MainFormHooks().InitOfflineCallbooks = nullptr;
-  MainFormHooks().FreeOfflineCallbooks = nullptr;
   EntryLookupHooks() = {};
 }
 

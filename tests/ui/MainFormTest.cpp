@@ -6,6 +6,7 @@
 #include "logstore/LogDataModule.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/gui/MainForm.h"
 
 #include <QAction>
@@ -86,18 +87,18 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
   EXPECT_TRUE(form->isEnabled());
   EXPECT_TRUE(form->FirstRun());
   EXPECT_EQ(form->DataFolder(), FData + QStringLiteral("/"));
+  // The main form makes the program's statistics and frees them at its end.
+  EXPECT_NE(CountryStatistic(), nullptr);
+  EXPECT_NE(DupeQSOStatistic(), nullptr);
   ExpectInOrder(FSequence, {
                                "STEP Begin loading",
                                "HOOK LoadCWServer",
                                "HOOK LoadSpotServer",
-                               "HOOK LoadExternalPrograms:false",
-                               "HOOK LoadServiceUserLists",
                                "STEP Loading cty.dat file",
                                "STEP Loading DataBaseModule",
                                "HOOK CreateDataBaseModule",
                                "STEP Loading LogDataModule",
                                "STEP Creating statistics",
-                               "HOOK CreateStatistics",
                                "STEP Create Trx1/Trx2",
                                "HOOK CreateTrx",
                                "STEP Create SpotMachine",
@@ -108,15 +109,11 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "STEP LoadLanguage",
                                "HOOK RestoreTrx:true",
                                "HOOK RestoreSpots:true",
-                               "HOOK LoadRotors",
                                "STEP End restore view.",
                                "HOOK StartTimers",
                                "HOOK StartExternalPrograms",
-                               "HOOK StartLogNetwork",
                                "HOOK LoadSolarIndexes",
                                "HOOK StartNewVersionCheck",
-                               "HOOK InitOfflineCallbooks",
-                               "HOOK FillHotKeyList",
                                "HOOK RefreshTrxWindows",
                                "HOOK OpenSettingsDialog:Please enter you callsign",
                            });
@@ -129,19 +126,14 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "STEP Clear Broadcast Data",
                                "STEP Stop Threads",
                                "HOOK StopThreads",
-                               "HOOK CloseExternalPrograms",
                                "HOOK StopTimers",
                                "STEP Close network",
-                               "HOOK StopLogNetwork",
                                "STEP Close Rotor",
-                               "HOOK FreeRotors",
                                "STEP Close windows",
-                               "HOOK WaitForWorkerThreads",
                                "STEP Stop Trx",
                                "HOOK StopTrx:true",
                                "HOOK MapPrograms:false",
                                "STEP Begin close External programms",
-                               "HOOK FreeExternalBridge",
                                "STEP LogDataModule.SaveToViewFile",
                                "STEP Close winwows...",
                                "STEP Windows is closed",
@@ -151,13 +143,12 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "HOOK DeinitCwServer",
                                "STEP Save INI files",
                                "STEP Save statistic",
-                               "HOOK SaveStatisticForLog",
-                               "HOOK FreeStatistics",
                                "STEP Compact DataMod.LogConnection",
                                "STEP Databases compacted",
                                "HOOK FreeDataBaseModule",
-                               "HOOK FreeOfflineCallbooks",
                            });
+  EXPECT_EQ(CountryStatistic(), nullptr);
+  EXPECT_EQ(DupeQSOStatistic(), nullptr);
   const QString ini = FData + QStringLiteral("/INI/zelqo.ini");
   EXPECT_EQ(ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName")),
             QStringLiteral("Zelqo.qzd2"));
@@ -185,12 +176,13 @@ TEST_F(MainForm, TheSettingsAreOnDiskBeforeTheBackupsAndTheBackupsAreWritten)
   }
   const QString ini = FData + QStringLiteral("/INI/zelqo.ini");
   QString settingsDuringExport;
-  MainFormHooks().ExportLogToADIF = [&](const QString& FileName) {
-    FSequence.append(QStringLiteral("HOOK ExportLogToADIF:") + FileName);
-    settingsDuringExport = ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("ActiveTableName")) + u'/' +
-                           ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"));
-    return true;
-  };
+  SetStepObserver([&](const QString& Text) {
+    FSequence.append(QStringLiteral("STEP ") + Text);
+    if (Text == QLatin1String("Create ADIF file")) {
+      settingsDuringExport = ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("ActiveTableName")) + u'/' +
+                             ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"));
+    }
+  });
   auto form = Start({QStringLiteral("Main"), QStringLiteral("-Base=Station.qzd2")});
   ASSERT_EQ(form->LogDataModule()->LogName(), QStringLiteral("Main"));
   FSequence.clear();
@@ -198,9 +190,10 @@ TEST_F(MainForm, TheSettingsAreOnDiskBeforeTheBackupsAndTheBackupsAreWritten)
 
   EXPECT_EQ(settingsDuringExport, QStringLiteral("Main/Station.qzd2"));
   ExpectInOrder(FSequence,
-                {"STEP Save INI files", "HOOK ExportLogToADIF:" + FData + "/Main.adi", "STEP Save statistic",
-                 "STEP Databases compacted", "STEP Begin copy Database to: " + FData + "/Station_Backup.qzd2",
+                {"STEP Save INI files", "STEP Create ADIF file", "STEP Save statistic", "STEP Databases compacted",
+                 "STEP Begin copy Database to: " + FData + "/Station_Backup.qzd2",
                  "STEP Begin create ZIP-file: " + FData + "/Main_Backup.zip"});
+  EXPECT_TRUE(QFileInfo::exists(FData + QStringLiteral("/Main.adi")));
   EXPECT_TRUE(QFileInfo::exists(FData + QStringLiteral("/Station_Backup.qzd2")));
   QProcess unzip;
   unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), FData + QStringLiteral("/Main_Backup.zip")});
@@ -261,16 +254,16 @@ TEST_F(MainForm, AFailureWhileClosingAViewIsShownWithItsCause)
   auto form = Start();
   const QString oldView = form->ViewIni()->FileName();
   TestMessages().Clear();
-  MainFormHooks().CloseBandReviewForms = [] { throw std::runtime_error("band review window did not close"); };
+  MainFormHooks().StopSpots = [] { throw std::runtime_error("spot sources did not stop"); };
   form->MainIni()->WriteString(QStringLiteral("MainSetup"), QStringLiteral("ViewSetupFile"), QStringLiteral("B"));
   form->ChangeView(false, false);
-  MainFormHooks().CloseBandReviewForms = nullptr;
+  MainFormHooks().StopSpots = nullptr;
   const std::vector<TRecordedMessage> messages = TestMessages().Messages();
   ASSERT_EQ(messages.size(), 1u) << TestMessages().AllText().toStdString();
   EXPECT_EQ(messages[0].Caption, QStringLiteral("Error load view!"));
   const std::string text = messages[0].Text.toStdString();
   EXPECT_THAT(text, HasSubstr(("Close view: " + oldView).toStdString()));
-  EXPECT_THAT(text, HasSubstr("Exception Message:\r\nband review window did not close"));
+  EXPECT_THAT(text, HasSubstr("Exception Message:\r\nspot sources did not stop"));
   // The program goes on with the new view.
   EXPECT_EQ(form->ViewIni()->FileName(), viewB);
   Stop(form);

@@ -84,7 +84,7 @@ TEST(MainPeer, AKillDuringTheShutdownBackupsKeepsTheSettingsAndTheLog)
   TPeerProcess peer(
       program.Program(),
       {QStringLiteral("-D=") + data.path(), QStringLiteral("Main"), QStringLiteral("-Base=Station.qzd2")},
-      {Offscreen, QStringLiteral("ZELQO_PEER_CLOSE=1"), QStringLiteral("ZELQO_PEER_BLOCK=ExportLogToADIF")});
+      {Offscreen, QStringLiteral("ZELQO_PEER_CLOSE=1"), QStringLiteral("ZELQO_PEER_BLOCK=Create ADIF file")});
   ASSERT_FALSE(peer.WaitForLine(QStringLiteral("BLOCKED ")).isEmpty()) << peer.Lines.join(u'\n').toStdString();
   peer.Kill();
 

@@ -2,6 +2,7 @@
 // and band pairs, the print-queue marks, closing with a pending edit, the
 // date edits and a date edit format changed while the editor is open.
 
+#include "Utils/IniFile.h"
 #include "platform/DateTime.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/LogGridFixture.h"
@@ -11,6 +12,7 @@
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/GridForm.h"
+#include "ui/gui/MainCommands.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -352,12 +354,9 @@ TEST_F(QSOManualEntryTest, ListsDropDownWhileTypedIntoUntilTheFirstInsert)
 TEST_F(QSOManualEntryTest, AChangedDateEditFormatReachesTheOpenEditorOnlyWhenItChanged)
 {
   // The settings dialog's re-reading of the formats and an edit-format item
-  // of the main menu, as the main window registers them.
-  int formatsRead = 0;
-  MainFormHooks().ReadDisplayFormats = [&formatsRead] {
-    ++formatsRead;
-    DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu5";
-  };
+  // of the main menu, as the main window registers it.
+  TQZIniFile settings(QString{});
+  settings.WriteString("DateTimeFormat", "DateEditMenuName", "SetTimeEditFormatMenu5");
   MainFormHooks().MenuCommands["SetTimeEditFormatMenu2"] = [] {
     DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu2";
   };
@@ -369,13 +368,13 @@ TEST_F(QSOManualEntryTest, AChangedDateEditFormatReachesTheOpenEditorOnlyWhenItC
   auto* date = qobject_cast<QDateEdit*>(Editor().FieldEditor("DateQSO"));
   ASSERT_EQ(Editor().Editor.State(), dssBrowse);
 
-  CallHook(MainFormHooks().ReadDisplayFormats);
-  EXPECT_EQ(formatsRead, 1);
+  ReadMainDisplayFormats(settings, nullptr);
+  EXPECT_EQ(DisplayFormats().DateEditMenuName, "SetTimeEditFormatMenu5");
   EXPECT_EQ(date->displayFormat(), "yyyy-MM-dd");
   EXPECT_EQ(Editor().Editor.State(), dssEdit);
   // Read again unchanged, a browsed record stays browsed.
   Editor().Editor.Cancel();
-  CallHook(MainFormHooks().ReadDisplayFormats);
+  ReadMainDisplayFormats(settings, nullptr);
   EXPECT_EQ(Editor().Editor.State(), dssBrowse);
 
   CallHook(MainFormHooks().MenuCommands["SetTimeEditFormatMenu2"]);

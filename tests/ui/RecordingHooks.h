@@ -2,8 +2,7 @@
 // Recording fakes for every hook of the main form: each registered hook
 // hands its name (and its argument, after ":") to Record, so a test sees
 // the order of the steps of subsystems that are not built. Hooks that give
-// a result answer as a working subsystem would (true, an empty view name,
-// a chosen log).
+// a result answer as a working subsystem would (true, a chosen log).
 
 #include "Utils/gui/FormState.h"
 #include "logstore/LogDataModule.h"
@@ -33,19 +32,13 @@ inline void RegisterRecordingHooks(const TRecordHook& Record)
   plain(h.DeinitSpotServer, "DeinitSpotServer");
   plain(h.DeinitCwServer, "DeinitCwServer");
   plain(h.EndCompanionProcesses, "EndCompanionProcesses");
-  flag(h.LoadExternalPrograms, "LoadExternalPrograms");
-  plain(h.CloseExternalPrograms, "CloseExternalPrograms");
   plain(h.StartExternalPrograms, "StartExternalPrograms");
-  plain(h.StopLogCat, "StopLogCat");
-  plain(h.FreeExternalBridge, "FreeExternalBridge");
   plain(h.CreateTrx, "CreateTrx");
   plain(h.StopTrxTimers, "StopTrxTimers");
   plain(h.StartTrxTimers, "StartTrxTimers");
   plain(h.RefreshTrxWindows, "RefreshTrxWindows");
   flag(h.RestoreTrx, "RestoreTrx");
   flag(h.StopTrx, "StopTrx");
-  plain(h.LoadRotors, "LoadRotors");
-  plain(h.FreeRotors, "FreeRotors");
   plain(h.FreeTrx, "FreeTrx");
   plain(h.StopWindowsWork, "StopWindowsWork");
   plain(h.CreateSpotMachine, "CreateSpotMachine");
@@ -53,31 +46,15 @@ inline void RegisterRecordingHooks(const TRecordHook& Record)
   plain(h.FreeSpotMachine, "FreeSpotMachine");
   flag(h.RestoreSpots, "RestoreSpots");
   plain(h.StopSpots, "StopSpots");
-  plain(h.RestoreBandReviewForms, "RestoreBandReviewForms");
-  plain(h.CloseBandReviewForms, "CloseBandReviewForms");
-  plain(h.CreateStatistics, "CreateStatistics");
-  plain(h.SaveStatisticForLog, "SaveStatisticForLog");
-  plain(h.FreeStatistics, "FreeStatistics");
-  plain(h.LoadServiceUserLists, "LoadServiceUserLists");
   plain(h.LoadSolarIndexes, "LoadSolarIndexes");
   plain(h.StartNewVersionCheck, "StartNewVersionCheck");
   plain(h.StopThreads, "StopThreads");
-  plain(h.InitOfflineCallbooks, "InitOfflineCallbooks");
-  plain(h.FreeOfflineCallbooks, "FreeOfflineCallbooks");
-  text(h.UploadBeforeClose, "UploadBeforeClose");
-  plain(h.WaitForWorkerThreads, "WaitForWorkerThreads");
   flag(h.MapPrograms, "MapPrograms");
   h.CreateDataBaseModule = [Record] {
     Record(QStringLiteral("CreateDataBaseModule"));
     return true;
   };
   plain(h.FreeDataBaseModule, "FreeDataBaseModule");
-  plain(h.StartLogNetwork, "StartLogNetwork");
-  plain(h.StopLogNetwork, "StopLogNetwork");
-  h.ExportLogToADIF = [Record](const QString& FileName) {
-    Record(QStringLiteral("ExportLogToADIF:") + FileName);
-    return true;
-  };
   // The operator of a working program chooses a log: here the log "Log".
   h.OpenLogSelection = [Record] {
     Record(QStringLiteral("OpenLogSelection"));
@@ -90,8 +67,6 @@ inline void RegisterRecordingHooks(const TRecordHook& Record)
       module->SetLogName(QStringLiteral("Log"));
     }
   };
-  plain(h.UpdateCountryFile, "UpdateCountryFile");
-  plain(h.FillHotKeyList, "FillHotKeyList");
   plain(h.StartTimers, "StartTimers");
   plain(h.StopTimers, "StopTimers");
   text(h.OpenSettingsDialog, "OpenSettingsDialog");

@@ -331,7 +331,6 @@ TEST_F(StartupLogSelection, ClosingTheWindowWithoutALogEndsTheStartWithAMessageA
   EXPECT_EQ(TestMessages().Count(), 1u) << TestMessages().AllText().toStdString();
   EXPECT_FALSE(FSequence.contains(QStringLiteral("STEP Databases compacted")));
   EXPECT_FALSE(FSequence.contains(QStringLiteral("STEP Create ADIF file")));
-  EXPECT_TRUE(FSequence.filter(QStringLiteral("ExportLogToADIF")).isEmpty());
   QStringList written;
   for (const QString& folder : {FData, FData + QStringLiteral("/Log")}) {
     written << QDir(folder).entryList(

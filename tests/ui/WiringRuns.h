@@ -61,9 +61,7 @@ protected:
   }
   void TearDown() override
   {
-    if (MainFormHooks().FreeExternalBridge) {
-      MainFormHooks().FreeExternalBridge();
-    }
+    FreeLinkKeepingChoice();
     TProgramRun::TearDown();
     ExtProgBridgeHooks() = TExtProgBridgeHooks();
     QSOEntryHooks().SendToDecoder = nullptr;

@@ -140,21 +140,6 @@ void FreeLink()
   }
 }
 
-// The view closes or the program ends: the link goes, and the view keeps
-// that it was on, so its next start starts it again.
-void FreeLinkKeepingChoice()
-{
-  if (!LinkRunning) {
-    return;
-  }
-  SaveChoice();
-  if (ExtProgBridgeHooks().Stop) {
-    ExtProgBridgeHooks().Stop();
-  }
-  LinkRunning = false;
-  ShowLinkState();
-}
-
 void BeginUse()
 {
   TMainForm* form = RunningMainForm();
@@ -242,6 +227,19 @@ void StartExternalPrograms()
 }
 
 }  // namespace
+
+void FreeLinkKeepingChoice()
+{
+  if (!LinkRunning) {
+    return;
+  }
+  SaveChoice();
+  if (ExtProgBridgeHooks().Stop) {
+    ExtProgBridgeHooks().Stop();
+  }
+  LinkRunning = false;
+  ShowLinkState();
+}
 
 void ShowExtProgInUse()
 {
@@ -353,5 +351,4 @@ void RegisterExtProgMenu(TMainFormHooks& Hooks)
   Hooks.MenuCommands[StartStopItem] = StartStopUseExtProgMenuClick;
   Hooks.MenuCommands[QStringLiteral("ExtProgSetupMenu")] = ExtProgSetupMenuClick;
   Hooks.StartExternalPrograms = StartExternalPrograms;
-  Hooks.FreeExternalBridge = FreeLinkKeepingChoice;
 }

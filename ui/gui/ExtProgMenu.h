@@ -12,9 +12,11 @@
 class QAction;
 struct TMainFormHooks;
 
-// Registers the items' commands and the StartExternalPrograms and
-// FreeExternalBridge steps.
+// Registers the items' commands and the StartExternalPrograms step.
 void RegisterExtProgMenu(TMainFormHooks& Hooks);
+// The view closes or the program ends: the link goes, and the view keeps
+// that it was on, so its next start starts it again.
+void FreeLinkKeepingChoice();
 
 // `UseExtProgMenuClick`: Sender null falls back to "not used" and frees the
 // link; an item chooses its program without starting it.

@@ -77,14 +77,17 @@ TViewListActions MainFormViewActions()
   return actions;
 }
 
-bool SelectViewTemplate()
+}  // namespace
+
+bool SelectViewTemplate(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->MainIni() == nullptr || form->ViewIni() == nullptr) {
+  if (Form.MainIni() == nullptr || Form.ViewIni() == nullptr) {
     return false;
   }
-  return ShowEditViewListForm(form, *form->MainIni(), *form->ViewIni(), MainFormViewActions());
+  return ShowEditViewListForm(&Form, *Form.MainIni(), *Form.ViewIni(), MainFormViewActions());
 }
+
+namespace {
 
 void SelectViewMenuClick()
 {
@@ -100,7 +103,7 @@ void SelectViewMenuClick()
     }
     return;
   }
-  SelectViewTemplate();
+  SelectViewTemplate(*form);
 }
 
 // The field names of the log grid's columns; all log fields while the grid
@@ -162,5 +165,4 @@ void RegisterFilterCommands()
   commands[QStringLiteral("SelectViewMenu")] = SelectViewMenuClick;
   commands[QStringLiteral("ExpandedSortMenu")] = ExpandedSortMenuClick;
   commands[QStringLiteral("AdvancentsearchMenu")] = AdvancentsearchMenuClick;
-  MainFormHooks().SelectViewAtStartup = SelectViewTemplate;
 }

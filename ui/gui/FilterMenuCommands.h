@@ -6,4 +6,9 @@
 // Zelqo3 calls RegisterFilterCommands once before the main block. Main
 // thread only.
 
+class TMainForm;
+
 void RegisterFilterCommands();
+
+// The view list at start-up ("Select view template:"); true on OK.
+bool SelectViewTemplate(TMainForm& Form);

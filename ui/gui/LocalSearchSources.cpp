@@ -5,7 +5,6 @@
 #include "Utils/ProgramSettings.h"
 #include "online/OfflineCallbooks.h"
 #include "online/gui/QRZCallbookForm.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/SetupSettings.h"
 #include "ui/gui/MainForm.h"
@@ -34,8 +33,6 @@ void RegisterLocalSearchSources()
     }
     return logs;
   };
-  MainFormHooks().InitOfflineCallbooks = InitOfflineCallbooks;
-  MainFormHooks().FreeOfflineCallbooks = FreeOfflineCallbooks;
   SetupPageHooks().TestRACCallbook = [](const QByteArray& Folder) { CheckRACCallbookDatabase(Folder); };
   RegisterQRZCallbookForm(ViewIniFile);
 }

@@ -28,6 +28,7 @@
 #include "ui/WebPage.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/ValueInputForm.h"
 
 #include <QAction>
@@ -89,16 +90,6 @@ void FormatItemClick(const QString& MenuName)
   RepaintAllWindows();
 }
 
-void ReadFormats()
-{
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->MainIni() == nullptr) {
-    return;
-  }
-  DisplayFormats() = ReadDisplayFormats(*form->MainIni());
-  CheckFormatItems(*form);
-}
-
 void RegisterFormatItems()
 {
   for (const auto* group : FormatGroups()) {
@@ -107,7 +98,6 @@ void RegisterFormatItems()
       MainFormHooks().MenuCommands[name] = [name] { FormatItemClick(name); };
     }
   }
-  MainFormHooks().ReadDisplayFormats = ReadFormats;
   QSOEntryHooks().FreqToVisibleStr = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
 }
 
@@ -577,6 +567,17 @@ void RegisterHotKeyNumbers()
 }
 
 }  // namespace
+
+void ReadMainDisplayFormats(const TQZIniFile& Settings, TMainForm* Form)
+{
+  DisplayFormats() = ReadDisplayFormats(Settings);
+  if (Form != nullptr) {
+    CheckFormatItems(*Form);
+  }
+  if (TQSOManuallyEntryForm* editor = QSOManuallyEntryForm()) {
+    editor->SetDateTimeFormat();
+  }
+}
 
 TMainCommandHooks& MainCommandHooks()
 {

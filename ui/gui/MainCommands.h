@@ -32,6 +32,14 @@ TMainCommandHooks& MainCommandHooks();
 
 void RegisterMainCommands();
 
+class TMainForm;
+class TQZIniFile;
+
+// The date, time and frequency formats of Settings become the program's, at
+// start-up and after the settings dialog: Form's format items are checked
+// (null: no main window) and an open QSO editor takes the date edit format.
+void ReadMainDisplayFormats(const TQZIniFile& Settings, TMainForm* Form);
+
 // The corrections the hot-key dispatcher runs by number: 11, 16, 19, 25, 26
 // and 27. False for any other number (the key is not used).
 bool RunBatchCorrectionHotKey(int IdHotKey);

@@ -24,6 +24,8 @@
 #include "contest/PluginHost.h"
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
+#include "digital/UseExtPrograms.h"
+#include "logstore/ADIFExport.h"
 #include "logstore/BackupArchive.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/JetDatabase.h"
@@ -34,9 +36,16 @@
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
 #include "logstore/ShutdownCopies.h"
+#include "online/OfflineCallbooks.h"
+#include "online/QSLServices.h"
+#include "online/ServiceUsers.h"
 #include "online/gui/SendToThread.h"
+#include "online/gui/UploadToServiceForm.h"
 #include "platform/StoredPath.h"
 #include "refdata/CountryLoader.h"
+#include "spots/gui/BandReviewForm.h"
+#include "station/LogCat.h"
+#include "station/Rotor.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/DataFolder.h"
 #include "ui/DisplayFormats.h"
@@ -46,11 +55,17 @@
 #include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/EditQSLInfoForm.h"
+#include "ui/gui/ExtProgMenu.h"
+#include "ui/gui/FilterMenuCommands.h"
+#include "ui/gui/MainCommands.h"
+#include "ui/gui/MainFormSubsystems.h"
+#include "ui/gui/MainHotKeys.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
+#include "ui/gui/SystemHotKeys.h"
 #include "ui/gui/ZagrForm.h"
 
 #include <QAction>
@@ -207,10 +222,10 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   CallHook(hooks.LoadCWServer);
   CallHook(hooks.LoadSpotServer);
   if (!FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
-    CallHook(hooks.LoadExternalPrograms, false);
+    LoadExternalPrograms(false);
   }
   SetProcessPriority();
-  CallHook(hooks.LoadServiceUserLists);
+  LoadServiceUserListsAtStart();
   if (!LoadCountryFiles()) {
     return;
   }
@@ -235,8 +250,8 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   AddStartupMessage(QStringLiteral("Loading LogDataModule"));
   CreateLogDataModule();
   AddStartupMessage(QStringLiteral("Creating statistics"));
-  CallHook(hooks.CreateStatistics);
-  CallHook(hooks.ReadDisplayFormats);
+  CreateProgramStatistics();
+  ReadMainDisplayFormats(*FMainIni, this);
   AddStartupMessage(QStringLiteral("Create Trx1/Trx2"));
   CallHook(hooks.CreateTrx);
   SaveDefaultPropValues(this, MainFormPropList());
@@ -245,7 +260,7 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   if (!OpenLogDatabase(Arguments)) {
     return;
   }
-  CallHook(hooks.StartLogNetwork);
+  StartLogNetwork(*FLogDataModule);
   ReadBroadcastSettings();
   CallHook(hooks.LoadSolarIndexes);
   if (FMainIni->ReadBool(MainSetup, QStringLiteral("CheckNewVersion"), true)) {
@@ -254,8 +269,9 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   CloseStartupWindow();
   SetAppState(AppState, asStarting);
   SetAppState(AppState, asRunning);
-  CallHook(hooks.InitOfflineCallbooks);
-  CallHook(hooks.FillHotKeyList);
+  InitOfflineCallbooks();
+  FillHotKeyList(FDataFolder);
+  CheckSettingItems(*this);
   CallHook(hooks.RefreshTrxWindows);
   if (FFirstRun) {
     CallHook(hooks.OpenSettingsDialog, QStringLiteral("Please enter you callsign"));
@@ -303,6 +319,22 @@ void TMainForm::OpenSettingsStores()
   FGlobalThreadSaveVariable->InitVariable();
 }
 
+// The programs started with the log: the list of the view (FromView) or of
+// the main settings.
+void TMainForm::LoadExternalPrograms(bool FromView)
+{
+  const auto folderOf = [](const TQZIniFile* Ini) {
+    return Ini == nullptr || Ini->FileName().isEmpty() ? QString() : QFileInfo(Ini->FileName()).absolutePath() + u'/';
+  };
+  FProgramsOnStart.StartProgramsOnStart(ProgramsListFile(FromView, folderOf(FViewIni.get()), folderOf(FMainIni.get())));
+}
+
+void TMainForm::CloseExternalPrograms()
+{
+  FProgramsOnStart.CloseProgramsOnExit(FMainIni != nullptr &&
+                                       FMainIni->ReadBool(ExternalProgsSection, QStringLiteral("CloseOnExit"), false));
+}
+
 void TMainForm::SetProcessPriority()
 {
   int nice = 0;
@@ -316,7 +348,7 @@ bool TMainForm::LoadCountryFiles()
 {
   AddStartupMessage(QStringLiteral("Loading cty.dat file"));
   if (FMainIni->ReadBool(MainSetup, QStringLiteral("AutoUpdateCTY"), false)) {
-    CallHook(MainFormHooks().UpdateCountryFile);
+    CTYUpdate(*this, false);
   }
   const QString ctyFile = FProgramFolder + QStringLiteral("CountryData/cty.dat");
   if (!QFileInfo::exists(ctyFile)) {
@@ -363,9 +395,9 @@ void TMainForm::CreateLogDataModule()
     }
   });
   connect(module, &TLogDataModule::PrevQSOLogsChanged, this, reloadPrevQSOLogs);
-  connect(module, &TLogDataModule::LeavingLog, this, [] { CallHook(MainFormHooks().SaveStatisticForLog); });
+  connect(module, &TLogDataModule::LeavingLog, this, [this] { SaveProgramStatistics(*FLogDataModule); });
   connect(module, &TLogDataModule::StatisticsLoadNeeded, this,
-          [] { CallHook(MainFormHooks().LoadOrRecalcStatistics); });
+          [this] { LoadOrRecalculateProgramStatistics(*FLogDataModule); });
   if (FLogStoreLinks != nullptr) {
     module->SetQuestions(&FLogStoreLinks->Questions());
     FLogStoreLinks->ConnectModule(*module);
@@ -716,7 +748,7 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
       break;
     case QEvent::WindowDeactivate:
       if (Watched->isWidgetType() && Watched->property("ZelqoDressed").toBool()) {
-        CallHook(MainFormHooks().FormDeactivated, static_cast<QWidget*>(Watched));
+        FormDeactivated(static_cast<QWidget*>(Watched));
       }
       break;
     default:
@@ -743,14 +775,14 @@ void TMainForm::closeEvent(QCloseEvent* Event)
 void TMainForm::FormClose()
 {
   SetAppState(AppState, asClosing);
-  const QList<QPair<QString, QString>> services = {
-      {QStringLiteral("UploadBeforeCloseLoTWMenu"), QStringLiteral("LoTW")},
-      {QStringLiteral("UploadBeforeCloseeQSLMenu"), QStringLiteral("eQSL")},
-      {QStringLiteral("UploadBeforeCloseClublogMenu"), QStringLiteral("Clublog")},
+  const std::pair<const char*, quint64> services[] = {
+      {"UploadBeforeCloseLoTWMenu", qslLoTW},
+      {"UploadBeforeCloseeQSLMenu", qslEQSL},
+      {"UploadBeforeCloseClublogMenu", qslClublog},
   };
   for (const auto& [menu, service] : services) {
-    if (MenuChecked(menu)) {
-      CallHook(MainFormHooks().UploadBeforeClose, service);
+    if (FLogDataModule && MenuChecked(QLatin1String(menu))) {
+      UploadNotSentBeforeClose(*FLogDataModule, service);
     }
   }
 }
@@ -781,13 +813,13 @@ void TMainForm::FormDestroy()
   ReportStep(QStringLiteral("Stop Threads"));
   CallHook(hooks.StopThreads);
   if (FMainIni && !FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
-    CallHook(hooks.CloseExternalPrograms);
+    CloseExternalPrograms();
   }
   CallHook(hooks.StopTimers);
   ReportStep(QStringLiteral("Close network"));
-  CallHook(hooks.StopLogNetwork);
+  StopLogNetwork();
   ReportStep(QStringLiteral("Close Rotor"));
-  CallHook(hooks.FreeRotors);
+  FreeRotors();
   ReportStep(QStringLiteral("Close windows"));
   WriteActiveLogSettings();
   if (FViewIni && !FViewIni->FileName().isEmpty()) {
@@ -813,8 +845,10 @@ void TMainForm::FormDestroy()
     BackupToADIF(deletePrevBackup);
   }
   ReportStep(QStringLiteral("Save statistic"));
-  CallHook(hooks.SaveStatisticForLog);
-  CallHook(hooks.FreeStatistics);
+  if (FLogDataModule) {
+    SaveProgramStatistics(*FLogDataModule);
+  }
+  FreeProgramStatistics();
   if (logOpen) {
     CompactDatabases();
   }
@@ -827,7 +861,7 @@ void TMainForm::FormDestroy()
   WriteToDebugFile(QStringLiteral("Free MessagesForm"));
   WriteToDebugFile(QStringLiteral("DebugLog close"));
   CloseDebugFile();
-  CallHook(hooks.FreeOfflineCallbooks);
+  FreeOfflineCallbooks();
   if (logOpen) {
     ExitBackupCopy(deletePrevBackup);
     BackupToArchive(deletePrevBackup);
@@ -891,8 +925,7 @@ void TMainForm::BackupToADIF(bool DeletePrevBackup)
   }
   const QString file =
       BackupFileName(folder, FLogDataModule->LogName(), QString(), QStringLiteral(".adi"), DeletePrevBackup);
-  const auto& exportLog = MainFormHooks().ExportLogToADIF;
-  if (!exportLog || !exportLog(file)) {
+  if (!ExportLogViewToADIF(*FLogDataModule, file, QString(), true, adifExportFile)) {
     MSG(QStringLiteral("Can not create ADIF backup file!\r\n") + file,
         QStringLiteral("Error create ADIF backup file!"));
   }
@@ -972,7 +1005,7 @@ void TMainForm::WindowMenuClick(const QString& MenuName)
   }
   QPointer<QWidget>& form = FormVariable(row->WindowName);
   CreateAndShowForm(form, row->WindowName, row->CloseAction, row->Params);
-  CallHook(MainFormHooks().WindowMenuOpened, MenuName);
+  SearchActiveCallInCallbookWindow(MenuName);
   // The item follows the window: checked while it shows.
   if (auto* item = qobject_cast<QAction*>(FindPathComponent(this, row->MenuName))) {
     item->setChecked(form != nullptr && form->isVisible());
@@ -1174,10 +1207,11 @@ bool TMainForm::ChangeView(bool ReopenView, bool StopExtProg)
     return false;
   }
   TMainFormHooks& hooks = MainFormHooks();
-  QString viewName = hooks.BridgeViewName ? hooks.BridgeViewName() : QString();
+  const TExtProgData* bridge = ActiveExtProg();
+  QString viewName = bridge != nullptr ? bridge->ViewName() : QString();
   if (viewName.isEmpty()) {
     if (AppState == asCreated && FMainIni->ReadBool(MainSetup, QStringLiteral("ViewSetupAtStartup"), false)) {
-      CallHook(hooks.SelectViewAtStartup);
+      SelectViewTemplate(*this);
     }
     viewName = FMainIni->ReadString(MainSetup, QStringLiteral("ViewSetupFile"), QString());
   }
@@ -1220,7 +1254,7 @@ void TMainForm::RestoreView()
   // Build, view, station profile and own call sign.
   MainFormCaption().SetProfile(MyData.FProfile);
   if (FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
-    CallHook(hooks.LoadExternalPrograms, true);
+    LoadExternalPrograms(true);
   }
   AddStartupMessage(QStringLiteral("LoadLanguage"));
   RestoreFormOriginalTexts(this);
@@ -1231,14 +1265,14 @@ void TMainForm::RestoreView()
   FLogDataModule->RestoreFromViewFile();
   CreateCWForm();
   RestoreViewWindows();
-  CallHook(hooks.RegisterHotKeys);
+  RegisterMainGlobalHotKeys();
   CallHook(hooks.RestoreTrx, atStartup);
   AddStartupMessage(QStringLiteral("Init Log CAT/PTT"));
   CallHook(hooks.MapPrograms, true);
   AddStartupMessage(QStringLiteral("Restore connect to internet..."));
   CallHook(hooks.RestoreSpots, atStartup);
   if (atStartup || FMainIni->ReadBool(QStringLiteral("Rotors"), QStringLiteral("LinkToViews"), false)) {
-    CallHook(hooks.LoadRotors);
+    LoadRotors();
   }
   AddStartupMessage(QStringLiteral("End restore view."));
   if (!atStartup) {
@@ -1291,7 +1325,7 @@ void TMainForm::RestoreViewWindows()
   for (const QString& menu : ViewLateMenus()) {
     OpenCheckedWindow(menu);
   }
-  CallHook(MainFormHooks().RestoreBandReviewForms);
+  RestoreBandReviewForms();
   OpenCheckedWindow(QStringLiteral("RecorderMenu"));
 }
 
@@ -1302,36 +1336,36 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
   QCoreApplication::processEvents();
   SetAppState(AppState, asBusy);
   hide();
-  CallHook(hooks.WaitForWorkerThreads);
+  WaitForSendToThreads();
   ReportStep(QStringLiteral("Stop Trx"));
   CallHook(hooks.StopTrx, AppState == asClosing);
   CallHook(hooks.StopTimers);
   try {
     ReportStep(QStringLiteral("Close External programs"));
     if (FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
-      CallHook(hooks.CloseExternalPrograms);
+      CloseExternalPrograms();
     }
     if (AppState == asClosing) {
       CallHook(hooks.MapPrograms, false);
     }
     ReportStep(QStringLiteral("Stop LogCAT"));
-    CallHook(hooks.StopLogCat);
+    StopLogCatAndPtt();
     if (FreeExtProg) {
       ReportStep(QStringLiteral("Begin close External programms"));
-      CallHook(hooks.FreeExternalBridge);
+      FreeLinkKeepingChoice();
       ReportStep(QStringLiteral("External programms is closed"));
     }
     CallHook(hooks.StopWindowsWork);
     ReportStep(QStringLiteral("Stop spots"));
     CallHook(hooks.StopSpots);
     ReportStep(QStringLiteral("UnRegisterHotKeys"));
-    CallHook(hooks.UnRegisterHotKeys);
+    UnRegisterMainGlobalHotKeys();
     ReportStep(QStringLiteral("LogDataModule.SaveToViewFile"));
     FLogDataModule->SaveToViewFile();
     ReportStep(QStringLiteral("Close winwows..."));
     SaveRestoreFormState(this, FViewIni.get(), fsaDestroy, MainFormPropList());
     CloseViewWindows();
-    CallHook(hooks.CloseBandReviewForms);
+    CloseBandReviewForms();
     SaveViewFile();
     RestoreDefaultPropValues(this, MainFormPropList());
   } catch (const std::exception& E) {

@@ -4,11 +4,13 @@
 // modules, the log database and the log, the view) and its FormDestroy the
 // shutdown (backups, compaction, settings); in between it owns the current
 // view, the window factory and the "Windows" menu, and answers the flash
-// message of a second instance. The steps of subsystems above the log store
-// run through MainFormHooks() in their fixed order. Main thread only.
+// message of a second instance. It calls the subsystems below it directly;
+// the steps other units still serve run through MainFormHooks() in their
+// fixed order. Main thread only.
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "platform/MessageBus.h"
+#include "ui/ProgramsOnStart.h"
 #include "ui/WindowMenu.h"
 
 #include <QElapsedTimer>
@@ -136,6 +138,8 @@ private:
   void RegisterLogStoreServices();
   void RebuildLogWindows();
   void SetProcessPriority();
+  void LoadExternalPrograms(bool FromView);
+  void CloseExternalPrograms();
   void TerminateWithError(const QString& Text);
   void OpenDebugFile(const QString& FileName);
   void CloseDebugFile();
@@ -196,6 +200,8 @@ private:
   // Declared after the module it writes through, so it is freed first.
   std::unique_ptr<TQSOSave> FQSOSave;
   QPointer<TShowMessagesForm> FMessagesForm;
+  // The programs started with the log, ended with it when asked to.
+  TProgramsOnStart FProgramsOnStart;
 
   // The menus of the main menu by path ("Windows/Maps").
   std::map<QString, QMenu*> FMenus;

@@ -204,12 +204,6 @@ void RegisterDispatcherHooks()
 
 void RegisterWindowHooks()
 {
-  MainFormHooks().FillHotKeyList = [] {
-    RegisterMainHotKeys(HotKeysList());
-    if (TMainForm* form = RunningMainForm()) {
-      HotKeysList().LoadFromIni(HotKeysFileName(form->DataFolder()), QLatin1String(MainHotKeysSection));
-    }
-  };
   // The entry routes its own keys and asks for the hot keys first.
   QSOEntryHooks().MainHotKey = [](int Key, Qt::KeyboardModifiers Shift) {
     const int id =
@@ -356,6 +350,12 @@ bool FormKeyDown(QObject* Sender, const QKeyEvent& Event)
       return SendKeyToCWMode(Event);
   }
   return false;
+}
+
+void FillHotKeyList(const QString& DataFolder)
+{
+  RegisterMainHotKeys(HotKeysList());
+  HotKeysList().LoadFromIni(HotKeysFileName(DataFolder), QLatin1String(MainHotKeysSection));
 }
 
 void RegisterMainHotKeyHooks()

@@ -31,6 +31,10 @@ TAppMessageHooks& AppMessageHooks();
 
 void RegisterMainHotKeyHooks();
 
+// The end of the main form's start-up: fills the hot-key list with the main
+// window's commands and loads its keys from the data folder's file.
+void FillHotKeyList(const QString& DataFolder);
+
 // With the program's hot keys on (HotKeys/UseHotKeys), Pause, Print Screen,
 // Scroll Lock and the keypad's *, + and - (virtual key codes) run the text
 // command kept for them in the main settings; true when the key had one.

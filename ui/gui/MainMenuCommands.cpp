@@ -226,16 +226,6 @@ void CTYAutoUpdateMenuClick()
   });
 }
 
-// The checks of the items whose state lives in the settings.
-void CheckSettingItems(TMainForm& Form)
-{
-  if (QAction* item = MenuItem(Form, QStringLiteral("CTY_AutoUpdateMenu"))) {
-    item->setChecked(Form.MainIni()->ReadBool(MainSetup, QStringLiteral("AutoUpdateCTY"), false));
-  }
-  CheckDigitalEngineItems(Form);
-  SetRadioMenu(Form);
-}
-
 // ---------------------------------------------------------------- registration
 
 // Registers Command under Item when the window class it opens exists.
@@ -248,15 +238,6 @@ void RegisterWindowCommand(std::map<QString, THook>& Commands, const char* Item,
 
 void RegisterStartupHooks()
 {
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.UpdateCountryFile = [] { WithForm([](TMainForm& Form) { CTYUpdate(Form, false); }); };
-  // The menu checks that follow the settings are set once the start-up is
-  // done, when the hot keys are loaded.
-  THook fillHotKeys = hooks.FillHotKeyList;
-  hooks.FillHotKeyList = [fillHotKeys] {
-    CallHook(fillHotKeys);
-    WithForm(CheckSettingItems);
-  };
   THook setRadioMenu = TrxHooks().SetRadioMenu;
   TrxHooks().SetRadioMenu = [setRadioMenu] {
     CallHook(setRadioMenu);
@@ -333,6 +314,15 @@ bool ClearLog(TQSOSave& Save)
 }
 
 // ---------------------------------------------------------------- country file
+
+void CheckSettingItems(TMainForm& Form)
+{
+  if (QAction* item = MenuItem(Form, QStringLiteral("CTY_AutoUpdateMenu"))) {
+    item->setChecked(Form.MainIni()->ReadBool(MainSetup, QStringLiteral("AutoUpdateCTY"), false));
+  }
+  CheckDigitalEngineItems(Form);
+  SetRadioMenu(Form);
+}
 
 void CTYUpdate(TMainForm& Form, bool FromMenu)
 {

@@ -2,8 +2,7 @@
 // The main menu's commands for the log database, the open log, the settings,
 // the radios, the digital engine, the country file, the backup archive, the
 // program restart and the about window, registered into
-// MainFormHooks().MenuCommands (and the country-file update at start-up into
-// its UpdateCountryFile hook). A command
+// MainFormHooks().MenuCommands. A command
 // whose window or subsystem is not built is not registered, so its item
 // stays greyed. Zelqo3 calls RegisterMainMenuCommands after the other
 // subsystems registered their hooks and windows. Main thread only.
@@ -34,6 +33,9 @@ bool ClearLog(TQSOSave& Save);
 // The country-file update from the menu (FromMenu) or at start-up, with its
 // boxes; from the menu a Yes to the reload question restarts the program.
 void CTYUpdate(TMainForm& Form, bool FromMenu);
+// The checks of the items whose state lives in the settings; set once the
+// start-up is done, when the hot keys are loaded.
+void CheckSettingItems(TMainForm& Form);
 // Writes the backup archive now; its file, or empty when it failed (shown).
 QString ArchiveCreate(TMainForm& Form);
 // Starts the restarter with this program's command line and closes the main

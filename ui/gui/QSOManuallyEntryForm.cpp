@@ -1198,15 +1198,15 @@ void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std
   });
   FallbackEditorFactory = [make] { return make(nullptr); };
   PrevQSOHooks().EditCurrentQSO = EditCurrentQSOInManualEditor;
-  // An open editor takes a new date edit format, from the settings dialog
-  // or from the main menu's edit-format items.
+  // An open editor takes a new date edit format from the main menu's
+  // edit-format items (the settings dialog's through
+  // ReadMainDisplayFormats).
   const auto applyDateFormat = [] {
     if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
       form->SetDateTimeFormat();
     }
   };
   TMainFormHooks& mainHooks = MainFormHooks();
-  ChainHook(mainHooks.ReadDisplayFormats, applyDateFormat);
   for (const TFormatItem& item : DateEditFormatItems()) {
     if (auto command = mainHooks.MenuCommands.find(item.MenuName); command != mainHooks.MenuCommands.end()) {
       ChainHook(command->second, applyDateFormat);

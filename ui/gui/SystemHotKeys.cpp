@@ -4,7 +4,6 @@
 #include "Utils/SystemInfo.h"
 #include "contest/gui/ContestMainForm.h"
 #include "platform/GlobalHotKeys.h"
-#include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"
@@ -320,9 +319,6 @@ void UnRegisterQSOEntryGlobalHotKeys()
 
 void RegisterSystemHotKeys()
 {
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.RegisterHotKeys = RegisterMainGlobalHotKeys;
-  hooks.UnRegisterHotKeys = UnRegisterMainGlobalHotKeys;
   static QPointer<TQSOEntryShowFilter> filter;
   if (filter == nullptr) {
     filter = new TQSOEntryShowFilter(qApp);

@@ -28,5 +28,5 @@ void UnRegisterMainGlobalHotKeys();
 void RegisterQSOEntryGlobalHotKeys();
 void UnRegisterQSOEntryGlobalHotKeys();
 
-// Sets the main form's hooks and follows the QSO entry window's showing.
+// Follows the QSO entry window's showing.
 void RegisterSystemHotKeys();

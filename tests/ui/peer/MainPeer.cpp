@@ -2,12 +2,14 @@
 // a message sink that prints every box and answers its default button, and
 // recording hooks that print their calls ("HOOK name"). With
 // ZELQO_PEER_CLOSE=1 the main window closes as soon as start-up is done;
-// with ZELQO_PEER_BLOCK=<hook name> that hook prints "BLOCKED <name>" and
-// never returns, so the test can kill the process right there.
+// with ZELQO_PEER_BLOCK=<name> the hook of that name, or the report step
+// that begins with it, prints "BLOCKED <name>" and never returns, so the
+// test can kill the process right there.
 
 #include "app/WindowRegistration.h"
 #include "platform/MessageSink.h"
 #include "tests/ui/RecordingHooks.h"
+#include "ui/StartupReport.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/ProgramMain.h"
 
@@ -47,15 +49,19 @@ int main(int argc, char** argv)
   // The program's own windows; the recording hooks, registered after them,
   // stand in for the log selection.
   RegisterProgramWindows();
-  RegisterRecordingHooks([block](const QString& Name) {
-    PrintLine(QStringLiteral("HOOK ") + Name);
+  const auto blockAt = [block](const QString& Name) {
     if (!block.isEmpty() && Name.startsWith(block)) {
       PrintLine(QStringLiteral("BLOCKED ") + Name);
       for (;;) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
       }
     }
+  };
+  RegisterRecordingHooks([blockAt](const QString& Name) {
+    PrintLine(QStringLiteral("HOOK ") + Name);
+    blockAt(Name);
   });
+  SetStepObserver(blockAt);
   const bool closeAtOnce = qEnvironmentVariableIntValue("ZELQO_PEER_CLOSE") == 1;
   return RunMainBlock([closeAtOnce](TMainForm& Form) {
     QObject::connect(&Form, &TMainForm::FlashRequested, [] { PrintLine(QStringLiteral("FLASH")); });
