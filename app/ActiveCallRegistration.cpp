@@ -6,6 +6,7 @@
 #include "Utils/TimersUnit.h"
 #include "Utils/gui/FormState.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/UseExtPrograms.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
 #include "refdata/CountryLookup.h"
@@ -15,10 +16,10 @@
 #include "refdata/gui/MasterDatForm.h"
 #include "refdata/gui/TimeAndSolarWindows.h"
 #include "refdata/gui/VirtualMapForm.h"
+#include "station/Rotor.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/LogGridModel.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/GridForm.h"
@@ -122,30 +123,16 @@ void ConnectEntry()
   };
   hooks.RadioRxFreq = [] { return ActiveEntryRadio().RxFreqHz; };
   hooks.RadioMode = [] { return ActiveEntryRadio().Mode; };
-  hooks.StopAutoCQ = [] { CallHook(QSOEntryHooks().StopAutoCQ); };
-  hooks.SendToDecoder = [](const QString& Field, const QString& Text) {
-    CallHook(QSOEntryHooks().SendToDecoder, Field, Text);
-  };
+  hooks.SendToDecoder = SendFieldToExtProg;
+  // Typed calls and spot picks both arrive here; the active call tells
+  // which of the rotor's two switches applies.
   hooks.TurnRotorToCall = [](const QString& Call, bool) {
-    const TQSOEntryHooks& entryHooks = QSOEntryHooks();
     int heading = 0;
-    if (entryHooks.TurnRotorToCall && entryHooks.RotorConnected && entryHooks.RotorConnected() &&
-        EntryBeamHeading(Call.toUpper(), heading)) {
-      entryHooks.TurnRotorToCall(heading);
+    if (ActiveConnectedRotor() != nullptr && EntryBeamHeading(Call.toUpper(), heading)) {
+      AutoRotate(ActiveCall().GetQSOEntryCall(), heading, ActiveCall().QSOEntryCallFromSpot());
     }
   };
   hooks.FocusEntry = FocusEntry;
-  // The entry announces its own call changes and activation.
-  TQSOEntryHooks& entryHooks = QSOEntryHooks();
-  entryHooks.ActiveCallChanged = [](const QString&, quint64 FreqHz) {
-    ActiveCall().SetQSOEntryCallTyped(FreqHz);
-    ActiveCall().SetForm(QSOEntryForm(), acwQSOEntry);
-    ActiveCall().SetAction(atCall);
-  };
-  entryHooks.EntryActivated = [] {
-    ActiveCall().SetForm(QSOEntryForm(), acwQSOEntry);
-    ActiveCall().SetAction(atActivate);
-  };
 }
 
 // The partial-call window of the QSO entry while it is open.
@@ -217,10 +204,6 @@ void ConnectTimers(TTimersZelqo& Timers)
   hooks.FetchSolarIndex = StartGetSolarIndexThread;
   hooks.OpenLogFile = OpenLogFileOfMainForm;
   hooks.AddWaitLine = AddStartupMessage;
-  TQSOEntryHooks& entryHooks = QSOEntryHooks();
-  entryHooks.SetLocalLookUpInterval = [&Timers](int Ms) { Timers.SearchInLocalBaseTimer.setInterval(Ms); };
-  entryHooks.SetInternetLookUpInterval = [&Timers](int Ms) { Timers.SearchInInternetBaseTimer.setInterval(Ms); };
-  entryHooks.InternetLookUpInterval = [&Timers] { return Timers.SearchInInternetBaseTimer.interval(); };
 
   TMainFormHooks& mainHooks = MainFormHooks();
   mainHooks.StartTimers = [&Timers] { Timers.StartTimers(); };

@@ -7,6 +7,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/SettingsHelpers.h"
 #include "Utils/ThreadHelper.h"
+#include "app/RadioHooks.h"
 #include "app/SpotHooks.h"
 #include "contest/ContestCfg.h"
 #include "contest/gui/ContestIDForm.h"
@@ -28,7 +29,6 @@
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
@@ -294,14 +294,10 @@ TContestFormLinks FormLinks()
                         double Increment, double& Result) {
     return InputValue(Caption, Info, 0, Value, Value, MinValue, MaxValue, Increment, Result);
   };
-  links.SetGrabFocus = [](bool On, int IntervalMs) {
-    if (QSOEntryHooks().SetGrabFocus) {
-      QSOEntryHooks().SetGrabFocus(On, IntervalMs);
-    }
-  };
+  links.SetGrabFocus = SetGrabFocusOnChangeFreq;
   links.MainHotKey = [](int IdHotKey) { MainHotKey(hsOther, IdHotKey); };
   links.InsertLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
-    CallHook(QSOEntryHooks().AddLocalSpot, Call, Mode, FreqHz);
+    InsertLocalSpot(Call, Mode, FreqHz);
   };
   links.CWMacroFile = []() -> TQZIniFile* {
     TMainForm* main = RunningMainForm();
@@ -426,8 +422,4 @@ void RegisterContestWindow()
   ConnectActiveCall();
   RegisterContestKeyingLinks();
   RegisterResultWindows();
-  QSOEntryHooks().SelectContestID = [](QString& ContestID) {
-    TMainForm* main = RunningMainForm();
-    return main != nullptr && SelectContestID(main->ProgramFolder(), main, ContestID);
-  };
 }

@@ -18,7 +18,6 @@
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgMenu.h"
@@ -146,7 +145,6 @@ void RegisterLinkChoice(TDigitalHooks& Hooks)
   ExtProgBridgeHooks().Start = StartLink;
   ExtProgBridgeHooks().Stop = [] { delete ActiveExtProg(); };
   Hooks.LinkEnded = ExtProgLinkEnded;
-  QSOEntryHooks().SendToDecoder = SendFieldToExtProg;
   AppMessageHooks().CwTypeMessage = DXSoftPostedMessage;
   MainFormHooks().BridgeFunctionKey = [](int FunctionKey, bool Ctrl, bool Alt) {
     const TTrxData* radio = ActiveRadio();

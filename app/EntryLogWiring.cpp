@@ -1,6 +1,7 @@
 #include "app/EntryLogWiring.h"
 #include "app/ContestRegistration.h"
 #include "app/SpotHooks.h"
+#include "app/WorkedConfirmedRegistration.h"
 #include "contest/gui/ShowAwardForm.h"
 #include "contest/gui/WkdCfmFrame.h"
 
@@ -16,8 +17,8 @@
 #include "logstore/QSOSave.h"
 #include "logstore/gui/ExportCommands.h"
 #include "logstore/gui/ManagerForm.h"
-#include "online/gui/SMTPForm.h"
 #include "refdata/gui/InternalCallbookForm.h"
+#include "refdata/gui/MasterDatForm.h"
 #include "spots/SpotGrids.h"
 #include "station/CWModes.h"
 #include "station/Trx.h"
@@ -26,7 +27,6 @@
 #include "ui/DisplayFormats.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -61,12 +61,6 @@ bool RunWindowHotKey(TForm* Form, int Id)
   return true;
 }
 
-bool OpenWindowByMenu(const QString& MenuName)
-{
-  const auto& open = HotKeyCommandHooks().WindowMenuClick;
-  return open && open(MenuName);
-}
-
 // ---------------------------------------------------------------- hot keys
 
 // Commands 1000-1500 go to the keyer window of the active mode group, text
@@ -91,59 +85,34 @@ void RegisterKeyerHotKeys()
 
 // ---------------------------------------------------------------- QSO entry
 
-// The window-menu item of each look-up service of the entry's find menus.
-QString LookUpWindowMenu(const QString& Service)
+void EntryCallChanged(TQSOEntryForm* Entry, quint64 FreqHz)
 {
-  const std::pair<const char*, const char*> services[] = {
-      {"QRZ.com", "QRZCOMMenu"},     {"QRZ.ru", "QRZRUMenu"},    {"425 DX News", "Search425Menu"},
-      {"DX Summit", "DXSummitMenu"}, {"QslDir", "QslDirMenu"},   {"HamQTH", "HamQTHMenu"},
-      {"Club Log", "ClublogMenu"},   {"eQSL", "eQSLSearchMenu"},
-  };
-  for (const auto& [name, menu] : services) {
-    if (Service == QLatin1String(name)) {
-      return QLatin1String(menu);
-    }
-  }
-  return QString();
+  ActiveCall().SetQSOEntryCallTyped(FreqHz);
+  ActiveCall().SetForm(Entry, acwQSOEntry);
+  ActiveCall().SetAction(atCall);
 }
 
-void OpenEMailWindow(const QString& Address)
+void EntryActivated(TQSOEntryForm* Entry)
 {
-  TMainForm* mainForm = RunningMainForm();
-  if (mainForm == nullptr || mainForm->MainIni() == nullptr) {
-    return;
-  }
-  auto* mail = new TSMTPForm(*mainForm->MainIni(), mainForm);
-  mail->setAttribute(Qt::WA_DeleteOnClose);
-  mail->ToEdit->setText(Address);
-  mail->show();
+  ActiveCall().SetForm(Entry, acwQSOEntry);
+  ActiveCall().SetAction(atActivate);
 }
 
-void RegisterEntryHooks()
+void AddFavoriteSpot(const QString& Call, quint64 FreqHz, const QString& Mode, const QString& Band)
 {
-  TQSOEntryHooks& hooks = QSOEntryHooks();
-  hooks.RunHotKeyCommand = [](int Command) { MainHotKey(hsOther, Command); };
-  // The window of the service opens and looks up the active call, which is
-  // the entry's call.
-  hooks.FindCallIn = [](const QString& Service, const QString&) {
-    if (const QString menu = LookUpWindowMenu(Service); !menu.isEmpty()) {
-      OpenWindowByMenu(menu);
-    }
-  };
-  hooks.AddFavoriteSpot = [](const QString& Call, quint64 FreqHz, const QString& Mode, const QString& Band) {
-    OpenWindowByMenu(QStringLiteral("ClusterMenu"));
-    if (const auto& add = SpotGridHooks().AddFavorite) {
-      add(Call, FreqHz, Band, Mode);
-    }
-  };
-  hooks.SendEMail = OpenEMailWindow;
-  hooks.CallBookChanged = [] {
-    if (auto* callbook = OpenWindow<TInternalCallbookForm>()) {
-      callbook->ShowTable();
-    }
-  };
-  // A new call starts the one-key CW styles from their first message.
-  hooks.ResetCWMode = [] { CWModeStep() = 0; };
+  if (const auto& open = HotKeyCommandHooks().WindowMenuClick) {
+    open(QStringLiteral("ClusterMenu"));
+  }
+  if (const auto& add = SpotGridHooks().AddFavorite) {
+    add(Call, FreqHz, Band, Mode);
+  }
+}
+
+void ReloadInternalCallbook()
+{
+  if (auto* callbook = OpenWindow<TInternalCallbookForm>()) {
+    callbook->ShowTable();
+  }
 }
 
 // ---------------------------------------------------------------- main form
@@ -334,10 +303,22 @@ void TProgramLogStoreLinks::ConnectSave(TQSOSave& Save)
   QObject::connect(&Save, &TQSOSave::SelectedCountChanged, &Save, RefreshGridSelectedCount);
 }
 
+void ConnectQSOEntry(TQSOEntryForm& Entry)
+{
+  TQSOEntryForm* entry = &Entry;
+  QObject::connect(entry, &TQSOEntryForm::CallChanged, entry,
+                   [entry](const QString&, quint64 FreqHz) { EntryCallChanged(entry, FreqHz); });
+  QObject::connect(entry, &TQSOEntryForm::Activated, entry, [entry] { EntryActivated(entry); });
+  QObject::connect(entry, &TQSOEntryForm::CallTextChanged, entry, MasterDatEntryCallChanged);
+  QObject::connect(entry, &TQSOEntryForm::CallBookChanged, entry, ReloadInternalCallbook);
+  QObject::connect(entry, &TQSOEntryForm::LocalSpotRequested, entry, InsertLocalSpot);
+  QObject::connect(entry, &TQSOEntryForm::FavoriteSpotRequested, entry, AddFavoriteSpot);
+  QObject::connect(entry, &TQSOEntryForm::StateCountyStatisticRequested, entry, ShowStateCountyStatistic);
+}
+
 void RegisterEntryLogWiring()
 {
   RegisterKeyerHotKeys();
-  RegisterEntryHooks();
   RegisterMainFormHooks();
   RegisterStatisticLogLists();
   ExportCommandHooks().ShowCountryNames = GridShowsCountryNames;

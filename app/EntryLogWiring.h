@@ -8,6 +8,8 @@
 
 #include "logstore/LogStoreQuestions.h"
 
+class TQSOEntryForm;
+
 // Called once at start-up, before the main form is created.
 void RegisterEntryLogWiring();
 
@@ -28,3 +30,9 @@ public:
   bool CalculatedColumnShown(const TLogDataSet& DataSet, const QString& Column) override;
   bool LogGridTakesCursor(int Action) override;
 };
+
+// A new entry's signals: its call changes and activation reach the active
+// call, its call text the partial-call window, its spots the spot machine
+// and the cluster window's favourites, its callbook saves the open internal
+// callbook, its state and county key the statistic window.
+void ConnectQSOEntry(TQSOEntryForm& Entry);

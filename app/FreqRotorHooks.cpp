@@ -9,7 +9,6 @@
 #include "station/gui/FreqForm.h"
 #include "station/gui/RotorSetupForm.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/SetupSettings.h"
 #include "ui/gui/BandModeSelectForm.h"
@@ -55,13 +54,6 @@ void RegisterFreqWindow()
 
 void RegisterRotors()
 {
-  TQSOEntryHooks& entry = QSOEntryHooks();
-  entry.RotorConnected = [] { return ActiveConnectedRotor() != nullptr; };
-  // Typed calls and spot picks both arrive here; the active call tells
-  // which of the rotor's two switches applies.
-  entry.TurnRotorToCall = [](int Heading) {
-    AutoRotate(ActiveCall().GetQSOEntryCall(), Heading, ActiveCall().QSOEntryCallFromSpot());
-  };
   RotorHooks().RotorStateChanged = [] {
     if (TQSOEntryForm* form = QSOEntryForm(); form != nullptr && form->BottomPanel != nullptr) {
       form->BottomPanel->update();

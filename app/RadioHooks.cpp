@@ -29,7 +29,6 @@
 #include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -183,7 +182,7 @@ TRadioFormHooks WindowHooks()
   hooks.ActiveCallWindowExists = [] { return QSOEntryForm() != nullptr || OpenContestForm() != nullptr; };
   hooks.FindSpot = FindSpotNear;
   hooks.InsertLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
-    CallHook(QSOEntryHooks().AddLocalSpot, Call, Mode, FreqHz);
+    InsertLocalSpot(Call, Mode, FreqHz);
   };
   hooks.RestartGrabFocusTimer = RestartGrabFocusTimer;
   // A spot the radio was tuned to goes into the entry without tuning.
@@ -259,21 +258,6 @@ void RegisterMainFormSteps()
   RotorHooks().HTTPGet = [](const QString& Address) { HTTPGetText(Address, 0, nullptr, true); };
 }
 
-void RegisterEntryRadioMenu()
-{
-  TQSOEntryHooks& hooks = QSOEntryHooks();
-  hooks.SetActiveRadio = [](int Number) {
-    WithRadio([Number](TMainFormRadio& Radio) { Radio.SetActiveRadio(Number); });
-  };
-  hooks.SelectRadioBackEnd = [](const QString& BackEnd) {
-    WithRadio([&BackEnd](TMainFormRadio& Radio) { Radio.SelectRadioBackEnd(BackEnd); });
-  };
-  hooks.SetGrabFocus = [](bool On, int IntervalMs) {
-    GrabFocusIntervalMs = IntervalMs;
-    WithRadio([On](TMainFormRadio& Radio) { Radio.IsGrabFocusOnChangeFreq = On; });
-  };
-}
-
 void RegisterRadioReports()
 {
   TTrxHooks& hooks = TrxHooks();
@@ -339,6 +323,27 @@ void RadioSetupClosed(int NumberRadio, bool Reopen)
   }
 }
 
+void SetGrabFocusOnChangeFreq(bool On, int IntervalMs)
+{
+  GrabFocusIntervalMs = IntervalMs;
+  WithRadio([On](TMainFormRadio& Radio) { Radio.IsGrabFocusOnChangeFreq = On; });
+}
+
+void TMainEntryRadio::SetActiveRadio(int Radio)
+{
+  WithRadio([Radio](TMainFormRadio& Main) { Main.SetActiveRadio(Radio); });
+}
+
+void TMainEntryRadio::SelectRadioBackEnd(const QString& BackEnd)
+{
+  WithRadio([&BackEnd](TMainFormRadio& Main) { Main.SelectRadioBackEnd(BackEnd); });
+}
+
+void TMainEntryRadio::SetGrabFocus(bool On, int IntervalMs)
+{
+  SetGrabFocusOnChangeFreq(On, IntervalMs);
+}
+
 bool ActiveRadioTransmits()
 {
   return ActiveRadioTransmitting;
@@ -353,7 +358,6 @@ void RegisterRadioHooks()
 {
   RegisterMainFormSteps();
   RegisterEntryRadio();
-  RegisterEntryRadioMenu();
   RegisterRadioReports();
   RegisterRadioServices();
   HotKeyCommandHooks().SwitchRadioCATType = SwitchRadioCATType;

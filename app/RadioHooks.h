@@ -10,7 +10,21 @@
 // before the main form is made; tests that start the main form call it the
 // same way. Main thread only, but for ActiveRadioTransmits.
 
+#include "ui/EntryRadio.h"
+
 void RegisterRadioHooks();
+
+// The entry's radio menu and grab-focus item on the main radio object;
+// nothing while the radios do not exist.
+class TMainEntryRadio final : public TEntryRadio {
+public:
+  void SetActiveRadio(int Radio) override;
+  void SelectRadioBackEnd(const QString& BackEnd) override;
+  void SetGrabFocus(bool On, int IntervalMs) override;
+};
+// The focus returns to the entry (or the contest window) IntervalMs after
+// each tuning while On.
+void SetGrabFocusOnChangeFreq(bool On, int IntervalMs);
 
 // Hot-key commands 500-555: switches a radio's back end; false for other
 // numbers or while the radios do not exist.

@@ -34,7 +34,6 @@
 #include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/SpotServerLink.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
@@ -466,11 +465,13 @@ void RegisterSpotHooks()
     }
   };
   MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
-  QSOEntryHooks().AddLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
-    WithMachine([&](TSpotMachine& M) { M.InsertToSpot(Call, Mode, ssLocalSpot, QString(), LocalSpotter, FreqHz); });
-  };
   RegisterMaintenanceHooks();
   RegisterSpotGridHooks();
+}
+
+void InsertLocalSpot(const QString& Call, const QString& Mode, quint64 FreqHz)
+{
+  WithMachine([&](TSpotMachine& M) { M.InsertToSpot(Call, Mode, ssLocalSpot, QString(), LocalSpotter, FreqHz); });
 }
 
 void ApplySpotSortSetting(const TQZIniFile& MainIni)

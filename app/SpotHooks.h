@@ -28,6 +28,9 @@ TSpotMachineForm* SpotMachineForm();
 // The spot machine recolours the spots of Country (all spots for an empty
 // Country); nothing while it does not exist.
 void RecolourSpotsOfCountry(const QString& Country);
+// The call goes on the band maps as a local spot at FreqHz; nothing while
+// the spot machine does not exist.
+void InsertLocalSpot(const QString& Call, const QString& Mode, quint64 FreqHz);
 // The active radio's state or band changed: the cluster window, the band
 // review and own-call spot windows, while open, follow it.
 void ClusterWindowCatProc();

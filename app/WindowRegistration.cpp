@@ -1,4 +1,6 @@
 #include "app/WindowRegistration.h"
+#include "app/EntryLogWiring.h"
+#include "app/RadioHooks.h"
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
@@ -26,7 +28,6 @@
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryCallBook.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/ChangeDataForCallForm.h"
 #include "ui/gui/GridForm.h"
@@ -121,7 +122,6 @@ void RegisterInstrumentWindowsOfMainForm()
   RegisterInstrumentWindows(context);
   BeaconsHooks().TuneRadio = TuneActiveRadioToBeacon;
   WireBeaconWaterfall();
-  QSOEntryHooks().CallTextChanged = MasterDatEntryCallChanged;
   ReferenceTableHooks().ReferenceDatabaseFile = [] {
     return DataBaseModule() ? DataBaseModule()->DataBaseFile() : QString();
   };
@@ -163,7 +163,9 @@ void OpenLogSelectionAtStartup()
 void RegisterProgramWindows()
 {
   TranslateModalDialogs(LanguageFileOfMainForm);
-  RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
+  // The entry's radio menu switches the main radio object.
+  static TMainEntryRadio entryRadio;
+  RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm, &entryRadio, ConnectQSOEntry);
   RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm, SaveOfMainForm);
   RegisterCallsQueueForm(ViewSettingsOfMainForm);
   RegisterQSOManuallyEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);

@@ -15,9 +15,9 @@
 #include "platform/SqliteDatabase.h"
 #include "spots/DXCCHintHook.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/MainHotKeys.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -80,19 +80,6 @@ TWkdCfmKeyInput EntryKeyInput()
   return input;
 }
 
-// Opens the state and county window and shows the entry's call in it.
-void ShowStateCountyStatistic()
-{
-  if (StateCountyStatisticForm() == nullptr) {
-    if (TMainForm* form = RunningMainForm()) {
-      form->WindowMenuClick(QStringLiteral("StateCountyStatisticMenu"));
-    }
-  }
-  if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
-    form->ShowStatistic();
-  }
-}
-
 TWkdCfmKeyInput ActiveKeyInput()
 {
   TWkdCfmKeyInput input;
@@ -149,6 +136,18 @@ void RegisterMainWindowHooks()
 
 }  // namespace
 
+void ShowStateCountyStatistic()
+{
+  if (StateCountyStatisticForm() == nullptr) {
+    if (TMainForm* form = RunningMainForm()) {
+      form->WindowMenuClick(QStringLiteral("StateCountyStatisticMenu"));
+    }
+  }
+  if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
+    form->ShowStatistic();
+  }
+}
+
 void RegisterWorkedConfirmedWindows()
 {
   TWkdCfmSources& sources = WkdCfmSources();
@@ -166,11 +165,7 @@ void RegisterWorkedConfirmedWindows()
   sources.ActiveMode = [] { return ActiveCall().Mode(); };
   sources.ShowQSOsForBandMode = ShowQSOsForBandMode;
   sources.SelectLogs = SelectStatisticLogs;
-  sources.MainKey = [](int Key, Qt::KeyboardModifiers Modifiers) {
-    if (QSOEntryHooks().MainHotKey) {
-      QSOEntryHooks().MainHotKey(Key, Modifiers);
-    }
-  };
+  sources.MainKey = [](int Key, Qt::KeyboardModifiers Modifiers) { MainHotKeyOfKey(Key, Modifiers); };
   ActiveCallHooks().StartWorkedConfirmedStatistic = [](const QString& Name) {
     if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
       form->StartStatistic(Name);
@@ -181,7 +176,6 @@ void RegisterWorkedConfirmedWindows()
       form->StopStatistic(QString());
     }
   };
-  QSOEntryHooks().ShowStateCountyStatistic = ShowStateCountyStatistic;
   LogMaintenanceHooks().RecalcStateCountyStatistic = [] {
     if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
       form->RecalcStatistic();

@@ -5,3 +5,5 @@
 // grids show the hint. Zelqo3 calls it once before the main block.
 
 void RegisterWorkedConfirmedWindows();
+// Opens the state and county window and shows the entry's call in it.
+void ShowStateCountyStatistic();

@@ -18,7 +18,7 @@
 #include "refdata/CountryLoader.h"
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
-#include "ui/QSOEntryHooks.h"
+#include "ui/EntryRadio.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/QSOEntryForm.h"

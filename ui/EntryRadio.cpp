@@ -3,7 +3,6 @@
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "station/Trx.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 
 #include <algorithm>
@@ -23,6 +22,10 @@ constexpr TBackEndItem BackEndItems[] = {
     {"RovAD", ctRovAD, true},   {"OmniRig", ctOmniRig, false}, {"TCI", ctTCI, false},
     {"Hamlib", ctHamlib, true}, {"Flrig", ctFlrig, false},     {"No Radio", ctNoRadio, true},
 };
+
+const QString CATSection = QStringLiteral("CATSetup");
+constexpr quint64 DefaultSavedFreq = 14000000;
+const QString DefaultSavedMode = QStringLiteral("CW");
 
 TTrxData* ActiveRadio()
 {
@@ -103,27 +106,6 @@ TEntryRadioMenu RadioMenu()
   return menu;
 }
 
-bool SetActiveRxFreq(quint64 FreqHz)
-{
-  // The entry asks for 0 after a refusal: that never tunes.
-  TTrxData* radio = ActiveRadio();
-  if (FreqHz == 0 || !radio) {
-    return false;
-  }
-  radio->SetTrxFreqRx(FreqHz);
-  return true;
-}
-
-// The operator's mode: the band map and the radio's readings no longer
-// put their mode over it, as with a mode chosen in the frequency window.
-void SetActiveModeName(const QString& ModeName, quint64 FreqHz)
-{
-  if (TTrxData* radio = ActiveRadio()) {
-    radio->SetModeFrom(mfManual);
-    radio->SetModeName(ModeName, FreqHz);
-  }
-}
-
 TBandModeRadio BandModeValues(const TTrxData& Radio)
 {
   TBandModeRadio values;
@@ -136,22 +118,83 @@ TBandModeRadio BandModeValues(const TTrxData& Radio)
   return values;
 }
 
-std::array<TBandModeRadio, 2> BandModeRadios()
+// The view settings keep the radio state while there is no radio pair.
+bool SaveRxFreq(quint64 FreqHz, TQZIniFile* View)
+{
+  if (!View || FreqHz == 0) {
+    return false;
+  }
+  View->WriteUInt64(CATSection, QStringLiteral("SavedFreq"), FreqHz);
+  return true;
+}
+
+void SaveModeName(const QString& ModeName, quint64 FreqHz, TQZIniFile* View)
+{
+  if (View) {
+    View->WriteString(CATSection, QStringLiteral("SavedModeName"), ModeName);
+    if (FreqHz > 0) {
+      View->WriteUInt64(CATSection, QStringLiteral("SavedFreq"), FreqHz);
+    }
+  }
+}
+
+}  // namespace
+
+bool SetEntryRxFreq(quint64 FreqHz, TQZIniFile* View)
+{
+  if (!Trx()) {
+    return SaveRxFreq(FreqHz, View);
+  }
+  // The entry asks for 0 after a refusal: that never tunes.
+  TTrxData* radio = ActiveRadio();
+  if (FreqHz == 0 || !radio) {
+    return false;
+  }
+  radio->SetTrxFreqRx(FreqHz);
+  return true;
+}
+
+// As with a mode chosen in the frequency window.
+void SetEntryModeName(const QString& ModeName, quint64 FreqHz, TQZIniFile* View)
+{
+  if (!Trx()) {
+    SaveModeName(ModeName, FreqHz, View);
+  } else if (TTrxData* radio = ActiveRadio()) {
+    radio->SetModeFrom(mfManual);
+    radio->SetModeName(ModeName, FreqHz);
+  }
+}
+
+std::array<TBandModeRadio, 2> EntryBandModeRadios()
 {
   const TTrx* trx = Trx();
   if (!trx) {
-    return {};
+    const TEntryRadioState radio = ActiveEntryRadio();
+    std::array<TBandModeRadio, 2> radios;
+    for (TBandModeRadio& values : radios) {
+      values.FreqRxHz = radio.RxFreqHz;
+      values.Mode = radio.Mode;
+    }
+    return radios;
   }
   return {BandModeValues(*trx->GetData(1)), BandModeValues(*trx->GetData(2))};
 }
 
-// "Select band and mode" OK for radio Index (0 or 1): the mode source, the
-// mode (at the radio's present frequency), the transverter offset the window
-// wrote, the frequency and the spot click, then the radio is read again.
-void ApplyBandModeRadio(int Index, const TBandModeRadio& Values, bool SetMode)
+// The mode source, the mode (at the radio's present frequency), the
+// transverter offset the window wrote, the frequency and the spot click,
+// then the radio is read again.
+void ApplyEntryBandModeRadio(int Index, const TBandModeRadio& Values, bool SetMode, TQZIniFile* View)
 {
   const TTrx* trx = Trx();
   if (!trx) {
+    if (Index != 0) {
+      return;
+    }
+    if (SetMode && !Values.Mode.isEmpty()) {
+      SaveModeName(Values.Mode, Values.FreqRxHz, View);
+    } else {
+      SaveRxFreq(Values.FreqRxHz, View);
+    }
     return;
   }
   TTrxData* radio = trx->GetData(Index + 1);
@@ -168,15 +211,32 @@ void ApplyBandModeRadio(int Index, const TBandModeRadio& Values, bool SetMode)
   radio->RefreshWindows();
 }
 
-}  // namespace
+std::optional<TEntryRadioMenu> EntryRadioMenu()
+{
+  if (!Trx()) {
+    return std::nullopt;
+  }
+  return RadioMenu();
+}
 
 void RegisterEntryRadio()
 {
   EntryRadioSource() = ActiveRadioState;
-  TQSOEntryHooks& hooks = QSOEntryHooks();
-  hooks.SetRxFreq = SetActiveRxFreq;
-  hooks.SetModeName = SetActiveModeName;
-  hooks.BandModeRadios = BandModeRadios;
-  hooks.ApplyBandModeRadio = ApplyBandModeRadio;
-  hooks.RadioMenu = RadioMenu;
+}
+
+void UseSavedRadioState(std::function<TQZIniFile*()> ViewOf)
+{
+  if (EntryRadioSource()) {
+    return;
+  }
+  EntryRadioSource() = [ViewOf] {
+    TEntryRadioState radio;
+    const TQZIniFile* view = ViewOf ? ViewOf() : nullptr;
+    radio.RxFreqHz =
+        view ? view->ReadUInt64(CATSection, QStringLiteral("SavedFreq"), DefaultSavedFreq) : DefaultSavedFreq;
+    radio.TxFreqHz = radio.RxFreqHz;
+    radio.Mode =
+        view ? view->ReadString(CATSection, QStringLiteral("SavedModeName"), DefaultSavedMode) : DefaultSavedMode;
+    return radio;
+  };
 }

@@ -171,6 +171,21 @@ QStringList EntryFindServices(bool WithEQSL)
   return services;
 }
 
+QString EntryFindServiceMenu(const QString& Service)
+{
+  const std::pair<const char*, const char*> services[] = {
+      {"QRZ.com", "QRZCOMMenu"},     {"QRZ.ru", "QRZRUMenu"},    {"425 DX News", "Search425Menu"},
+      {"DX Summit", "DXSummitMenu"}, {"QslDir", "QslDirMenu"},   {"HamQTH", "HamQTHMenu"},
+      {"Club Log", "ClublogMenu"},   {"eQSL", "eQSLSearchMenu"},
+  };
+  for (const auto& [name, menu] : services) {
+    if (Service == QLatin1String(name)) {
+      return QLatin1String(menu);
+    }
+  }
+  return QString();
+}
+
 const QStringList& EntryRadioBackEnds()
 {
   static const QStringList backEnds = {QStringLiteral("RovAD"),  QStringLiteral("OmniRig"), QStringLiteral("TCI"),

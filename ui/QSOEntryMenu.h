@@ -50,6 +50,9 @@ const std::vector<TEntryMenuRow>& EntryKeptCheckRows();
 // The services "Find..." looks a call up at; the button panel's own find
 // menu adds eQSL.
 QStringList EntryFindServices(bool WithEQSL);
+// The "Windows" menu item of a find service's window ("425 DX News" gives
+// "Search425Menu"); empty for an unknown service.
+QString EntryFindServiceMenu(const QString& Service);
 // The back ends of the radio menu, and an item's name for one ("No Radio"
 // gives "NoRadioMenu").
 const QStringList& EntryRadioBackEnds();

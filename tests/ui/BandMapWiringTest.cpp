@@ -87,7 +87,6 @@ protected:
   {
     BandMapWiring::TearDown();
     MainFormServices() = {};
-    QSOEntryHooks() = {};
     LogMaintenanceHooks() = {};
   }
 

@@ -11,9 +11,9 @@
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
 #include "tests/ui/WiringRuns.h"
+#include "ui/EntryRadio.h"
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 
 #include <QAction>

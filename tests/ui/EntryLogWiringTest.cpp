@@ -21,15 +21,17 @@
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/GridForm.h"
+#include "ui/gui/QSOEntryForm.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -39,7 +41,6 @@ namespace {
 void ClearEntryLogWiring()
 {
   HotKeyCommandHooks() = THotKeyCommandHooks();
-  QSOEntryHooks() = TQSOEntryHooks();
   ClearNeighbourServices();
   SpotGridHooks().AddFavorite = nullptr;
   ExportCommandHooks().ShowCountryNames = nullptr;
@@ -61,28 +62,6 @@ protected:
 
   QStringList FCalls;
 };
-
-TEST_F(EntryCommandsWiring, EntryCommandsReachTheDispatcherTheWindowsAndTheFavourites)
-{
-  HotKeyCommandHooks().Commands[80] = [this] {
-    FCalls << QStringLiteral("command 80");
-    return true;
-  };
-  QSOEntryHooks().RunHotKeyCommand(80);
-  QSOEntryHooks().FindCallIn(QStringLiteral("425 DX News"), QStringLiteral("K1ABC"));
-  QSOEntryHooks().FindCallIn(QStringLiteral("No such service"), QStringLiteral("K1ABC"));
-  SpotGridHooks().AddFavorite = [this](const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode) {
-    FCalls << QStringLiteral("favourite %1 %2 %3 %4").arg(Call).arg(FreqHz).arg(Band, Mode);
-  };
-  QSOEntryHooks().AddFavoriteSpot(QStringLiteral("K1ABC"), 14025000, QStringLiteral("CW"), QStringLiteral("20M"));
-  EXPECT_EQ(FCalls,
-            QStringList({QStringLiteral("command 80"), QStringLiteral("open Search425Menu"),
-                         QStringLiteral("open ClusterMenu"), QStringLiteral("favourite K1ABC 14025000 20M CW")}));
-
-  CWModeStep() = 2;
-  QSOEntryHooks().ResetCWMode();
-  EXPECT_EQ(CWModeStep(), 0);
-}
 
 TEST_F(EntryCommandsWiring, KeyerCommandsWithoutTheirWindowGoOnToTheWindow)
 {
@@ -219,10 +198,42 @@ TEST_F(EntryLogProgramWiring, ABulkChangeHoldsTheGridAndTheSpotServerHearsOfANew
   EXPECT_TRUE(commands.contains(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"))) << commands.join(u',').toStdString();
 }
 
+// The entry's find items open the service's window, its favourite the
+// cluster window with the spot added, and an emptied call starts the one-key
+// CW styles anew.
+TEST_F(EntryLogProgramWiring, TheEntrysFindItemsFavouriteAndEmptiedCallReachTheirWindowsAndTheKeyer)
+{
+  Start();
+  TQSOEntryForm* entry = QSOEntryForm();
+  ASSERT_NE(entry, nullptr);
+  QStringList calls;
+  HotKeyCommandHooks().WindowMenuClick = [&calls](const QString& MenuName) {
+    calls << QStringLiteral("open ") + MenuName;
+    return true;
+  };
+  SpotGridHooks().AddFavorite = [&calls](const QString& Call, quint64 FreqHz, const QString& Band,
+                                         const QString& Mode) {
+    calls << QStringLiteral("favourite %1 %2 %3 %4").arg(Call).arg(FreqHz).arg(Band, Mode);
+  };
+  for (QAction* item : entry->FindMenu()->actions()) {
+    if (item->text() == QStringLiteral("425 DX News")) {
+      item->trigger();
+    }
+  }
+  emit entry->FavoriteSpotRequested(QStringLiteral("K1ABC"), 14025000, QStringLiteral("CW"), QStringLiteral("20M"));
+  EXPECT_EQ(calls, QStringList({QStringLiteral("open Search425Menu"), QStringLiteral("open ClusterMenu"),
+                                QStringLiteral("favourite K1ABC 14025000 20M CW")}));
+
+  entry->CallEdit->SetText(QStringLiteral("K1ABC"));
+  CWModeStep() = 2;
+  entry->CallEdit->SetText(QString());
+  EXPECT_EQ(CWModeStep(), 0);
+}
+
 TEST_F(EntryLogProgramWiring, TheEntrysAddressOpensTheEMailWindowAddressedToIt)
 {
   Start();
-  QSOEntryHooks().SendEMail(QStringLiteral("k1abc@example.org"));
+  OpenSendEMailWindow(QStringLiteral("k1abc@example.org"));
   TSMTPForm* mail = FForm->findChild<TSMTPForm*>();
   ASSERT_NE(mail, nullptr);
   EXPECT_TRUE(mail->isVisible());

@@ -10,8 +10,8 @@
 #include "station/Macros.h"
 #include "station/Trx.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -34,7 +34,6 @@ protected:
     HotKeyCommandHooks().RunMacro = nullptr;
     ModifierKeysSource() = nullptr;
     EntryRadioSource() = nullptr;
-    QSOEntryHooks() = {};
     ClearTrxHooks();
   }
 };

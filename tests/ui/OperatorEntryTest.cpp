@@ -35,12 +35,11 @@ TEST_F(OperatorEntryTest, EveryModeWordOfTheRadioIsACommandAndNoCall)
   EXPECT_EQ(ParseCallFieldCommand(QStringLiteral("DL1ABC"), 7025000).Kind, cckNone);
 
   FView->WriteBool(QSOEntrySection, "EnterSaveQSOMenu_Checked", true);
-  std::vector<QString> modes;
-  QSOEntryHooks().SetModeName = [&modes](const QString& Mode, quint64) { modes.push_back(Mode); };
   TQSOEntryForm& form = Form();
   QTest::keyClicks(form.CallEdit, "USB");
   QTest::keyClick(form.CallEdit, Qt::Key_Return);
-  EXPECT_EQ(modes, std::vector<QString>{QStringLiteral("USB")});
+  // Without a radio pair the view keeps the radio's mode.
+  EXPECT_EQ(FView->ReadString("CATSetup", "SavedModeName", ""), "USB");
   EXPECT_EQ(form.CallEdit->Text(), "");
   EXPECT_EQ(LogCount(), 0);
 }

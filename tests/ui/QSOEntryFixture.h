@@ -9,10 +9,26 @@
 #include "logstore/QSOSave.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
-#include "ui/QSOEntryHooks.h"
+#include "ui/EntryRadio.h"
 #include "ui/gui/QSOEntryForm.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <utility>
+#include <vector>
+
+// The main radio's switches, noted as the entry works them.
+class TRecordingEntryRadio final : public TEntryRadio {
+public:
+  void SetActiveRadio(int Radio) override { ActiveRadio = Radio; }
+  void SelectRadioBackEnd(const QString& BackEnd) override { BackEnds << BackEnd; }
+  void SetGrabFocus(bool On, int IntervalMs) override { GrabFocus.emplace_back(On, IntervalMs); }
+
+  int ActiveRadio = 0;
+  QStringList BackEnds;
+  std::vector<std::pair<bool, int>> GrabFocus;
+};
 
 class TQSOEntryFixture : public TLogStoreTest {
 protected:
@@ -29,7 +45,6 @@ protected:
     FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings);
     EntryRadioSource() = nullptr;
     EntryCheckServices() = {};
-    QSOEntryHooks() = {};
   }
   void TearDown() override
   {
@@ -37,7 +52,6 @@ protected:
     FSave.reset();
     EntryRadioSource() = nullptr;
     EntryCheckServices() = {};
-    QSOEntryHooks() = {};
     FreeCountryTables();
     AppState = FAppState;
     TLogStoreTest::TearDown();
@@ -46,7 +60,7 @@ protected:
   TQSOEntryForm& Form()
   {
     if (!FForm) {
-      FForm = std::make_unique<TQSOEntryForm>(*FModule, *FSave, FView.get());
+      FForm = std::make_unique<TQSOEntryForm>(*FModule, *FSave, FView.get(), &FRadio);
       FForm->show();
       FForm->activateWindow();
       FForm->CallEdit->setFocus();
@@ -54,6 +68,7 @@ protected:
     return *FForm;
   }
 
+  TRecordingEntryRadio FRadio;
   TQSOSaveSettings FSaveSettings;
   std::unique_ptr<TQSOSave> FSave;
   std::unique_ptr<TQSOEntryForm> FForm;

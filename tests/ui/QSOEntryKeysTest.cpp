@@ -7,7 +7,7 @@
 #include "logstore/QSOSave.h"
 #include "platform/SqliteDatabase.h"
 #include "tests/ui/QSOEntryFixture.h"
-#include "ui/QSOEntryHooks.h"
+#include "ui/EntryRadio.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/QSOEntryForm.h"
 

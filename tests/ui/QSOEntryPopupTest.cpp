@@ -1,11 +1,16 @@
 // The QSO entry's popup menu, "Set field", line layout, button panel,
 // frequency panel, rotor panel and internal callbook, on a shown window.
+#include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
 #include "controls/gui/EditQZ.h"
 #include "controls/gui/FloatSpinEditQZ.h"
 #include "platform/SqliteDatabase.h"
+#include "station/Rotor.h"
+#include "station/RotorBackEnds.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/QSOEntryFixture.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/BandModeSelectForm.h"
@@ -21,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -37,6 +43,53 @@ void WhenValueInputShown(const QString& Value)
     QTest::keyClick(Dialog.ValueEdit, Qt::Key_Return);
   });
 }
+
+// A back end of the test's own that notes its turns.
+class TTurnNotingRotor final : public TRotorBackEnd {
+public:
+  TTurnNotingRotor(const TRotorSettings& Settings, std::vector<int>& Turns) : TRotorBackEnd(Settings), FTurns(Turns) {}
+  void Open() override {}
+  void Close() override {}
+  bool Connected() const override { return true; }
+  void Turn(int Degree) override { FTurns.push_back(Degree); }
+  void Stop() override {}
+
+private:
+  std::vector<int>& FTurns;
+};
+
+// Radio 1 holds a connected rotor of Rotors.ini in DataFolder that follows
+// typed calls, whatever their length.
+class TConnectedRotor {
+public:
+  explicit TConnectedRotor(const QString& DataFolder) : FDataFolder(::DataFolder())
+  {
+    SetDataFolder(DataFolder);
+    RotorBackEndFactory() = [this](TRotorType, const TRotorSettings& Settings) {
+      return std::make_unique<TTurnNotingRotor>(Settings, Turns);
+    };
+    TQZIniFile file(RotorsFileName());
+    file.WriteInteger("Rotor1", "RotorType", trUDP);
+    file.WriteString("Rotor1", "AutoRotationCall", "True");
+    file.WriteInteger("Rotor1", "AutoRotationCallAfter", 0);
+    EXPECT_TRUE(file.SaveAnyWay());
+    LoadRotors();
+    AssignRadioRotor(1, "40M");
+  }
+  ~TConnectedRotor()
+  {
+    FreeRotors();
+    RotorBackEndFactory() = CreateRotorBackEnd;
+    SetDataFolder(FDataFolder);
+  }
+  TConnectedRotor(const TConnectedRotor&) = delete;
+  TConnectedRotor& operator=(const TConnectedRotor&) = delete;
+
+  std::vector<int> Turns;
+
+private:
+  QString FDataFolder;
+};
 
 class QSOEntryPopupTest : public TQSOEntryFixture {
 protected:
@@ -227,15 +280,14 @@ TEST_F(QSOEntryPopupTest, PasteCopyCutDeleteOnTheFieldUnderThePopup)
 
 TEST_F(QSOEntryPopupTest, AltEnterAndSaveStoreTheCallInTheInternalCallBook)
 {
-  int changed = 0;
-  QSOEntryHooks().CallBookChanged = [&changed] { ++changed; };
   TQSOEntryForm& form = Form();
+  QSignalSpy changed(&form, &TQSOEntryForm::CallBookChanged);
   form.CallEdit->setFocus();
   QTest::keyClicks(form.CallEdit, "DL1ABC");
   form.SetTextForEditForLogField(11, "Hans", false, false);
   form.SetTextForEditForLogField(12, "Berlin", false, false);
   QTest::keyClick(form.CallEdit, Qt::Key_Return, Qt::AltModifier);
-  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(form.CallEdit->Text(), "DL1ABC");  // nothing was saved
 
   TSqlConnection log;
@@ -255,26 +307,21 @@ TEST_F(QSOEntryPopupTest, AltEnterAndSaveStoreTheCallInTheInternalCallBook)
   request.Call = "K1ABC";
   found = FindDataForCall(request, log, &callBook);
   EXPECT_EQ(found.Name, "John");
-  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(QSOEntryPopupTest, FrequencyPanelOpensTheRadioMenuAndSelectBandAndMode)
 {
-  std::vector<std::pair<QString, quint64>> modeSet;
-  int activeRadio = 0;
-  QSOEntryHooks().SetModeName = [&](const QString& Mode, quint64 FreqHz) { modeSet.emplace_back(Mode, FreqHz); };
-  QSOEntryHooks().SetRxFreq = [](quint64) { return true; };
-  QSOEntryHooks().SetActiveRadio = [&activeRadio](int Radio) { activeRadio = Radio; };
   TQSOEntryForm& form = Form();
 
+  // Without a radio pair the view keeps what the window sets.
   WhenModalShown<TBandModeSelectForm>([](TBandModeSelectForm& Dialog) {
     Dialog.Radio[0].FreqEdit->SetValue(7.0305);
     Dialog.OkClick();
   });
   QTest::mouseClick(form.ModeLabel, Qt::LeftButton);
-  ASSERT_EQ(modeSet.size(), 1u);
-  EXPECT_EQ(modeSet[0].first, "CW");
-  EXPECT_EQ(modeSet[0].second, 7030500u);
+  EXPECT_EQ(FView->ReadString("CATSetup", "SavedModeName", ""), "CW");
+  EXPECT_EQ(FView->ReadUInt64("CATSetup", "SavedFreq", 0), 7030500u);
 
   QTest::mousePress(form.FreqLabel, Qt::LeftButton);
   ASSERT_TRUE(form.RadioMenu()->isVisible());
@@ -283,17 +330,20 @@ TEST_F(QSOEntryPopupTest, FrequencyPanelOpensTheRadioMenuAndSelectBandAndMode)
       action->trigger();
     }
   }
-  EXPECT_EQ(activeRadio, 2);
+  EXPECT_EQ(FRadio.ActiveRadio, 2);
   form.RadioMenu()->hide();
 }
 
 TEST_F(QSOEntryPopupTest, RotorMarkTurningAndPanelClicks)
 {
   std::vector<int> commands;
-  std::vector<int> headings;
-  QSOEntryHooks().RotorConnected = [] { return true; };
-  QSOEntryHooks().RunHotKeyCommand = [&commands](int Command) { commands.push_back(Command); };
-  QSOEntryHooks().TurnRotorToCall = [&headings](int Heading) { headings.push_back(Heading); };
+  for (int command : {40, 41, 80, 83}) {
+    HotKeyCommandHooks().Commands[command] = [&commands, command] {
+      commands.push_back(command);
+      return true;
+    };
+  }
+  const TConnectedRotor rotor(FDir.path());
   FView->WriteBool(QSOEntrySection, "ShowBottomPanelMenu_Checked", true);
   TQSOEntryForm& form = Form();
   form.CallEdit->setFocus();
@@ -301,8 +351,8 @@ TEST_F(QSOEntryPopupTest, RotorMarkTurningAndPanelClicks)
   EXPECT_TRUE(form.BottomPanels[0]->text().startsWith("R:")) << form.BottomPanels[0]->text().toStdString();
   int heading = -1;
   ASSERT_TRUE(EntryBeamHeading("K1ABC", heading));
-  ASSERT_FALSE(headings.empty());
-  EXPECT_EQ(headings.back(), heading);
+  ASSERT_FALSE(rotor.Turns.empty());
+  EXPECT_EQ(rotor.Turns.back(), heading);
 
   QTest::mouseClick(form.BottomPanels[0], Qt::LeftButton);
   QTest::mouseClick(form.BottomPanels[0], Qt::RightButton);
@@ -317,23 +367,22 @@ TEST_F(QSOEntryPopupTest, RotorMarkTurningAndPanelClicks)
     }
   }
   EXPECT_EQ(commands, std::vector<int>({83, 80}));
+  HotKeyCommandHooks() = THotKeyCommandHooks();
 }
 
 TEST_F(QSOEntryPopupTest, ButtonPanelSavesToThePrintQueueAndAddsFavourites)
 {
-  std::vector<QString> favourites;
-  QSOEntryHooks().AddFavoriteSpot = [&](const QString& Call, quint64 FreqHz, const QString& Mode, const QString& Band) {
-    favourites.push_back(Call + " " + QString::number(FreqHz) + " " + Mode + " " + Band);
-  };
   FView->WriteBool(QSOEntrySection, "ShowButtonPanelMenu_Checked", true);
   TQSOEntryForm& form = Form();
+  QSignalSpy favourites(&form, &TQSOEntryForm::FavoriteSpotRequested);
   ASSERT_TRUE(form.ButtonPanel->isVisible());
   const auto button = [&form](const char* Name) {
     return form.ButtonPanel->findChild<QToolButton*>(QLatin1String(Name));
   };
   form.CallEdit->SetText("K1ABC");
   button("FavoriteSpotsButton")->click();
-  EXPECT_EQ(favourites, std::vector<QString>({"K1ABC 7025000 CW 40M"}));
+  ASSERT_EQ(favourites.count(), 1);
+  EXPECT_EQ(favourites[0], (QVariantList{"K1ABC", quint64(7025000), "CW", "40M"}));
   button("SaveAndToPrintButton")->click();
   EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT PrintQueue FROM Log1 WHERE Call = 'K1ABC'").toString(), "Q");
   EXPECT_EQ(form.CallEdit->Text(), "");
@@ -341,13 +390,11 @@ TEST_F(QSOEntryPopupTest, ButtonPanelSavesToThePrintQueueAndAddsFavourites)
 
 TEST_F(QSOEntryPopupTest, GrabFocusAsksTheIntervalAndTellsTheMainWindow)
 {
-  std::vector<std::pair<bool, int>> grab;
-  QSOEntryHooks().SetGrabFocus = [&grab](bool On, int Interval) { grab.emplace_back(On, Interval); };
   TQSOEntryForm& form = Form();
   WhenValueInputShown("500");
   form.CheckItem("GrabFocusMenu")->trigger();
   form.CheckItem("GrabFocusMenu")->trigger();
-  EXPECT_EQ(grab, (std::vector<std::pair<bool, int>>{{true, 500}, {false, 500}}));
+  EXPECT_EQ(FRadio.GrabFocus, (std::vector<std::pair<bool, int>>{{true, 500}, {false, 500}}));
   EXPECT_EQ(FView->ReadInteger(QSOEntrySection, "GrabFocusTimeout_Value", 0), 500);
 }
 

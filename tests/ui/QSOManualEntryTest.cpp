@@ -3,20 +3,25 @@
 // date edits and a date edit format changed while the editor is open.
 
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/gui/FormState.h"
+#include "contest/gui/ContestIDForm.h"
+#include "online/gui/SMTPForm.h"
 #include "platform/DateTime.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/LogGridFixture.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/DisplayFormats.h"
+#include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainCommands.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/ValueInputForm.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,10 +34,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -215,20 +222,32 @@ TEST_F(QSOManualEntryTest, CtrlSpaceCopiesTheCurrentQSOIntoTheLog)
 
 TEST_F(QSOManualEntryTest, DoubleClicksChooseTheContestAndWriteTheEMail)
 {
-  QString mailed;
-  QSOEntryHooks().SelectContestID = [](QString& ContestID) {
-    ContestID = "CQ-WW-CW";
-    return true;
-  };
-  QSOEntryHooks().SendEMail = [&](const QString& Address) { mailed = Address; };
+  // The e-mail window opens over the main window with the main settings.
+  QWidget mainForm;
+  QWidget* previousMainForm = ApplicationMainForm();
+  TQZIniFile* mainIni = MainIniFile();
+  SetApplicationMainForm(&mainForm);
+  SetMainIniFile(FSettings.get());
   Editor().Editor.Append();
   Editor().Editor.SetFieldText("EMail", "op@example.org");
-  for (const char* field : {"ContestName", "EMail"}) {
-    QTest::mouseDClick(Editor().FieldEditor(field), Qt::LeftButton);
-  }
+  // Without the program's list the test gives the dialog its row. The
+  // double click is sent directly: the answer waits for the dialog's loop.
+  WhenModalShown<TContestIDForm>([](TContestIDForm& Dialog) {
+    Dialog.Grid()->setRowCount(1);
+    Dialog.Grid()->setItem(0, 0, new QTableWidgetItem("CQ-WW-CW"));
+    Dialog.Grid()->setCurrentCell(0, 0);
+    Dialog.ChooseCurrent();
+  });
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+  QApplication::sendEvent(Editor().FieldEditor("ContestName"), &doubleClick);
+  QTest::mouseDClick(Editor().FieldEditor("EMail"), Qt::LeftButton);
   EXPECT_EQ(Editor().Editor.FieldText("ContestName"), "CQ-WW-CW");
-  EXPECT_EQ(mailed, "op@example.org");
-  QSOEntryHooks() = {};
+  const TSMTPForm* mail = mainForm.findChild<TSMTPForm*>();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_EQ(mail->ToEdit->text(), "op@example.org");
+  SetMainIniFile(mainIni);
+  SetApplicationMainForm(previousMainForm);
 }
 
 // A QSO saved from the editor keeps its QSL dates empty: the date boxes

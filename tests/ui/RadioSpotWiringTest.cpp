@@ -8,6 +8,7 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/NeighbourServices.h"
+#include "Utils/ThreadHelper.h"
 #include "Utils/TimersUnit.h"
 #include "app/ActiveCallRegistration.h"
 #include "app/ContestRegistration.h"
@@ -35,9 +36,9 @@
 #include "station/gui/CWForm.h"
 #include "tests/ui/RigctldProgramRun.h"
 #include "tests/ui/WiringRuns.h"
+#include "ui/EntryRadio.h"
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -98,14 +99,46 @@ protected:
   QString RigFreq() { return FRigctld.Rigctl({QStringLiteral("f")}).value(0); }
 };
 
-TEST_F(RadioFollowWiring, ATypedCallBecomesALocalSpotOnceTheRadioMovesOnButASpotsCallDoesNot)
+// With the program's spot machine, whose store the local spots reach.
+class RadioFollowSpotWiring : public RadioFollowWiring {
+protected:
+  void SetUp() override
+  {
+    RadioFollowWiring::SetUp();
+    RegisterSpotMachine(FData, LogBase);
+  }
+  void TearDown() override
+  {
+    RadioFollowWiring::TearDown();
+    ForgetSpotMachine();
+  }
+  // The local spots of the spot machine's store, as "call frequency".
+  static QStringList LocalSpots()
+  {
+    QStringList spots;
+    const TSpotsCall& store = SpotMachineForm()->Machine().SpotsData;
+    for (int i = 0; i < store.Count(); ++i) {
+      const TSpot spot = store.GetSortFreqSpotsList(i);
+      if (spot.SpotSource == ssLocalSpot) {
+        spots << QStringLiteral("%1 %2").arg(spot.GetDXCall()).arg(spot.Freq);
+      }
+    }
+    return spots;
+  }
+  // Waits as long as a local spot takes to reach the store.
+  static QStringList LocalSpotsAfterWait()
+  {
+    SleepWithMessages(LocalSpotWaitMs);
+    return LocalSpots();
+  }
+  static constexpr int LocalSpotWaitMs = 3000;
+};
+
+TEST_F(RadioFollowSpotWiring, ATypedCallBecomesALocalSpotOnceTheRadioMovesOnButASpotsCallDoesNot)
 {
   StartOn(14025000);
   ASSERT_FALSE(HasFatalFailure());
-  QStringList spots;
-  QSOEntryHooks().AddLocalSpot = [&spots](const QString& Call, const QString& Mode, quint64 FreqHz) {
-    spots << QStringLiteral("%1 %2").arg(Call).arg(FreqHz);
-  };
+  ASSERT_NE(SpotMachineForm(), nullptr);
   TQSOEntryForm* entry = QSOEntryForm();
   entry->SetChecked(QStringLiteral("AutoInsertCallToSpotMenu"), true);
   entry->CallEdit->setFocus();
@@ -116,18 +149,19 @@ TEST_F(RadioFollowWiring, ATypedCallBecomesALocalSpotOnceTheRadioMovesOnButASpot
   // Within the tune tolerance (300 Hz) the call stays where it is.
   TuneTo(14025200);
   ReportReceiving();
-  EXPECT_TRUE(spots.isEmpty()) << spots.join(u',').toStdString();
+  EXPECT_TRUE(LocalSpotsAfterWait().isEmpty()) << LocalSpots().join(u',').toStdString();
   // Further away it is left behind as a spot where it was typed.
   TuneTo(14026000);
   ReportReceiving();
-  EXPECT_EQ(spots, QStringList{QStringLiteral("DL1ABC 14025000")});
+  EXPECT_TRUE(WaitForCondition(LocalSpotWaitMs, [] { return !LocalSpots().isEmpty(); }));
+  EXPECT_EQ(LocalSpots(), QStringList{QStringLiteral("DL1ABC 14025000")});
 
   // A call taken from a spot is never spotted again.
   ActiveCall().SetQSOEntryCallData(QStringLiteral("VP8LP"), 14026000, false, true);
   EXPECT_EQ(entry->CallEdit->Text(), QStringLiteral("VP8LP"));
   TuneTo(14030000);
   ReportReceiving();
-  EXPECT_EQ(spots.size(), 1) << spots.join(u',').toStdString();
+  EXPECT_EQ(LocalSpotsAfterWait().size(), 1) << LocalSpots().join(u',').toStdString();
 }
 
 // Without a contest window, the entry's own item clears a call the radio
@@ -233,7 +267,6 @@ TEST(RadioControlKeysWiring, TheFrequencyWindowKnowsWhetherTheKeysAreOn)
   EXPECT_FALSE(FreqWindowHooks().RadioControlKeysActive());
   FreqWindowHooks() = {};
   RadioServices() = {};
-  QSOEntryHooks() = {};
 }
 
 // ---------------------------------------------------------------- active call
@@ -256,7 +289,6 @@ protected:
     TProgramRun::TearDown();
     ActiveCallHooks() = {};
     TimersHooks() = {};
-    QSOEntryHooks() = {};
     MainFormCaption().OnSetCaption = nullptr;
   }
 };

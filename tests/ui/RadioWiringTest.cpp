@@ -6,7 +6,7 @@
 #include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/RigctldProgramRun.h"
-#include "ui/QSOEntryHooks.h"
+#include "ui/EntryRadio.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/QSOEntryForm.h"
 

@@ -13,8 +13,8 @@
 #include "station/Trx.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/EntryRadio.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 
 class TRigctldProgramRun : public TProgramRun {
@@ -40,7 +40,6 @@ protected:
   static void ForgetRadio()
   {
     EntryRadioSource() = nullptr;
-    QSOEntryHooks() = {};
     ClearTrxHooks();
     RadioServices() = {};
   }

@@ -14,7 +14,7 @@
 #include "tests/spotserver/SpotServerTestSupport.h"
 #include "tests/ui/MainFormFixture.h"
 #include "tests/ui/WiringRuns.h"
-#include "ui/QSOEntryHooks.h"
+#include "ui/EntryRadio.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -4,6 +4,8 @@
 // look-up thread.
 
 #include "contest/gui/WorkedConfirmedForm.h"
+#include "logstore/DataBaseModule.h"
+#include "tests/logstore/ShippedDatabases.h"
 #include "tests/ui/MainFormFixture.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/StartupReport.h"
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -75,31 +78,29 @@ protected:
   }
 };
 
-// The look-up thread is held inside its service check until the window has
-// said what it waits for.
+// The look-up thread is held at the reference databases' lock, which its
+// service check takes, until the window has said what it waits for.
 TEST_F(EntryCloseLines, ClosingTheEntryWhileItsLookUpRunsSaysItWaitsForTheThread)
 {
-  std::atomic<bool> inLookUp = false;
-  std::atomic<bool> said = false;
+  ASSERT_TRUE(CopyShippedDatabases(FDir.path() + "/DATA/"));
+  TDataBaseModule references(FDir.path());
+  SetDataBaseModule(&references);
+  std::unique_lock<std::recursive_mutex> held(references.Lock());
   QStringList lines;
   SetStepObserver([&](const QString& Text) {
     lines << Text;
-    said = true;
-  });
-  QSOEntryHooks().IsUserOf = [&](const QString&, bool&, bool&, bool&) {
-    inLookUp = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!said && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (held.owns_lock()) {
+      held.unlock();
     }
-  };
+  });
   TQSOEntryForm& form = Form();
   QTest::keyClicks(form.CallEdit, "DL1ABC");
   form.SearchInLocalBaseTimerTimer();
   ASSERT_NE(form.QSOEntryDataThread(), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return inLookUp.load(); }, 5000));
+  EXPECT_FALSE(form.QSOEntryDataThread()->Finished());
 
   FForm.reset();
+  SetDataBaseModule(nullptr);
   EXPECT_EQ(lines, QStringList{QStringLiteral("Wait end QSOEntryForm.QSOEntryDataThread")});
 }
 

@@ -3,7 +3,7 @@
 #include "station/TCI.h"
 #include "station/Trx.h"
 #include "tests/ui/MainFormFixture.h"
-#include "ui/QSOEntryHooks.h"
+#include "ui/EntryRadio.h"
 #include "ui/QSOEntryLogic.h"
 
 #include <QAction>
@@ -17,7 +17,6 @@ protected:
     TProgramRun::TearDown();
     // The radio parts of the program-wide hooks, so no other test meets them.
     EntryRadioSource() = nullptr;
-    QSOEntryHooks() = {};
     ClearTrxHooks();
     RadioServices() = {};
     TCIHooks() = {};

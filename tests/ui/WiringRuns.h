@@ -13,32 +13,45 @@
 #include "station/Trx.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
+#include "ui/EntryRadio.h"
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 
 #include <QFile>
+
+// Registers the spot machine as Zelqo3's main does, with ClusterRelay beside
+// the program and LogBase the data folder's log database; gives the relay's
+// path.
+inline QString RegisterSpotMachine(const QString& DataFolder, const QString& LogBase)
+{
+  const QString copy = TestProgramFolder() + QStringLiteral("/ClusterRelay");
+  if (!QFile::exists(copy)) {
+    EXPECT_TRUE(QFile::copy(QStringLiteral(ZELQO_CLUSTER_RELAY), copy));
+  }
+  WriteMainSetting(DataFolder, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), LogBase);
+  RegisterSpotHooks();
+  return copy;
+}
+
+// Forgets what RegisterSpotMachine set.
+inline void ForgetSpotMachine()
+{
+  MainFormServices() = {};
+  LogMaintenanceHooks() = {};
+}
 
 class TSpotWiringRun : public TProgramRun {
 protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    const QString copy = TestProgramFolder() + QStringLiteral("/ClusterRelay");
-    if (!QFile::exists(copy)) {
-      ASSERT_TRUE(QFile::copy(QStringLiteral(ZELQO_CLUSTER_RELAY), copy));
-    }
-    FRelay = copy;
-    WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), LogBase);
-    RegisterSpotHooks();
+    FRelay = RegisterSpotMachine(FData, LogBase);
   }
   void TearDown() override
   {
     TProgramRun::TearDown();
-    MainFormServices() = {};
-    QSOEntryHooks() = {};
-    LogMaintenanceHooks() = {};
+    ForgetSpotMachine();
   }
 
   QString FRelay;
@@ -64,7 +77,6 @@ protected:
     FreeLinkKeepingChoice();
     TProgramRun::TearDown();
     ExtProgBridgeHooks() = TExtProgBridgeHooks();
-    QSOEntryHooks().SendToDecoder = nullptr;
     ClearTrxHooks();
     DigitalServices().CreateBroadcastDataServer = nullptr;
     ActiveCallHooks() = {};

@@ -4,7 +4,7 @@
 #include "Utils/gui/FormState.h"
 #include "controls/gui/FloatSpinEditQZ.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
-#include "ui/QSOEntryHooks.h"
+#include "ui/EntryRadio.h"
 #include "ui/QSOEntryLogic.h"
 
 #include <QButtonGroup>
@@ -215,32 +215,9 @@ void TBandModeSelectForm::keyPressEvent(QKeyEvent* Event)
 
 void ShowBandModeSelect(TQZIniFile* ViewSettings, QWidget* Parent)
 {
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
-  std::array<TBandModeRadio, 2> radios;
-  if (hooks.BandModeRadios) {
-    radios = hooks.BandModeRadios();
-  } else {
-    const TEntryRadioState radio = ActiveEntryRadio();
-    for (TBandModeRadio& values : radios) {
-      values.FreqRxHz = radio.RxFreqHz;
-      values.Mode = radio.Mode;
-    }
-  }
-  const auto apply = [](int Radio, const TBandModeRadio& Values, bool SetMode) {
-    const TQSOEntryHooks& radioHooks = QSOEntryHooks();
-    if (radioHooks.ApplyBandModeRadio) {
-      radioHooks.ApplyBandModeRadio(Radio, Values, SetMode);
-      return;
-    }
-    if (Radio != 0) {
-      return;
-    }
-    if (SetMode && radioHooks.SetModeName && !Values.Mode.isEmpty()) {
-      radioHooks.SetModeName(Values.Mode, Values.FreqRxHz);
-    } else if (radioHooks.SetRxFreq) {
-      radioHooks.SetRxFreq(Values.FreqRxHz);
-    }
+  const auto apply = [ViewSettings](int Radio, const TBandModeRadio& Values, bool SetMode) {
+    ApplyEntryBandModeRadio(Radio, Values, SetMode, ViewSettings);
   };
   // The window frees itself when it closes.
-  (new TBandModeSelectForm(radios, ViewSettings, apply, Parent))->exec();
+  (new TBandModeSelectForm(EntryBandModeRadios(), ViewSettings, apply, Parent))->exec();
 }

@@ -66,6 +66,6 @@ private:
   TApplyRadio FApply;
 };
 
-// Shows the dialog modally with the radios of the radio layer (both the
-// active entry radio until one is registered) and applies OK to them.
+// Shows the dialog modally with the radios of the radio pair (both the
+// entry's radio without one) and applies OK to them (ui/EntryRadio.h).
 void ShowBandModeSelect(TQZIniFile* ViewSettings, QWidget* Parent);

@@ -24,7 +24,6 @@
 #include "ui/InsertSpot.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/WebPage.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -98,7 +97,6 @@ void RegisterFormatItems()
       MainFormHooks().MenuCommands[name] = [name] { FormatItemClick(name); };
     }
   }
-  QSOEntryHooks().FreqToVisibleStr = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
 }
 
 // ------------------------------------------------------ batch corrections

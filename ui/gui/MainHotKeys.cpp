@@ -11,7 +11,6 @@
 #include "station/gui/CWForm.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/HotKeysForms.h"
 #include "ui/gui/MainForm.h"
@@ -204,12 +203,6 @@ void RegisterDispatcherHooks()
 
 void RegisterWindowHooks()
 {
-  // The entry routes its own keys and asks for the hot keys first.
-  QSOEntryHooks().MainHotKey = [](int Key, Qt::KeyboardModifiers Shift) {
-    const int id =
-        HotKeysList().GetId(quint16(VirtualKeyOfQtKey(Key, Shift.testFlag(Qt::KeypadModifier))), ShiftsOf(Shift));
-    return MainHotKey(hsOther, id);
-  };
   LogGridHooks().MainHotKey = [](int IdKey) { MainHotKey(hsGrid, IdKey); };
 }
 
@@ -370,4 +363,11 @@ void RegisterMainHotKeyHooks()
     filter = new TAppMessageFilter(qApp);
     qApp->installEventFilter(filter);
   }
+}
+
+bool MainHotKeyOfKey(int Key, Qt::KeyboardModifiers Shift)
+{
+  const int id =
+      HotKeysList().GetId(quint16(VirtualKeyOfQtKey(Key, Shift.testFlag(Qt::KeypadModifier))), ShiftsOf(Shift));
+  return MainHotKey(hsOther, id);
 }

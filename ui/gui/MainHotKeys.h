@@ -3,8 +3,9 @@
 // the hot-key list is filled and its file loaded at the end of the main
 // form's start-up (FillHotKeyList); the dispatcher's commands reach the
 // windows that exist (window commands through the "Windows" menu, the log
-// grid's own commands, the radio back ends); the QSO entry and the log grid
-// run commands through their MainHotKey hooks; and one application-wide
+// grid's own commands, the radio back ends); the QSO entry asks the hot keys
+// first for each of its keys (MainHotKeyOfKey), the log grid runs commands
+// through its MainHotKey hook; and one application-wide
 // event filter gives every other window of the program the hot keys, sends
 // plain typing outside edit fields to the QSO entry's call field, keeps the
 // main window in place while "Lock windows" is checked, drags the tool
@@ -14,6 +15,7 @@
 
 #include "ui/HotKeyCommands.h"
 
+#include <Qt>
 #include <QtGlobal>
 
 #include <functional>
@@ -39,6 +41,10 @@ void FillHotKeyList(const QString& DataFolder);
 // Scroll Lock and the keypad's *, + and - (virtual key codes) run the text
 // command kept for them in the main settings; true when the key had one.
 bool RunKeyTextCommand(quint16 Key);
+
+// Runs the hot key bound to Key (Qt key code) with Shift, as another window
+// than the grid asks for it; true when one consumed the key.
+bool MainHotKeyOfKey(int Key, Qt::KeyboardModifiers Shift);
 
 // The main form's key handler: routes one key (Qt key code and modifiers)
 // that reached it from Sender; true when the key was used up.

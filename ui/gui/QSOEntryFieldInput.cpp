@@ -4,22 +4,25 @@
 
 #include "ui/gui/QSOEntryForm.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/TranslateKeyToLatin.h"
+#include "contest/gui/ContestIDForm.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/UseExtPrograms.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "platform/DateTime.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
 #include "ui/QSOEntryFields.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryKeys.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/DropDownListForm.h"
 #include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/MainHotKeys.h"
 #include "ui/gui/StateCountyListForm.h"
 
 #include <QApplication>
@@ -52,16 +55,13 @@ bool TQSOEntryForm::CallFieldCommand()
 {
   const TEntryRadioState radio = ActiveEntryRadio();
   const TCallFieldCommand command = ParseCallFieldCommand(CallEdit->Text(), radio.RxFreqHz);
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
   if (command.Kind == cckNone) {
     return false;
   }
   if (command.Kind == cckMode) {
-    if (hooks.SetModeName) {
-      hooks.SetModeName(command.Mode, radio.RxFreqHz);
-    }
-  } else if (hooks.SetRxFreq && !hooks.SetRxFreq(command.FreqHz)) {
-    hooks.SetRxFreq(0);
+    SetEntryModeName(command.Mode, radio.RxFreqHz, FViewSettings);
+  } else if (!SetEntryRxFreq(command.FreqHz, FViewSettings)) {
+    SetEntryRxFreq(0, FViewSettings);
   }
   ClearCall();
   GlobalCatProc();
@@ -94,15 +94,13 @@ void TQSOEntryForm::FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers
   if (Key == Qt::Key_Space && IsChecked("SpaceNextFieldMenu")) {
     Key = Qt::Key_Tab;
   }
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
-  if ((hooks.MainHotKey && hooks.MainHotKey(Key, Shift)) || RunKeyCommand(EntryKeyCommand(Key, Shift), Sender)) {
+  if (MainHotKeyOfKey(Key, Shift) || RunKeyCommand(EntryKeyCommand(Key, Shift), Sender)) {
     Key = 0;
   }
 }
 
 bool TQSOEntryForm::RunKeyCommand(TEntryKeyCommand Command, QObject* Sender)
 {
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
   auto* edit = dynamic_cast<TEditQZ*>(Sender);
   switch (Command) {
     case ekcFocusCallsQueue:
@@ -177,14 +175,10 @@ bool TQSOEntryForm::RunKeyCommand(TEntryKeyCommand Command, QObject* Sender)
       SetAutoInsertData(!FAutoInsertData);
       return true;
     case ekcLocalSpot:
-      if (hooks.AddLocalSpot) {
-        hooks.AddLocalSpot(CallEdit->Text(), ActiveEntryRadio().Mode, ActiveEntryRadio().RxFreqHz);
-      }
+      emit LocalSpotRequested(CallEdit->Text(), ActiveEntryRadio().Mode, ActiveEntryRadio().RxFreqHz);
       return true;
     case ekcStateCountyStatistic:
-      if (hooks.ShowStateCountyStatistic) {
-        hooks.ShowStateCountyStatistic();
-      }
+      emit StateCountyStatisticRequested();
       return true;
     case ekcNone:
       break;
@@ -302,7 +296,6 @@ void TQSOEntryForm::PickFromList(TEditQZ* Edit, const QStringList& Items)
 void TQSOEntryForm::FieldDblClick(TEditQZ* Edit)
 {
   const int field = EditTag(Edit);
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
   switch (EntryFieldDblClickAction(field)) {
     case edaPickIOTA: {
       QStringList references;
@@ -321,7 +314,7 @@ void TQSOEntryForm::FieldDblClick(TEditQZ* Edit)
     }
     case edaSelectContest: {
       QString contest;
-      if (hooks.SelectContestID && hooks.SelectContestID(contest)) {
+      if (SelectContestID(ProgramFolderPath(), this, contest)) {
         Edit->SetText(contest);
       }
       break;
@@ -330,9 +323,7 @@ void TQSOEntryForm::FieldDblClick(TEditQZ* Edit)
       PickFromList(Edit, PropagationModes());
       break;
     case edaSendEMail:
-      if (hooks.SendEMail) {
-        hooks.SendEMail(Edit->Text());
-      }
+      OpenSendEMailWindow(Edit->Text());
       break;
     case edaLastValue:
       if (Edit != NextCallEdit) {
@@ -350,7 +341,6 @@ void TQSOEntryForm::FieldDblClick(TEditQZ* Edit)
 void TQSOEntryForm::FieldChange(TEditQZ* Edit)
 {
   const int field = EditTag(Edit);
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
   const TQZIniFile* main = FModule.MainSettings();
   const bool qthUpper = !main || main->ReadBool(QStringLiteral("Language"), QStringLiteral("QTHUpperLetter"), true);
   if (EntryFieldIsCapitalised(field, qthUpper)) {
@@ -361,16 +351,14 @@ void TQSOEntryForm::FieldChange(TEditQZ* Edit)
       Edit->SetSelStart(caret);
     }
   }
-  if (const QString decoder = EntryDecoderFieldName(field); !decoder.isEmpty() && hooks.SendToDecoder) {
-    hooks.SendToDecoder(decoder, Edit->Text());
+  if (const QString decoder = EntryDecoderFieldName(field); !decoder.isEmpty()) {
+    SendFieldToExtProg(decoder, Edit->Text());
   }
   if (field == efIOTA || field == efMyIOTA) {
     const QString text = Edit->Text();
     const bool valid = !text.isEmpty() && IsValidIOTAReference(text);
     QString description;
-    if (valid && hooks.IOTADescription) {
-      description = hooks.IOTADescription(text);
-    } else if (valid && DataBaseModule()) {
+    if (valid && DataBaseModule()) {
       description = DataBaseModule()->GetIOTADescription(text);
     }
     Edit->setToolTip(description);

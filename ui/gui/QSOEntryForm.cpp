@@ -1,23 +1,32 @@
 #include "ui/gui/QSOEntryForm.h"
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/TimersUnit.h"
 #include "Utils/TranslateKeyToLatin.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/FormState.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/UseExtPrograms.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
+#include "online/gui/SMTPForm.h"
 #include "platform/DateTime.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/gui/VirtualMapForm.h"
+#include "station/CWModes.h"
+#include "station/Rotor.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "ui/DisplayFormats.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/QSOEntryFields.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryMenu.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/BandModeSelectForm.h"
@@ -60,23 +69,21 @@ QLabel* NewLabel(const char* Name, const QString& Text, QWidget* Parent)
 
 bool RotorConnected()
 {
-  const auto& connected = QSOEntryHooks().RotorConnected;
-  return connected && connected();
+  return ActiveConnectedRotor() != nullptr;
 }
 
 QString FreqText(quint64 FreqHz)
 {
-  const double mhz = double(FreqHz) / 1000000.0;
-  const auto& format = QSOEntryHooks().FreqToVisibleStr;
-  return format ? format(mhz) : QString::number(mhz, 'f', 6);
+  return FromFreqToVisibleStr(double(FreqHz) / 1000000.0);
 }
 
 }  // namespace
 
 // ------------------------------------------------------------------ the window
 
-TQSOEntryForm::TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, QWidget* Parent)
-    : TCaptionPanelForm(Parent, Qt::Tool), FModule(Module), FSave(Save), FViewSettings(ViewSettings)
+TQSOEntryForm::TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, TEntryRadio* Radio,
+                             QWidget* Parent)
+    : TCaptionPanelForm(Parent, Qt::Tool), FModule(Module), FSave(Save), FViewSettings(ViewSettings), FRadio(Radio)
 {
   setObjectName(QStringLiteral("QSOEntryForm"));
   SetCaption(QStringLiteral("QSO Entry"));
@@ -168,8 +175,8 @@ TQSOEntryForm::TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile*
     if (FViewSettings) {
       FViewSettings->WriteInteger(QSOEntrySection, QStringLiteral("GrabFocusTimeout_Value"), interval);
     }
-    if (QSOEntryHooks().SetGrabFocus) {
-      QSOEntryHooks().SetGrabFocus(true, interval);
+    if (FRadio) {
+      FRadio->SetGrabFocus(true, interval);
     }
   }
   const int localTimeout =
@@ -182,12 +189,9 @@ TQSOEntryForm::TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile*
   SearchInLocalBaseTimer.setSingleShot(false);
   SearchInLocalBaseTimer.setInterval(localTimeout);
   connect(&SearchInLocalBaseTimer, &QTimer::timeout, this, [this] { SearchInLocalBaseTimerTimer(); });
-  TQSOEntryHooks& hooks = QSOEntryHooks();
-  if (hooks.SetLocalLookUpInterval) {
-    hooks.SetLocalLookUpInterval(localTimeout);
-  }
-  if (hooks.SetInternetLookUpInterval) {
-    hooks.SetInternetLookUpInterval(internetTimeout);
+  if (TTimersZelqo* timers = TimersZelqo()) {
+    timers->SearchInLocalBaseTimer.setInterval(localTimeout);
+    timers->SearchInInternetBaseTimer.setInterval(internetTimeout);
   }
   SetDateTimer.setInterval(1000);
   connect(&SetDateTimer, &QTimer::timeout, this, [this] { SetDateTimerTimer(); });
@@ -213,9 +217,9 @@ TQSOEntryForm::~TQSOEntryForm()
     FViewSettings->WriteInteger(QSOEntrySection, QStringLiteral("StepFreq"), FStepFreq);
     FViewSettings->WriteInteger(QSOEntrySection, QStringLiteral("SearchInLocalBaseTimeout"),
                                 SearchInLocalBaseTimer.interval());
-    const auto& internet = QSOEntryHooks().InternetLookUpInterval;
-    if (internet) {
-      FViewSettings->WriteInteger(QSOEntrySection, QStringLiteral("SearchInInternetBaseTimeout"), internet());
+    if (const TTimersZelqo* timers = TimersZelqo()) {
+      FViewSettings->WriteInteger(QSOEntrySection, QStringLiteral("SearchInInternetBaseTimeout"),
+                                  timers->SearchInInternetBaseTimer.interval());
     }
   }
 }
@@ -295,21 +299,14 @@ void TQSOEntryForm::BuildButtonPanel(QWidget* Parent)
     layout->addWidget(button);
     return button;
   };
-  const auto hotKey = [](int Command) {
-    return [Command] {
-      if (QSOEntryHooks().RunHotKeyCommand) {
-        QSOEntryHooks().RunHotKeyCommand(Command);
-      }
-    };
-  };
+  const auto hotKey = [](int Command) { return [Command] { MainHotKey(hsOther, Command); }; };
   add("FavoriteSpotsButton", QStringLiteral("F"), QStringLiteral("Add call to Favorote Spots"), [this] {
-    const TQSOEntryHooks& hooks = QSOEntryHooks();
-    if (CallEdit->Text().isEmpty() || !hooks.AddFavoriteSpot) {
+    if (CallEdit->Text().isEmpty()) {
       return;
     }
     const TEntryRadioState radio = ActiveEntryRadio();
-    hooks.AddFavoriteSpot(CallEdit->Text(), radio.RxFreqHz, radio.Mode,
-                          GetBandADIFFromFreq(double(radio.TxFreqHz) / 1000000.0));
+    emit FavoriteSpotRequested(CallEdit->Text(), radio.RxFreqHz, radio.Mode,
+                               GetBandADIFFromFreq(double(radio.TxFreqHz) / 1000000.0));
   });
   add("SpotTelnetButton", QStringLiteral("S T"), QStringLiteral("Spot via Telnet"), hotKey(81));
   add("SpotTelnet2Button", QStringLiteral("S C"), QStringLiteral("Spot via Telnet2"), hotKey(82));
@@ -342,15 +339,14 @@ void TQSOEntryForm::AddCallDataToInternalCallbookButtonClick()
   entry.State = GetTextFromEditForLogField(efState);
   entry.County = GetTextFromEditForLogField(efCounty);
   entry.WWLoc = GetTextFromEditForLogField(efWWLoc);
-  if (StoreCallDataInCallBook(FModule.DataFolder(), entry) && QSOEntryHooks().CallBookChanged) {
-    QSOEntryHooks().CallBookChanged();
+  if (StoreCallDataInCallBook(FModule.DataFolder(), entry)) {
+    emit CallBookChanged();
   }
 }
 
 bool TQSOEntryForm::RotorPanelEvent(QEvent* Event)
 {
-  const auto& connected = QSOEntryHooks().RotorConnected;
-  const bool rotor = connected && connected();
+  const bool rotor = RotorConnected();
   switch (Event->type()) {
     case QEvent::MouseMove:
       if (rotor) {
@@ -365,9 +361,8 @@ bool TQSOEntryForm::RotorPanelEvent(QEvent* Event)
       return false;
     case QEvent::MouseButtonPress: {
       const auto button = static_cast<QMouseEvent*>(Event)->button();
-      const auto& run = QSOEntryHooks().RunHotKeyCommand;
-      if (run && (button == Qt::LeftButton || button == Qt::RightButton)) {
-        run(button == Qt::LeftButton ? 40 : 41);
+      if (button == Qt::LeftButton || button == Qt::RightButton) {
+        MainHotKey(hsOther, button == Qt::LeftButton ? 40 : 41);
       }
       return button == Qt::RightButton;
     }
@@ -714,11 +709,7 @@ void TQSOEntryForm::CallEditChange(QObject* Sender)
   if (AppState == asBusy || AppState == asClosing) {
     return;
   }
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
   SearchInLocalBaseTimer.stop();
-  if (hooks.StopAutoCQ) {
-    hooks.StopAutoCQ();
-  }
   CallCaptionLabel->hide();
   CallCaptionLabel->clear();
   if (FAutoInsertData) {
@@ -729,9 +720,8 @@ void TQSOEntryForm::CallEditChange(QObject* Sender)
       } else if (TakeQueuedCall) {
         SetFieldText(CallEdit, TakeQueuedCall(FPreviousCall));
       }
-      if (hooks.ResetCWMode) {
-        hooks.ResetCWMode();
-      }
+      // A new call starts the one-key CW styles from their first message.
+      CWModeStep() = 0;
     }
     CallsListBox->hide();
     ResetEntry();
@@ -747,21 +737,18 @@ void TQSOEntryForm::CallEditChange(QObject* Sender)
     if (!CallEdit->Text().isEmpty()) {
       SearchInLocalBaseTimer.start();
     }
-    if (hooks.SendToDecoder) {
-      hooks.SendToDecoder(QStringLiteral("Call"), CallEdit->Text());
-    }
+    SendFieldToExtProg(QStringLiteral("Call"), CallEdit->Text());
   }
   FPreviousCall = CallEdit->Text();
-  if (hooks.CallTextChanged) {
-    hooks.CallTextChanged(CallEdit->Text());
+  emit CallTextChanged(CallEdit->Text());
+  if (Sender) {
+    emit CallChanged(CallEdit->Text(), ActiveEntryRadio().RxFreqHz);
   }
-  if (Sender && hooks.ActiveCallChanged) {
-    hooks.ActiveCallChanged(CallEdit->Text(), ActiveEntryRadio().RxFreqHz);
-  }
+  // Typed calls and spot picks both arrive here; the active call tells
+  // which of the rotor's two switches applies.
   int heading = 0;
-  if (Sender && hooks.TurnRotorToCall && hooks.RotorConnected && hooks.RotorConnected() &&
-      EntryBeamHeading(CallEdit->Text().toUpper(), heading)) {
-    hooks.TurnRotorToCall(heading);
+  if (Sender && RotorConnected() && EntryBeamHeading(CallEdit->Text().toUpper(), heading)) {
+    AutoRotate(ActiveCall().GetQSOEntryCall(), heading, ActiveCall().QSOEntryCallFromSpot());
   }
   InfoLabelsCaption();
   CallEdit->update();
@@ -828,9 +815,7 @@ void TQSOEntryForm::StartLookup(const QString& Call)
   }
   request.CallBookFile = FModule.DataFolder() + QStringLiteral("/DATA/CallBook.mdb");
   AddLocalSearchSources(request);
-  request.IsUserOf = QSOEntryHooks().IsUserOf;
-  if (!request.IsUserOf && DataBaseModule()) {
-    TDataBaseModule* module = DataBaseModule();
+  if (TDataBaseModule* module = DataBaseModule()) {
     request.IsUserOf = [module](const QString& C, bool& LoTW, bool& EQSL, bool& Hamlog) {
       module->IsUserOf(C, LoTW, EQSL, Hamlog);
     };
@@ -942,9 +927,8 @@ qint64 TQSOEntryForm::SaveQSO()
 {
   qint64 result = -1;
   if (!CallEdit->Text().isEmpty()) {
-    const TQSOEntryHooks& hooks = QSOEntryHooks();
-    if (IsChecked("AutoInsertCallToSpotMenu") && hooks.AddLocalSpot) {
-      hooks.AddLocalSpot(CallEdit->Text(), ActiveEntryRadio().Mode, ActiveEntryRadio().RxFreqHz);
+    if (IsChecked("AutoInsertCallToSpotMenu")) {
+      emit LocalSpotRequested(CallEdit->Text(), ActiveEntryRadio().Mode, ActiveEntryRadio().RxFreqHz);
     }
     if (IsChecked("SaveToInternalCallbookWhenSaveMenu")) {
       AddCallDataToInternalCallbookButtonClick();
@@ -1069,13 +1053,9 @@ void TQSOEntryForm::SetDateTimerTimer()
 
 void TQSOEntryForm::TuneBy(qint64 StepHz)
 {
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
-  if (!hooks.SetRxFreq) {
-    return;
-  }
   const auto current = qint64(ActiveEntryRadio().RxFreqHz);
-  if (!hooks.SetRxFreq(quint64(std::max<qint64>(current + StepHz, 0)))) {
-    hooks.SetRxFreq(0);
+  if (!SetEntryRxFreq(quint64(std::max<qint64>(current + StepHz, 0)), FViewSettings)) {
+    SetEntryRxFreq(0, FViewSettings);
   }
   GlobalCatProc();
 }
@@ -1224,15 +1204,27 @@ void TQSOEntryForm::closeEvent(QCloseEvent* Event)
 void TQSOEntryForm::changeEvent(QEvent* Event)
 {
   TCaptionPanelForm::changeEvent(Event);
-  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && AppState == asRunning &&
-      QSOEntryHooks().EntryActivated) {
-    QSOEntryHooks().EntryActivated();
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow() && AppState == asRunning) {
+    emit Activated();
   }
 }
 
 TQSOEntryForm* QSOEntryForm()
 {
   return GQSOEntryForm.data();
+}
+
+void OpenSendEMailWindow(const QString& Address)
+{
+  TQZIniFile* mainIni = MainIniFile();
+  QWidget* mainForm = ApplicationMainForm();
+  if (mainIni == nullptr || mainForm == nullptr) {
+    return;
+  }
+  auto* mail = new TSMTPForm(*mainIni, mainForm);
+  mail->setAttribute(Qt::WA_DeleteOnClose);
+  mail->ToEdit->setText(Address);
+  mail->show();
 }
 
 namespace {
@@ -1276,7 +1268,7 @@ bool ShowEntryDateTimeDialog(QWidget* Entry, TLogDataModule& Module, TQZIniFile*
 }  // namespace
 
 void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
-                          std::function<TQZIniFile*()> ViewSettingsOf)
+                          std::function<TQZIniFile*()> ViewSettingsOf, TEntryRadio* Radio, TConnectQSOEntry Connect)
 {
   RegisterFormClass(QStringLiteral("TQSOEntryForm"), [=](QWidget* Owner) -> QWidget* {
     TLogDataModule* module = ModuleOf ? ModuleOf() : nullptr;
@@ -1286,7 +1278,10 @@ void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::functi
     }
     TQZIniFile* viewSettings = ViewSettingsOf ? ViewSettingsOf() : nullptr;
     UseSavedRadioState(ViewSettingsOf);
-    auto* entry = new TQSOEntryForm(*module, *save, viewSettings, Owner);
+    auto* entry = new TQSOEntryForm(*module, *save, viewSettings, Radio, Owner);
+    if (Connect) {
+      Connect(*entry);
+    }
     entry->ShowSetDateTimeDialog = [entry, module, viewSettings](TEntryDateTimeBandMode& Values) {
       return ShowEntryDateTimeDialog(entry, *module, viewSettings, Values);
     };

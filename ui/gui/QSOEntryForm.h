@@ -7,10 +7,12 @@
 // field does by its log field in ui/QSOEntryFields.h. The window's menus are
 // built in QSOEntryMenus.cpp, its keys and field editors handled in
 // QSOEntryFieldInput.cpp. Main thread only; one instance at a time, opened
-// by name through the window registry.
+// by name through the window registry. What the entry tells the rest of
+// the program goes out as its signals, which the program connects.
 
 #include "Utils/ColorFontText.h"
 #include "controls/gui/CaptionPanelQZ.h"
+#include "ui/EntryRadio.h"
 #include "ui/QSOEntryKeys.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
@@ -40,7 +42,10 @@ class TQSOEntryForm : public TCaptionPanelForm {
   Q_OBJECT
 
 public:
-  TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  // Radio: the main radio's switches; null: the radio menu's switches and
+  // the grab-focus item change nothing outside the window.
+  TQSOEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings, TEntryRadio* Radio = nullptr,
+                QWidget* Parent = nullptr);
   ~TQSOEntryForm() override;
 
   // ---- Lines by log field
@@ -111,8 +116,8 @@ public:
   // A back-end item of the radio menu ("Hamlib", "No Radio"), or null.
   QAction* RadioMenuItem(const QString& BackEnd) const;
   // Captions, checks and greying of the radio menu and the radio label's
-  // text as the radio layer gives them (QSOEntryHooks().RadioMenu); the
-  // lines are laid out again.
+  // text as the radio layer gives them (EntryRadioMenu); the lines are laid
+  // out again.
   void SetRadioMenu();
   QMenu* FindMenu() const { return FFindMenu; }
   // The caption clock.
@@ -180,6 +185,23 @@ public:
   // The next call of the calls queue when the call field empties, given the
   // call the field held before (empty: none). Unset: nothing is taken.
   std::function<QString(const QString& PreviousCall)> TakeQueuedCall;
+
+signals:
+  // The operator or a program changed the call (the active call's action
+  // 1), at the active radio's receive frequency.
+  void CallChanged(const QString& Call, quint64 FreqHz);
+  // The call text changed in any way (the partial-call windows search it).
+  void CallTextChanged(const QString& Call);
+  // The entry became the window of the active call (action 0).
+  void Activated();
+  // The internal callbook changed (its window reloads when open).
+  void CallBookChanged();
+  // The call goes on the band map as a local spot.
+  void LocalSpotRequested(const QString& Call, const QString& Mode, quint64 FreqHz);
+  // The cluster window opens and adds the call to the favourite spots.
+  void FavoriteSpotRequested(const QString& Call, quint64 FreqHz, const QString& Mode, const QString& Band);
+  // The state and county window opens and shows the entry's call.
+  void StateCountyStatisticRequested();
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -262,6 +284,7 @@ private:
   TLogDataModule& FModule;
   TQSOSave& FSave;
   TQZIniFile* FViewSettings;
+  TEntryRadio* FRadio;
   std::vector<TLineEditFrame*> FLineEditFrames;
   QPointer<QWidget> FPopupComponent;
   QMenu* FRadioMenu = nullptr;
@@ -284,10 +307,19 @@ private:
 // The open QSO entry window, or null.
 TQSOEntryForm* QSOEntryForm();
 
+// The "Send E-mail" window over the main window, addressed to Address;
+// nothing without main settings or a main window.
+void OpenSendEMailWindow(const QString& Address);
+
+// The program's connections of a new entry's signals.
+using TConnectQSOEntry = void (*)(TQSOEntryForm& Entry);
+
 // Registers "TQSOEntryForm" with the window registry. The functions give the
 // log data module, the save of the log store and the view settings when the
-// window is made (no window without a module and a save). A window made
-// there shows the "Set Date/Time/Band/Mode" dialog and takes its next call
-// from the calls queue.
+// window is made (no window without a module and a save); Radio and Connect
+// (either may be null) are handed to each window made. A window made there
+// shows the "Set Date/Time/Band/Mode" dialog and takes its next call from
+// the calls queue.
 void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
-                          std::function<TQZIniFile*()> ViewSettingsOf);
+                          std::function<TQZIniFile*()> ViewSettingsOf, TEntryRadio* Radio = nullptr,
+                          TConnectQSOEntry Connect = nullptr);

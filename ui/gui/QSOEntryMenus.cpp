@@ -7,10 +7,11 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/TimersUnit.h"
 #include "controls/gui/EditQZ.h"
 #include "station/Macros.h"
 #include "station/gui/EditCWModesForm.h"
-#include "ui/QSOEntryHooks.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryMenu.h"
 #include "ui/gui/SetFieldsForm.h"
 #include "ui/gui/ValueInputForm.h"
@@ -65,11 +66,7 @@ void TQSOEntryForm::BuildPopupMenu()
     if (row.Kind == emrFind) {
       ConnectFindItem(action, row.Caption);
     } else if (row.Kind == emrSpot) {
-      connect(action, &QAction::triggered, this, [command = row.HotKeyCommand] {
-        if (QSOEntryHooks().RunHotKeyCommand) {
-          QSOEntryHooks().RunHotKeyCommand(command);
-        }
-      });
+      connect(action, &QAction::triggered, this, [command = row.HotKeyCommand] { MainHotKey(hsOther, command); });
     } else if (const auto command = commands.find(row.Key); command != commands.end()) {
       connect(action, &QAction::triggered, this, command->second);
     }
@@ -113,12 +110,11 @@ std::map<QString, std::function<void()>> TQSOEntryForm::PopupCommands()
        }},
       {QStringLiteral("InternetTimeoutMenu"),
        [input] {
-         const TQSOEntryHooks& hooks = QSOEntryHooks();
-         const int current = hooks.InternetLookUpInterval ? hooks.InternetLookUpInterval() : 3000;
+         TTimersZelqo* timers = TimersZelqo();
+         const int current = timers ? timers->SearchInInternetBaseTimer.interval() : 3000;
          double value = 0;
-         if (input("Seatch in inet timeout", "Enter timeout\r\nin msec.", current, 100, 3000, 100, value) &&
-             hooks.SetInternetLookUpInterval) {
-           hooks.SetInternetLookUpInterval(int(value));
+         if (input("Seatch in inet timeout", "Enter timeout\r\nin msec.", current, 100, 3000, 100, value) && timers) {
+           timers->SearchInInternetBaseTimer.setInterval(int(value));
          }
        }},
       {QStringLiteral("LocalBaseTimeoutMenu"),
@@ -127,8 +123,8 @@ std::map<QString, std::function<void()>> TQSOEntryForm::PopupCommands()
          if (input("Seatch in local base timeout", "Enter timeout\r\nin msec.", SearchInLocalBaseTimer.interval(), 100,
                    3000, 100, value)) {
            SearchInLocalBaseTimer.setInterval(int(value));
-           if (QSOEntryHooks().SetLocalLookUpInterval) {
-             QSOEntryHooks().SetLocalLookUpInterval(int(value));
+           if (TTimersZelqo* timers = TimersZelqo()) {
+             timers->SearchInLocalBaseTimer.setInterval(int(value));
            }
          }
        }},
@@ -236,9 +232,12 @@ void TQSOEntryForm::BuildFindMenu(QMenu* Menu, bool WithEQSL)
 
 void TQSOEntryForm::ConnectFindItem(QAction* Item, const QString& Service)
 {
-  connect(Item, &QAction::triggered, this, [this, Service] {
-    if (QSOEntryHooks().FindCallIn) {
-      QSOEntryHooks().FindCallIn(Service, CallEdit->Text());
+  // The window of the service opens and looks up the active call, which is
+  // the entry's call.
+  connect(Item, &QAction::triggered, this, [Service] {
+    const auto& open = HotKeyCommandHooks().WindowMenuClick;
+    if (const QString menu = EntryFindServiceMenu(Service); !menu.isEmpty() && open) {
+      open(menu);
     }
   });
 }
@@ -254,8 +253,8 @@ void TQSOEntryForm::BuildRadioMenu()
     item->setObjectName(QStringLiteral("SetActiveRadio%1Menu").arg(radio));
     item->setCheckable(true);
     connect(item, &QAction::triggered, this, [this, radio] {
-      if (QSOEntryHooks().SetActiveRadio) {
-        QSOEntryHooks().SetActiveRadio(radio);
+      if (FRadio) {
+        FRadio->SetActiveRadio(radio);
       }
       GlobalCatProc();
     });
@@ -265,9 +264,9 @@ void TQSOEntryForm::BuildRadioMenu()
     QAction* item = FRadioMenu->addAction(name);
     item->setObjectName(EntryRadioMenuItemName(name));
     item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [name] {
-      if (QSOEntryHooks().SelectRadioBackEnd) {
-        QSOEntryHooks().SelectRadioBackEnd(name);
+    connect(item, &QAction::triggered, this, [this, name] {
+      if (FRadio) {
+        FRadio->SelectRadioBackEnd(name);
       }
     });
   }
@@ -280,11 +279,11 @@ QAction* TQSOEntryForm::RadioMenuItem(const QString& BackEnd) const
 
 void TQSOEntryForm::SetRadioMenu()
 {
-  const auto& source = QSOEntryHooks().RadioMenu;
-  if (!source) {
+  const std::optional<TEntryRadioMenu> radioMenu = EntryRadioMenu();
+  if (!radioMenu) {
     return;
   }
-  const TEntryRadioMenu menu = source();
+  const TEntryRadioMenu& menu = *radioMenu;
   for (int radio = 1; radio <= 2; ++radio) {
     if (QAction* item = FRadioMenu->findChild<QAction*>(QStringLiteral("SetActiveRadio%1Menu").arg(radio))) {
       item->setChecked(radio == menu.ActiveRadio);
@@ -542,8 +541,8 @@ void TQSOEntryForm::GrabFocusClick(bool On)
       }
     }
   }
-  if (QSOEntryHooks().SetGrabFocus) {
-    QSOEntryHooks().SetGrabFocus(On, interval);
+  if (FRadio) {
+    FRadio->SetGrabFocus(On, interval);
   }
 }
 

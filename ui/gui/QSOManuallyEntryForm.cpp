@@ -8,6 +8,7 @@
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "contest/ContestIDs.h"
+#include "contest/gui/ContestIDForm.h"
 #include "controls/gui/OptionalDateEdit.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
@@ -19,12 +20,12 @@
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryDialogs.h"
-#include "ui/QSOEntryHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/LocalSearchSources.h"
 #include "ui/gui/PrevQSOForm.h"
+#include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/StateCountyListForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -69,9 +70,6 @@ QString IOTAHint(const QString& Reference)
 {
   if (Reference.isEmpty() || !IsValidIOTAReference(Reference)) {
     return QString();
-  }
-  if (QSOEntryHooks().IOTADescription) {
-    return QSOEntryHooks().IOTADescription(Reference);
   }
   TDataBaseModule* databases = DataBaseModule();
   return databases ? databases->GetIOTADescription(Reference) : QString();
@@ -1066,7 +1064,6 @@ void TQSOManuallyEntryForm::CopyCurrentQSOClick()
 
 void TQSOManuallyEntryForm::FieldDblClick(const QString& FieldName)
 {
-  const TQSOEntryHooks& hooks = QSOEntryHooks();
   if (FieldName == QLatin1String("State") || FieldName == QLatin1String("County")) {
     const TLogField* country = FModule.LogDataSet.FindField(QStringLiteral("Country"));
     QString code = Editor.FieldText(FieldName);
@@ -1077,11 +1074,11 @@ void TQSOManuallyEntryForm::FieldDblClick(const QString& FieldName)
     }
   } else if (FieldName == QLatin1String("ContestName")) {
     QString contest;
-    if (hooks.SelectContestID && hooks.SelectContestID(contest)) {
+    if (SelectContestID(ProgramFolderPath(), this, contest)) {
       Editor.SetFieldText(FieldName, contest);
     }
-  } else if (FieldName == QLatin1String("EMail") && hooks.SendEMail) {
-    hooks.SendEMail(Editor.FieldText(FieldName));
+  } else if (FieldName == QLatin1String("EMail")) {
+    OpenSendEMailWindow(Editor.FieldText(FieldName));
   }
 }
 
