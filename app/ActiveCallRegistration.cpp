@@ -7,6 +7,7 @@
 #include "Utils/gui/FormState.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/UseExtPrograms.h"
+#include "digital/gui/DigitalForm.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
 #include "refdata/CountryLookup.h"
@@ -17,7 +18,10 @@
 #include "refdata/gui/TimeAndSolarWindows.h"
 #include "refdata/gui/VirtualMapForm.h"
 #include "station/Rotor.h"
+#include "station/Trx.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "station/gui/CWForm.h"
+#include "station/gui/VoiceForm.h"
 #include "ui/LogGridModel.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
@@ -53,6 +57,25 @@ bool CountryPositionOf(const QString& Call, double& Lat, double& Lon)
   Lat = data.Lat;
   Lon = data.Lon;
   return true;
+}
+
+// A call taken by the entry ends the automatic CQ of the keyer that serves
+// the active radio's mode group, when its window is open and calling.
+void StopAutoCQ()
+{
+  const TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
+  const QString group = active != nullptr ? active->TrxDXCCMode() : QStringLiteral("CW");
+  if (group == QLatin1String("CW")) {
+    if (TCWForm* cw = CWForm(); cw != nullptr && cw->AutoCQ()) {
+      cw->SetAutoCQ(false);
+    }
+  } else if (group == QLatin1String("PHONE")) {
+    if (TVoiceForm* voice = VoiceForm(); voice != nullptr && voice->AutoCQ()) {
+      voice->SetAutoCQ(false);
+    }
+  } else if (TDigitalForm* digital = DigitalForm(); digital != nullptr && digital->Terminal().AutoCQ()) {
+    digital->Terminal().SetAutoCQ(false);
+  }
 }
 
 QVariant RecordValue(const TLogRecord& Record, const char* Field)
@@ -121,6 +144,7 @@ void ConnectEntry()
       entry->ClearInfoLabes();
     }
   };
+  hooks.StopAutoCQ = StopAutoCQ;
   hooks.RadioRxFreq = [] { return ActiveEntryRadio().RxFreqHz; };
   hooks.RadioMode = [] { return ActiveEntryRadio().Mode; };
   hooks.SendToDecoder = SendFieldToExtProg;

@@ -328,6 +328,13 @@ TEST_F(ActiveCallWiring, TheEmptyCallClearsTheGridInfoAndThePartialCallsThatPaus
   hooks.PausePartialCallSearch(false);
   EXPECT_FALSE(partial->SearchInLogsTimer.isActive());
 
+  // A call taken ends the CW window's automatic CQ (no radio: the CW group).
+  TCWForm cw;
+  cw.SetAutoCQ(true);
+  ASSERT_TRUE(hooks.StopAutoCQ);
+  hooks.StopAutoCQ();
+  EXPECT_FALSE(cw.AutoCQ());
+
   ASSERT_TRUE(TimersHooks().AddWaitLine);
   TimersHooks().AddWaitLine(QStringLiteral("Free queue internet search"));
   EXPECT_TRUE(FSequence.contains(QStringLiteral("STEP Free queue internet search")));
