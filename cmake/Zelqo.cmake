@@ -58,6 +58,14 @@ function(zelqo_test folder)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_environment} TIMEOUT 300)
+  # The whole executable once more as one process, in its own order: a test
+  # that leaves state behind (a hook, a window, a timer, a table) fails the
+  # one after it here, which the runs above, one process per test, never
+  # show. Disabled tests stay out, as in every run. A high cost starts these
+  # long runs first.
+  add_test(NAME OneProcess.${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(OneProcess.${target} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_environment} TIMEOUT 900 COST 10000)
 endfunction()
 
 # zelqo_benchmark(<name> <sources...> LIBS <libs...>): one Google Benchmark

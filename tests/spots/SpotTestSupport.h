@@ -31,9 +31,11 @@ inline void CreateBandPlanLog(const QString& DataFolder, const QString& Name)
   LoadBandModeTables(database);
 }
 
-// The public country file of the test program folder, once per process.
+// The public country file of the test program folder, alone in the tables:
+// loaded afresh, as an earlier test of the process may have freed the tables
+// or loaded other files into them.
 inline void LoadTestCountryTables()
 {
-  static const bool loaded = LoadCountryTables(TestProgramFolder() + QStringLiteral("/CountryData/cty.dat"), 0);
-  ASSERT_TRUE(loaded);
+  FreeCountryTables();
+  ASSERT_TRUE(LoadCountryTables(TestProgramFolder() + QStringLiteral("/CountryData/cty.dat"), 0));
 }

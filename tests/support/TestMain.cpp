@@ -1,12 +1,15 @@
 // The main of every test executable: a private environment for the process
 // (tests/support/TestEnvironment.h), an offscreen QApplication on the main
-// thread (so hand-offs to the main thread and widgets work), and a recording
-// message sink that is emptied before each test.
+// thread (so hand-offs to the main thread and widgets work), a recording
+// message sink that is emptied before each test, and no modifier key held
+// when a test starts.
 
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +17,24 @@ namespace {
 
 std::shared_ptr<TRecordingMessageSink> Sink = std::make_shared<TRecordingMessageSink>();
 
-class TClearMessagesListener : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { Sink->Clear(); }
+// Qt keeps the modifier keys of the last input event it handled: a QTest
+// mouse click with Ctrl leaves Ctrl held for every test after it (and a menu
+// item that opens its setup dialog under Ctrl would wait in that dialog). A
+// key release without modifiers, sent to a window of our own, ends that.
+void ReleaseModifierKeys()
+{
+  if (QGuiApplication::keyboardModifiers() != Qt::NoModifier) {
+    QWidget target;
+    QTest::keyRelease(&target, Qt::Key_Control);
+  }
+}
+
+class TCleanStartListener : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override
+  {
+    Sink->Clear();
+    ReleaseModifierKeys();
+  }
 };
 
 }  // namespace
@@ -34,6 +53,6 @@ int main(int argc, char** argv)
   QApplication app(argc, argv);
   SetMessageSink(Sink);
   testing::InitGoogleTest(&argc, argv);
-  testing::UnitTest::GetInstance()->listeners().Append(new TClearMessagesListener);
+  testing::UnitTest::GetInstance()->listeners().Append(new TCleanStartListener);
   return RUN_ALL_TESTS();
 }

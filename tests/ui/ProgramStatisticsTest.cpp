@@ -42,6 +42,10 @@ protected:
     AddQSO("DL1ABC", "SSB", "DL", false);
     AddQSO("K1XYZ", "CW", "K", false);
     AddQSO("XX9XX", "CW", "NOPE", false);
+    // The statistics key by main prefix and count every mode, whatever an
+    // earlier test of the process set.
+    SetStatisticP150C(false);
+    SetStatisticDXCCMode(false);
     CreateProgramStatistics();
   }
   void TearDown() override

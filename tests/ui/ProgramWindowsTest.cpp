@@ -1,4 +1,6 @@
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
+#include "Utils/gui/WaitForm.h"
 #include "app/WindowRegistration.h"
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "controls/gui/EditQZ.h"
@@ -351,6 +353,20 @@ TEST_F(ProgramWindows, EveryMenuItemShowsItsCaptionAndOpensItsWindowRunsItsComma
   commands.at(QStringLiteral("ExitMenu"))(*exit);
 }
 
+// A wait window disables every other window and enables it again after: a
+// menu whose items are all greyed stays greyed.
+TEST_F(ProgramWindows, AGreyedMenuStaysGreyedAfterAWaitWindow)
+{
+  FForm->UpdateMenuItems();
+  auto* import = FForm->findChild<QMenu*>(QStringLiteral("File_ImportMenu"));
+  ASSERT_NE(import, nullptr);
+  ASSERT_FALSE(import->menuAction()->isEnabled());
+  ShowWaitForm(QStringLiteral("Please wait"), false);
+  HideWaitForm();
+  EXPECT_FALSE(import->menuAction()->isEnabled());
+  EXPECT_TRUE(FForm->findChild<QMenu*>(QStringLiteral("FileMenu"))->menuAction()->isEnabled());
+}
+
 TEST_F(ProgramWindows, AWindowItemTurnsOnWhenItsWindowRegisters)
 {
   QAction* item = FForm->findChild<QAction*>(QStringLiteral("WkdCallsMenu"));
@@ -434,7 +450,8 @@ TEST_F(ProgramWindows, EveryWindowOfTheWindowsMenuOpensWholeAndClosesByEscape)
   RegisterDigitalForm();
   RegisterRadioSpectrumForm();
   RegisterWorkedConfirmedForm();
-  RegisterTimeAndSolarWindows(TestProgramFolder(), [this] { return FForm->ViewIni(); });
+  // As the program does: the running form's view, never this test's form.
+  RegisterTimeAndSolarWindows(TestProgramFolder(), ViewIniFile);
   FForm->UpdateMenuItems();
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QStringList closedByEscape;

@@ -4,6 +4,7 @@
 // are moved and resized as the window manager would, through move() and
 // resize() on the offscreen platform.
 
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "app/ContestRegistration.h"
 #include "app/SpotWindowsWiring.h"
@@ -38,7 +39,8 @@ protected:
     RegisterSpotWindows();
     RegisterWorkedConfirmedForm();
     RegisterContestWindow();
-    RegisterTimeAndSolarWindows(TestProgramFolder(), [this] { return FForm ? FForm->ViewIni() : nullptr; });
+    // As the program does: the running form's view, never this test's form.
+    RegisterTimeAndSolarWindows(TestProgramFolder(), ViewIniFile);
     Start();
   }
   void TearDown() override

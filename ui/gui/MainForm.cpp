@@ -665,9 +665,11 @@ void TMainForm::UpdateMenuItems()
     }
   }
   // Deeper menus first, so a menu sees whether its submenus hold anything.
+  // The menu itself is greyed (its item follows): a greyed item alone would
+  // be enabled again by Qt when the main form is enabled after a wait.
   for (auto menu = FMenus.rbegin(); menu != FMenus.rend(); ++menu) {
     const QList<QAction*> items = menu->second->actions();
-    menu->second->menuAction()->setEnabled(
+    menu->second->setEnabled(
         std::any_of(items.begin(), items.end(), [](const QAction* Item) { return Item->isEnabled(); }));
   }
 }
