@@ -4,6 +4,7 @@
 // message sink that is emptied before each test, and no modifier key held
 // when a test starts.
 
+#include "tests/support/PulseAudioServer.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -51,6 +52,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
+  // Qt Multimedia finds its sound server once per process: where a whole
+  // binary runs in one process and a test looks at the sound devices before
+  // a sound test, the private server has to be there from the start.
+  if (qEnvironmentVariableIsSet("ZELQO_TEST_SOUND_FIRST")) {
+    SharedPulseAudioServer();
+  }
   SetMessageSink(Sink);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new TCleanStartListener);
