@@ -466,11 +466,6 @@ void RegisterSpotHooks()
   hooks.StopSpots = [] { WithMachine([](TSpotMachine& M) { M.CloseConnect(); }); };
   hooks.CloseSpotSources = hooks.StopSpots;
   hooks.FreeSpotMachine = FreeSpotMachine;
-  hooks.MenuCommands[QStringLiteral("SpotMachineSetupMenu")] = [] {
-    if (MachineForm) {
-      MachineForm->exec();
-    }
-  };
   MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
   QSOEntryHooks().AddLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
     WithMachine([&](TSpotMachine& M) { M.InsertToSpot(Call, Mode, ssLocalSpot, QString(), LocalSpotter, FreqHz); });

@@ -175,7 +175,6 @@ void RegisterBandReviewWindows()
   TMainFormHooks& hooks = MainFormHooks();
   hooks.RestoreBandReviewForms = RestoreBandReviewForms;
   hooks.CloseBandReviewForms = CloseBandReviewForms;
-  hooks.MenuCommands[QStringLiteral("OpenBandReviewWindowMenu")] = CreateBandReviewForm;
 }
 
 TDXSummitFormContext DXSummitContext()

@@ -20,6 +20,7 @@
 #include "app/LogExchangeHooks.h"
 #include "app/LogStoreHooks.h"
 #include "app/MacroHooksRegistration.h"
+#include "app/ProgramObjects.h"
 #include "app/QSLServiceHooks.h"
 #include "app/RadioHooks.h"
 #include "app/RadioSetupCommands.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
   RegisterEntryLogWiring();
   // The settings dialog behind the "General setup" command.
   RegisterSetupDialog();
-  RegisterMainMenuCommands();
-  return RunMainBlock();
+  RegisterMainMenuStartupSteps();
+  // The main menu's commands on the radios and the map programs.
+  TAppProgramObjects objects;
+  return RunMainBlock(nullptr, &objects);
 }

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 
 class QWidget;
 
@@ -127,11 +126,6 @@ struct TMainFormHooks {
   // A window of the "Windows" menu was opened by its item (the callbook
   // windows look the active call up).
   std::function<void(const QString& MenuName)> WindowMenuOpened;
-
-  // ---- Main menu commands served by other subsystems, by menu item name
-  // ("SpotMachineSetupMenu"); an item of the menu table without one and
-  // without a command of the main form stays greyed.
-  std::map<QString, THook> MenuCommands;
 };
 
 TMainFormHooks& MainFormHooks();
@@ -152,14 +146,4 @@ void CallHook(const THookFunction& Hook, TArgs&&... Args)
   if (Hook) {
     Hook(std::forward<TArgs>(Args)...);
   }
-}
-
-// Slot runs what was registered before, then Hook: for a hook that several
-// subsystems follow.
-inline void ChainHook(THook& Slot, THook Hook)
-{
-  Slot = [previous = std::move(Slot), Hook = std::move(Hook)] {
-    CallHook(previous);
-    Hook();
-  };
 }

@@ -331,8 +331,10 @@ TEST_F(ProgramWindows, EveryMenuItemShowsItsCaptionAndOpensItsWindowRunsItsComma
         EXPECT_EQ(form != nullptr && form->isVisible(), open);
         EXPECT_EQ(item->isChecked(), open);
       }
-    } else if (item->isEnabled()) {
-      ASSERT_TRUE(commands.count(name)) << "an enabled item that does nothing known";
+    } else if (commands.count(name)) {
+      // The main form's own commands; the other units' commands are the
+      // tests of their units.
+      ASSERT_TRUE(item->isEnabled());
       if (name == QStringLiteral("ExitMenu")) {
         exit = item;
       } else {

@@ -8,7 +8,6 @@
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/DisplayFormats.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryHooks.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
@@ -351,16 +350,8 @@ TEST_F(QSOManualEntryTest, ListsDropDownWhileTypedIntoUntilTheFirstInsert)
 
 TEST_F(QSOManualEntryTest, AChangedDateEditFormatReachesTheOpenEditorOnlyWhenItChanged)
 {
-  // The settings dialog's re-reading of the formats and an edit-format item
-  // of the main menu, as the main window registers them.
-  int formatsRead = 0;
-  MainFormHooks().ReadDisplayFormats = [&formatsRead] {
-    ++formatsRead;
-    DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu5";
-  };
-  MainFormHooks().MenuCommands["SetTimeEditFormatMenu2"] = [] {
-    DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu2";
-  };
+  // The formats read again (after the settings dialog) and an edit-format
+  // item of the main menu each tell the open editor.
   RegisterQSOManuallyEntryForm(nullptr, nullptr, nullptr);
   ResetInsertParameters();
   SetValue(*FModule, "Call", "DL1AA");
@@ -369,20 +360,20 @@ TEST_F(QSOManualEntryTest, AChangedDateEditFormatReachesTheOpenEditorOnlyWhenItC
   auto* date = qobject_cast<QDateEdit*>(Editor().FieldEditor("DateQSO"));
   ASSERT_EQ(Editor().Editor.State(), dssBrowse);
 
-  CallHook(MainFormHooks().ReadDisplayFormats);
-  EXPECT_EQ(formatsRead, 1);
+  DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu5";
+  ShowDateEditFormatInEditor();
   EXPECT_EQ(date->displayFormat(), "yyyy-MM-dd");
   EXPECT_EQ(Editor().Editor.State(), dssEdit);
   // Read again unchanged, a browsed record stays browsed.
   Editor().Editor.Cancel();
-  CallHook(MainFormHooks().ReadDisplayFormats);
+  ShowDateEditFormatInEditor();
   EXPECT_EQ(Editor().Editor.State(), dssBrowse);
 
-  CallHook(MainFormHooks().MenuCommands["SetTimeEditFormatMenu2"]);
+  DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu2";
+  ShowDateEditFormatInEditor();
   EXPECT_EQ(date->displayFormat(), "dd-MM-yy");
   EXPECT_EQ(qobject_cast<QDateEdit*>(Editor().FieldEditor("QSLS_Date"))->displayFormat(), "dd-MM-yy");
 
-  ClearMainFormHooks();
   DisplayFormats() = TDisplayFormats();
 }
 

@@ -7,13 +7,16 @@
 // every change); the link itself is reached through ExtProgBridgeHooks.
 // Main thread only.
 
+#include "ui/gui/MainForm.h"
+
 #include <QString>
 
 class QAction;
 struct TMainFormHooks;
 
-// Registers the items' commands and the StartExternalPrograms and
-// FreeExternalBridge steps.
+// Adds the items' commands to the main form's table.
+void AddExtProgMenuCommands(TMenuCommands& Commands);
+// Registers the StartExternalPrograms and FreeExternalBridge steps.
 void RegisterExtProgMenu(TMainFormHooks& Hooks);
 
 // `UseExtProgMenuClick`: Sender null falls back to "not used" and frees the

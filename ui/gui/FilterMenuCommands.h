@@ -6,4 +6,10 @@
 // Zelqo3 calls RegisterFilterCommands once before the main block. Main
 // thread only.
 
+#include "ui/gui/MainForm.h"
+
 void RegisterFilterCommands();
+// Adds the menu items' commands to the main form's table.
+void AddFilterCommands(TMenuCommands& Commands);
+// "Clear filter": the log view shows every QSO again.
+void ClearFiltrButtonClick();

@@ -29,7 +29,7 @@ bool TZelqoApplication::notify(QObject* Receiver, QEvent* Event)
   return false;
 }
 
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated)
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated, TProgramObjects* Objects)
 {
   MessageBus::RegisterWindowMessage(QStringLiteral("MyMessageToFlash"));
   if (CheckAlreadyRunning(0, false)) {
@@ -45,7 +45,7 @@ int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated)
   QApplication::setQuitOnLastWindowClosed(false);
   int exitCode = 1;
   {
-    TMainForm mainForm(QCoreApplication::arguments(), ProgramFolderPath());
+    TMainForm mainForm(QCoreApplication::arguments(), ProgramFolderPath(), Objects);
     if (!mainForm.StartupFailed()) {
       QPointer<TMainForm> form(&mainForm);
       // Log-out or kill: close as the close button does, so nothing is lost.

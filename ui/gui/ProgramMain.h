@@ -10,6 +10,7 @@
 #include <functional>
 
 class TMainForm;
+class TProgramObjects;
 
 // The application of the main program: an exception that escapes an event
 // handler is shown (with its sender) instead of ending the program.
@@ -19,9 +20,10 @@ public:
   bool notify(QObject* Receiver, QEvent* Event) override;
 };
 
-// Runs the program; OnCreated sees the main form once its start-up is done.
-// The exit code: 0 after a normal end or a refused second instance.
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr);
+// Runs the program; OnCreated sees the main form once its start-up is done;
+// Objects are the composition root's, handed to the main form. The exit
+// code: 0 after a normal end or a refused second instance.
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TProgramObjects* Objects = nullptr);
 
 // The text a second instance shows.
 inline constexpr const char* AnotherCopyRunningText =

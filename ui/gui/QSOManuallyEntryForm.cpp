@@ -1176,6 +1176,13 @@ void EditCurrentQSOInManualEditor()
   }
 }
 
+void ShowDateEditFormatInEditor()
+{
+  if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
+    form->SetDateTimeFormat();
+  }
+}
+
 void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
                                   std::function<TQZIniFile*()> ViewSettingsOf)
 {
@@ -1198,20 +1205,6 @@ void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std
   });
   FallbackEditorFactory = [make] { return make(nullptr); };
   PrevQSOHooks().EditCurrentQSO = EditCurrentQSOInManualEditor;
-  // An open editor takes a new date edit format, from the settings dialog
-  // or from the main menu's edit-format items.
-  const auto applyDateFormat = [] {
-    if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
-      form->SetDateTimeFormat();
-    }
-  };
-  TMainFormHooks& mainHooks = MainFormHooks();
-  ChainHook(mainHooks.ReadDisplayFormats, applyDateFormat);
-  for (const TFormatItem& item : DateEditFormatItems()) {
-    if (auto command = mainHooks.MenuCommands.find(item.MenuName); command != mainHooks.MenuCommands.end()) {
-      ChainHook(command->second, applyDateFormat);
-    }
-  }
   ActiveCallHooks().EditorRecord = [] {
     TActiveCallRecord record;
     if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
