@@ -15,7 +15,6 @@
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/HamCAPSetupForm.h"
-#include "ui/gui/LoadProgramForm.h"
 #include "ui/gui/MainForm.h"
 
 #include <QAction>
@@ -53,14 +52,6 @@ void DeinitCwServer()
 {
   if (CWServer) {
     CWServer->DeinitCwServer();
-  }
-}
-
-void ShowLoadProgramForm()
-{
-  if (TMainForm* form = RunningMainForm()) {
-    TLoadProgramForm window(form->MainIni(), FolderOf(form->ViewIni()), FolderOf(form->MainIni()), form);
-    window.exec();
   }
 }
 
@@ -184,14 +175,6 @@ void ApplyMapPrograms(bool Start)
 void RegisterMapProgramHooks(TMainFormHooks& Hooks)
 {
   Hooks.MapPrograms = ApplyMapPrograms;
-  const auto toggle = [](const char* Item, void (*Begin)(), void (*End)()) {
-    return [Item, Begin, End] { MenuChecked(Item) ? Begin() : End(); };
-  };
-  Hooks.MenuCommands[QStringLiteral("UseDXAtlasMenu")] =
-      toggle("UseDXAtlasMenu", StartDXAtlas, [] { MapPrograms().DXAtlas_Stop(); });
-  Hooks.MenuCommands[QStringLiteral("UseBandMasterMenu")] =
-      toggle("UseBandMasterMenu", StartBandMaster, [] { MapPrograms().BandMaster_Stop(); });
-  Hooks.MenuCommands[QStringLiteral("UseHamCAPMenu")] = UseHamCAPMenuClick;
   MapOverlayHooks().DXAtlasShow = [](const QString& Call, double Lon, double Lat) {
     MapPrograms().DXAtlasShow(Call, Lat, Lon, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon,
                               MyData.GetCallsign());
@@ -204,6 +187,17 @@ void RegisterMapProgramHooks(TMainFormHooks& Hooks)
 }
 
 }  // namespace
+
+void MapProgramItemToggled(const QString& MenuName)
+{
+  if (MenuName == QLatin1String("UseHamCAPMenu")) {
+    UseHamCAPMenuClick();
+  } else if (MenuName == QLatin1String("UseDXAtlasMenu")) {
+    MenuChecked("UseDXAtlasMenu") ? StartDXAtlas() : MapPrograms().DXAtlas_Stop();
+  } else if (MenuName == QLatin1String("UseBandMasterMenu")) {
+    MenuChecked("UseBandMasterMenu") ? StartBandMaster() : MapPrograms().BandMaster_Stop();
+  }
+}
 
 void HamCAPChangeBand()
 {
@@ -230,7 +224,6 @@ void RegisterCompanionHooks()
       CWServer->SendCommandToCWServer(Command);
     }
   };
-  hooks.MenuCommands[QStringLiteral("LoadProgramOnStartMenu")] = ShowLoadProgramForm;
   RegisterExtProgMenu(hooks);
   RegisterMapProgramHooks(hooks);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The companion programs wired into Zelqo3: the CW keying server link
 // (ui/CWServerLink.h) started and stopped by the main form's companion
-// steps, the window of the programs started with the log, and DX Atlas,
-// BandMaster and HamCAP (ui/MapPrograms.h) with their menu items. Zelqo3
+// steps, and DX Atlas, BandMaster and HamCAP (ui/MapPrograms.h). Zelqo3
 // calls RegisterCompanionHooks once before the main form is made. Main
 // thread only.
+
+#include <QString>
 
 class TCWServerLink;
 
@@ -12,5 +13,8 @@ void RegisterCompanionHooks();
 // The CW keying server link between the LoadCWServer and DeinitCwServer
 // steps, else null.
 TCWServerLink* CWServerLink();
+// The check of a map program's main-menu item changed: the program starts
+// or stops ("UseHamCAPMenu" asks for HamCAP's set-up first).
+void MapProgramItemToggled(const QString& MenuName);
 // Tells HamCAP the new band of a radio (it shows the band's propagation).
 void HamCAPChangeBand();

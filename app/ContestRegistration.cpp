@@ -32,6 +32,7 @@
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
+#include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/ValueInputForm.h"
 
 #include <QKeyEvent>
@@ -254,9 +255,8 @@ TContestFormLinks FormLinks()
   links.InstallKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };
   links.MainKeyDown = [](const QKeyEvent& Event) { return FormKeyDown(OpenContestForm(), Event); };
   links.NewLogDatabase = [] {
-    if (const auto command = MainFormHooks().MenuCommands.find(QStringLiteral("NewDataBaseMenu"));
-        command != MainFormHooks().MenuCommands.end() && command->second) {
-      command->second();
+    if (TMainForm* form = RunningMainForm()) {
+      NewDataBaseMenuClick(*form);
     }
     return true;
   };

@@ -1,8 +1,7 @@
 #pragma once
-// The radio setup wired into the main form: the menu items "Radio1" and
-// "Radio2" of the radio menu open the radio setup dialog of that radio and
-// re-open the radio after OK, and OmniRig's own set-up dialog (served by the
-// serial CAT engine) shows the engine settings of the asking radio's rig.
+// The radio setup outside the main menu: the CW window's radio setup, and
+// OmniRig's own set-up dialog (served by the serial CAT engine), which shows
+// the engine settings of the asking radio's rig.
 // Zelqo3 calls RegisterRadioSetupCommands once at start-up, after
 // RegisterRadioHooks. Main thread only.
 

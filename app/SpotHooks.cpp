@@ -459,11 +459,6 @@ void RegisterSpotHooks()
   hooks.StopSpots = [] { WithMachine([](TSpotMachine& M) { M.CloseConnect(); }); };
   hooks.CloseSpotSources = hooks.StopSpots;
   hooks.FreeSpotMachine = FreeSpotMachine;
-  hooks.MenuCommands[QStringLiteral("SpotMachineSetupMenu")] = [] {
-    if (MachineForm) {
-      MachineForm->exec();
-    }
-  };
   MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
   RegisterMaintenanceHooks();
   RegisterSpotGridHooks();

@@ -172,7 +172,6 @@ TSpotWindowContext SpotWindowContext()
 void RegisterBandReviewWindows()
 {
   RegisterBandReviewForms(SpotWindowContext);
-  MainFormHooks().MenuCommands[QStringLiteral("OpenBandReviewWindowMenu")] = CreateBandReviewForm;
 }
 
 TDXSummitFormContext DXSummitContext()

@@ -15,6 +15,7 @@
 #include "platform/SqliteDatabase.h"
 #include "spots/DXCCHintHook.h"
 #include "ui/MainFormHooks.h"
+#include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
@@ -131,7 +132,7 @@ bool SelectStatisticLogs(QWidget* Parent, QStringList& Logs)
 void RegisterMainWindowHooks()
 {
   TMainFormHooks& hooks = MainFormHooks();
-  ChainHook(hooks.StopWindowsWork, [] { CallHook(DXCCHintHooks().CloseDXCCHint); });
+  hooks.StopWindowsWork = [] { CallHook(DXCCHintHooks().CloseDXCCHint); };
 }
 
 }  // namespace
@@ -182,12 +183,7 @@ void RegisterWorkedConfirmedWindows()
     }
   };
   ClubsMemberHooks().InstallLatinKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };
-  ClubsMemberHooks().ClearLogFilter = [] {
-    const auto& commands = MainFormHooks().MenuCommands;
-    if (const auto clear = commands.find(QStringLiteral("ClearFilterMenu")); clear != commands.end()) {
-      CallHook(clear->second);
-    }
-  };
+  ClubsMemberHooks().ClearLogFilter = ClearFiltrButtonClick;
   RegisterMainWindowHooks();
   RegisterWorkedConfirmedForm();
   // The spot grids show the one DXCC hint.

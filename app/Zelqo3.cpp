@@ -20,6 +20,7 @@
 #include "app/LogExchangeHooks.h"
 #include "app/LogStoreHooks.h"
 #include "app/MacroHooksRegistration.h"
+#include "app/ProgramObjects.h"
 #include "app/QSLServiceHooks.h"
 #include "app/RadioHooks.h"
 #include "app/RadioSetupCommands.h"
@@ -120,9 +121,11 @@ int main(int argc, char** argv)
   RegisterEntryLogWiring();
   // The settings dialog behind the "General setup" command.
   RegisterSetupDialog();
-  RegisterMainMenuCommands();
+  RegisterMainMenuStartupSteps();
   // The log store's questions and signals reach the windows, the spots and
-  // the contest as the main form makes the log module and the save.
+  // the contest as the main form makes the log module and the save; the
+  // main menu's commands reach the radios and the map programs.
   TProgramLogStoreLinks logStoreLinks;
-  return RunMainBlock(nullptr, &logStoreLinks);
+  TAppProgramObjects objects;
+  return RunMainBlock(nullptr, &logStoreLinks, &objects);
 }

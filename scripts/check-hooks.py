@@ -70,9 +70,7 @@ def main():
     for path, text in files.items():
         includes[path] = set(re.findall(r'^#include\s+"([^"]+)"', text, re.M))
         assigned = re.findall(r'(?:\.|->)\s*(\w+)\s*=(?!=)', text)
-        # ChainHook(Hooks.Member, ...) adds to a hook, and `auto& Name =
-        # Hooks.Member;` takes it to be set through Name: both set it.
-        assigned += re.findall(r'ChainHook\(\s*[\w.>()-]*?(?:\.|->)(\w+)\s*,', text)
+        # `auto& Name = Hooks.Member;` takes it to be set through Name.
         assigned += re.findall(r'auto&\s+\w+\s*=\s*[\w.>()-]*?(?:\.|->)(\w+)\s*;', text)
         for member in set(assigned):
             setters.setdefault(member, []).append(path)

@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 
 using THook = std::function<void()>;
 
@@ -83,11 +82,6 @@ struct TMainFormHooks {
   THook StopTimers;
   // The settings dialog on its general page with Prompt.
   std::function<void(const QString& Prompt)> OpenSettingsDialog;
-
-  // ---- Main menu commands served by other subsystems, by menu item name
-  // ("SpotMachineSetupMenu"); an item of the menu table without one and
-  // without a command of the main form stays greyed.
-  std::map<QString, THook> MenuCommands;
 };
 
 TMainFormHooks& MainFormHooks();
@@ -100,14 +94,4 @@ void CallHook(const THookFunction& Hook, TArgs&&... Args)
   if (Hook) {
     Hook(std::forward<TArgs>(Args)...);
   }
-}
-
-// Slot runs what was registered before, then Hook: for a hook that several
-// subsystems follow.
-inline void ChainHook(THook& Slot, THook Hook)
-{
-  Slot = [previous = std::move(Slot), Hook = std::move(Hook)] {
-    CallHook(previous);
-    Hook();
-  };
 }

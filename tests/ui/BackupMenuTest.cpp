@@ -1,14 +1,12 @@
 // "Create backup archive now" writes the archive into the backup settings'
 // archive folder and tells the operator where it went.
 
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include "logstore/JetDatabase.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
-#include "ui/MainFormHooks.h"
-#include "ui/gui/MainMenuCommands.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +25,10 @@ TEST_F(BackupMenuTest, TheArchiveIsWrittenAndItsPathShown)
   CreateJetDatabase(FData + QStringLiteral("/DATA/UserDataBase.mdb"), error);
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   Start();
-  RegisterMainMenuCommands();
   TestMessages().Clear();
-  MainFormHooks().MenuCommands.at(QStringLiteral("ArchiveCreateMenu"))();
+  QAction* item = FForm->findChild<QAction*>(QStringLiteral("ArchiveCreateMenu"));
+  ASSERT_NE(item, nullptr);
+  item->trigger();
   const QString archive = folder + u'/' + LogName + QStringLiteral("_Backup.zip");
   EXPECT_TRUE(QFileInfo::exists(archive));
   ASSERT_EQ(TestMessages().Count(), 1u) << TestMessages().AllText().toStdString();

@@ -24,7 +24,6 @@
 #include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/gui/InternalCallbookImports.h"
-#include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
 #include "ui/gui/SmallDialogs.h"
 
@@ -43,15 +42,6 @@ class AboutMenuTest : public TProgramRun {};
 
 TEST_F(AboutMenuTest, ShowsTheMainWindowHandle)
 {
-  // Only the about command is taken: the other commands' start-up hooks
-  // would reach the network.
-  const TMainFormHooks savedHooks = MainFormHooks();
-  const TTrxHooks savedTrxHooks = TrxHooks();
-  RegisterMainMenuCommands();
-  const THook about = MainFormHooks().MenuCommands.at(QStringLiteral("AboutMenu"));
-  MainFormHooks() = savedHooks;
-  TrxHooks() = savedTrxHooks;
-  MainFormHooks().MenuCommands[QStringLiteral("AboutMenu")] = about;
   Start();
   QAction* item = FForm->findChild<QAction*>(QStringLiteral("AboutMenu"));
   ASSERT_NE(item, nullptr);

@@ -104,10 +104,10 @@ protected:
     Stop();
     TRecordedRun::TearDown();
   }
-  void Start()
+  void Start(TProgramObjects* Objects = nullptr)
   {
     FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}), TestProgramFolder(),
-                                        FLogStoreLinks);
+                                        FLogStoreLinks, Objects);
     ASSERT_FALSE(FForm->StartupFailed());
   }
   void Stop()

@@ -2,10 +2,9 @@
 // says so once and leaves the item unticked and greyed, so no view keeps a
 // tick that would raise the same box at every start.
 
-#include "app/CompanionHooks.h"
+#include "app/ProgramObjects.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
-#include "ui/MainFormHooks.h"
 
 #include <QAction>
 
@@ -17,16 +16,9 @@ class MapProgramItemsTest : public TProgramRun {};
 
 TEST_F(MapProgramItemsTest, AnUnavailableMapProgramIsUntickedAndGreyed)
 {
-  // Only the two items' commands of the companion wiring: its other steps
-  // would start the companion programs.
-  const TMainFormHooks recorded = MainFormHooks();
-  RegisterCompanionHooks();
-  const auto commands = MainFormHooks().MenuCommands;
-  MainFormHooks() = recorded;
-  for (const char* item : {"UseDXAtlasMenu", "UseBandMasterMenu"}) {
-    MainFormHooks().MenuCommands[QLatin1String(item)] = commands.at(QLatin1String(item));
-  }
-  Start();
+  // The program's own map programs behind the items.
+  TAppProgramObjects objects;
+  Start(&objects);
   for (const char* name : {"UseDXAtlasMenu", "UseBandMasterMenu"}) {
     auto* item = FForm->findChild<QAction*>(QLatin1String(name));
     ASSERT_NE(item, nullptr) << name;

@@ -2,14 +2,12 @@
 // by Escape, and the opener frees each once, whatever the window's own
 // delete-on-close setting.
 
+#include <QAction>
+#include <QPointer>
+#include <QTest>
 #include "refdata/gui/GPSSettingForm.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/MainFormFixture.h"
-#include "ui/MainFormHooks.h"
-#include "ui/gui/MainMenuCommands.h"
-
-#include <QPointer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +18,9 @@ class ModalWindowsTest : public TProgramRun {};
 TEST_F(ModalWindowsTest, TheGPSSetupClosesByItsCloseButtonAndByEscapeAndIsFreedOnce)
 {
   Start();
-  RegisterMainMenuCommands();
-  const auto command = MainFormHooks().MenuCommands.find(QStringLiteral("GPSSetupMenu"));
-  ASSERT_NE(command, MainFormHooks().MenuCommands.end());
+  QAction* item = FForm->findChild<QAction*>(QStringLiteral("GPSSetupMenu"));
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
   const std::function<void(TGPSSettingForm&)> closings[] = {
       [](TGPSSettingForm& Form) { Form.close(); },
       [](TGPSSettingForm& Form) { QTest::keyClick(&Form, Qt::Key_Escape); },
@@ -33,7 +31,7 @@ TEST_F(ModalWindowsTest, TheGPSSetupClosesByItsCloseButtonAndByEscapeAndIsFreedO
       shown = &Form;
       close(Form);
     });
-    command->second();
+    item->trigger();
     EXPECT_TRUE(shown.isNull()) << "the window outlived its command";
   }
 }

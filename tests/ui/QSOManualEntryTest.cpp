@@ -14,7 +14,6 @@
 #include "ui/DisplayFormats.h"
 #include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainCommands.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
@@ -372,13 +371,8 @@ TEST_F(QSOManualEntryTest, ListsDropDownWhileTypedIntoUntilTheFirstInsert)
 
 TEST_F(QSOManualEntryTest, AChangedDateEditFormatReachesTheOpenEditorOnlyWhenItChanged)
 {
-  // The settings dialog's re-reading of the formats and an edit-format item
-  // of the main menu, as the main window registers it.
-  TQZIniFile settings(QString{});
-  settings.WriteString("DateTimeFormat", "DateEditMenuName", "SetTimeEditFormatMenu5");
-  MainFormHooks().MenuCommands["SetTimeEditFormatMenu2"] = [] {
-    DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu2";
-  };
+  // The formats read again (after the settings dialog) and an edit-format
+  // item of the main menu each tell the open editor.
   RegisterQSOManuallyEntryForm(nullptr, nullptr, nullptr);
   ResetInsertParameters();
   SetValue(*FModule, "Call", "DL1AA");
@@ -387,20 +381,20 @@ TEST_F(QSOManualEntryTest, AChangedDateEditFormatReachesTheOpenEditorOnlyWhenItC
   auto* date = qobject_cast<QDateEdit*>(Editor().FieldEditor("DateQSO"));
   ASSERT_EQ(Editor().Editor.State(), dssBrowse);
 
-  ReadMainDisplayFormats(settings, nullptr);
-  EXPECT_EQ(DisplayFormats().DateEditMenuName, "SetTimeEditFormatMenu5");
+  DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu5";
+  ShowDateEditFormatInEditor();
   EXPECT_EQ(date->displayFormat(), "yyyy-MM-dd");
   EXPECT_EQ(Editor().Editor.State(), dssEdit);
   // Read again unchanged, a browsed record stays browsed.
   Editor().Editor.Cancel();
-  ReadMainDisplayFormats(settings, nullptr);
+  ShowDateEditFormatInEditor();
   EXPECT_EQ(Editor().Editor.State(), dssBrowse);
 
-  CallHook(MainFormHooks().MenuCommands["SetTimeEditFormatMenu2"]);
+  DisplayFormats().DateEditMenuName = "SetTimeEditFormatMenu2";
+  ShowDateEditFormatInEditor();
   EXPECT_EQ(date->displayFormat(), "dd-MM-yy");
   EXPECT_EQ(qobject_cast<QDateEdit*>(Editor().FieldEditor("QSLS_Date"))->displayFormat(), "dd-MM-yy");
 
-  ClearMainFormHooks();
   DisplayFormats() = TDisplayFormats();
 }
 

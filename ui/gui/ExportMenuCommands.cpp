@@ -3,13 +3,19 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormState.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
+#include "logstore/LogNetwork.h"
 #include "logstore/QSLManagers.h"
 #include "logstore/gui/ExportCommands.h"
+#include "logstore/gui/ExportForm.h"
+#include "logstore/gui/ImportForm.h"
 #include "logstore/gui/ManagerForm.h"
+#include "logstore/gui/NetSetupForm.h"
 #include "platform/DateTime.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
@@ -24,31 +30,69 @@
 
 namespace {
 
-// Runs Command with the context of the main form's open log.
-void WithExportContext(void (*Command)(const TExportCommandContext&))
+const std::pair<const char*, void (*)(const TExportCommandContext&)> ExportItems[] = {
+    {"ExportCabrilloMenu", ExportCabrilloMenuClick}, {"ExportEDIMenu", ExportEDIMenuClick},
+    {"ExportTextMenu", ExportTextMenuClick},         {"ExportExcelMenu", ExportExcelMenuClick},
+    {"QSLRequestMenu", QSLRequestMenuClick},
+};
+
+// Runs the export of the item MenuName with the context of the form's open log.
+void ExportItemClick(TMainForm& Form, const QString& MenuName)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->LogDataModule() == nullptr) {
+  if (Form.LogDataModule() == nullptr) {
     return;
   }
   // The folder of the last export file, for the next one.
   static QString lastFolder;
   if (lastFolder.isEmpty()) {
-    lastFolder = form->DataFolder();
+    lastFolder = Form.DataFolder();
   }
-  Command({*form->LogDataModule(), form->ProgramFolder(), form->DataFolder(), lastFolder, form->MainIni(), form});
+  for (const auto& [item, command] : ExportItems) {
+    if (MenuName == QLatin1String(item)) {
+      command({*Form.LogDataModule(), Form.ProgramFolder(), Form.DataFolder(), lastFolder, Form.MainIni(), &Form});
+    }
+  }
 }
 
-void RegisterMenuItems()
+// The imports and synchronisations by item.
+const std::pair<const char*, TImportType> ImportItems[] = {
+    {"ImportADIFMenu", importADIF}, {"ImportCabrilloMenu", importCabrillo}, {"ImportExcelMenu", importExcel},
+    {"ImportTextMenu", importText}, {"SynchLoTWMenu", synchLoTW},           {"SynchClublogMenu", synchClublog},
+    {"SyncheQSLMenu", syncheQSL},   {"SynchHamlogMenu", synchHamlog},
+};
+
+void ImportItemClick(TMainForm& Form, const QString& MenuName)
 {
-  const std::pair<const char*, void (*)(const TExportCommandContext&)> items[] = {
-      {"ExportCabrilloMenu", ExportCabrilloMenuClick}, {"ExportEDIMenu", ExportEDIMenuClick},
-      {"ExportTextMenu", ExportTextMenuClick},         {"ExportExcelMenu", ExportExcelMenuClick},
-      {"QSLRequestMenu", QSLRequestMenuClick},
-  };
-  for (const auto& [item, command] : items) {
-    MainFormHooks().MenuCommands[QLatin1String(item)] = [command = command] { WithExportContext(command); };
+  TLogDataModule* module = Form.LogDataModule();
+  for (const auto& [item, type] : ImportItems) {
+    if (module != nullptr && MenuName == QLatin1String(item)) {
+      ShowImportWindow(*module, type, &Form);
+      RecalculateProgramStatistics(*module, {CountryStatisticName, DupeQSOStatisticName});
+    }
   }
+}
+
+void ExportADIFClick(TMainForm& Form)
+{
+  if (TLogDataModule* module = Form.LogDataModule()) {
+    ExportADIFMenuClick(*module, Form.DataFolder(), &Form);
+  }
+}
+
+void NetSetupClick(TMainForm& Form)
+{
+  TLogDataModule* module = Form.LogDataModule();
+  if (module == nullptr) {
+    return;
+  }
+  TNetSetupForm setup(Form.DataFolder(), Form.MainIni(), &Form);
+  if (setup.exec() == QDialog::Accepted) {
+    StartLogNetwork(*module);
+  }
+}
+
+void RegisterRefresh()
+{
   ExportCommandHooks().RefreshLogView = [] {
     TMainForm* form = RunningMainForm();
     if (form != nullptr && form->LogDataModule() != nullptr) {
@@ -171,8 +215,20 @@ void RegisterManagerWindow()
 
 }  // namespace
 
+void AddExportMenuCommands(TMenuCommands& Commands)
+{
+  for (const auto& item : ExportItems) {
+    Commands[QLatin1String(item.first)] = ExportItemClick;
+  }
+  for (const auto& item : ImportItems) {
+    Commands[QLatin1String(item.first)] = ImportItemClick;
+  }
+  Commands[QStringLiteral("ExportADIFMenu")] = ItemCommand<ExportADIFClick>;
+  Commands[QStringLiteral("NetSetupMenu")] = ItemCommand<NetSetupClick>;
+}
+
 void RegisterExportMenuCommands()
 {
-  RegisterMenuItems();
+  RegisterRefresh();
   RegisterManagerWindow();
 }

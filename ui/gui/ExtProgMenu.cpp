@@ -308,21 +308,37 @@ void NotUseExtProg2MenuClick(const QAction* Sender)
   }
 }
 
+namespace {
+
 // "Setup for external programs" on the page of the chosen program.
-void ExtProgSetupMenuClick()
+void ExtProgSetupMenuClick(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->MainIni() == nullptr || form->ViewIni() == nullptr) {
+  if (Form.MainIni() == nullptr || Form.ViewIni() == nullptr) {
     return;
   }
-  TExtProgSetupForm setup(*form->MainIni(), *form->ViewIni(), CurrentState().Program, form);
+  TExtProgSetupForm setup(*Form.MainIni(), *Form.ViewIni(), CurrentState().Program, &Form);
   setup.exec();
 }
+
+// A program item: the program is chosen, and the operator learns why it
+// cannot link where it cannot.
+void ChooseExtProgClick(TMainForm& Form, const QString& MenuName)
+{
+  const QAction* item = Form.findChild<QAction*>(MenuName);
+  UseExtProgMenuClick(item);
+  if (item != nullptr) {
+    TellWhyChoiceCannotLink(ProgramOfItem(item));
+  }
+}
+
+}  // namespace
 
 void StartStopUseExtProgMenuClick()
 {
   if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-    ExtProgSetupMenuClick();
+    if (TMainForm* form = RunningMainForm()) {
+      ExtProgSetupMenuClick(*form);
+    }
     return;
   }
   if (LinkRunning) {
@@ -333,22 +349,17 @@ void StartStopUseExtProgMenuClick()
   ShowLinkState();
 }
 
+void AddExtProgMenuCommands(TMenuCommands& Commands)
+{
+  Commands[NotUsedItem] = ChooseExtProgClick;
+  for (const TExtProgKind& kind : ExtProgKinds()) {
+    Commands[MainItemName(kind.Name)] = ChooseExtProgClick;
+  }
+  Commands[StartStopItem] = [](TMainForm&, const QString&) { StartStopUseExtProgMenuClick(); };
+  Commands[QStringLiteral("ExtProgSetupMenu")] = ItemCommand<ExtProgSetupMenuClick>;
+}
+
 void RegisterExtProgMenu(TMainFormHooks& Hooks)
 {
-  const auto chooser = [](const QString& Name) {
-    return [Name] {
-      const QAction* item = Item(Name);
-      UseExtProgMenuClick(item);
-      if (item != nullptr) {
-        TellWhyChoiceCannotLink(ProgramOfItem(item));
-      }
-    };
-  };
-  Hooks.MenuCommands[NotUsedItem] = chooser(NotUsedItem);
-  for (const TExtProgKind& kind : ExtProgKinds()) {
-    Hooks.MenuCommands[MainItemName(kind.Name)] = chooser(MainItemName(kind.Name));
-  }
-  Hooks.MenuCommands[StartStopItem] = StartStopUseExtProgMenuClick;
-  Hooks.MenuCommands[QStringLiteral("ExtProgSetupMenu")] = ExtProgSetupMenuClick;
   Hooks.StartExternalPrograms = StartExternalPrograms;
 }

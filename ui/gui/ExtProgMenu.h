@@ -7,12 +7,16 @@
 // every change); the link itself is reached through ExtProgBridgeHooks.
 // Main thread only.
 
+#include "ui/gui/MainForm.h"
+
 #include <QString>
 
 class QAction;
 struct TMainFormHooks;
 
-// Registers the items' commands and the StartExternalPrograms step.
+// Adds the items' commands to the main form's table.
+void AddExtProgMenuCommands(TMenuCommands& Commands);
+// Registers the StartExternalPrograms step.
 void RegisterExtProgMenu(TMainFormHooks& Hooks);
 // The view closes or the program ends: the link goes, and the view keeps
 // that it was on, so its next start starts it again.

@@ -34,16 +34,17 @@ void ShowFilterState(bool Set)
   }
 }
 
-void FilterButtonClick()
+void FilterButtonClick(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->LogDataModule() == nullptr) {
+  if (Form.LogDataModule() == nullptr) {
     return;
   }
-  form->CreateAndShowForm(form->FormVariable(QStringLiteral("Find")), QStringLiteral("Find"), caHide,
-                          fcpTranslate | fcpCaptionPanel);
-  ShowFilterState(!form->LogDataModule()->Filter.MainFilter.FilterStr.isEmpty());
+  Form.CreateAndShowForm(Form.FormVariable(QStringLiteral("Find")), QStringLiteral("Find"), caHide,
+                         fcpTranslate | fcpCaptionPanel);
+  ShowFilterState(!Form.LogDataModule()->Filter.MainFilter.FilterStr.isEmpty());
 }
+
+}  // namespace
 
 void ClearFiltrButtonClick()
 {
@@ -59,6 +60,8 @@ void ClearFiltrButtonClick()
   }
   ClearLogMainFilter(*module);
 }
+
+namespace {
 
 TViewListActions MainFormViewActions()
 {
@@ -89,21 +92,17 @@ bool SelectViewTemplate(TMainForm& Form)
 
 namespace {
 
-void SelectViewMenuClick()
+void SelectViewMenuClick(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr) {
-    return;
-  }
   // With Ctrl the current view and its settings file are saved.
   if (QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier)) {
-    form->SaveCurrentView();
-    if (form->ViewIni() != nullptr) {
-      form->ViewIni()->SaveAnyWay();
+    Form.SaveCurrentView();
+    if (Form.ViewIni() != nullptr) {
+      Form.ViewIni()->SaveAnyWay();
     }
     return;
   }
-  SelectViewTemplate(*form);
+  SelectViewTemplate(Form);
 }
 
 // The field names of the log grid's columns; all log fields while the grid
@@ -123,19 +122,17 @@ QStringList SortableFields()
   return fields;
 }
 
-void ExpandedSortMenuClick()
+void ExpandedSortMenuClick(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (TLogDataModule* module = ModuleOfMainForm()) {
-    auto* dialog = new TExpandedSortForm(*module, SortableFields(), form);
+  if (TLogDataModule* module = Form.LogDataModule()) {
+    auto* dialog = new TExpandedSortForm(*module, SortableFields(), &Form);
     dialog->exec();
   }
 }
 
-void AdvancentsearchMenuClick()
+void AdvancentsearchMenuClick(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  TLogDataModule* module = ModuleOfMainForm();
+  TLogDataModule* module = Form.LogDataModule();
   if (module == nullptr) {
     return;
   }
@@ -146,11 +143,20 @@ void AdvancentsearchMenuClick()
           grid->GoToKey(module->Rows.KeyAt(module->RecNo()));
         }
       },
-      form);
+      &Form);
   dialog->exec();
 }
 
 }  // namespace
+
+void AddFilterCommands(TMenuCommands& Commands)
+{
+  Commands[QStringLiteral("SetFilterMenu")] = ItemCommand<FilterButtonClick>;
+  Commands[QStringLiteral("ClearFilterMenu")] = [](TMainForm&, const QString&) { ClearFiltrButtonClick(); };
+  Commands[QStringLiteral("SelectViewMenu")] = ItemCommand<SelectViewMenuClick>;
+  Commands[QStringLiteral("ExpandedSortMenu")] = ItemCommand<ExpandedSortMenuClick>;
+  Commands[QStringLiteral("AdvancentsearchMenu")] = ItemCommand<AdvancentsearchMenuClick>;
+}
 
 void RegisterFilterCommands()
 {
@@ -159,10 +165,4 @@ void RegisterFilterCommands()
       [] { return RunningMainForm() ? RunningMainForm()->ViewIni() : nullptr; });
   FindFormHooks().FilterSet = [] { ShowFilterState(true); };
   FindFormHooks().ClearFilter = ClearFiltrButtonClick;
-  std::map<QString, THook>& commands = MainFormHooks().MenuCommands;
-  commands[QStringLiteral("SetFilterMenu")] = FilterButtonClick;
-  commands[QStringLiteral("ClearFilterMenu")] = ClearFiltrButtonClick;
-  commands[QStringLiteral("SelectViewMenu")] = SelectViewMenuClick;
-  commands[QStringLiteral("ExpandedSortMenu")] = ExpandedSortMenuClick;
-  commands[QStringLiteral("AdvancentsearchMenu")] = AdvancentsearchMenuClick;
 }

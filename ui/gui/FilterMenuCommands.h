@@ -6,9 +6,12 @@
 // Zelqo3 calls RegisterFilterCommands once before the main block. Main
 // thread only.
 
-class TMainForm;
+#include "ui/gui/MainForm.h"
 
 void RegisterFilterCommands();
-
+// Adds the menu items' commands to the main form's table.
+void AddFilterCommands(TMenuCommands& Commands);
+// "Clear filter": the log view shows every QSO again.
+void ClearFiltrButtonClick();
 // The view list at start-up ("Select view template:"); true on OK.
 bool SelectViewTemplate(TMainForm& Form);

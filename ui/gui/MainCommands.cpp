@@ -38,6 +38,8 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 
+#include <algorithm>
+
 #include <optional>
 
 namespace {
@@ -78,25 +80,15 @@ void RepaintAllWindows()
   }
 }
 
-void FormatItemClick(const QString& MenuName)
+void FormatItemClick(TMainForm& Form, const QString& MenuName)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->MainIni() == nullptr) {
+  if (Form.MainIni() == nullptr) {
     return;
   }
-  ApplyFormatItem(*form->MainIni(), DisplayFormats(), MenuName);
-  CheckFormatItems(*form);
+  ApplyFormatItem(*Form.MainIni(), DisplayFormats(), MenuName);
+  CheckFormatItems(Form);
   RepaintAllWindows();
-}
-
-void RegisterFormatItems()
-{
-  for (const auto* group : FormatGroups()) {
-    for (const TFormatItem& item : *group) {
-      const QString name = item.MenuName;
-      MainFormHooks().MenuCommands[name] = [name] { FormatItemClick(name); };
-    }
-  }
+  ShowDateEditFormatInEditor();
 }
 
 // ------------------------------------------------------ batch corrections
@@ -229,35 +221,32 @@ TLabelSetup LabelSetupOf(const TMainForm& Form)
   return ReadLabelSetup(Form.MainIni(), Form.DataFolder());
 }
 
-void ShowDesign()
+void ShowDesign(TMainForm& Form)
 {
-  if (TMainForm* form = RunningMainForm()) {
-    const QString program = LabelSetupOf(*form).QSLPrintQZPath;
-    if (CheckQSLPrintProgram(program)) {
-      RunProgram(program, {});
-    }
+  const QString program = LabelSetupOf(Form).QSLPrintQZPath;
+  if (CheckQSLPrintProgram(program)) {
+    RunProgram(program, {});
   }
 }
 
 // Prints the QSOs through the label program with the form file of Key.
-void PrintWithForm(const char* Key, const char* DefaultForm)
+void PrintWithForm(TMainForm& Form, const char* Key, const char* DefaultForm)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->MainIni() == nullptr || form->LogDataModule() == nullptr) {
+  if (Form.MainIni() == nullptr || Form.LogDataModule() == nullptr) {
     return;
   }
   const QString formFile = NativeStoredPath(
-      form->MainIni()->ReadString(QStringLiteral("LabelSetup"), QLatin1String(Key), QLatin1String(DefaultForm)),
-      form->DataFolder());
+      Form.MainIni()->ReadString(QStringLiteral("LabelSetup"), QLatin1String(Key), QLatin1String(DefaultForm)),
+      Form.DataFolder());
   if (!QFileInfo::exists(formFile)) {
     MSG(QStringLiteral("File not found:\r\n") + formFile + QStringLiteral("\r\nGoto setup and check file name!"),
         ErrorCaption, mbOK | mbIconError);
     return;
   }
-  const QString adif = PrintQueueFileName(form->DataFolder());
+  const QString adif = PrintQueueFileName(Form.DataFolder());
   QFile::remove(adif);
-  const QString program = LabelSetupOf(*form).QSLPrintQZPath;
-  if (ExportLogToADIFWithDialog(*form->LogDataModule(), adif, false, adifExportFile, form) &&
+  const QString program = LabelSetupOf(Form).QSLPrintQZPath;
+  if (ExportLogToADIFWithDialog(*Form.LogDataModule(), adif, false, adifExportFile, &Form) &&
       CheckQSLPrintProgram(program)) {
     StartLabelProgram(program, formFile, adif);
   }
@@ -265,20 +254,17 @@ void PrintWithForm(const char* Key, const char* DefaultForm)
 
 // ---------------------------------------------------------------- programs
 
-void RunCalculator()
+void RunCalculator(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  const QString program = form != nullptr ? form->ProgramFolder() + QStringLiteral("Calculator") : QString();
-  if (form == nullptr || !QFileInfo::exists(program) || RunProgram(program, {}) == 0) {
+  const QString program = Form.ProgramFolder() + QStringLiteral("Calculator");
+  if (!QFileInfo::exists(program) || RunProgram(program, {}) == 0) {
     MSG(QStringLiteral("Unable to open Calculator"), ErrorCaption, mbOK | mbIconError);
   }
 }
 
-void RunCountrylistEditor()
+void RunCountrylistEditor(TMainForm& Form)
 {
-  if (TMainForm* form = RunningMainForm()) {
-    RunProgram(form->ProgramFolder() + QStringLiteral("PrefixTableEditor"), {});
-  }
+  RunProgram(Form.ProgramFolder() + QStringLiteral("PrefixTableEditor"), {});
 }
 
 // ------------------------------------------------------- statistic colours
@@ -303,16 +289,19 @@ quint32 ToBGR(const QColor& Color)
   return quint32(Color.red()) | quint32(Color.green()) << 8 | quint32(Color.blue()) << 16;
 }
 
-void SetColorForStatistic(const TStatColor& Item)
+void SetColorForStatistic(TMainForm& Form, const QString& MenuName)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->ViewIni() == nullptr) {
+  const auto* item = std::find_if(std::begin(StatColors), std::end(StatColors), [&MenuName](const TStatColor& Color) {
+    return MenuName == QLatin1String(Color.MenuName);
+  });
+  if (item == std::end(StatColors) || Form.ViewIni() == nullptr) {
     return;
   }
-  TQZIniFile& view = *form->ViewIni();
+  const TStatColor& Item = *item;
+  TQZIniFile& view = *Form.ViewIni();
   const QString section = QStringLiteral("StatisticForm");
   const QColor current = FromBGR(quint32(view.ReadInteger(section, QLatin1String(Item.Key), qint32(Item.Default))));
-  const QColor chosen = QColorDialog::getColor(current, form);
+  const QColor chosen = QColorDialog::getColor(current, &Form);
   if (!chosen.isValid()) {
     return;
   }
@@ -322,10 +311,9 @@ void SetColorForStatistic(const TStatColor& Item)
 
 // ---------------------------------------------------------------- GPS
 
-void StartGPSMenuClick()
+void StartGPSMenuClick(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  QAction* item = form != nullptr ? form->findChild<QAction*>(QStringLiteral("StartGPSMenu")) : nullptr;
+  QAction* item = Form.findChild<QAction*>(QStringLiteral("StartGPSMenu"));
   if (item == nullptr) {
     return;
   }
@@ -434,13 +422,9 @@ void FillChosenQSOs(const QString& Caption, const QStringList& Fields, const TCa
 // "From Local Database": the empty fields of the chosen QSOs from the
 // internal callbook DATA/CallBook.mdb; a callbook that cannot be opened
 // changes nothing.
-void FindLocalBaseMenuClick()
+void FindLocalBaseMenuClick(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr) {
-    return;
-  }
-  const QString file = form->DataFolder() + QStringLiteral("DATA/CallBook.mdb");
+  const QString file = Form.DataFolder() + QStringLiteral("DATA/CallBook.mdb");
   TSqlConnection callbook;
   QString error;
   std::optional<TSqlStatement> query;
@@ -490,10 +474,9 @@ void OpenServicePage(const char* Address)
 
 // "Select active profile": the profile of the open log, kept by log in
 // ProfileForLog, and the station data and the view loaded for it.
-void SelectProfileClick()
+void SelectProfileClick(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->MainIni() == nullptr || form->LogDataModule() == nullptr) {
+  if (Form.MainIni() == nullptr || Form.LogDataModule() == nullptr) {
     return;
   }
   const QString none = QStringLiteral("<none>");
@@ -503,49 +486,52 @@ void SelectProfileClick()
   const QString caption =
       current.isEmpty() ? QStringLiteral("Select active profile") : QStringLiteral("Active Profile ") + current;
   bool ok = false;
-  const QString chosen = QInputDialog::getItem(form, caption, QStringLiteral("Select active profile"), names,
+  const QString chosen = QInputDialog::getItem(&Form, caption, QStringLiteral("Select active profile"), names,
                                                std::max(0, int(names.indexOf(current))), false, &ok);
   if (!ok) {
     return;
   }
-  TLogDataModule& module = *form->LogDataModule();
+  TLogDataModule& module = *Form.LogDataModule();
   const QString key = module.LogBase.GetBaseName() + u'_' + module.LogName();
   const QString section = QStringLiteral("ProfileForLog");
   const QString profile = chosen == none ? QString() : chosen;
   if (profile.isEmpty()) {
-    form->MainIni()->DeleteString(section, key);
+    Form.MainIni()->DeleteString(section, key);
   } else {
-    form->MainIni()->WriteString(section, key, profile);
+    Form.MainIni()->WriteString(section, key, profile);
   }
   LoadMyData(MyData, profile);
-  form->ChangeView(true, false);
+  Form.ChangeView(true, false);
 }
 
 // ---------------------------------------------------------------- registry
 
-void RegisterCommands()
+// The "From Internet" items, by callbook (0 QRZ.com, 1 QRZ.ru, 2 HamQTH, 3 eQSL).
+const char* const FindItems[] = {"FindQRZCOMMenu", "FindQRZRUMenu", "FindHamQTHMenu", "FindeQSLMenu"};
+
+void FindFromInternetClick(TMainForm&, const QString& MenuName)
 {
-  auto& commands = MainFormHooks().MenuCommands;
-  commands[QStringLiteral("ForAllRDAMenu")] = [] { FindRDA(false); };
-  commands[QStringLiteral("ForSelectedRDAMenu")] = [] { FindRDA(true); };
-  commands[QStringLiteral("ShowDesignMenu")] = ShowDesign;
-  commands[QStringLiteral("PrintLogMenu")] = [] { PrintWithForm("LogForm", "Labels/Log_form.lxq"); };
-  commands[QStringLiteral("PrintQSLMenu")] = [] { PrintWithForm("QSLForm", "Labels/QSL_form.lxq"); };
-  commands[QStringLiteral("CalculatorMenu")] = RunCalculator;
-  commands[QStringLiteral("CountrylistEditorMenu")] = RunCountrylistEditor;
-  commands[QStringLiteral("StartGPSMenu")] = StartGPSMenuClick;
-  commands[QStringLiteral("SelectProfile")] = SelectProfileClick;
-  commands[QStringLiteral("FindLocalBaseMenu")] = FindLocalBaseMenuClick;
-  const char* const findItems[] = {"FindQRZCOMMenu", "FindQRZRUMenu", "FindHamQTHMenu", "FindeQSLMenu"};
   for (int service = 0; service < 4; ++service) {
-    commands[QLatin1String(findItems[service])] = [service] { FindCallDataFromInternet(service); };
+    if (MenuName == QLatin1String(FindItems[service])) {
+      FindCallDataFromInternet(service);
+    }
   }
-  commands[QStringLiteral("OpenLoTWURLMenu")] = [] { OpenServicePage("https://lotw.arrl.org/lotwuser/default"); };
-  commands[QStringLiteral("OpeneQSLURLMenu")] = [] { OpenServicePage("https://www.eqsl.cc/qslcard/Index.cfm"); };
-  commands[QStringLiteral("OpenClublogURLMenu")] = [] { OpenServicePage("https://clublog.org/logsearch/"); };
-  commands[QStringLiteral("OpenPSLReporterURLMenu")] = [] { OpenServicePage("https://pskreporter.info/pskmap.html"); };
-  for (const TStatColor& item : StatColors) {
-    commands[QLatin1String(item.MenuName)] = [&item] { SetColorForStatistic(item); };
+}
+
+// The web pages of the services, by item.
+const std::pair<const char*, const char*> ServicePages[] = {
+    {"OpenLoTWURLMenu", "https://lotw.arrl.org/lotwuser/default"},
+    {"OpeneQSLURLMenu", "https://www.eqsl.cc/qslcard/Index.cfm"},
+    {"OpenClublogURLMenu", "https://clublog.org/logsearch/"},
+    {"OpenPSLReporterURLMenu", "https://pskreporter.info/pskmap.html"},
+};
+
+void OpenServicePageClick(TMainForm&, const QString& MenuName)
+{
+  for (const auto& [item, address] : ServicePages) {
+    if (MenuName == QLatin1String(item)) {
+      OpenServicePage(address);
+    }
   }
 }
 
@@ -583,13 +569,43 @@ TMainCommandHooks& MainCommandHooks()
   return hooks;
 }
 
+void AddMainCommands(TMenuCommands& Commands)
+{
+  for (const auto* group : FormatGroups()) {
+    for (const TFormatItem& item : *group) {
+      Commands[item.MenuName] = FormatItemClick;
+    }
+  }
+  Commands[QStringLiteral("ForAllRDAMenu")] = [](TMainForm&, const QString&) { FindRDA(false); };
+  Commands[QStringLiteral("ForSelectedRDAMenu")] = [](TMainForm&, const QString&) { FindRDA(true); };
+  Commands[QStringLiteral("ShowDesignMenu")] = ItemCommand<ShowDesign>;
+  Commands[QStringLiteral("PrintLogMenu")] = [](TMainForm& Form, const QString&) {
+    PrintWithForm(Form, "LogForm", "Labels/Log_form.lxq");
+  };
+  Commands[QStringLiteral("PrintQSLMenu")] = [](TMainForm& Form, const QString&) {
+    PrintWithForm(Form, "QSLForm", "Labels/QSL_form.lxq");
+  };
+  Commands[QStringLiteral("CalculatorMenu")] = ItemCommand<RunCalculator>;
+  Commands[QStringLiteral("CountrylistEditorMenu")] = ItemCommand<RunCountrylistEditor>;
+  Commands[QStringLiteral("StartGPSMenu")] = ItemCommand<StartGPSMenuClick>;
+  Commands[QStringLiteral("SelectProfile")] = ItemCommand<SelectProfileClick>;
+  Commands[QStringLiteral("FindLocalBaseMenu")] = ItemCommand<FindLocalBaseMenuClick>;
+  for (const char* item : FindItems) {
+    Commands[QLatin1String(item)] = FindFromInternetClick;
+  }
+  for (const auto& page : ServicePages) {
+    Commands[QLatin1String(page.first)] = OpenServicePageClick;
+  }
+  for (const TStatColor& item : StatColors) {
+    Commands[QLatin1String(item.MenuName)] = SetColorForStatistic;
+  }
+}
+
 void RegisterMainCommands()
 {
   MainCommandHooks().StartGPS = [] { return ::StartGPS(); };
   MainCommandHooks().StopGPS = [] { ::StopGPS(); };
   RegisterGPSListeners();
-  RegisterFormatItems();
-  RegisterCommands();
   RegisterSpotInsertion();
   RegisterHotKeyNumbers();
 }

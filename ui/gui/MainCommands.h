@@ -1,5 +1,5 @@
 #pragma once
-// The main form's everyday commands wired into Zelqo3: the date, time and
+// The main form's everyday commands: the date, time and
 // frequency format items (and the formats read at start-up, the QSO entry's
 // and the QSO save's frequency text), the log-wide corrections of hot keys
 // 11, 16, 19 and 25-27 and "Find RDA" with the wait window's progress and
@@ -10,6 +10,7 @@
 // before the main form is made. Main thread only.
 
 #include "ui/BatchCorrections.h"
+#include "ui/gui/MainForm.h"
 
 #include <QString>
 
@@ -31,6 +32,8 @@ struct TMainCommandHooks {
 TMainCommandHooks& MainCommandHooks();
 
 void RegisterMainCommands();
+// Adds the menu items' commands to the main form's table.
+void AddMainCommands(TMenuCommands& Commands);
 
 class TMainForm;
 class TQZIniFile;

@@ -55,6 +55,7 @@
 #include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/EditQSLInfoForm.h"
+#include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/MainCommands.h"
@@ -62,6 +63,8 @@
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/PrevQSOForm.h"
+#include "ui/gui/ProfileMenuCommands.h"
+#include "ui/gui/QSLServiceMenuCommands.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
@@ -169,8 +172,9 @@ QString ViewErrorText(const QString& Step, const QString& File, const std::excep
 
 // ---------------------------------------------------------------- start-up
 
-TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks)
-    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)), FLogStoreLinks(LogStoreLinks)
+TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks,
+                     TProgramObjects* Objects)
+    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)), FLogStoreLinks(LogStoreLinks), FProgramObjects(Objects)
 {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Zelqo3"));
@@ -592,6 +596,32 @@ const std::map<QString, TMainForm::TCommand>& TMainForm::Commands()
   return commands;
 }
 
+TMenuCommands TMainForm::UnitCommands() const
+{
+  TMenuCommands commands;
+  AddMainMenuCommands(commands);
+  AddMainCommands(commands);
+  AddFilterCommands(commands);
+  AddProfileCommands(commands);
+  AddExportMenuCommands(commands);
+  AddExtProgMenuCommands(commands);
+  AddQSLServiceMenuCommands(commands);
+  if (FProgramObjects != nullptr) {
+    const auto radioSetup = [](TMainForm& Form, const QString& MenuName) {
+      const int radio = MenuName == QLatin1String("Radio2SetupMenu") ? 2 : 1;
+      Form.FProgramObjects->RadioSetupClosed(radio, ShowRadioSetup(&Form, radio));
+    };
+    commands[QStringLiteral("Radio1SetupMenu")] = radioSetup;
+    commands[QStringLiteral("Radio2SetupMenu")] = radioSetup;
+    for (const char* item : {"UseDXAtlasMenu", "UseBandMasterMenu", "UseHamCAPMenu"}) {
+      commands[QLatin1String(item)] = [](TMainForm& Form, const QString& MenuName) {
+        Form.FProgramObjects->MapProgramItemToggled(MenuName);
+      };
+    }
+  }
+  return commands;
+}
+
 QMenu* TMainForm::MenuOfPath(const QString& Path) const
 {
   const auto found = FMenus.find(Path);
@@ -618,6 +648,7 @@ void TMainForm::CreateMainMenu()
   FMainToolBar = addToolBar(QStringLiteral("Main"));
   FMainToolBar->setObjectName(QStringLiteral("MainToolBar"));
   FMainToolBar->setMovable(false);
+  const TMenuCommands unitCommands = UnitCommands();
   for (const TMainMenuRow& row : MainMenuRows()) {
     QAction* item = AddMenuPath(row.Menu)->addAction(row.Caption);
     item->setObjectName(row.MenuName);
@@ -630,9 +661,12 @@ void TMainForm::CreateMainMenu()
       continue;
     }
     item->setCheckable(row.Checkable);
-    const auto hooked = MainFormHooks().MenuCommands.find(row.MenuName);
-    if (hooked != MainFormHooks().MenuCommands.end()) {
-      connect(item, &QAction::triggered, this, hooked->second);
+    // The other units' commands act on a click only: their checks are set
+    // by the program and by views without running them.
+    if (const auto command = unitCommands.find(row.MenuName); command != unitCommands.end()) {
+      const TMenuCommand handler = command->second;
+      const QString menuName = row.MenuName;
+      connect(item, &QAction::triggered, this, [this, handler, menuName] { handler(*this, menuName); });
       continue;
     }
     const auto command = Commands().find(row.MenuName);
@@ -1285,6 +1319,8 @@ void TMainForm::RestoreView()
   CallHook(hooks.StartTimers);
   AddStartupMessage(QStringLiteral("Start external program"));
   CallHook(hooks.StartExternalPrograms);
+  // The view restores the services' marks without a click.
+  UpdateCombinedServiceMenus(*this);
 }
 
 void TMainForm::CreateCWForm()

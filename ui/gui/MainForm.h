@@ -29,7 +29,35 @@ class TLogDataModule;
 class TLogStoreLinks;
 class TQSOSave;
 class TQZIniFile;
+class TMainForm;
 class TShowMessagesForm;
+
+// A main-menu command, run with the form whose menu holds the item; the
+// command of an item family (the radio types, the QSL services) tells its
+// item by MenuName.
+using TMenuCommand = void (*)(TMainForm& Form, const QString& MenuName);
+// The commands by menu item name; an item without one is greyed.
+using TMenuCommands = std::map<QString, TMenuCommand>;
+
+// A command of one item, as a menu command.
+template <void (*Command)(TMainForm&)>
+void ItemCommand(TMainForm& Form, const QString&)
+{
+  Command(Form);
+}
+
+// The menu commands on objects that the composition root owns; handed to
+// the main form when it is made. A form made without them greys their items.
+class TProgramObjects {
+public:
+  virtual ~TProgramObjects() = default;
+  // The set-up dialog of radio NumberRadio closed; Reopen: its settings
+  // were saved, so the radio connects anew.
+  virtual void RadioSetupClosed(int NumberRadio, bool Reopen) = 0;
+  // The check of a map program's item changed ("UseDXAtlasMenu",
+  // "UseBandMasterMenu", "UseHamCAPMenu").
+  virtual void MapProgramItemToggled(const QString& MenuName) = 0;
+};
 
 // The fatal start-up error when the log selection closed without a log.
 inline constexpr const char* NoLogOpenedText =
@@ -42,9 +70,12 @@ public:
   // Arguments: the command line, the program path first; ProgramFolder
   // holds CountryData/ and Language/. LogStoreLinks (kept, may be null)
   // answers the log store's questions and connects the layers above to the
-  // log module and the save as they are made. Runs the whole start-up; when
-  // it fails StartupFailed() tells and the error has been shown.
-  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks = nullptr);
+  // log module and the save as they are made; Objects (kept, may be null)
+  // are the composition root's, for the menu commands that use them. Runs
+  // the whole start-up; when it fails StartupFailed() tells and the error
+  // has been shown.
+  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks = nullptr,
+            TProgramObjects* Objects = nullptr);
   // Runs FormDestroy when the main block has not.
   ~TMainForm() override;
 
@@ -128,8 +159,11 @@ private:
   QMenu* MenuOfPath(const QString& Path) const;
   QMenu* AddMenuPath(const QString& Path);
   using TCommand = void (TMainForm::*)();
-  // The main form's commands by menu item; an item without one is greyed.
+  // The main form's own commands by menu item.
   static const std::map<QString, TCommand>& Commands();
+  // The commands of the other units and of the composition root's objects,
+  // taken when the menu is built.
+  TMenuCommands UnitCommands() const;
   void CreateLogDataModule();
   bool OpenLogDatabase(const QStringList& Arguments);
   bool OfferOtherLogDatabase(const QString& FileName);
@@ -206,6 +240,7 @@ private:
   // The menus of the main menu by path ("Windows/Maps").
   std::map<QString, QMenu*> FMenus;
   QToolBar* FMainToolBar = nullptr;
+  TProgramObjects* FProgramObjects = nullptr;
   std::map<QString, QPointer<QWidget>> FForms;
 };
 

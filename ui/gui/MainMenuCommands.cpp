@@ -3,6 +3,7 @@
 #include "Utils/FileUtils.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramVersion.h"
 #include "Utils/SystemInfo.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
@@ -12,9 +13,12 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/LogSelection.h"
 #include "logstore/QSOSave.h"
+#include "online/gui/CheckNewVersionForm.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/StoredPath.h"
+#include "spots/gui/BandReviewForm.h"
 #include "station/Trx.h"
+#include "station/gui/GeneralRadioSetupForm.h"
 #include "ui/CTYUpdate.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/LogGridCommands.h"
@@ -27,31 +31,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 
 const QString MainSetup = QStringLiteral("MainSetup");
 const QString ReloadQuestion = QStringLiteral("For changes to take effect need reload log!");
-
-void WithForm(const std::function<void(TMainForm&)>& Command)
-{
-  if (TMainForm* form = RunningMainForm()) {
-    Command(*form);
-  }
-}
-
-void WithLog(const std::function<void(TMainForm&, TLogDataModule&)>& Command)
-{
-  WithForm([&](TMainForm& Form) {
-    if (Form.LogDataModule() != nullptr) {
-      Command(Form, *Form.LogDataModule());
-    }
-  });
-}
 
 QAction* MenuItem(TMainForm& Form, const QString& Name)
 {
@@ -60,77 +50,76 @@ QAction* MenuItem(TMainForm& Form, const QString& Name)
 
 // ---------------------------------------------------------------- database
 
-void NewDataBaseMenuClick()
+void LogsPopupMenuClick(TMainForm& Form)
 {
-  WithLog([](TMainForm& Form, TLogDataModule& Module) {
-    for (;;) {
-      const QString file = SelectOrCreateLogDatabase(Form.DataFolder(), &Form);
-      if (file.isEmpty()) {
-        return;
-      }
-      Module.LogBase.Open(file);
-      if (Module.LogBase.Active()) {
-        RunLogSelection(Module, false, &Form);
-        return;
-      }
-      if (MSG(QStringLiteral("Error open log database ") + file + QStringLiteral("\r\n") +
-                  QStringLiteral("Select OK for try again or Cancel for exit from log"),
-              QStringLiteral("Error!"), mbOKCancel | mbIconError) != idOK) {
-        Form.close();
-        return;
-      }
-    }
-  });
-}
-
-void LogsPopupMenuClick()
-{
-  WithLog([](TMainForm& Form, TLogDataModule& Module) {
-    QMenu menu(&Form);
-    menu.setObjectName(QStringLiteral("LogsPopupMenu"));
-    FillLogsPopupMenu(menu, Module);
-    // A menu of the open log alone switches nowhere: the operator reads why.
-    if (menu.actions().size() < 2) {
-      MSG(QStringLiteral("Quick log switch: the database holds no other log to switch to.\r\nA log is added with "
-                         "\"File / New/Open log in database\"."),
-          QStringLiteral("Information"), mbOK | mbIconInformation);
-      return;
-    }
-    menu.exec(QCursor::pos());
-  });
+  TLogDataModule* module = Form.LogDataModule();
+  if (module == nullptr) {
+    return;
+  }
+  QMenu menu(&Form);
+  menu.setObjectName(QStringLiteral("LogsPopupMenu"));
+  FillLogsPopupMenu(menu, *module);
+  // A menu of the open log alone switches nowhere: the operator reads why.
+  if (menu.actions().size() < 2) {
+    MSG(QStringLiteral("Quick log switch: the database holds no other log to switch to.\r\nA log is added with "
+                       "\"File / New/Open log in database\"."),
+        QStringLiteral("Information"), mbOK | mbIconInformation);
+    return;
+  }
+  menu.exec(QCursor::pos());
 }
 
 // ---------------------------------------------------------------- settings
 
-void OpenWindowModally(const QString& ClassName)
+void OpenWindowModally(TMainForm& Form, const QString& ClassName)
 {
-  WithForm([&](TMainForm& Form) {
-    std::unique_ptr<QWidget> window(CreateFormByClassName(ClassName, &Form));
-    if (!window) {
-      return;
+  std::unique_ptr<QWidget> window(CreateFormByClassName(ClassName, &Form));
+  if (!window) {
+    return;
+  }
+  // The opener owns a window it opens modally: one that deleted itself
+  // on close would be deleted a second time here.
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  if (auto* dialog = qobject_cast<QDialog*>(window.get())) {
+    dialog->exec();
+  } else {
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    while (window->isVisible()) {
+      PumpMessages();
     }
-    // The opener owns a window it opens modally: one that deleted itself
-    // on close would be deleted a second time here.
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (auto* dialog = qobject_cast<QDialog*>(window.get())) {
-      dialog->exec();
-    } else {
-      window->setWindowModality(Qt::ApplicationModal);
-      window->show();
-      while (window->isVisible()) {
-        PumpMessages();
-      }
-    }
-  });
+  }
 }
 
 // The about window is made directly, with the main window's handle.
-void AboutMenuClick()
+void AboutMenuClick(TMainForm& Form)
 {
-  WithForm([](TMainForm& Form) {
-    TAboutForm about(quint64(Form.winId()), &Form);
-    about.exec();
-  });
+  TAboutForm about(quint64(Form.winId()), &Form);
+  about.exec();
+}
+
+void ClearLogMenuClick(TMainForm& Form)
+{
+  if (TQSOSave* save = Form.QSOSave(); save != nullptr && Form.LogDataModule() != nullptr) {
+    ClearLog(*save);
+  }
+}
+
+// ---------------------------------------------------------------- program parts
+
+void CheckNewVersionMenuClick(TMainForm& Form)
+{
+  if (Form.MainIni() != nullptr) {
+    ShowCheckNewVersion(UpdateContextOf(Form));
+  }
+}
+
+// The spot machine's window is the main form's own while the spot machine exists.
+void SpotMachineSetupMenuClick(TMainForm& Form)
+{
+  if (auto* machine = Form.findChild<QDialog*>(QStringLiteral("SpotMachineForm"), Qt::FindDirectChildrenOnly)) {
+    machine->exec();
+  }
 }
 
 // ---------------------------------------------------------------- radios
@@ -153,33 +142,50 @@ int RadioItemCommand(int CATType, int NumberRadio)
   return 500 + CATType * 10 + (NumberRadio == 2 ? 5 : 0);
 }
 
-void RegisterRadioItems(std::map<QString, THook>& Commands)
+// A radio's connection-type item: the radio switches to the type.
+void RadioItemClick(TMainForm& Form, const QString& MenuName)
 {
   for (const TRadioItem& item : RadioItems) {
     for (int radio = 1; radio <= 2; ++radio) {
-      Commands[RadioItemName(item.CATType, radio)] = [command = RadioItemCommand(item.CATType, radio)] {
-        MainHotKey(hsOther, command);
-        WithForm(SetRadioMenu);
-      };
+      if (RadioItemName(item.CATType, radio) == MenuName) {
+        MainHotKey(hsOther, RadioItemCommand(item.CATType, radio));
+        SetRadioMenu(Form);
+        return;
+      }
+    }
+  }
+}
+
+QString CwPttItemName(int NumberRadio)
+{
+  return QStringLiteral("Radio%1OpenCloseCWPTTMenu").arg(NumberRadio);
+}
+
+void CwPttItemClick(TMainForm& Form, const QString& MenuName)
+{
+  const int radio = MenuName == CwPttItemName(2) ? 2 : 1;
+  QAction* item = MenuItem(Form, MenuName);
+  if (Trx() == nullptr || item == nullptr) {
+    return;
+  }
+  // The item is checked while the port is closed.
+  TTrxData* data = Trx()->GetData(radio);
+  if (item->isChecked()) {
+    data->CloseCwPtt();
+  } else {
+    data->OpenCwPtt();
+  }
+}
+
+void AddRadioItems(TMenuCommands& Commands)
+{
+  for (const TRadioItem& item : RadioItems) {
+    for (int radio = 1; radio <= 2; ++radio) {
+      Commands[RadioItemName(item.CATType, radio)] = RadioItemClick;
     }
   }
   for (int radio = 1; radio <= 2; ++radio) {
-    const QString name = QStringLiteral("Radio%1OpenCloseCWPTTMenu").arg(radio);
-    Commands[name] = [name, radio] {
-      WithForm([&](TMainForm& Form) {
-        QAction* item = MenuItem(Form, name);
-        if (Trx() == nullptr || item == nullptr) {
-          return;
-        }
-        // The item is checked while the port is closed.
-        TTrxData* data = Trx()->GetData(radio);
-        if (item->isChecked()) {
-          data->CloseCwPtt();
-        } else {
-          data->OpenCwPtt();
-        }
-      });
-    };
+    Commands[CwPttItemName(radio)] = CwPttItemClick;
   }
 }
 
@@ -200,52 +206,63 @@ void CheckDigitalEngineItems(TMainForm& Form)
   }
 }
 
-void RegisterDigitalEngineItems(std::map<QString, THook>& Commands)
+void DigitalEngineItemClick(TMainForm& Form, const QString& MenuName)
 {
   for (const auto& [name, tag] : DigitalEngineItems) {
-    Commands[QLatin1String(name)] = [tag = tag] {
-      WithForm([tag](TMainForm& Form) {
-        if (Form.ViewIni() != nullptr) {
-          Form.ViewIni()->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), tag);
-        }
-        CheckDigitalEngineItems(Form);
-        Form.WindowMenuClick(QStringLiteral("DigitalMenu"));
-      });
-    };
+    if (MenuName == QLatin1String(name) && Form.ViewIni() != nullptr) {
+      Form.ViewIni()->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), tag);
+    }
+  }
+  CheckDigitalEngineItems(Form);
+  Form.WindowMenuClick(QStringLiteral("DigitalMenu"));
+}
+
+void AddDigitalEngineItems(TMenuCommands& Commands)
+{
+  for (const auto& item : DigitalEngineItems) {
+    Commands[QLatin1String(item.first)] = DigitalEngineItemClick;
   }
 }
 
 // ---------------------------------------------------------------- country file
 
-void CTYAutoUpdateMenuClick()
+void CTYAutoUpdateMenuClick(TMainForm& Form)
 {
-  WithForm([](TMainForm& Form) {
-    if (QAction* item = MenuItem(Form, QStringLiteral("CTY_AutoUpdateMenu"))) {
-      Form.MainIni()->WriteBool(MainSetup, QStringLiteral("AutoUpdateCTY"), item->isChecked());
-    }
-  });
+  if (QAction* item = MenuItem(Form, QStringLiteral("CTY_AutoUpdateMenu"))) {
+    Form.MainIni()->WriteBool(MainSetup, QStringLiteral("AutoUpdateCTY"), item->isChecked());
+  }
+}
+
+void CTYUpdateMenuClick(TMainForm& Form)
+{
+  CTYUpdate(Form, true);
+}
+
+// The operator learns where the archive went (the archive folder of the
+// backup settings).
+void ArchiveCreateMenuClick(TMainForm& Form)
+{
+  const QString archive = ArchiveCreate(Form);
+  if (!archive.isEmpty()) {
+    MSG(QStringLiteral("Backup archive created:\r\n") + QDir::toNativeSeparators(archive),
+        QStringLiteral("Information"), mbOK | mbIconInformation);
+  }
 }
 
 // ---------------------------------------------------------------- registration
 
-// Registers Command under Item when the window class it opens exists.
-void RegisterWindowCommand(std::map<QString, THook>& Commands, const char* Item, const char* ClassName)
-{
-  if (IsFormClassRegistered(QLatin1String(ClassName))) {
-    Commands[QLatin1String(Item)] = [name = QString::fromLatin1(ClassName)] { OpenWindowModally(name); };
-  }
-}
+}  // namespace
 
-void RegisterStartupHooks()
+void RegisterMainMenuStartupSteps()
 {
   THook setRadioMenu = TrxHooks().SetRadioMenu;
   TrxHooks().SetRadioMenu = [setRadioMenu] {
     CallHook(setRadioMenu);
-    WithForm(SetRadioMenu);
+    if (TMainForm* form = RunningMainForm()) {
+      SetRadioMenu(*form);
+    }
   };
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- database
 
@@ -401,53 +418,101 @@ void SetRadioMenu(TMainForm& Form)
   }
 }
 
+namespace {
+
 // "Lock windows": the main window keeps its size while the item is checked
 // (its place is kept by the application's message filter).
-void LockWindowsMenuClick()
+void LockWindowsMenuClick(TMainForm& Form)
 {
-  WithForm([](TMainForm& Form) {
-    const QAction* item = MenuItem(Form, QStringLiteral("LockWindowsMenu"));
-    if (item != nullptr && item->isChecked()) {
-      Form.setFixedWidth(Form.width());
-    } else {
-      Form.setMinimumWidth(0);
-      Form.setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-  });
+  const QAction* item = MenuItem(Form, QStringLiteral("LockWindowsMenu"));
+  if (item != nullptr && item->isChecked()) {
+    Form.setFixedWidth(Form.width());
+  } else {
+    Form.setMinimumWidth(0);
+    Form.setMaximumWidth(QWIDGETSIZE_MAX);
+  }
 }
 
-void RegisterMainMenuCommands()
+}  // namespace
+
+void AddMainMenuCommands(TMenuCommands& Commands)
 {
-  std::map<QString, THook>& commands = MainFormHooks().MenuCommands;
-  commands[QStringLiteral("LockWindowsMenu")] = LockWindowsMenuClick;
-  commands[QStringLiteral("NewDataBaseMenu")] = NewDataBaseMenuClick;
-  commands[QStringLiteral("LogsPopupMenu")] = LogsPopupMenuClick;
-  commands[QStringLiteral("ClearLogMenu")] = [] {
-    WithLog([](TMainForm& Form, TLogDataModule&) {
-      if (TQSOSave* save = Form.QSOSave()) {
-        ClearLog(*save);
-      }
-    });
-  };
+  Commands[QStringLiteral("LockWindowsMenu")] = ItemCommand<LockWindowsMenuClick>;
+  Commands[QStringLiteral("NewDataBaseMenu")] = ItemCommand<NewDataBaseMenuClick>;
+  Commands[QStringLiteral("LogsPopupMenu")] = ItemCommand<LogsPopupMenuClick>;
+  Commands[QStringLiteral("ClearLogMenu")] = ItemCommand<ClearLogMenuClick>;
   if (MainFormHooks().OpenSettingsDialog) {
-    commands[QStringLiteral("GeneralSetupMenu")] = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };
+    Commands[QStringLiteral("GeneralSetupMenu")] = [](TMainForm&, const QString&) {
+      CallHook(MainFormHooks().OpenSettingsDialog, QString());
+    };
   }
-  RegisterWindowCommand(commands, "GPSSetupMenu", "TGPSSettingForm");
-  commands[QStringLiteral("AboutMenu")] = AboutMenuClick;
-  RegisterRadioItems(commands);
-  RegisterDigitalEngineItems(commands);
-  commands[QStringLiteral("CTYUpdateMenu")] = [] { WithForm([](TMainForm& Form) { CTYUpdate(Form, true); }); };
-  commands[QStringLiteral("CTY_AutoUpdateMenu")] = CTYAutoUpdateMenuClick;
-  // The operator learns where the archive went (the archive folder of the
-  // backup settings).
-  commands[QStringLiteral("ArchiveCreateMenu")] = [] {
-    WithForm([](TMainForm& Form) {
-      const QString archive = ArchiveCreate(Form);
-      if (!archive.isEmpty()) {
-        MSG(QStringLiteral("Backup archive created:\r\n") + QDir::toNativeSeparators(archive),
-            QStringLiteral("Information"), mbOK | mbIconInformation);
-      }
-    });
+  if (IsFormClassRegistered(QStringLiteral("TGPSSettingForm"))) {
+    Commands[QStringLiteral("GPSSetupMenu")] = [](TMainForm& Form, const QString&) {
+      OpenWindowModally(Form, QStringLiteral("TGPSSettingForm"));
+    };
+  }
+  Commands[QStringLiteral("AboutMenu")] = ItemCommand<AboutMenuClick>;
+  AddRadioItems(Commands);
+  AddDigitalEngineItems(Commands);
+  Commands[QStringLiteral("CTYUpdateMenu")] = ItemCommand<CTYUpdateMenuClick>;
+  Commands[QStringLiteral("CTY_AutoUpdateMenu")] = ItemCommand<CTYAutoUpdateMenuClick>;
+  Commands[QStringLiteral("ArchiveCreateMenu")] = ItemCommand<ArchiveCreateMenuClick>;
+  Commands[QStringLiteral("CheckNewVersionMenu")] = ItemCommand<CheckNewVersionMenuClick>;
+  Commands[QStringLiteral("SpotMachineSetupMenu")] = ItemCommand<SpotMachineSetupMenuClick>;
+  Commands[QStringLiteral("OpenBandReviewWindowMenu")] = [](TMainForm&, const QString&) { CreateBandReviewForm(); };
+}
+
+// ---------------------------------------------------------------- database
+
+void NewDataBaseMenuClick(TMainForm& Form)
+{
+  TLogDataModule* module = Form.LogDataModule();
+  if (module == nullptr) {
+    return;
+  }
+  for (;;) {
+    const QString file = SelectOrCreateLogDatabase(Form.DataFolder(), &Form);
+    if (file.isEmpty()) {
+      return;
+    }
+    module->LogBase.Open(file);
+    if (module->LogBase.Active()) {
+      RunLogSelection(*module, false, &Form);
+      return;
+    }
+    if (MSG(QStringLiteral("Error open log database ") + file + QStringLiteral("\r\n") +
+                QStringLiteral("Select OK for try again or Cancel for exit from log"),
+            QStringLiteral("Error!"), mbOKCancel | mbIconError) != idOK) {
+      Form.close();
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- radios
+
+bool ShowRadioSetup(QWidget* Owner, int NumberRadio)
+{
+  // Gone before the radio re-opens, so an OmniRig server the dialog made
+  // for OmniRig's own set-up is released first.
+  TGeneralRadioSetupForm form(Owner, NumberRadio);
+  const bool accepted = form.exec() == QDialog::Accepted;
+  return accepted || form.BackEndSettingsSaved();
+}
+
+// ---------------------------------------------------------------- new version
+
+TUpdateContext UpdateContextOf(TMainForm& Form)
+{
+  TUpdateContext context;
+  context.MainIni = Form.MainIni();
+  context.ProgramFolder = Form.ProgramFolder();
+  context.DataFolder = Form.DataFolder();
+  context.RunningBuild = ProgramVersion().Build;
+  context.CloseProgram = [form = QPointer<TMainForm>(&Form)] {
+    if (form != nullptr) {
+      QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
+    }
   };
-  RegisterStartupHooks();
+  return context;
 }

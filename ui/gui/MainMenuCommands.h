@@ -1,21 +1,35 @@
 #pragma once
 // The main menu's commands for the log database, the open log, the settings,
 // the radios, the digital engine, the country file, the backup archive, the
-// program restart and the about window, registered into
-// MainFormHooks().MenuCommands. A command
-// whose window or subsystem is not built is not registered, so its item
-// stays greyed. Zelqo3 calls RegisterMainMenuCommands after the other
-// subsystems registered their hooks and windows. Main thread only.
+// program restart, the new-version check, the spot machine's set-up, the band
+// review window and the about window. A command whose window or subsystem is
+// not built is left out, so its item stays greyed. Main thread only.
+
+#include "ui/gui/MainForm.h"
 
 #include <QString>
 
 class QMenu;
 class QWidget;
 class TLogDataModule;
-class TMainForm;
 class TQSOSave;
+struct TUpdateContext;
 
-void RegisterMainMenuCommands();
+// Adds these commands to the main form's table.
+void AddMainMenuCommands(TMenuCommands& Commands);
+// The country-file update at start-up and the menu checks that follow the
+// settings once the hot keys are loaded. Zelqo3 calls it once before the
+// main block.
+void RegisterMainMenuStartupSteps();
+
+// "New/Open log in database": asks for a log database (again after an error
+// that the operator wants to retry) and opens the log selection on it.
+void NewDataBaseMenuClick(TMainForm& Form);
+// The set-up dialog of radio NumberRadio, modal; true when its settings were
+// saved.
+bool ShowRadioSetup(QWidget* Owner, int NumberRadio);
+// The new-version check's view of the main form.
+TUpdateContext UpdateContextOf(TMainForm& Form);
 
 // ---- Parts the tests drive
 

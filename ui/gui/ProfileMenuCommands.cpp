@@ -1,5 +1,6 @@
 #include "ui/gui/ProfileMenuCommands.h"
 
+#include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
@@ -12,21 +13,34 @@
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/GridForm.h"
+#include "ui/gui/LoadProgramForm.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MyDataForQSOForm.h"
 #include "ui/gui/QSOPictureForms.h"
 #include "ui/gui/SmallDialogs.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 
 namespace {
 
 // Opens the window Name modally and translated through the window factory.
-void ShowModal(const QString& Name)
+void ShowModal(TMainForm& Form, const QString& Name)
 {
-  if (TMainForm* form = RunningMainForm()) {
-    form->CreateAndShowForm(form->FormVariable(Name), Name, caFree, fcpModal | fcpTranslate);
-  }
+  Form.CreateAndShowForm(Form.FormVariable(Name), Name, caFree, fcpModal | fcpTranslate);
+}
+
+// The settings folder of Ini, with a trailing "/"; empty without a file.
+QString FolderOf(const TQZIniFile* Ini)
+{
+  return Ini == nullptr || Ini->FileName().isEmpty() ? QString() : QFileInfo(Ini->FileName()).absolutePath() + u'/';
+}
+
+// The list of the programs started with the log.
+void LoadProgramOnStartMenuClick(TMainForm& Form)
+{
+  TLoadProgramForm window(Form.MainIni(), FolderOf(Form.ViewIni()), FolderOf(Form.MainIni()), &Form);
+  window.exec();
 }
 
 void RegisterWindows()
@@ -78,8 +92,18 @@ void RegisterProfileCommands()
 {
   RegisterWindows();
   WireHooks();
-  std::map<QString, THook>& commands = MainFormHooks().MenuCommands;
-  commands[QStringLiteral("CreateProfileMenu")] = [] { ShowModal(QStringLiteral("Profile")); };
-  commands[QStringLiteral("CorrectLogDataMenu")] = [] { ShowModal(QStringLiteral("CorrectLogData")); };
-  commands[QStringLiteral("SynchUserDatabaseMenu")] = [] { ShowModal(QStringLiteral("SynchUserDatabase")); };
+}
+
+void AddProfileCommands(TMenuCommands& Commands)
+{
+  Commands[QStringLiteral("CreateProfileMenu")] = [](TMainForm& Form, const QString&) {
+    ShowModal(Form, QStringLiteral("Profile"));
+  };
+  Commands[QStringLiteral("CorrectLogDataMenu")] = [](TMainForm& Form, const QString&) {
+    ShowModal(Form, QStringLiteral("CorrectLogData"));
+  };
+  Commands[QStringLiteral("SynchUserDatabaseMenu")] = [](TMainForm& Form, const QString&) {
+    ShowModal(Form, QStringLiteral("SynchUserDatabase"));
+  };
+  Commands[QStringLiteral("LoadProgramOnStartMenu")] = ItemCommand<LoadProgramOnStartMenuClick>;
 }

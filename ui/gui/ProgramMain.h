@@ -11,6 +11,7 @@
 
 class TLogStoreLinks;
 class TMainForm;
+class TProgramObjects;
 
 // The application of the main program: an exception that escapes an event
 // handler is shown (with its sender) instead of ending the program.
@@ -20,10 +21,12 @@ public:
   bool notify(QObject* Receiver, QEvent* Event) override;
 };
 
-// Runs the program; OnCreated sees the main form once its start-up is done,
-// LogStoreLinks (may be null) goes to the main form. The exit code: 0 after
-// a normal end or a refused second instance.
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TLogStoreLinks* LogStoreLinks = nullptr);
+// Runs the program; OnCreated sees the main form once its start-up is done;
+// LogStoreLinks and Objects (each may be null) are the composition root's,
+// handed to the main form. The exit code: 0 after a normal end or a refused
+// second instance.
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TLogStoreLinks* LogStoreLinks = nullptr,
+                 TProgramObjects* Objects = nullptr);
 
 // The text a second instance shows.
 inline constexpr const char* AnotherCopyRunningText =

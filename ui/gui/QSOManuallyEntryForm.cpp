@@ -1173,6 +1173,13 @@ void EditCurrentQSOInManualEditor()
   }
 }
 
+void ShowDateEditFormatInEditor()
+{
+  if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
+    form->SetDateTimeFormat();
+  }
+}
+
 void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQSOSave*()> SaveOf,
                                   std::function<TQZIniFile*()> ViewSettingsOf)
 {
@@ -1195,20 +1202,6 @@ void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std
   });
   FallbackEditorFactory = [make] { return make(nullptr); };
   PrevQSOHooks().EditCurrentQSO = EditCurrentQSOInManualEditor;
-  // An open editor takes a new date edit format from the main menu's
-  // edit-format items (the settings dialog's through
-  // ReadMainDisplayFormats).
-  const auto applyDateFormat = [] {
-    if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
-      form->SetDateTimeFormat();
-    }
-  };
-  TMainFormHooks& mainHooks = MainFormHooks();
-  for (const TFormatItem& item : DateEditFormatItems()) {
-    if (auto command = mainHooks.MenuCommands.find(item.MenuName); command != mainHooks.MenuCommands.end()) {
-      ChainHook(command->second, applyDateFormat);
-    }
-  }
   ActiveCallHooks().EditorRecord = [] {
     TActiveCallRecord record;
     if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {

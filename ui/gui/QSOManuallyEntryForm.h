@@ -165,6 +165,9 @@ private:
 
 // The open editor window, or null.
 TQSOManuallyEntryForm* QSOManuallyEntryForm();
+// The display formats were read or one was chosen: the open editor takes a
+// changed date edit format.
+void ShowDateEditFormatInEditor();
 
 // The internet look-up of the call's button, set by the online callbooks at
 // start-up; unset, the button stays greyed.
