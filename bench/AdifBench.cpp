@@ -578,15 +578,25 @@ void BM_ADIFExportFromLog1M(benchmark::State& State)
   bool exported = false;
   double exportSeconds = 0;
   double readSeconds = 0;
+  // SQLite's read is timed right before and right after the export and the
+  // two averaged, so that a change of the machine's load during the run
+  // weighs on both sides of the share alike.
+  const auto timedRead = [&module, &query] {
+    QElapsedTimer clock;
+    clock.start();
+    benchmark::DoNotOptimize(ReadExportRowsAsText(*module, query));
+    return double(clock.nsecsElapsed()) / 1e9;
+  };
   for (auto _ : State) {
+    State.PauseTiming();
+    const double readBefore = timedRead();
+    State.ResumeTiming();
     QElapsedTimer clock;
     clock.start();
     exported = ExportLogViewToADIF(*module, fileName, QString(), false, adifExportFile);
     exportSeconds += double(clock.nsecsElapsed()) / 1e9;
     State.PauseTiming();
-    clock.restart();
-    benchmark::DoNotOptimize(ReadExportRowsAsText(*module, query));
-    readSeconds += double(clock.nsecsElapsed()) / 1e9;
+    readSeconds += (readBefore + timedRead()) / 2;
     State.ResumeTiming();
   }
   if (!exported || CountADIFRecords(fileName) != KQSOs) {

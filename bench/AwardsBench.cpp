@@ -65,7 +65,7 @@ void BM_CountryAwardByBands(benchmark::State& State)
     }
   }
   State.SetLabel("340 references, 1,000,000 QSOs");
-  TargetAtMostMs(State, 2000);
+  TargetAtMostMs(State, BenchGoals::AwardCrosstabMs);
 }
 BENCHMARK(BM_CountryAwardByBands)->Unit(benchmark::kMillisecond);
 
@@ -84,7 +84,7 @@ void BM_BandModeStatistic(benchmark::State& State)
     }
   }
   State.SetLabel("bands by modes, 1,000,000 QSOs");
-  TargetAtMostMs(State, 2000);
+  TargetAtMostMs(State, BenchGoals::AwardCrosstabMs);
 }
 BENCHMARK(BM_BandModeStatistic)->Unit(benchmark::kMillisecond);
 

@@ -41,7 +41,7 @@ QString BenchDataFolder()
 
 void BM_ArchiveCreateOfAMillionQSOs(benchmark::State& State)
 {
-  TargetAtMostMs(State, 10000);
+  TargetAtMostMs(State, BenchGoals::ArchiveMillionMs);
   const QString data = BenchDataFolder();
   QTemporaryDir backups;
   for (auto _ : State) {

@@ -79,7 +79,7 @@ TBandMapLook Look()
 template <class TDraw>
 void RunRedraw(benchmark::State& State, QSize Size, const TBandMapSpan& Span, TDraw Draw)
 {
-  TargetAtMostMs(State, 8);
+  TargetAtMostMs(State, BenchGoals::BandMapRedrawMs);
   QTemporaryDir folder;
   TQZIniFile ini(folder.filePath(QStringLiteral("main.ini")));
   TGlobalThreadSaveVariable settings(ini);

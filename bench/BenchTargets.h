@@ -85,6 +85,80 @@ inline constexpr double CWEdgeErrorBusyMs = 2.0;
 // Country look-ups of real calls on one core.
 inline constexpr double CountryLookupsPerSecond = 8e6;
 
+// The active log of 1,000,000 QSOs: a filter by call through its index.
+inline constexpr double FilterByCallMs = 10;
+// The filter window: "Set filter" for a call pattern to the first screen,
+// and "Only ONE QSO to Call" over the whole log.
+inline constexpr double FilterCallPatternMs = 100;
+inline constexpr double FilterOneQSOToCallMs = 1000;
+// The log grid: opening the log to its first painted rows, and making the
+// window to its first painted rows.
+inline constexpr double GridOpenLogMs = 50;
+inline constexpr double GridFirstRowsMs = 100;
+// The longest slice of main-thread work a window may take: one frame.
+inline constexpr double MainThreadStepMs = 16;
+// The import window's counters change at most every 500 ms; seen at the
+// loop's turns, up to one poll (40 ms) late, two changes are at least this
+// far apart.
+inline constexpr double ImportCounterGapMs = 450;
+// The QSO entry: a typed character to the country labels; the local look-up
+// over five searched logs from its timer to the result, and its main-thread
+// share.
+inline constexpr double EntryKeystrokeToCountryMs = 5;
+inline constexpr double EntryLookupMs = 50;
+inline constexpr double EntryLookupMainThreadMs = 5;
+// The previous-QSO window: its search timer's tick to the rows shown, and
+// the main-thread share of one keystroke.
+inline constexpr double PrevQSOTickToRowsMs = 50;
+inline constexpr double PrevQSOMainThreadMs = 5;
+// The partial-call search: a typed fragment over MASTER.SCP and the log to
+// the entries shown.
+inline constexpr double PartialCallSearchMs = 200;
+// The text editor control: lines appended per second, and a repaint of a
+// full window of text.
+inline constexpr double AppendLinesPerSecond = 200000;
+inline constexpr double TextRepaintMs = 5;
+
+// Spots: a band map's full redraw, the cluster window's table rebuilt, a
+// burst of 10,000 spots through the intake, and spots a second from a
+// cluster to the spot file.
+inline constexpr double BandMapRedrawMs = 8;
+inline constexpr double ClusterTableRebuildMs = 5;
+inline constexpr double SpotIntakeBurstMs = 1000;
+inline constexpr double ClusterSpotsPerSecond = 10000;
+// UDP bursts into the log: datagrams the system may drop.
+inline constexpr double IntakeKernelDrops = 0;
+// Digital modes: a burst of 50 decodes listed, and one receive timer step
+// of the terminal.
+inline constexpr double DecodesBurstMs = 200;
+inline constexpr double ReceiveTimerStepMs = 5;
+
+// Contests and awards: 10,000 QSOs of rule calls through a plug-in (10 us a
+// QSO), a call's dupe check and whole status on a worker, an award crosstab
+// over 1,000,000 QSOs, the worked/confirmed frame of one entity, and the
+// locator map's world view.
+inline constexpr double RuleCallsTenThousandMs = 100;
+inline constexpr double DupeCheckMs = 1;
+inline constexpr double ContestStatusMs = 2;
+inline constexpr double AwardCrosstabMs = 2000;
+inline constexpr double WkdCfmEntityMs = 200;
+inline constexpr double LocatorMapMs = 1000;
+
+// Maps at 1920 x 1080: a repaint with 1,000 paths, and a rebuild of the land
+// picture with the night shading.
+inline constexpr double MapRepaintMs = 16;
+inline constexpr double MapRebuildMs = 100;
+
+// Radios: a frequency change to the windows (95th percentile), and two
+// radios polled at the default interval, in percent of one core.
+inline constexpr double FrequencyChangeP95Ms = 100;
+inline constexpr double TwoRadiosCpuPercent = 1;
+
+// The backup archive of a data folder with 1,000,000 QSOs, and the log
+// synchronisation's rate in QSOs of the other log.
+inline constexpr double ArchiveMillionMs = 10000;
+inline constexpr double SynchronizePerSecond = 20000;
+
 }  // namespace BenchGoals
 
 // One iteration takes at most Ms milliseconds of wall time.

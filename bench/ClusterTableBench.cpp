@@ -33,7 +33,7 @@ void FillStore(TSpotsCall& Store)
 
 void BM_RebuildGeneralTable(benchmark::State& State)
 {
-  TargetAtMostMs(State, 5);
+  TargetAtMostMs(State, BenchGoals::ClusterTableRebuildMs);
   QTemporaryDir folder;
   TQZIniFile ini(folder.filePath(QStringLiteral("main.ini")));
   TGlobalThreadSaveVariable settings(ini);

@@ -74,7 +74,7 @@ void BM_RuleCallsPerQSO(benchmark::State& State)
   }
   State.SetItemsProcessed(State.iterations() * calls.size());
   State.SetLabel("10,000 QSOs per iteration");
-  TargetAtMostMs(State, 100);  // 10 µs per QSO
+  TargetAtMostMs(State, BenchGoals::RuleCallsTenThousandMs);
 }
 BENCHMARK(BM_RuleCallsPerQSO)->Unit(benchmark::kMillisecond);
 

@@ -139,7 +139,7 @@ void BM_DupeCheckOnWorker(benchmark::State& State)
     own.Open(file, somExisting);
     benchmark::DoNotOptimize(CheckDupe(own, LogName, Call, QStringLiteral("20M"), QStringLiteral("CW"), 0, now));
   });
-  TargetAtMostMs(State, 1);
+  TargetAtMostMs(State, BenchGoals::DupeCheckMs);
 }
 BENCHMARK(BM_DupeCheckOnWorker)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +159,7 @@ void BM_WholeStatusOnWorker(benchmark::State& State)
                                                     received) == ccsDupe;
   });
   State.counters["dupes"] = dupes;
-  TargetAtMostMs(State, 2);
+  TargetAtMostMs(State, BenchGoals::ContestStatusMs);
 }
 BENCHMARK(BM_WholeStatusOnWorker)->Unit(benchmark::kMillisecond);
 

@@ -51,7 +51,7 @@ void BM_AppendClusterLines(benchmark::State& State)
     benchmark::DoNotOptimize(edit.StringListAttr().Count());
   }
   State.SetItemsProcessed(State.iterations() * AppendedLines);
-  TargetAtLeastPerSecond(State, 200000);
+  TargetAtLeastPerSecond(State, BenchGoals::AppendLinesPerSecond);
 }
 BENCHMARK(BM_AppendClusterLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -70,7 +70,7 @@ void BM_AppendUnboundedLines(benchmark::State& State)
     State.ResumeTiming();
   }
   State.SetItemsProcessed(State.iterations() * AppendedLines);
-  TargetAtLeastPerSecond(State, 200000);
+  TargetAtLeastPerSecond(State, BenchGoals::AppendLinesPerSecond);
 }
 BENCHMARK(BM_AppendUnboundedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -88,7 +88,7 @@ void BM_RepaintFullWindow(benchmark::State& State)
     edit.render(&target);
     benchmark::DoNotOptimize(target.constBits());
   }
-  TargetAtMostMs(State, 5);
+  TargetAtMostMs(State, BenchGoals::TextRepaintMs);
 }
 BENCHMARK(BM_RepaintFullWindow)->Unit(benchmark::kMillisecond);
 

@@ -74,8 +74,8 @@ void BM_DecodesBurst(benchmark::State& State)
   State.counters["worked_before"] = worked;
   State.counters["longest_step_ms"] = longestStepMs;
   State.SetLabel("50 decodes with status against the million-QSO log");
-  TargetAtMostMs(State, 200);
-  TargetCounterAtMost(State, "longest_step_ms", 16);
+  TargetAtMostMs(State, BenchGoals::DecodesBurstMs);
+  TargetCounterAtMost(State, "longest_step_ms", BenchGoals::MainThreadStepMs);
 }
 BENCHMARK(BM_DecodesBurst)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -98,7 +98,7 @@ void BM_ReceiveTimerStep(benchmark::State& State)
   }
   State.counters["max_step_ms"] = double(slowestNs) / 1e6;
   State.SetLabel("one receive timer step with 20 lines of calls");
-  TargetCounterAtMost(State, "max_step_ms", 5);
+  TargetCounterAtMost(State, "max_step_ms", BenchGoals::ReceiveTimerStepMs);
 }
 BENCHMARK(BM_ReceiveTimerStep)->Unit(benchmark::kMillisecond)->Iterations(TimerSteps);
 

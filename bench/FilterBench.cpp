@@ -58,7 +58,7 @@ void BM_SetFilterCallPattern(benchmark::State& State)
   find.Call = QStringLiteral("DL1*");
   SetFilterAndShow(State, find);
   State.SetLabel("\"DL1*\": filter set, log reopened, first screen read");
-  TargetAtMostMs(State, 100);
+  TargetAtMostMs(State, BenchGoals::FilterCallPatternMs);
 }
 BENCHMARK(BM_SetFilterCallPattern)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +68,7 @@ void BM_SetFilterOneQSOToCall(benchmark::State& State)
   find.DupesIndex = 1;
   SetFilterAndShow(State, find);
   State.SetLabel("\"Only ONE QSO to Call\" over the whole log");
-  TargetAtMostMs(State, 1000);
+  TargetAtMostMs(State, BenchGoals::FilterOneQSOToCallMs);
 }
 BENCHMARK(BM_SetFilterOneQSOToCall)->Unit(benchmark::kMillisecond);
 

@@ -69,7 +69,7 @@ void BM_ExportFromDialog1M(benchmark::State& State)
     State.SkipWithError("the export did not finish");
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
-  TargetAtLeastPerSecond(State, 200000);
+  TargetAtLeastPerSecond(State, BenchGoals::ExportPerSecond);
 }
 BENCHMARK(BM_ExportFromDialog1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -131,10 +131,10 @@ void BM_ImportWindowADIF1M(benchmark::State& State)
   State.SetItemsProcessed(State.iterations() * KQSOs);
   State.counters["loop_gap_ms"] = double(watch.LongestGap);
   State.counters["counter_gap_ms"] = double(watch.ShortestChange);
-  TargetAtLeastPerSecond(State, 100000);
-  TargetCounterAtMost(State, "loop_gap_ms", 100);
+  TargetAtLeastPerSecond(State, BenchGoals::ImportIntoEmptyLogPerSecond);
+  TargetCounterAtMost(State, "loop_gap_ms", BenchGoals::LongestStallMs);
   // Changes are seen at the loop's turns, up to one poll (40 ms) late.
-  TargetCounterAtLeast(State, "counter_gap_ms", 450);
+  TargetCounterAtLeast(State, "counter_gap_ms", BenchGoals::ImportCounterGapMs);
 }
 BENCHMARK(BM_ImportWindowADIF1M)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

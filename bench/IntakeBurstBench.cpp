@@ -124,7 +124,7 @@ void Report(benchmark::State& State, qint64 Stored, qint64 Distinct, qint64 Drop
   State.counters["burst_ms"] = Ms;
   TargetCounterAtLeast(State, "stored", KBurst);
   TargetCounterAtLeast(State, "stored_once", KBurst);
-  TargetCounterAtMost(State, "kernel_drops", 0);
+  TargetCounterAtMost(State, "kernel_drops", BenchGoals::IntakeKernelDrops);
 }
 
 void BM_LogNetworkBurstOf3000(benchmark::State& State)

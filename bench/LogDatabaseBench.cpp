@@ -63,6 +63,8 @@ void InsertQSOs(TSqlConnection& Db, int Count)
 {
   static const QString Bands[] = {"160M", "80M", "40M", "20M", "15M", "10M"};
   static const QString Modes[] = {"CW", "SSB", "FT8", "RTTY"};
+  // The page cache of the program's bulk loads.
+  Db.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(SqlBulkLoadCacheKiB));
   TSqlTransaction transaction(Db);
   TSqlStatement insert = Db.Prepare(
       "INSERT INTO \"Log\" (Call, DateQSO, TimeQSO, Band, BandADIF, Mode, Freq, RSTs, RSTr, Name, QTH, Country, "

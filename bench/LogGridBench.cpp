@@ -193,7 +193,7 @@ void BM_GridOpenLog(benchmark::State& State)
   // Until a look-up of any key (a find, a bookmark) answers without waiting.
   State.counters["all_keys_ms"] = allKeys.Percentile(50);
   State.SetLabel("open the log and paint the grid's first rows");
-  TargetAtMostMs(State, 50);
+  TargetAtMostMs(State, BenchGoals::GridOpenLogMs);
   delete form;
 }
 BENCHMARK(BM_GridOpenLog)->Unit(benchmark::kMillisecond);
@@ -218,7 +218,7 @@ void BM_GridFirstRows(benchmark::State& State)
   State.counters["pages_read"] = pages;
   State.counters["longest_slice_ms"] = slices.Longest();
   State.SetLabel("make the window and paint its first rows");
-  TargetAtMostMs(State, 100);
+  TargetAtMostMs(State, BenchGoals::GridFirstRowsMs);
 }
 BENCHMARK(BM_GridFirstRows)->Unit(benchmark::kMillisecond);
 
@@ -277,7 +277,7 @@ void BM_GridScrollTopToBottom(benchmark::State& State)
   State.counters["longest_empty_ms"] = emptyWaits.Longest();
   State.counters["median_empty_ms"] = emptyWaits.Percentile(50);
   State.SetLabel("jumps over the whole log and page steps at each: every main-thread slice");
-  TargetCounterAtMost(State, "longest_step_ms", 16);
+  TargetCounterAtMost(State, "longest_step_ms", BenchGoals::MainThreadStepMs);
   delete form;
 }
 BENCHMARK(BM_GridScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(1);

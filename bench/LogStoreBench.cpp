@@ -127,7 +127,7 @@ void BM_BulkInsertMillionQSOs(benchmark::State& State)
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
   State.SetLabel("items/s = QSOs/s, indexes built at commit");
-  TargetAtLeastPerSecond(State, 200000);
+  TargetAtLeastPerSecond(State, BenchGoals::BulkInsertPerSecond);
 }
 BENCHMARK(BM_BulkInsertMillionQSOs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -139,7 +139,7 @@ void BM_OpenMillionQSOLog(benchmark::State& State)
     benchmark::DoNotOptimize(OpenBenchLog()->RecordCount());
   }
   State.SetLabel("open the database, make the log active, read its view");
-  TargetAtMostMs(State, 100);
+  TargetAtMostMs(State, BenchGoals::OpenMillionLogMs);
 }
 BENCHMARK(BM_OpenMillionQSOLog)->Unit(benchmark::kMillisecond);
 
@@ -162,7 +162,7 @@ void BM_FilterByCall(benchmark::State& State)
 {
   Filter(State, "(Call=:Call)", "Call", QStringLiteral("dl4711abc"));
   State.SetLabel("indexed");
-  TargetAtMostMs(State, 10);
+  TargetAtMostMs(State, BenchGoals::FilterByCallMs);
 }
 BENCHMARK(BM_FilterByCall)->Unit(benchmark::kMillisecond);
 

@@ -115,7 +115,7 @@ void BM_SynchronizeHundredThousandQSOs(benchmark::State& State)
   State.counters["updated"] = updated;
   State.counters["progress_shown"] = progressShown;
   State.SetLabel("items/s = QSOs of the other log per second");
-  TargetAtLeastPerSecond(State, 20000);
+  TargetAtLeastPerSecond(State, BenchGoals::SynchronizePerSecond);
 }
 BENCHMARK(BM_SynchronizeHundredThousandQSOs)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

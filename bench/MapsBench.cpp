@@ -114,7 +114,7 @@ void BM_DrawMap(benchmark::State& State)
   static const char* const changes[] = {", new DX, 1000 paths kept", ", 1000 paths drawn again",
                                         ", 950 new QSOs, 1000 paths drawn again"};
   State.SetLabel(std::string(KindName(kind)) + changes[change]);
-  TargetAtMostMs(State, 16);
+  TargetAtMostMs(State, BenchGoals::MapRepaintMs);
 }
 BENCHMARK(BM_DrawMap)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
@@ -132,7 +132,7 @@ void BM_RebuildWithNightShading(benchmark::State& State)
     benchmark::DoNotOptimize(map->WorldBitMap.constBits());
   }
   State.SetLabel(KindName(kind));
-  TargetAtMostMs(State, 100);
+  TargetAtMostMs(State, BenchGoals::MapRebuildMs);
 }
 BENCHMARK(BM_RebuildWithNightShading)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

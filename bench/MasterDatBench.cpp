@@ -118,8 +118,8 @@ void BM_PartialCallSearch(benchmark::State& State)
   }
   State.counters["longest_step_ms"] = longestStepMs;
   State.SetLabel("3-character fragment over MASTER.SCP and the 1,000,000-QSO log, keystroke to entries shown");
-  TargetAtMostMs(State, 200);
-  TargetCounterAtMost(State, "longest_step_ms", 16);
+  TargetAtMostMs(State, BenchGoals::PartialCallSearchMs);
+  TargetCounterAtMost(State, "longest_step_ms", BenchGoals::MainThreadStepMs);
 }
 BENCHMARK(BM_PartialCallSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 

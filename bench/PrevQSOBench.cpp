@@ -85,7 +85,7 @@ void BM_PrevQSOTimerTickToRowsShown(benchmark::State& State)
   }
   State.counters["worst_ms"] = worstMs;
   State.SetLabel("search timer tick to the earlier QSOs shown, 1M-QSO log");
-  TargetAtMostMs(State, 50);
+  TargetAtMostMs(State, BenchGoals::PrevQSOTickToRowsMs);
 }
 BENCHMARK(BM_PrevQSOTimerTickToRowsShown)->Unit(benchmark::kMillisecond);
 
@@ -112,7 +112,7 @@ void BM_PrevQSOMainThreadShare(benchmark::State& State)
     }
   }
   State.SetLabel("start the search and show its rows on the main thread");
-  TargetAtMostMs(State, 5);
+  TargetAtMostMs(State, BenchGoals::PrevQSOMainThreadMs);
 }
 BENCHMARK(BM_PrevQSOMainThreadShare)->Unit(benchmark::kMillisecond);
 

@@ -146,7 +146,7 @@ void BM_EntryKeystrokeToCountryLabels(benchmark::State& State)
   }
   State.counters["worst_ms"] = worstMs;
   State.SetLabel("typed character to country labels, 1M-QSO log");
-  TargetAtMostMs(State, 5);
+  TargetAtMostMs(State, BenchGoals::EntryKeystrokeToCountryMs);
 }
 BENCHMARK(BM_EntryKeystrokeToCountryLabels)->Unit(benchmark::kMillisecond);
 
@@ -178,7 +178,7 @@ void BM_EntryLookupFiveLogsToResult(benchmark::State& State)
   }
   State.counters["worst_ms"] = worstMs;
   State.SetLabel("look-up timer to result on the window, 5 searched logs of 200,000 QSOs");
-  TargetAtMostMs(State, 50);
+  TargetAtMostMs(State, BenchGoals::EntryLookupMs);
 }
 BENCHMARK(BM_EntryLookupFiveLogsToResult)->Unit(benchmark::kMillisecond);
 
@@ -206,7 +206,7 @@ void BM_EntryLookupMainThreadShare(benchmark::State& State)
   }
   State.counters["worker_ms"] = benchmark::Counter(workerMs, benchmark::Counter::kAvgIterations);
   State.SetLabel("start the look-up and apply its result on the main thread");
-  TargetAtMostMs(State, 5);
+  TargetAtMostMs(State, BenchGoals::EntryLookupMainThreadMs);
 }
 BENCHMARK(BM_EntryLookupMainThreadShare)->Unit(benchmark::kMillisecond);
 

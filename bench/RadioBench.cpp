@@ -140,7 +140,7 @@ void BM_FrequencyChangeToWindows(benchmark::State& State)
   std::sort(latencies.begin(), latencies.end());
   State.counters["p95_ms"] = latencies[size_t(double(latencies.size() - 1) * 0.95)];
   State.SetLabel("rigctld F to OnTrxDataChange, poll 20 ms");
-  TargetCounterAtMost(State, "p95_ms", 100);
+  TargetCounterAtMost(State, "p95_ms", BenchGoals::FrequencyChangeP95Ms);
 }
 BENCHMARK(BM_FrequencyChangeToWindows)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -164,7 +164,7 @@ void BM_TwoRadiosIdleCpu(benchmark::State& State)
   }
   State.counters["cpu_percent"] = percent;
   State.SetLabel("two radios polled every 500 ms");
-  TargetCounterAtMost(State, "cpu_percent", 1);
+  TargetCounterAtMost(State, "cpu_percent", BenchGoals::TwoRadiosCpuPercent);
 }
 BENCHMARK(BM_TwoRadiosIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -160,8 +160,8 @@ void BM_SpotIntakeBurst(benchmark::State& State)
   State.counters["longest_pass_ms"] = longestPassMs;
   State.counters["longest_step_ms"] = longestStepMs;
   State.SetLabel("10,000 spots with status against the million-QSO log");
-  TargetAtMostMs(State, 1000);
-  TargetCounterAtMost(State, "longest_step_ms", 16);
+  TargetAtMostMs(State, BenchGoals::SpotIntakeBurstMs);
+  TargetCounterAtMost(State, "longest_step_ms", BenchGoals::MainThreadStepMs);
 }
 BENCHMARK(BM_SpotIntakeBurst)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -97,7 +97,7 @@ void BM_ClusterSpotsToSpotFile(benchmark::State& State)
     }
   }
   State.SetItemsProcessed(State.iterations() * SpotsPerBurst);
-  TargetAtLeastPerSecond(State, 10000);
+  TargetAtLeastPerSecond(State, BenchGoals::ClusterSpotsPerSecond);
   telnet.Disconnect();
   FreeBandModeTables();
   FreeCountryTables();

@@ -54,7 +54,7 @@ void BM_DXCCFrameOneEntity(benchmark::State& State)
     }
   }
   State.SetLabel("one entity of 340, 1,000,000 QSOs");
-  TargetAtMostMs(State, 200);
+  TargetAtMostMs(State, BenchGoals::WkdCfmEntityMs);
 }
 BENCHMARK(BM_DXCCFrameOneEntity)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +78,7 @@ void BM_LocatorMapWorldView(benchmark::State& State)
   }
   WkdCfmSources() = TWkdCfmSources();
   State.SetLabel("fields computed and map drawn, 1,000,000 QSOs");
-  TargetAtMostMs(State, 1000);
+  TargetAtMostMs(State, BenchGoals::LocatorMapMs);
 }
 BENCHMARK(BM_LocatorMapWorldView)->Unit(benchmark::kMillisecond);
 

@@ -4,21 +4,45 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
+
+namespace {
+
+// A pool's first block, and the size its blocks double to.
+constexpr std::size_t FirstBlockBytes = 64 * 1024;
+constexpr std::size_t LargestBlockBytes = 1024 * 1024;
+
+}  // namespace
+
+void TCharAttrPool::TBlockFree::operator()(TSlot* Block) const
+{
+  std::free(Block);
+}
+
+void TCharAttrPool::AddBlock()
+{
+  FBlockBytes = FBlockBytes == 0 ? FirstBlockBytes : std::min(2 * FBlockBytes, LargestBlockBytes);
+  void* memory = std::malloc(FBlockBytes);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  FBlocks.emplace_back(static_cast<TSlot*>(memory));
+  FUnused = static_cast<TSlot*>(memory);
+  FBlockEnd = FUnused + FBlockBytes / sizeof(TSlot);
+}
 
 PCharAttr TCharAttrPool::New(const TCharAttr& Value)
 {
-  if (!FFree) {
-    constexpr int BlockSize = 4096;
-    FBlocks.push_back(std::make_unique<TSlot[]>(BlockSize));
-    TSlot* block = FBlocks.back().get();
-    for (int i = 0; i < BlockSize; ++i) {
-      block[i].Next = i + 1 < BlockSize ? &block[i + 1] : nullptr;
-    }
-    FFree = block;
-  }
   TSlot* slot = FFree;
-  FFree = slot->Next;
+  if (slot != nullptr) {
+    FFree = slot->Next;
+  } else {
+    if (FUnused == FBlockEnd) {
+      AddBlock();
+    }
+    slot = FUnused++;
+  }
   return new (&slot->Attr) TCharAttr(Value);
 }
 
@@ -93,7 +117,7 @@ void TCharAttrArray::Measure(TCharAttr& CharAttr, TEditCharCase CharCase) const
 
 PCharAttr TCharAttrArray::NewChar(QChar Cr) const
 {
-  PCharAttr record = FCanvas->Pool().New({FCanvas->FontColor, FCanvas->FontStyles, FCanvas->BrushColor, 0, 0, Cr});
+  PCharAttr record = FCanvas->Pool().New({FCanvas->FontColor, FCanvas->BrushColor, 0, 0, Cr, FCanvas->FontStyles});
   Measure(*record, ecNormal);
   return record;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,20 +21,25 @@
 class QPainter;
 
 // One character with its attributes and its measured cell.
+// Sixteen bytes: a pane holds millions of them.
 struct TCharAttr {
   QRgb FontColor;
-  TFontStyles FontStyles;
   QRgb BkColor;
-  int W;
-  int H;
+  // The measured cell, far below 32,768 pixels.
+  std::int16_t W;
+  std::int16_t H;
   QChar C;
+  TFontStyles FontStyles;
 };
+static_assert(sizeof(TCharAttr) == 16);
 using PCharAttr = TCharAttr*;
 using TCharsArray = std::vector<PCharAttr>;
 
 // Storage of the character records of one editor: records are taken from
-// and given back to a free list in blocks, because a busy pane creates and
-// drops millions of them. A record keeps its address for its whole life.
+// a free list of the ones given back, else from the unused rest of the
+// newest block, because a busy pane creates and drops millions of them.
+// Blocks grow with the pane, so a small one stays small and a big one
+// takes few. A record keeps its address for its whole life.
 class TCharAttrPool {
 public:
   TCharAttrPool() = default;
@@ -45,12 +51,20 @@ public:
 
 private:
   union TSlot {
-    TSlot() : Next(nullptr) {}
     TSlot* Next;
     TCharAttr Attr;
   };
-  std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+  struct TBlockFree {
+    void operator()(TSlot* Block) const;
+  };
+  void AddBlock();
+
+  std::vector<std::unique_ptr<TSlot[], TBlockFree>> FBlocks;
   TSlot* FFree = nullptr;
+  // The slots of the newest block never used yet.
+  TSlot* FUnused = nullptr;
+  TSlot* FBlockEnd = nullptr;
+  std::size_t FBlockBytes = 0;
 };
 
 // The state the lines measure and draw with: the metrics, the colours and

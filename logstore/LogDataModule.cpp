@@ -545,15 +545,6 @@ void TLogDataModule::BindChangedInsertValue(int Index)
 
 // ---- Bulk insert --------------------------------------------------------------
 
-namespace {
-
-// A larger page cache while a bulk load runs, so the index builds at its end
-// sort mostly in memory. 64 MB is as fast as four times that for a million
-// QSOs and keeps an import of such a file (mapped whole) well under 500 MB.
-constexpr int BulkCacheKiB = 65536;
-
-}  // namespace
-
 TLogBulkInsert::TLogBulkInsert(TLogDataModule& Module)
     : TLogBulkInsert(Module.LogConnection, Module.LogName(), Module.InsertValues)
 {
@@ -566,7 +557,7 @@ TLogBulkInsert::TLogBulkInsert(TSqlConnection& Connection, const QString& LogNam
 {
   FTransaction = std::make_unique<TSqlTransaction>(FConnection);
   FPreviousCacheSize = FConnection.QueryValue(QStringLiteral("PRAGMA cache_size")).toInt();
-  FConnection.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB));
+  FConnection.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(SqlBulkLoadCacheKiB));
   const QString table = QuoteSqlName(FLogName);
   if (FConnection.QueryValue(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM ") + table + QLatin1Char(')')).toInt() !=
       0) {

@@ -139,10 +139,13 @@ TSqlStatement PrepareKeyQuery(TSqlConnection& Connection, const TLogKeyQuery& Qu
   return statement;
 }
 
-int CountKeys(TSqlConnection& Connection, const TLogKeyQuery& Query)
+// The rows of the view, and the steps SQLite took to count them.
+int CountKeys(TSqlConnection& Connection, const TLogKeyQuery& Query, qint64& Steps)
 {
   TSqlStatement count = PrepareKeyQuery(Connection, Query, QStringLiteral("SELECT count(*)") + Query.From);
-  return count.Step() ? int(count.ColumnInt64(0)) : 0;
+  const int rows = count.Step() ? int(count.ColumnInt64(0)) : 0;
+  Steps = count.VirtualMachineSteps();
+  return rows;
 }
 
 // The keys in Order (the query's own or reversed) from row Offset on, at
@@ -340,13 +343,23 @@ private:
   bool FCancelled = false;
 };
 
-// The count and the ends, or every key of a small view, in the read
-// transaction the caller began.
+// SQLite's steps per counted row from which a view's filter counts as
+// costly: it walked some ten rows (or ran a query of its own) for each row
+// it kept. Each end of the view would run it once more, while sorting the
+// few rows it keeps costs far less: such a view has every key read at once.
+// A call pattern through its index takes 3 steps per row, a grouping filter
+// ("Only ONE QSO to Call") about 100.
+constexpr qint64 CostlyFilterSteps = 32;
+
+// The count and the ends, or every key of a small view or one of a costly
+// filter, in the read transaction the caller began.
 void ReadCountAndEnds(TSqlConnection& Connection, TLogKeyLoad& Load)
 {
-  const int count = CountKeys(Connection, Load.Query);
+  qint64 steps = 0;
+  const int count = CountKeys(Connection, Load.Query, steps);
   Load.Holding = true;
-  if (count <= Load.ReadAtOnce) {
+  const bool costly = steps >= CostlyFilterSteps * qint64(count);
+  if (count <= Load.ReadAtOnce || costly) {
     Load.SetAll(ReadKeys(Connection, Load.Query, Load.Query.Order, -1, 0, &Load.Stop));
     return;
   }

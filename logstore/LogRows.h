@@ -6,7 +6,10 @@
 // the keys at both of its ends (where a cursor stands after opening); a
 // view of more than ReadAtOnce rows has the rest of its keys read on a
 // thread of its own, over a connection of its own, in the same read
-// transaction as the count and the ends, so every key agrees with them. A
+// transaction as the count and the ends, so every key agrees with them; a
+// view whose filter costs SQLite many steps for each row it keeps (a
+// grouping, a query of its own) has every key read by Open instead of
+// running the filter again for each end. A
 // caller that needs a key not read yet waits for it, except those that ask
 // KnownKeysOf; a page reader on another thread reads the keys of a far page
 // by their place in the view, in that same snapshot (ReadLogRows). Holds no

@@ -3,6 +3,7 @@
 #include "platform/SqliteFunctions.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -145,9 +146,18 @@ void TSqlStatement::Bind(int Index, const QString& Value)
     BindNull(Index);
     return;
   }
-  const QByteArray utf8 = Value.toUtf8();
+  // Encoded straight into a buffer that SQLite takes over: one allocation
+  // and no copy per value, which bulk loads feel. Stateless: a lone
+  // surrogate at the end becomes a replacement character, as in toUtf8.
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+  char* utf8 = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(encoder.requiredSpace(Value.size())) + 1));
+  if (utf8 == nullptr) {
+    ThrowError(FDb, SQLITE_NOMEM);
+  }
+  const char* end = encoder.appendToBuffer(utf8, Value);
   WaitAside();
-  Check(sqlite3_bind_text(FStatement, Index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+  // SQLite frees the buffer, also when the bind fails.
+  Check(sqlite3_bind_text64(FStatement, Index, utf8, sqlite3_uint64(end - utf8), sqlite3_free, SQLITE_UTF8));
 }
 
 void TSqlStatement::BindText(int Index, const char* Text, qsizetype Length, bool Static)
@@ -196,6 +206,12 @@ void TSqlStatement::Bind(int Index, const QVariant& Value)
       Bind(Index, Value.toString());
       break;
   }
+}
+
+qint64 TSqlStatement::VirtualMachineSteps() const
+{
+  // An unsigned 32-bit counter in SQLite.
+  return qint64(quint32(sqlite3_stmt_status(FStatement, SQLITE_STMTSTATUS_VM_STEP, 0)));
 }
 
 bool TSqlStatement::Step()

@@ -34,6 +34,12 @@ private:
   int FCode;
 };
 
+// The page cache (KiB) of a bulk load, set for its transaction: the index
+// updates and builds of a million-row load then run mostly in memory. 64 MB
+// is as fast as four times that for a million QSOs and keeps an import of
+// such a file (mapped whole) well under 500 MB.
+inline constexpr int SqlBulkLoadCacheKiB = 65536;
+
 // Table and column names always reach SQL through QuoteSqlName: in double
 // quotes, inner double quotes doubled.
 QString QuoteSqlName(const QString& Name);
@@ -130,6 +136,9 @@ public:
   bool Step();
   // Steps to the end (for statements without rows).
   void Execute();
+  // The steps of SQLite's virtual machine the statement has run so far: the
+  // work it did, whatever its plan.
+  qint64 VirtualMachineSteps() const;
   // Ready to run again; the bound values stay unless cleared.
   void Reset();
   void ClearBindings();

@@ -22,7 +22,8 @@ struct TViewCase {
   // key that breaks ties, for the reference query.
   QString WhereAndOrder;
   QString ReferenceOrder;
-  // Read on a thread of its own (an order that reads from both ends).
+  // Read in parts, the rest on a thread of its own (an order that reads
+  // from both ends, a filter that costs little per row).
   bool ReadApart;
 };
 
@@ -34,6 +35,14 @@ const TViewCase ViewCases[] = {
     // A filter with a bound value, sorted by a text.
     {"FilteredByMode", R"( WHERE Mode = :Mode ORDER BY "Call" DESC)",
      R"( WHERE Mode = 'CW' ORDER BY Call DESC, KeyField DESC)", true},
+    // A grouping filter walks the whole log for every statement: each end
+    // would run it again, so every key is read at once.
+    {"GroupingFilter",
+     R"( WHERE Mode = :Mode AND KeyField IN (SELECT MAX(KeyField) FROM Rows GROUP BY Call, DateQSO))"
+     R"( ORDER BY "DateQSO" ASC, "TimeQSO" ASC)",
+     R"( WHERE Mode = 'CW' AND KeyField IN (SELECT MAX(KeyField) FROM Rows GROUP BY Call, DateQSO))"
+     R"( ORDER BY DateQSO, TimeQSO, KeyField)",
+     false},
     // No order that can be read backwards: read whole, at once.
     {"FilterOnly", R"( WHERE Mode = :Mode)", R"( WHERE Mode = 'CW')", false},
 };
