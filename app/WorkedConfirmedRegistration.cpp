@@ -127,13 +127,6 @@ bool SelectStatisticLogs(QWidget* Parent, QStringList& Logs)
   return true;
 }
 
-// The main window's hooks: a view change closes the DXCC hint.
-void RegisterMainWindowHooks()
-{
-  TMainFormHooks& hooks = MainFormHooks();
-  ChainHook(hooks.StopWindowsWork, [] { CallHook(DXCCHintHooks().CloseDXCCHint); });
-}
-
 }  // namespace
 
 void ShowStateCountyStatistic()
@@ -188,7 +181,6 @@ void RegisterWorkedConfirmedWindows()
       CallHook(clear->second);
     }
   };
-  RegisterMainWindowHooks();
   RegisterWorkedConfirmedForm();
   // The spot grids show the one DXCC hint.
   DXCCHintHooks().ShowDXCCHint = [](QWidget* Owner, const QRect& CellRect, const QString& Text, bool TextIsKey) {

@@ -124,5 +124,6 @@ int main(int argc, char** argv)
   // The log store's questions and signals reach the windows, the spots and
   // the contest as the main form makes the log module and the save.
   TProgramLogStoreLinks logStoreLinks;
-  return RunMainBlock(nullptr, &logStoreLinks);
+  // The radios' reports reach the windows that follow them.
+  return RunMainBlock(nullptr, &logStoreLinks, WindowHooks());
 }

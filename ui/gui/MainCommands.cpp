@@ -64,7 +64,7 @@ void CheckFormatItems(TMainForm& Form)
   }
 }
 
-void RepaintAllWindows()
+void RepaintAllWindows(const TMainForm& Form)
 {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     window->update();
@@ -72,7 +72,9 @@ void RepaintAllWindows()
       child->update();
     }
   }
-  CallHook(MainFormHooks().RefreshTrxWindows);
+  if (TMainFormRadio* radio = Form.MainRadio()) {
+    radio->RefreshTrxWindows();
+  }
   if (TQSOEntryForm* entry = QSOEntryForm()) {
     entry->GlobalCatProc();
   }
@@ -86,7 +88,7 @@ void FormatItemClick(const QString& MenuName)
   }
   ApplyFormatItem(*form->MainIni(), DisplayFormats(), MenuName);
   CheckFormatItems(*form);
-  RepaintAllWindows();
+  RepaintAllWindows(*form);
 }
 
 void RegisterFormatItems()
@@ -317,7 +319,7 @@ void SetColorForStatistic(const TStatColor& Item)
     return;
   }
   view.WriteInteger(section, QLatin1String(Item.Key), qint32(ToBGR(chosen)));
-  RepaintAllWindows();
+  RepaintAllWindows(*form);
 }
 
 // ---------------------------------------------------------------- GPS

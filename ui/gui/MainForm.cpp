@@ -43,6 +43,7 @@
 #include "online/gui/UploadToServiceForm.h"
 #include "platform/StoredPath.h"
 #include "refdata/CountryLoader.h"
+#include "spots/DXCCHintHook.h"
 #include "spots/gui/BandReviewForm.h"
 #include "station/LogCat.h"
 #include "station/Rotor.h"
@@ -62,6 +63,7 @@
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/PrevQSOForm.h"
+#include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
@@ -169,8 +171,11 @@ QString ViewErrorText(const QString& Step, const QString& File, const std::excep
 
 // ---------------------------------------------------------------- start-up
 
-TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks)
-    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)), FLogStoreLinks(LogStoreLinks)
+TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks,
+                     TRadioFormHooks RadioWindows)
+    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)),
+      FLogStoreLinks(LogStoreLinks),
+      FRadioWindows(std::move(RadioWindows))
 {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Zelqo3"));
@@ -253,7 +258,7 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   CreateProgramStatistics();
   ReadMainDisplayFormats(*FMainIni, this);
   AddStartupMessage(QStringLiteral("Create Trx1/Trx2"));
-  CallHook(hooks.CreateTrx);
+  CreateMainRadio();
   SaveDefaultPropValues(this, MainFormPropList());
   AddStartupMessage(QStringLiteral("Create SpotMachine"));
   CallHook(hooks.CreateSpotMachine);
@@ -272,7 +277,9 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   InitOfflineCallbooks();
   FillHotKeyList(FDataFolder);
   CheckSettingItems(*this);
-  CallHook(hooks.RefreshTrxWindows);
+  if (FMainRadio) {
+    FMainRadio->RefreshTrxWindows();
+  }
   if (FFirstRun) {
     CallHook(hooks.OpenSettingsDialog, QStringLiteral("Please enter you callsign"));
   }
@@ -803,7 +810,9 @@ void TMainForm::FormDestroy()
   if (FLogDataModule) {
     FLogDataModule->DisableLogFunction(false);
   }
-  CallHook(hooks.StopTrxTimers);
+  if (FMainRadio) {
+    FMainRadio->StopTrxTimers();
+  }
   CallHook(hooks.CloseSpotSources);
   if (logOpen) {
     FLogDataModule->LogBase.WriteBackupCopy();
@@ -829,7 +838,7 @@ void TMainForm::FormDestroy()
   ReportStep(QStringLiteral("Stop Spot Server"));
   CallHook(hooks.DeinitSpotServer);
   ReportStep(QStringLiteral("Close TrxData"));
-  CallHook(hooks.FreeTrx);
+  FreeMainRadio();
   ReportStep(QStringLiteral("TrxData is closed"));
   ReportStep(QStringLiteral("Close SpotMachine"));
   CallHook(hooks.FreeSpotMachine);
@@ -1199,6 +1208,36 @@ void TMainForm::CloseWindowAndNil(const QString& Name)
   delete form;
 }
 
+// ---------------------------------------------------------------- radios
+
+void TMainForm::CreateMainRadio()
+{
+  FMainRadio = std::make_unique<TMainFormRadio>(FRadioWindows);
+  FMainRadio->CreateTrx();
+}
+
+void TMainForm::FreeMainRadio()
+{
+  if (!FMainRadio) {
+    return;
+  }
+  FMainRadio->FreeTrx();
+  FMainRadio.reset();
+}
+
+// Radios opened while a view is applied tell no window (the program is not
+// running then): the entry's menu learns their back ends here.
+void TMainForm::RestoreMainRadio(bool AtStartup)
+{
+  if (!FMainRadio) {
+    return;
+  }
+  FMainRadio->RestoreTrx(AtStartup);
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->SetRadioMenu();
+  }
+}
+
 // ---------------------------------------------------------------- views
 
 bool TMainForm::ChangeView(bool ReopenView, bool StopExtProg)
@@ -1266,7 +1305,7 @@ void TMainForm::RestoreView()
   CreateCWForm();
   RestoreViewWindows();
   RegisterMainGlobalHotKeys();
-  CallHook(hooks.RestoreTrx, atStartup);
+  RestoreMainRadio(atStartup);
   AddStartupMessage(QStringLiteral("Init Log CAT/PTT"));
   CallHook(hooks.MapPrograms, true);
   AddStartupMessage(QStringLiteral("Restore connect to internet..."));
@@ -1279,7 +1318,9 @@ void TMainForm::RestoreView()
     SetAppState(AppState, asRunning);
   }
   show();
-  CallHook(hooks.StartTrxTimers);
+  if (FMainRadio) {
+    FMainRadio->StartTrxTimers();
+  }
   CallHook(hooks.StartTimers);
   AddStartupMessage(QStringLiteral("Start external program"));
   CallHook(hooks.StartExternalPrograms);
@@ -1338,7 +1379,9 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
   hide();
   WaitForSendToThreads();
   ReportStep(QStringLiteral("Stop Trx"));
-  CallHook(hooks.StopTrx, AppState == asClosing);
+  if (FMainRadio) {
+    FMainRadio->StopTrx(AppState == asClosing);
+  }
   CallHook(hooks.StopTimers);
   try {
     ReportStep(QStringLiteral("Close External programs"));
@@ -1355,7 +1398,8 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
       FreeLinkKeepingChoice();
       ReportStep(QStringLiteral("External programms is closed"));
     }
-    CallHook(hooks.StopWindowsWork);
+    // A hint left over a spot grid would outlive the view.
+    CallHook(DXCCHintHooks().CloseDXCCHint);
     ReportStep(QStringLiteral("Stop spots"));
     CallHook(hooks.StopSpots);
     ReportStep(QStringLiteral("UnRegisterHotKeys"));

@@ -10,6 +10,7 @@
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "platform/MessageBus.h"
+#include "station/MainFormRadio.h"
 #include "ui/ProgramsOnStart.h"
 #include "ui/WindowMenu.h"
 
@@ -42,9 +43,12 @@ public:
   // Arguments: the command line, the program path first; ProgramFolder
   // holds CountryData/ and Language/. LogStoreLinks (kept, may be null)
   // answers the log store's questions and connects the layers above to the
-  // log module and the save as they are made. Runs the whole start-up; when
-  // it fails StartupFailed() tells and the error has been shown.
-  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks = nullptr);
+  // log module and the save as they are made. RadioWindows are the windows
+  // the radios' reports reach (none: the reports reach no window). Runs the
+  // whole start-up; when it fails StartupFailed() tells and the error has
+  // been shown.
+  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks = nullptr,
+            TRadioFormHooks RadioWindows = {});
   // Runs FormDestroy when the main block has not.
   ~TMainForm() override;
 
@@ -99,6 +103,9 @@ public:
   // The save of QSOs into the active log; exists while the log database is
   // open.
   TQSOSave* QSOSave() const { return FQSOSave.get(); }
+  // The radio pair's side of the main form; exists from the start-up's
+  // "Create Trx1/Trx2" step to the shutdown's "Close TrxData".
+  TMainFormRadio* MainRadio() const { return FMainRadio.get(); }
   TShowMessagesForm* MessagesForm() const;
   QMenu* WindowsMenu() const { return MenuOfPath(QStringLiteral("Windows")); }
   // Milliseconds since the last key or mouse-button press.
@@ -141,6 +148,9 @@ private:
   void LoadExternalPrograms(bool FromView);
   void CloseExternalPrograms();
   void TerminateWithError(const QString& Text);
+  void CreateMainRadio();
+  void FreeMainRadio();
+  void RestoreMainRadio(bool AtStartup);
   void OpenDebugFile(const QString& FileName);
   void CloseDebugFile();
 
@@ -200,6 +210,8 @@ private:
   // Declared after the module it writes through, so it is freed first.
   std::unique_ptr<TQSOSave> FQSOSave;
   QPointer<TShowMessagesForm> FMessagesForm;
+  TRadioFormHooks FRadioWindows;
+  std::unique_ptr<TMainFormRadio> FMainRadio;
   // The programs started with the log, ended with it when asked to.
   TProgramsOnStart FProgramsOnStart;
 

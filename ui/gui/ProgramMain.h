@@ -5,6 +5,8 @@
 // peer run it in their own application object with their own message sink.
 // Main thread only.
 
+#include "station/MainFormRadio.h"
+
 #include <QApplication>
 
 #include <functional>
@@ -21,9 +23,10 @@ public:
 };
 
 // Runs the program; OnCreated sees the main form once its start-up is done,
-// LogStoreLinks (may be null) goes to the main form. The exit code: 0 after
-// a normal end or a refused second instance.
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TLogStoreLinks* LogStoreLinks = nullptr);
+// LogStoreLinks (may be null) and RadioWindows go to the main form. The exit
+// code: 0 after a normal end or a refused second instance.
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TLogStoreLinks* LogStoreLinks = nullptr,
+                 TRadioFormHooks RadioWindows = {});
 
 // The text a second instance shows.
 inline constexpr const char* AnotherCopyRunningText =
