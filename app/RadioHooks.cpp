@@ -28,7 +28,6 @@
 #include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
-#include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -40,12 +39,8 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <memory>
 
 namespace {
-
-// Alive from the main form's CreateTrx step to its FreeTrx step.
-std::unique_ptr<TMainFormRadio> MainRadio;
 
 // The active radio's transmit state for other threads, kept by the main
 // thread at every transmit change.
@@ -65,12 +60,13 @@ void WithEntry(TAction&& Action)
   }
 }
 
-// Runs Action with the main window's radios while they exist.
+// Runs Action with the main form's radios while they exist.
 template <class TAction>
 void WithRadio(TAction&& Action)
 {
-  if (MainRadio) {
-    Action(*MainRadio);
+  const TMainForm* form = RunningMainForm();
+  if (TMainFormRadio* radio = form != nullptr ? form->MainRadio() : nullptr) {
+    Action(*radio);
   }
 }
 
@@ -155,8 +151,8 @@ void RestartGrabFocusTimer()
   GrabFocusTimer->start(GrabFocusIntervalMs);
 }
 
-// The windows the radio reports reach: the QSO entry or the contest window,
-// the spot store, the windows that follow the radio and the wait window.
+}  // namespace
+
 TRadioFormHooks WindowHooks()
 {
   TRadioFormHooks hooks;
@@ -228,33 +224,15 @@ TRadioFormHooks WindowHooks()
   return hooks;
 }
 
-void RegisterMainFormSteps()
+namespace {
+
+// The spot insertion tells the radio while it tunes to the spot, and the
+// web-controlled rotors turn with a GET that shows its own errors.
+void RegisterRadioUsers()
 {
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.CreateTrx = [] {
-    MainRadio = std::make_unique<TMainFormRadio>(WindowHooks());
-    MainRadio->CreateTrx();
-    SpotInsertHooks().SetBeforeInsertSpotChangeFreq = [](bool On) {
-      WithRadio([On](TMainFormRadio& Radio) { Radio.BeforeInsertSpotChangeFreq = On; });
-    };
+  SpotInsertHooks().SetBeforeInsertSpotChangeFreq = [](bool On) {
+    WithRadio([On](TMainFormRadio& Radio) { Radio.BeforeInsertSpotChangeFreq = On; });
   };
-  hooks.FreeTrx = [] {
-    WithRadio(std::mem_fn(&TMainFormRadio::FreeTrx));
-    MainRadio.reset();
-  };
-  // Radios opened while a view is applied tell no window (the program is
-  // not running then): the entry's menu learns their back ends here.
-  hooks.RestoreTrx = [](bool AtStartup) {
-    WithRadio([AtStartup](TMainFormRadio& Radio) {
-      Radio.RestoreTrx(AtStartup);
-      ShowEntryRadioMenu();
-    });
-  };
-  hooks.StopTrx = [](bool Closing) { WithRadio([Closing](TMainFormRadio& Radio) { Radio.StopTrx(Closing); }); };
-  hooks.StartTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StartTrxTimers)); };
-  hooks.StopTrxTimers = [] { WithRadio(std::mem_fn(&TMainFormRadio::StopTrxTimers)); };
-  hooks.RefreshTrxWindows = [] { WithRadio(std::mem_fn(&TMainFormRadio::RefreshTrxWindows)); };
-  // The web-controlled rotors turn with a GET that shows its own errors.
   RotorHooks().HTTPGet = [](const QString& Address) { HTTPGetText(Address, 0, nullptr, true); };
 }
 
@@ -351,12 +329,14 @@ bool ActiveRadioTransmits()
 
 bool SwitchRadioCATType(int Command)
 {
-  return MainRadio && MainRadio->SwitchRadioCATType(Command);
+  bool switched = false;
+  WithRadio([Command, &switched](TMainFormRadio& Radio) { switched = Radio.SwitchRadioCATType(Command); });
+  return switched;
 }
 
 void RegisterRadioHooks()
 {
-  RegisterMainFormSteps();
+  RegisterRadioUsers();
   RegisterEntryRadio();
   RegisterRadioReports();
   RegisterRadioServices();

@@ -1,18 +1,23 @@
 #pragma once
-// The radio pair wired into Zelqo3's windows. One TMainFormRadio
-// (station/MainFormRadio.h), made at the main form's CreateTrx step and freed
-// at its FreeTrx step, serves the main form's radio steps, reports the
-// radios' changes to the QSO entry, switches the active radio and its back
-// end from the entry's radio menu, keeps that menu and the entry's radio
-// label current, and pulls the focus back to the entry after tuning when the
-// entry asks for it. The entry's own view of the radio is ui/EntryRadio.h.
-// Zelqo3 calls RegisterRadioHooks once, after the log store's hooks and
-// before the main form is made; tests that start the main form call it the
-// same way. Main thread only, but for ActiveRadioTransmits.
+// The radio pair wired into Zelqo3's windows. The main form owns the
+// TMainFormRadio (station/MainFormRadio.h) and runs its steps; the windows
+// its reports reach (WindowHooks) are handed to the main form when it is
+// made. Here the radios' changes reach the QSO entry, the entry's radio menu
+// switches the active radio and its back end, that menu and the entry's
+// radio label stay current, and the focus comes back to the entry after
+// tuning when the entry asks for it. The entry's own view of the radio is
+// ui/EntryRadio.h. Zelqo3 calls RegisterRadioHooks once, after the log
+// store's hooks and before the main form is made; tests that start the main
+// form call it the same way. Main thread only, but for ActiveRadioTransmits.
 
+#include "station/MainFormRadio.h"
 #include "ui/EntryRadio.h"
 
 void RegisterRadioHooks();
+
+// The windows the radio reports reach: the QSO entry or the contest window,
+// the spot store, the windows that follow the radio and the wait window.
+TRadioFormHooks WindowHooks();
 
 // The entry's radio menu and grab-focus item on the main radio object;
 // nothing while the radios do not exist.

@@ -128,13 +128,6 @@ bool SelectStatisticLogs(QWidget* Parent, QStringList& Logs)
   return true;
 }
 
-// The main window's hooks: a view change closes the DXCC hint.
-void RegisterMainWindowHooks()
-{
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.StopWindowsWork = [] { CallHook(DXCCHintHooks().CloseDXCCHint); };
-}
-
 }  // namespace
 
 void ShowStateCountyStatistic()
@@ -184,7 +177,6 @@ void RegisterWorkedConfirmedWindows()
   };
   ClubsMemberHooks().InstallLatinKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };
   ClubsMemberHooks().ClearLogFilter = ClearFiltrButtonClick;
-  RegisterMainWindowHooks();
   RegisterWorkedConfirmedForm();
   // The spot grids show the one DXCC hint.
   DXCCHintHooks().ShowDXCCHint = [](QWidget* Owner, const QRect& CellRect, const QString& Text, bool TextIsKey) {

@@ -127,5 +127,6 @@ int main(int argc, char** argv)
   // main menu's commands reach the radios and the map programs.
   TProgramLogStoreLinks logStoreLinks;
   TAppProgramObjects objects;
-  return RunMainBlock(nullptr, &logStoreLinks, &objects);
+  // The radios' reports reach the windows that follow them.
+  return RunMainBlock(nullptr, {&logStoreLinks, &objects, WindowHooks()});
 }

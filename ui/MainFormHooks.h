@@ -39,20 +39,6 @@ struct TMainFormHooks {
   // sends the program's macro for it; false when none was sent.
   std::function<bool(int FunctionKey, bool Ctrl, bool Alt)> BridgeFunctionKey;
 
-  // ---- Radios, rotators and the windows of subsystem 6.
-  THook CreateTrx;
-  THook StopTrxTimers;
-  THook StartTrxTimers;
-  THook RefreshTrxWindows;
-  // View restore: reconnect (AtStartup: always) and restore both radios,
-  // start the CAT emulation and the CW send threads, choose the active one.
-  std::function<void(bool AtStartup)> RestoreTrx;
-  // View close: radios to receive, state saved; Closing also closes CAT.
-  std::function<void(bool Closing)> StopTrx;
-  THook FreeTrx;
-  // Stops the CW, voice and digital windows' work before the view closes.
-  THook StopWindowsWork;
-
   // ---- Spot machine, band review windows.
   THook CreateSpotMachine;
   THook CloseSpotSources;

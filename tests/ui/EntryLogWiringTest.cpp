@@ -281,6 +281,7 @@ TEST_F(EntryLogProgramWiring, TheQSLServiceMarksWorkAndNameTheCombinedItems)
 TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
 {
   RegisterRadioHooks();
+  FRadioWindows = WindowHooks();
   Start();
   std::unique_ptr<TCWForm> own;
   if (CWForm() == nullptr) {

@@ -25,6 +25,7 @@ protected:
   {
     TProgramRun::SetUp();
     RegisterRadioHooks();
+    FRadioWindows = WindowHooks();
     RegisterMacroHooks();
   }
   void TearDown() override

@@ -107,7 +107,7 @@ protected:
   void Start(TProgramObjects* Objects = nullptr)
   {
     FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}), TestProgramFolder(),
-                                        FLogStoreLinks, Objects);
+                                        TMainFormParts{FLogStoreLinks, Objects, FRadioWindows});
     ASSERT_FALSE(FForm->StartupFailed());
   }
   void Stop()
@@ -122,4 +122,6 @@ protected:
   std::unique_ptr<TMainForm> FForm;
   // What the main form hands the log store; none unless a test sets it.
   TLogStoreLinks* FLogStoreLinks = nullptr;
+  // The windows the radios' reports reach; none unless a test sets them.
+  TRadioFormHooks FRadioWindows;
 };

@@ -4,6 +4,7 @@
 #include "Utils/gui/FormState.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
+#include "station/Trx.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/ProgramStatistics.h"
@@ -90,6 +91,10 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
   // The main form makes the program's statistics and frees them at its end.
   EXPECT_NE(CountryStatistic(), nullptr);
   EXPECT_NE(DupeQSOStatistic(), nullptr);
+  // The main form owns the radio pair from its start-up to its end.
+  ASSERT_NE(form->MainRadio(), nullptr);
+  ASSERT_NE(Trx(), nullptr);
+  EXPECT_EQ(Trx()->Active()->NumberRadio(), 1);
   ExpectInOrder(FSequence, {
                                "STEP Begin loading",
                                "HOOK LoadCWServer",
@@ -100,28 +105,25 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "STEP Loading LogDataModule",
                                "STEP Creating statistics",
                                "STEP Create Trx1/Trx2",
-                               "HOOK CreateTrx",
                                "STEP Create SpotMachine",
                                "HOOK CreateSpotMachine",
                                "STEP Loading Log Database",
                                "STEP Loading Log",
                                "HOOK OpenLogSelection",
                                "STEP LoadLanguage",
-                               "HOOK RestoreTrx:true",
+                               "STEP Init Log CAT/PTT",
                                "HOOK RestoreSpots:true",
                                "STEP End restore view.",
                                "HOOK StartTimers",
                                "HOOK StartExternalPrograms",
                                "HOOK LoadSolarIndexes",
                                "HOOK StartNewVersionCheck",
-                               "HOOK RefreshTrxWindows",
                                "HOOK OpenSettingsDialog:Please enter you callsign",
                            });
   FSequence.clear();
   Stop(form);
   ExpectInOrder(FSequence, {
                                "STEP Begin close program",
-                               "HOOK StopTrxTimers",
                                "HOOK CloseSpotSources",
                                "STEP Clear Broadcast Data",
                                "STEP Stop Threads",
@@ -131,14 +133,14 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "STEP Close Rotor",
                                "STEP Close windows",
                                "STEP Stop Trx",
-                               "HOOK StopTrx:true",
                                "HOOK MapPrograms:false",
                                "STEP Begin close External programms",
                                "STEP LogDataModule.SaveToViewFile",
                                "STEP Close winwows...",
                                "STEP Windows is closed",
                                "HOOK DeinitSpotServer",
-                               "HOOK FreeTrx",
+                               "STEP Close TrxData",
+                               "STEP TrxData is closed",
                                "HOOK FreeSpotMachine",
                                "HOOK DeinitCwServer",
                                "STEP Save INI files",
@@ -149,6 +151,7 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                            });
   EXPECT_EQ(CountryStatistic(), nullptr);
   EXPECT_EQ(DupeQSOStatistic(), nullptr);
+  EXPECT_EQ(Trx(), nullptr);
   const QString ini = FData + QStringLiteral("/INI/zelqo.ini");
   EXPECT_EQ(ReadSetting(ini, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName")),
             QStringLiteral("Zelqo.qzd2"));

@@ -410,8 +410,8 @@ private:
 // interface, in that back end's colour for the spot's status.
 TEST_F(SpotMachineWiring, ANewSpotReachesAPanoramaThroughTheBackEnd)
 {
-  ASSERT_EQ(Trx(), nullptr);
-  CreateTrx([](TTrxData*, quint32) {});
+  // The main form's radio pair.
+  ASSERT_NE(Trx(), nullptr);
   QStringList spots;
   Trx()->GetData(1)->OpenRadio(std::make_unique<TPanoramaBackEnd>(spots));
   TSpot spot;
@@ -423,7 +423,6 @@ TEST_F(SpotMachineWiring, ANewSpotReachesAPanoramaThroughTheBackEnd)
   emit Machine().NewGeneralSpot(spot);
   EXPECT_TRUE(WaitForCondition(5000, [&spots] { return !spots.isEmpty(); }));
   EXPECT_EQ(spots, QStringList{"DL1ABC CW 14025000 00ff00 TEST"});
-  FreeTrx();
 }
 
 TEST_F(SpotMachineWiring, StationsThatSpottedTheOwnCallReachTheMaps)

@@ -33,14 +33,6 @@ inline void RegisterRecordingHooks(const TRecordHook& Record)
   plain(h.DeinitCwServer, "DeinitCwServer");
   plain(h.EndCompanionProcesses, "EndCompanionProcesses");
   plain(h.StartExternalPrograms, "StartExternalPrograms");
-  plain(h.CreateTrx, "CreateTrx");
-  plain(h.StopTrxTimers, "StopTrxTimers");
-  plain(h.StartTrxTimers, "StartTrxTimers");
-  plain(h.RefreshTrxWindows, "RefreshTrxWindows");
-  flag(h.RestoreTrx, "RestoreTrx");
-  flag(h.StopTrx, "StopTrx");
-  plain(h.FreeTrx, "FreeTrx");
-  plain(h.StopWindowsWork, "StopWindowsWork");
   plain(h.CreateSpotMachine, "CreateSpotMachine");
   plain(h.CloseSpotSources, "CloseSpotSources");
   plain(h.FreeSpotMachine, "FreeSpotMachine");

@@ -24,6 +24,7 @@ protected:
     TProgramRun::SetUp();
     ForgetRadio();
     RegisterRadioHooks();
+    FRadioWindows = WindowHooks();
     ASSERT_TRUE(FRigctld.Listening());
     TQZIniFile hamlib(FData + QStringLiteral("/INI/CAT/Hamlib1.ini"));
     hamlib.WriteBool(QStringLiteral("RIGSetup"), QStringLiteral("NetworkRadio"), true);

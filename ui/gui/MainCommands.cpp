@@ -66,7 +66,7 @@ void CheckFormatItems(TMainForm& Form)
   }
 }
 
-void RepaintAllWindows()
+void RepaintAllWindows(const TMainForm& Form)
 {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     window->update();
@@ -74,7 +74,9 @@ void RepaintAllWindows()
       child->update();
     }
   }
-  CallHook(MainFormHooks().RefreshTrxWindows);
+  if (TMainFormRadio* radio = Form.MainRadio()) {
+    radio->RefreshTrxWindows();
+  }
   if (TQSOEntryForm* entry = QSOEntryForm()) {
     entry->GlobalCatProc();
   }
@@ -87,7 +89,7 @@ void FormatItemClick(TMainForm& Form, const QString& MenuName)
   }
   ApplyFormatItem(*Form.MainIni(), DisplayFormats(), MenuName);
   CheckFormatItems(Form);
-  RepaintAllWindows();
+  RepaintAllWindows(Form);
   ShowDateEditFormatInEditor();
 }
 
@@ -306,7 +308,7 @@ void SetColorForStatistic(TMainForm& Form, const QString& MenuName)
     return;
   }
   view.WriteInteger(section, QLatin1String(Item.Key), qint32(ToBGR(chosen)));
-  RepaintAllWindows();
+  RepaintAllWindows(Form);
 }
 
 // ---------------------------------------------------------------- GPS

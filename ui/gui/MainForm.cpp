@@ -43,6 +43,7 @@
 #include "online/gui/UploadToServiceForm.h"
 #include "platform/StoredPath.h"
 #include "refdata/CountryLoader.h"
+#include "spots/DXCCHintHook.h"
 #include "spots/gui/BandReviewForm.h"
 #include "station/LogCat.h"
 #include "station/Rotor.h"
@@ -65,6 +66,7 @@
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/ProfileMenuCommands.h"
 #include "ui/gui/QSLServiceMenuCommands.h"
+#include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 #include "ui/gui/SelectLogForm.h"
 #include "ui/gui/ShowMessagesForm.h"
@@ -172,9 +174,11 @@ QString ViewErrorText(const QString& Step, const QString& File, const std::excep
 
 // ---------------------------------------------------------------- start-up
 
-TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks,
-                     TProgramObjects* Objects)
-    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)), FLogStoreLinks(LogStoreLinks), FProgramObjects(Objects)
+TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TMainFormParts Parts)
+    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)),
+      FLogStoreLinks(Parts.LogStoreLinks),
+      FRadioWindows(std::move(Parts.RadioWindows)),
+      FProgramObjects(Parts.Objects)
 {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Zelqo3"));
@@ -257,7 +261,7 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   CreateProgramStatistics();
   ReadMainDisplayFormats(*FMainIni, this);
   AddStartupMessage(QStringLiteral("Create Trx1/Trx2"));
-  CallHook(hooks.CreateTrx);
+  CreateMainRadio();
   SaveDefaultPropValues(this, MainFormPropList());
   AddStartupMessage(QStringLiteral("Create SpotMachine"));
   CallHook(hooks.CreateSpotMachine);
@@ -276,7 +280,9 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   InitOfflineCallbooks();
   FillHotKeyList(FDataFolder);
   CheckSettingItems(*this);
-  CallHook(hooks.RefreshTrxWindows);
+  if (FMainRadio) {
+    FMainRadio->RefreshTrxWindows();
+  }
   if (FFirstRun) {
     CallHook(hooks.OpenSettingsDialog, QStringLiteral("Please enter you callsign"));
   }
@@ -839,7 +845,9 @@ void TMainForm::FormDestroy()
   if (FLogDataModule) {
     FLogDataModule->DisableLogFunction(false);
   }
-  CallHook(hooks.StopTrxTimers);
+  if (FMainRadio) {
+    FMainRadio->StopTrxTimers();
+  }
   CallHook(hooks.CloseSpotSources);
   if (logOpen) {
     FLogDataModule->LogBase.WriteBackupCopy();
@@ -865,7 +873,7 @@ void TMainForm::FormDestroy()
   ReportStep(QStringLiteral("Stop Spot Server"));
   CallHook(hooks.DeinitSpotServer);
   ReportStep(QStringLiteral("Close TrxData"));
-  CallHook(hooks.FreeTrx);
+  FreeMainRadio();
   ReportStep(QStringLiteral("TrxData is closed"));
   ReportStep(QStringLiteral("Close SpotMachine"));
   CallHook(hooks.FreeSpotMachine);
@@ -1235,6 +1243,36 @@ void TMainForm::CloseWindowAndNil(const QString& Name)
   delete form;
 }
 
+// ---------------------------------------------------------------- radios
+
+void TMainForm::CreateMainRadio()
+{
+  FMainRadio = std::make_unique<TMainFormRadio>(FRadioWindows);
+  FMainRadio->CreateTrx();
+}
+
+void TMainForm::FreeMainRadio()
+{
+  if (!FMainRadio) {
+    return;
+  }
+  FMainRadio->FreeTrx();
+  FMainRadio.reset();
+}
+
+// Radios opened while a view is applied tell no window (the program is not
+// running then): the entry's menu learns their back ends here.
+void TMainForm::RestoreMainRadio(bool AtStartup)
+{
+  if (!FMainRadio) {
+    return;
+  }
+  FMainRadio->RestoreTrx(AtStartup);
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->SetRadioMenu();
+  }
+}
+
 // ---------------------------------------------------------------- views
 
 bool TMainForm::ChangeView(bool ReopenView, bool StopExtProg)
@@ -1302,7 +1340,7 @@ void TMainForm::RestoreView()
   CreateCWForm();
   RestoreViewWindows();
   RegisterMainGlobalHotKeys();
-  CallHook(hooks.RestoreTrx, atStartup);
+  RestoreMainRadio(atStartup);
   AddStartupMessage(QStringLiteral("Init Log CAT/PTT"));
   CallHook(hooks.MapPrograms, true);
   AddStartupMessage(QStringLiteral("Restore connect to internet..."));
@@ -1315,7 +1353,9 @@ void TMainForm::RestoreView()
     SetAppState(AppState, asRunning);
   }
   show();
-  CallHook(hooks.StartTrxTimers);
+  if (FMainRadio) {
+    FMainRadio->StartTrxTimers();
+  }
   CallHook(hooks.StartTimers);
   AddStartupMessage(QStringLiteral("Start external program"));
   CallHook(hooks.StartExternalPrograms);
@@ -1376,7 +1416,9 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
   hide();
   WaitForSendToThreads();
   ReportStep(QStringLiteral("Stop Trx"));
-  CallHook(hooks.StopTrx, AppState == asClosing);
+  if (FMainRadio) {
+    FMainRadio->StopTrx(AppState == asClosing);
+  }
   CallHook(hooks.StopTimers);
   try {
     ReportStep(QStringLiteral("Close External programs"));
@@ -1393,7 +1435,8 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
       FreeLinkKeepingChoice();
       ReportStep(QStringLiteral("External programms is closed"));
     }
-    CallHook(hooks.StopWindowsWork);
+    // A hint left over a spot grid would outlive the view.
+    CallHook(DXCCHintHooks().CloseDXCCHint);
     ReportStep(QStringLiteral("Stop spots"));
     CallHook(hooks.StopSpots);
     ReportStep(QStringLiteral("UnRegisterHotKeys"));

@@ -10,8 +10,10 @@
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "platform/MessageBus.h"
+#include "station/MainFormRadio.h"
 #include "ui/ProgramsOnStart.h"
 #include "ui/WindowMenu.h"
+#include "ui/gui/MainFormParts.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -68,14 +70,10 @@ class TMainForm : public TCaptionPanelForm {
 
 public:
   // Arguments: the command line, the program path first; ProgramFolder
-  // holds CountryData/ and Language/. LogStoreLinks (kept, may be null)
-  // answers the log store's questions and connects the layers above to the
-  // log module and the save as they are made; Objects (kept, may be null)
-  // are the composition root's, for the menu commands that use them. Runs
-  // the whole start-up; when it fails StartupFailed() tells and the error
-  // has been shown.
-  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks = nullptr,
-            TProgramObjects* Objects = nullptr);
+  // holds CountryData/ and Language/. Parts: what the composition root
+  // hands the form (ui/gui/MainFormParts.h). Runs the whole start-up; when
+  // it fails StartupFailed() tells and the error has been shown.
+  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TMainFormParts Parts = {});
   // Runs FormDestroy when the main block has not.
   ~TMainForm() override;
 
@@ -130,6 +128,9 @@ public:
   // The save of QSOs into the active log; exists while the log database is
   // open.
   TQSOSave* QSOSave() const { return FQSOSave.get(); }
+  // The radio pair's side of the main form; exists from the start-up's
+  // "Create Trx1/Trx2" step to the shutdown's "Close TrxData".
+  TMainFormRadio* MainRadio() const { return FMainRadio.get(); }
   TShowMessagesForm* MessagesForm() const;
   QMenu* WindowsMenu() const { return MenuOfPath(QStringLiteral("Windows")); }
   // Milliseconds since the last key or mouse-button press.
@@ -175,6 +176,9 @@ private:
   void LoadExternalPrograms(bool FromView);
   void CloseExternalPrograms();
   void TerminateWithError(const QString& Text);
+  void CreateMainRadio();
+  void FreeMainRadio();
+  void RestoreMainRadio(bool AtStartup);
   void OpenDebugFile(const QString& FileName);
   void CloseDebugFile();
 
@@ -234,6 +238,8 @@ private:
   // Declared after the module it writes through, so it is freed first.
   std::unique_ptr<TQSOSave> FQSOSave;
   QPointer<TShowMessagesForm> FMessagesForm;
+  TRadioFormHooks FRadioWindows;
+  std::unique_ptr<TMainFormRadio> FMainRadio;
   // The programs started with the log, ended with it when asked to.
   TProgramsOnStart FProgramsOnStart;
 

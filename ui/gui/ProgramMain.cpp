@@ -29,8 +29,7 @@ bool TZelqoApplication::notify(QObject* Receiver, QEvent* Event)
   return false;
 }
 
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated, TLogStoreLinks* LogStoreLinks,
-                 TProgramObjects* Objects)
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated, TMainFormParts Parts)
 {
   MessageBus::RegisterWindowMessage(QStringLiteral("MyMessageToFlash"));
   if (CheckAlreadyRunning(0, false)) {
@@ -46,7 +45,7 @@ int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated, TLogStoreLink
   QApplication::setQuitOnLastWindowClosed(false);
   int exitCode = 1;
   {
-    TMainForm mainForm(QCoreApplication::arguments(), ProgramFolderPath(), LogStoreLinks, Objects);
+    TMainForm mainForm(QCoreApplication::arguments(), ProgramFolderPath(), std::move(Parts));
     if (!mainForm.StartupFailed()) {
       QPointer<TMainForm> form(&mainForm);
       // Log-out or kill: close as the close button does, so nothing is lost.

@@ -5,13 +5,13 @@
 // peer run it in their own application object with their own message sink.
 // Main thread only.
 
+#include "ui/gui/MainFormParts.h"
+
 #include <QApplication>
 
 #include <functional>
 
-class TLogStoreLinks;
 class TMainForm;
-class TProgramObjects;
 
 // The application of the main program: an exception that escapes an event
 // handler is shown (with its sender) instead of ending the program.
@@ -22,11 +22,9 @@ public:
 };
 
 // Runs the program; OnCreated sees the main form once its start-up is done;
-// LogStoreLinks and Objects (each may be null) are the composition root's,
-// handed to the main form. The exit code: 0 after a normal end or a refused
-// second instance.
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TLogStoreLinks* LogStoreLinks = nullptr,
-                 TProgramObjects* Objects = nullptr);
+// Parts go to the main form. The exit code: 0 after a normal end or a
+// refused second instance.
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TMainFormParts Parts = {});
 
 // The text a second instance shows.
 inline constexpr const char* AnotherCopyRunningText =
