@@ -122,7 +122,13 @@ int main(int argc, char** argv)
   RegisterSetupDialog();
   RegisterMainMenuCommands();
   // The log store's questions and signals reach the windows, the spots and
-  // the contest as the main form makes the log module and the save.
+  // the contest as the main form makes the log module and the save; the
+  // spot machine's reach the spot windows, the maps and the spot server as
+  // it makes the spot machine.
   TProgramLogStoreLinks logStoreLinks;
-  return RunMainBlock(nullptr, &logStoreLinks);
+  TProgramSpotMachineLinks spotMachineLinks;
+  TProgramLinks links;
+  links.LogStore = &logStoreLinks;
+  links.SpotMachine = &spotMachineLinks;
+  return RunMainBlock(nullptr, links);
 }

@@ -111,7 +111,7 @@ protected:
   {
     TProgramRun::SetUp();
     RegisterEntryLogWiring();
-    FLogStoreLinks = &FLinks;
+    FProgramLinks.LogStore = &FLinks;
   }
   void TearDown() override
   {

@@ -10,7 +10,6 @@
 #include "app/WindowRegistration.h"
 #include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
-#include "logstore/LogStoreQuestions.h"
 #include "logstore/LogTables.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/RecordingHooks.h"
@@ -107,7 +106,7 @@ protected:
   void Start()
   {
     FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}), TestProgramFolder(),
-                                        FLogStoreLinks);
+                                        FProgramLinks);
     ASSERT_FALSE(FForm->StartupFailed());
   }
   void Stop()
@@ -120,6 +119,7 @@ protected:
   }
 
   std::unique_ptr<TMainForm> FForm;
-  // What the main form hands the log store; none unless a test sets it.
-  TLogStoreLinks* FLogStoreLinks = nullptr;
+  // What the main form hands the objects it makes; none unless a test sets
+  // them.
+  TProgramLinks FProgramLinks;
 };

@@ -41,11 +41,6 @@ inline void RegisterRecordingHooks(const TRecordHook& Record)
   flag(h.StopTrx, "StopTrx");
   plain(h.FreeTrx, "FreeTrx");
   plain(h.StopWindowsWork, "StopWindowsWork");
-  plain(h.CreateSpotMachine, "CreateSpotMachine");
-  plain(h.CloseSpotSources, "CloseSpotSources");
-  plain(h.FreeSpotMachine, "FreeSpotMachine");
-  flag(h.RestoreSpots, "RestoreSpots");
-  plain(h.StopSpots, "StopSpots");
   plain(h.LoadSolarIndexes, "LoadSolarIndexes");
   plain(h.StartNewVersionCheck, "StartNewVersionCheck");
   plain(h.StopThreads, "StopThreads");

@@ -169,8 +169,8 @@ QString ViewErrorText(const QString& Step, const QString& File, const std::excep
 
 // ---------------------------------------------------------------- start-up
 
-TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks)
-    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)), FLogStoreLinks(LogStoreLinks)
+TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, const TProgramLinks& Links)
+    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)), FLinks(Links)
 {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Zelqo3"));
@@ -256,7 +256,7 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   CallHook(hooks.CreateTrx);
   SaveDefaultPropValues(this, MainFormPropList());
   AddStartupMessage(QStringLiteral("Create SpotMachine"));
-  CallHook(hooks.CreateSpotMachine);
+  CreateSpotMachine();
   if (!OpenLogDatabase(Arguments)) {
     return;
   }
@@ -398,9 +398,9 @@ void TMainForm::CreateLogDataModule()
   connect(module, &TLogDataModule::LeavingLog, this, [this] { SaveProgramStatistics(*FLogDataModule); });
   connect(module, &TLogDataModule::StatisticsLoadNeeded, this,
           [this] { LoadOrRecalculateProgramStatistics(*FLogDataModule); });
-  if (FLogStoreLinks != nullptr) {
-    module->SetQuestions(&FLogStoreLinks->Questions());
-    FLogStoreLinks->ConnectModule(*module);
+  if (FLinks.LogStore != nullptr) {
+    module->SetQuestions(&FLinks.LogStore->Questions());
+    FLinks.LogStore->ConnectModule(*module);
   }
   RegisterLogStoreServices();
 }
@@ -535,8 +535,8 @@ void TMainForm::CreateQSOSave()
   // Re-reading the log's rows after a save puts the new QSO into the log
   // grid (it follows every reopen) and refreshes its QSO count.
   connect(save, &TQSOSave::TotalQSOChanged, this, [module] { module->LogDataSetOpenAndSort(false); });
-  if (FLogStoreLinks != nullptr) {
-    FLogStoreLinks->ConnectSave(*save);
+  if (FLinks.LogStore != nullptr) {
+    FLinks.LogStore->ConnectSave(*save);
   }
   FQSOSave->AttachDataSetHandlers();
   // Long log maintenance (dupe removal, statistics) shows its steps in the
@@ -804,7 +804,7 @@ void TMainForm::FormDestroy()
     FLogDataModule->DisableLogFunction(false);
   }
   CallHook(hooks.StopTrxTimers);
-  CallHook(hooks.CloseSpotSources);
+  StopSpots();
   if (logOpen) {
     FLogDataModule->LogBase.WriteBackupCopy();
   }
@@ -832,7 +832,7 @@ void TMainForm::FormDestroy()
   CallHook(hooks.FreeTrx);
   ReportStep(QStringLiteral("TrxData is closed"));
   ReportStep(QStringLiteral("Close SpotMachine"));
-  CallHook(hooks.FreeSpotMachine);
+  FreeSpotMachine();
   ReportStep(QStringLiteral("SpotMachine is closed"));
   ReportStep(QStringLiteral("Stop CW Server"));
   CallHook(hooks.DeinitCwServer);
@@ -1270,7 +1270,7 @@ void TMainForm::RestoreView()
   AddStartupMessage(QStringLiteral("Init Log CAT/PTT"));
   CallHook(hooks.MapPrograms, true);
   AddStartupMessage(QStringLiteral("Restore connect to internet..."));
-  CallHook(hooks.RestoreSpots, atStartup);
+  RestoreSpots();
   if (atStartup || FMainIni->ReadBool(QStringLiteral("Rotors"), QStringLiteral("LinkToViews"), false)) {
     LoadRotors();
   }
@@ -1357,7 +1357,7 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
     }
     CallHook(hooks.StopWindowsWork);
     ReportStep(QStringLiteral("Stop spots"));
-    CallHook(hooks.StopSpots);
+    StopSpots();
     ReportStep(QStringLiteral("UnRegisterHotKeys"));
     UnRegisterMainGlobalHotKeys();
     ReportStep(QStringLiteral("LogDataModule.SaveToViewFile"));

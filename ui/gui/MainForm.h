@@ -12,6 +12,7 @@
 #include "platform/MessageBus.h"
 #include "ui/ProgramsOnStart.h"
 #include "ui/WindowMenu.h"
+#include "ui/gui/ProgramLinks.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -26,10 +27,10 @@ class QMenu;
 class QToolBar;
 class TGlobalThreadSaveVariable;
 class TLogDataModule;
-class TLogStoreLinks;
 class TQSOSave;
 class TQZIniFile;
 class TShowMessagesForm;
+class TSpotMachineForm;
 
 // The fatal start-up error when the log selection closed without a log.
 inline constexpr const char* NoLogOpenedText =
@@ -40,11 +41,11 @@ class TMainForm : public TCaptionPanelForm {
 
 public:
   // Arguments: the command line, the program path first; ProgramFolder
-  // holds CountryData/ and Language/. LogStoreLinks (kept, may be null)
-  // answers the log store's questions and connects the layers above to the
-  // log module and the save as they are made. Runs the whole start-up; when
-  // it fails StartupFailed() tells and the error has been shown.
-  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TLogStoreLinks* LogStoreLinks = nullptr);
+  // holds CountryData/ and Language/. Links (kept) answer the questions of
+  // the objects the main form makes and connect the layers above to them as
+  // they are made. Runs the whole start-up; when it fails StartupFailed()
+  // tells and the error has been shown.
+  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, const TProgramLinks& Links = {});
   // Runs FormDestroy when the main block has not.
   ~TMainForm() override;
 
@@ -131,6 +132,7 @@ private:
   // The main form's commands by menu item; an item without one is greyed.
   static const std::map<QString, TCommand>& Commands();
   void CreateLogDataModule();
+  void CreateSpotMachine();
   bool OpenLogDatabase(const QStringList& Arguments);
   bool OfferOtherLogDatabase(const QString& FileName);
   void ShowReadOnlyLog();
@@ -150,6 +152,7 @@ private:
   void SaveSettingsStores();
   void BackupToADIF(bool DeletePrevBackup);
   void CompactDatabases();
+  void FreeSpotMachine();
   void ExitBackupCopy(bool DeletePrevBackup);
   void BackupToArchive(bool DeletePrevBackup);
 
@@ -166,6 +169,8 @@ private:
   void PlaceMainFormAtFirstStart();
   void PlaceNewForm(QWidget* Form);
   void RestoreViewWindows();
+  void RestoreSpots();
+  void StopSpots();
   void OpenCheckedWindow(const QString& MenuName);
   void CreateCWForm();
   bool DressForm(QWidget* Form, const QString& Name, TFormCreateParams Params);
@@ -195,11 +200,13 @@ private:
   std::unique_ptr<TQZIniFile> FVoiceMacrosIni;
   std::unique_ptr<TQZIniFile> FViewIni;
   std::unique_ptr<TGlobalThreadSaveVariable> FGlobalThreadSaveVariable;
-  TLogStoreLinks* FLogStoreLinks;
+  const TProgramLinks FLinks;
   std::unique_ptr<TLogDataModule> FLogDataModule;
   // Declared after the module it writes through, so it is freed first.
   std::unique_ptr<TQSOSave> FQSOSave;
   QPointer<TShowMessagesForm> FMessagesForm;
+  // Hidden; from start-up to the end of the shutdown, with spot links only.
+  QPointer<TSpotMachineForm> FSpotMachineForm;
   // The programs started with the log, ended with it when asked to.
   TProgramsOnStart FProgramsOnStart;
 

@@ -5,11 +5,12 @@
 // peer run it in their own application object with their own message sink.
 // Main thread only.
 
+#include "ui/gui/ProgramLinks.h"
+
 #include <QApplication>
 
 #include <functional>
 
-class TLogStoreLinks;
 class TMainForm;
 
 // The application of the main program: an exception that escapes an event
@@ -21,9 +22,9 @@ public:
 };
 
 // Runs the program; OnCreated sees the main form once its start-up is done,
-// LogStoreLinks (may be null) goes to the main form. The exit code: 0 after
-// a normal end or a refused second instance.
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TLogStoreLinks* LogStoreLinks = nullptr);
+// Links go to the main form. The exit code: 0 after a normal end or a
+// refused second instance.
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, const TProgramLinks& Links = {});
 
 // The text a second instance shows.
 inline constexpr const char* AnotherCopyRunningText =
