@@ -5,7 +5,6 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
-#include "Utils/gui/AlarmSoundPlayerQt.h"
 #include "Utils/gui/FormState.h"
 #include "app/ContestRegistration.h"
 #include "app/RadioHooks.h"
@@ -17,7 +16,6 @@
 #include "refdata/SolarIndex.h"
 #include "refdata/gui/VirtualMapForm.h"
 #include "spots/FavoriteSpots.h"
-#include "spots/SpotFiles.h"
 #include "spots/SpotGrids.h"
 #include "spots/SpotStatus.h"
 #include "spots/gui/BandMapForm.h"
@@ -54,7 +52,7 @@ const QString LocalSpotter = QStringLiteral("Local spot");
 
 // Alive from the LoadSpotServer step to the end of the program.
 std::unique_ptr<TSpotServerLink> SpotServer;
-// Alive from the CreateSpotMachine step to the FreeSpotMachine step.
+// The main form's spot machine window, from its Connect on.
 QPointer<TSpotMachineForm> MachineForm;
 
 void SendCommandToSpotServer(const QString& Command)
@@ -103,28 +101,6 @@ void WithClusterForm(const std::function<void(TClusterForm& Form)>& Action)
     Action(*form);
   }
 }
-
-// The program's answers to the spot machine's questions.
-class TProgramSpotQuestions final : public TSpotMachineQuestions {
-public:
-  bool ContestRunning() const override { return CallService(ContestServices().ContestRunning, false); }
-  bool ContestWindowOpen() const override { return ::ContestWindowOpen(); }
-  quint32 ContestStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override
-  {
-    return ContestStatusOfCall(Call, BandADIF, Mode);
-  }
-  quint32 CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override
-  {
-    return GetCountryStatusOfCall(Call, BandADIF, Mode);
-  }
-  bool Transmitting() const override { return ActiveRadioTransmits(); }
-  void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const override
-  {
-    ::IsUserOf(Call, LoTW, eQSL, Hamlog);
-  }
-};
-
-TProgramSpotQuestions SpotQuestions;
 
 // ---- What the windows and subsystems do on the spot machine's signals
 
@@ -255,6 +231,13 @@ void ConnectAnswers(TSpotMachineForm* Form)
   };
 }
 
+void ForgetAnswers()
+{
+  if (SpotServer) {
+    SpotServer->AnswerHooks() = {};
+  }
+}
+
 // The QSO entry's line of a log field takes a text (nothing while closed).
 void SetEntryField(const QString& Field, const QString& Text)
 {
@@ -273,34 +256,47 @@ void ConnectSpotMachineForm(TSpotMachineForm& Form)
   QObject::connect(&Form, &TSpotMachineForm::SkimmerTextChosen, &Form, SetEntryField);
 }
 
+void TProgramSpotMachineLinks::Connect(TSpotMachineForm& Form)
+{
+  MachineForm = &Form;
+  ConnectSpotMachineForm(Form);
+  if (SpotServer) {
+    ConnectAnswers(&Form);
+    QObject::connect(&Form, &QObject::destroyed, ForgetAnswers);
+  }
+}
+
+bool TProgramSpotMachineLinks::ContestRunning() const
+{
+  return CallService(ContestServices().ContestRunning, false);
+}
+
+bool TProgramSpotMachineLinks::ContestWindowOpen() const
+{
+  return ::ContestWindowOpen();
+}
+
+quint32 TProgramSpotMachineLinks::ContestStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const
+{
+  return ContestStatusOfCall(Call, BandADIF, Mode);
+}
+
+quint32 TProgramSpotMachineLinks::CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const
+{
+  return GetCountryStatusOfCall(Call, BandADIF, Mode);
+}
+
+bool TProgramSpotMachineLinks::Transmitting() const
+{
+  return ActiveRadioTransmits();
+}
+
+void TProgramSpotMachineLinks::IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const
+{
+  ::IsUserOf(Call, LoTW, eQSL, Hamlog);
+}
+
 namespace {
-
-void CreateSpotMachine()
-{
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->GlobalThreadSaveVariable() == nullptr || form->MainIni() == nullptr) {
-    return;
-  }
-  const QString serverPath = SpotServer ? SpotServer->SpotServerPath() : SpotServerExecutable(form->ProgramFolder());
-  auto machine = std::make_unique<TSpotMachine>(form->DataFolder(), serverPath, *form->GlobalThreadSaveVariable(),
-                                                *form->MainIni(), SpotQuestions);
-  MachineForm = new TSpotMachineForm(std::move(machine), form);
-  ConnectSpotMachineForm(*MachineForm);
-  // The spot machine's player rings the country-status alarms.
-  SetAlarmSoundPlayer(std::make_shared<TAlarmSoundPlayerQt>());
-  if (SpotServer) {
-    ConnectAnswers(MachineForm);
-  }
-}
-
-void FreeSpotMachine()
-{
-  SetAlarmSoundPlayer(nullptr);
-  if (SpotServer) {
-    SpotServer->AnswerHooks() = {};
-  }
-  delete MachineForm.data();
-}
 
 // Runs Action with the spot machine when the window exists.
 void WithMachine(const std::function<void(TSpotMachine& Machine)>& Action)
@@ -449,16 +445,6 @@ void RegisterSpotHooks()
     DeinitSpotServer();
     CallHook(endOthers);
   };
-  hooks.CreateSpotMachine = CreateSpotMachine;
-  hooks.RestoreSpots = [](bool) {
-    WithMachine([](TSpotMachine& M) {
-      M.InitSpotsData();
-      M.RequestToConnect();
-    });
-  };
-  hooks.StopSpots = [] { WithMachine([](TSpotMachine& M) { M.CloseConnect(); }); };
-  hooks.CloseSpotSources = hooks.StopSpots;
-  hooks.FreeSpotMachine = FreeSpotMachine;
   MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
   RegisterMaintenanceHooks();
   RegisterSpotGridHooks();

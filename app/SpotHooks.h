@@ -1,29 +1,49 @@
 #pragma once
 // The spot machine and the spot server wired into Zelqo3: the main form's
 // companion steps start ClusterRelay at start-up and stop it at shutdown
-// (ui/SpotServerLink.h), its spot steps make the spot machine window hidden,
-// connect the sources when a view is restored, close them and free the
-// window; "Spot machine setup" shows the window; the QSO entry's local spot
-// and every other unit's commands to the spot server go through here.
-// Zelqo3 calls RegisterSpotHooks once before the main form is made; tests
-// that start the main form call it the same way. Main thread only.
+// (ui/SpotServerLink.h); the spot machine and its window, which the main
+// form makes, frees and connects to its sources, get the program's answers
+// and connections from TProgramSpotMachineLinks; "Spot machine setup" shows
+// the window; the QSO entry's local spot and every other unit's commands to
+// the spot server go through here. Zelqo3 calls RegisterSpotHooks once
+// before the main form is made and hands the links to it; tests that start
+// the main form do the same. Main thread only.
+
+#include "spots/SpotMachine.h"
+#include "ui/gui/ProgramLinks.h"
 
 #include <QString>
 
 class TQZIniFile;
-class TSpotMachine;
-class TSpotMachineForm;
 struct TClusterGridServices;
 
 void RegisterSpotHooks();
+
+// The program's answers to the spot machine's questions, and the connections
+// of the window the main form makes.
+class TProgramSpotMachineLinks final : public TSpotMachineLinks, public TSpotMachineQuestions {
+public:
+  TSpotMachineQuestions& Questions() override { return *this; }
+  // Connects the window (ConnectSpotMachineForm) and the spot server's
+  // answers, which end with the window.
+  void Connect(TSpotMachineForm& Form) override;
+
+  bool ContestRunning() const override;
+  bool ContestWindowOpen() const override;
+  quint32 ContestStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override;
+  quint32 CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override;
+  bool Transmitting() const override;
+  void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const override;
+};
+
 // What the spot machine tells reaches the spot windows, the band maps, the
 // maps, the panoramas, the solar index and the spot server.
 void ConnectSpotMachine(TSpotMachine& Machine);
 // The same for the spot machine of Form, and the window's reload of the spot
 // server and skimmer choices reach the spot server and the QSO entry.
 void ConnectSpotMachineForm(TSpotMachineForm& Form);
-// The spot machine window while it exists (between the main form's
-// CreateSpotMachine and FreeSpotMachine steps), else null.
+// The spot machine window while it exists (from its Connect to the main
+// form's end), else null.
 TSpotMachineForm* SpotMachineForm();
 // The spot machine recolours the spots of Country (all spots for an empty
 // Country); nothing while it does not exist.

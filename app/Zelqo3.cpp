@@ -124,9 +124,16 @@ int main(int argc, char** argv)
   RegisterMainMenuStartupSteps();
   // The log store's questions and signals reach the windows, the spots and
   // the contest as the main form makes the log module and the save; the
-  // main menu's commands reach the radios and the map programs.
+  // main menu's commands reach the radios and the map programs, the spot
+  // machine's questions and signals the spot windows, the maps and the spot
+  // server, and the radios' reports the windows that follow them.
   TProgramLogStoreLinks logStoreLinks;
+  TProgramSpotMachineLinks spotMachineLinks;
   TAppProgramObjects objects;
-  // The radios' reports reach the windows that follow them.
-  return RunMainBlock(nullptr, {&logStoreLinks, &objects, WindowHooks()});
+  TProgramLinks links;
+  links.LogStore = &logStoreLinks;
+  links.SpotMachine = &spotMachineLinks;
+  links.Objects = &objects;
+  links.RadioWindows = WindowHooks();
+  return RunMainBlock(nullptr, links);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The steps of the main form's start-up, views and shutdown that other
 // units still serve: the companion programs, the decoder bridges' keys, the
-// radios, the spot machine and its band review windows, the online threads,
-// the map programs, the reference databases, the log selection, the program
-// timers and the settings dialog. The main form calls the statistics, the
-// offline callbooks, the log network, the programs started with the log, the
-// rotators and its own commands directly. Each subsystem registers its
+// radios, the online threads, the map programs, the reference databases,
+// the log selection, the program timers and the settings dialog. The main
+// form calls the statistics, the offline callbooks, the log network, the
+// programs started with the log, the rotators, the spot machine and its own
+// commands directly. Each subsystem registers its
 // functions once on the main thread before the main form is created; tests
 // register recording fakes. An unregistered function is skipped (a
 // result-giving one answers as documented), so the steps keep their order
@@ -38,14 +38,6 @@ struct TMainFormHooks {
   // Escape (0) or F1 to F12 (1 to 12) while a bridge is in use: the bridge
   // sends the program's macro for it; false when none was sent.
   std::function<bool(int FunctionKey, bool Ctrl, bool Alt)> BridgeFunctionKey;
-
-  // ---- Spot machine, band review windows.
-  THook CreateSpotMachine;
-  THook CloseSpotSources;
-  THook FreeSpotMachine;
-  // View restore: spot data loaded, sources connected (AtStartup: always).
-  std::function<void(bool AtStartup)> RestoreSpots;
-  THook StopSpots;
 
   // ---- Online services and the threads of subsystems 3 and 12.
   THook LoadSolarIndexes;

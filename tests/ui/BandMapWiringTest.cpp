@@ -82,6 +82,7 @@ protected:
     machine.WriteBool(SpotMachineSection, TelnetSettingKey(1, "Use"), true);
     ASSERT_TRUE(machine.SaveAnyWay());
     RegisterSpotHooks();
+    FProgramLinks.SpotMachine = &FSpotMachineLinks;
   }
   void TearDown() override
   {
@@ -101,6 +102,7 @@ protected:
   }
 
   TClusterFakePeer FCluster;
+  TProgramSpotMachineLinks FSpotMachineLinks;
 };
 
 TEST_F(ClusterLineToBandMap, TheSpotIsDrawnOnTheMapOfTheRadio)

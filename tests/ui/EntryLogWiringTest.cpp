@@ -111,7 +111,7 @@ protected:
   {
     TProgramRun::SetUp();
     RegisterEntryLogWiring();
-    FLogStoreLinks = &FLinks;
+    FProgramLinks.LogStore = &FLinks;
   }
   void TearDown() override
   {
@@ -281,7 +281,7 @@ TEST_F(EntryLogProgramWiring, TheQSLServiceMarksWorkAndNameTheCombinedItems)
 TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
 {
   RegisterRadioHooks();
-  FRadioWindows = WindowHooks();
+  FProgramLinks.RadioWindows = WindowHooks();
   Start();
   std::unique_ptr<TCWForm> own;
   if (CWForm() == nullptr) {

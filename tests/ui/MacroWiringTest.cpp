@@ -6,6 +6,7 @@
 #include "app/MacroHooksRegistration.h"
 #include "app/RadioHooks.h"
 #include "logstore/FieldTags.h"
+#include "station/CWPTTLines.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
 #include "station/Trx.h"
@@ -25,7 +26,7 @@ protected:
   {
     TProgramRun::SetUp();
     RegisterRadioHooks();
-    FRadioWindows = WindowHooks();
+    FProgramLinks.RadioWindows = WindowHooks();
     RegisterMacroHooks();
   }
   void TearDown() override
@@ -36,6 +37,7 @@ protected:
     ModifierKeysSource() = nullptr;
     EntryRadioSource() = nullptr;
     ClearTrxHooks();
+    CWPTTHooks() = TCWPTTHooks();
   }
 };
 

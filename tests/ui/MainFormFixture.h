@@ -10,7 +10,6 @@
 #include "app/WindowRegistration.h"
 #include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
-#include "logstore/LogStoreQuestions.h"
 #include "logstore/LogTables.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/RecordingHooks.h"
@@ -107,7 +106,7 @@ protected:
   void Start(TProgramObjects* Objects = nullptr)
   {
     FForm = std::make_unique<TMainForm>(Arguments({LogName, QStringLiteral("-Base=") + LogBase}), TestProgramFolder(),
-                                        TMainFormParts{FLogStoreLinks, Objects, FRadioWindows});
+                                        Links(Objects));
     ASSERT_FALSE(FForm->StartupFailed());
   }
   void Stop()
@@ -120,8 +119,14 @@ protected:
   }
 
   std::unique_ptr<TMainForm> FForm;
-  // What the main form hands the log store; none unless a test sets it.
-  TLogStoreLinks* FLogStoreLinks = nullptr;
-  // The windows the radios' reports reach; none unless a test sets them.
-  TRadioFormHooks FRadioWindows;
+  TProgramLinks Links(TProgramObjects* Objects) const
+  {
+    TProgramLinks links = FProgramLinks;
+    links.Objects = Objects;
+    return links;
+  }
+
+  // What the main form hands the objects it makes; none unless a test sets
+  // them.
+  TProgramLinks FProgramLinks;
 };

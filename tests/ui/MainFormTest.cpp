@@ -4,6 +4,9 @@
 #include "Utils/gui/FormState.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
+#include "spots/DXCCHintHook.h"
+#include "spots/SpotMachine.h"
+#include "spots/gui/SpotMachineForm.h"
 #include "station/Trx.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
@@ -62,11 +65,44 @@ QString ReadSetting(const QString& File, const QString& Section, const QString& 
   return TQZIniFile(File).ReadString(Section, Key, QStringLiteral("<missing>"));
 }
 
+// Spot machine links that answer no and record in Sequence the window's
+// connection ("SPOT connected"), the first word of each command the machine
+// sends to the spot server ("SPOT INIPATH") and the window's end ("SPOT
+// freed").
+class TRecordingSpotMachineLinks final : public TSpotMachineLinks, public TSpotMachineQuestions {
+public:
+  explicit TRecordingSpotMachineLinks(QStringList& Sequence) : FSequence(Sequence) {}
+
+  TSpotMachineQuestions& Questions() override { return *this; }
+  void Connect(TSpotMachineForm& Form) override
+  {
+    FForm = &Form;
+    Record(QStringLiteral("connected"));
+    QObject::connect(&Form.Machine(), &TSpotMachine::SpotServerCommand, &Form,
+                     [this](const QString& Command) { Record(Command.section(u'=', 0, 0)); });
+    QObject::connect(&Form, &QObject::destroyed, [this] { Record(QStringLiteral("freed")); });
+  }
+
+  bool ContestRunning() const override { return false; }
+  bool ContestWindowOpen() const override { return false; }
+  quint32 ContestStatus(const QString&, const QString&, const QString&) const override { return 0; }
+  quint32 CountryStatus(const QString&, const QString&, const QString&) const override { return 0; }
+  bool Transmitting() const override { return false; }
+  void IsUserOf(const QString&, bool& LoTW, bool& eQSL, bool& Hamlog) const override { LoTW = eQSL = Hamlog = false; }
+
+  QPointer<TSpotMachineForm> FForm;
+
+private:
+  void Record(const QString& Entry) { FSequence.append(QStringLiteral("SPOT ") + Entry); }
+
+  QStringList& FSequence;
+};
+
 class MainForm : public TRecordedRun {
 protected:
-  std::unique_ptr<TMainForm> Start(const QStringList& More = {})
+  std::unique_ptr<TMainForm> Start(const QStringList& More = {}, const TProgramLinks& Links = {})
   {
-    auto form = std::make_unique<TMainForm>(Arguments(More), TestProgramFolder());
+    auto form = std::make_unique<TMainForm>(Arguments(More), TestProgramFolder(), Links);
     EXPECT_FALSE(form->StartupFailed());
     return form;
   }
@@ -82,7 +118,10 @@ protected:
 
 TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
 {
-  auto form = Start({QStringLiteral("-Debug=1")});
+  TRecordingSpotMachineLinks spotLinks(FSequence);
+  TProgramLinks links;
+  links.SpotMachine = &spotLinks;
+  auto form = Start({QStringLiteral("-Debug=1")}, links);
   EXPECT_EQ(AppState.load(), asRunning);
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(form->isEnabled());
@@ -106,13 +145,15 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "STEP Creating statistics",
                                "STEP Create Trx1/Trx2",
                                "STEP Create SpotMachine",
-                               "HOOK CreateSpotMachine",
+                               "SPOT connected",
                                "STEP Loading Log Database",
                                "STEP Loading Log",
                                "HOOK OpenLogSelection",
                                "STEP LoadLanguage",
                                "STEP Init Log CAT/PTT",
-                               "HOOK RestoreSpots:true",
+                               "SPOT INIPATH",
+                               "SPOT SETUP_TELNET",
+                               "SPOT SETUP_WWWCLUSTER",
                                "STEP End restore view.",
                                "HOOK StartTimers",
                                "HOOK StartExternalPrograms",
@@ -120,11 +161,17 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "HOOK StartNewVersionCheck",
                                "HOOK OpenSettingsDialog:Please enter you callsign",
                            });
+  // The spot machine asks the program's questions; its window stays hidden
+  // and its sources connect once the program runs.
+  ASSERT_NE(spotLinks.FForm, nullptr);
+  EXPECT_EQ(&spotLinks.FForm->Machine().Questions(), &spotLinks);
+  EXPECT_FALSE(spotLinks.FForm->isVisible());
+  EXPECT_TRUE(spotLinks.FForm->Machine().ConnectRequested());
   FSequence.clear();
   Stop(form);
   ExpectInOrder(FSequence, {
                                "STEP Begin close program",
-                               "HOOK CloseSpotSources",
+                               "SPOT DISCONNECT_WWW",
                                "STEP Clear Broadcast Data",
                                "STEP Stop Threads",
                                "HOOK StopThreads",
@@ -135,13 +182,17 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "STEP Stop Trx",
                                "HOOK MapPrograms:false",
                                "STEP Begin close External programms",
+                               "STEP Stop spots",
+                               "SPOT DISCONNECT_WWW",
                                "STEP LogDataModule.SaveToViewFile",
                                "STEP Close winwows...",
                                "STEP Windows is closed",
                                "HOOK DeinitSpotServer",
                                "STEP Close TrxData",
                                "STEP TrxData is closed",
-                               "HOOK FreeSpotMachine",
+                               "STEP Close SpotMachine",
+                               "SPOT freed",
+                               "STEP SpotMachine is closed",
                                "HOOK DeinitCwServer",
                                "STEP Save INI files",
                                "STEP Save statistic",
@@ -257,16 +308,16 @@ TEST_F(MainForm, AFailureWhileClosingAViewIsShownWithItsCause)
   auto form = Start();
   const QString oldView = form->ViewIni()->FileName();
   TestMessages().Clear();
-  MainFormHooks().StopSpots = [] { throw std::runtime_error("spot sources did not stop"); };
+  DXCCHintHooks().CloseDXCCHint = [] { throw std::runtime_error("the hint did not close"); };
   form->MainIni()->WriteString(QStringLiteral("MainSetup"), QStringLiteral("ViewSetupFile"), QStringLiteral("B"));
   form->ChangeView(false, false);
-  MainFormHooks().StopSpots = nullptr;
+  DXCCHintHooks().CloseDXCCHint = nullptr;
   const std::vector<TRecordedMessage> messages = TestMessages().Messages();
   ASSERT_EQ(messages.size(), 1u) << TestMessages().AllText().toStdString();
   EXPECT_EQ(messages[0].Caption, QStringLiteral("Error load view!"));
   const std::string text = messages[0].Text.toStdString();
   EXPECT_THAT(text, HasSubstr(("Close view: " + oldView).toStdString()));
-  EXPECT_THAT(text, HasSubstr("Exception Message:\r\nspot sources did not stop"));
+  EXPECT_THAT(text, HasSubstr("Exception Message:\r\nthe hint did not close"));
   // The program goes on with the new view.
   EXPECT_EQ(form->ViewIni()->FileName(), viewB);
   Stop(form);

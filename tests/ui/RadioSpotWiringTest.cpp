@@ -106,6 +106,7 @@ protected:
   {
     RadioFollowWiring::SetUp();
     RegisterSpotMachine(FData, LogBase);
+    FProgramLinks.SpotMachine = &FSpotMachineLinks;
   }
   void TearDown() override
   {
@@ -132,6 +133,8 @@ protected:
     return LocalSpots();
   }
   static constexpr int LocalSpotWaitMs = 3000;
+
+  TProgramSpotMachineLinks FSpotMachineLinks;
 };
 
 TEST_F(RadioFollowSpotWiring, ATypedCallBecomesALocalSpotOnceTheRadioMovesOnButASpotsCallDoesNot)

@@ -33,11 +33,6 @@ inline void RegisterRecordingHooks(const TRecordHook& Record)
   plain(h.DeinitCwServer, "DeinitCwServer");
   plain(h.EndCompanionProcesses, "EndCompanionProcesses");
   plain(h.StartExternalPrograms, "StartExternalPrograms");
-  plain(h.CreateSpotMachine, "CreateSpotMachine");
-  plain(h.CloseSpotSources, "CloseSpotSources");
-  plain(h.FreeSpotMachine, "FreeSpotMachine");
-  flag(h.RestoreSpots, "RestoreSpots");
-  plain(h.StopSpots, "StopSpots");
   plain(h.LoadSolarIndexes, "LoadSolarIndexes");
   plain(h.StartNewVersionCheck, "StartNewVersionCheck");
   plain(h.StopThreads, "StopThreads");

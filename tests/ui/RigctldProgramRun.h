@@ -24,7 +24,7 @@ protected:
     TProgramRun::SetUp();
     ForgetRadio();
     RegisterRadioHooks();
-    FRadioWindows = WindowHooks();
+    FProgramLinks.RadioWindows = WindowHooks();
     ASSERT_TRUE(FRigctld.Listening());
     TQZIniFile hamlib(FData + QStringLiteral("/INI/CAT/Hamlib1.ini"));
     hamlib.WriteBool(QStringLiteral("RIGSetup"), QStringLiteral("NetworkRadio"), true);

@@ -27,7 +27,7 @@ protected:
 TEST_F(TCIWiring, ALinkUpOrDownTicksOnlyThatRadiosTCIItem)
 {
   RegisterRadioHooks();
-  FRadioWindows = WindowHooks();
+  FProgramLinks.RadioWindows = WindowHooks();
   Start();
   QAction* radio1 = Item("TCIRadio1Menu");
   QAction* radio2 = Item("TCIRadio2Menu");

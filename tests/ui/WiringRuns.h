@@ -22,7 +22,8 @@
 
 // Registers the spot machine as Zelqo3's main does, with ClusterRelay beside
 // the program and LogBase the data folder's log database; gives the relay's
-// path.
+// path. The main form makes the spot machine when it is handed links to it
+// (TProgramSpotMachineLinks).
 inline QString RegisterSpotMachine(const QString& DataFolder, const QString& LogBase)
 {
   const QString copy = TestProgramFolder() + QStringLiteral("/ClusterRelay");
@@ -47,6 +48,7 @@ protected:
   {
     TProgramRun::SetUp();
     FRelay = RegisterSpotMachine(FData, LogBase);
+    FProgramLinks.SpotMachine = &FSpotMachineLinks;
   }
   void TearDown() override
   {
@@ -55,6 +57,7 @@ protected:
   }
 
   QString FRelay;
+  TProgramSpotMachineLinks FSpotMachineLinks;
 };
 
 class TDecoderLinkRun : public TProgramRun {

@@ -174,11 +174,8 @@ QString ViewErrorText(const QString& Step, const QString& File, const std::excep
 
 // ---------------------------------------------------------------- start-up
 
-TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TMainFormParts Parts)
-    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)),
-      FLogStoreLinks(Parts.LogStoreLinks),
-      FRadioWindows(std::move(Parts.RadioWindows)),
-      FProgramObjects(Parts.Objects)
+TMainForm::TMainForm(const QStringList& Arguments, const QString& ProgramFolder, const TProgramLinks& Links)
+    : FProgramFolder(IncludeTrailingSlash(ProgramFolder)), FLinks(Links)
 {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Zelqo3"));
@@ -264,7 +261,7 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   CreateMainRadio();
   SaveDefaultPropValues(this, MainFormPropList());
   AddStartupMessage(QStringLiteral("Create SpotMachine"));
-  CallHook(hooks.CreateSpotMachine);
+  CreateSpotMachine();
   if (!OpenLogDatabase(Arguments)) {
     return;
   }
@@ -408,9 +405,9 @@ void TMainForm::CreateLogDataModule()
   connect(module, &TLogDataModule::LeavingLog, this, [this] { SaveProgramStatistics(*FLogDataModule); });
   connect(module, &TLogDataModule::StatisticsLoadNeeded, this,
           [this] { LoadOrRecalculateProgramStatistics(*FLogDataModule); });
-  if (FLogStoreLinks != nullptr) {
-    module->SetQuestions(&FLogStoreLinks->Questions());
-    FLogStoreLinks->ConnectModule(*module);
+  if (FLinks.LogStore != nullptr) {
+    module->SetQuestions(&FLinks.LogStore->Questions());
+    FLinks.LogStore->ConnectModule(*module);
   }
   RegisterLogStoreServices();
 }
@@ -545,8 +542,8 @@ void TMainForm::CreateQSOSave()
   // Re-reading the log's rows after a save puts the new QSO into the log
   // grid (it follows every reopen) and refreshes its QSO count.
   connect(save, &TQSOSave::TotalQSOChanged, this, [module] { module->LogDataSetOpenAndSort(false); });
-  if (FLogStoreLinks != nullptr) {
-    FLogStoreLinks->ConnectSave(*save);
+  if (FLinks.LogStore != nullptr) {
+    FLinks.LogStore->ConnectSave(*save);
   }
   FQSOSave->AttachDataSetHandlers();
   // Long log maintenance (dupe removal, statistics) shows its steps in the
@@ -612,16 +609,16 @@ TMenuCommands TMainForm::UnitCommands() const
   AddExportMenuCommands(commands);
   AddExtProgMenuCommands(commands);
   AddQSLServiceMenuCommands(commands);
-  if (FProgramObjects != nullptr) {
+  if (FLinks.Objects != nullptr) {
     const auto radioSetup = [](TMainForm& Form, const QString& MenuName) {
       const int radio = MenuName == QLatin1String("Radio2SetupMenu") ? 2 : 1;
-      Form.FProgramObjects->RadioSetupClosed(radio, ShowRadioSetup(&Form, radio));
+      Form.FLinks.Objects->RadioSetupClosed(radio, ShowRadioSetup(&Form, radio));
     };
     commands[QStringLiteral("Radio1SetupMenu")] = radioSetup;
     commands[QStringLiteral("Radio2SetupMenu")] = radioSetup;
     for (const char* item : {"UseDXAtlasMenu", "UseBandMasterMenu", "UseHamCAPMenu"}) {
       commands[QLatin1String(item)] = [](TMainForm& Form, const QString& MenuName) {
-        Form.FProgramObjects->MapProgramItemToggled(MenuName);
+        Form.FLinks.Objects->MapProgramItemToggled(MenuName);
       };
     }
   }
@@ -848,7 +845,7 @@ void TMainForm::FormDestroy()
   if (FMainRadio) {
     FMainRadio->StopTrxTimers();
   }
-  CallHook(hooks.CloseSpotSources);
+  StopSpots();
   if (logOpen) {
     FLogDataModule->LogBase.WriteBackupCopy();
   }
@@ -876,7 +873,7 @@ void TMainForm::FormDestroy()
   FreeMainRadio();
   ReportStep(QStringLiteral("TrxData is closed"));
   ReportStep(QStringLiteral("Close SpotMachine"));
-  CallHook(hooks.FreeSpotMachine);
+  FreeSpotMachine();
   ReportStep(QStringLiteral("SpotMachine is closed"));
   ReportStep(QStringLiteral("Stop CW Server"));
   CallHook(hooks.DeinitCwServer);
@@ -1247,7 +1244,7 @@ void TMainForm::CloseWindowAndNil(const QString& Name)
 
 void TMainForm::CreateMainRadio()
 {
-  FMainRadio = std::make_unique<TMainFormRadio>(FRadioWindows);
+  FMainRadio = std::make_unique<TMainFormRadio>(FLinks.RadioWindows);
   FMainRadio->CreateTrx();
 }
 
@@ -1344,7 +1341,7 @@ void TMainForm::RestoreView()
   AddStartupMessage(QStringLiteral("Init Log CAT/PTT"));
   CallHook(hooks.MapPrograms, true);
   AddStartupMessage(QStringLiteral("Restore connect to internet..."));
-  CallHook(hooks.RestoreSpots, atStartup);
+  RestoreSpots();
   if (atStartup || FMainIni->ReadBool(QStringLiteral("Rotors"), QStringLiteral("LinkToViews"), false)) {
     LoadRotors();
   }
@@ -1438,7 +1435,7 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
     // A hint left over a spot grid would outlive the view.
     CallHook(DXCCHintHooks().CloseDXCCHint);
     ReportStep(QStringLiteral("Stop spots"));
-    CallHook(hooks.StopSpots);
+    StopSpots();
     ReportStep(QStringLiteral("UnRegisterHotKeys"));
     UnRegisterMainGlobalHotKeys();
     ReportStep(QStringLiteral("LogDataModule.SaveToViewFile"));

@@ -13,7 +13,7 @@
 #include "station/MainFormRadio.h"
 #include "ui/ProgramsOnStart.h"
 #include "ui/WindowMenu.h"
-#include "ui/gui/MainFormParts.h"
+#include "ui/gui/ProgramLinks.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -28,11 +28,11 @@ class QMenu;
 class QToolBar;
 class TGlobalThreadSaveVariable;
 class TLogDataModule;
-class TLogStoreLinks;
 class TQSOSave;
 class TQZIniFile;
 class TMainForm;
 class TShowMessagesForm;
+class TSpotMachineForm;
 
 // A main-menu command, run with the form whose menu holds the item; the
 // command of an item family (the radio types, the QSL services) tells its
@@ -70,10 +70,11 @@ class TMainForm : public TCaptionPanelForm {
 
 public:
   // Arguments: the command line, the program path first; ProgramFolder
-  // holds CountryData/ and Language/. Parts: what the composition root
-  // hands the form (ui/gui/MainFormParts.h). Runs the whole start-up; when
-  // it fails StartupFailed() tells and the error has been shown.
-  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, TMainFormParts Parts = {});
+  // holds CountryData/ and Language/. Links (kept) answer the questions of
+  // the objects the main form makes and connect the layers above to them as
+  // they are made. Runs the whole start-up; when it fails StartupFailed()
+  // tells and the error has been shown.
+  TMainForm(const QStringList& Arguments, const QString& ProgramFolder, const TProgramLinks& Links = {});
   // Runs FormDestroy when the main block has not.
   ~TMainForm() override;
 
@@ -166,6 +167,7 @@ private:
   // taken when the menu is built.
   TMenuCommands UnitCommands() const;
   void CreateLogDataModule();
+  void CreateSpotMachine();
   bool OpenLogDatabase(const QStringList& Arguments);
   bool OfferOtherLogDatabase(const QString& FileName);
   void ShowReadOnlyLog();
@@ -188,6 +190,7 @@ private:
   void SaveSettingsStores();
   void BackupToADIF(bool DeletePrevBackup);
   void CompactDatabases();
+  void FreeSpotMachine();
   void ExitBackupCopy(bool DeletePrevBackup);
   void BackupToArchive(bool DeletePrevBackup);
 
@@ -204,6 +207,8 @@ private:
   void PlaceMainFormAtFirstStart();
   void PlaceNewForm(QWidget* Form);
   void RestoreViewWindows();
+  void RestoreSpots();
+  void StopSpots();
   void OpenCheckedWindow(const QString& MenuName);
   void CreateCWForm();
   bool DressForm(QWidget* Form, const QString& Name, TFormCreateParams Params);
@@ -233,20 +238,20 @@ private:
   std::unique_ptr<TQZIniFile> FVoiceMacrosIni;
   std::unique_ptr<TQZIniFile> FViewIni;
   std::unique_ptr<TGlobalThreadSaveVariable> FGlobalThreadSaveVariable;
-  TLogStoreLinks* FLogStoreLinks;
+  const TProgramLinks FLinks;
   std::unique_ptr<TLogDataModule> FLogDataModule;
   // Declared after the module it writes through, so it is freed first.
   std::unique_ptr<TQSOSave> FQSOSave;
   QPointer<TShowMessagesForm> FMessagesForm;
-  TRadioFormHooks FRadioWindows;
   std::unique_ptr<TMainFormRadio> FMainRadio;
+  // Hidden; from start-up to the end of the shutdown, with spot links only.
+  QPointer<TSpotMachineForm> FSpotMachineForm;
   // The programs started with the log, ended with it when asked to.
   TProgramsOnStart FProgramsOnStart;
 
   // The menus of the main menu by path ("Windows/Maps").
   std::map<QString, QMenu*> FMenus;
   QToolBar* FMainToolBar = nullptr;
-  TProgramObjects* FProgramObjects = nullptr;
   std::map<QString, QPointer<QWidget>> FForms;
 };
 

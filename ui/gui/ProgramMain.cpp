@@ -29,7 +29,7 @@ bool TZelqoApplication::notify(QObject* Receiver, QEvent* Event)
   return false;
 }
 
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated, TMainFormParts Parts)
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated, const TProgramLinks& Links)
 {
   MessageBus::RegisterWindowMessage(QStringLiteral("MyMessageToFlash"));
   if (CheckAlreadyRunning(0, false)) {
@@ -45,7 +45,7 @@ int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated, TMainFormPart
   QApplication::setQuitOnLastWindowClosed(false);
   int exitCode = 1;
   {
-    TMainForm mainForm(QCoreApplication::arguments(), ProgramFolderPath(), std::move(Parts));
+    TMainForm mainForm(QCoreApplication::arguments(), ProgramFolderPath(), Links);
     if (!mainForm.StartupFailed()) {
       QPointer<TMainForm> form(&mainForm);
       // Log-out or kill: close as the close button does, so nothing is lost.

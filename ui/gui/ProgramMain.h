@@ -5,7 +5,7 @@
 // peer run it in their own application object with their own message sink.
 // Main thread only.
 
-#include "ui/gui/MainFormParts.h"
+#include "ui/gui/ProgramLinks.h"
 
 #include <QApplication>
 
@@ -21,10 +21,10 @@ public:
   bool notify(QObject* Receiver, QEvent* Event) override;
 };
 
-// Runs the program; OnCreated sees the main form once its start-up is done;
-// Parts go to the main form. The exit code: 0 after a normal end or a
+// Runs the program; OnCreated sees the main form once its start-up is done,
+// Links go to the main form. The exit code: 0 after a normal end or a
 // refused second instance.
-int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, TMainFormParts Parts = {});
+int RunMainBlock(const std::function<void(TMainForm&)>& OnCreated = nullptr, const TProgramLinks& Links = {});
 
 // The text a second instance shows.
 inline constexpr const char* AnotherCopyRunningText =
