@@ -1,13 +1,12 @@
 #pragma once
 // The steps of the main form's start-up, views and shutdown that other
 // units still serve: the companion programs, the decoder bridges' keys, the
-// radios, the online threads, the map programs, the reference databases,
-// the log selection, the program timers and the settings dialog. The main
-// form calls the statistics, the offline callbooks, the log network, the
+// online threads, the map programs, the reference databases, the log
+// selection, the program timers and the settings dialog. The main form calls
+// the radios, the statistics, the offline callbooks, the log network, the
 // programs started with the log, the rotators, the spot machine and its own
-// commands directly. Each subsystem registers its
-// functions once on the main thread before the main form is created; tests
-// register recording fakes. An unregistered function is skipped (a
+// commands directly. Each subsystem registers its functions once on the main
+// thread before the main form is created; tests register recording fakes. An unregistered function is skipped (a
 // result-giving one answers as documented), so the steps keep their order
 // whether or not a subsystem is built. Main thread only.
 
