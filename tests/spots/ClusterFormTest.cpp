@@ -20,6 +20,7 @@
 #include "tables/VolgaTable.h"
 #include "tests/spots/SpotIntakeTest.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/PanoramaBackEnd.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -240,18 +241,9 @@ TEST_F(ClusterFormTest, AlarmRefreshPurgesSpotsNoLongerAlarmed)
 }
 
 // A back end of the test's own whose panorama shows spots while Shows is set.
-class TPanoramaFake final : public TRadioBackEnd {
+class TPanoramaFake final : public TPanoramaBackEnd {
 public:
   TPanoramaFake(QStringList& Sent, const bool& Shows) : FSent(Sent), FShows(Shows) {}
-  quint8 Type() const override { return ctTCI; }
-  bool Open(const TRadioBackEndContext&) override { return true; }
-  void Close() override {}
-  quint32 ReadableParams() const override { return 0; }
-  quint32 WriteableParams() const override { return 0; }
-  bool Read(TRadioReading&) const override { return false; }
-  void SetFreq(quint64, TRigParam, bool) override {}
-  void SetMode(quint32) override {}
-  void SetTx(quint32) override {}
   bool ShowsDXSpots() const override { return FShows; }
   void SendCustom(const QByteArray& Piece) override { FSent << QString::fromUtf8(Piece); }
   void SendDXSpot(const QString& Call, const QString& Mode, quint64 FreqHz, quint32 Colour,

@@ -34,6 +34,7 @@
 #include "station/Macros.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
+#include "tests/support/PanoramaBackEnd.h"
 #include "tests/ui/RigctldProgramRun.h"
 #include "tests/ui/WiringRuns.h"
 #include "ui/EntryRadio.h"
@@ -383,20 +384,10 @@ TEST_F(SpotMachineWiring, AWWVAnnouncementIsShownAndGoesIntoTheNextQSO)
   EXPECT_EQ(SolarIndex().FSFI, 152);
 }
 
-// A back end of the test's own whose panorama shows spots.
-class TPanoramaBackEnd final : public TRadioBackEnd {
+// A panorama that records the spots it is sent.
+class TSpotRecordingBackEnd final : public TPanoramaBackEnd {
 public:
-  explicit TPanoramaBackEnd(QStringList& Spots) : FSpots(Spots) {}
-  quint8 Type() const override { return ctTCI; }
-  bool Open(const TRadioBackEndContext&) override { return true; }
-  void Close() override {}
-  quint32 ReadableParams() const override { return 0; }
-  quint32 WriteableParams() const override { return 0; }
-  bool Read(TRadioReading&) const override { return false; }
-  void SetFreq(quint64, TRigParam, bool) override {}
-  void SetMode(quint32) override {}
-  void SetTx(quint32) override {}
-  bool ShowsDXSpots() const override { return true; }
+  explicit TSpotRecordingBackEnd(QStringList& Spots) : FSpots(Spots) {}
   TDXSpotColours DXSpotColours() const override { return {0x00FF00, 0x0000FF, 0, 0}; }
   void SendDXSpot(const QString& Call, const QString& Mode, quint64 FreqHz, quint32 Colour,
                   const QString& Text) override
@@ -416,7 +407,7 @@ TEST_F(SpotMachineWiring, ANewSpotReachesAPanoramaThroughTheBackEnd)
   // The main form's radio pair.
   ASSERT_NE(Trx(), nullptr);
   QStringList spots;
-  Trx()->GetData(1)->OpenRadio(std::make_unique<TPanoramaBackEnd>(spots));
+  Trx()->GetData(1)->OpenRadio(std::make_unique<TSpotRecordingBackEnd>(spots));
   TSpot spot;
   spot.SetDXCall(QStringLiteral("DL1ABC"));
   spot.SetMode(QStringLiteral("CW"));
