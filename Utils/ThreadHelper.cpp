@@ -72,9 +72,11 @@ void TEvent::SetEvent()
   std::lock_guard lock(FLock);
   FState = true;
   FSignal.notify_all();
-  // Inside the lock, so a listener removed by RemoveListener is never called after.
-  for (const auto& listener : FListeners) {
-    listener.second();
+  // Inside the lock, so a loop removed by RemoveWaitingLoop is never told
+  // after; the loop's own thread ends it.
+  for (QEventLoop* loop : FWaitingLoops) {
+    QMetaObject::invokeMethod(
+        loop, [loop] { loop->exit(SignalledExitCode); }, Qt::QueuedConnection);
   }
 }
 
@@ -99,17 +101,16 @@ bool TEvent::WaitFor(qint64 TimeoutMs)
   return true;
 }
 
-int TEvent::AddListener(std::function<void()> Wake)
+void TEvent::AddWaitingLoop(QEventLoop& Loop)
 {
   std::lock_guard lock(FLock);
-  FListeners.emplace_back(FNextListener, std::move(Wake));
-  return FNextListener++;
+  FWaitingLoops.push_back(&Loop);
 }
 
-void TEvent::RemoveListener(int Id)
+void TEvent::RemoveWaitingLoop(QEventLoop& Loop)
 {
   std::lock_guard lock(FLock);
-  std::erase_if(FListeners, [Id](const auto& Listener) { return Listener.first == Id; });
+  std::erase(FWaitingLoops, &Loop);
 }
 
 // ---- TThread
@@ -285,10 +286,7 @@ unsigned WaitForHandleWithMessages(TWaitHandle& Handle, qint64 Timeout)
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.exit(TimerExitCode); });
-  const int listener = Handle.AddListener([&loop] {
-    QMetaObject::invokeMethod(
-        &loop, [&loop] { loop.exit(SignalledExitCode); }, Qt::QueuedConnection);
-  });
+  Handle.AddWaitingLoop(loop);
   unsigned result = WAIT_TIMEOUT;
   for (;;) {
     if (!deadline.isForever()) {
@@ -311,7 +309,7 @@ unsigned WaitForHandleWithMessages(TWaitHandle& Handle, qint64 Timeout)
     result = WAIT_QUIT;
     break;
   }
-  Handle.RemoveListener(listener);
+  Handle.RemoveWaitingLoop(loop);
   return result;
 }
 

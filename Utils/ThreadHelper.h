@@ -11,6 +11,8 @@
 
 #include <QtGlobal>
 
+class QEventLoop;
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -50,10 +52,10 @@ public:
   // Waits up to TimeoutMs (INFINITE: no limit); true when signalled (an
   // auto-reset object is reset by a successful wait).
   virtual bool WaitFor(qint64 TimeoutMs) = 0;
-  // Wake is called, on the signalling thread, each time the object is
-  // signalled until the listener is removed.
-  virtual int AddListener(std::function<void()> Wake) = 0;
-  virtual void RemoveListener(int Id) = 0;
+  // Loop, a main-thread wait's event loop, is told to end each time the
+  // object is signalled, until it is removed.
+  virtual void AddWaitingLoop(QEventLoop& Loop) = 0;
+  virtual void RemoveWaitingLoop(QEventLoop& Loop) = 0;
 };
 
 // An event, manual- or auto-reset.
@@ -63,16 +65,15 @@ public:
   void SetEvent();
   void ResetEvent();
   bool WaitFor(qint64 TimeoutMs) override;
-  int AddListener(std::function<void()> Wake) override;
-  void RemoveListener(int Id) override;
+  void AddWaitingLoop(QEventLoop& Loop) override;
+  void RemoveWaitingLoop(QEventLoop& Loop) override;
 
 private:
   std::mutex FLock;
   std::condition_variable FSignal;
   const bool FManualReset;
   bool FState;
-  int FNextListener = 1;
-  std::vector<std::pair<int, std::function<void()>>> FListeners;
+  std::vector<QEventLoop*> FWaitingLoops;
 };
 
 // ---- Threads

@@ -121,16 +121,15 @@ void ConnectWindows()
   hooks.RealSizeClosedByOperator = []() -> bool& { return ViewPictureClosedByOperator(); };
 }
 
-// The four online callbooks as the timers, the export fill command and the
-// manual editor ask them: the service's identifier for the timers, its name
-// in CallBook/InetQueue (the settings dialog writes the display names), its
-// login section (none for eQSL), its number in the fill command, its item in
-// the manual editor's look-up menu, its blocking look-up and its thread.
+// The four online callbooks as the timers and the manual editor ask them:
+// the service's identifier for the timers, its name in CallBook/InetQueue
+// (the settings dialog writes the display names), its login section (none
+// for eQSL), its item in the manual editor's look-up menu, its blocking
+// look-up and its thread.
 struct TOnlineCallbook {
   const QString& Id;
   const QString& Name;
   const char* LoginSection;
-  int FillIndex;
   QAction* TQSOManuallyEntryForm::*EditorItem;
   bool (*Find)(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values);
   std::unique_ptr<TThread> (*Thread)(const QString& Login, bool ShowError, const QString& Call,
@@ -138,19 +137,19 @@ struct TOnlineCallbook {
 };
 
 const TOnlineCallbook cOnlineCallbooks[] = {
-    {cInetServiceQRZCOM, cQRZcomDisplayName, "QRZCOM", 0, &TQSOManuallyEntryForm::QRZCOMMenu, FindCallDataInQRZcom,
+    {cInetServiceQRZCOM, cQRZcomDisplayName, "QRZCOM", &TQSOManuallyEntryForm::QRZCOMMenu, FindCallDataInQRZcom,
      [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
        return std::make_unique<TGetCallDataFromQRZcomThread>(L, E, C, P);
      }},
-    {cInetServiceQRZRU, cQRZruDisplayName, "QRZRU", 1, &TQSOManuallyEntryForm::QRZRUMenu, FindCallDataInQRZru,
+    {cInetServiceQRZRU, cQRZruDisplayName, "QRZRU", &TQSOManuallyEntryForm::QRZRUMenu, FindCallDataInQRZru,
      [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
        return std::make_unique<TGetCallDataFromQRZruThread>(L, E, C, P);
      }},
-    {cInetServiceHamQTH, cInetServiceHamQTH, "HamQTH", 2, &TQSOManuallyEntryForm::HamQTHMenu, FindCallDataInHamQTH,
+    {cInetServiceHamQTH, cInetServiceHamQTH, "HamQTH", &TQSOManuallyEntryForm::HamQTHMenu, FindCallDataInHamQTH,
      [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
        return std::make_unique<TGetCallDataFromHamQTHThread>(L, E, C, P);
      }},
-    {cInetServiceEQSL, cInetServiceEQSL, nullptr, 3, &TQSOManuallyEntryForm::eQSLMenu,
+    {cInetServiceEQSL, cInetServiceEQSL, nullptr, &TQSOManuallyEntryForm::eQSLMenu,
      [](const QString&, const QString&, const QString& C, TCallbookValues& V) { return FindCallDataIneQSL(C, V); },
      [](const QString&, bool E, const QString& C, const QString&) -> std::unique_ptr<TThread> {
        return std::make_unique<TGetCallDataFromeQSLSearchThread>(C, E);
@@ -198,31 +197,6 @@ void ConnectTimers()
     if (clearBefore) {
       clearBefore();
     }
-  };
-}
-
-// Services 0 to 3 of the export fill command and the hot keys are the QRZ
-// XML callbook, the Russian QRZ callbook, HamQTH and eQSL.
-void ConnectFillCommand()
-{
-  auto& find = MainCommandHooks().FindCallDataOnline;
-  auto before = find;
-  find = [before](int Service, const QString& Call, TCallbookFields& Fields) {
-    const TOnlineCallbook* service =
-        OnlineCallbook([Service](const TOnlineCallbook& S) { return S.FillIndex == Service; });
-    if (service == nullptr) {
-      return before ? before(Service, Call, Fields) : false;
-    }
-    QString login, password;
-    TCallbookValues values;
-    if (!ServiceLogin(*service, login, password) || !service->Find(login, password, Call, values)) {
-      return false;
-    }
-    Fields = {{QStringLiteral("Name"), values.Name},     {QStringLiteral("QTH"), values.QTH},
-              {QStringLiteral("Via"), values.Via},       {QStringLiteral("State"), values.State},
-              {QStringLiteral("County"), values.County}, {QStringLiteral("WWLoc"), values.WWLoc},
-              {QStringLiteral("IOTA"), values.IOTA},     {QStringLiteral("EMail"), values.EMail}};
-    return true;
   };
 }
 
@@ -350,6 +324,5 @@ void RegisterCallbookHooks()
   ConnectEntries();
   ConnectWindows();
   ConnectTimers();
-  ConnectFillCommand();
   ManualEditorInternetLookUp() = LookUpForManualEditor;
 }

@@ -201,7 +201,7 @@ public:
   TLogKeyQuery Query;
   QString DatabaseFile;
   int ReadAtOnce = 0;
-  std::function<void()> BeforeRest;
+  std::shared_future<void> RestGate;
 
   int Count = 0;
   // The keys of the first rows, and of the last rows from the last one back.
@@ -391,8 +391,8 @@ void ReadViewKeys(const std::shared_ptr<TLogKeyLoad>& Load, std::shared_ptr<TLog
       Load->Publish(true, false);
       Retired.reset();
       if (!Load->AllRead) {
-        if (Load->BeforeRest) {
-          Load->BeforeRest();
+        if (Load->RestGate.valid()) {
+          Load->RestGate.wait();
         }
         std::vector<qint64> keys = ReadKeys(connection, Load->Query, Load->Query.Order, -1, 0, &Load->Stop);
         keys.resize(size_t(Load->Count));
@@ -444,7 +444,7 @@ void TLogRows::Open(TSqlConnection& Connection, const QString& Table, const QStr
   load->Query = MakeKeyQuery(Table, WhereAndOrder, Filter);
   load->DatabaseFile = Connection.FileName();
   load->ReadAtOnce = ReadAtOnce;
-  load->BeforeRest = BeforeRestOfKeys;
+  load->RestGate = RestOfKeysGate;
   if (ReadsApart(Connection, load->Query)) {
     FReader = std::thread(ReadViewKeys, load, std::move(FRetired));
     load->WaitFor(load->Started, Wait);

@@ -25,6 +25,7 @@
 
 #include <bitset>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -94,9 +95,10 @@ public:
 
   // Views up to this many rows are read whole by Open.
   int ReadAtOnce = DefaultReadAtOnce;
-  // Runs on the reading thread after the count and the ends, before the
-  // rest of the keys (tests hold the read there).
-  std::function<void()> BeforeRestOfKeys;
+  // When valid, the reading thread waits for it after the count and the
+  // ends, before the rest of the keys: a test sees a view whose middle is
+  // not read yet.
+  std::shared_future<void> RestOfKeysGate;
 
 private:
   // Every key, read now or waited for; the load is then complete.

@@ -1,5 +1,5 @@
 #pragma once
-// Holds the read of the rest of a view's keys (TLogRows::BeforeRestOfKeys)
+// Holds the read of the rest of a view's keys (TLogRows::RestOfKeysGate)
 // until Release, so that a test sees a view whose middle is not read yet.
 // Releases when it goes out of scope too: a failed check then never leaves
 // the rows' Close waiting for the reading thread forever.
@@ -10,14 +10,11 @@
 
 class TLogRowsHold {
 public:
-  explicit TLogRowsHold(TLogRows& Rows) : FRows(Rows)
-  {
-    FRows.BeforeRestOfKeys = [released = FRelease.get_future().share()]() { released.wait(); };
-  }
+  explicit TLogRowsHold(TLogRows& Rows) : FRows(Rows) { FRows.RestOfKeysGate = FRelease.get_future().share(); }
   ~TLogRowsHold()
   {
     Release();
-    FRows.BeforeRestOfKeys = nullptr;
+    FRows.RestOfKeysGate = {};
   }
   TLogRowsHold(const TLogRowsHold&) = delete;
   TLogRowsHold& operator=(const TLogRowsHold&) = delete;

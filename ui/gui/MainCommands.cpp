@@ -14,6 +14,10 @@
 #include "logstore/LogMaintenance.h"
 #include "logstore/StationProfiles.h"
 #include "logstore/gui/ExportForm.h"
+#include "online/HamQTH.h"
+#include "online/QRZcom.h"
+#include "online/QRZru.h"
+#include "online/eQSLSearch.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/StoredPath.h"
 #include "refdata/GPS.h"
@@ -458,12 +462,36 @@ void FindLocalBaseMenuClick(TMainForm& Form)
       false);
 }
 
+bool FindIneQSL(const QString&, const QString&, const QString& Call, TCallbookValues& Values)
+{
+  return FindCallDataIneQSL(Call, Values);
+}
+
 struct TOnlineCallbook {
   const char* Name;
   const char* Section;  // of the login; empty: none needed
+  bool (*Find)(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values);
 };
-constexpr TOnlineCallbook OnlineCallbooks[] = {
-    {"QRZ.com", "QRZCOM"}, {"QRZ.ru", "QRZRU"}, {"HamQTH", "HamQTH"}, {"eQSL", ""}};
+constexpr TOnlineCallbook OnlineCallbooks[] = {{"QRZ.com", "QRZCOM", FindCallDataInQRZcom},
+                                               {"QRZ.ru", "QRZRU", FindCallDataInQRZru},
+                                               {"HamQTH", "HamQTH", FindCallDataInHamQTH},
+                                               {"eQSL", "", FindIneQSL}};
+
+// The fields of the QSO a callbook's answer fills; false when it found
+// nothing.
+bool FindCallData(const TOnlineCallbook& Callbook, const QString& Login, const QString& Password, const QString& Call,
+                  TCallbookFields& Fields)
+{
+  TCallbookValues values;
+  if (!Callbook.Find(Login, Password, Call, values)) {
+    return false;
+  }
+  Fields = {{QStringLiteral("Name"), values.Name},     {QStringLiteral("QTH"), values.QTH},
+            {QStringLiteral("Via"), values.Via},       {QStringLiteral("State"), values.State},
+            {QStringLiteral("County"), values.County}, {QStringLiteral("WWLoc"), values.WWLoc},
+            {QStringLiteral("IOTA"), values.IOTA},     {QStringLiteral("EMail"), values.EMail}};
+  return true;
+}
 
 // ------------------------------------------------------------- web pages
 
@@ -625,17 +653,15 @@ void FindCallDataFromInternet(int Service)
     MSG(QStringLiteral("Error in Login or Password!"), ErrorCaption, mbOK | mbIconError);
     return;
   }
-  const auto& find = MainCommandHooks().FindCallDataOnline;
-  if (!find) {
-    MSG(name + QStringLiteral(" look-ups are not available in this version."), ErrorCaption, mbOK | mbIconWarning);
-    return;
-  }
   TMainForm* form = RunningMainForm();
   const bool replace = form != nullptr && form->MainIni() != nullptr &&
                        form->MainIni()->ReadBool(QStringLiteral("CallBook"), QStringLiteral("ReplaceInfo"), false);
   FillChosenQSOs(
       caption, OnlineCallbookFields(),
-      [&find, Service](const QString& Call, TCallbookFields& Fields) { return find(Service, Call, Fields); }, replace);
+      [&](const QString& Call, TCallbookFields& Fields) {
+        return FindCallData(callbook, login, password, Call, Fields);
+      },
+      replace);
 }
 
 bool RunBatchCorrectionHotKey(int IdHotKey)

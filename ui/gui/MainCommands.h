@@ -24,10 +24,6 @@ struct TMainCommandHooks {
   // program's receiver (refdata/GPS.h).
   std::function<bool()> StartGPS;
   std::function<void()> StopGPS;
-  // An online callbook's look-up of a call (0 QRZ.com, 1 QRZ.ru, 2 HamQTH,
-  // 3 eQSL); false when it found nothing. Zelqo3 sets the online callbooks'
-  // look-up (app/CallbookHooks.cpp).
-  std::function<bool(int Service, const QString& Call, TCallbookFields& Fields)> FindCallDataOnline;
 };
 TMainCommandHooks& MainCommandHooks();
 
