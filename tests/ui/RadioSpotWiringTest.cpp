@@ -218,13 +218,7 @@ protected:
   void TearDown() override
   {
     RadioFollowWiring::TearDown();
-    ContestHooks() = TContestHooks();
-    ContestServices() = {};
-    MacroHooks() = TMacroHooks();
-    CWModeHooks() = TCWModeHooks();
-    CWFormHooks() = TCWFormHooks();
-    DigitalTerminalHooks() = TDigitalTerminalHooks();
-    SetSpotContestModesHook(nullptr);
+    ForgetContestWindow();
   }
 };
 

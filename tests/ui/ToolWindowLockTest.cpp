@@ -46,13 +46,7 @@ protected:
   void TearDown() override
   {
     TSpotWiringRun::TearDown();
-    ContestHooks() = TContestHooks();
-    ContestServices() = {};
-    MacroHooks() = TMacroHooks();
-    CWModeHooks() = TCWModeHooks();
-    CWFormHooks() = TCWFormHooks();
-    DigitalTerminalHooks() = TDigitalTerminalHooks();
-    SetSpotContestModesHook(nullptr);
+    ForgetContestWindow();
   }
 
   // Opens every window of the main menu that is registered and not modal;

@@ -8,9 +8,15 @@
 #include "Utils/NeighbourServices.h"
 #include "app/DigitalRegistration.h"
 #include "app/SpotHooks.h"
+#include "contest/ContestSession.h"
 #include "digital/DigitalHooks.h"
+#include "digital/DigitalTerminal.h"
 #include "logstore/LogMaintenance.h"
+#include "spots/ClusterParsing.h"
+#include "station/CWModes.h"
+#include "station/Macros.h"
 #include "station/Trx.h"
+#include "station/gui/CWForm.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/EntryRadio.h"
@@ -33,6 +39,18 @@ inline QString RegisterSpotMachine(const QString& DataFolder, const QString& Log
   WriteMainSetting(DataFolder, QStringLiteral("MainSetup"), QStringLiteral("DataBaseName"), LogBase);
   RegisterSpotHooks();
   return copy;
+}
+
+// Forgets what RegisterContestWindow set.
+inline void ForgetContestWindow()
+{
+  ContestHooks() = TContestHooks();
+  ContestServices() = {};
+  MacroHooks() = TMacroHooks();
+  CWModeHooks() = TCWModeHooks();
+  CWFormHooks() = TCWFormHooks();
+  DigitalTerminalHooks() = TDigitalTerminalHooks();
+  SetSpotContestModesHook(nullptr);
 }
 
 // Forgets what RegisterSpotMachine set.
