@@ -23,6 +23,7 @@
 #include "online/gui/eQSLSearchForm.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/gui/EditQSLInfoForm.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainCommands.h"
@@ -41,84 +42,134 @@
 #include <tuple>
 #include <vector>
 
+bool TProgramCallbookEntry::EntryCall(QString& Call, bool& Portable)
+{
+  TQSOEntryForm* entry = QSOEntryForm();
+  if (entry == nullptr || entry->CallEdit == nullptr) {
+    return false;
+  }
+  Call = entry->CallEdit->Text();
+  Portable = entry->IsPortableCall();
+  return true;
+}
+
+void TProgramCallbookEntry::SetEntryField(int Field, const QString& Value, bool OnlyIfEmpty)
+{
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->SetTextForEditForLogField(Field, Value, OnlyIfEmpty, false);
+  }
+}
+
+// The fields the entry shows, past the call and the date, by their tags.
+QList<QPair<int, QString>> TProgramCallbookEntry::VisibleEntryFields()
+{
+  QList<QPair<int, QString>> fields;
+  TQSOEntryForm* entry = QSOEntryForm();
+  if (entry == nullptr) {
+    return fields;
+  }
+  QStringList names;
+  entry->GetVisibleLogFields(names);
+  for (const QString& name : names) {
+    for (int index = 0; index < FieldTagCount; ++index) {
+      if (GetFieldTagName(index) == name && index > 1) {
+        fields << qMakePair(index, name);
+        break;
+      }
+    }
+  }
+  return fields;
+}
+
+bool TProgramCallbookEntry::ContestOpen()
+{
+  return TimersHooks().IsFormOpen && TimersHooks().IsFormOpen(QStringLiteral("ContestForm"));
+}
+
+bool TProgramCallbookEntry::EditorCall(QString& Call)
+{
+  TQSOManuallyEntryForm* editor = QSOManuallyEntryForm();
+  if (editor == nullptr) {
+    return false;
+  }
+  Call = editor->Editor.FieldText(QStringLiteral("Call"));
+  return true;
+}
+
+void TProgramCallbookEntry::SetEditorFieldIfEmpty(const QString& FieldName, const QString& Value)
+{
+  TQSOManuallyEntryForm* editor = QSOManuallyEntryForm();
+  if (editor != nullptr && editor->Editor.FieldText(FieldName).isEmpty()) {
+    editor->Editor.Edit();
+    editor->Editor.SetFieldText(FieldName, Value);
+  }
+}
+
+void TProgramOnlineWindowHost::InstallCallKeyFilter(QLineEdit& Edit)
+{
+  TLatinKeyFilter::Install(&Edit, lkmCall);
+}
+
+bool TProgramOnlineWindowHost::MainFormKeyDown(QObject* Sender, QKeyEvent& Event)
+{
+  const bool taken = FormKeyDown(Sender, Event);
+  Event.setAccepted(taken);
+  return taken;
+}
+
+bool TProgramOnlineWindowHost::ShowFormNoFocus(const QString& Name)
+{
+  TMainForm* form = RunningMainForm();
+  if (form == nullptr) {
+    return false;
+  }
+  form->CreateAndShowForm(form->FormVariable(Name), Name, caNone, fcpTranslate | fcpCaptionPanel | fcpNoFocus);
+  return true;
+}
+
+void TProgramOnlineWindowHost::ShowRealSize(const QImage& Picture, const QRect& Bounds, bool Shrink,
+                                            const QString& SaveFile)
+{
+  auto* viewer = new TViewPictureForm(Picture, Shrink, RunningMainForm());
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  viewer->setAttribute(Qt::WA_ShowWithoutActivating);
+  viewer->setWindowFlag(Qt::WindowStaysOnTopHint);
+  viewer->SaveFolder = QFileInfo(SaveFile).path();
+  viewer->SaveFileName = QFileInfo(SaveFile).fileName();
+  viewer->setGeometry(Bounds);
+  viewer->show();
+}
+
+bool& TProgramOnlineWindowHost::RealSizeClosedByOperator()
+{
+  return ViewPictureClosedByOperator();
+}
+
+const TStatistic* TProgramOnlineWindowHost::CountryStatistic()
+{
+  return ::CountryStatistic();
+}
+
+TLogDataModule* TProgramOnlineWindowHost::LogModule()
+{
+  return ModuleOfMainForm();
+}
+
 namespace {
 
-void ConnectCalls()
-{
-  TCallbookCallHooks& hooks = CallbookCallHooks();
-  hooks.HomeCall = [](const QString& Call) {
-    TCountryData data;
-    GetCountryDataForCall(Call, TodayDayNumber(), data);
-    return data.HomeCall;
-  };
-  hooks.RemoveSuffixes = [](const QString& Call) {
-    QString call = Call;
-    RemoveCallSuffixes(call);
-    return call;
-  };
-}
+// The callbook windows' side of the running program, for the whole run.
+struct TCallbookWindows {
+  TProgramOnlineWindowHost Host;
+  TQRZCOMFormPeer QRZcom{Host};
+  TQRZRUFormPeer QRZru{Host};
+  THamQTHFormPeer HamQTH{Host};
+  TeQSLSearchFormPeer eQSL{Host};
+};
 
-void ConnectEntries()
+TCallbookWindows& Windows()
 {
-  TCallbookEntryHooks& hooks = CallbookEntryHooks();
-  hooks.EntryCall = [](QString& Call, bool& Portable) {
-    TQSOEntryForm* entry = QSOEntryForm();
-    if (entry == nullptr || entry->CallEdit == nullptr) {
-      return false;
-    }
-    Call = entry->CallEdit->Text();
-    Portable = entry->IsPortableCall();
-    return true;
-  };
-  hooks.SetEntryField = [](int Field, const QString& Value, bool OnlyIfEmpty) {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->SetTextForEditForLogField(Field, Value, OnlyIfEmpty, false);
-    }
-  };
-  hooks.ContestOpen = [] {
-    return TimersHooks().IsFormOpen && TimersHooks().IsFormOpen(QStringLiteral("ContestForm"));
-  };
-  hooks.EditorCall = [](QString& Call) {
-    TQSOManuallyEntryForm* editor = QSOManuallyEntryForm();
-    if (editor == nullptr) {
-      return false;
-    }
-    Call = editor->Editor.FieldText(QStringLiteral("Call"));
-    return true;
-  };
-  hooks.SetEditorFieldIfEmpty = [](const QString& FieldName, const QString& Value) {
-    TQSOManuallyEntryForm* editor = QSOManuallyEntryForm();
-    if (editor != nullptr && editor->Editor.FieldText(FieldName).isEmpty()) {
-      editor->Editor.Edit();
-      editor->Editor.SetFieldText(FieldName, Value);
-    }
-  };
-}
-
-void ConnectWindows()
-{
-  TCallbookWindowHooks& hooks = CallbookWindowHooks();
-  hooks.InstallCallKeyFilter = [](QLineEdit* Edit) { TLatinKeyFilter::Install(Edit, lkmCall); };
-  hooks.MainFormKeyDown = [](QObject* Sender, QKeyEvent* Event) { Event->setAccepted(FormKeyDown(Sender, *Event)); };
-  hooks.ShowFormNoFocus = [](const QString& Name) {
-    TMainForm* form = RunningMainForm();
-    if (form == nullptr) {
-      return false;
-    }
-    form->CreateAndShowForm(form->FormVariable(Name), Name, caNone, fcpTranslate | fcpCaptionPanel | fcpNoFocus);
-    return true;
-  };
-  hooks.ShowRealSize = [](const QImage& Picture, const QRect& Bounds, bool Shrink, const QString& SaveFile) {
-    auto* viewer = new TViewPictureForm(Picture, Shrink, RunningMainForm());
-    viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->setAttribute(Qt::WA_ShowWithoutActivating);
-    viewer->setWindowFlag(Qt::WindowStaysOnTopHint);
-    viewer->SaveFolder = QFileInfo(SaveFile).path();
-    viewer->SaveFileName = QFileInfo(SaveFile).fileName();
-    viewer->setGeometry(Bounds);
-    viewer->show();
-  };
-  hooks.RealSizeClosedByOperator = []() -> bool& { return ViewPictureClosedByOperator(); };
+  static TCallbookWindows windows;
+  return windows;
 }
 
 // The four online callbooks as the timers and the manual editor ask them:
@@ -138,22 +189,20 @@ struct TOnlineCallbook {
 
 const TOnlineCallbook cOnlineCallbooks[] = {
     {cInetServiceQRZCOM, cQRZcomDisplayName, "QRZCOM", &TQSOManuallyEntryForm::QRZCOMMenu, FindCallDataInQRZcom,
-     [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
-       return std::make_unique<TGetCallDataFromQRZcomThread>(L, E, C, P);
+     [](const QString& L, bool E, const QString& C, const QString& P) {
+       return Windows().QRZcom.NewLookup(L, E, C, P);
      }},
     {cInetServiceQRZRU, cQRZruDisplayName, "QRZRU", &TQSOManuallyEntryForm::QRZRUMenu, FindCallDataInQRZru,
-     [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
-       return std::make_unique<TGetCallDataFromQRZruThread>(L, E, C, P);
+     [](const QString& L, bool E, const QString& C, const QString& P) {
+       return Windows().QRZru.NewLookup(L, E, C, P);
      }},
     {cInetServiceHamQTH, cInetServiceHamQTH, "HamQTH", &TQSOManuallyEntryForm::HamQTHMenu, FindCallDataInHamQTH,
-     [](const QString& L, bool E, const QString& C, const QString& P) -> std::unique_ptr<TThread> {
-       return std::make_unique<TGetCallDataFromHamQTHThread>(L, E, C, P);
+     [](const QString& L, bool E, const QString& C, const QString& P) {
+       return Windows().HamQTH.NewLookup(L, E, C, P);
      }},
     {cInetServiceEQSL, cInetServiceEQSL, nullptr, &TQSOManuallyEntryForm::eQSLMenu,
      [](const QString&, const QString&, const QString& C, TCallbookValues& V) { return FindCallDataIneQSL(C, V); },
-     [](const QString&, bool E, const QString& C, const QString&) -> std::unique_ptr<TThread> {
-       return std::make_unique<TGetCallDataFromeQSLSearchThread>(C, E);
-     }},
+     [](const QString&, bool E, const QString& C, const QString&) { return Windows().eQSL.NewLookup(C, E); }},
 };
 
 const TOnlineCallbook* OnlineCallbook(const std::function<bool(const TOnlineCallbook&)>& Match)
@@ -279,7 +328,7 @@ void ConnectServiceUsers()
 }
 
 // HamQTH's district is normalised with the main prefix of the call's
-// country; the memo windows copy into the QSO entry's shown fields.
+// country.
 void ConnectCallbookWindows()
 {
   HamQTHNormalizeStateCounty() = [](const QString& Call, QString& State, QString& County) {
@@ -287,42 +336,22 @@ void ConnectCallbookWindows()
     GetCountryDataForCall(Call, TodayDayNumber(), data);
     NormalizeStateCounty(data.MainPref, State, County);
   };
-  CallbookVisibleEntryFields() = [] {
-    QList<QPair<int, QString>> fields;
-    TQSOEntryForm* entry = QSOEntryForm();
-    if (entry == nullptr) {
-      return fields;
-    }
-    QStringList names;
-    entry->GetVisibleLogFields(names);
-    for (const QString& name : names) {
-      for (int index = 0; index < FieldTagCount; ++index) {
-        if (GetFieldTagName(index) == name && index > 1) {
-          fields << qMakePair(index, name);
-          break;
-        }
-      }
-    }
-    return fields;
-  };
 }
 
 }  // namespace
 
 void RegisterCallbookHooks()
 {
-  RegisterQRZCOMForm();
-  RegisterQRZRUForm();
-  RegisterHamQTHForm();
-  RegistereQSLSearchForm();
+  TCallbookWindows& windows = Windows();
+  RegisterQRZCOMForm(windows.QRZcom);
+  RegisterQRZRUForm(windows.QRZru);
+  RegisterHamQTHForm(windows.HamQTH);
+  RegistereQSLSearchForm(windows.eQSL);
   RegisterDownloadServiceUsersForm();
   RegisterEditQSLInfoForm([] { return RunningMainForm() ? RunningMainForm()->LogDataModule() : nullptr; },
                           [] { return RunningMainForm() ? RunningMainForm()->QSOSave() : nullptr; });
   ConnectCallbookWindows();
   ConnectServiceUsers();
-  ConnectCalls();
-  ConnectEntries();
-  ConnectWindows();
   ConnectTimers();
   ManualEditorInternetLookUp() = LookUpForManualEditor;
 }

@@ -2,6 +2,7 @@
 
 #include "Utils/GlobalVariable.h"
 #include "Utils/TimersUnit.h"
+#include "app/CallbookHooks.h"
 #include "online/Clublog.h"
 #include "online/gui/ADXODXInfoForm.h"
 #include "online/gui/ClublogForm.h"
@@ -10,10 +11,21 @@
 #include "online/gui/QSLInfoDeForm.h"
 #include "online/gui/QslDirForm.h"
 #include "online/gui/Search425Form.h"
-#include "ui/ProgramStatistics.h"
-#include "ui/gui/MainForm.h"
 
 namespace {
+
+// The DX information windows' side of the running program, for the whole
+// run.
+struct TDXInfoWindows {
+  TProgramOnlineWindowHost Host;
+  TClublogFormPeer Clublog{Host};
+};
+
+TDXInfoWindows& Windows()
+{
+  static TDXInfoWindows windows;
+  return windows;
+}
 
 // Club Log in the timer's look-up, the search windows following the call;
 // the services registered before keep their part.
@@ -26,7 +38,7 @@ void ConnectTimers()
     if (Service != cInetServiceClublog) {
       return createBefore ? createBefore(Service, Call, ShowError) : nullptr;
     }
-    return std::make_unique<TGetCallDataFromClublogThread>(Call, MyData.GetCallsign(), ShowError);
+    return Windows().Clublog.NewLookup(Call, MyData.GetCallsign(), ShowError);
   };
   auto clearBefore = hooks.ClearCallbookWindows;
   hooks.ClearCallbookWindows = [clearBefore] {
@@ -53,14 +65,12 @@ void ConnectTimers()
 
 void RegisterDXInfoWindows()
 {
-  RegisterClublogForm();
-  RegisterSearch425Form();
-  RegisterDXCalendarForm();
-  RegisterADXODXInfoForm();
-  RegisterQslDirForm();
-  RegisterQSLInfoDeForm();
-  TDXInfoHooks& hooks = DXInfoHooks();
-  hooks.CountryStatistic = []() -> const TStatistic* { return CountryStatistic(); };
-  hooks.LogModule = ModuleOfMainForm;
+  TDXInfoWindows& windows = Windows();
+  RegisterClublogForm(windows.Clublog);
+  RegisterSearch425Form(windows.Host);
+  RegisterDXCalendarForm(windows.Host);
+  RegisterADXODXInfoForm(windows.Host);
+  RegisterQslDirForm(windows.Host);
+  RegisterQSLInfoDeForm(windows.Host);
   ConnectTimers();
 }

@@ -1,6 +1,5 @@
 #include "app/QSLServiceHooks.h"
 
-#include "Utils/SystemInfo.h"
 #include "logstore/ImportMerge.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/QSOSave.h"
@@ -54,17 +53,41 @@ void MarkSent(qint64 KeyField, const QString& SentField)
   }
 }
 
-void RegisterSenders()
-{
-  TSendToThreadHooks hooks;
-  hooks.GetQSOAsADIF = [](qint64 KeyField, quint64 Service) {
+// The open log and the messages window of the running program as the
+// real-time senders see them.
+class TProgramSendLog final : public TSendToThreadLog {
+public:
+  QByteArray GetQSOAsADIF(qint64 KeyField, quint64 Service) override
+  {
     TLogDataModule* module = Module();
     return module != nullptr ? GetQSOAsADIFByKeyField(*module, KeyField, Service) : QByteArray();
-  };
-  hooks.MarkSent = MarkSent;
-  hooks.AddMessage = [](const QString& Text) { AddMessage(Text, true); };
-  hooks.HasNetwork = HasLocalIPAddress;
-  SetSendToThreadHooks(hooks);
+  }
+  void MarkSent(qint64 KeyField, const QString& SentField) override { ::MarkSent(KeyField, SentField); }
+  void AddMessage(const QString& Text) override { ::AddMessage(Text, true); }
+};
+
+// The open log of the running program as the downloads see it.
+class TProgramDownloadLog final : public TQSLDownloadLog {
+public:
+  void Synchronize(const QString& FileName, quint64 Service, bool ShowSetup) override
+  {
+    const TImportType type = ImportTypeOf(Service);
+    if (TLogDataModule* module = Module(); module != nullptr && IsSynchronisation(type)) {
+      ImportFileWithImportType(*module, FileName, type, ShowSetup, RunningMainForm());
+    }
+  }
+  void RecalculateStatistics() override
+  {
+    if (TLogDataModule* module = Module()) {
+      RecalculateProgramStatistics(*module, {QStringLiteral("CountryStatistic"), QStringLiteral("DupeQSO")});
+    }
+  }
+};
+
+void RegisterSenders()
+{
+  static TProgramSendLog log;
+  SetSendToThreadLog(&log);
   LogGridHooks().SendQSOToService = [](qint64 KeyField, quint64 Service) {
     StartSendToThread(KeyField, Service);
     return true;
@@ -73,18 +96,8 @@ void RegisterSenders()
 
 void RegisterDownloads()
 {
-  TQSLDownloadHooks& hooks = QSLDownloadHooks();
-  hooks.Synchronize = [](const QString& FileName, quint64 Service, bool ShowSetup) {
-    const TImportType type = ImportTypeOf(Service);
-    if (TLogDataModule* module = Module(); module != nullptr && IsSynchronisation(type)) {
-      ImportFileWithImportType(*module, FileName, type, ShowSetup, RunningMainForm());
-    }
-  };
-  hooks.RecalculateStatistics = [] {
-    if (TLogDataModule* module = Module()) {
-      RecalculateProgramStatistics(*module, {QStringLiteral("CountryStatistic"), QStringLiteral("DupeQSO")});
-    }
-  };
+  static TProgramDownloadLog log;
+  SetQSLDownloadLog(&log);
 }
 
 }  // namespace

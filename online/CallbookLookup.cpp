@@ -4,6 +4,8 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/UTCTime.h"
 #include "online/CallbookSettings.h"
+#include "refdata/CallSignHelpers.h"
+#include "refdata/CountryLookup.h"
 
 #include <chrono>
 
@@ -103,16 +105,9 @@ void TCallbookService::Reset()
 
 // ---------------------------------------------------------------- copies
 
-TCallbookEntryHooks& CallbookEntryHooks()
+bool CallbookInsertWanted(TCallbookEntry& Entry, const QString& InsertDataKey)
 {
-  static TCallbookEntryHooks hooks;
-  return hooks;
-}
-
-bool CallbookInsertWanted(const QString& InsertDataKey)
-{
-  const auto& contestOpen = CallbookEntryHooks().ContestOpen;
-  return !(contestOpen && contestOpen()) && ReadMainFlag(cCallBookSection, InsertDataKey);
+  return !Entry.ContestOpen() && ReadMainFlag(cCallBookSection, InsertDataKey);
 }
 
 bool ShowInternetErrors()
@@ -123,39 +118,37 @@ bool ShowInternetErrors()
 namespace {
 
 // The QSO entry's call when it equals Call; false otherwise.
-bool EntryShowsCall(const QString& Call, bool& Portable)
+bool EntryShowsCall(TCallbookEntry& Entry, const QString& Call, bool& Portable)
 {
-  const TCallbookEntryHooks& hooks = CallbookEntryHooks();
   QString entryCall;
   Portable = false;
-  return hooks.EntryCall && hooks.SetEntryField && hooks.EntryCall(entryCall, Portable) && entryCall == Call;
+  return Entry.EntryCall(entryCall, Portable) && entryCall == Call;
 }
 
-void CopyToEntry(const QString& Call, bool ItHomeCall, const TCallbookValues& Values, bool OnlyIfEmpty)
+void CopyToEntry(TCallbookEntry& Entry, const QString& Call, bool ItHomeCall, const TCallbookValues& Values,
+                 bool OnlyIfEmpty)
 {
   bool portable = false;
-  if (!EntryShowsCall(Call, portable)) {
+  if (!EntryShowsCall(Entry, Call, portable)) {
     return;
   }
   for (const auto& [field, value] : CallbookCopyList(Values, ItHomeCall && !portable)) {
-    CallbookEntryHooks().SetEntryField(field, value, OnlyIfEmpty);
+    Entry.SetEntryField(field, value, OnlyIfEmpty);
   }
 }
 
 }  // namespace
 
-void CopyIntoQSOEntry(const QString& InputCall, bool ItHomeCall, const TCallbookValues& Values)
+void CopyIntoQSOEntry(TCallbookEntry& Entry, const QString& InputCall, bool ItHomeCall, const TCallbookValues& Values)
 {
   const bool replace = ReadMainFlag(cCallBookSection, QStringLiteral("ReplaceInfo"));
-  CopyToEntry(InputCall, ItHomeCall, Values, !replace);
+  CopyToEntry(Entry, InputCall, ItHomeCall, Values, !replace);
 }
 
-bool InsertIntoManualEditor(const QString& Call, bool ItHomeCall, const TCallbookValues& Values)
+bool InsertIntoManualEditor(TCallbookEntry& Entry, const QString& Call, bool ItHomeCall, const TCallbookValues& Values)
 {
-  const TCallbookEntryHooks& hooks = CallbookEntryHooks();
   QString editorCall;
-  if (Call.isEmpty() || !hooks.EditorCall || !hooks.SetEditorFieldIfEmpty || !hooks.EditorCall(editorCall) ||
-      editorCall != Call) {
+  if (Call.isEmpty() || !Entry.EditorCall(editorCall) || editorCall != Call) {
     return false;
   }
   struct TEditorField {
@@ -170,37 +163,33 @@ bool InsertIntoManualEditor(const QString& Call, bool ItHomeCall, const TCallboo
   };
   for (const TEditorField& field : fields) {
     if (!field.Value.isEmpty() && (ItHomeCall || !field.Location)) {
-      hooks.SetEditorFieldIfEmpty(QLatin1String(field.Name), field.Value);
+      Entry.SetEditorFieldIfEmpty(QLatin1String(field.Name), field.Value);
     }
   }
   return true;
 }
 
-void InsertIntoQSOEntry(const QString& Call, bool ItHomeCall, const TCallbookValues& Values)
+void InsertIntoQSOEntry(TCallbookEntry& Entry, const QString& Call, bool ItHomeCall, const TCallbookValues& Values)
 {
   if (!Call.isEmpty()) {
-    CopyToEntry(Call, ItHomeCall, Values, false);
+    CopyToEntry(Entry, Call, ItHomeCall, Values, false);
   }
 }
 
 // ---------------------------------------------------------------- calls
 
-TCallbookCallHooks& CallbookCallHooks()
-{
-  static TCallbookCallHooks hooks;
-  return hooks;
-}
-
 QString CallbookSearchCall(const QString& Call, bool FindOnlyHome, bool& ItHomeCall)
 {
-  const TCallbookCallHooks& hooks = CallbookCallHooks();
   ItHomeCall = true;
   if (FindOnlyHome) {
-    const QString home = hooks.HomeCall ? hooks.HomeCall(Call) : Call;
-    ItHomeCall = home == Call;
-    return home.isEmpty() ? Call : home;
+    TCountryData data;
+    GetCountryDataForCall(Call, TodayDayNumber(), data);
+    ItHomeCall = data.HomeCall == Call;
+    return data.HomeCall.isEmpty() ? Call : data.HomeCall;
   }
-  return hooks.RemoveSuffixes ? hooks.RemoveSuffixes(Call) : Call;
+  QString call = Call;
+  RemoveCallSuffixes(call);
+  return call;
 }
 
 bool CallbookFindOnlyHome(const QString& FormSection)
@@ -237,9 +226,10 @@ QString FileSafeCall(const QString& Call)
 
 // ---------------------------------------------------------------- thread
 
-TCallbookLookupThread::TCallbookLookupThread(TCallbookService& Service, const TShowLookupResultHook& ShowResult,
-                                             const QString& Call, bool FindOnlyHome, bool ShowError_)
-    : InputCall(Call), ShowError(ShowError_), FService(Service), FShowResult(ShowResult)
+TCallbookLookupThread::TCallbookLookupThread(TCallbookService& Service, TCallbookLookupWindow& Window,
+                                             TCallbookEntry& Entry, const QString& Call, bool FindOnlyHome,
+                                             bool ShowError_)
+    : InputCall(Call), ShowError(ShowError_), FService(Service), FWindow(Window), FEntry(Entry)
 {
   SearchCall = CallbookSearchCall(Call, FindOnlyHome, ItHomeCall);
 }
@@ -271,11 +261,7 @@ bool TCallbookLookupThread::BeginSearch()
     ShowMessage(QString());
     return false;
   }
-  HandOff([this] {
-    if (FShowResult) {
-      FShowResult(true, QStringLiteral("Begin search ") + SearchCall);
-    }
-  });
+  HandOff([this] { FWindow.ShowLookupResult(true, QStringLiteral("Begin search ") + SearchCall); });
   return true;
 }
 
@@ -290,9 +276,5 @@ bool TCallbookLookupThread::ClearWhenBroken()
 
 void TCallbookLookupThread::ShowMessage(const QString& Text)
 {
-  HandOff([this, Text] {
-    if (FShowResult) {
-      FShowResult(false, Text);
-    }
-  });
+  HandOff([this, Text] { FWindow.ShowLookupResult(false, Text); });
 }

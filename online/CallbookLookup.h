@@ -3,13 +3,15 @@
 // request time and session key under one mutex, a replaceable clock), the
 // wait for the service's request interval, the look-up thread base with its
 // break flag and hand-offs to the main thread, and the copy of a result into
-// the QSO entry. The windows and the QSO entry are reached through hooks the
-// window layer registers at start-up; an unset hook does nothing. Threads
-// touch hooks only inside their main-thread hand-offs.
+// the QSO entry. A look-up reaches its window and the QSO entry through the
+// interfaces it is built with; threads call them only inside their
+// main-thread hand-offs.
 
 #include "Utils/ThreadHelper.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <atomic>
@@ -73,51 +75,60 @@ private:
   QDateTime FSessionTime;
 };
 
-// The QSO entry and the contest window as the copy sees them; set by the
-// window layer.
-struct TCallbookEntryHooks {
+// The QSO entry, the manual editor and the contest window as the copies see
+// them; the program implements it. Main thread only.
+class TCallbookEntry {
+public:
+  virtual ~TCallbookEntry() = default;
   // False when there is no QSO entry window; else its call line and whether
   // that call is portable or mobile.
-  std::function<bool(QString& Call, bool& Portable)> EntryCall;
+  virtual bool EntryCall(QString& Call, bool& Portable) = 0;
   // SetTextForEditForLogField of the QSO entry (cut to the field's size).
-  std::function<void(int Field, const QString& Value, bool OnlyIfEmpty)> SetEntryField;
-  std::function<bool()> ContestOpen;
+  virtual void SetEntryField(int Field, const QString& Value, bool OnlyIfEmpty) = 0;
+  // The fields the QSO entry shows (index and tag name), for the memo
+  // windows' copy menu.
+  virtual QList<QPair<int, QString>> VisibleEntryFields() = 0;
+  virtual bool ContestOpen() = 0;
   // The manual editor's call, false when it is not open.
-  std::function<bool(QString& Call)> EditorCall;
+  virtual bool EditorCall(QString& Call) = 0;
   // Writes a log field of the editor's record when its field is empty.
-  std::function<void(const QString& FieldName, const QString& Value)> SetEditorFieldIfEmpty;
+  virtual void SetEditorFieldIfEmpty(const QString& FieldName, const QString& Value) = 0;
 };
-TCallbookEntryHooks& CallbookEntryHooks();
+
+// No QSO entry, no editor, no contest window.
+class TNoCallbookEntry : public TCallbookEntry {
+public:
+  bool EntryCall(QString&, bool&) override { return false; }
+  void SetEntryField(int, const QString&, bool) override {}
+  QList<QPair<int, QString>> VisibleEntryFields() override { return {}; }
+  bool ContestOpen() override { return false; }
+  bool EditorCall(QString&) override { return false; }
+  void SetEditorFieldIfEmpty(const QString&, const QString&) override {}
+};
 
 // Automatic copy of a result for InputCall into the QSO entry: only when the
 // entry's call equals InputCall; empty lines only unless CallBook/ReplaceInfo
 // is set; location values only with ItHomeCall and a call not portable. Main
 // thread.
-void CopyIntoQSOEntry(const QString& InputCall, bool ItHomeCall, const TCallbookValues& Values);
+void CopyIntoQSOEntry(TCallbookEntry& Entry, const QString& InputCall, bool ItHomeCall, const TCallbookValues& Values);
 // "Insert in log" of a window whose call box holds Call, step by step: the
 // manual editor, when it shows Call, gets each value whose field is empty
 // (location values and e-mail only with ItHomeCall); false when the editor
 // does not show Call. The QSO entry, when it shows Call, gets each value
 // (replacing), location values only with ItHomeCall and a call that is not
 // portable. Main thread.
-bool InsertIntoManualEditor(const QString& Call, bool ItHomeCall, const TCallbookValues& Values);
-void InsertIntoQSOEntry(const QString& Call, bool ItHomeCall, const TCallbookValues& Values);
+bool InsertIntoManualEditor(TCallbookEntry& Entry, const QString& Call, bool ItHomeCall, const TCallbookValues& Values);
+void InsertIntoQSOEntry(TCallbookEntry& Entry, const QString& Call, bool ItHomeCall, const TCallbookValues& Values);
 
 // True when the main settings' InsertDataFrom... key of CallBook is set and no
 // contest window is open.
-bool CallbookInsertWanted(const QString& InsertDataKey);
+bool CallbookInsertWanted(TCallbookEntry& Entry, const QString& InsertDataKey);
 // The main settings' MainSetup/ShowErrorInternet.
 bool ShowInternetErrors();
 
 // The call a look-up sends: with FindOnlyHome, the home call of Call's
-// country data (ItHomeCall only when that is Call itself); otherwise Call
-// without its removable suffixes (ItHomeCall true). The country services come
-// from the reference data through these hooks.
-struct TCallbookCallHooks {
-  std::function<QString(const QString& Call)> HomeCall;
-  std::function<QString(const QString& Call)> RemoveSuffixes;
-};
-TCallbookCallHooks& CallbookCallHooks();
+// country data for today (ItHomeCall only when that is Call itself);
+// otherwise Call without its removable suffixes (ItHomeCall true).
 QString CallbookSearchCall(const QString& Call, bool FindOnlyHome, bool& ItHomeCall);
 // Whether the window of FormSection (view settings) looks up home calls only.
 bool CallbookFindOnlyHome(const QString& FormSection);
@@ -134,17 +145,22 @@ bool BeginBlockingLookup(TCallbookService& Service, const QString& FormSection, 
 // character "_".
 QString FileSafeCall(const QString& Call);
 
-// How a look-up hands a message to its window: ShowLookupResult of the
-// window layer (Force: clear the window with Text). Main thread only.
-using TShowLookupResultHook = std::function<void(bool Force, const QString& Text)>;
+// The window of a look-up as its thread sees it; the window layer
+// implements one per service, tests fake it. Main thread only.
+class TCallbookLookupWindow {
+public:
+  virtual ~TCallbookLookupWindow() = default;
+  // Hands a look-up message to the window (Force: clear it with Text).
+  virtual void ShowLookupResult(bool Force, const QString& Text) = 0;
+};
 
 // The look-up thread base. Created suspended; the runner starts and frees it.
 // Freeing sets BreakSearch, which ends the interval and HTTP waits early.
-// ShowResult is the service's window hook, which lives for the whole run.
+// Window and Entry outlive the thread.
 class TCallbookLookupThread : public TThread {
 public:
-  TCallbookLookupThread(TCallbookService& Service, const TShowLookupResultHook& ShowResult, const QString& Call,
-                        bool FindOnlyHome, bool ShowError);
+  TCallbookLookupThread(TCallbookService& Service, TCallbookLookupWindow& Window, TCallbookEntry& Entry,
+                        const QString& Call, bool FindOnlyHome, bool ShowError);
   ~TCallbookLookupThread() override;
 
   const QString InputCall;
@@ -155,7 +171,8 @@ public:
 
 protected:
   TCallbookService& FService;
-  const TShowLookupResultHook& FShowResult;
+  TCallbookLookupWindow& FWindow;
+  TCallbookEntry& FEntry;
   // True when the thread must stop: terminated or BreakSearch.
   bool Broken() const;
   // Runs Proc on the main thread unless the program closes or the thread
@@ -170,18 +187,15 @@ protected:
   // After the requests: true, with the window cleared, when the thread must
   // stop.
   bool ClearWhenBroken();
-  // Hands the thread to its window (ShowResult, when set) and Values into the
-  // QSO entry when the main settings' CallBook InsertDataKey asks for it.
-  template <typename TSelf>
-  void HandOffResult(const std::function<void(const TSelf& Thread)>& ShowResult, const QString& InsertDataKey,
-                     const TCallbookValues& Values)
+  // Hands the result to its window (ShowResult) and Values into the QSO
+  // entry when the main settings' CallBook InsertDataKey asks for it.
+  template <typename TShowResult>
+  void HandOffResult(const TShowResult& ShowResult, const QString& InsertDataKey, const TCallbookValues& Values)
   {
     HandOff([this, &ShowResult, &InsertDataKey, &Values] {
-      if (ShowResult) {
-        ShowResult(static_cast<const TSelf&>(*this));
-      }
-      if (CallbookInsertWanted(InsertDataKey)) {
-        CopyIntoQSOEntry(InputCall, ItHomeCall, Values);
+      ShowResult();
+      if (CallbookInsertWanted(FEntry, InsertDataKey)) {
+        CopyIntoQSOEntry(FEntry, InputCall, ItHomeCall, Values);
       }
     });
   }

@@ -87,15 +87,9 @@ void SetClublogQSLRequestLink(const QString& Link)
   GQSLRequestLink = Link;
 }
 
-TClublogHooks& ClublogHooks()
-{
-  static TClublogHooks hooks;
-  return hooks;
-}
-
-TGetCallDataFromClublogThread::TGetCallDataFromClublogThread(const QString& inDXCall, const QString& inMyCall,
-                                                             bool ShowError)
-    : DXCall(inDXCall), MyCall(inMyCall), FShowError(ShowError)
+TGetCallDataFromClublogThread::TGetCallDataFromClublogThread(TClublogWindow& Window, const QString& inDXCall,
+                                                             const QString& inMyCall, bool ShowError)
+    : DXCall(inDXCall), MyCall(inMyCall), FWindow(Window), FShowError(ShowError)
 {
 }
 
@@ -107,20 +101,12 @@ TGetCallDataFromClublogThread::~TGetCallDataFromClublogThread()
 void TGetCallDataFromClublogThread::Execute()
 {
   TWindowHandle window = 0;
-  TThreadHelper::SynchronizeSafe(this, [&window] {
-    if (ClublogHooks().ProgressWindow) {
-      window = ClublogHooks().ProgressWindow();
-    }
-  });
+  TThreadHelper::SynchronizeSafe(this, [this, &window] { window = FWindow.ProgressWindow(); });
   SetClublogQSLRequestLink(QString());
   const QString base = ClublogAddress();
   const QString page =
       DecodeText8(HTTPGetText(ClublogSearchURL(base, DXCall, MyCall, true), window, nullptr, FShowError));
   Result = ParseClublogPage(page, base);
   SetClublogQSLRequestLink(Result.QSLRequestLink);
-  TThreadHelper::SynchronizeSafe(this, [this] {
-    if (ClublogHooks().ShowResult) {
-      ClublogHooks().ShowResult(*this);
-    }
-  });
+  TThreadHelper::SynchronizeSafe(this, [this] { FWindow.ShowResult(*this); });
 }

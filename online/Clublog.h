@@ -2,9 +2,8 @@
 // The Club Log log search: the public log-search page of a DX station's log
 // for one own call, read into a table of QSOs, with the QSL-request link the
 // page may offer. `TGetCallDataFromClublogThread` fetches and reads the page
-// on a worker and hands the result to the window layer through
-// ClublogHooks(). The browser logs in on the service's own log-in page: no
-// credential of the operator is ever written anywhere by this program.
+// on a worker and hands the result to the TClublogWindow it is built with. The browser logs in on the service's own
+// log-in page: no credential of the operator is ever written anywhere by this program.
 
 #include "Utils/ThreadHelper.h"
 #include "platform/MessageBus.h"
@@ -12,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 enum TClublogCallState { clQSOFound, clQSONotFound, clCallNotRegistered };
@@ -44,18 +42,22 @@ void SetClublogQSLRequestLink(const QString& Link);
 
 class TGetCallDataFromClublogThread;
 
-// The window layer's side, set at start-up.
-struct TClublogHooks {
-  // The Club Log window's handle for progress, 0 when it is not open.
-  std::function<TWindowHandle()> ProgressWindow;
-  // The completion step (main thread, while the program runs).
-  std::function<void(const TGetCallDataFromClublogThread& Thread)> ShowResult;
+// The Club Log window as the thread sees it; the window layer implements it,
+// called on the main thread only.
+class TClublogWindow {
+public:
+  virtual ~TClublogWindow() = default;
+  // The window's handle for progress, 0 when it is not open.
+  virtual TWindowHandle ProgressWindow() = 0;
+  // The completion step (while the program runs).
+  virtual void ShowResult(const TGetCallDataFromClublogThread& Thread) = 0;
 };
-TClublogHooks& ClublogHooks();
 
 class TGetCallDataFromClublogThread : public TThread {
 public:
-  TGetCallDataFromClublogThread(const QString& inDXCall, const QString& inMyCall, bool ShowError = true);
+  // Window outlives the thread.
+  TGetCallDataFromClublogThread(TClublogWindow& Window, const QString& inDXCall, const QString& inMyCall,
+                                bool ShowError = true);
   ~TGetCallDataFromClublogThread() override;
 
   const QString DXCall;
@@ -67,5 +69,6 @@ protected:
   void Execute() override;
 
 private:
+  TClublogWindow& FWindow;
   const bool FShowError;
 };

@@ -166,17 +166,12 @@ bool FindCallDataInHamQTH(const QString& Login, const QString& Password, const Q
 
 // ---------------------------------------------------------------- thread
 
-THamQTHWindowHooks& HamQTHWindowHooks()
-{
-  static THamQTHWindowHooks hooks;
-  return hooks;
-}
-
-TGetCallDataFromHamQTHThread::TGetCallDataFromHamQTHThread(const QString& Login, bool ShowError_, const QString& Call,
+TGetCallDataFromHamQTHThread::TGetCallDataFromHamQTHThread(THamQTHWindow& Window, TCallbookEntry& Entry,
+                                                           const QString& Login, bool ShowError_, const QString& Call,
                                                            const QString& Password)
-    : TCallbookLookupThread(HamQTHService(), HamQTHWindowHooks().ShowLookupResult, Call,
-                            CallbookFindOnlyHome(cFormSection), ShowError_),
+    : TCallbookLookupThread(HamQTHService(), Window, Entry, Call, CallbookFindOnlyHome(cFormSection), ShowError_),
       HamQTHCall(Call),
+      FServiceWindow(Window),
       FLogin(Login),
       FPassword(Password)
 {
@@ -224,5 +219,5 @@ void TGetCallDataFromHamQTHThread::Execute()
       normalize(SearchCall, State, County);
     }
   });
-  HandOffResult(HamQTHWindowHooks().ShowResult, QStringLiteral("InsertDataFromHamQTH"), Values);
+  HandOffResult([this] { FServiceWindow.ShowResult(*this); }, QStringLiteral("InsertDataFromHamQTH"), Values);
 }

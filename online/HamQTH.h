@@ -4,8 +4,8 @@
 // into "name = value" lines, from which the values are read. The address is
 // the main setting [HamQTH] XMLAddress, defaulting to the service's HTTPS
 // host. Request addresses carry the password or the session id, so they
-// never go into a message, a log or a file. The window is reached through
-// THamQTHWindowHooks only.
+// never go into a message, a log or a file. The window is reached through the
+// THamQTHWindow the thread is built with.
 
 #include "online/CallbookLookup.h"
 
@@ -54,18 +54,18 @@ bool FindCallDataInHamQTH(const QString& Login, const QString& Password, const Q
 
 class TGetCallDataFromHamQTHThread;
 
-// What the thread asks of the window; set by the window layer, called on the
-// main thread only.
-struct THamQTHWindowHooks {
-  std::function<void(bool Force, const QString& Text)> ShowLookupResult;
+// The window as the thread sees it; the window layer implements it, called
+// on the main thread only.
+class THamQTHWindow : public TCallbookLookupWindow {
+public:
   // Fills the window from the thread's answer (the common result hand-off).
-  std::function<void(const TGetCallDataFromHamQTHThread& Thread)> ShowResult;
+  virtual void ShowResult(const TGetCallDataFromHamQTHThread& Thread) = 0;
 };
-THamQTHWindowHooks& HamQTHWindowHooks();
 
 class TGetCallDataFromHamQTHThread : public TCallbookLookupThread {
 public:
-  TGetCallDataFromHamQTHThread(const QString& Login, bool ShowError, const QString& Call, const QString& Password);
+  TGetCallDataFromHamQTHThread(THamQTHWindow& Window, TCallbookEntry& Entry, const QString& Login, bool ShowError,
+                               const QString& Call, const QString& Password);
 
   // The converted element lines of the answer.
   QStringList GetDataTxt;
@@ -78,6 +78,7 @@ protected:
 private:
   bool LookUp();
 
+  THamQTHWindow& FServiceWindow;
   const QString FLogin;
   const QString FPassword;
 };

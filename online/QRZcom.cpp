@@ -284,16 +284,18 @@ bool FindCallDataInQRZcom(const QString& Login, const QString& Password, const Q
 
 // ---------------------------------------------------------------- thread
 
-TQRZcomWindowHooks& QRZcomWindowHooks()
+TCallbookPhotoThread::TCallbookPhotoThread(TCallbookService& Service, TCallbookPhotoWindow& Window,
+                                           TCallbookEntry& Entry, const QString& Call, bool FindOnlyHome,
+                                           bool ShowError_)
+    : TCallbookLookupThread(Service, Window, Entry, Call, FindOnlyHome, ShowError_), FPhotoWindow(Window)
 {
-  static TQRZcomWindowHooks hooks;
-  return hooks;
 }
 
-TGetCallDataFromQRZcomThread::TGetCallDataFromQRZcomThread(const QString& Login, bool ShowError_, const QString& Call,
+TGetCallDataFromQRZcomThread::TGetCallDataFromQRZcomThread(TQRZcomWindow& Window, TCallbookEntry& Entry,
+                                                           const QString& Login, bool ShowError_, const QString& Call,
                                                            const QString& Password)
-    : TCallbookPhotoThread(QRZcomService(), QRZcomWindowHooks().ShowLookupResult, Call,
-                           CallbookFindOnlyHome(cFormSection), ShowError_),
+    : TCallbookPhotoThread(QRZcomService(), Window, Entry, Call, CallbookFindOnlyHome(cFormSection), ShowError_),
+      FServiceWindow(Window),
       FLogin(Login),
       FPassword(Password),
       FFullName(ViewFlag(QStringLiteral("FullNameCheckBox_Checked")))
@@ -302,8 +304,7 @@ TGetCallDataFromQRZcomThread::TGetCallDataFromQRZcomThread(const QString& Login,
 
 void TGetCallDataFromQRZcomThread::SavePageCode(bool Append)
 {
-  const auto& wanted = QRZcomWindowHooks().SavePageCode;
-  if (!SynchronizeBoolOf([&wanted] { return wanted && wanted(); })) {
+  if (!SynchronizeBoolOf([this] { return FServiceWindow.SavePageCode(); })) {
     return;
   }
   const QString folder = DataPath(QStringLiteral("Downloads/"));
@@ -350,8 +351,8 @@ void TGetCallDataFromQRZcomThread::Execute()
   if (!LookUp()) {
     return;
   }
-  HandOffResult(QRZcomWindowHooks().ShowResult, QStringLiteral("InsertDataFromQRZCOM"), Values);
-  GetPhoto(QRZcomWindowHooks(), QRZcomPictureFolder(), [this] {
+  HandOffResult([this] { FServiceWindow.ShowResult(*this); }, QStringLiteral("InsertDataFromQRZCOM"), Values);
+  GetPhoto(QRZcomPictureFolder(), [this] {
     GetCallInfo = DecodeText8(HTTPGetText(QRZcomStationPageURL(SearchCall), 0, &BreakSearch, ShowError));
     SavePageCode(true);
     return FindQRZcomPhotoUrl(GetCallInfo, QRZcomPictureAddress());
@@ -359,21 +360,20 @@ void TGetCallDataFromQRZcomThread::Execute()
   ShowBiography();
 }
 
-void TCallbookPhotoThread::GetPhoto(const TCallbookPhotoHooks& Hooks, const QString& Folder,
-                                    const std::function<QString()>& FindUrl)
+void TCallbookPhotoThread::GetPhoto(const QString& Folder, const std::function<QString()>& FindUrl)
 {
-  if (Broken() || !SynchronizeBoolOf([&Hooks] { return Hooks.PhotoPanelVisible && Hooks.PhotoPanelVisible(); })) {
+  if (Broken() || !SynchronizeBoolOf([this] { return FPhotoWindow.PhotoPanelVisible(); })) {
     return;
   }
   QString callBox = InputCall;
   bool autoSave = false;
   HandOff([&] {
-    callBox = Hooks.CallBoxText ? Hooks.CallBoxText() : InputCall;
-    autoSave = Hooks.AutoSavePicture && Hooks.AutoSavePicture();
+    callBox = FPhotoWindow.CallBoxText();
+    autoSave = FPhotoWindow.AutoSavePicture();
   });
   bool loaded = false;
   const auto show = [&](const QByteArray& Data, const QString& Source) {
-    HandOff([&] { loaded = Hooks.ShowPhoto && Hooks.ShowPhoto(Data, Source); });
+    HandOff([&] { loaded = FPhotoWindow.ShowPhoto(Data, Source); });
   };
   QByteArray data;
   const QString saved = autoSave ? FindSavedCallPhoto(Folder, callBox) : QString();
@@ -388,7 +388,7 @@ void TCallbookPhotoThread::GetPhoto(const TCallbookPhotoHooks& Hooks, const QStr
     stream.open(QIODevice::ReadWrite);
     HTTPGetStream(stream, PhotoUrl, 0, &BreakSearch, false);
     data = stream.data();
-    autoSave = SynchronizeBoolOf([&Hooks] { return Hooks.AutoSavePicture && Hooks.AutoSavePicture(); });
+    autoSave = SynchronizeBoolOf([this] { return FPhotoWindow.AutoSavePicture(); });
     if (!Broken() && !data.isEmpty()) {
       show(data, PhotoUrl);
       if (loaded && autoSave) {
@@ -397,8 +397,8 @@ void TCallbookPhotoThread::GetPhoto(const TCallbookPhotoHooks& Hooks, const QStr
     }
   }
   HandOff([&] {
-    if (!loaded && Hooks.ClearPicture) {
-      Hooks.ClearPicture();
+    if (!loaded) {
+      FPhotoWindow.ClearPicture();
     }
   });
 }
@@ -406,10 +406,9 @@ void TCallbookPhotoThread::GetPhoto(const TCallbookPhotoHooks& Hooks, const QStr
 void TGetCallDataFromQRZcomThread::ShowBiography()
 {
   HandOff([this] {
-    const TQRZcomWindowHooks& hooks = QRZcomWindowHooks();
-    if (hooks.InfoMemoVisible && hooks.InfoMemoVisible() && hooks.ShowBiography) {
+    if (FServiceWindow.InfoMemoVisible()) {
       QRZCOMInfo = QRZcomBiography(GetCallInfo);
-      hooks.ShowBiography(QRZCOMInfo);
+      FServiceWindow.ShowBiography(QRZCOMInfo);
     }
   });
 }

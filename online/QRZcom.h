@@ -6,7 +6,8 @@
 // addresses are main settings ([QRZCOM] XMLAddress, WebAddress,
 // PictureAddress) defaulting to the service's HTTPS hosts. Request addresses
 // carry the password or key in their query, so they never go into a message,
-// a log or a file. Windows are reached through TQRZcomWindowHooks only.
+// a log or a file. The window is reached through the TQRZcomWindow the thread
+// is built with.
 
 #include "online/CallbookLookup.h"
 
@@ -80,22 +81,24 @@ bool SaveQRZcomPhoto(const QString& CallBoxText, const QString& Url, const QByte
 // empty when nothing was found. Main thread.
 bool FindCallDataInQRZcom(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values);
 
-// What the photo steps ask of a grid-and-photo window; called on the main
+// A grid-and-photo window as the photo steps see it; called on the main
 // thread only.
-struct TCallbookPhotoHooks {
-  std::function<bool()> PhotoPanelVisible;
-  std::function<bool()> AutoSavePicture;
-  std::function<QString()> CallBoxText;
+class TCallbookPhotoWindow : public TCallbookLookupWindow {
+public:
+  virtual bool PhotoPanelVisible() = 0;
+  virtual bool AutoSavePicture() = 0;
+  virtual QString CallBoxText() = 0;
   // Shows a picture (file or downloaded data); false when it did not load.
-  std::function<bool(const QByteArray& Data, const QString& Source)> ShowPhoto;
-  std::function<void()> ClearPicture;
+  virtual bool ShowPhoto(const QByteArray& Data, const QString& Source) = 0;
+  virtual void ClearPicture() = 0;
 };
 
 // The look-up thread of a service whose window shows the station's photo
 // (the QRZ XML and the Russian QRZ callbooks).
 class TCallbookPhotoThread : public TCallbookLookupThread {
 public:
-  using TCallbookLookupThread::TCallbookLookupThread;
+  TCallbookPhotoThread(TCallbookService& Service, TCallbookPhotoWindow& Window, TCallbookEntry& Entry,
+                       const QString& Call, bool FindOnlyHome, bool ShowError);
 
   QString PhotoUrl;
 
@@ -106,26 +109,29 @@ protected:
   // Folder when auto save is checked then. No photo clears the picture.
   // Files and requests stay on this thread; the window is asked and shown
   // only in hand-offs.
-  void GetPhoto(const TCallbookPhotoHooks& Hooks, const QString& Folder, const std::function<QString()>& FindUrl);
+  void GetPhoto(const QString& Folder, const std::function<QString()>& FindUrl);
+
+private:
+  TCallbookPhotoWindow& FPhotoWindow;
 };
 
 class TGetCallDataFromQRZcomThread;
 
-// What the thread asks of the window; set by the window layer, called on the
-// main thread only.
-struct TQRZcomWindowHooks : TCallbookPhotoHooks {
-  std::function<void(bool Force, const QString& Text)> ShowLookupResult;
+// The window as the thread sees it; the window layer implements it, called
+// on the main thread only.
+class TQRZcomWindow : public TCallbookPhotoWindow {
+public:
   // Fills the window from the thread's answer (the common result hand-off).
-  std::function<void(const TGetCallDataFromQRZcomThread& Thread)> ShowResult;
-  std::function<bool()> SavePageCode;
-  std::function<bool()> InfoMemoVisible;
-  std::function<void(const QString& Text)> ShowBiography;
+  virtual void ShowResult(const TGetCallDataFromQRZcomThread& Thread) = 0;
+  virtual bool SavePageCode() = 0;
+  virtual bool InfoMemoVisible() = 0;
+  virtual void ShowBiography(const QString& Text) = 0;
 };
-TQRZcomWindowHooks& QRZcomWindowHooks();
 
 class TGetCallDataFromQRZcomThread : public TCallbookPhotoThread {
 public:
-  TGetCallDataFromQRZcomThread(const QString& Login, bool ShowError, const QString& Call, const QString& Password);
+  TGetCallDataFromQRZcomThread(TQRZcomWindow& Window, TCallbookEntry& Entry, const QString& Login, bool ShowError,
+                               const QString& Call, const QString& Password);
 
   QString GetCallInfo;
   TCallbookValues Values;
@@ -140,6 +146,7 @@ private:
   void SavePageCode(bool Append);
   void ShowBiography();
 
+  TQRZcomWindow& FServiceWindow;
   const QString FLogin;
   const QString FPassword;
   const bool FFullName;

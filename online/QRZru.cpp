@@ -133,16 +133,11 @@ bool FindCallDataInQRZru(const QString& Login, const QString& Password, const QS
 
 // ---------------------------------------------------------------- thread
 
-TQRZruWindowHooks& QRZruWindowHooks()
-{
-  static TQRZruWindowHooks hooks;
-  return hooks;
-}
-
-TGetCallDataFromQRZruThread::TGetCallDataFromQRZruThread(const QString& Login, bool ShowError_, const QString& Call,
+TGetCallDataFromQRZruThread::TGetCallDataFromQRZruThread(TQRZruWindow& Window, TCallbookEntry& Entry,
+                                                         const QString& Login, bool ShowError_, const QString& Call,
                                                          const QString& Password)
-    : TCallbookPhotoThread(QRZruService(), QRZruWindowHooks().ShowLookupResult, Call,
-                           CallbookFindOnlyHome(cFormSection), ShowError_),
+    : TCallbookPhotoThread(QRZruService(), Window, Entry, Call, CallbookFindOnlyHome(cFormSection), ShowError_),
+      FServiceWindow(Window),
       FLogin(Login),
       FPassword(Password),
       FEName(ENameWanted())
@@ -194,6 +189,6 @@ void TGetCallDataFromQRZruThread::Execute()
   if (!LookUp()) {
     return;
   }
-  HandOffResult(QRZruWindowHooks().ShowResult, QStringLiteral("InsertDataFromQRZRU"), Values);
-  GetPhoto(QRZruWindowHooks(), QRZruPictureFolder(), [this] { return AnswerElement(GetCallInfo, "file"); });
+  HandOffResult([this] { FServiceWindow.ShowResult(*this); }, QStringLiteral("InsertDataFromQRZRU"), Values);
+  GetPhoto(QRZruPictureFolder(), [this] { return AnswerElement(GetCallInfo, "file"); });
 }

@@ -6,7 +6,8 @@
 // answer. Addresses are main settings ([QRZRU] APIAddress, WebAddress)
 // defaulting to the service's HTTPS hosts. Request addresses carry the
 // password or the session id, so they never go into a message, a log or a
-// file. The window is reached through TQRZruWindowHooks only.
+// file. The window is reached through the TQRZruWindow the thread is built
+// with.
 
 #include "online/QRZcom.h"
 
@@ -14,7 +15,6 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
 
 // The name the service is shown under (captions, messages, look-up order).
 extern const QString cQRZruDisplayName;
@@ -55,17 +55,17 @@ bool FindCallDataInQRZru(const QString& Login, const QString& Password, const QS
 
 class TGetCallDataFromQRZruThread;
 
-// What the thread asks of the window; set by the window layer, called on the
-// main thread only.
-struct TQRZruWindowHooks : TCallbookPhotoHooks {
-  std::function<void(bool Force, const QString& Text)> ShowLookupResult;
-  std::function<void(const TGetCallDataFromQRZruThread& Thread)> ShowResult;
+// The window as the thread sees it; the window layer implements it, called
+// on the main thread only.
+class TQRZruWindow : public TCallbookPhotoWindow {
+public:
+  virtual void ShowResult(const TGetCallDataFromQRZruThread& Thread) = 0;
 };
-TQRZruWindowHooks& QRZruWindowHooks();
 
 class TGetCallDataFromQRZruThread : public TCallbookPhotoThread {
 public:
-  TGetCallDataFromQRZruThread(const QString& Login, bool ShowError, const QString& Call, const QString& Password);
+  TGetCallDataFromQRZruThread(TQRZruWindow& Window, TCallbookEntry& Entry, const QString& Login, bool ShowError,
+                              const QString& Call, const QString& Password);
 
   QString GetCallInfo;
   TCallbookValues Values;
@@ -76,6 +76,7 @@ protected:
 private:
   bool LookUp();
 
+  TQRZruWindow& FServiceWindow;
   const QString FLogin;
   const QString FPassword;
   const bool FEName;

@@ -5,6 +5,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
+#include "logstore/DataBaseModule.h"
 #include "online/CallbookSettings.h"
 #include "platform/CodePage.h"
 
@@ -23,10 +24,13 @@ const TServiceUserListInfo cLists[cServiceUserListCount] = {
 };
 constexpr int cLeastFileLines = 90000;
 
-void Call(const std::function<void()>& Hook)
+// Reloads the calls dictionary from the list files under the reference
+// data's lock.
+void ReloadUsers()
 {
-  if (Hook) {
-    Hook();
+  if (TDataBaseModule* module = DataBaseModule()) {
+    const std::lock_guard<std::recursive_mutex> guard(module->Lock());
+    module->InitUsersList();
   }
 }
 
@@ -68,12 +72,6 @@ void SetServiceUsersAutoLoad(TServiceUserList List, bool Value)
   }
 }
 
-TServiceUsersHooks& ServiceUsersHooks()
-{
-  static TServiceUsersHooks hooks;
-  return hooks;
-}
-
 bool StoreServiceUserList(TServiceUserList List, const QByteArray& Answer)
 {
   const TServiceUserListInfo& info = cLists[List];
@@ -91,43 +89,23 @@ bool StoreServiceUserList(TServiceUserList List, const QByteArray& Answer)
   return WriteTextToFile(ServiceUserListFile(List), NoBlanks(text));
 }
 
-bool DownloadServiceUserList(TServiceUserList List, bool Deferred)
+bool DownloadServiceUserList(TServiceUserList List, bool Deferred, TServiceUsersWindow& Window)
 {
-  TServiceUsersHooks& hooks = ServiceUsersHooks();
-  if (hooks.ShowWait) {
-    hooks.ShowWait(QLatin1String(cLists[List].WaitText));
-  }
+  Window.ShowWait(QLatin1String(cLists[List].WaitText));
   const bool stored = StoreServiceUserList(List, HTTPGetText(ServiceUserListURL(List), 0, nullptr, true));
   if (stored && !Deferred) {
-    Call(hooks.ReloadUsers);
+    ReloadUsers();
   }
-  Call(hooks.HideWait);
-  if (hooks.RenewWindow) {
-    hooks.RenewWindow(List);
-  }
+  Window.HideWait();
+  Window.RenewWindow(List);
   return stored;
 }
 
-bool DownloadLoTWUsers(bool Deferred)
-{
-  return DownloadServiceUserList(sulLoTW, Deferred);
-}
-
-bool DownloadeQSLUsers(bool Deferred)
-{
-  return DownloadServiceUserList(sulEQSL, Deferred);
-}
-
-bool DownloadHamlogUsers(bool Deferred)
-{
-  return DownloadServiceUserList(sulHamlog, Deferred);
-}
-
-void LoadServiceUserListsAtStart()
+void LoadServiceUserListsAtStart(TServiceUsersWindow& Window)
 {
   for (const TServiceUserList list : {sulLoTW, sulEQSL, sulHamlog}) {
     if (ServiceUsersAutoLoad(list)) {
-      DownloadServiceUserList(list, true);
+      DownloadServiceUserList(list, true, Window);
     }
   }
 }
@@ -149,6 +127,6 @@ bool LoadServiceUserListFromFile(TServiceUserList List, const QString& FileName)
   if (!WriteToFile(ServiceUserListFile(List), data)) {
     return false;
   }
-  Call(ServiceUsersHooks().ReloadUsers);
+  ReloadUsers();
   return true;
 }

@@ -4,13 +4,12 @@
 // per list in the main settings, defaulting to HTTPS, and a fixed path), the
 // download that replaces a list only with a long enough answer, and the load
 // from a text file. A list file is always written whole to a temporary file
-// and renamed, so a crash never leaves half a list. What the download needs
-// of the windows and the reference data comes through TServiceUsersHooks.
+// and renamed, so a crash never leaves half a list. A replaced list reloads
+// the reference data's calls dictionary; what a download shows goes to the
+// TServiceUsersWindow it is given.
 
 #include <QByteArray>
 #include <QString>
-
-#include <functional>
 
 enum TServiceUserList { sulLoTW, sulEQSL, sulHamlog };
 constexpr int cServiceUserListCount = 3;
@@ -33,17 +32,17 @@ QString ServiceUserListURL(TServiceUserList List);
 bool ServiceUsersAutoLoad(TServiceUserList List);
 void SetServiceUsersAutoLoad(TServiceUserList List, bool Value);
 
-struct TServiceUsersHooks {
+// What a download shows while it runs and afterwards; the users window's
+// layer implements it, tests fake it. Main thread only.
+class TServiceUsersWindow {
+public:
+  virtual ~TServiceUsersWindow() = default;
   // The wait window with Text and its break button; hidden again.
-  std::function<void(const QString& Text)> ShowWait;
-  std::function<void()> HideWait;
-  // Reloads the calls dictionary from the list files under the reference
-  // data's lock.
-  std::function<void()> ReloadUsers;
+  virtual void ShowWait(const QString& Text) = 0;
+  virtual void HideWait() = 0;
   // Renews the users window, when open, with the page of List.
-  std::function<void(TServiceUserList List)> RenewWindow;
+  virtual void RenewWindow(TServiceUserList List) = 0;
 };
-TServiceUsersHooks& ServiceUsersHooks();
 
 // Stores a downloaded answer: a shorter one than the list's least size goes
 // to Errors/Error_<ErrorName>.txt with the "Too small data received!"
@@ -51,15 +50,13 @@ TServiceUsersHooks& ServiceUsersHooks();
 // text replaces the list file. True when the list was replaced.
 bool StoreServiceUserList(TServiceUserList List, const QByteArray& Answer);
 
-// Downloads one list; with Deferred (start-up) the dictionary is not
-// reloaded. True when the list was replaced.
-bool DownloadServiceUserList(TServiceUserList List, bool Deferred);
-bool DownloadLoTWUsers(bool Deferred);
-bool DownloadeQSLUsers(bool Deferred);
-bool DownloadHamlogUsers(bool Deferred);
+// Downloads one list under Window's wait; with Deferred (start-up) the
+// dictionary is not reloaded. True when the list was replaced.
+bool DownloadServiceUserList(TServiceUserList List, bool Deferred, TServiceUsersWindow& Window);
 // The start-up downloads whose AutoLoadUsers is set: LoTW, eQSL, Hamlog.
-void LoadServiceUserListsAtStart();
+void LoadServiceUserListsAtStart(TServiceUsersWindow& Window);
 
-// Replaces List by a text file of at least 90000 lines; "Too small data!"
-// and false otherwise (or when it does not read).
+// Replaces List by a text file of at least 90000 lines and reloads the
+// dictionary; "Too small data!" and false otherwise (or when it does not
+// read).
 bool LoadServiceUserListFromFile(TServiceUserList List, const QString& FileName);

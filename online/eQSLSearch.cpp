@@ -130,16 +130,11 @@ bool FindCallDataIneQSL(const QString& Call, TCallbookValues& Values)
 
 // ---------------------------------------------------------------- thread
 
-TeQSLSearchWindowHooks& eQSLSearchWindowHooks()
-{
-  static TeQSLSearchWindowHooks hooks;
-  return hooks;
-}
-
-TGetCallDataFromeQSLSearchThread::TGetCallDataFromeQSLSearchThread(const QString& Call, bool ShowError_)
-    : TCallbookLookupThread(eQSLSearchService(), eQSLSearchWindowHooks().ShowLookupResult, Call,
-                            CallbookFindOnlyHome(cFormSection), ShowError_),
-      eQSLSearchCall(Call)
+TGetCallDataFromeQSLSearchThread::TGetCallDataFromeQSLSearchThread(TeQSLSearchWindow& Window, TCallbookEntry& Entry,
+                                                                   const QString& Call, bool ShowError_)
+    : TCallbookLookupThread(eQSLSearchService(), Window, Entry, Call, CallbookFindOnlyHome(cFormSection), ShowError_),
+      eQSLSearchCall(Call),
+      FServiceWindow(Window)
 {
 }
 
@@ -161,5 +156,5 @@ void TGetCallDataFromeQSLSearchThread::Execute()
     return;
   }
   Values = ReadeQSLMemberPage(GetText, MainPrefOf(SearchCall), true);
-  HandOffResult(eQSLSearchWindowHooks().ShowResult, QStringLiteral("InsertDataFromeQSLSearch"), Values);
+  HandOffResult([this] { FServiceWindow.ShowResult(*this); }, QStringLiteral("InsertDataFromeQSLSearch"), Values);
 }

@@ -2,14 +2,12 @@
 // The eQSL member look-up: the service's public member page of a call, and
 // the member's name, QTH, state, county and locator read from it. No
 // credentials. The address is the main setting [eQSLSearch] MemberAddress,
-// defaulting to the service's HTTPS host. The window is reached through
-// TeQSLSearchWindowHooks only.
+// defaulting to the service's HTTPS host. The window is reached through the
+// TeQSLSearchWindow the thread is built with.
 
 #include "online/CallbookLookup.h"
 
 #include <QString>
-
-#include <functional>
 
 TCallbookService& eQSLSearchService();
 
@@ -38,17 +36,17 @@ bool FindCallDataIneQSL(const QString& Call, TCallbookValues& Values);
 
 class TGetCallDataFromeQSLSearchThread;
 
-// What the thread asks of the window; set by the window layer, called on the
-// main thread only.
-struct TeQSLSearchWindowHooks {
-  std::function<void(bool Force, const QString& Text)> ShowLookupResult;
-  std::function<void(const TGetCallDataFromeQSLSearchThread& Thread)> ShowResult;
+// The window as the thread sees it; the window layer implements it, called
+// on the main thread only.
+class TeQSLSearchWindow : public TCallbookLookupWindow {
+public:
+  virtual void ShowResult(const TGetCallDataFromeQSLSearchThread& Thread) = 0;
 };
-TeQSLSearchWindowHooks& eQSLSearchWindowHooks();
 
 class TGetCallDataFromeQSLSearchThread : public TCallbookLookupThread {
 public:
-  TGetCallDataFromeQSLSearchThread(const QString& Call, bool ShowError);
+  TGetCallDataFromeQSLSearchThread(TeQSLSearchWindow& Window, TCallbookEntry& Entry, const QString& Call,
+                                   bool ShowError);
 
   QString GetText;
   const QString eQSLSearchCall;
@@ -58,4 +56,5 @@ protected:
   void Execute() override;
 
 private:
+  TeQSLSearchWindow& FServiceWindow;
 };

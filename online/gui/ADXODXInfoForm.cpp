@@ -17,9 +17,9 @@ TADXODXInfoForm* ADXODXInfoForm()
   return GADXODXInfoForm.data();
 }
 
-TADXODXInfoForm::TADXODXInfoForm(QWidget* Parent)
+TADXODXInfoForm::TADXODXInfoForm(TOnlineWindowHost& Host, QWidget* Parent)
     : TDXTableForm(
-          QStringLiteral("ADXODXInfoForm"), QStringLiteral("ADXO DX info"),
+          Host, QStringLiteral("ADXODXInfoForm"), QStringLiteral("ADXO DX info"),
           {QStringLiteral("BeginDate"), QStringLiteral("EndDate"), QStringLiteral("DXCCName"), QStringLiteral("DXCall"),
            QStringLiteral("Cfm"), QStringLiteral("QSLVia"), QStringLiteral("ReportedBy"), QStringLiteral("Info")},
           Parent),
@@ -39,7 +39,7 @@ QString TADXODXInfoForm::PageURL() const
 void TADXODXInfoForm::ShowPage(const QString& Page)
 {
   Entries = ParseADXOPage(Page);
-  const TStatistic* statistic = DXInfoHooks().CountryStatistic ? DXInfoHooks().CountryStatistic() : nullptr;
+  const TStatistic* statistic = Host().CountryStatistic();
   std::vector<QStringList> rows;
   for (const TADXOEntry& entry : Entries) {
     QString country;
@@ -58,7 +58,8 @@ void TADXODXInfoForm::OpenRowLink(int Row)
   }
 }
 
-void RegisterADXODXInfoForm()
+void RegisterADXODXInfoForm(TOnlineWindowHost& Host)
 {
-  RegisterFormClass(QStringLiteral("TADXODXInfoForm"), [](QWidget* Owner) { return new TADXODXInfoForm(Owner); });
+  RegisterFormClass(QStringLiteral("TADXODXInfoForm"),
+                    [&Host](QWidget* Owner) { return new TADXODXInfoForm(Host, Owner); });
 }

@@ -13,7 +13,7 @@ class TADXODXInfoForm : public TDXTableForm {
   Q_OBJECT
 
 public:
-  explicit TADXODXInfoForm(QWidget* Parent = nullptr);
+  explicit TADXODXInfoForm(TOnlineWindowHost& Host, QWidget* Parent = nullptr);
   void ShowPage(const QString& Page) override;
   // Opens the row's link; nothing when it has none.
   void OpenRowLink(int Row);
@@ -28,4 +28,4 @@ protected:
 };
 
 TADXODXInfoForm* ADXODXInfoForm();
-void RegisterADXODXInfoForm();
+void RegisterADXODXInfoForm(TOnlineWindowHost& Host);

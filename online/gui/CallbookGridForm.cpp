@@ -41,8 +41,8 @@ const char* PictureFormat(const QString& Source)
 
 }  // namespace
 
-TCallbookGridForm::TCallbookGridForm(const TCallbookGridKind& Kind, QWidget* Parent)
-    : TSearchInInternetForm(Parent), FKind(Kind)
+TCallbookGridForm::TCallbookGridForm(TOnlineWindowHost& Host, const TCallbookGridKind& Kind, QWidget* Parent)
+    : TSearchInInternetForm(Host, Parent), FKind(Kind)
 {
   setAttribute(Qt::WA_DeleteOnClose);
   auto* central = new QWidget(this);
@@ -296,12 +296,10 @@ bool TCallbookGridForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TCallbookGridForm::ShowRealSize()
 {
-  const TCallbookWindowHooks& hooks = CallbookWindowHooks();
-  const bool closedByOperator = hooks.RealSizeClosedByOperator && hooks.RealSizeClosedByOperator();
-  if (hooks.RealSizeClosedByOperator) {
-    hooks.RealSizeClosedByOperator() = false;
-  }
-  if (!ShowRealSizeMenu->isChecked() || !PhotoBitmap || closedByOperator || !hooks.ShowRealSize) {
+  bool& closedFlag = Host().RealSizeClosedByOperator();
+  const bool closedByOperator = closedFlag;
+  closedFlag = false;
+  if (!ShowRealSizeMenu->isChecked() || !PhotoBitmap || closedByOperator) {
     return;
   }
   ForceFolder(FKind.PictureFolder);
@@ -309,6 +307,6 @@ void TCallbookGridForm::ShowRealSize()
   bool shrink = false;
   const QRect bounds =
       RealSizeBounds(frameGeometry(), PhotoBitmap->size(), screen ? screen->availableGeometry() : QRect(), shrink);
-  hooks.ShowRealSize(*PhotoBitmap, bounds, shrink,
-                     FKind.PictureFolder + FileSafeCall(CallEdit->text()) + QStringLiteral(".bmp"));
+  Host().ShowRealSize(*PhotoBitmap, bounds, shrink,
+                      FKind.PictureFolder + FileSafeCall(CallEdit->text()) + QStringLiteral(".bmp"));
 }

@@ -43,7 +43,7 @@ class TCallbookGridForm : public TSearchInInternetForm {
   Q_OBJECT
 
 public:
-  TCallbookGridForm(const TCallbookGridKind& Kind, QWidget* Parent);
+  TCallbookGridForm(TOnlineWindowHost& Host, const TCallbookGridKind& Kind, QWidget* Parent);
   ~TCallbookGridForm() override;
 
   void ClearForm(const QString& Text) override;

@@ -26,14 +26,8 @@ constexpr int cCallField = 1;
 
 }  // namespace
 
-std::function<QList<QPair<int, QString>>()>& CallbookVisibleEntryFields()
-{
-  static std::function<QList<QPair<int, QString>>()> hook;
-  return hook;
-}
-
-TCallbookMemoForm::TCallbookMemoForm(const QString& Section, QWidget* Parent)
-    : TSearchInInternetForm(Parent), FSection(Section)
+TCallbookMemoForm::TCallbookMemoForm(TOnlineWindowHost& Host, const QString& Section, QWidget* Parent)
+    : TSearchInInternetForm(Host, Parent), FSection(Section)
 {
   setAttribute(Qt::WA_DeleteOnClose);
   auto* central = new QWidget(this);
@@ -140,9 +134,7 @@ void TCallbookMemoForm::BuildCopyMenu()
   }
   QList<QPair<int, QString>> items = {
       {-1, QStringLiteral("Copy to clipboard")}, {-2, QString()}, {cCallField, QStringLiteral("Call")}};
-  if (CallbookVisibleEntryFields()) {
-    items += CallbookVisibleEntryFields()();
-  }
+  items += Host().Entry().VisibleEntryFields();
   for (const auto& [field, name] : items) {
     QAction* item = MainPopupMenu->addAction(field == -1 ? name : QStringLiteral("Copy to ") + name);
     item->setSeparator(field == -2);
@@ -155,12 +147,11 @@ void TCallbookMemoForm::BuildCopyMenu()
 void TCallbookMemoForm::CopySelection(int Field)
 {
   const QString text = Memo->textCursor().selectedText().trimmed();
-  const auto& setField = CallbookEntryHooks().SetEntryField;
+  TCallbookEntry& entry = Host().Entry();
   QString entryCall;
   bool portable = false;
-  const auto& entryCallHook = CallbookEntryHooks().EntryCall;
-  if (Field > 0 && setField && entryCallHook && entryCallHook(entryCall, portable)) {
-    setField(Field, text, false);
+  if (Field > 0 && entry.EntryCall(entryCall, portable)) {
+    entry.SetEntryField(Field, text, false);
   } else {
     QApplication::clipboard()->setText(text);
   }

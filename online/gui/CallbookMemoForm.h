@@ -11,8 +11,6 @@
 #include <QPair>
 #include <QStringList>
 
-#include <functional>
-
 class QAction;
 class QHBoxLayout;
 class QLineEdit;
@@ -23,14 +21,12 @@ class QStatusBar;
 
 // The QSO entry's shown log fields (index and name), empty without one; set
 // by the window layer.
-std::function<QList<QPair<int, QString>>()>& CallbookVisibleEntryFields();
-
 class TCallbookMemoForm : public TSearchInInternetForm {
   Q_OBJECT
 
 public:
   // Section: the view settings section ("HamQTHForm").
-  TCallbookMemoForm(const QString& Section, QWidget* Parent);
+  TCallbookMemoForm(TOnlineWindowHost& Host, const QString& Section, QWidget* Parent);
   ~TCallbookMemoForm() override;
 
   // Empties the call box, sets the caption and puts Text into the memo.

@@ -3,13 +3,12 @@
 #include "online/CallbookSettings.h"
 #include "online/gui/SearchInInternetForm.h"
 
-TSearchInInternetForm* CallbookWindowForResult(const QString& Name, const QString& Section,
+TSearchInInternetForm* CallbookWindowForResult(TOnlineWindowHost& Host, const QString& Name, const QString& Section,
                                                const std::function<TSearchInInternetForm*()>& Current,
                                                const std::function<TSearchInInternetForm*()>& Create)
 {
   if (CallbookViewFlag(Section, QStringLiteral("AutoShowHideMenu_Checked"))) {
-    const auto& open = CallbookWindowHooks().ShowFormNoFocus;
-    if (!(open && open(Name)) && Current() == nullptr) {
+    if (!Host.ShowFormNoFocus(Name) && Current() == nullptr) {
       TSearchInInternetForm* form = Create();
       form->setAttribute(Qt::WA_ShowWithoutActivating);
       form->show();

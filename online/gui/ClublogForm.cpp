@@ -55,7 +55,8 @@ TClublogForm* ClublogForm()
   return GClublogForm.data();
 }
 
-TClublogForm::TClublogForm(QWidget* Parent) : TSearchInInternetForm(Parent), OpenURL(OpenInBrowser)
+TClublogForm::TClublogForm(TClublogFormPeer& Peer, QWidget* Parent)
+    : TSearchInInternetForm(Peer.Host(), Parent), OpenURL(OpenInBrowser), FPeer(Peer)
 {
   GClublogForm = this;
   setObjectName(QStringLiteral("ClublogForm"));
@@ -119,9 +120,7 @@ void TClublogForm::BuildTopPanel(QWidget* Parent)
       box->setText(Text.toUpper());
       box->setCursorPosition(cursor);
     });
-    if (CallbookWindowHooks().InstallCallKeyFilter) {
-      CallbookWindowHooks().InstallCallKeyFilter(*edit);
-    }
+    Host().InstallCallKeyFilter(**edit);
     row->addWidget(*edit);
   }
   DXCallEdit->setObjectName(QStringLiteral("DXCallEdit"));
@@ -162,8 +161,7 @@ void TClublogForm::ClearForm(const QString& Text)
 
 void TClublogForm::SearchButtonClick()
 {
-  RunLookup(std::make_unique<TGetCallDataFromClublogThread>(DXCallEdit->text().trimmed(), MyCallEdit->text().trimmed(),
-                                                            ShowInternetErrors()));
+  RunLookup(FPeer.NewLookup(DXCallEdit->text().trimmed(), MyCallEdit->text().trimmed(), ShowInternetErrors()));
 }
 
 void TClublogForm::showEvent(QShowEvent* Event)
@@ -260,15 +258,25 @@ void TClublogForm::RequestQSLButtonClick()
   }
 }
 
-void ShowClublogResult(const TGetCallDataFromClublogThread& Thread)
+std::unique_ptr<TThread> TClublogFormPeer::NewLookup(const QString& DXCall, const QString& MyCall, bool ShowError)
+{
+  return std::make_unique<TGetCallDataFromClublogThread>(*this, DXCall, MyCall, ShowError);
+}
+
+TWindowHandle TClublogFormPeer::ProgressWindow()
+{
+  return ClublogForm() != nullptr ? ClublogForm()->ProgressHandle() : 0;
+}
+
+void TClublogFormPeer::ShowResult(const TGetCallDataFromClublogThread& Thread)
 {
   if (Thread.Result.State == clCallNotRegistered) {
     ShowLookupResult(ClublogForm(), false, Thread.DXCall);
     return;
   }
-  if (AutoShowHide() && CallbookWindowHooks().ShowFormNoFocus) {
+  if (AutoShowHide()) {
     GOpenedByLookup = true;
-    CallbookWindowHooks().ShowFormNoFocus(QStringLiteral("Clublog"));
+    FHost.ShowFormNoFocus(QStringLiteral("Clublog"));
     GOpenedByLookup = false;
     if (ClublogForm() != nullptr) {
       ClublogForm()->Tag = 1;
@@ -279,12 +287,7 @@ void ShowClublogResult(const TGetCallDataFromClublogThread& Thread)
   }
 }
 
-void RegisterClublogForm()
+void RegisterClublogForm(TClublogFormPeer& Peer)
 {
-  RegisterFormClass(QStringLiteral("TClublogForm"), [](QWidget* Owner) { return new TClublogForm(Owner); });
-  TClublogHooks& hooks = ClublogHooks();
-  hooks.ProgressWindow = []() -> TWindowHandle {
-    return ClublogForm() != nullptr ? ClublogForm()->ProgressHandle() : 0;
-  };
-  hooks.ShowResult = ShowClublogResult;
+  RegisterFormClass(QStringLiteral("TClublogForm"), [&Peer](QWidget* Owner) { return new TClublogForm(Peer, Owner); });
 }

@@ -6,6 +6,7 @@
 // keeps no copy of the account anywhere. One window at a time
 // (ClublogForm()). Main thread only.
 
+#include "online/Clublog.h"
 #include "online/gui/SearchInInternetForm.h"
 #include "platform/MessageBus.h"
 
@@ -16,14 +17,33 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TDownloadProgress;
-class TGetCallDataFromClublogThread;
 class TStringGridQZ;
+
+// The window as its look-up threads see it. Lives as long as the program,
+// like its Host.
+class TClublogFormPeer final : public TClublogWindow {
+public:
+  explicit TClublogFormPeer(TOnlineWindowHost& Host) : FHost(Host) {}
+
+  TOnlineWindowHost& Host() const { return FHost; }
+  // A look-up whose result comes to this window.
+  std::unique_ptr<TThread> NewLookup(const QString& DXCall, const QString& MyCall, bool ShowError);
+
+  TWindowHandle ProgressWindow() override;
+  // The completion step of every Club Log look-up: the unknown call goes to
+  // the window through ShowLookupResult; otherwise, with automatic show, the
+  // window is opened, and the window (when open) shows the result.
+  void ShowResult(const TGetCallDataFromClublogThread& Thread) override;
+
+private:
+  TOnlineWindowHost& FHost;
+};
 
 class TClublogForm : public TSearchInInternetForm {
   Q_OBJECT
 
 public:
-  explicit TClublogForm(QWidget* Parent = nullptr);
+  explicit TClublogForm(TClublogFormPeer& Peer, QWidget* Parent = nullptr);
   ~TClublogForm() override;
 
   void ClearForm(const QString& Text) override;
@@ -55,16 +75,12 @@ private:
   // Opens the service's log-in page, then Target.
   void OpenAfterLogin(const QString& Target);
 
+  TClublogFormPeer& FPeer;
   TDownloadProgress* FProgress;
 };
 
 // The open window, or null.
 TClublogForm* ClublogForm();
 
-// The completion step of every Club Log look-up: the unknown call goes to
-// the window through ShowLookupResult; otherwise, with automatic show, the
-// window is opened, and the window (when open) shows the result.
-void ShowClublogResult(const TGetCallDataFromClublogThread& Thread);
-
-// Registers "TClublogForm" and the look-up's hooks.
-void RegisterClublogForm();
+// Registers "TClublogForm", made with Peer.
+void RegisterClublogForm(TClublogFormPeer& Peer);

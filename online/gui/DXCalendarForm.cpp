@@ -19,8 +19,8 @@ TDXCalendarForm* DXCalendarForm()
   return GDXCalendarForm.data();
 }
 
-TDXCalendarForm::TDXCalendarForm(QWidget* Parent)
-    : TDXTableForm(QStringLiteral("DXCalendarForm"), QStringLiteral("425 DXN "),
+TDXCalendarForm::TDXCalendarForm(TOnlineWindowHost& Host, QWidget* Parent)
+    : TDXTableForm(Host, QStringLiteral("DXCalendarForm"), QStringLiteral("425 DXN "),
                    {QStringLiteral("Country"), QStringLiteral("Cfm"), QStringLiteral("Call"),
                     QStringLiteral("TimePeriod"), QStringLiteral("Expedition"), QStringLiteral("Ref")},
                    Parent)
@@ -45,7 +45,7 @@ void TDXCalendarForm::ShowPage(const QString& Page)
     StatusBar->setText(QStringLiteral("Can not receive data!"));
     return;
   }
-  const TStatistic* statistic = DXInfoHooks().CountryStatistic ? DXInfoHooks().CountryStatistic() : nullptr;
+  const TStatistic* statistic = Host().CountryStatistic();
   std::vector<QStringList> rows;
   for (const TDXCalendarEntry& entry : entries) {
     QString country;
@@ -56,7 +56,8 @@ void TDXCalendarForm::ShowPage(const QString& Page)
   DXInfoGrid->resizeColumnsToContents();
 }
 
-void RegisterDXCalendarForm()
+void RegisterDXCalendarForm(TOnlineWindowHost& Host)
 {
-  RegisterFormClass(QStringLiteral("TDXCalendarForm"), [](QWidget* Owner) { return new TDXCalendarForm(Owner); });
+  RegisterFormClass(QStringLiteral("TDXCalendarForm"),
+                    [&Host](QWidget* Owner) { return new TDXCalendarForm(Host, Owner); });
 }

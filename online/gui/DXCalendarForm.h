@@ -9,7 +9,7 @@ class TDXCalendarForm : public TDXTableForm {
   Q_OBJECT
 
 public:
-  explicit TDXCalendarForm(QWidget* Parent = nullptr);
+  explicit TDXCalendarForm(TOnlineWindowHost& Host, QWidget* Parent = nullptr);
   void ShowPage(const QString& Page) override;
 
 protected:
@@ -17,4 +17,4 @@ protected:
 };
 
 TDXCalendarForm* DXCalendarForm();
-void RegisterDXCalendarForm();
+void RegisterDXCalendarForm(TOnlineWindowHost& Host);

@@ -15,12 +15,6 @@
 #include <QStatusBar>
 #include <QTableView>
 
-TDXInfoHooks& DXInfoHooks()
-{
-  static TDXInfoHooks hooks;
-  return hooks;
-}
-
 QString WorkedStatus(const TStatistic* Statistic, const QStringList& Calls, QString& Country)
 {
   Country.clear();
@@ -148,8 +142,8 @@ bool TDownloadProgress::event(QEvent* Event)
 
 // ---------------------------------------------------------------- windows
 
-TDXInfoForm::TDXInfoForm(const QString& Name, const QString& Caption, QWidget* Parent)
-    : TCaptionPanelForm(Parent, Qt::Tool)
+TDXInfoForm::TDXInfoForm(TOnlineWindowHost& Host, const QString& Name, const QString& Caption, QWidget* Parent)
+    : TCaptionPanelForm(Parent, Qt::Tool), FHost(Host)
 {
   setObjectName(Name);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -191,9 +185,8 @@ bool TDXInfoForm::eventFilter(QObject* Watched, QEvent* Event)
   }
   const bool command = (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) ||
                        (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
-  if (command && CallbookWindowHooks().MainFormKeyDown) {
-    CallbookWindowHooks().MainFormKeyDown(Watched, key);
-    return key->isAccepted();
+  if (command && FHost.MainFormKeyDown(Watched, *key)) {
+    return true;
   }
   return TCaptionPanelForm::eventFilter(Watched, Event);
 }
@@ -204,8 +197,9 @@ void TDXInfoForm::closeEvent(QCloseEvent* Event)
   TCaptionPanelForm::closeEvent(Event);
 }
 
-TDXTableForm::TDXTableForm(const QString& Name, const QString& Caption, const QStringList& Columns, QWidget* Parent)
-    : TDXInfoForm(Name, Caption, Parent)
+TDXTableForm::TDXTableForm(TOnlineWindowHost& Host, const QString& Name, const QString& Caption,
+                           const QStringList& Columns, QWidget* Parent)
+    : TDXInfoForm(Host, Name, Caption, Parent)
 {
   Model = new TRecordTableModel(Columns, this);
   DXInfoGrid = new QTableView(this);

@@ -1,11 +1,12 @@
 #pragma once
-// What the DX information windows share: the program's side they need
-// (hooks set at start-up), the worked status of a call in the open log's
+// What the DX information windows share: the program's side they are built
+// with (TOnlineWindowHost), the worked status of a call in the open log's
 // country statistic, a table model over parsed records, and the download
 // progress each window shows while its page arrives, and the window bases
 // of the windows that download pages. Main thread only.
 
 #include "controls/gui/CaptionPanelQZ.h"
+#include "online/gui/OnlineWindowHost.h"
 #include "platform/MessageBus.h"
 
 #include <QAbstractTableModel>
@@ -16,16 +17,7 @@
 #include <memory>
 #include <vector>
 
-class TLogDataModule;
 class TStatistic;
-
-struct TDXInfoHooks {
-  // The open log's country statistic; null when no log is open.
-  std::function<const TStatistic*()> CountryStatistic;
-  // The open log; null when none.
-  std::function<TLogDataModule*()> LogModule;
-};
-TDXInfoHooks& DXInfoHooks();
 
 // The worked status ("New", "Wkd", "Cfm") of the first of Calls that has a
 // country today; Country gets its main prefix. Without a country: "???" and
@@ -79,13 +71,15 @@ class TGetPageThread;
 // A tool window that downloads pages: its status bar shows the download
 // progress; it is freed when closed and keeps its place in the view
 // settings. Enter runs Search; function keys and Alt/Ctrl combinations go
-// to the main window.
+// to Host's main window, which outlives the window.
 class TDXInfoForm : public TCaptionPanelForm {
   Q_OBJECT
 
 public:
-  TDXInfoForm(const QString& Name, const QString& Caption, QWidget* Parent);
+  TDXInfoForm(TOnlineWindowHost& Host, const QString& Name, const QString& Caption, QWidget* Parent);
   ~TDXInfoForm() override;
+
+  TOnlineWindowHost& Host() const { return FHost; }
 
   QLabel* StatusBar;
 
@@ -99,6 +93,7 @@ protected:
   void closeEvent(QCloseEvent* Event) override;
 
 private:
+  TOnlineWindowHost& FHost;
   TDownloadProgress* FProgress;
 };
 
@@ -107,7 +102,8 @@ class TDXTableForm : public TDXInfoForm {
   Q_OBJECT
 
 public:
-  TDXTableForm(const QString& Name, const QString& Caption, const QStringList& Columns, QWidget* Parent);
+  TDXTableForm(TOnlineWindowHost& Host, const QString& Name, const QString& Caption, const QStringList& Columns,
+               QWidget* Parent);
   ~TDXTableForm() override;
 
   // Reads a downloaded page into the table (main thread).

@@ -81,10 +81,13 @@ std::unique_ptr<TQSLServiceBackEnd> DownloadService(quint64 Service)
 
 }  // namespace
 
-TQSLDownloadHooks& QSLDownloadHooks()
+namespace {
+TQSLDownloadLog* GDownloadLog = nullptr;
+}  // namespace
+
+void SetQSLDownloadLog(TQSLDownloadLog* Log)
 {
-  static TQSLDownloadHooks hooks;
-  return hooks;
+  GDownloadLog = Log;
 }
 
 QString DownloadStateSection(quint64 Service)
@@ -131,8 +134,8 @@ TDownloadOutcome DownloadFromService(const TQSLServiceBackEnd& Service, const QS
   }
   outcome.Saved = true;
   MoveLastDownloadFrom(Service);
-  if (Synchronize && QSLDownloadHooks().Synchronize) {
-    QSLDownloadHooks().Synchronize(Target, Service.Id(), ShowSetup);
+  if (Synchronize && GDownloadLog != nullptr) {
+    GDownloadLog->Synchronize(Target, Service.Id(), ShowSetup);
     outcome.Synchronized = true;
   }
   return outcome;
@@ -290,8 +293,8 @@ void TDownloadFromServiceForm::Run(const QString& Target, bool Synchronize)
       DownloadFromService(*FService, Target, {since ? DateToSerial(FromDateEdit->date()) : 0, LoTWQuery(), confirmed},
                           Synchronize && confirmed, ShowSynchronizationSetupCheckBox->isChecked());
   HideWaitForm();
-  if (outcome.Synchronized && RecalculateStatistic && QSLDownloadHooks().RecalculateStatistics) {
-    QSLDownloadHooks().RecalculateStatistics();
+  if (outcome.Synchronized && RecalculateStatistic && GDownloadLog != nullptr) {
+    GDownloadLog->RecalculateStatistics();
   }
   if (!outcome.Message.isEmpty()) {
     MSG(outcome.Message, outcome.Caption, mbOK | (outcome.Caption == cErrorCaption ? mbIconError : mbIconInformation));
@@ -328,7 +331,7 @@ void ShowCombinedDownload(const QList<quint64>& Services, QWidget* Parent)
     }
   }
   CombinedDownloadActive = false;
-  if (!Services.isEmpty() && QSLDownloadHooks().RecalculateStatistics) {
-    QSLDownloadHooks().RecalculateStatistics();
+  if (!Services.isEmpty() && GDownloadLog != nullptr) {
+    GDownloadLog->RecalculateStatistics();
   }
 }

@@ -10,7 +10,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -21,15 +20,20 @@ class QPushButton;
 class QRadioButton;
 class QTimeEdit;
 
-// What the downloads need of the log; set once at start-up.
-struct TQSLDownloadHooks {
+// The log the downloaded confirmations go into, as the downloads see it; the
+// program implements it and hands it in once (SetQSLDownloadLog), tests
+// fake it. Main thread only.
+class TQSLDownloadLog {
+public:
+  virtual ~TQSLDownloadLog() = default;
   // Synchronises the log with the downloaded file of Service (LoTW, Club Log
   // or eQSL), with the import's set-up shown when ShowSetup.
-  std::function<void(const QString& FileName, quint64 Service, bool ShowSetup)> Synchronize;
+  virtual void Synchronize(const QString& FileName, quint64 Service, bool ShowSetup) = 0;
   // Recalculates the statistics after the confirmations changed.
-  std::function<void()> RecalculateStatistics;
+  virtual void RecalculateStatistics() = 0;
 };
-TQSLDownloadHooks& QSLDownloadHooks();
+// Log (null: none, downloads are only saved) outlives the downloads.
+void SetQSLDownloadLog(TQSLDownloadLog* Log);
 
 // The outcome of one download, for the message and the tests.
 struct TDownloadOutcome {

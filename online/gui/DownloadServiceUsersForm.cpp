@@ -7,7 +7,6 @@
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
-#include "logstore/DataBaseModule.h"
 #include "platform/CodePage.h"
 
 #include <QCheckBox>
@@ -20,8 +19,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace {
 
 QPointer<TDownloadServiceUsersForm> GForm;
@@ -32,14 +29,6 @@ QStringList ReadListFile(const QString& FileName)
   QStringList calls;
   ForEachFileLine(FileName, [&calls](const char* Text, int Length) { calls << DecodeText8(QByteArray(Text, Length)); });
   return calls;
-}
-
-void ReloadUsers()
-{
-  if (TDataBaseModule* module = DataBaseModule()) {
-    const std::lock_guard<std::recursive_mutex> guard(module->Lock());
-    module->InitUsersList();
-  }
 }
 
 }  // namespace
@@ -88,7 +77,10 @@ TDownloadServiceUsersForm::TDownloadServiceUsersForm(QWidget* Parent) : TCaption
   LoadFromInetMenu->setObjectName(QStringLiteral("LoadFromInetMenu"));
   connect(MainPopupMenu, &QMenu::aboutToShow, this,
           [this] { LoadFromInetMenu->setText(QStringLiteral("Load from ") + ServiceUserListURL(ActiveList())); });
-  connect(LoadFromInetMenu, &QAction::triggered, this, [this] { DownloadServiceUserList(ActiveList(), false); });
+  connect(LoadFromInetMenu, &QAction::triggered, this, [this] {
+    TServiceUsersWaitWindow window;
+    DownloadServiceUserList(ActiveList(), false, window);
+  });
   connect(LoadFromTextFileMenu, &QAction::triggered, this, &TDownloadServiceUsersForm::LoadFromTextFile);
   for (QWidget* target : std::initializer_list<QWidget*>{UsersPageControl, ListBoxes[0], ListBoxes[1], ListBoxes[2]}) {
     target->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -181,15 +173,23 @@ void RegisterDownloadServiceUsersForm()
 {
   RegisterFormClass(QStringLiteral("TDownloadServiceUsersForm"),
                     [](QWidget* Owner) { return new TDownloadServiceUsersForm(Owner); });
-  TServiceUsersHooks& hooks = ServiceUsersHooks();
-  hooks.ShowWait = [](const QString& Text) { ShowWaitForm(Text, true); };
-  hooks.HideWait = HideWaitForm;
-  hooks.ReloadUsers = ReloadUsers;
-  hooks.RenewWindow = [](TServiceUserList List) {
-    if (TDownloadServiceUsersForm* form = DownloadServiceUsersForm()) {
-      form->LoadLists();
-      form->ShowPage(List);
-      form->FindUser(ActiveCall().Call());
-    }
-  };
+}
+
+void TServiceUsersWaitWindow::ShowWait(const QString& Text)
+{
+  ShowWaitForm(Text, true);
+}
+
+void TServiceUsersWaitWindow::HideWait()
+{
+  HideWaitForm();
+}
+
+void TServiceUsersWaitWindow::RenewWindow(TServiceUserList List)
+{
+  if (TDownloadServiceUsersForm* form = DownloadServiceUsersForm()) {
+    form->LoadLists();
+    form->ShowPage(List);
+    form->FindUser(ActiveCall().Call());
+  }
 }

@@ -4,8 +4,8 @@
 // selected in each, the switches that refresh a list at log start, and the
 // pop-up menu that loads the active page's list from the web or a text
 // file. The downloads themselves are online/ServiceUsers.h; this unit
-// registers their wait window, dictionary reload and window renewal.
-// Main thread only.
+// gives them their wait window and the window's renewal
+// (TServiceUsersWaitWindow). Main thread only.
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "online/ServiceUsers.h"
@@ -55,5 +55,14 @@ private:
 // The open window, or null.
 TDownloadServiceUsersForm* DownloadServiceUsersForm();
 
-// Registers "TDownloadServiceUsersForm" and the hooks of the downloads.
+// A download's wait window with its break button, and the users window,
+// when open, renewed afterwards.
+class TServiceUsersWaitWindow final : public TServiceUsersWindow {
+public:
+  void ShowWait(const QString& Text) override;
+  void HideWait() override;
+  void RenewWindow(TServiceUserList List) override;
+};
+
+// Registers "TDownloadServiceUsersForm".
 void RegisterDownloadServiceUsersForm();

@@ -24,7 +24,8 @@ THamQTHForm* HamQTHForm()
   return GHamQTHForm.data();
 }
 
-THamQTHForm::THamQTHForm(QWidget* Parent) : TCallbookMemoForm(cSection, Parent)
+THamQTHForm::THamQTHForm(THamQTHFormPeer& Peer, QWidget* Parent)
+    : TCallbookMemoForm(Peer.Host(), cSection, Parent), FPeer(Peer)
 {
   GHamQTHForm = this;
   setObjectName(cSection);
@@ -50,20 +51,31 @@ void THamQTHForm::SearchButtonClick()
   if (!ReadCallbookLogin(QStringLiteral("HamQTH"), login, password)) {
     return;
   }
-  StartCallbookLookup(
-      std::make_unique<TGetCallDataFromHamQTHThread>(login, ShowInternetErrors(), CallEdit->text(), password));
+  StartCallbookLookup(FPeer.NewLookup(login, ShowInternetErrors(), CallEdit->text(), password));
 }
 
-void RegisterHamQTHForm()
+std::unique_ptr<TThread> THamQTHFormPeer::NewLookup(const QString& Login, bool ShowError, const QString& Call,
+                                                    const QString& Password)
 {
-  RegisterFormClass(QStringLiteral("THamQTHForm"), [](QWidget* Owner) { return new THamQTHForm(Owner); });
-  THamQTHWindowHooks& hooks = HamQTHWindowHooks();
-  hooks.ShowLookupResult = [](bool Force, const QString& Text) { ::ShowLookupResult(HamQTHForm(), Force, Text); };
-  hooks.ShowResult = [](const TGetCallDataFromHamQTHThread& Thread) {
-    CallbookWindowForResult(
-        QStringLiteral("HamQTH"), cSection, [] { return HamQTHForm(); }, [] { return new THamQTHForm(); });
-    if (HamQTHForm() != nullptr) {
-      HamQTHForm()->ShowResult(Thread);
-    }
-  };
+  return std::make_unique<TGetCallDataFromHamQTHThread>(*this, FHost.Entry(), Login, ShowError, Call, Password);
+}
+
+void THamQTHFormPeer::ShowLookupResult(bool Force, const QString& Text)
+{
+  ::ShowLookupResult(HamQTHForm(), Force, Text);
+}
+
+void THamQTHFormPeer::ShowResult(const TGetCallDataFromHamQTHThread& Thread)
+{
+  CallbookWindowForResult(
+      FHost, QStringLiteral("HamQTH"), cSection, [] { return HamQTHForm(); },
+      [this] { return new THamQTHForm(*this); });
+  if (HamQTHForm() != nullptr) {
+    HamQTHForm()->ShowResult(Thread);
+  }
+}
+
+void RegisterHamQTHForm(THamQTHFormPeer& Peer)
+{
+  RegisterFormClass(QStringLiteral("THamQTHForm"), [&Peer](QWidget* Owner) { return new THamQTHForm(Peer, Owner); });
 }

@@ -61,9 +61,12 @@ TQRZCOMForm* QRZCOMForm()
   return GQRZCOMForm.data();
 }
 
-TQRZCOMForm::TQRZCOMForm(QWidget* Parent)
+TQRZCOMForm::TQRZCOMForm(TQRZCOMFormPeer& Peer, QWidget* Parent)
     : TCallbookGridForm(
-          {cQRZcomGridRows, cQRZcomRows, cQRZcomShortRows, cQRZcomDisplayName, cSection, QRZcomPictureFolder()}, Parent)
+          Peer.Host(),
+          {cQRZcomGridRows, cQRZcomRows, cQRZcomShortRows, cQRZcomDisplayName, cSection, QRZcomPictureFolder()},
+          Parent),
+      FPeer(Peer)
 {
   GQRZCOMForm = this;
   setObjectName(QStringLiteral("QRZCOMForm"));
@@ -124,10 +127,10 @@ void TQRZCOMForm::InsertInLogButtonClick()
     return;
   }
   TCallbookValues values = GridValues();
-  InsertIntoManualEditor(call, ItHomeCall, values);
+  InsertIntoManualEditor(Host().Entry(), call, ItHomeCall, values);
   // The QSO entry takes no e-mail from this window.
   values.EMail.clear();
-  InsertIntoQSOEntry(call, ItHomeCall, values);
+  InsertIntoQSOEntry(Host().Entry(), call, ItHomeCall, values);
 }
 
 void TQRZCOMForm::SearchButtonClick()
@@ -136,8 +139,7 @@ void TQRZCOMForm::SearchButtonClick()
   if (!ReadCallbookLogin(QStringLiteral("QRZCOM"), login, password)) {
     return;
   }
-  StartCallbookLookup(
-      std::make_unique<TGetCallDataFromQRZcomThread>(login, ShowInternetErrors(), CallEdit->text(), password));
+  StartCallbookLookup(FPeer.NewLookup(login, ShowInternetErrors(), CallEdit->text(), password));
 }
 
 void TQRZCOMForm::OpenUrlButtonClick()
@@ -145,51 +147,74 @@ void TQRZCOMForm::OpenUrlButtonClick()
   OpenInBrowser(QRZcomStationPageURL(CallEdit->text()));
 }
 
-// ---------------------------------------------------------------- registration
+// ---------------------------------------------------------------- the threads' side
 
-namespace {
+std::unique_ptr<TThread> TQRZCOMFormPeer::NewLookup(const QString& Login, bool ShowError, const QString& Call,
+                                                    const QString& Password)
+{
+  return std::make_unique<TGetCallDataFromQRZcomThread>(*this, FHost.Entry(), Login, ShowError, Call, Password);
+}
 
-TQRZCOMForm* WindowForResult()
+void TQRZCOMFormPeer::ShowLookupResult(bool Force, const QString& Text)
+{
+  ::ShowLookupResult(QRZCOMForm(), Force, Text);
+}
+
+void TQRZCOMFormPeer::ShowResult(const TGetCallDataFromQRZcomThread& Thread)
 {
   CallbookWindowForResult(
-      QStringLiteral("QRZCOM"), cSection, [] { return QRZCOMForm(); }, [] { return new TQRZCOMForm(); });
-  return QRZCOMForm();
+      FHost, QStringLiteral("QRZCOM"), cSection, [] { return QRZCOMForm(); },
+      [this] { return new TQRZCOMForm(*this); });
+  if (TQRZCOMForm* form = QRZCOMForm()) {
+    form->ShowResult(Thread);
+  }
 }
 
-template <typename TResult, typename TFunc>
-std::function<TResult()> OfForm(TResult Default, TFunc Func)
+bool TQRZCOMFormPeer::SavePageCode()
 {
-  return [Default, Func]() -> TResult { return QRZCOMForm() != nullptr ? Func(*QRZCOMForm()) : Default; };
+  return QRZCOMForm() != nullptr && QRZCOMForm()->SavePageCodeMenu->isChecked();
 }
 
-}  // namespace
-
-void RegisterQRZCOMForm()
+bool TQRZCOMFormPeer::InfoMemoVisible()
 {
-  RegisterFormClass(QStringLiteral("TQRZCOMForm"), [](QWidget* Owner) { return new TQRZCOMForm(Owner); });
-  TQRZcomWindowHooks& hooks = QRZcomWindowHooks();
-  hooks.ShowLookupResult = [](bool Force, const QString& Text) { ::ShowLookupResult(QRZCOMForm(), Force, Text); };
-  hooks.ShowResult = [](const TGetCallDataFromQRZcomThread& Thread) {
-    if (TQRZCOMForm* form = WindowForResult()) {
-      form->ShowResult(Thread);
-    }
-  };
-  hooks.SavePageCode = OfForm(false, [](TQRZCOMForm& F) { return F.SavePageCodeMenu->isChecked(); });
-  hooks.PhotoPanelVisible = OfForm(false, [](TQRZCOMForm& F) { return F.PhotoPanelMenu->isChecked(); });
-  hooks.InfoMemoVisible = OfForm(false, [](TQRZCOMForm& F) { return F.InfoPanelMenu->isChecked(); });
-  hooks.AutoSavePicture = OfForm(false, [](TQRZCOMForm& F) { return F.AutoSavePicMenu->isChecked(); });
-  hooks.CallBoxText = OfForm(QString(), [](TQRZCOMForm& F) { return F.CallEdit->text(); });
-  hooks.ShowPhoto = [](const QByteArray& Data, const QString& Source) {
-    return QRZCOMForm() != nullptr && QRZCOMForm()->ShowPhoto(Data, Source);
-  };
-  hooks.ClearPicture = [] {
-    if (QRZCOMForm() != nullptr) {
-      QRZCOMForm()->ClearPicture();
-    }
-  };
-  hooks.ShowBiography = [](const QString& Text) {
-    if (QRZCOMForm() != nullptr) {
-      QRZCOMForm()->InfoMemo->setPlainText(Text);
-    }
-  };
+  return QRZCOMForm() != nullptr && QRZCOMForm()->InfoPanelMenu->isChecked();
+}
+
+void TQRZCOMFormPeer::ShowBiography(const QString& Text)
+{
+  if (QRZCOMForm() != nullptr) {
+    QRZCOMForm()->InfoMemo->setPlainText(Text);
+  }
+}
+
+bool TQRZCOMFormPeer::PhotoPanelVisible()
+{
+  return QRZCOMForm() != nullptr && QRZCOMForm()->PhotoPanelMenu->isChecked();
+}
+
+bool TQRZCOMFormPeer::AutoSavePicture()
+{
+  return QRZCOMForm() != nullptr && QRZCOMForm()->AutoSavePicMenu->isChecked();
+}
+
+QString TQRZCOMFormPeer::CallBoxText()
+{
+  return QRZCOMForm() != nullptr ? QRZCOMForm()->CallEdit->text() : QString();
+}
+
+bool TQRZCOMFormPeer::ShowPhoto(const QByteArray& Data, const QString& Source)
+{
+  return QRZCOMForm() != nullptr && QRZCOMForm()->ShowPhoto(Data, Source);
+}
+
+void TQRZCOMFormPeer::ClearPicture()
+{
+  if (QRZCOMForm() != nullptr) {
+    QRZCOMForm()->ClearPicture();
+  }
+}
+
+void RegisterQRZCOMForm(TQRZCOMFormPeer& Peer)
+{
+  RegisterFormClass(QStringLiteral("TQRZCOMForm"), [&Peer](QWidget* Owner) { return new TQRZCOMForm(Peer, Owner); });
 }

@@ -3,14 +3,40 @@
 // window (TCallbookGridForm) with the "Use full name" box and the first
 // paragraph of the station's biography. Look-ups run on
 // TGetCallDataFromQRZcomThread (online/QRZcom.h), which reaches this window
-// through QRZcomWindowHooks(), registered by RegisterQRZCOMForm. One window
-// at a time (QRZCOMForm()). Main thread only.
+// through TQRZCOMFormPeer. One window at a time (QRZCOMForm()). Main thread
+// only.
 
+#include "online/QRZcom.h"
 #include "online/gui/CallbookGridForm.h"
 
 class QCheckBox;
 class QPlainTextEdit;
-class TGetCallDataFromQRZcomThread;
+
+// The window as its look-up threads see it: the open window, brought up by
+// a result in automatic mode. Lives as long as the program, like its Host.
+class TQRZCOMFormPeer final : public TQRZcomWindow {
+public:
+  explicit TQRZCOMFormPeer(TOnlineWindowHost& Host) : FHost(Host) {}
+
+  TOnlineWindowHost& Host() const { return FHost; }
+  // A look-up whose results come to this window and the QSO entry.
+  std::unique_ptr<TThread> NewLookup(const QString& Login, bool ShowError, const QString& Call,
+                                     const QString& Password);
+
+  void ShowLookupResult(bool Force, const QString& Text) override;
+  void ShowResult(const TGetCallDataFromQRZcomThread& Thread) override;
+  bool SavePageCode() override;
+  bool InfoMemoVisible() override;
+  void ShowBiography(const QString& Text) override;
+  bool PhotoPanelVisible() override;
+  bool AutoSavePicture() override;
+  QString CallBoxText() override;
+  bool ShowPhoto(const QByteArray& Data, const QString& Source) override;
+  void ClearPicture() override;
+
+private:
+  TOnlineWindowHost& FHost;
+};
 
 // The grid rows; the first 13 always show.
 using TQRZcomGridRow = TCallbookGridRow;
@@ -22,7 +48,7 @@ class TQRZCOMForm : public TCallbookGridForm {
   Q_OBJECT
 
 public:
-  explicit TQRZCOMForm(QWidget* Parent = nullptr);
+  explicit TQRZCOMForm(TQRZCOMFormPeer& Peer, QWidget* Parent = nullptr);
 
   void ClearForm(const QString& Text) override;
   void ArrangePanels() override;
@@ -40,10 +66,12 @@ public:
 private:
   // The values "Insert in log" takes: what the grid shows.
   TCallbookValues GridValues() const;
+
+  TQRZCOMFormPeer& FPeer;
 };
 
 // The open window, or null.
 TQRZCOMForm* QRZCOMForm();
 
-// Registers "TQRZCOMForm" and the look-up thread's window hooks.
-void RegisterQRZCOMForm();
+// Registers "TQRZCOMForm", made with Peer.
+void RegisterQRZCOMForm(TQRZCOMFormPeer& Peer);

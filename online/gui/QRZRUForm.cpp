@@ -68,9 +68,11 @@ TQRZRUForm* QRZRUForm()
   return GQRZRUForm.data();
 }
 
-TQRZRUForm::TQRZRUForm(QWidget* Parent)
+TQRZRUForm::TQRZRUForm(TQRZRUFormPeer& Peer, QWidget* Parent)
     : TCallbookGridForm(
-          {cQRZruGridRows, cQRZruRows, cQRZruShortRows, cQRZruDisplayName, cSection, QRZruPictureFolder()}, Parent)
+          Peer.Host(), {cQRZruGridRows, cQRZruRows, cQRZruShortRows, cQRZruDisplayName, cSection, QRZruPictureFolder()},
+          Parent),
+      FPeer(Peer)
 {
   GQRZRUForm = this;
   setObjectName(QStringLiteral("QRZRUForm"));
@@ -101,8 +103,8 @@ void TQRZRUForm::InsertInLogButtonClick()
   values.QTH = Value(rowCity);
   SplitQRZruState(Value(rowState), values.State, values.County);
   values.WWLoc = Value(rowLocator);
-  if (!InsertIntoManualEditor(call, ItHomeCall, values)) {
-    InsertIntoQSOEntry(call, ItHomeCall, values);
+  if (!InsertIntoManualEditor(Host().Entry(), call, ItHomeCall, values)) {
+    InsertIntoQSOEntry(Host().Entry(), call, ItHomeCall, values);
   }
 }
 
@@ -112,8 +114,7 @@ void TQRZRUForm::SearchButtonClick()
   if (!ReadCallbookLogin(QStringLiteral("QRZRU"), login, password)) {
     return;
   }
-  StartCallbookLookup(
-      std::make_unique<TGetCallDataFromQRZruThread>(login, ShowInternetErrors(), CallEdit->text(), password));
+  StartCallbookLookup(FPeer.NewLookup(login, ShowInternetErrors(), CallEdit->text(), password));
 }
 
 void TQRZRUForm::OpenUrlButtonClick()
@@ -123,36 +124,54 @@ void TQRZRUForm::OpenUrlButtonClick()
 
 // ---------------------------------------------------------------- registration
 
-namespace {
-
-TQRZRUForm* WindowForResult()
+std::unique_ptr<TThread> TQRZRUFormPeer::NewLookup(const QString& Login, bool ShowError, const QString& Call,
+                                                   const QString& Password)
 {
-  CallbookWindowForResult(
-      QStringLiteral("QRZRU"), cSection, [] { return QRZRUForm(); }, [] { return new TQRZRUForm(); });
-  return QRZRUForm();
+  return std::make_unique<TGetCallDataFromQRZruThread>(*this, FHost.Entry(), Login, ShowError, Call, Password);
 }
 
-}  // namespace
-
-void RegisterQRZRUForm()
+void TQRZRUFormPeer::ShowLookupResult(bool Force, const QString& Text)
 {
-  RegisterFormClass(QStringLiteral("TQRZRUForm"), [](QWidget* Owner) { return new TQRZRUForm(Owner); });
-  TQRZruWindowHooks& hooks = QRZruWindowHooks();
-  hooks.ShowLookupResult = [](bool Force, const QString& Text) { ::ShowLookupResult(QRZRUForm(), Force, Text); };
-  hooks.ShowResult = [](const TGetCallDataFromQRZruThread& Thread) {
-    if (TQRZRUForm* form = WindowForResult()) {
-      form->ShowResult(Thread);
-    }
-  };
-  hooks.PhotoPanelVisible = [] { return QRZRUForm() != nullptr && QRZRUForm()->PhotoPanelMenu->isChecked(); };
-  hooks.AutoSavePicture = [] { return QRZRUForm() != nullptr && QRZRUForm()->AutoSavePicMenu->isChecked(); };
-  hooks.CallBoxText = [] { return QRZRUForm() != nullptr ? QRZRUForm()->CallEdit->text() : QString(); };
-  hooks.ShowPhoto = [](const QByteArray& Data, const QString& Source) {
-    return QRZRUForm() != nullptr && QRZRUForm()->ShowPhoto(Data, Source);
-  };
-  hooks.ClearPicture = [] {
-    if (QRZRUForm() != nullptr) {
-      QRZRUForm()->ClearPicture();
-    }
-  };
+  ::ShowLookupResult(QRZRUForm(), Force, Text);
+}
+
+void TQRZRUFormPeer::ShowResult(const TGetCallDataFromQRZruThread& Thread)
+{
+  CallbookWindowForResult(
+      FHost, QStringLiteral("QRZRU"), cSection, [] { return QRZRUForm(); }, [this] { return new TQRZRUForm(*this); });
+  if (TQRZRUForm* form = QRZRUForm()) {
+    form->ShowResult(Thread);
+  }
+}
+
+bool TQRZRUFormPeer::PhotoPanelVisible()
+{
+  return QRZRUForm() != nullptr && QRZRUForm()->PhotoPanelMenu->isChecked();
+}
+
+bool TQRZRUFormPeer::AutoSavePicture()
+{
+  return QRZRUForm() != nullptr && QRZRUForm()->AutoSavePicMenu->isChecked();
+}
+
+QString TQRZRUFormPeer::CallBoxText()
+{
+  return QRZRUForm() != nullptr ? QRZRUForm()->CallEdit->text() : QString();
+}
+
+bool TQRZRUFormPeer::ShowPhoto(const QByteArray& Data, const QString& Source)
+{
+  return QRZRUForm() != nullptr && QRZRUForm()->ShowPhoto(Data, Source);
+}
+
+void TQRZRUFormPeer::ClearPicture()
+{
+  if (QRZRUForm() != nullptr) {
+    QRZRUForm()->ClearPicture();
+  }
+}
+
+void RegisterQRZRUForm(TQRZRUFormPeer& Peer)
+{
+  RegisterFormClass(QStringLiteral("TQRZRUForm"), [&Peer](QWidget* Owner) { return new TQRZRUForm(Peer, Owner); });
 }

@@ -2,13 +2,36 @@
 // `TQRZRUForm` ("QRZRU"): the Russian QRZ callbook window: the grid-and-photo
 // window (TCallbookGridForm) with the `Use "English" Name` box and 31 rows.
 // Look-ups run on TGetCallDataFromQRZruThread (online/QRZru.h), which
-// reaches this window through QRZruWindowHooks(), registered by
-// RegisterQRZRUForm. One window at a time (QRZRUForm()). Main thread only.
+// reaches this window through TQRZRUFormPeer. One window at a time
+// (QRZRUForm()). Main thread only.
 
+#include "online/QRZru.h"
 #include "online/gui/CallbookGridForm.h"
 
 class QCheckBox;
-class TGetCallDataFromQRZruThread;
+
+// The window as its look-up threads see it: the open window, brought up by
+// a result in automatic mode. Lives as long as the program, like its Host.
+class TQRZRUFormPeer final : public TQRZruWindow {
+public:
+  explicit TQRZRUFormPeer(TOnlineWindowHost& Host) : FHost(Host) {}
+
+  TOnlineWindowHost& Host() const { return FHost; }
+  // A look-up whose results come to this window and the QSO entry.
+  std::unique_ptr<TThread> NewLookup(const QString& Login, bool ShowError, const QString& Call,
+                                     const QString& Password);
+
+  void ShowLookupResult(bool Force, const QString& Text) override;
+  void ShowResult(const TGetCallDataFromQRZruThread& Thread) override;
+  bool PhotoPanelVisible() override;
+  bool AutoSavePicture() override;
+  QString CallBoxText() override;
+  bool ShowPhoto(const QByteArray& Data, const QString& Source) override;
+  void ClearPicture() override;
+
+private:
+  TOnlineWindowHost& FHost;
+};
 
 // The grid rows; the first 11 always show.
 constexpr int cQRZruShortRows = 11;
@@ -19,7 +42,7 @@ class TQRZRUForm : public TCallbookGridForm {
   Q_OBJECT
 
 public:
-  explicit TQRZRUForm(QWidget* Parent = nullptr);
+  explicit TQRZRUForm(TQRZRUFormPeer& Peer, QWidget* Parent = nullptr);
 
   void ShowResult(const TGetCallDataFromQRZruThread& Thread);
   void OpenUrlButtonClick();
@@ -27,10 +50,13 @@ public:
   void InsertInLogButtonClick() override;
 
   QCheckBox* ENameCheckBox;
+
+private:
+  TQRZRUFormPeer& FPeer;
 };
 
 // The open window, or null.
 TQRZRUForm* QRZRUForm();
 
-// Registers "TQRZRUForm" and the look-up thread's window hooks.
-void RegisterQRZRUForm();
+// Registers "TQRZRUForm", made with Peer.
+void RegisterQRZRUForm(TQRZRUFormPeer& Peer);

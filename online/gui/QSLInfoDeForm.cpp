@@ -155,8 +155,9 @@ TQSLInfoDeForm* QSLInfoDeForm()
   return GQSLInfoDeForm.data();
 }
 
-TQSLInfoDeForm::TQSLInfoDeForm(QWidget* Parent)
-    : TDXInfoForm(QStringLiteral("QSLInfoDeForm"), cTitle, Parent), GetThreadList(std::make_unique<TRunThreadsQueue>())
+TQSLInfoDeForm::TQSLInfoDeForm(TOnlineWindowHost& Host, QWidget* Parent)
+    : TDXInfoForm(Host, QStringLiteral("QSLInfoDeForm"), cTitle, Parent),
+      GetThreadList(std::make_unique<TRunThreadsQueue>())
 {
   GQSLInfoDeForm = this;
   auto* central = new QWidget(this);
@@ -211,7 +212,7 @@ int TQSLInfoDeForm::RowOfCall(const QString& Call) const
 
 void TQSLInfoDeForm::SearchButtonClick()
 {
-  TLogDataModule* module = DXInfoHooks().LogModule ? DXInfoHooks().LogModule() : nullptr;
+  TLogDataModule* module = Host().LogModule();
   if (module == nullptr) {
     return;
   }
@@ -264,7 +265,7 @@ std::vector<std::pair<QString, QString>> TQSLInfoDeForm::FoundManagers() const
 
 void TQSLInfoDeForm::InsertInLogButtonClick()
 {
-  TLogDataModule* module = DXInfoHooks().LogModule ? DXInfoHooks().LogModule() : nullptr;
+  TLogDataModule* module = Host().LogModule();
   const auto found = FoundManagers();
   if (module == nullptr || found.empty()) {
     return;
@@ -316,7 +317,8 @@ void TQSLInfoDeForm::DeleteSelectedRow()
   }
 }
 
-void RegisterQSLInfoDeForm()
+void RegisterQSLInfoDeForm(TOnlineWindowHost& Host)
 {
-  RegisterFormClass(QStringLiteral("TQSLInfoDeForm"), [](QWidget* Owner) { return new TQSLInfoDeForm(Owner); });
+  RegisterFormClass(QStringLiteral("TQSLInfoDeForm"),
+                    [&Host](QWidget* Owner) { return new TQSLInfoDeForm(Host, Owner); });
 }

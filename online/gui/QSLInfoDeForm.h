@@ -35,7 +35,7 @@ class TQSLInfoDeForm : public TDXInfoForm {
   Q_OBJECT
 
 public:
-  explicit TQSLInfoDeForm(QWidget* Parent = nullptr);
+  explicit TQSLInfoDeForm(TOnlineWindowHost& Host, QWidget* Parent = nullptr);
   ~TQSLInfoDeForm() override;
 
   void SearchButtonClick();
@@ -64,4 +64,4 @@ private:
 };
 
 TQSLInfoDeForm* QSLInfoDeForm();
-void RegisterQSLInfoDeForm();
+void RegisterQSLInfoDeForm(TOnlineWindowHost& Host);

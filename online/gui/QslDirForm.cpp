@@ -28,9 +28,9 @@ const QString cTitle = QStringLiteral("QSL direct addresses");
 QPointer<TQslDirForm> GQslDirForm;
 
 // Via of the log's current QSO becomes Manager when that QSO is Call's.
-void SetCurrentQSOVia(const QString& Call, const QString& Manager)
+void SetCurrentQSOVia(TLogDataModule* Module, const QString& Call, const QString& Manager)
 {
-  TLogDataModule* module = DXInfoHooks().LogModule ? DXInfoHooks().LogModule() : nullptr;
+  TLogDataModule* module = Module;
   if (module == nullptr || module->RecNo() < 0) {
     return;
   }
@@ -55,7 +55,8 @@ TQslDirForm* QslDirForm()
   return GQslDirForm.data();
 }
 
-TQslDirForm::TQslDirForm(QWidget* Parent) : TDXInfoForm(QStringLiteral("QslDirForm"), cTitle, Parent)
+TQslDirForm::TQslDirForm(TOnlineWindowHost& Host, QWidget* Parent)
+    : TDXInfoForm(Host, QStringLiteral("QslDirForm"), cTitle, Parent)
 {
   GQslDirForm = this;
   auto* central = new QWidget(this);
@@ -65,9 +66,7 @@ TQslDirForm::TQslDirForm(QWidget* Parent) : TDXInfoForm(QStringLiteral("QslDirFo
   row->addWidget(new QLabel(QStringLiteral("Call:"), central));
   CallEdit = new QLineEdit(central);
   CallEdit->setObjectName(QStringLiteral("CallEdit"));
-  if (CallbookWindowHooks().InstallCallKeyFilter) {
-    CallbookWindowHooks().InstallCallKeyFilter(CallEdit);
-  }
+  Host.InstallCallKeyFilter(*CallEdit);
   connect(CallEdit, &QLineEdit::textChanged, this, &TQslDirForm::ResetGrid);
   row->addWidget(CallEdit);
   SearchButton = new QPushButton(QStringLiteral("Find"), central);
@@ -183,13 +182,13 @@ void TQslDirForm::InsertButtonClick()
     return;
   }
   const QString call = CallEdit->text().trimmed();
-  const TCallbookEntryHooks& entry = CallbookEntryHooks();
+  TCallbookEntry& entry = Host().Entry();
   QString entryCall;
   bool portable = false;
-  if (entry.EntryCall && entry.SetEntryField && entry.EntryCall(entryCall, portable) && entryCall == call) {
+  if (entry.EntryCall(entryCall, portable) && entryCall == call) {
     entry.SetEntryField(cbfVia, manager, false);
   }
-  SetCurrentQSOVia(call, manager);
+  SetCurrentQSOVia(Host().LogModule(), call, manager);
 }
 
 void TQslDirForm::FollowActiveCall(const QString& Call)
@@ -198,7 +197,7 @@ void TQslDirForm::FollowActiveCall(const QString& Call)
   SearchButtonClick();
 }
 
-void RegisterQslDirForm()
+void RegisterQslDirForm(TOnlineWindowHost& Host)
 {
-  RegisterFormClass(QStringLiteral("TQslDirForm"), [](QWidget* Owner) { return new TQslDirForm(Owner); });
+  RegisterFormClass(QStringLiteral("TQslDirForm"), [&Host](QWidget* Owner) { return new TQslDirForm(Host, Owner); });
 }

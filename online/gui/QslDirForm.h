@@ -16,7 +16,7 @@ class TQslDirForm : public TDXInfoForm {
   Q_OBJECT
 
 public:
-  explicit TQslDirForm(QWidget* Parent = nullptr);
+  explicit TQslDirForm(TOnlineWindowHost& Host, QWidget* Parent = nullptr);
   ~TQslDirForm() override;
 
   // Header row and the "Manager not found" row.
@@ -44,4 +44,4 @@ private:
 };
 
 TQslDirForm* QslDirForm();
-void RegisterQslDirForm();
+void RegisterQslDirForm(TOnlineWindowHost& Host);

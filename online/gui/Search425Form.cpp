@@ -35,8 +35,8 @@ TSearch425Form* Search425Form()
   return GSearch425Form.data();
 }
 
-TSearch425Form::TSearch425Form(QWidget* Parent)
-    : TDXInfoForm(QStringLiteral("Search425Form"), QStringLiteral("425dxn search"), Parent)
+TSearch425Form::TSearch425Form(TOnlineWindowHost& Host, QWidget* Parent)
+    : TDXInfoForm(Host, QStringLiteral("Search425Form"), QStringLiteral("425dxn search"), Parent)
 {
   GSearch425Form = this;
   auto* central = new QWidget(this);
@@ -46,9 +46,7 @@ TSearch425Form::TSearch425Form(QWidget* Parent)
   row->addWidget(new QLabel(QStringLiteral("Callsign:"), central));
   CallEdit = new QLineEdit(central);
   CallEdit->setObjectName(QStringLiteral("CallEdit"));
-  if (CallbookWindowHooks().InstallCallKeyFilter) {
-    CallbookWindowHooks().InstallCallKeyFilter(CallEdit);
-  }
+  Host.InstallCallKeyFilter(*CallEdit);
   row->addWidget(CallEdit);
   SearchButton = new QPushButton(QStringLiteral("Search"), central);
   SearchButton->setObjectName(QStringLiteral("SearchButton"));
@@ -116,7 +114,8 @@ void TSearch425Form::FollowActiveCall(const QString& Call)
   }
 }
 
-void RegisterSearch425Form()
+void RegisterSearch425Form(TOnlineWindowHost& Host)
 {
-  RegisterFormClass(QStringLiteral("TSearch425Form"), [](QWidget* Owner) { return new TSearch425Form(Owner); });
+  RegisterFormClass(QStringLiteral("TSearch425Form"),
+                    [&Host](QWidget* Owner) { return new TSearch425Form(Host, Owner); });
 }

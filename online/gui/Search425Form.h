@@ -16,7 +16,7 @@ class TSearch425Form : public TDXInfoForm {
   Q_OBJECT
 
 public:
-  explicit TSearch425Form(QWidget* Parent = nullptr);
+  explicit TSearch425Form(TOnlineWindowHost& Host, QWidget* Parent = nullptr);
   ~TSearch425Form() override;
 
   void SearchButtonClick();
@@ -39,4 +39,4 @@ private:
 };
 
 TSearch425Form* Search425Form();
-void RegisterSearch425Form();
+void RegisterSearch425Form(TOnlineWindowHost& Host);

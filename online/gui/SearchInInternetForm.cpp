@@ -13,13 +13,10 @@
 
 #include <algorithm>
 
-TCallbookWindowHooks& CallbookWindowHooks()
+TSearchInInternetForm::TSearchInInternetForm(TOnlineWindowHost& Host, QWidget* Parent)
+    : TCaptionPanelForm(Parent, Qt::Tool), FHost(Host)
 {
-  static TCallbookWindowHooks hooks;
-  return hooks;
 }
-
-TSearchInInternetForm::TSearchInInternetForm(QWidget* Parent) : TCaptionPanelForm(Parent, Qt::Tool) {}
 
 void TSearchInInternetForm::InstallKeyPreview()
 {
@@ -38,9 +35,7 @@ QLineEdit* TSearchInInternetForm::NewCallEdit(QWidget* Parent)
     edit->setText(Text.toUpper());
     edit->setCursorPosition(cursor);
   });
-  if (CallbookWindowHooks().InstallCallKeyFilter) {
-    CallbookWindowHooks().InstallCallKeyFilter(edit);
-  }
+  FHost.InstallCallKeyFilter(*edit);
   return edit;
 }
 
@@ -67,11 +62,7 @@ bool TSearchInInternetForm::HandleKey(QObject* Sender, QKeyEvent* Event)
   // stays with the focused control.
   const bool command = (Event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) ||
                        (Event->key() >= Qt::Key_F1 && Event->key() <= Qt::Key_F35);
-  if (command && CallbookWindowHooks().MainFormKeyDown) {
-    CallbookWindowHooks().MainFormKeyDown(Sender, Event);
-    return Event->isAccepted();
-  }
-  return false;
+  return command && FHost.MainFormKeyDown(Sender, *Event);
 }
 
 void TSearchInInternetForm::closeEvent(QCloseEvent* Event)

@@ -4,42 +4,28 @@
 // window keys (Enter searches, Ctrl+Enter inserts into the log, the rest goes
 // to the main window), the close action of automatic mode, and
 // `ShowLookupResult`, which hands look-up messages to a window. What the
-// windows need of the main program comes through CallbookWindowHooks(), set
-// at start-up. Main thread only.
+// windows need of the main program comes through the TOnlineWindowHost each
+// is built with. Main thread only.
 
 #include "controls/gui/CaptionPanelQZ.h"
+#include "online/gui/OnlineWindowHost.h"
 
 #include "Utils/ThreadHelper.h"
 
-#include <functional>
 #include <memory>
 
 class QAction;
-class QImage;
 class QKeyEvent;
 class QLineEdit;
-
-struct TCallbookWindowHooks {
-  // Puts the Latin call-sign key filter on a call box.
-  std::function<void(QLineEdit* Edit)> InstallCallKeyFilter;
-  // The main window's key handling of a key the window does not use.
-  std::function<void(QObject* Sender, QKeyEvent* Event)> MainFormKeyDown;
-  // Opens the window Name ("QRZCOM") by the main window's rules, shown
-  // without taking the focus; false when that is not possible.
-  std::function<bool(const QString& Name)> ShowFormNoFocus;
-  // The picture viewer at its real size over Bounds (Shrink: it had to be
-  // cut to the screen), its save dialog starting with SaveFile.
-  std::function<void(const QImage& Picture, const QRect& Bounds, bool Shrink, const QString& SaveFile)> ShowRealSize;
-  // True when the operator closed the viewer by a key or its menu.
-  std::function<bool&()> RealSizeClosedByOperator;
-};
-TCallbookWindowHooks& CallbookWindowHooks();
 
 class TSearchInInternetForm : public TCaptionPanelForm {
   Q_OBJECT
 
 public:
-  explicit TSearchInInternetForm(QWidget* Parent = nullptr);
+  // Host outlives the window.
+  explicit TSearchInInternetForm(TOnlineWindowHost& Host, QWidget* Parent = nullptr);
+
+  TOnlineWindowHost& Host() const { return FHost; }
 
   // Empties the call box and all data shown, sets the plain caption and
   // shows Text in the first data place.
@@ -70,6 +56,8 @@ protected:
 
 private:
   bool HandleKey(QObject* Sender, QKeyEvent* Event);
+
+  TOnlineWindowHost& FHost;
 };
 
 // Hands Text to a callbook window: nothing without a window; Force clears it

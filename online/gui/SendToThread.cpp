@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/SystemInfo.h"
 #include "Utils/ThreadHelper.h"
 #include "online/QSLServiceBackEnds.h"
 #include "platform/CodePage.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-TSendToThreadHooks& Hooks()
-{
-  static TSendToThreadHooks hooks;
-  return hooks;
-}
+TSendToThreadLog* GLog = nullptr;
 
 // One QSO on its way to one service.
 class TSendToThread : public TThread {
@@ -81,8 +78,8 @@ bool ShowInfo(const TSendSlot& Slot)
 
 void AddMessage(const QString& Text)
 {
-  if (Hooks().AddMessage) {
-    Hooks().AddMessage(Text);
+  if (GLog != nullptr) {
+    GLog->AddMessage(Text);
   }
 }
 
@@ -99,8 +96,8 @@ void AdvanceSlot(TSendSlot& Slot)
 void Complete(TSendSlot& Slot, const TSendToThread& Sender)
 {
   const QString& sentField = Slot.Service->Names().SentField;
-  if (Sender.FSendResult && !sentField.isEmpty() && Hooks().MarkSent) {
-    Hooks().MarkSent(Sender.FKeyField, sentField);
+  if (Sender.FSendResult && !sentField.isEmpty() && GLog != nullptr) {
+    GLog->MarkSent(Sender.FKeyField, sentField);
   }
   if (!Sender.FSendResult || ShowInfo(Slot)) {
     AddMessage(Slot.Service->QSOAnswerLine(Sender.FRcvResult));
@@ -124,21 +121,18 @@ void StartNext(TSendSlot& Slot)
 
 }  // namespace
 
-void SetSendToThreadHooks(TSendToThreadHooks NewHooks)
+void SetSendToThreadLog(TSendToThreadLog* Log)
 {
-  Hooks() = std::move(NewHooks);
+  GLog = Log;
 }
 
 void StartSendToThread(qint64 KeyField, quint64 Service)
 {
   TSendSlot* slot = SlotOf(Service);
-  if (slot == nullptr || !Hooks().GetQSOAsADIF) {
+  if (slot == nullptr || GLog == nullptr || !HasLocalIPAddress()) {
     return;
   }
-  if (Hooks().HasNetwork && !Hooks().HasNetwork()) {
-    return;
-  }
-  const QByteArray record = Hooks().GetQSOAsADIF(KeyField, Service);
+  const QByteArray record = GLog->GetQSOAsADIF(KeyField, Service);
   if (record.isEmpty()) {
     return;
   }

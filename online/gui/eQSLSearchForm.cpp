@@ -23,7 +23,8 @@ TeQSLSearchForm* eQSLSearchForm()
   return GeQSLSearchForm.data();
 }
 
-TeQSLSearchForm::TeQSLSearchForm(QWidget* Parent) : TCallbookMemoForm(cSection, Parent)
+TeQSLSearchForm::TeQSLSearchForm(TeQSLSearchFormPeer& Peer, QWidget* Parent)
+    : TCallbookMemoForm(Peer.Host(), cSection, Parent), FPeer(Peer)
 {
   GeQSLSearchForm = this;
   setObjectName(cSection);
@@ -50,7 +51,7 @@ void TeQSLSearchForm::ShowResult(const TGetCallDataFromeQSLSearchThread& Thread)
 
 void TeQSLSearchForm::SearchButtonClick()
 {
-  StartCallbookLookup(std::make_unique<TGetCallDataFromeQSLSearchThread>(CallEdit->text(), ShowInternetErrors()));
+  StartCallbookLookup(FPeer.NewLookup(CallEdit->text(), ShowInternetErrors()));
 }
 
 // The values are read back from the memo, so an edited line is inserted as
@@ -62,20 +63,32 @@ void TeQSLSearchForm::InsertInLogButtonClick()
     return;
   }
   const TCallbookValues values = eQSLMemoValues(Memo->toPlainText());
-  InsertIntoManualEditor(call, ItHomeCall, values);
-  InsertIntoQSOEntry(call, ItHomeCall, values);
+  InsertIntoManualEditor(Host().Entry(), call, ItHomeCall, values);
+  InsertIntoQSOEntry(Host().Entry(), call, ItHomeCall, values);
 }
 
-void RegistereQSLSearchForm()
+std::unique_ptr<TThread> TeQSLSearchFormPeer::NewLookup(const QString& Call, bool ShowError)
 {
-  RegisterFormClass(QStringLiteral("TeQSLSearchForm"), [](QWidget* Owner) { return new TeQSLSearchForm(Owner); });
-  TeQSLSearchWindowHooks& hooks = eQSLSearchWindowHooks();
-  hooks.ShowLookupResult = [](bool Force, const QString& Text) { ::ShowLookupResult(eQSLSearchForm(), Force, Text); };
-  hooks.ShowResult = [](const TGetCallDataFromeQSLSearchThread& Thread) {
-    CallbookWindowForResult(
-        QStringLiteral("eQSLSearch"), cSection, [] { return eQSLSearchForm(); }, [] { return new TeQSLSearchForm(); });
-    if (eQSLSearchForm() != nullptr) {
-      eQSLSearchForm()->ShowResult(Thread);
-    }
-  };
+  return std::make_unique<TGetCallDataFromeQSLSearchThread>(*this, FHost.Entry(), Call, ShowError);
+}
+
+void TeQSLSearchFormPeer::ShowLookupResult(bool Force, const QString& Text)
+{
+  ::ShowLookupResult(eQSLSearchForm(), Force, Text);
+}
+
+void TeQSLSearchFormPeer::ShowResult(const TGetCallDataFromeQSLSearchThread& Thread)
+{
+  CallbookWindowForResult(
+      FHost, QStringLiteral("eQSLSearch"), cSection, [] { return eQSLSearchForm(); },
+      [this] { return new TeQSLSearchForm(*this); });
+  if (eQSLSearchForm() != nullptr) {
+    eQSLSearchForm()->ShowResult(Thread);
+  }
+}
+
+void RegistereQSLSearchForm(TeQSLSearchFormPeer& Peer)
+{
+  RegisterFormClass(QStringLiteral("TeQSLSearchForm"),
+                    [&Peer](QWidget* Owner) { return new TeQSLSearchForm(Peer, Owner); });
 }

@@ -10,6 +10,7 @@
 
 #include "tests/online/CallbooksPeer.h"
 #include "tests/online/LoopbackPeerTest.h"
+#include "tests/online/RecordingEntry.h"
 
 class TCallbookPeerTest : public TRunningProgramTest<TCallbooksPeer> {
 protected:
@@ -19,15 +20,6 @@ protected:
     for (TCallbookService* service : {&HamQTHService(), &eQSLSearchService(), &QRZruService()}) {
       service->Reset();
     }
-  }
-
-  void TearDown() override
-  {
-    HamQTHWindowHooks() = THamQTHWindowHooks();
-    eQSLSearchWindowHooks() = TeQSLSearchWindowHooks();
-    QRZruWindowHooks() = TQRZruWindowHooks();
-    CallbookEntryHooks() = TCallbookEntryHooks();
-    TRunningProgramTest::TearDown();
   }
 
   void PointAtPeer(TQZIniFile& MainSettings) override

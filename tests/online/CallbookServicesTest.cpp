@@ -7,9 +7,11 @@
 
 #include "Utils/NeighbourServices.h"
 #include "Utils/UTCTime.h"
+#include "refdata/CountryLoader.h"
 #include "refdata/Locator.h"
 #include "tests/online/CallbookTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -46,10 +48,6 @@ protected:
       Country.MainPref = Call.startsWith(u'K') || Call.startsWith(u'W') ? QStringLiteral("K") : Call.left(2);
       return true;
     };
-    HamQTHWindowHooks().ShowLookupResult = [this](bool Force, const QString& Text) { Record(Force, Text); };
-    eQSLSearchWindowHooks().ShowLookupResult = [this](bool Force, const QString& Text) { Record(Force, Text); };
-    QRZruWindowHooks().ShowLookupResult = [this](bool Force, const QString& Text) { Record(Force, Text); };
-    ConnectFakeEntry();
   }
 
   void TearDown() override
@@ -60,30 +58,26 @@ protected:
     TCallbookPeerTest::TearDown();
   }
 
-  void Record(bool Force, const QString& Text) { Shown << (Force ? u'!' + Text : Text); }
+  // The three windows as the threads see them: the messages they are
+  // handed, "!" before a forced one.
+  class TRecordingWindow final : public THamQTHWindow, public TeQSLSearchWindow, public TQRZruWindow {
+  public:
+    void ShowLookupResult(bool Force, const QString& Text) override { Shown << (Force ? u'!' + Text : Text); }
+    void ShowResult(const TGetCallDataFromHamQTHThread&) override {}
+    void ShowResult(const TGetCallDataFromeQSLSearchThread&) override {}
+    void ShowResult(const TGetCallDataFromQRZruThread&) override {}
+    bool PhotoPanelVisible() override { return false; }
+    bool AutoSavePicture() override { return false; }
+    QString CallBoxText() override { return {}; }
+    bool ShowPhoto(const QByteArray&, const QString&) override { return false; }
+    void ClearPicture() override {}
 
-  // A QSO entry showing EntryCall, as the copy sees one.
-  void ConnectFakeEntry()
-  {
-    TCallbookEntryHooks& hooks = CallbookEntryHooks();
-    hooks.EntryCall = [this](QString& Call, bool& Portable) {
-      Call = EntryCall;
-      Portable = EntryCall.contains(u'/');
-      return true;
-    };
-    hooks.SetEntryField = [this](int Field, const QString& Value, bool OnlyIfEmpty) {
-      if (!OnlyIfEmpty || Entry[Field].isEmpty()) {
-        Entry[Field] = Value;
-        Order << Field;
-      }
-    };
-  }
+    QStringList Shown;
+  };
 
   QDateTime Now = QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC);
-  QStringList Shown;
-  QString EntryCall;
-  std::map<int, QString> Entry;
-  QList<int> Order;
+  TRecordingWindow Window;
+  TRecordingEntry Entry;
 };
 
 // ---------------------------------------------------------------- HamQTH
@@ -105,13 +99,14 @@ TEST(HamQTHLines, TagLinesBecomeNameValueLines)
 
 TEST_F(CallbookServices, HamQTHLogsInForEveryLookUpAndReadsTheRecord)
 {
-  EntryCall = QStringLiteral("OK1ABC");
+  Entry.Call = QStringLiteral("OK1ABC");
   int normalised = 0;
   HamQTHNormalizeStateCounty() = [&normalised](const QString& Call, QString& State, QString&) {
     ++normalised;
     State += u'@' + Call;
   };
-  const TCallbookValues first = Run<TGetCallDataFromHamQTHThread>(User, false, QStringLiteral("OK1ABC"), Password);
+  const TCallbookValues first = Run<TGetCallDataFromHamQTHThread>(static_cast<THamQTHWindow&>(Window), Entry, User,
+                                                                  false, QStringLiteral("OK1ABC"), Password);
   HamQTHNormalizeStateCounty() = nullptr;
   EXPECT_EQ(Peer->Count(QStringLiteral("/xml.php?u=tester&p=p%26ss%20word")), 1);
   EXPECT_EQ(Peer->Count(QStringLiteral("callsign=OK1ABC&prg=Zelqo3")), 1);
@@ -123,10 +118,11 @@ TEST_F(CallbookServices, HamQTHLogsInForEveryLookUpAndReadsTheRecord)
   EXPECT_EQ(first.WWLoc, QStringLiteral("JO70FC"));
   EXPECT_EQ(first.IOTA, QStringLiteral("EU-001"));
   // Copied in the table's order: name, IOTA, QSL route, e-mail, location.
-  EXPECT_EQ(Order, (QList<int>{cbfName, cbfIOTA, cbfVia, cbfEMail, cbfQTH, cbfState, cbfCounty, cbfWWLoc}));
+  EXPECT_EQ(Entry.Order, (QList<int>{cbfName, cbfIOTA, cbfVia, cbfEMail, cbfQTH, cbfState, cbfCounty, cbfWWLoc}));
 
   // The later oblast wins here; the locator comes from the point.
-  const TCallbookValues second = Run<TGetCallDataFromHamQTHThread>(User, false, QStringLiteral("W1AW"), Password);
+  const TCallbookValues second = Run<TGetCallDataFromHamQTHThread>(static_cast<THamQTHWindow&>(Window), Entry, User,
+                                                                   false, QStringLiteral("W1AW"), Password);
   EXPECT_EQ(second.State, QStringLiteral("Hartford"));
   QString locator;
   LatLonToLocator(6, locator, 41.71, -72.73);
@@ -136,15 +132,17 @@ TEST_F(CallbookServices, HamQTHLogsInForEveryLookUpAndReadsTheRecord)
 
 TEST_F(CallbookServices, HamQTHMessagesAndErrorFileWithoutCredentials)
 {
-  Run<TGetCallDataFromHamQTHThread>(User, false, QStringLiteral("ZZ9ZZ"), Password);
-  EXPECT_EQ(Shown.last(), QStringLiteral("ZZ9ZZ: nothing"));
-  Run<TGetCallDataFromHamQTHThread>(User, false, QStringLiteral("OK1ABC"), QStringLiteral("secret!"));
-  EXPECT_EQ(Shown.last(), QStringLiteral("Error. See Error_HamQTH.txt"));
+  Run<TGetCallDataFromHamQTHThread>(static_cast<THamQTHWindow&>(Window), Entry, User, false, QStringLiteral("ZZ9ZZ"),
+                                    Password);
+  EXPECT_EQ(Window.Shown.last(), QStringLiteral("ZZ9ZZ: nothing"));
+  Run<TGetCallDataFromHamQTHThread>(static_cast<THamQTHWindow&>(Window), Entry, User, false, QStringLiteral("OK1ABC"),
+                                    QStringLiteral("secret!"));
+  EXPECT_EQ(Window.Shown.last(), QStringLiteral("Error. See Error_HamQTH.txt"));
   const QString error = ReadAll(Folder.filePath(QStringLiteral("Errors/Error_HamQTH.txt")));
   EXPECT_THAT(error.toStdString(), HasSubstr("Wrong user name or password"));
   EXPECT_THAT(error.toStdString(), Not(HasSubstr("secret")));
   EXPECT_THAT(error.toStdString(), Not(HasSubstr("xml.php")));
-  EXPECT_EQ(Shown.first(), QStringLiteral("!Begin search ZZ9ZZ"));
+  EXPECT_EQ(Window.Shown.first(), QStringLiteral("!Begin search ZZ9ZZ"));
 }
 
 TEST_F(CallbookServices, HamQTHBlockingLookUpKeepsLocationForHomeCallsOnly)
@@ -154,9 +152,10 @@ TEST_F(CallbookServices, HamQTHBlockingLookUpKeepsLocationForHomeCallsOnly)
   EXPECT_EQ(values.QTH, QStringLiteral("Praha"));
   EXPECT_EQ(values.EMail, QStringLiteral("pavel@example.com"));
   View->WriteBool(QStringLiteral("HamQTHForm"), QStringLiteral("FindOnlyHomeCallMenu_Checked"), true);
-  CallbookCallHooks().HomeCall = [](const QString&) { return QStringLiteral("OK1ABC"); };
+  // The home call comes from the country tables.
+  ASSERT_TRUE(LoadCountryTables(TestProgramFolder() + QStringLiteral("/CountryData/cty.dat"), 0));
   ASSERT_TRUE(FindCallDataInHamQTH(User, Password, QStringLiteral("DL/OK1ABC"), values));
-  CallbookCallHooks() = TCallbookCallHooks();
+  FreeCountryTables();
   EXPECT_EQ(values.Name, QStringLiteral("Pavel & Co"));
   EXPECT_EQ(values.Via, QStringLiteral("OK1XYZ"));
   EXPECT_TRUE(values.QTH.isEmpty() && values.State.isEmpty() && values.WWLoc.isEmpty());
@@ -168,16 +167,18 @@ TEST_F(CallbookServices, HamQTHBlockingLookUpKeepsLocationForHomeCallsOnly)
 
 TEST_F(CallbookServices, EQSLMemberPagesByCountry)
 {
-  EntryCall = QStringLiteral("K1ABC");
-  const TCallbookValues us = Run<TGetCallDataFromeQSLSearchThread>(QStringLiteral("K1ABC"), false);
+  Entry.Call = QStringLiteral("K1ABC");
+  const TCallbookValues us = Run<TGetCallDataFromeQSLSearchThread>(static_cast<TeQSLSearchWindow&>(Window), Entry,
+                                                                   QStringLiteral("K1ABC"), false);
   EXPECT_EQ(us.Name, QStringLiteral("John Smith"));
   EXPECT_EQ(us.QTH, QStringLiteral("Boston"));
   EXPECT_EQ(us.State, QStringLiteral("MA"));
   EXPECT_EQ(us.County, QStringLiteral("Suffolk County"));
   EXPECT_EQ(us.WWLoc, QStringLiteral("FN42ab"));
-  EXPECT_EQ(Entry[cbfQTH], QStringLiteral("Boston"));
+  EXPECT_EQ(Entry.Fields[cbfQTH], QStringLiteral("Boston"));
 
-  const TCallbookValues dl = Run<TGetCallDataFromeQSLSearchThread>(QStringLiteral("DL1ABC"), false);
+  const TCallbookValues dl = Run<TGetCallDataFromeQSLSearchThread>(static_cast<TeQSLSearchWindow&>(Window), Entry,
+                                                                   QStringLiteral("DL1ABC"), false);
   EXPECT_EQ(dl.Name, QStringLiteral("Hans Müller"));
   EXPECT_EQ(dl.QTH, QStringLiteral("Berlin"));
   EXPECT_TRUE(dl.State.isEmpty() && dl.County.isEmpty());
@@ -186,10 +187,10 @@ TEST_F(CallbookServices, EQSLMemberPagesByCountry)
 
 TEST_F(CallbookServices, EQSLNonMemberCopiesNothingAndPortableCallsAreEncoded)
 {
-  EntryCall = QStringLiteral("ZZ9ZZ");
-  Run<TGetCallDataFromeQSLSearchThread>(QStringLiteral("ZZ9ZZ"), false);
-  EXPECT_EQ(Shown.last(), QStringLiteral("ZZ9ZZ is not registered yet"));
-  EXPECT_TRUE(Entry.empty());
+  Entry.Call = QStringLiteral("ZZ9ZZ");
+  Run<TGetCallDataFromeQSLSearchThread>(static_cast<TeQSLSearchWindow&>(Window), Entry, QStringLiteral("ZZ9ZZ"), false);
+  EXPECT_EQ(Window.Shown.last(), QStringLiteral("ZZ9ZZ is not registered yet"));
+  EXPECT_TRUE(Entry.Fields.empty());
   TCallbookValues values;
   EXPECT_FALSE(FindCallDataIneQSL(QStringLiteral("ZZ9ZZ"), values));
   // The stroke and any query character travel encoded.
@@ -231,7 +232,8 @@ TEST_F(CallbookServices, QRZruSessionIsReusedWithinItsAgeOnOneDay)
 TEST_F(CallbookServices, QRZruRefusedSessionsEndAfterThreeAttempts)
 {
   const int before = Peer->Count(QStringLiteral("/login?"));
-  Run<TGetCallDataFromQRZruThread>(User, false, QStringLiteral("REFUSED"), Password);
+  Run<TGetCallDataFromQRZruThread>(static_cast<TQRZruWindow&>(Window), Entry, User, false, QStringLiteral("REFUSED"),
+                                   Password);
   EXPECT_EQ(Peer->Count(QStringLiteral("callsign=REFUSED")), 3);
   EXPECT_EQ(Peer->Count(QStringLiteral("/login?")) - before, 3);
   QCoreApplication::processEvents();
@@ -250,22 +252,24 @@ TEST_F(CallbookServices, QRZruMessagesNamesAndLocator)
       {"ERR1X", "Error. See Error_QRZRU.txt"},
   };
   for (const auto& [call, message] : messages) {
-    Run<TGetCallDataFromQRZruThread>(User, false, QString::fromUtf8(call), Password);
-    EXPECT_EQ(Shown.last(), QString::fromUtf8(message)) << call;
+    Run<TGetCallDataFromQRZruThread>(static_cast<TQRZruWindow&>(Window), Entry, User, false, QString::fromUtf8(call),
+                                     Password);
+    EXPECT_EQ(Window.Shown.last(), QString::fromUtf8(message)) << call;
   }
   const QString error = ReadAll(Folder.filePath(QStringLiteral("Errors/Error_QRZRU.txt")));
   EXPECT_THAT(error.toStdString(), HasSubstr("Database busy"));
   EXPECT_THAT(error.toStdString(), Not(HasSubstr("ss word")));
 
-  EntryCall = QStringLiteral("UA9XYZ");
+  Entry.Call = QStringLiteral("UA9XYZ");
   View->WriteBool(QStringLiteral("QRZRUForm"), QStringLiteral("ENameCheckBox_Checked"), true);
-  const TCallbookValues values = Run<TGetCallDataFromQRZruThread>(User, false, QStringLiteral("UA9XYZ"), Password);
+  const TCallbookValues values = Run<TGetCallDataFromQRZruThread>(static_cast<TQRZruWindow&>(Window), Entry, User,
+                                                                  false, QStringLiteral("UA9XYZ"), Password);
   EXPECT_EQ(values.Name, QStringLiteral("Petr"));
   EXPECT_EQ(values.State, QStringLiteral("OM"));
   EXPECT_TRUE(values.County.isEmpty());
   QString locator;
   LatLonToLocator(6, locator, 54.98, 73.37);
   EXPECT_EQ(values.WWLoc, locator);
-  EXPECT_EQ(Entry[cbfName], QStringLiteral("Petr"));
-  EXPECT_EQ(Entry[cbfWWLoc], locator);
+  EXPECT_EQ(Entry.Fields[cbfName], QStringLiteral("Petr"));
+  EXPECT_EQ(Entry.Fields[cbfWWLoc], locator);
 }

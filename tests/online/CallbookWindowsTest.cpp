@@ -11,6 +11,7 @@
 #include "online/gui/eQSLSearchForm.h"
 
 #include "controls/gui/StringGridQZ.h"
+#include "tests/online/NoOnlineWindowHost.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,30 +29,25 @@
 
 class CallbookWindows : public TCallbookPeerTest {
 protected:
-  void SetUp() override
-  {
-    TCallbookPeerTest::SetUp();
-    RegisterQRZRUForm();
-    RegisterHamQTHForm();
-    RegistereQSLSearchForm();
-    TCallbookEntryHooks& entry = CallbookEntryHooks();
-    entry.EntryCall = [this](QString& Call, bool& Portable) {
-      Call = EntryCall;
-      Portable = false;
-      return true;
-    };
-    entry.SetEntryField = [this](int Field, const QString& Value, bool) { Entry[Field] = Value; };
-  }
+  // A main program whose QSO entry records what it is given.
+  class THost final : public TNoOnlineWindowHost {
+  public:
+    TCallbookEntry& Entry() override { return Recorded; }
+    TRecordingEntry Recorded;
+  };
 
-  QString EntryCall;
-  std::map<int, QString> Entry;
+  THost Host;
+  TRecordingEntry& Entry = Host.Recorded;
+  TQRZRUFormPeer QRZru{Host};
+  THamQTHFormPeer HamQTH{Host};
+  TeQSLSearchFormPeer eQSL{Host};
 };
 
 TEST_F(CallbookWindows, QRZruGridShowsTheAnswerAndClearsEveryRow)
 {
-  auto form = std::make_unique<TQRZRUForm>();
+  auto form = std::make_unique<TQRZRUForm>(QRZru);
   form->PhotoPanelMenu->setChecked(false);
-  Run<TGetCallDataFromQRZruThread>(User, false, QStringLiteral("UA3ABC"), Password);
+  Run<TGetCallDataFromQRZruThread>(QRZru, Entry, User, false, QStringLiteral("UA3ABC"), Password);
   EXPECT_EQ(form->DataGrid->RowCount(), cQRZruRows);
   EXPECT_EQ(form->Caption(), cQRZruDisplayName + QStringLiteral(": UA3ABC"));
   EXPECT_EQ(form->DataGrid->Cells(0, 6), QStringLiteral("Ename"));
@@ -62,11 +58,11 @@ TEST_F(CallbookWindows, QRZruGridShowsTheAnswerAndClearsEveryRow)
   // splits the state.
   form->ENameCheckBox->click();
   EXPECT_TRUE(View->ReadBool(QStringLiteral("QRZRUForm"), QStringLiteral("ENameCheckBox_Checked"), false));
-  EntryCall = QStringLiteral("UA3ABC");
+  Entry.Call = QStringLiteral("UA3ABC");
   form->InsertInLogButtonClick();
-  EXPECT_EQ(Entry[cbfName], QStringLiteral("Ivan"));
-  EXPECT_EQ(Entry[cbfState], QStringLiteral("MO"));
-  EXPECT_EQ(Entry[cbfCounty], QStringLiteral("05"));
+  EXPECT_EQ(Entry.Fields[cbfName], QStringLiteral("Ivan"));
+  EXPECT_EQ(Entry.Fields[cbfState], QStringLiteral("MO"));
+  EXPECT_EQ(Entry.Fields[cbfCounty], QStringLiteral("05"));
 
   form->ClearForm(QStringLiteral("gone"));
   for (int row = 1; row < form->DataGrid->RowCount(); ++row) {
@@ -78,8 +74,8 @@ TEST_F(CallbookWindows, QRZruGridShowsTheAnswerAndClearsEveryRow)
 
 TEST_F(CallbookWindows, MemoWindowsShowLinesAndInsertWhatTheyShow)
 {
-  auto hamqth = std::make_unique<THamQTHForm>();
-  Run<TGetCallDataFromHamQTHThread>(User, false, QStringLiteral("W1AW"), Password);
+  auto hamqth = std::make_unique<THamQTHForm>(HamQTH);
+  Run<TGetCallDataFromHamQTHThread>(HamQTH, Entry, User, false, QStringLiteral("W1AW"), Password);
   const QString text = hamqth->Memo->toPlainText();
   EXPECT_TRUE(text.startsWith(QStringLiteral("nick = Hiram\n"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("adr_name = a b =  c"))) << text.toStdString();
@@ -99,17 +95,17 @@ TEST_F(CallbookWindows, MemoWindowsShowLinesAndInsertWhatTheyShow)
   ASSERT_NE(copyToCall, nullptr);
   EXPECT_FALSE(hamqth->FindOnlyHomeCallMenu->isVisible());
   copyToCall->trigger();
-  EXPECT_EQ(Entry[1], QStringLiteral("Hiram"));
+  EXPECT_EQ(Entry.Fields[1], QStringLiteral("Hiram"));
 
-  auto eqsl = std::make_unique<TeQSLSearchForm>();
-  Run<TGetCallDataFromeQSLSearchThread>(QStringLiteral("DL1ABC"), false);
+  auto eqsl = std::make_unique<TeQSLSearchForm>(eQSL);
+  Run<TGetCallDataFromeQSLSearchThread>(eQSL, Entry, QStringLiteral("DL1ABC"), false);
   EXPECT_EQ(eqsl->Memo->toPlainText(), QStringLiteral("Name:   Hans Müller\nQTH:    Berlin\nState:  \nCounty: \n"
                                                       "WWLoc:  JO62qm"));
   eqsl->Memo->setPlainText(eqsl->Memo->toPlainText().replace(QStringLiteral("Berlin"), QStringLiteral("Potsdam")));
-  EntryCall = QStringLiteral("DL1ABC");
+  Entry.Call = QStringLiteral("DL1ABC");
   eqsl->InsertInLogButtonClick();
-  EXPECT_EQ(Entry[cbfQTH], QStringLiteral("Potsdam"));
-  EXPECT_EQ(Entry[cbfWWLoc], QStringLiteral("JO62qm"));
+  EXPECT_EQ(Entry.Fields[cbfQTH], QStringLiteral("Potsdam"));
+  EXPECT_EQ(Entry.Fields[cbfWWLoc], QStringLiteral("JO62qm"));
 
   // In automatic mode closing hides the eQSL window but frees HamQTH's.
   for (TCallbookMemoForm* form : std::initializer_list<TCallbookMemoForm*>{hamqth.release(), eqsl.get()}) {

@@ -24,6 +24,8 @@
 #include "refdata/CountryLoader.h"
 #include "tests/online/LoopbackPeer.h"
 #include "tests/online/LoopbackPeerTest.h"
+#include "tests/online/NoOnlineWindowHost.h"
+#include "tests/online/RecordingEntry.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QAction>
@@ -76,16 +78,12 @@ protected:
   {
     TRunningProgramTest::SetUp();
     SetTimersZelqo(&Timers);
-    RegisterClublogForm();
   }
 
   void TearDown() override
   {
+    Host.Window.reset();
     SetTimersZelqo(nullptr);
-    ClublogHooks() = TClublogHooks();
-    CallbookWindowHooks() = TCallbookWindowHooks();
-    CallbookEntryHooks() = TCallbookEntryHooks();
-    DXInfoHooks() = TDXInfoHooks();
     TRunningProgramTest::TearDown();
   }
 
@@ -100,7 +98,33 @@ protected:
 
   int Requests(const QString& Part) const { return int(Peer->LogLines().filter(Part).size()); }
 
+  // The program as the windows see it: the Club Log window a look-up opens
+  // (the only one it opens here), the country statistic and the QSO entry.
+  class THost final : public TNoOnlineWindowHost {
+  public:
+    bool ShowFormNoFocus(const QString& Name) override
+    {
+      Opened << Name;
+      if (!Window) {
+        Window = std::make_unique<TClublogForm>(*Clublog);
+        Window->setAttribute(Qt::WA_DeleteOnClose, false);
+        Window->show();
+      }
+      return true;
+    }
+    const TStatistic* CountryStatistic() override { return Statistic; }
+    TCallbookEntry& Entry() override { return Recorded; }
+
+    TClublogFormPeer* Clublog = nullptr;
+    QStringList Opened;
+    std::unique_ptr<TClublogForm> Window;
+    const TStatistic* Statistic = nullptr;
+    TRecordingEntry Recorded;
+  };
+
   TTimersZelqo Timers;
+  THost Host;
+  TClublogFormPeer Clublog{Host};
 };
 
 TEST_F(DXInfoWindows, ClublogShowsResultsAndRequestsQSLAfterLogin)
@@ -108,7 +132,7 @@ TEST_F(DXInfoWindows, ClublogShowsResultsAndRequestsQSLAfterLogin)
   Peer->Page(QStringLiteral("logsearch.php@XX9XX"), cNotRegistered);
   Peer->Page(QStringLiteral("logsearch.php@HDR1"), cHeaderOnly);
   Peer->Page(QStringLiteral("logsearch.php@5X1A"), cFound.arg(Peer->Base()));
-  TClublogForm form;
+  TClublogForm form(Clublog);
   QStringList opened;
   form.OpenURL = [&opened](const QString& URL) { opened << URL; };
   form.MyCallEdit->setText(QStringLiteral("DL1AA"));
@@ -148,20 +172,12 @@ TEST_F(DXInfoWindows, ClublogAutomaticShowOpensTheWindow)
 {
   Peer->Page(QStringLiteral("logsearch.php@5X1A"), cFound.arg(Peer->Base()));
   View->WriteBool(QStringLiteral("ClublogForm"), QStringLiteral("AutoShowHideMenu_Checked"), true);
-  std::unique_ptr<TClublogForm> opened;
-  CallbookWindowHooks().ShowFormNoFocus = [&opened](const QString& Name) {
-    EXPECT_EQ(Name, QStringLiteral("Clublog"));
-    if (!opened) {
-      opened = std::make_unique<TClublogForm>();
-      opened->setAttribute(Qt::WA_DeleteOnClose, false);
-      opened->show();
-    }
-    return true;
-  };
+  Host.Clublog = &Clublog;
   ASSERT_EQ(ClublogForm(), nullptr);
-  TGetCallDataFromClublogThread thread(QStringLiteral("5X1A"), QStringLiteral("DL1AA"), false);
+  TGetCallDataFromClublogThread thread(Clublog, QStringLiteral("5X1A"), QStringLiteral("DL1AA"), false);
   thread.Start();
   thread.WaitFor();
+  EXPECT_EQ(Host.Opened, QStringList{QStringLiteral("Clublog")});
   ASSERT_NE(ClublogForm(), nullptr);
   EXPECT_EQ(ClublogForm()->Tag, 1);
   EXPECT_FALSE(ClublogForm()->QSOGrid->isHidden());
@@ -171,7 +187,7 @@ TEST_F(DXInfoWindows, ClublogAutomaticShowOpensTheWindow)
 TEST_F(DXInfoWindows, Search425SkipsShortCallsAndQueuesSearches)
 {
   Peer->Page(QStringLiteral("index.php@wsearch"), QStringLiteral("<html>Search results for: <b>call</b></html>"));
-  TSearch425Form form;
+  TSearch425Form form(Host);
   form.CallEdit->setText(QStringLiteral("K1"));
   form.SearchButtonClick();
   EXPECT_TRUE(form.HtmlViewer->isHidden());
@@ -197,7 +213,7 @@ TEST_F(DXInfoWindows, CalendarMarksStatusAndReportsMissingMarkers)
   TStatistic statistic(0, QStringLiteral("Country"));
   statistic.Add(QStringLiteral("5X"), QStringLiteral("20M"), 0, true, QStringLiteral("CW"));
   statistic.Add(QStringLiteral("DL"), QStringLiteral("20M"), 0, false, QStringLiteral("CW"));
-  DXInfoHooks().CountryStatistic = [&statistic]() -> const TStatistic* { return &statistic; };
+  Host.Statistic = &statistic;
   Peer->Page(QStringLiteral("index.php@wcal"),
              QStringLiteral("<table><tr><td><b>Period</b></td><td width=80% align=center><b>Operation</b></td>"
                             "<td width=5% align=center><b>Bulletin</b></td></tr>\n"
@@ -206,7 +222,7 @@ TEST_F(DXInfoWindows, CalendarMarksStatusAndReportsMissingMarkers)
                             "<tr><td>Dec</td><td><b>JA1XYZ</b>Japan</td><td>1803</td></tr>\n"
                             "<tr><td>Dec</td><td><b>*TEST*</b>nowhere</td><td>x</td></tr>\n"
                             "</table><!-- Footer -->"));
-  TDXCalendarForm form;
+  TDXCalendarForm form(Host);
   form.show();
   ASSERT_TRUE(Wait([&] { return form.Model->rowCount() == 4; }));
   const std::vector<QStringList> expected = {
@@ -227,7 +243,7 @@ TEST_F(DXInfoWindows, AnnouncedOperationsOpenOnlyRowsWithLinks)
       "<tr class=\"adxoitem\"><td class=\"date\">Dec01</td><td class=\"date\">Dec20</td><td class=\"cty\">X</td>"
       "<td><span class=\"call\">%1</span></td><td class=\"qsl\">&nbsp;</td><td class=\"rep\">R</td>"
       "<td class=\"info\">A &amp; B</td></tr>\n");
-  TADXODXInfoForm form;
+  TADXODXInfoForm form(Host);
   QStringList opened;
   form.OpenURL = [&opened](const QString& URL) { opened << URL; };
   form.ShowPage(QStringLiteral("<tr align=\"center\"><td class=\"month\">Dec</td></tr>") +
@@ -251,25 +267,19 @@ TEST_F(DXInfoWindows, QslDirectoryListsManagersAndInsertsOnlyRealOnes)
             cell.arg(QStringLiteral("blu70b"), QStringLiteral("DXNL"));
   }
   Peer->Page(QStringLiteral("manager/man_result.php@5X1A"), page);
-  QStringList inserted;
-  CallbookEntryHooks().EntryCall = [](QString& Call, bool& Portable) {
-    Call = QStringLiteral("5X1A");
-    Portable = false;
-    return true;
-  };
-  CallbookEntryHooks().SetEntryField = [&inserted](int Field, const QString& Value, bool) {
-    inserted << QString::number(Field) + u'=' + Value;
-  };
-  TQslDirForm form;
+  TRecordingEntry& entry = Host.Recorded;
+  entry.Call = QStringLiteral("5X1A");
+  TQslDirForm form(Host);
   form.CallEdit->setText(QStringLiteral("5X1A"));
   form.InsertButtonClick();  // the placeholder row
-  EXPECT_TRUE(inserted.isEmpty());
+  EXPECT_TRUE(entry.Order.isEmpty());
   form.SearchButtonClick();
   ASSERT_TRUE(Wait([&] { return form.ManagersGrid->RowCount() == 4; }));
   EXPECT_EQ(form.ManagersGrid->currentRow(), 3);
   EXPECT_EQ(form.ManagersGrid->Cells(0, 1), QStringLiteral("EA5GL"));
   form.InsertButtonClick();
-  EXPECT_EQ(inserted, QStringList{QStringLiteral("14=M0OXO")});
+  EXPECT_EQ(entry.Order, QList<int>{cbfVia});
+  EXPECT_EQ(entry.Fields[cbfVia], QStringLiteral("M0OXO"));
 
   form.CallEdit->setText(QStringLiteral("TO5X"));
   form.SearchButtonClick();
@@ -281,7 +291,7 @@ TEST_F(DXInfoWindows, QSLInfoAsksEachCallOnce)
 {
   Peer->Page(QStringLiteral("directsearch/directsearch.aspx@A1AA"), QStringLiteral("ea5gl: direct only\r\nmore"));
   Peer->Page(QStringLiteral("directsearch/directsearch.aspx@B1BB"), QStringLiteral("Nothing found!"));
-  TQSLInfoDeForm form;
+  TQSLInfoDeForm form(Host);
   form.SearchCalls({QStringLiteral("A1AA"), QStringLiteral("B1BB"), QStringLiteral("A1AA")});
   EXPECT_EQ(form.ManagersTable->rowCount(), 2);
   ASSERT_TRUE(
@@ -375,11 +385,12 @@ TEST_F(DXInfoWindows, WindowsOpenByNameAndShowEmptyResultsWithoutNetwork)
   for (const char* section : {"ClubLog", "425DXN", "ADXO", "QslDir", "QSLInfoDe"}) {
     Main->WriteString(QLatin1String(section), QStringLiteral("ServiceAddress"), closed);
   }
-  RegisterSearch425Form();
-  RegisterDXCalendarForm();
-  RegisterADXODXInfoForm();
-  RegisterQslDirForm();
-  RegisterQSLInfoDeForm();
+  RegisterClublogForm(Clublog);
+  RegisterSearch425Form(Host);
+  RegisterDXCalendarForm(Host);
+  RegisterADXODXInfoForm(Host);
+  RegisterQslDirForm(Host);
+  RegisterQSLInfoDeForm(Host);
   const std::pair<const char*, const char*> windows[] = {
       {"Clublog", "Clublog search"},  {"Search425", "425dxn search"},     {"DXCalendar", "425 DXN "},
       {"ADXODXInfo", "ADXO DX info"}, {"QslDir", "QSL direct addresses"}, {"QSLInfoDe", "QSLInfo.de search"},
@@ -391,18 +402,18 @@ TEST_F(DXInfoWindows, WindowsOpenByNameAndShowEmptyResultsWithoutNetwork)
     EXPECT_EQ(form->windowTitle(), QLatin1String(caption));
   }
 
-  TDXCalendarForm calendar;
+  TDXCalendarForm calendar(Host);
   calendar.show();
   EXPECT_TRUE(Wait([&] { return calendar.StatusBar->text() == QStringLiteral("Can not receive data!"); }));
-  TSearch425Form search;
+  TSearch425Form search(Host);
   search.CallEdit->setText(QStringLiteral("K1ABC"));
   search.SearchButtonClick();
   EXPECT_TRUE(Wait([&] { return search.HtmlViewer->toPlainText() == QStringLiteral("No results for: K1ABC"); }));
-  TQslDirForm directory;
+  TQslDirForm directory(Host);
   directory.CallEdit->setText(QStringLiteral("K1ABC"));
   directory.SearchButtonClick();
   EXPECT_TRUE(Wait([&] { return directory.windowTitle() == QStringLiteral("Wrong answer!"); }));
-  TClublogForm clublog;
+  TClublogForm clublog(Clublog);
   clublog.DXCallEdit->setText(QStringLiteral("K1ABC"));
   clublog.MyCallEdit->setText(QStringLiteral("DL1AA"));
   clublog.SearchButtonClick();
@@ -414,7 +425,7 @@ TEST_F(DXInfoWindows, WindowsOpenByNameAndShowEmptyResultsWithoutNetwork)
 
 TEST_F(DXInfoWindows, QSLInfoRowsGoOnlyWithCtrlDelAndConfirmation)
 {
-  TQSLInfoDeForm form;
+  TQSLInfoDeForm form(Host);
   form.ManagersTable->AppendRow({QStringLiteral("A1AA"), QStringLiteral("EA5GL")});
   form.ManagersGrid->setCurrentIndex(form.ManagersTable->index(0, 0));
   const auto press = [&form](Qt::KeyboardModifiers Modifiers) {

@@ -12,10 +12,11 @@
 #include "Utils/ThreadHelper.h"
 #include "Utils/UTCTime.h"
 #include "online/gui/QRZCOMForm.h"
-#include "refdata/CallSignHelpers.h"
 #include "tests/online/CallbookTestSupport.h"
 #include "tests/online/LoopbackPeer.h"
 #include "tests/online/LoopbackPeerTest.h"
+#include "tests/online/NoOnlineWindowHost.h"
+#include "tests/online/RecordingEntry.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QAction>
@@ -53,24 +54,10 @@ protected:
     QRZcomService().Reset();
     QRZcomService().Clock = [this] { return Now; };
     UseRealLocator();
-    CallbookCallHooks().RemoveSuffixes = [](const QString& Call) {
-      QString call = Call;
-      RemoveCallSuffixes(call);
-      return call;
-    };
-    TQRZcomWindowHooks& window = QRZcomWindowHooks();
-    window = TQRZcomWindowHooks();
-    window.ShowLookupResult = [this](bool Force, const QString& Text) { Shown << (Force ? u'!' + Text : Text); };
-    window.ShowResult = [this](const TGetCallDataFromQRZcomThread& Thread) { Shown << u'=' + Thread.SearchCall; };
-    window.SavePageCode = [this] { return SavePage; };
-    ConnectFakeEntry();
   }
 
   void TearDown() override
   {
-    QRZcomWindowHooks() = TQRZcomWindowHooks();
-    CallbookEntryHooks() = TCallbookEntryHooks();
-    CallbookCallHooks() = TCallbookCallHooks();
     RefDataServices().LatLonToLocator6 = nullptr;
     QRZcomService().Clock = NowUTC;
     TRunningProgramTest::TearDown();
@@ -84,26 +71,30 @@ protected:
                              Peer->Base() + QStringLiteral("/pics"));
   }
 
-  // A QSO entry of its call line and fields, as the copy sees one.
-  void ConnectFakeEntry()
-  {
-    TCallbookEntryHooks& hooks = CallbookEntryHooks();
-    hooks.EntryCall = [this](QString& Call, bool& Portable) {
-      Call = EntryCall;
-      Portable = IsPortableCall(EntryCall);
-      return true;
-    };
-    hooks.SetEntryField = [this](int Field, const QString& Value, bool OnlyIfEmpty) {
-      if (!OnlyIfEmpty || Entry[Field].isEmpty()) {
-        Entry[Field] = Value;
-      }
-    };
-  }
+  // The window as the thread sees it: its messages, "!" before a forced
+  // one, "=" before a result's call; no photo panel, no biography.
+  class TRecordingWindow final : public TQRZcomWindow {
+  public:
+    explicit TRecordingWindow(QRZcom& Test) : FTest(Test) {}
+    void ShowLookupResult(bool Force, const QString& Text) override { FTest.Shown << (Force ? u'!' + Text : Text); }
+    void ShowResult(const TGetCallDataFromQRZcomThread& Thread) override { FTest.Shown << u'=' + Thread.SearchCall; }
+    bool SavePageCode() override { return FTest.SavePage; }
+    bool InfoMemoVisible() override { return false; }
+    void ShowBiography(const QString&) override {}
+    bool PhotoPanelVisible() override { return false; }
+    bool AutoSavePicture() override { return false; }
+    QString CallBoxText() override { return {}; }
+    bool ShowPhoto(const QByteArray&, const QString&) override { return false; }
+    void ClearPicture() override {}
+
+  private:
+    QRZcom& FTest;
+  };
 
   // Runs a look-up thread to its end, serving its hand-offs.
   void RunThread(const QString& Call, const QString& Password = cPassword)
   {
-    TGetCallDataFromQRZcomThread thread(cUser, false, Call, Password);
+    TGetCallDataFromQRZcomThread thread(*Window, Entry, cUser, false, Call, Password);
     thread.Start();
     thread.WaitFor();
     Last = thread.Values;
@@ -111,10 +102,12 @@ protected:
 
   QDateTime Now = QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC);
   QStringList Shown;
-  QString EntryCall;
-  std::map<int, QString> Entry;
+  TRecordingEntry Entry;
   TCallbookValues Last;
   bool SavePage = false;
+  TRecordingWindow Recording{*this};
+  // Where the threads' window steps go.
+  TQRZcomWindow* Window = &Recording;
 };
 
 TEST(QRZcomPassword, EncodesEveryByteButTheUnreservedOnes)
@@ -253,41 +246,43 @@ TEST_F(QRZcom, CopyIntoTheQSOEntry)
 {
   Main->WriteBool(QStringLiteral("CallBook"), QStringLiteral("InsertDataFromQRZCOM"), true);
   // Empty lines filled, a typed name kept.
-  EntryCall = QStringLiteral("K1ABC");
-  Entry = {{cbfName, QStringLiteral("Johnny")}};
+  Entry.Call = QStringLiteral("K1ABC");
+  Entry.Fields = {{cbfName, QStringLiteral("Johnny")}};
   RunThread(QStringLiteral("K1ABC"));
-  EXPECT_EQ(Entry[cbfName], QStringLiteral("Johnny"));
-  EXPECT_EQ(Entry[cbfQTH], QStringLiteral("12 Main St, Boston"));
-  EXPECT_EQ(Entry[cbfVia], QStringLiteral("W1XYZ"));
-  EXPECT_EQ(Entry[cbfEMail], QStringLiteral("john@example.com"));
-  EXPECT_EQ(Entry[cbfState], QStringLiteral("MA"));
-  EXPECT_EQ(Entry[cbfCounty], QStringLiteral("Suffolk"));
-  EXPECT_EQ(Entry[cbfWWLoc], QStringLiteral("FN42"));
+  EXPECT_EQ(Entry.Fields[cbfName], QStringLiteral("Johnny"));
+  EXPECT_EQ(Entry.Fields[cbfQTH], QStringLiteral("12 Main St, Boston"));
+  EXPECT_EQ(Entry.Fields[cbfVia], QStringLiteral("W1XYZ"));
+  EXPECT_EQ(Entry.Fields[cbfEMail], QStringLiteral("john@example.com"));
+  EXPECT_EQ(Entry.Fields[cbfState], QStringLiteral("MA"));
+  EXPECT_EQ(Entry.Fields[cbfCounty], QStringLiteral("Suffolk"));
+  EXPECT_EQ(Entry.Fields[cbfWWLoc], QStringLiteral("FN42"));
   // With ReplaceInfo the typed name goes.
   Main->WriteBool(QStringLiteral("CallBook"), QStringLiteral("ReplaceInfo"), true);
-  Entry = {{cbfName, QStringLiteral("Johnny")}};
+  Entry.Fields = {{cbfName, QStringLiteral("Johnny")}};
   RunThread(QStringLiteral("K1ABC"));
-  EXPECT_EQ(Entry[cbfName], QStringLiteral("John"));
+  EXPECT_EQ(Entry.Fields[cbfName], QStringLiteral("John"));
   // A portable call gets name, route and e-mail but no location.
-  EntryCall = QStringLiteral("K1ABC/P");
-  Entry.clear();
+  Entry.Call = QStringLiteral("K1ABC/P");
+  Entry.Fields.clear();
   RunThread(QStringLiteral("K1ABC/P"));
-  EXPECT_EQ(Entry[cbfName], QStringLiteral("John"));
-  EXPECT_EQ(Entry[cbfVia], QStringLiteral("W1XYZ"));
-  EXPECT_TRUE(Entry[cbfQTH].isEmpty() && Entry[cbfWWLoc].isEmpty() && Entry[cbfState].isEmpty());
+  EXPECT_EQ(Entry.Fields[cbfName], QStringLiteral("John"));
+  EXPECT_EQ(Entry.Fields[cbfVia], QStringLiteral("W1XYZ"));
+  EXPECT_TRUE(Entry.Fields[cbfQTH].isEmpty() && Entry.Fields[cbfWWLoc].isEmpty() && Entry.Fields[cbfState].isEmpty());
   // The operator has changed the call since: shown, not copied.
-  EntryCall = QStringLiteral("K2NOG");
-  Entry.clear();
+  Entry.Call = QStringLiteral("K2NOG");
+  Entry.Fields.clear();
   Shown.clear();
   RunThread(QStringLiteral("K1ABC"));
   EXPECT_TRUE(Shown.contains(QStringLiteral("=K1ABC")));
-  EXPECT_TRUE(Entry.empty());
+  EXPECT_TRUE(Entry.Fields.empty());
 }
 
 TEST_F(QRZcom, NewLookupStopsTheOldOne)
 {
   auto runner = std::make_unique<TRunThreadsQueue>();
-  runner->Add(std::make_unique<TGetCallDataFromQRZcomThread>(cUser, false, QStringLiteral("SLOW1"), cPassword), false);
+  runner->Add(std::make_unique<TGetCallDataFromQRZcomThread>(Recording, Entry, cUser, false, QStringLiteral("SLOW1"),
+                                                             cPassword),
+              false);
   QElapsedTimer clock;
   clock.start();
   while (Peer->Count(QStringLiteral("callsign=SLOW1")) == 0 && clock.elapsed() < 10000) {
@@ -302,8 +297,10 @@ TEST_F(QRZcom, NewLookupStopsTheOldOne)
 
 TEST_F(QRZcom, PhotoIsSavedUnderAFileSafeNameAndShownAgainWithoutARequest)
 {
-  RegisterQRZCOMForm();
-  auto* form = new TQRZCOMForm();
+  TNoOnlineWindowHost host;
+  TQRZCOMFormPeer peer(host);
+  Window = &peer;
+  auto* form = new TQRZCOMForm(peer);
   form->AutoSavePicMenu->setChecked(true);
   form->show();
   RunThread(QStringLiteral("K1ABC/P"));

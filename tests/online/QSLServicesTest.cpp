@@ -68,7 +68,8 @@ protected:
 
   void TearDown() override
   {
-    SetSendToThreadHooks(TSendToThreadHooks());
+    SetSendToThreadLog(nullptr);
+    SetQSLDownloadLog(nullptr);
     TLoopbackPeerTest::TearDown();
   }
 
@@ -293,16 +294,24 @@ TEST_F(QSLServices, TheRealTrustedQSLFailsForAnUnknownLocationAndNothingIsSent)
 TEST_F(QSLServices, QuickQSOsAllReachTheServiceInOrder)
 {
   Peer->SetAnswer(QStringLiteral("/qslcard/ImportADIF.cfm"), 200, "<BODY>Result: 1 out of 1 records added</BODY>", 0.3);
-  QList<qint64> marked;
-  QStringList messages;
-  TSendToThreadHooks hooks;
-  hooks.GetQSOAsADIF = [](qint64 KeyField, quint64) { return "<CALL:4>K1A" + QByteArray::number(KeyField) + " <EOR>"; };
-  hooks.MarkSent = [&marked](qint64 KeyField, const QString& Field) {
-    EXPECT_EQ(Field, QStringLiteral("eQSLS"));
-    marked << KeyField;
-  };
-  hooks.AddMessage = [&messages](const QString& Text) { messages << Text; };
-  SetSendToThreadHooks(hooks);
+  // A log whose QSO of key N is K1AN; it notes the marks and messages.
+  struct TNotingLog final : TSendToThreadLog {
+    QByteArray GetQSOAsADIF(qint64 KeyField, quint64) override
+    {
+      return "<CALL:4>K1A" + QByteArray::number(KeyField) + " <EOR>";
+    }
+    void MarkSent(qint64 KeyField, const QString& Field) override
+    {
+      EXPECT_EQ(Field, QStringLiteral("eQSLS"));
+      Marked << KeyField;
+    }
+    void AddMessage(const QString& Text) override { Messages << Text; }
+    QList<qint64> Marked;
+    QStringList Messages;
+  } log;
+  const QList<qint64>& marked = log.Marked;
+  QStringList& messages = log.Messages;
+  SetSendToThreadLog(&log);
   StartSendToThread(1, qslEQSL);
   StartSendToThread(2, qslEQSL);
   StartSendToThread(3, qslLoTW);  // no real-time service: ignored
@@ -364,11 +373,18 @@ TEST_F(QSLServices, ALoTWReportIsSavedAndSynchronisedButALoginPageIsKeptAsAnErro
 {
   Main->WriteString(QStringLiteral("LoTW"), QStringLiteral("Call"), QStringLiteral("K9LW"));
   WriteProtectedString(*Main, QStringLiteral("LoTW"), QStringLiteral("Password"), QStringLiteral("pw&1"));
-  QStringList synchronised;
-  QSLDownloadHooks().Synchronize = [&synchronised](const QString& File, quint64 Service, bool) {
-    EXPECT_EQ(Service, quint64(qslLoTW));
-    synchronised << File;
-  };
+  // The log notes the files it is asked to synchronise with.
+  struct TNotingLog final : TQSLDownloadLog {
+    void Synchronize(const QString& File, quint64 Service, bool) override
+    {
+      EXPECT_EQ(Service, quint64(qslLoTW));
+      Files << File;
+    }
+    void RecalculateStatistics() override {}
+    QStringList Files;
+  } log;
+  const QStringList& synchronised = log.Files;
+  SetQSLDownloadLog(&log);
   const QString target = Folder.filePath(QStringLiteral("LoTWdl.adi"));
   const double since = LastDownloadFrom(qslLoTW);
   EXPECT_EQ(since, DateToSerial(QDateTime::currentDateTimeUtc().date()) - 365);
@@ -399,7 +415,6 @@ TEST_F(QSLServices, ALoTWReportIsSavedAndSynchronisedButALoginPageIsKeptAsAnErro
   QFile saved(target);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), data);
-  QSLDownloadHooks() = TQSLDownloadHooks();
 }
 
 TEST_F(QSLServices, ClublogAndEQSLDownloadsBecomeADIFFiles)

@@ -1,7 +1,8 @@
 // The user-list downloads against the loopback fake
 // (tests/online/callbooks_peer.py): the least sizes, the old list kept on a
-// short answer, the error file, the load from a text file, and a downloaded
-// call known to the reference data's dictionary.
+// short answer, the error file, the load from a text file, the wait window
+// around each download, and a downloaded call known to the reference data's
+// dictionary once a replaced list reloads it.
 
 #include "online/ServiceUsers.h"
 
@@ -15,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,15 +41,35 @@ protected:
   {
     TLoopbackPeerTest::SetUp();
     QDir(Folder.path()).mkpath(QStringLiteral("DATA"));
-    ServiceUsersHooks().ReloadUsers = [this] { ++Reloads; };
+    References = std::make_unique<TDataBaseModule>(Folder.path());
+    SetDataBaseModule(References.get());
     TestMessages().Clear();
   }
 
   void TearDown() override
   {
-    ServiceUsersHooks() = TServiceUsersHooks();
+    SetDataBaseModule(nullptr);
+    References.reset();
     TLoopbackPeerTest::TearDown();
   }
+
+  // Whether the reference data's dictionary knows Call as a user of List.
+  bool KnownUser(TServiceUserList List, const QString& Call)
+  {
+    bool users[cServiceUserListCount] = {};
+    const std::lock_guard<std::recursive_mutex> guard(References->Lock());
+    References->IsUserOf(Call, users[sulLoTW], users[sulEQSL], users[sulHamlog]);
+    return users[List];
+  }
+
+  // The wait window and the users window as the downloads see them.
+  class TNotingWindow final : public TServiceUsersWindow {
+  public:
+    void ShowWait(const QString& Text) override { Steps << u'+' + Text; }
+    void HideWait() override { Steps << QStringLiteral("-"); }
+    void RenewWindow(TServiceUserList List) override { Steps << QString::number(List); }
+    QStringList Steps;
+  };
 
   void PointAtPeer(TQZIniFile& MainSettings) override
   {
@@ -61,7 +85,8 @@ protected:
     file.write(Text);
   }
 
-  int Reloads = 0;
+  std::unique_ptr<TDataBaseModule> References;
+  TNotingWindow Window;
 };
 
 TEST_F(ServiceUsers, ShortAnswersKeepTheOldListAndLongOnesReplaceIt)
@@ -79,7 +104,12 @@ TEST_F(ServiceUsers, ShortAnswersKeepTheOldListAndLongOnesReplaceIt)
     WriteList(c.List, "OLD1CALL\n");
     TestMessages().Clear();
     Peer->SetListSize(c.Size);
-    EXPECT_EQ(DownloadServiceUserList(c.List, false), c.Replaced) << c.Size;
+    Window.Steps.clear();
+    EXPECT_EQ(DownloadServiceUserList(c.List, false, Window), c.Replaced) << c.Size;
+    EXPECT_EQ(Window.Steps, (QStringList{u'+' + QLatin1String(ServiceUserListInfo(c.List).WaitText),
+                                         QStringLiteral("-"), QString::number(c.List)}));
+    // A replaced list reloads the dictionary at once.
+    EXPECT_EQ(KnownUser(c.List, QStringLiteral("DL1ABC")), c.Replaced) << c.Size;
     const QByteArray list = ReadBytes(ServiceUserListFile(c.List));
     const QString errorName = QLatin1String(ServiceUserListInfo(c.List).ErrorName);
     if (c.Replaced) {
@@ -93,7 +123,6 @@ TEST_F(ServiceUsers, ShortAnswersKeepTheOldListAndLongOnesReplaceIt)
                   HasSubstr(("Error get " + errorName + ":\r\nToo small data received!").toStdString()));
     }
   }
-  EXPECT_EQ(Reloads, 2);
   EXPECT_EQ(Peer->Count(QStringLiteral("/lotw/lotw1.txt")), 2);
   // No temporary file is left beside the list.
   EXPECT_EQ(QDir(Folder.filePath(QStringLiteral("DATA"))).entryList(QDir::Files).size(), 3);
@@ -104,8 +133,10 @@ TEST_F(ServiceUsers, DeferredDownloadLeavesTheReloadToStartUp)
   Peer->SetListSize(50001);
   Main->WriteBool(QStringLiteral("Hamlog"), QStringLiteral("AutoLoadUsers"), true);
   const int lotwBefore = Peer->Count(QStringLiteral("/lotw/"));
-  LoadServiceUserListsAtStart();
-  EXPECT_EQ(Reloads, 0);
+  LoadServiceUserListsAtStart(Window);
+  EXPECT_EQ(Window.Steps, (QStringList{QStringLiteral("+Download Hamlog users list: "), QStringLiteral("-"),
+                                       QString::number(sulHamlog)}));
+  EXPECT_FALSE(KnownUser(sulHamlog, QStringLiteral("DL1ABC")));
   EXPECT_EQ(Peer->Count(QStringLiteral("/lotw/")), lotwBefore);
   EXPECT_TRUE(QFile::exists(ServiceUserListFile(sulHamlog)));
 
@@ -135,6 +166,6 @@ TEST_F(ServiceUsers, TextFilesNeedNinetyThousandLines)
     EXPECT_EQ(accepted, lines == 90000);
     EXPECT_EQ(TestMessages().AllText().contains(QStringLiteral("Too small data!")), !accepted);
     EXPECT_EQ(ReadBytes(ServiceUserListFile(sulEQSL)).size(), accepted ? 7 * lines : 9);
+    EXPECT_EQ(KnownUser(sulEQSL, QStringLiteral("AB1CDE")), accepted);
   }
-  EXPECT_EQ(Reloads, 1);
 }

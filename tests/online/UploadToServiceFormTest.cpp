@@ -46,6 +46,8 @@ protected:
   }
   void TearDown() override
   {
+    SetQSLDownloadLog(nullptr);
+    SetSendToThreadLog(nullptr);
     QSLServiceFactory() = CreateQSLService;
     SetMainIniFile(nullptr);
     TLogStoreTest::TearDown();
@@ -128,9 +130,17 @@ TEST_F(UploadToServiceForm, ALoTWDownloadMergesTheConfirmationsAndALoginPageDoes
   SetValue(*FModule, "Freq", 14.061);
   SetValue(*FModule, "BandADIF", QStringLiteral("20M"));
   const qint64 key = FModule->ExecuteInsertLogCommand();
-  QSLDownloadHooks().Synchronize = [this](const QString& File, quint64, bool) {
-    ImportFileWithImportType(*FModule, File, synchLoTW, false);
-  };
+  // The log the confirmations go into: the test's own module.
+  struct TModuleLog final : TQSLDownloadLog {
+    explicit TModuleLog(TLogDataModule& Module) : FModule(Module) {}
+    void Synchronize(const QString& File, quint64, bool) override
+    {
+      ImportFileWithImportType(FModule, File, synchLoTW, false);
+    }
+    void RecalculateStatistics() override {}
+    TLogDataModule& FModule;
+  } log(*FModule);
+  SetQSLDownloadLog(&log);
   const auto confirmed = [this, key] {
     return FModule->LogConnection.QueryValue(QStringLiteral("SELECT LoTWR FROM Log1 WHERE KeyField = %1").arg(key))
         .toLongLong();
@@ -149,22 +159,29 @@ TEST_F(UploadToServiceForm, ALoTWDownloadMergesTheConfirmationsAndALoginPageDoes
   EXPECT_TRUE(DownloadFromService(qslLoTW, target, since, true, false).Synchronized);
   EXPECT_NE(confirmed(), 0);
   EXPECT_GT(LastDownloadFrom(qslLoTW), since);
-  QSLDownloadHooks() = TQSLDownloadHooks();
+  SetQSLDownloadLog(nullptr);
 }
 
 TEST_F(UploadToServiceForm, QSOsSavedInQuickSuccessionAllReachEQSLInOrder)
 {
   FSettings->WriteBool(QStringLiteral("eQSL"), QStringLiteral("AutoSend"), true);
   Peer.SetAnswer(QStringLiteral("/qslcard/ImportADIF.cfm"), 200, "<BODY>Result: 1 out of 1 records added</BODY>", 0.3);
-  TSendToThreadHooks senders;
-  senders.GetQSOAsADIF = [this](qint64 KeyField, quint64 Service) {
-    return GetQSOAsADIFByKeyField(*FModule, KeyField, Service);
-  };
-  senders.MarkSent = [this](qint64 KeyField, const QString& Field) {
-    FModule->LogConnection.Execute(
-        QStringLiteral("UPDATE Log1 SET %1 = -1 WHERE KeyField = %2").arg(Field).arg(KeyField));
-  };
-  SetSendToThreadHooks(senders);
+  // The senders read and mark the test's own module.
+  struct TModuleLog final : TSendToThreadLog {
+    explicit TModuleLog(TLogDataModule& Module) : FModule(Module) {}
+    QByteArray GetQSOAsADIF(qint64 KeyField, quint64 Service) override
+    {
+      return GetQSOAsADIFByKeyField(FModule, KeyField, Service);
+    }
+    void MarkSent(qint64 KeyField, const QString& Field) override
+    {
+      FModule.LogConnection.Execute(
+          QStringLiteral("UPDATE Log1 SET %1 = -1 WHERE KeyField = %2").arg(Field).arg(KeyField));
+    }
+    void AddMessage(const QString&) override {}
+    TLogDataModule& FModule;
+  } senders(*FModule);
+  SetSendToThreadLog(&senders);
   TQSOSave save(*FModule, ReadQSOSaveSettings(*FSettings, *FSettings));
   QObject::connect(&save, &TQSOSave::UploadRequested, StartSendToThread);
   FModule->LogConnection.Execute(QStringLiteral("DELETE FROM Log1"));
@@ -178,7 +195,7 @@ TEST_F(UploadToServiceForm, QSOsSavedInQuickSuccessionAllReachEQSLInOrder)
     save.PostQSO(values, true);
   }
   WaitForSendToThreads();
-  SetSendToThreadHooks(TSendToThreadHooks());
+  SetSendToThreadLog(nullptr);
   const QJsonArray requests = Peer.Requests();
   ASSERT_EQ(requests.size(), 2);
   EXPECT_THAT(requests[0].toObject()[QStringLiteral("body")].toString().toStdString(), testing::HasSubstr("DL1AAA"));

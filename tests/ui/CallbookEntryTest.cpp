@@ -1,5 +1,5 @@
 // Callbook results reach the real QSO entry window (offscreen) through the
-// hooks the program registers at start-up.
+// program's side of the callbooks.
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/ProgramSettings.h"
@@ -31,13 +31,9 @@ protected:
     Values.WWLoc = QStringLiteral("FN42AA");
     Values.Via = QStringLiteral("W1XYZ");
   }
-  void TearDown() override
-  {
-    CallbookEntryHooks() = TCallbookEntryHooks();
-    TQSOEntryFixture::TearDown();
-  }
   QString Field(int Ident) { return Form().GetTextFromEditForLogField(Ident); }
 
+  TProgramCallbookEntry Entry;
   TCallbookValues Values;
 };
 
@@ -45,12 +41,12 @@ TEST_F(CallbookEntry, EmptyLinesFilledTypedOnesKept)
 {
   Form().CallEdit->SetText(QStringLiteral("K1ABC"));
   Form().SetTextForEditForLogField(cbfName, QStringLiteral("Johnny"), false, false);
-  CopyIntoQSOEntry(QStringLiteral("K1ABC"), true, Values);
+  CopyIntoQSOEntry(Entry, QStringLiteral("K1ABC"), true, Values);
   EXPECT_EQ(Field(cbfName), QStringLiteral("Johnny"));
   EXPECT_EQ(Field(cbfQTH), QStringLiteral("Boston"));
   EXPECT_EQ(Field(cbfWWLoc), QStringLiteral("FN42AA"));
   // "Insert in log" replaces what is there.
-  InsertIntoQSOEntry(QStringLiteral("K1ABC"), true, Values);
+  InsertIntoQSOEntry(Entry, QStringLiteral("K1ABC"), true, Values);
   EXPECT_EQ(Field(cbfName), QStringLiteral("John"));
 }
 
@@ -59,14 +55,14 @@ TEST_F(CallbookEntry, PortableOrChangedCallsGetNoLocationOrNothing)
   ASSERT_NE(Form().MenuItem(QStringLiteral("CheckPortableMenu")), nullptr);
   Form().MenuItem(QStringLiteral("CheckPortableMenu"))->setChecked(true);
   Form().CallEdit->SetText(QStringLiteral("K1ABC/P"));
-  CopyIntoQSOEntry(QStringLiteral("K1ABC/P"), true, Values);
+  CopyIntoQSOEntry(Entry, QStringLiteral("K1ABC/P"), true, Values);
   EXPECT_EQ(Field(cbfName), QStringLiteral("John"));
   EXPECT_EQ(Field(cbfQTH), QString());
   EXPECT_EQ(Field(cbfWWLoc), QString());
   // A result for a call the operator has since changed is not copied.
   Form().CallEdit->SetText(QStringLiteral("W2XYZ"));
   Form().SetTextForEditForLogField(cbfName, QString(), false, false);
-  CopyIntoQSOEntry(QStringLiteral("K1ABC/P"), true, Values);
+  CopyIntoQSOEntry(Entry, QStringLiteral("K1ABC/P"), true, Values);
   EXPECT_EQ(Field(cbfName), QString());
 }
 

@@ -274,8 +274,8 @@ TEST_F(EntryLogProgramWiring, TheQSLServiceMarksWorkAndNameTheCombinedItems)
   beforeClose->trigger();
   EXPECT_FALSE(beforeClose->isChecked());
   LogGridHooks().SendQSOToService = nullptr;
-  QSLDownloadHooks() = TQSLDownloadHooks();
-  SetSendToThreadHooks(TSendToThreadHooks());
+  SetQSLDownloadLog(nullptr);
+  SetSendToThreadLog(nullptr);
 }
 
 TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)

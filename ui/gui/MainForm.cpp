@@ -38,7 +38,7 @@
 #include "logstore/ShutdownCopies.h"
 #include "online/OfflineCallbooks.h"
 #include "online/QSLServices.h"
-#include "online/ServiceUsers.h"
+#include "online/gui/DownloadServiceUsersForm.h"
 #include "online/gui/SendToThread.h"
 #include "online/gui/UploadToServiceForm.h"
 #include "platform/StoredPath.h"
@@ -230,7 +230,8 @@ void TMainForm::FormCreate(const QStringList& Arguments)
     LoadExternalPrograms(false);
   }
   SetProcessPriority();
-  LoadServiceUserListsAtStart();
+  TServiceUsersWaitWindow usersWait;
+  LoadServiceUserListsAtStart(usersWait);
   if (!LoadCountryFiles()) {
     return;
   }
