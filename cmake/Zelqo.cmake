@@ -33,6 +33,22 @@ function(zelqo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE zelqo_warnings)
 endfunction()
 
+# Tests, their peers and the benchmarks are most of a first build. Their
+# objects keep line tables only: a failing test's backtrace still names file
+# and line.
+function(zelqo_line_tables_only target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
+# Each test executable precompiles once what nearly every test includes.
+function(zelqo_lean_test_objects target)
+  zelqo_line_tables_only(${target})
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <QCoreApplication> <QDir> <QFile> <QObject> <QString> <QStringList> <QTemporaryDir>
+    <memory> <string> <vector>)
+endfunction()
+
 # zelqo_test(<folder> LIBS <libs...>): one gtest executable for tests/<folder>.
 function(zelqo_test folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -44,6 +60,7 @@ function(zelqo_test folder)
   add_executable(${target} ${sources})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zelqo_testsupport GTest::gtest GTest::gmock zelqo_warnings)
+  zelqo_lean_test_objects(${target})
   # No ZELQO_PROGRAM_DIR: a test takes its program folder from
   # TestProgramFolder(), never from the one a run of the program writes to.
   target_compile_definitions(${target} PRIVATE ZELQO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -78,6 +95,7 @@ function(zelqo_benchmark name)
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark zelqo_warnings)
+  zelqo_line_tables_only(${name})
   add_dependencies(zelqo_benchmarks ${name})
 endfunction()
 
@@ -113,6 +131,7 @@ function(zelqo_peer target source)
   add_executable(${target} ${source})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${ARGN} Qt6::Core zelqo_warnings)
+  zelqo_line_tables_only(${target})
 endfunction()
 
 # A test or benchmark that starts a peer learns its path through a compile
