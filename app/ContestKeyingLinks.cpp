@@ -1,11 +1,10 @@
-// The digital terminal and the CW window act on the contest window through
-// their hooks: its keys, its call and received number, its Enter/Space
-// mode and run state. Registered with the contest window, main thread.
+// The CW window acts on the contest window through its hooks: its keys, its
+// call and received number, its Enter/Space mode and run state. Registered
+// with the contest window, main thread.
 
 #include "app/ContestRegistration.h"
 
 #include "contest/gui/ContestMainForm.h"
-#include "digital/DigitalTerminal.h"
 #include "digital/gui/DigitalForm.h"
 #include "station/CWModes.h"
 #include "station/gui/CWForm.h"
@@ -22,23 +21,6 @@ void WithContestForm(const std::function<void(TContestMainForm& Form)>& Action)
   if (TContestMainForm* form = OpenContestForm()) {
     Action(*form);
   }
-}
-
-// The digital terminal reaches the contest window's keys, call and number.
-void RegisterDigitalTerminalLinks()
-{
-  TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
-  hooks.ContestWindowOpen = [] { return OpenContestForm() != nullptr; };
-  hooks.ContestKeyDown = [](int& Key, Qt::KeyboardModifiers Shift) {
-    TContestMainForm* form = OpenContestForm();
-    return form != nullptr && form->ContestKeyDown(Key, Shift);
-  };
-  hooks.SetContestCall = [](const QString& Call) {
-    WithContestForm([&](TContestMainForm& Form) { Form.SetContestCall(Call); });
-  };
-  hooks.SetReceivedNr = [](const QString& Text) {
-    WithContestForm([&](TContestMainForm& Form) { Form.SetReceivedNr(Text); });
-  };
 }
 
 // The CW window's one-key contest sending reads and focuses the contest
@@ -120,6 +102,5 @@ TContestMacroSinks ContestMacroSinks()
 
 void RegisterContestKeyingLinks()
 {
-  RegisterDigitalTerminalLinks();
   RegisterCWLinks();
 }

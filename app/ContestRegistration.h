@@ -11,8 +11,8 @@ class TContestMainForm;
 void RegisterContestWindow();
 // The contest window while it is open, else null (main thread).
 TContestMainForm* OpenContestForm();
-// The digital terminal's and the CW window's links to the contest window's
-// keys, call and received number (ContestKeyingLinks.cpp).
+// The CW window's links to the contest window's keys, call and received
+// number (ContestKeyingLinks.cpp).
 void RegisterContestKeyingLinks();
 // Where the contest window's function keys send: the CW window, the voice
 // window, the digital window's transmit pane.

@@ -1,8 +1,6 @@
 #include "app/DecodesRegistration.h"
 
 #include "Utils/ProgramSettings.h"
-#include "digital/DigitalHooks.h"
-#include "digital/JTActiveCalls.h"
 #include "digital/gui/JTActiveCallsForm.h"
 #include "station/Trx.h"
 #include "ui/InsertSpot.h"
@@ -23,29 +21,31 @@ void InsertSpotAtRx(const QString& Call)
   }
 }
 
+// The main program's grid layout, grid settings dialog, key handling and
+// spot insertion.
+class TProgramDecodesLinks final : public TJTActiveCallsFormLinks {
+public:
+  int RestoreGrid(QTableView& Grid, const TQZIniFile& IniFile, const QString& Section) override
+  {
+    return RestoreGridColumns(Grid, IniFile, Section);
+  }
+  void SaveGrid(const QTableView& Grid, TQZIniFile& IniFile, const QString& Section) override
+  {
+    SaveGridLayout(Grid, IniFile, Section);
+  }
+  int SetupColumns(QTableView& Grid) override { return ShowGridSettingsForm(Grid, QString(), ViewIniFile()); }
+  void MainFormKeyDown(QObject* Sender, QKeyEvent* Event) override { Event->setAccepted(FormKeyDown(Sender, *Event)); }
+  void Connect(TJTActiveCallsForm& Form) override
+  {
+    QObject::connect(&Form, &TJTActiveCallsForm::SpotWanted, &Form, InsertSpotAtRx);
+  }
+};
+
+TProgramDecodesLinks DecodesLinks;
+
 }  // namespace
 
 void RegisterDecodesWindow()
 {
-  RegisterJTActiveCallsForm();
-  TDigitalHooks& hooks = DigitalHooks();
-  hooks.DecodeIntake = [](const TWSJTData_Decode& Decode, const QString& DxCall, const QString& DxGrid, bool IsCQ,
-                          bool IsMyCall, bool IsSelectedDXCall) {
-    JTDecodeIntake(Decode, {DxCall, DxGrid, IsCQ, IsMyCall, IsSelectedDXCall});
-  };
-  hooks.StatusIntake = JTStatusIntake;
-  hooks.ClearDecodes = JTClearDecodes;
-  hooks.SetDecodesCaption = [](const QString& Caption) {
-    if (TJTActiveCallsForm* form = JTActiveCallsForm()) {
-      form->SetCaption(Caption);
-    }
-  };
-  TJTActiveCallsFormHooks& form = JTActiveCallsFormHooks();
-  form.RestoreGrid = RestoreGridColumns;
-  form.SaveGrid = [](const QTableView& Grid, TQZIniFile& IniFile, const QString& Section) {
-    SaveGridLayout(Grid, IniFile, Section);
-  };
-  form.SetupColumns = [](QTableView& Grid) { return ShowGridSettingsForm(Grid, QString(), ViewIniFile()); };
-  form.InsertSpot = InsertSpotAtRx;
-  form.MainFormKeyDown = [](QObject* Sender, QKeyEvent* Event) { Event->setAccepted(FormKeyDown(Sender, *Event)); };
+  RegisterJTActiveCallsForm(&DecodesLinks);
 }

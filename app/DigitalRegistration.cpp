@@ -1,28 +1,23 @@
 #include "app/DigitalRegistration.h"
 
 #include "Utils/GlobalTypes.h"
-#include "Utils/MessageBox.h"
-#include "Utils/ProgramSettings.h"
+#include "Utils/NeighbourServices.h"
 #include "app/SpotHooks.h"
 #include "digital/BroadcastDataUnit.h"
 #include "digital/DXSoftUnit.h"
-#include "digital/DigitalHooks.h"
-#include "digital/ExtProgLinks.h"
-#include "digital/FldigiUnit.h"
 #include "digital/WSJTUnit.h"
 #include "digital/gui/DigitalForm.h"
+#include "digital/gui/JTActiveCallsForm.h"
 #include "logstore/LogMaintenance.h"
 #include "spots/SpotMachine.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "station/Trx.h"
-#include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/MainForm.h"
-#include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QTimer>
@@ -41,111 +36,47 @@ void WithSpotMachine(const std::function<void(TSpotMachine& Machine)>& Action)
   }
 }
 
-// The QSO entry's text lines go into a link's new QSO; the QSO's own values
-// are set over them afterwards.
-void FromQSOEntryToGridForm(const QString&, TLogRecord& Values)
+void WithActiveRadio(const std::function<void(TTrxData& Radio)>& Action)
 {
-  const TQSOEntryForm* form = QSOEntryForm();
-  if (form == nullptr) {
-    return;
-  }
-  QStringList fields;
-  form->GetVisibleLogFields(fields);
-  for (const QString& name : fields) {
-    const int index = GetFieldTagIndex(name);
-    const QString text = index > 0 ? form->GetTextFromEditForLogField(index) : QString();
-    if (!text.isEmpty() && GetFieldTagDataType(name) == ftString) {
-      Values[size_t(index)] = text;
-    }
+  if (TTrxData* radio = ActiveRadio()) {
+    Action(*radio);
   }
 }
 
-void RegisterLogAndEntry(TDigitalHooks& Hooks)
+void WithEntry(const std::function<void(TQSOEntryForm& Entry)>& Action)
 {
-  Hooks.LogModule = ModuleOfMainForm;
-  Hooks.QSOSave = []() -> TQSOSave* { return RunningMainForm() != nullptr ? RunningMainForm()->QSOSave() : nullptr; };
-  Hooks.FromQSOEntryToGridForm = FromQSOEntryToGridForm;
-  Hooks.RefreshGridForm = [] {
-    if (TLogDataModule* module = ModuleOfMainForm()) {
-      RefreshGridForm(*module, false);
-    }
-  };
-  Hooks.QSOEntryOpen = [] { return QSOEntryForm() != nullptr; };
-  Hooks.SetEntryField = [](const QString& FieldName, const QString& Text) {
-    if (TQSOEntryForm* form = QSOEntryForm()) {
-      form->SetTextForEditForLogField(GetFieldTagIndex(FieldName), Text, false, false);
-    }
-  };
-  Hooks.SetEntryCall = [](const QString& Call) { ActiveCall().SetQSOEntryCall(Call); };
-  Hooks.EntryFieldText = [](const QString& FieldName) {
-    const TQSOEntryForm* form = QSOEntryForm();
-    return form != nullptr ? form->GetTextFromEditForLogField(GetFieldTagIndex(FieldName)) : QString();
-  };
-  Hooks.VisibleLogFields = [] {
-    QStringList fields;
-    if (const TQSOEntryForm* form = QSOEntryForm()) {
-      form->GetVisibleLogFields(fields);
-    }
-    return fields;
-  };
-  Hooks.SaveQSOEntry = [] {
-    if (TQSOEntryForm* form = QSOEntryForm()) {
-      form->SaveButtonClick(nullptr);
-    }
-  };
+  if (TQSOEntryForm* form = QSOEntryForm()) {
+    Action(*form);
+  }
 }
 
-void RegisterRadioAndSpots(TDigitalHooks& Hooks)
+// Once the starting command has returned and the link is the active one;
+// the link keeps running across the switch.
+void SwitchToLinkView()
 {
-  Hooks.ActiveRadio = ActiveRadio;
-  Hooks.SetRadioFreqTx = [](quint64 FreqHz) {
-    if (TTrxData* radio = ActiveRadio()) {
-      radio->SetTrxFreqTx(FreqHz);
-    }
-  };
-  Hooks.SetRadioModeName = [](const QString& Mode) {
-    if (TTrxData* radio = ActiveRadio()) {
-      radio->SetModeName(Mode, radio->TrxFreqTx());
-    }
-  };
-  Hooks.SetShowSpotOnWindows = [](bool Show) {
-    WithSpotMachine([Show](TSpotMachine& Machine) { Machine.SetShowSpotOnWindows(Show); });
-  };
-  Hooks.InsertToSpot = [](const QString& Call, const QString& Mode, quint8 Source, const QString& Info,
-                          const QString& Spotter, quint64 Freq) {
-    WithSpotMachine([&](TSpotMachine& Machine) { Machine.InsertToSpot(Call, Mode, Source, Info, Spotter, Freq); });
-  };
+  if (TMainForm* form = RunningMainForm()) {
+    QTimer::singleShot(0, form, [form] { form->ChangeView(false, false); });
+  }
 }
 
-// The WSJT-X family has its link here; the other programs are not linked on
-// this system yet.
-bool StartLink(const TExtProgKind& Kind)
+void RefreshLogGrid()
 {
-  if (ActiveExtProg() != nullptr || MainIniFile() == nullptr) {
-    return false;
+  if (TLogDataModule* module = ModuleOfMainForm()) {
+    RefreshGridForm(*module, false);
   }
-  if (Kind.Kind == epFldigi) {
-    return StartFldigiLink();
-  }
-  if (Kind.Kind > epMSHV) {
-    return StartExtProgLink(qint8(Kind.Kind));
-  }
-  auto link = std::make_unique<TWSJT_ExtProg>(qint8(Kind.Kind));
-  link->BeforeRunExtProg();
-  if (!link->RunExtProg(*MainIniFile())) {
-    return false;
-  }
-  link->Start();
-  SetActiveExtProg(link.release());
-  return true;
 }
 
-void RegisterLinkChoice(TDigitalHooks& Hooks)
+void SetDecodesCaption(const QString& Caption)
 {
-  ExtProgBridgeHooks().Start = StartLink;
-  ExtProgBridgeHooks().Stop = [] { delete ActiveExtProg(); };
-  Hooks.LinkEnded = ExtProgLinkEnded;
-  AppMessageHooks().CwTypeMessage = DXSoftPostedMessage;
+  if (TJTActiveCallsForm* form = JTActiveCallsForm()) {
+    form->SetCaption(Caption);
+  }
+}
+
+// The function keys go to the DXSoft link, Esc halts the WSJT-X link's
+// transmission, and the radios take the link's mode.
+void RegisterLinkKeys()
+{
   MainFormHooks().BridgeFunctionKey = [](int FunctionKey, bool Ctrl, bool Alt) {
     const TTrxData* radio = ActiveRadio();
     return SendDXSoftMacro(radio != nullptr ? radio->TrxDXCCMode() : QString(), FunctionKey, Ctrl, Alt);
@@ -187,20 +118,11 @@ void TakeSubModeFromLink()
   };
 }
 
-// The main window shows the link in use, gives its mode group to the radios
-// and switches to the link's own view.
-void RegisterLinkState(TDigitalHooks& Hooks)
+// The radios get the mode group of the link in use.
+void RegisterLinkState()
 {
-  Hooks.SetMainFormData = ShowExtProgInUse;
   TrxHooks().ExtProgIsDigital = [] { return ExtProgModeInUse() == QLatin1String("DIGITAL"); };
   TrxHooks().UseExternalProgram = ExtProgInUse;
-  // Once the starting command has returned and the link is the active one;
-  // the link keeps running across the switch.
-  Hooks.SwitchToLinkView = [] {
-    if (TMainForm* form = RunningMainForm()) {
-      QTimer::singleShot(0, form, [form] { form->ChangeView(false, false); });
-    }
-  };
 }
 
 // The entry call reaches the digital window while no entry window is open.
@@ -216,16 +138,88 @@ void PutCallInDigital(const QString& Call)
 
 }  // namespace
 
+TProgramDigitalLinks::TProgramDigitalLinks() : FLinks(*this), FBridge(FLinks)
+{
+  ConnectDigitalLinks(FLinks);
+  RegisterBroadcastDataServer(FLinks);
+  UseExtProgBridge(&FBridge);
+}
+
+TProgramDigitalLinks::~TProgramDigitalLinks()
+{
+  UseExtProgBridge(nullptr);
+  DigitalServices().CreateBroadcastDataServer = nullptr;
+}
+
+TLogDataModule* TProgramDigitalLinks::LogModule() const
+{
+  return ModuleOfMainForm();
+}
+
+TQSOSave* TProgramDigitalLinks::QSOSave() const
+{
+  return RunningMainForm() != nullptr ? RunningMainForm()->QSOSave() : nullptr;
+}
+
+bool TProgramDigitalLinks::QSOEntryOpen() const
+{
+  return QSOEntryForm() != nullptr;
+}
+
+QStringList TProgramDigitalLinks::VisibleLogFields() const
+{
+  QStringList fields;
+  if (const TQSOEntryForm* form = QSOEntryForm()) {
+    form->GetVisibleLogFields(fields);
+  }
+  return fields;
+}
+
+QString TProgramDigitalLinks::EntryFieldText(const QString& FieldName) const
+{
+  const TQSOEntryForm* form = QSOEntryForm();
+  return form != nullptr ? form->GetTextFromEditForLogField(GetFieldTagIndex(FieldName)) : QString();
+}
+
+void ConnectDigitalLinks(TDigitalLinks& Links)
+{
+  using L = TDigitalLinks;
+  QObject::connect(&Links, &L::Message, &Links, [](const QString& Text) { AddMessage(Text, true); });
+  QObject::connect(&Links, &L::StartupMessage, &Links, AddStartupMessage);
+  QObject::connect(&Links, &L::EntryFieldReceived, &Links, [](const QString& FieldName, const QString& Text) {
+    WithEntry([&](TQSOEntryForm& Entry) {
+      Entry.SetTextForEditForLogField(GetFieldTagIndex(FieldName), Text, false, false);
+    });
+  });
+  QObject::connect(&Links, &L::EntryCallReceived, &Links,
+                   [](const QString& Call) { ActiveCall().SetQSOEntryCall(Call); });
+  QObject::connect(&Links, &L::EntrySaveRequested, &Links,
+                   [] { WithEntry([](TQSOEntryForm& Entry) { Entry.SaveButtonClick(nullptr); }); });
+  QObject::connect(&Links, &L::QSOsMerged, &Links, RefreshLogGrid);
+  QObject::connect(&Links, &L::LinkInUse, &Links, ShowExtProgInUse);
+  QObject::connect(&Links, &L::LinkViewWanted, &Links, SwitchToLinkView);
+  QObject::connect(&Links, &L::LinkEnded, &Links, ExtProgLinkEnded);
+  QObject::connect(&Links, &L::DecodesCaptionChanged, &Links, SetDecodesCaption);
+  QObject::connect(&Links, &L::RadioFreqReceived, &Links,
+                   [](quint64 FreqHz) { WithActiveRadio([&](TTrxData& Radio) { Radio.SetTrxFreqTx(FreqHz); }); });
+  QObject::connect(&Links, &L::RadioModeReceived, &Links, [](const QString& Mode) {
+    WithActiveRadio([&](TTrxData& Radio) { Radio.SetModeName(Mode, Radio.TrxFreqTx()); });
+  });
+  QObject::connect(
+      &Links, &L::SpotReceived, &Links,
+      [](const QString& Call, const QString& Mode, quint8 Source, const QString& Info, const QString& Spotter,
+         quint64 Freq) {
+        WithSpotMachine([&](TSpotMachine& Machine) { Machine.InsertToSpot(Call, Mode, Source, Info, Spotter, Freq); });
+      });
+  QObject::connect(&Links, &L::ShowSpotsChanged, &Links, [](bool Show) {
+    WithSpotMachine([Show](TSpotMachine& Machine) { Machine.SetShowSpotOnWindows(Show); });
+  });
+}
+
 void RegisterDigitalHooks()
 {
-  TDigitalHooks& hooks = DigitalHooks();
-  RegisterLogAndEntry(hooks);
-  RegisterRadioAndSpots(hooks);
-  hooks.AddStartupMessage = AddStartupMessage;
-  hooks.AddMessage = [](const QString& Text) { AddMessage(Text, true); };
-  RegisterLinkChoice(hooks);
-  RegisterLinkState(hooks);
+  RegisterLinkKeys();
+  RegisterLinkState();
   TakeSubModeFromLink();
   ActiveCallHooks().PutCallInDigital = PutCallInDigital;
-  RegisterBroadcastDataServer();
 }

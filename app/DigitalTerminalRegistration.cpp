@@ -1,6 +1,8 @@
 #include "app/DigitalTerminalRegistration.h"
 
 #include "Utils/ColorFontText.h"
+#include "app/ContestRegistration.h"
+#include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/MMTTYEngine.h"
 #include "digital/MMVARIEngine.h"
@@ -9,6 +11,7 @@
 #include "digital/gui/RadioSpectrumForm.h"
 #include "logstore/FieldTags.h"
 #include "station/Trx.h"
+#include "ui/MessagesList.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
@@ -18,12 +21,83 @@
 #include <QLineEdit>
 #include <QPalette>
 
+namespace {
+
+void OpenClock()
+{
+  if (TMainForm* mainForm = RunningMainForm()) {
+    mainForm->WindowMenuClick(QStringLiteral("ClockMenu"));
+  }
+}
+
+void SetNextCall(const QString& Call)
+{
+  TQSOEntryForm* entry = QSOEntryForm();
+  if (entry != nullptr && entry->NextCallEdit != nullptr && entry->NextCallEdit->isVisible()) {
+    entry->NextCallEdit->SetText(Call);
+  }
+}
+
+void SetEntryField(const QString& FieldName, const QString& Text, bool Append)
+{
+  TQSOEntryForm* entry = QSOEntryForm();
+  const int field = GetFieldTagIndex(FieldName);
+  if (entry == nullptr || field < 0) {
+    return;
+  }
+  const QString value = Append ? entry->GetTextFromEditForLogField(field) + Text : Text;
+  entry->SetTextForEditForLogField(field, value, false, false);
+}
+
+// The contest window, the main window's keys, the open log; what the
+// terminal picks goes to the contest window, the QSO entry and the clock.
+class TProgramTerminalLinks final : public TDigitalTerminalLinks {
+public:
+  bool ContestWindowOpen() const override { return OpenContestForm() != nullptr; }
+  void ContestKeyDown(int& Key, Qt::KeyboardModifiers Shift) override
+  {
+    if (TContestMainForm* form = OpenContestForm()) {
+      form->ContestKeyDown(Key, Shift);
+    }
+  }
+  void MainKeyDown(int& Key, Qt::KeyboardModifiers Shift) override
+  {
+    const QKeyEvent event(QEvent::KeyPress, Key, Shift);
+    if (FormKeyDown(DigitalForm(), event)) {
+      Key = 0;
+    }
+  }
+  TLogDataModule* LogModule() const override { return ModuleOfMainForm(); }
+  void Connect(TDigitalTerminal& Terminal) override
+  {
+    using T = TDigitalTerminal;
+    QObject::connect(&Terminal, &T::Message, &Terminal, [](const QString& Line) { AddMessage(Line, true); });
+    QObject::connect(&Terminal, &T::ClockWanted, &Terminal, OpenClock);
+    QObject::connect(&Terminal, &T::ContestCallPicked, &Terminal, [](const QString& Call) {
+      if (TContestMainForm* form = OpenContestForm()) {
+        form->SetContestCall(Call);
+      }
+    });
+    QObject::connect(&Terminal, &T::ReceivedNrPicked, &Terminal, [](const QString& Text) {
+      if (TContestMainForm* form = OpenContestForm()) {
+        form->SetReceivedNr(Text);
+      }
+    });
+    QObject::connect(&Terminal, &T::NextCallPicked, &Terminal, SetNextCall);
+    QObject::connect(&Terminal, &T::EntryFieldPicked, &Terminal, SetEntryField);
+  }
+};
+
+TProgramTerminalLinks TerminalLinks;
+TChanelWindows ChanelWindows;
+
+}  // namespace
+
 void RegisterDigitalTerminal()
 {
-  RegisterDigitalForm();
-  RegisterDigitalEngine(etMMVari, MakeMMVARIEngine);
+  RegisterDigitalForm(&TerminalLinks);
+  RegisterDigitalEngine(etMMVari, [](TDigitalEngineHost& Host) { return MakeMMVARIEngine(Host, ChanelWindows); });
   RegisterDigitalEngine(etMMTTY, MakeMMTTYEngine);
-  RegisterChanelForms();
   // The radio spectrum window, which also follows the active radio's switch.
   RegisterRadioSpectrumForm();
   TrxHooks().ActiveRadioChanged = [Previous = TrxHooks().ActiveRadioChanged] {
@@ -38,24 +112,6 @@ void RegisterDigitalTerminal()
       DigitalForm()->SetActiveDigital(Active);
     }
   };
-  TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
-  hooks.OpenClock = [] {
-    if (TMainForm* mainForm = RunningMainForm()) {
-      mainForm->WindowMenuClick(QStringLiteral("ClockMenu"));
-    }
-  };
-  hooks.MainKeyDown = [](int& Key, Qt::KeyboardModifiers Shift) {
-    const QKeyEvent event(QEvent::KeyPress, Key, Shift);
-    if (FormKeyDown(DigitalForm(), event)) {
-      Key = 0;
-    }
-  };
-  hooks.SetNextCall = [](const QString& Call) {
-    TQSOEntryForm* entry = QSOEntryForm();
-    if (entry != nullptr && entry->NextCallEdit != nullptr && entry->NextCallEdit->isVisible()) {
-      entry->NextCallEdit->SetText(Call);
-    }
-  };
   // The entry marks its call as a duplicate: the data row's call box shows
   // the same mark while it holds that call.
   EntryLookupHooks().ColorDigitalCallBox = [](const QString& EntryCall, quint32 Color) {
@@ -65,14 +121,5 @@ void RegisterDigitalTerminal()
       palette.setColor(QPalette::Base, ColorToQColor(TColor(Color)));
       call->setPalette(palette);
     }
-  };
-  hooks.SetEntryField = [](const QString& FieldName, const QString& Text, bool Append) {
-    TQSOEntryForm* entry = QSOEntryForm();
-    const int field = GetFieldTagIndex(FieldName);
-    if (entry == nullptr || field < 0) {
-      return;
-    }
-    const QString value = Append ? entry->GetTextFromEditForLogField(field) + Text : Text;
-    entry->SetTextForEditForLogField(field, value, false, false);
   };
 }

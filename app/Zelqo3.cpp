@@ -68,8 +68,10 @@ int main(int argc, char** argv)
   RegisterBandMapHooks();
   // The CW keying server, the programs started with the log, the map programs.
   RegisterCompanionHooks();
-  // The decoder links (WSJT-X, JTDX, MSHV) and the broadcast listener.
+  // The decoder links (WSJT-X, JTDX, MSHV, fldigi, ...) and the broadcast
+  // listener.
   RegisterDigitalHooks();
+  TProgramDigitalLinks digitalLinks;
   RegisterDigitalTerminal();
   // The decodes window of the WSJT-X link.
   RegisterDecodesWindow();

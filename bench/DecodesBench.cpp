@@ -7,6 +7,7 @@
 #include "bench/BenchStatusLog.h"
 #include "digital/AutoCall.h"
 #include "digital/JTActiveCalls.h"
+#include "tests/digital/DigitalPeerFake.h"
 
 #include <QElapsedTimer>
 
@@ -37,7 +38,9 @@ TWSJTData_Decode BurstDecode(int Burst, int I)
 void BM_DecodesBurst(benchmark::State& State)
 {
   PrepareStatusLog(QStringLiteral("Decodes"));
-  TWSJT_ExtProg link(epWSJT);
+  TFakeDigitalPeer peer;
+  TDigitalLinks links(peer);
+  TWSJT_ExtProg link(epWSJT, links);
   link.Start();
   link.SetMode(QStringLiteral("FT8"));
   link.SetFreq(14074000);

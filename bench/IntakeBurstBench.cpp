@@ -10,12 +10,13 @@
 #include "Utils/SocketThreads.h"
 #include "Utils/ThreadHelper.h"
 #include "bench/BenchTargets.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/WSJTUnit.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogNetwork.h"
 #include "logstore/QSOSave.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/digital/DigitalPeerFake.h"
 #include "tests/support/LoopbackSocket.h"
 
 #include <QCoreApplication>
@@ -186,9 +187,11 @@ void BM_WSJTBurstOf3000(benchmark::State& State)
     const quint16 port = FreePort();
     log.Settings().WriteInteger(QStringLiteral("WSJT"), QStringLiteral("Port"), port);
     SetMainIniFile(&log.Settings());
-    DigitalHooks().LogModule = [&log] { return log.Module.get(); };
-    DigitalHooks().QSOSave = [&save] { return &save; };
-    auto link = std::make_unique<TWSJT_ExtProg>(epWSJT);
+    TFakeDigitalPeer peer;
+    peer.Module = log.Module.get();
+    peer.Save = &save;
+    TDigitalLinks links(peer);
+    auto link = std::make_unique<TWSJT_ExtProg>(epWSJT, links);
     link->BeforeRunExtProg();
     while (!link->Listening()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -206,7 +209,6 @@ void BM_WSJTBurstOf3000(benchmark::State& State)
     State.PauseTiming();
     Report(State, log.Stored(), log.Distinct(), link->KernelDrops(), ms);
     link.reset();
-    ClearDigitalHooks();
     SetMainIniFile(nullptr);
     State.ResumeTiming();
   }

@@ -1,6 +1,6 @@
 #include "digital/ADIFDatagramIntake.h"
 
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgQSO.h"
 #include "logstore/ImportMerge.h"
 
@@ -12,8 +12,8 @@ constexpr int ReportIntervalMs = 60 * 1000;
 
 }  // namespace
 
-TADIFDatagramIntake::TADIFDatagramIntake(QString Source, QString AcceptedSender)
-    : FSource(std::move(Source)), FAcceptedSender(std::move(AcceptedSender))
+TADIFDatagramIntake::TADIFDatagramIntake(TDigitalLinks& Links, QString Source, QString AcceptedSender)
+    : FLinks(Links), FSource(std::move(Source)), FAcceptedSender(std::move(AcceptedSender))
 {
   FReportTimer.setSingleShot(true);
   FReportTimer.setInterval(ReportIntervalMs);
@@ -28,7 +28,7 @@ void TADIFDatagramIntake::TakeDatagram(const QByteArray& Buff, const QString& Se
   }
   // The QSO is saved also when the intake is gone by the time the log is
   // free; only the report needs the intake.
-  InsertExtProgADIF(Buff, [Intake = QPointer<TADIFDatagramIntake>(this)](const TIntakeResult* Result) {
+  InsertExtProgADIF(FLinks, Buff, [Intake = QPointer<TADIFDatagramIntake>(this)](const TIntakeResult* Result) {
     if (Intake) {
       Intake->Report(Result);
     }
@@ -64,12 +64,8 @@ void TADIFDatagramIntake::ReportPending()
   if (FUnreported == 0) {
     return;
   }
-  if (DigitalHooks().AddMessage) {
-    DigitalHooks().AddMessage(QStringLiteral("%1: %2 datagram(s) not logged whole; last: %3.")
-                                  .arg(FSource)
-                                  .arg(FUnreported)
-                                  .arg(FLastReason));
-  }
+  emit FLinks.Message(
+      QStringLiteral("%1: %2 datagram(s) not logged whole; last: %3.").arg(FSource).arg(FUnreported).arg(FLastReason));
   FUnreported = 0;
   FReportTimer.start();
 }

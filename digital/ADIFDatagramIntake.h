@@ -14,12 +14,14 @@
 #include <QTimer>
 
 class QByteArray;
+class TDigitalLinks;
 struct TIntakeResult;
 
 class TADIFDatagramIntake : public QObject {
 public:
-  // Source names the sender in messages ("DM780").
-  TADIFDatagramIntake(QString Source, QString AcceptedSender);
+  // Source names the sender in messages ("DM780"); Links outlives the
+  // intake.
+  TADIFDatagramIntake(TDigitalLinks& Links, QString Source, QString AcceptedSender);
 
   // One datagram from the address Sender.
   void TakeDatagram(const QByteArray& Buff, const QString& Sender);
@@ -33,6 +35,7 @@ private:
   void CountBad(const QString& Reason);
   void ReportPending();
 
+  TDigitalLinks& FLinks;
   const QString FSource;
   const QString FAcceptedSender;
   qint64 FBadDatagrams = 0;

@@ -1,7 +1,7 @@
 #include "digital/BroadcastDataUnit.h"
 
 #include "Utils/StringUtils.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgQSO.h"
 #include "logstore/ImportMerge.h"
 #include "logstore/LogDataModule.h"
@@ -61,22 +61,23 @@ QString ADIFPart(const QString& Text)
 
 TTrxData* Radio()
 {
-  return DigitalHooks().ActiveRadio ? DigitalHooks().ActiveRadio() : nullptr;
+  return Trx() != nullptr ? Trx()->Active() : nullptr;
 }
 
 }  // namespace
 
-TBroadcastDataServer::TBroadcastDataServer(TAcceptBroadcastData AcceptBroadcastData, const QString& Port,
-                                           TListenInterface ListenInterface)
-    : FAcceptBroadcastData(AcceptBroadcastData),
-      FSpool(QStringLiteral("Broadcast") + Port),
+TBroadcastDataServer::TBroadcastDataServer(TDigitalLinks& Links, TAcceptBroadcastData AcceptBroadcastData,
+                                           const QString& Port, TListenInterface ListenInterface)
+    : FLinks(Links),
+      FAcceptBroadcastData(AcceptBroadcastData),
+      FSpool(Links, QStringLiteral("Broadcast") + Port),
       FServer(std::make_unique<TUDPServer>(Port, ListenInterface))
 {
   LogUndone();
   FServer->OnRecvBatch = [this](TThread* Sender, std::vector<TReceivedDatagram>& Batch) { PostBatch(Sender, Batch); };
   FServer->OnError = [this, Port](TThread* Sender, int, const QString& ErrorMsg) {
-    TThreadHelper::QueueSafe(&FPostContext, Sender, [Port, ErrorMsg] {
-      ReportDigitalProblem(QStringLiteral("Broadcast listener"),
+    TThreadHelper::QueueSafe(&FPostContext, Sender, [this, Port, ErrorMsg] {
+      FLinks.ReportProblem(QStringLiteral("Broadcast listener"),
                            QStringLiteral("Broadcast listener on port %1: %2").arg(Port, ErrorMsg));
     });
   };
@@ -155,26 +156,24 @@ void TBroadcastDataServer::TakeRadio(const QString& Text)
   if (!GetXmlTagValue(Text, QStringLiteral("RadioInfo"), false, radio)) {
     return;
   }
-  const TDigitalHooks& hooks = DigitalHooks();
-  if (const quint64 freq = TenHzElement(radio, "Freq"); freq != 0 && hooks.SetRadioFreqTx) {
-    hooks.SetRadioFreqTx(freq * 10);
+  if (const quint64 freq = TenHzElement(radio, "Freq"); freq != 0) {
+    emit FLinks.RadioFreqReceived(freq * 10);
   }
-  if (const QString mode = Element(radio, "Mode"); !mode.isEmpty() && hooks.SetRadioModeName) {
-    hooks.SetRadioModeName(mode);
+  if (const QString mode = Element(radio, "Mode"); !mode.isEmpty()) {
+    emit FLinks.RadioModeReceived(mode);
   }
 }
 
 void TBroadcastDataServer::TakeContact(const QString& Text)
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  if (!hooks.QSOEntryOpen || !hooks.QSOEntryOpen()) {
+  if (!FLinks.Peer().QSOEntryOpen()) {
     return;
   }
   QString contact;
   if (!GetXmlTagValue(Text, QStringLiteral("contactinfo"), false, contact)) {
     QString lookup;
-    if (GetXmlTagValue(Text, QStringLiteral("lookupinfo"), false, lookup) && hooks.SetEntryCall) {
-      hooks.SetEntryCall(Element(lookup, "call"));
+    if (GetXmlTagValue(Text, QStringLiteral("lookupinfo"), false, lookup)) {
+      emit FLinks.EntryCallReceived(Element(lookup, "call"));
     }
     return;
   }
@@ -185,7 +184,7 @@ void TBroadcastDataServer::TakeContact(const QString& Text)
   const double txHz = tx != 0 ? double(tx) * 10 : radioHz;
   const double rxHz = rx != 0 ? double(rx) * 10 : radioHz;
   const QString call = Element(contact, "call");
-  TLogRecord values = NewExtProgRecord(call, txHz, rxHz);
+  TLogRecord values = NewExtProgRecord(FLinks, txHz, rxHz);
   SetLogFrequencies(values, txHz, rxHz);
   SetLogField(values, "BandADIF_Rx", values[size_t(GetFieldTagIndex(QStringLiteral("BandADIF")))]);
   // The contact carries one moment: the QSO starts and ends at it.
@@ -203,7 +202,7 @@ void TBroadcastDataServer::TakeContact(const QString& Text)
   SetLogFieldIfAny(values, "RSTR", Element(contact, "rcv"));
   SetLogFieldIfAny(values, "Name", Element(contact, "name"));
   SetLogFieldIfAny(values, "Info", Element(contact, "comment"));
-  InsertExtProgQSO(values, QStringLiteral("a broadcast contact"));
+  InsertExtProgQSO(FLinks, values, QStringLiteral("a broadcast contact"));
 }
 
 bool TBroadcastDataServer::TakeSpot(const QString& Text)
@@ -226,9 +225,7 @@ bool TBroadcastDataServer::TakeSpot(const QString& Text)
   if (mode == QLatin1String("LSB") || mode == QLatin1String("USB")) {
     mode = QStringLiteral("SSB");
   }
-  if (DigitalHooks().InsertToSpot) {
-    DigitalHooks().InsertToSpot(call, mode, 1, Element(spot, "comment", true), Element(spot, "spottercall"), freq);
-  }
+  emit FLinks.SpotReceived(call, mode, 1, Element(spot, "comment", true), Element(spot, "spottercall"), freq);
   return true;
 }
 
@@ -241,19 +238,19 @@ void TBroadcastDataServer::TakeADIF(const QString& Text)
   if (adif.size() <= MinADIFLength) {
     return;
   }
-  InsertExtProgADIF(adif, [](const TIntakeResult* Result) {
+  InsertExtProgADIF(FLinks, adif, [&Links = FLinks](const TIntakeResult* Result) {
     if (Result == nullptr || !Result->Error.isEmpty()) {
-      ReportDigitalProblem(QStringLiteral("Broadcast ADIF"),
-                           QStringLiteral("ADIF contact not logged: %1")
-                               .arg(Result == nullptr ? QStringLiteral("no log is open") : Result->Error));
+      Links.ReportProblem(QStringLiteral("Broadcast ADIF"),
+                          QStringLiteral("ADIF contact not logged: %1")
+                              .arg(Result == nullptr ? QStringLiteral("no log is open") : Result->Error));
     }
   });
 }
 
-void RegisterBroadcastDataServer()
+void RegisterBroadcastDataServer(TDigitalLinks& Links)
 {
-  DigitalServices().CreateBroadcastDataServer = [](int Accept, TListenInterface Interface, quint16 Port) {
+  DigitalServices().CreateBroadcastDataServer = [&Links](int Accept, TListenInterface Interface, quint16 Port) {
     return std::unique_ptr<TBroadcastDataServerBase>(
-        std::make_unique<TBroadcastDataServer>(Accept, QString::number(Port), Interface));
+        std::make_unique<TBroadcastDataServer>(Links, Accept, QString::number(Port), Interface));
   };
 }

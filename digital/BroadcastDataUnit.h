@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class TDigitalLinks;
+
 enum TBroadcastDataServerType {
   bstRadio_N1MM = 1,
   bstContact_N1MM = 2,
@@ -29,7 +31,9 @@ using TAcceptBroadcastData = int;
 
 class TBroadcastDataServer : public TBroadcastDataServerBase {
 public:
-  TBroadcastDataServer(TAcceptBroadcastData AcceptBroadcastData, const QString& Port, TListenInterface ListenInterface);
+  // Links outlives the listener.
+  TBroadcastDataServer(TDigitalLinks& Links, TAcceptBroadcastData AcceptBroadcastData, const QString& Port,
+                       TListenInterface ListenInterface);
   ~TBroadcastDataServer() override;
 
   // One datagram (main thread).
@@ -50,6 +54,7 @@ private:
   bool TakeSpot(const QString& Text);
   void TakeADIF(const QString& Text);
 
+  TDigitalLinks& FLinks;
   TAcceptBroadcastData FAcceptBroadcastData;
   TExtProgSpool FSpool;
   // What the socket thread posts is dropped when the listener goes first.
@@ -57,5 +62,6 @@ private:
   std::unique_ptr<TUDPServer> FServer;
 };
 
-// The registration of DigitalServices().CreateBroadcastDataServer.
-void RegisterBroadcastDataServer();
+// The registration of DigitalServices().CreateBroadcastDataServer: its
+// listeners are made with Links.
+void RegisterBroadcastDataServer(TDigitalLinks& Links);

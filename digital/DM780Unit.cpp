@@ -2,7 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgLinks.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ TAutomationWindow FirstDialogIn(TAutomationWindow Parent)
 
 }  // namespace
 
-TDM780_ExtProg::TDM780_ExtProg() : TExtProgData(epDM780) {}
+TDM780_ExtProg::TDM780_ExtProg(TDigitalLinks& Links) : TExtProgData(epDM780, Links) {}
 
 TDM780_ExtProg::~TDM780_ExtProg()
 {
@@ -53,12 +53,12 @@ void TDM780_ExtProg::Start()
   // QSOs go into the log, so only this machine is heard unless the
   // settings name another interface and sender.
   FIntake = std::make_unique<TADIFDatagramIntake>(
-      Section, main.ReadString(Section, QStringLiteral("SenderAddress"), QStringLiteral("127.0.0.1")));
+      Links(), Section, main.ReadString(Section, QStringLiteral("SenderAddress"), QStringLiteral("127.0.0.1")));
   const qint32 listen = main.ReadInteger(Section, QStringLiteral("Interface"), liLocalhost);
   UDPServer =
       std::make_unique<TUDPServer>(QString::number(main.ReadInteger(Section, QStringLiteral("Port"), 13002)),
                                    listen >= liAny && listen <= liEthernet ? TListenInterface(listen) : liLocalhost);
-  FSpool = std::make_unique<TExtProgSpool>(Section);
+  FSpool = std::make_unique<TExtProgSpool>(Links(), Section);
   const std::vector<TIntakeEntry> undone = FSpool->TakeUndone();
   TakeEntries(undone, undone);
   UDPServer->OnRecvBatch = [this](TThread* Sender, std::vector<TReceivedDatagram>& Batch) { PostBatch(Sender, Batch); };

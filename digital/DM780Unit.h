@@ -21,7 +21,7 @@
 
 class TDM780_ExtProg : public TExtProgData {
 public:
-  TDM780_ExtProg();
+  explicit TDM780_ExtProg(TDigitalLinks& Links);
   // `Destroy`: the socket ends before the base ends the link.
   ~TDM780_ExtProg() override;
 

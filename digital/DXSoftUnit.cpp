@@ -5,7 +5,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
 #include "Utils/ThreadHelper.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgLinks.h"
 #include "platform/DXSoftAutomation.h"
 #include "platform/MessageBus.h"
@@ -52,25 +52,15 @@ const std::array<TDXSoftKey, 13> LogInputKeys = {{
 
 // The exchange file's path in the Windows folder; empty (after saying why
 // once in a while) when there is no such folder.
-QString ExchangeFile(const char* Name)
+QString ExchangeFile(TDigitalLinks& Links, const char* Name)
 {
   QString error;
   const QString folder = WindowsFolder(error);
   if (folder.isEmpty()) {
-    ReportDigitalProblem(QStringLiteral("DXSoft folder"), error);
+    Links.ReportProblem(QStringLiteral("DXSoft folder"), error);
     return QString();
   }
   return QDir(folder).filePath(QLatin1String(Name));
-}
-
-bool EntryOpen()
-{
-  return DigitalHooks().QSOEntryOpen && DigitalHooks().QSOEntryOpen();
-}
-
-QString EntryText(const QString& FieldName)
-{
-  return DigitalHooks().EntryFieldText ? DigitalHooks().EntryFieldText(FieldName) : QString();
 }
 
 TDXSoftLink* ActiveDXSoftLink()
@@ -124,7 +114,7 @@ void TExchangeDXSoftData::Start(bool UseModeFromExtProg, const QString& RadioMod
 
 void TExchangeDXSoftData::GetDataFromDXSoft(qint64 SetMask)
 {
-  const QString fileName = ExchangeFile("loginput.ini");
+  const QString fileName = ExchangeFile(Links(), "loginput.ini");
   if (fileName.isEmpty()) {
     return;
   }
@@ -143,8 +133,8 @@ void TExchangeDXSoftData::GetDataFromDXSoft(qint64 SetMask)
         SetField_QSOEntry(QLatin1String(key.Field), value);
         break;
       case dtContestLine:
-        if (EntryOpen() && DigitalHooks().SetEntryField) {
-          DigitalHooks().SetEntryField(QLatin1String(key.Field), value);
+        if (Links().Peer().QSOEntryOpen()) {
+          emit Links().EntryFieldReceived(QLatin1String(key.Field), value);
         }
         break;
       case dtMode:
@@ -156,39 +146,40 @@ void TExchangeDXSoftData::GetDataFromDXSoft(qint64 SetMask)
 
 void TExchangeDXSoftData::SaveQSOFromDXSoft()
 {
-  if (EntryOpen() && DigitalHooks().SaveQSOEntry) {
-    DigitalHooks().SaveQSOEntry();
+  if (Links().Peer().QSOEntryOpen()) {
+    emit Links().EntrySaveRequested();
   }
 }
 
 void TExchangeDXSoftData::SetQSODataForDXSoft()
 {
-  if (!EntryOpen()) {
+  const TDigitalLinksPeer& peer = Links().Peer();
+  if (!peer.QSOEntryOpen()) {
     return;
   }
-  const QString fileName = ExchangeFile("zelqolog.ini");
+  const QString fileName = ExchangeFile(Links(), "zelqolog.ini");
   if (fileName.isEmpty()) {
     return;
   }
   // Written whole into a new store: the file is replaced by a renamed
   // temporary file, so the program never reads half of it.
   TQZIniFile output(QString{});
-  output.WriteString(QSOSection, QStringLiteral("Call"), EntryText(QStringLiteral("Call")));
+  output.WriteString(QSOSection, QStringLiteral("Call"), peer.EntryFieldText(QStringLiteral("Call")));
   output.WriteString(QSOSection, QStringLiteral("MYCALL"), MyData.GetCallsign());
   output.WriteString(QSOSection, QStringLiteral("MYNAME"), MyData.GetName());
   output.WriteString(QSOSection, QStringLiteral("MYQTH"), MyData.GetQTH());
-  const QStringList fields = DigitalHooks().VisibleLogFields ? DigitalHooks().VisibleLogFields() : QStringList();
-  for (const QString& field : fields) {
-    output.WriteString(QSOSection, field.toUpper(), EntryText(field));
+  for (const QString& field : peer.VisibleLogFields()) {
+    output.WriteString(QSOSection, field.toUpper(), peer.EntryFieldText(field));
   }
   if (!output.CopyToFile(fileName)) {
-    ReportDigitalProblem(QStringLiteral("DXSoft file"), QStringLiteral("%1 could not be written.").arg(fileName));
+    Links().ReportProblem(QStringLiteral("DXSoft file"), QStringLiteral("%1 could not be written.").arg(fileName));
   }
 }
 
 // ---- TDXSoftLink
 
-TDXSoftLink::TDXSoftLink(qint8 Kind, TDXSoftProgram Program) : TExchangeDXSoftData(Kind), FProgram(std::move(Program))
+TDXSoftLink::TDXSoftLink(qint8 Kind, TDXSoftProgram Program, TDigitalLinks& Links)
+    : TExchangeDXSoftData(Kind, Links), FProgram(std::move(Program))
 {
 }
 
@@ -223,8 +214,8 @@ void TDXSoftLink::ConnectServer()
   QString error;
   if (server->Connect(error)) {
     FServer = std::move(server);
-  } else if (DigitalHooks().AddMessage) {
-    DigitalHooks().AddMessage(FProgram.Name + QStringLiteral(": ") + error);
+  } else {
+    emit Links().Message(FProgram.Name + QStringLiteral(": ") + error);
   }
 }
 
@@ -256,9 +247,7 @@ void TDXSoftLink::TimerProc()
     FreeLater();
     return;
   }
-  if (DigitalHooks().SetMainFormData) {
-    DigitalHooks().SetMainFormData();
-  }
+  emit Links().LinkInUse();
   ReadProgramFields(mainWindow);
   WorkTimer()->start();
 }
@@ -285,14 +274,14 @@ void TDXSoftLink::ReadProgramFields(TAutomationWindow MainWindow)
 
 // ---- The three programs
 
-TTrueTTY_ExtProg::TTrueTTY_ExtProg() : TDXSoftLink(epTrueTTY, TrueTTYProgram) {}
+TTrueTTY_ExtProg::TTrueTTY_ExtProg(TDigitalLinks& Links) : TDXSoftLink(epTrueTTY, TrueTTYProgram, Links) {}
 
 void TTrueTTY_ExtProg::StartFromSettings(const QString& Section)
 {
   StartExtProgData(*this, ReadExtProgSettings(Section), false);
 }
 
-TCWType_ExtProg::TCWType_ExtProg() : TDXSoftLink(epCWType, CWTypeProgram) {}
+TCWType_ExtProg::TCWType_ExtProg(TDigitalLinks& Links) : TDXSoftLink(epCWType, CWTypeProgram, Links) {}
 
 void TCWType_ExtProg::StartFromSettings(const QString& Section)
 {
@@ -301,7 +290,7 @@ void TCWType_ExtProg::StartFromSettings(const QString& Section)
   TExchangeDXSoftData::Start(FUseMode, QStringLiteral("CW"), QString(), QString(), QString(), settings.ViewName);
 }
 
-TCWGet_ExtProg::TCWGet_ExtProg() : TDXSoftLink(epCWGet, CWGetProgram) {}
+TCWGet_ExtProg::TCWGet_ExtProg(TDigitalLinks& Links) : TDXSoftLink(epCWGet, CWGetProgram, Links) {}
 
 void TCWGet_ExtProg::StartFromSettings(const QString& Section)
 {
@@ -330,15 +319,15 @@ bool DXSoftServerInstalled(qint8 Kind)
   return true;
 }
 
-std::unique_ptr<TDXSoftLink> MakeDXSoftLink(qint8 Kind)
+std::unique_ptr<TDXSoftLink> MakeDXSoftLink(qint8 Kind, TDigitalLinks& Links)
 {
   switch (Kind) {
     case epTrueTTY:
-      return std::make_unique<TTrueTTY_ExtProg>();
+      return std::make_unique<TTrueTTY_ExtProg>(Links);
     case epCWType:
-      return std::make_unique<TCWType_ExtProg>();
+      return std::make_unique<TCWType_ExtProg>(Links);
     default:
-      return std::make_unique<TCWGet_ExtProg>();
+      return std::make_unique<TCWGet_ExtProg>(Links);
   }
 }
 

@@ -69,7 +69,7 @@ public:
   void BeforeSendField() override;
 
 protected:
-  TDXSoftLink(qint8 Kind, TDXSoftProgram Program);
+  TDXSoftLink(qint8 Kind, TDXSoftProgram Program, TDigitalLinks& Links);
   // The program's own part of Start: the base Start with its radio mode.
   virtual void StartFromSettings(const QString& Section) = 0;
   // Whether the report-sent field of the program goes into the QSO entry.
@@ -87,7 +87,7 @@ private:
 
 class TTrueTTY_ExtProg : public TDXSoftLink {
 public:
-  TTrueTTY_ExtProg();
+  explicit TTrueTTY_ExtProg(TDigitalLinks& Links);
 
 protected:
   void StartFromSettings(const QString& Section) override;
@@ -95,7 +95,7 @@ protected:
 
 class TCWType_ExtProg : public TDXSoftLink {
 public:
-  TCWType_ExtProg();
+  explicit TCWType_ExtProg(TDigitalLinks& Links);
 
 protected:
   void StartFromSettings(const QString& Section) override;
@@ -107,7 +107,7 @@ private:
 
 class TCWGet_ExtProg : public TDXSoftLink {
 public:
-  TCWGet_ExtProg();
+  explicit TCWGet_ExtProg(TDigitalLinks& Links);
 
 protected:
   void StartFromSettings(const QString& Section) override;
@@ -120,7 +120,7 @@ bool IsDXSoftKind(qint8 Kind);
 // "<program> is not installed!", and the main window makes no link.
 bool DXSoftServerInstalled(qint8 Kind);
 // The link of one of the three kinds.
-std::unique_ptr<TDXSoftLink> MakeDXSoftLink(qint8 Kind);
+std::unique_ptr<TDXSoftLink> MakeDXSoftLink(qint8 Kind, TDigitalLinks& Links);
 
 // "CwType_Message" as it arrives posted (every message of the bus): code =
 // low byte of WParam; 128 and 129 save the QSO, 131 reads "loginput.ini"

@@ -4,7 +4,6 @@
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
-#include "digital/DigitalHooks.h"
 #include "platform/CodePage.h"
 #include "station/Macros.h"
 #include "station/Trx.h"
@@ -118,21 +117,17 @@ std::unique_ptr<TDigitalRadios> MakeTrxDigitalRadios()
   return std::make_unique<TTrxDigitalRadios>();
 }
 
-TDigitalTerminalHooks& DigitalTerminalHooks()
-{
-  static TDigitalTerminalHooks hooks;
-  return hooks;
-}
-
 TDigitalTerminal*& DigitalTerminal()
 {
   static TDigitalTerminal* terminal = nullptr;
   return terminal;
 }
 
-TDigitalTerminal::TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios)
+TDigitalTerminal::TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios,
+                                   TDigitalTerminalLinks* Links)
     : FView(View),
       FRadios(std::move(Radios)),
+      FLinks(Links),
       FRXTimer(std::make_unique<QTimer>()),
       FAutoCQTimer(std::make_unique<QTimer>())
 {
@@ -140,6 +135,9 @@ TDigitalTerminal::TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalR
   QObject::connect(FRXTimer.get(), &QTimer::timeout, [this] { RXTimerTimer(); });
   FAutoCQTimer->setInterval(AutoCQTimerIntervalMs);
   QObject::connect(FAutoCQTimer.get(), &QTimer::timeout, [this] { AutoCQTimerTimer(); });
+  if (FLinks != nullptr) {
+    FLinks->Connect(*this);
+  }
 }
 
 TDigitalTerminal::~TDigitalTerminal()
@@ -287,9 +285,7 @@ void TDigitalTerminal::WaitTXDelay()
 
 void TDigitalTerminal::EngineMessage(const QString& Line)
 {
-  if (DigitalHooks().AddMessage) {
-    DigitalHooks().AddMessage(Line);
-  }
+  emit Message(Line);
 }
 
 void TDigitalTerminal::EscapeKey()
@@ -332,11 +328,9 @@ void TDigitalTerminal::ModeChangeProc()
 bool TDigitalTerminal::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift,
                                    const std::function<void(int Number)>& ClickMacro)
 {
-  const TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
   const bool functionKey = Key >= Qt::Key_F1 && Key <= Qt::Key_F12;
-  const bool contestOpen = hooks.ContestWindowOpen && hooks.ContestWindowOpen();
-  if (functionKey && contestOpen && hooks.ContestKeyDown) {
-    hooks.ContestKeyDown(Key, Shift);
+  if (functionKey && ContestWindowOpen()) {
+    FLinks->ContestKeyDown(Key, Shift);
     return true;
   }
   if (Key == Qt::Key_Escape) {
@@ -355,8 +349,8 @@ bool TDigitalTerminal::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift,
     ClickMacro(Key - Qt::Key_F1 + 1);
     return true;
   }
-  if (hooks.MainKeyDown) {
-    hooks.MainKeyDown(Key, Shift);
+  if (FLinks != nullptr) {
+    FLinks->MainKeyDown(Key, Shift);
   }
   return false;
 }
@@ -375,10 +369,9 @@ void TDigitalTerminal::HotKeys(int IdKey, const std::function<void()>& AskAutoCQ
 
 void TDigitalTerminal::QSOClick()
 {
-  const TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
-  if (hooks.ContestWindowOpen && hooks.ContestWindowOpen() && hooks.ContestKeyDown) {
+  if (ContestWindowOpen()) {
     int key = Qt::Key_Return;
-    hooks.ContestKeyDown(key, Qt::ShiftModifier);
+    FLinks->ContestKeyDown(key, Qt::ShiftModifier);
     for (TTerminalField field : {dfCall, dfName, dfQTH, dfRSTS, dfRSTR}) {
       FView.SetField(field, QString());
     }

@@ -13,6 +13,7 @@
 #include "digital/DigitalEngine.h"
 
 #include <QColor>
+#include <QObject>
 #include <QString>
 #include <Qt>
 
@@ -109,29 +110,32 @@ public:
   virtual void SpectrumDialChanged() {}
 };
 
-// What the terminal needs of the windows above it; unset means "not open".
-struct TDigitalTerminalHooks {
-  // The contest window is open: its key handler takes the key (F1 ... F12,
-  // Enter with Shift to log) and says whether it did.
-  std::function<bool(int& Key, Qt::KeyboardModifiers Shift)> ContestKeyDown;
-  std::function<bool()> ContestWindowOpen;
-  // Every other key goes to the main window's key handler.
-  std::function<void(int& Key, Qt::KeyboardModifiers Shift)> MainKeyDown;
-  // Status panel 0: the program's clock window.
-  std::function<void()> OpenClock;
-  // The contest window's call edit and received number (a double click or
-  // "copy to" in the receive pane).
-  std::function<void(const QString& Call)> SetContestCall;
-  std::function<void(const QString& Text)> SetReceivedNr;
-  // The QSO entry's next-call edit, when visible, and one of its log fields.
-  std::function<void(const QString& Call)> SetNextCall;
-  std::function<void(const QString& FieldName, const QString& Text, bool Append)> SetEntryField;
-};
-TDigitalTerminalHooks& DigitalTerminalHooks();
+class TDigitalTerminal;
+class TLogDataModule;
 
-class TDigitalTerminal : public TDigitalEngineHost {
+// What the terminal asks of the windows above it, and the connection of
+// its signals; the program hands one to the window's class once.
+class TDigitalTerminalLinks {
 public:
-  TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios);
+  virtual ~TDigitalTerminalLinks() = default;
+  // The contest window is open; its key handler takes the key (F1 ... F12,
+  // Enter with Shift to log).
+  virtual bool ContestWindowOpen() const = 0;
+  virtual void ContestKeyDown(int& Key, Qt::KeyboardModifiers Shift) = 0;
+  // Every other key goes to the main window's key handler (Key 0: taken).
+  virtual void MainKeyDown(int& Key, Qt::KeyboardModifiers Shift) = 0;
+  // The open log; null when none is open.
+  virtual TLogDataModule* LogModule() const = 0;
+  // Terminal was just made: its signals reach the windows above it.
+  virtual void Connect(TDigitalTerminal& Terminal) = 0;
+};
+
+class TDigitalTerminal : public QObject, public TDigitalEngineHost {
+  Q_OBJECT
+public:
+  // Links, when given, outlives the terminal; without it nothing is above
+  // the window (no contest window, no log, keys go nowhere else).
+  TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios, TDigitalTerminalLinks* Links = nullptr);
   ~TDigitalTerminal() override;
 
   // ---- Core
@@ -205,6 +209,20 @@ public:
 
   TDigitalRadios& Radios() { return *FRadios; }
   TDigitalView& View() { return FView; }
+  bool ContestWindowOpen() const { return FLinks != nullptr && FLinks->ContestWindowOpen(); }
+
+signals:
+  // One line in the messages window.
+  void Message(const QString& Line);
+  // Status panel 0: the program's clock window is wanted.
+  void ClockWanted();
+  // Text picked in the receive pane (a double click or "copy to") for the
+  // contest window's call edit or received number, the QSO entry's
+  // next-call edit (when visible) or one of its log fields.
+  void ContestCallPicked(const QString& Call);
+  void ReceivedNrPicked(const QString& Text);
+  void NextCallPicked(const QString& Call);
+  void EntryFieldPicked(const QString& FieldName, const QString& Text, bool Append);
 
 private:
   void SendBeforeAfter(const QString& Command);
@@ -218,6 +236,7 @@ private:
 
   TDigitalView& FView;
   std::unique_ptr<TDigitalRadios> FRadios;
+  TDigitalTerminalLinks* const FLinks;
   std::unique_ptr<TDigitalEngine> FEngine;
   TEngineType FEngineType = etNill;
   bool FActiveDigital = false;

@@ -4,7 +4,9 @@
 #include "Utils/ProgramSettings.h"
 #include "digital/DM780Unit.h"
 #include "digital/DXSoftUnit.h"
+#include "digital/FldigiUnit.h"
 #include "digital/MixWUnit.h"
+#include "digital/WSJTUnit.h"
 
 #include <memory>
 
@@ -25,19 +27,27 @@ bool RunAndStart(std::unique_ptr<TLink> Link, bool NeedsRun)
 
 }  // namespace
 
-bool StartExtProgLink(qint8 Kind)
+bool StartExtProgLink(qint8 Kind, TDigitalLinks& Links)
 {
   if (ActiveExtProg() != nullptr || MainIniFile() == nullptr) {
     return false;
   }
+  if (Kind >= epWSJT && Kind <= epMSHV) {
+    auto link = std::make_unique<TWSJT_ExtProg>(Kind, Links);
+    link->BeforeRunExtProg();
+    return RunAndStart(std::move(link), true);
+  }
   if (IsDXSoftKind(Kind)) {
-    return DXSoftServerInstalled(Kind) && RunAndStart(MakeDXSoftLink(Kind), false);
+    return DXSoftServerInstalled(Kind) && RunAndStart(MakeDXSoftLink(Kind, Links), false);
+  }
+  if (Kind == epFldigi) {
+    return StartFldigiLink(Links);
   }
   if (Kind == epDM780) {
-    return RunAndStart(std::make_unique<TDM780_ExtProg>(), true);
+    return RunAndStart(std::make_unique<TDM780_ExtProg>(Links), true);
   }
   if (Kind == epMixW) {
-    return RunAndStart(std::make_unique<TMixW_ExtProg>(), true);
+    return RunAndStart(std::make_unique<TMixW_ExtProg>(Links), true);
   }
   return false;
 }

@@ -2,7 +2,7 @@
 
 #include "Utils/ProgramLog.h"
 #include "Utils/ProgramSettings.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/FldigiUnit.h"
 #include "logstore/ImportMerge.h"
 #include "logstore/LogDataModule.h"
@@ -67,17 +67,14 @@ void SetLogMode(TLogRecord& Values, const QString& ExtProgMode)
   SetLogField(Values, "SubMode", subMode);
 }
 
-TLogRecord NewExtProgRecord(const QString& Call, double TxFreqHz, double RxFreqHz)
+TLogRecord NewExtProgRecord(const TDigitalLinks& Links, double TxFreqHz, double RxFreqHz)
 {
   TLogRecord values;
   TNewQSOSource source;
   source.TxFreqHz = TxFreqHz;
   source.RxFreqHz = RxFreqHz;
   TQSOSave::LogDataSetNewRecord(values, source);
-  const TDigitalHooks& hooks = DigitalHooks();
-  if (hooks.QSOEntryOpen && hooks.QSOEntryOpen() && hooks.FromQSOEntryToGridForm) {
-    hooks.FromQSOEntryToGridForm(Call, values);
-  }
+  Links.CopyEntryLines(values);
   return values;
 }
 
@@ -99,12 +96,11 @@ QString CheckExtProgQSO(const TLogRecord& Values)
   return QString();
 }
 
-void InsertExtProgQSO(const TLogRecord& Values, const QString& Source)
+void InsertExtProgQSO(TDigitalLinks& Links, const TLogRecord& Values, const QString& Source)
 {
-  RunLogWrite([QSO = Values, Source]() mutable {
-    const TDigitalHooks& hooks = DigitalHooks();
-    TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
-    TQSOSave* save = hooks.QSOSave ? hooks.QSOSave() : nullptr;
+  RunLogWrite([&Links, QSO = Values, Source]() mutable {
+    TLogDataModule* module = Links.Peer().LogModule();
+    TQSOSave* save = Links.Peer().QSOSave();
     QString problem = module == nullptr || save == nullptr || module->LogName().isEmpty()
                           ? QStringLiteral("no log is open")
                           : CheckExtProgQSO(QSO);
@@ -120,17 +116,15 @@ void InsertExtProgQSO(const TLogRecord& Values, const QString& Source)
         problem = QString::fromStdString(error.what());
       }
     }
-    if (hooks.AddMessage) {
-      hooks.AddMessage(QStringLiteral("QSO from %1 not logged: %2").arg(Source, problem));
-    }
+    emit Links.Message(QStringLiteral("QSO from %1 not logged: %2").arg(Source, problem));
   });
 }
 
-void InsertExtProgADIF(const QByteArray& Text, std::function<void(const TIntakeResult* Result)> Done)
+void InsertExtProgADIF(TDigitalLinks& Links, const QByteArray& Text,
+                       std::function<void(const TIntakeResult* Result)> Done)
 {
-  RunLogWrite([Text, Done = std::move(Done)] {
-    const TDigitalHooks& hooks = DigitalHooks();
-    TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
+  RunLogWrite([&Links, Text, Done = std::move(Done)] {
+    TLogDataModule* module = Links.Peer().LogModule();
     if (module == nullptr || module->LogName().isEmpty()) {
       if (Done) {
         Done(nullptr);
@@ -138,8 +132,8 @@ void InsertExtProgADIF(const QByteArray& Text, std::function<void(const TIntakeR
       return;
     }
     const TIntakeResult result = MergeIntakeADIF(*module, {Text});
-    if (result.Stored > 0 && hooks.RefreshGridForm) {
-      hooks.RefreshGridForm();
+    if (result.Stored > 0) {
+      emit Links.QSOsMerged();
     }
     if (Done) {
       Done(&result);
@@ -147,9 +141,9 @@ void InsertExtProgADIF(const QByteArray& Text, std::function<void(const TIntakeR
   });
 }
 
-TExtProgSpool::TExtProgSpool(const QString& Name) : FName(Name)
+TExtProgSpool::TExtProgSpool(TDigitalLinks& Links, const QString& Name) : FLinks(Links), FName(Name)
 {
-  const TLogDataModule* module = DigitalHooks().LogModule ? DigitalHooks().LogModule() : nullptr;
+  const TLogDataModule* module = FLinks.Peer().LogModule();
   const QString folder = module != nullptr ? module->DataFolder() : DataFolder();
   if (!folder.isEmpty()) {
     FSpool = std::make_shared<TIntakeSpool>(folder, Name);
@@ -166,16 +160,15 @@ void TExtProgSpool::Append(std::vector<TIntakeEntry>& Entries)
 
 std::vector<TIntakeEntry> TExtProgSpool::TakeUndone()
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  const TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
+  const TLogDataModule* module = FLinks.Peer().LogModule();
   if (!FSpool || module == nullptr || module->LogName().isEmpty()) {
     return {};
   }
   std::vector<TIntakeEntry> undone = FSpool->TakeUndone();
-  if (!undone.empty() && hooks.AddMessage) {
-    hooks.AddMessage(QStringLiteral("%1 QSO(s) from %2 received before the program ended are written now")
-                         .arg(undone.size())
-                         .arg(FName));
+  if (!undone.empty()) {
+    emit FLinks.Message(QStringLiteral("%1 QSO(s) from %2 received before the program ended are written now")
+                            .arg(undone.size())
+                            .arg(FName));
   }
   return undone;
 }

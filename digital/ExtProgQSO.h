@@ -18,11 +18,12 @@
 #include <memory>
 #include <vector>
 
+class TDigitalLinks;
 struct TIntakeResult;
 
 // A new record with the defaults of a new QSO at TxFreqHz/RxFreqHz, and,
-// when the QSO entry window is open, its lines for Call.
-TLogRecord NewExtProgRecord(const QString& Call, double TxFreqHz, double RxFreqHz);
+// when the QSO entry window is open, its text lines.
+TLogRecord NewExtProgRecord(const TDigitalLinks& Links, double TxFreqHz, double RxFreqHz);
 
 // Sets the named field.
 void SetLogField(TLogRecord& Values, const char* Name, const QVariant& Value);
@@ -42,24 +43,26 @@ void SetLogMode(TLogRecord& Values, const QString& ExtProgMode);
 
 // The reason the log cannot take Values whole; empty when it can.
 QString CheckExtProgQSO(const TLogRecord& Values);
-// Checks and saves Values as a new QSO of the open log, now or, while an
+// Checks and saves Values as a new QSO of Links' open log, now or, while an
 // import holds the log, when it ends. A QSO the log already holds (the same
 // call, band and mode in the same minute) is not saved again. A refusal, a
-// duplicate or no open log is reported through AddMessage with Source
+// duplicate or no open log is reported through Links' Message with Source
 // (e.g. "WSJT-X").
-void InsertExtProgQSO(const TLogRecord& Values, const QString& Source);
+void InsertExtProgQSO(TDigitalLinks& Links, const TLogRecord& Values, const QString& Source);
 
 // Takes the ADIF records of Text into the open log the same way; Done, when
-// set, gets the result, or null when no log was open. The log grid is
-// refreshed when a QSO was stored.
-void InsertExtProgADIF(const QByteArray& Text, std::function<void(const TIntakeResult* Result)> Done);
+// set, gets the result, or null when no log was open. Links emits
+// QSOsMerged when a QSO was stored.
+void InsertExtProgADIF(TDigitalLinks& Links, const QByteArray& Text,
+                       std::function<void(const TIntakeResult* Result)> Done);
 
 // The spool of a link that logs the QSOs it receives as datagrams
 // (logstore/IntakeSpool.h): DATA/<Name>.spool in the open log's data folder,
 // none while no data folder is known.
 class TExtProgSpool {
 public:
-  explicit TExtProgSpool(const QString& Name);
+  // Links outlives the spool.
+  TExtProgSpool(TDigitalLinks& Links, const QString& Name);
   // A data folder was known and the spool file is in use.
   bool IsOpen() const { return FSpool != nullptr; }
 
@@ -74,6 +77,7 @@ public:
   void MarkDoneAfterWrites(const std::vector<TIntakeEntry>& Entries);
 
 private:
+  TDigitalLinks& FLinks;
   const QString FName;
   // Shared with the writes that mark its entries done.
   std::shared_ptr<TIntakeSpool> FSpool;

@@ -4,7 +4,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/RunUtils.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgLinks.h"
 #include "digital/ExtProgQSO.h"
 #include "logstore/ImportMerge.h"
@@ -154,7 +154,7 @@ const std::array<TFieldRow, 7> FieldRows = {{
 
 TTrxData* Radio()
 {
-  return DigitalHooks().ActiveRadio ? DigitalHooks().ActiveRadio() : nullptr;
+  return Trx() != nullptr ? Trx()->Active() : nullptr;
 }
 
 }  // namespace
@@ -423,7 +423,7 @@ void FldigiModeToLogMode(const QString& FldigiMode, QString& Mode, QString& SubM
   }
 }
 
-bool StartFldigiLink()
+bool StartFldigiLink(TDigitalLinks& Links)
 {
   const TQZIniFile* main = MainIniFile();
   if (ActiveExtProg() != nullptr || main == nullptr) {
@@ -431,7 +431,7 @@ bool StartFldigiLink()
   }
   // A running fldigi is attached to; the program path matters only when
   // fldigi must be started.
-  auto link = std::make_unique<TFldigi_ExtProg>();
+  auto link = std::make_unique<TFldigi_ExtProg>(Links);
   if (FldigiAnswers()) {
     link->AdoptProgram(FldigiProcessId());
   } else {
@@ -450,19 +450,18 @@ bool StartFldigiLink()
   return true;
 }
 
-bool MergeADIFIntoLog(const QByteArray& Text)
+bool MergeADIFIntoLog(TDigitalLinks& Links, const QByteArray& Text)
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  TLogDataModule* module = hooks.LogModule ? hooks.LogModule() : nullptr;
+  const TLogDataModule* module = Links.Peer().LogModule();
   if (module == nullptr || module->LogName().isEmpty()) {
-    ReportDigitalProblem(QStringLiteral("fldigi log"), QStringLiteral("fldigi: no log is open to take its QSO."));
+    Links.ReportProblem(QStringLiteral("fldigi log"), QStringLiteral("fldigi: no log is open to take its QSO."));
     return false;
   }
-  InsertExtProgADIF(Text, [](const TIntakeResult* Result) {
+  InsertExtProgADIF(Links, Text, [&Links](const TIntakeResult* Result) {
     if (Result == nullptr || !Result->Error.isEmpty()) {
-      ReportDigitalProblem(QStringLiteral("fldigi log"),
-                           QStringLiteral("fldigi QSO not logged: %1")
-                               .arg(Result == nullptr ? QStringLiteral("no log is open") : Result->Error));
+      Links.ReportProblem(QStringLiteral("fldigi log"),
+                          QStringLiteral("fldigi QSO not logged: %1")
+                              .arg(Result == nullptr ? QStringLiteral("no log is open") : Result->Error));
     }
   });
   return true;
@@ -585,7 +584,7 @@ void TFldigiThread::Execute()
 
 // ---- TFldigi_ExtProg
 
-TFldigi_ExtProg::TFldigi_ExtProg() : TExtProgData(epFldigi) {}
+TFldigi_ExtProg::TFldigi_ExtProg(TDigitalLinks& Links) : TExtProgData(epFldigi, Links) {}
 
 TFldigi_ExtProg::~TFldigi_ExtProg()
 {
@@ -627,8 +626,7 @@ void TFldigi_ExtProg::PushToProgram(const QString& FieldName, const QString& Val
 // A field with a log-side value still on its way keeps the entry's value.
 qint64 TFldigi_ExtProg::HandOver(const TFldigiPoll& Poll)
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  if (!hooks.QSOEntryOpen || !hooks.QSOEntryOpen()) {
+  if (!Links().Peer().QSOEntryOpen()) {
     return 0;
   }
   for (const TFieldRow& row : FieldRows) {
@@ -657,8 +655,7 @@ qint64 TFldigi_ExtProg::HandOver(const TFldigiPoll& Poll)
 
 bool TFldigi_ExtProg::LogHandOverFile(const QString& File)
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  if (hooks.QSOEntryOpen && hooks.QSOEntryOpen()) {
+  if (Links().Peer().QSOEntryOpen()) {
     if (MacroHooks().SaveEntryQSO) {
       MacroHooks().SaveEntryQSO();
     }
@@ -666,8 +663,8 @@ bool TFldigi_ExtProg::LogHandOverFile(const QString& File)
   }
   QFile file(File);
   if (!file.open(QIODevice::ReadOnly)) {
-    ReportDigitalProblem(QStringLiteral("fldigi log"), QStringLiteral("fldigi: can not read ") + File);
+    Links().ReportProblem(QStringLiteral("fldigi log"), QStringLiteral("fldigi: can not read ") + File);
     return false;
   }
-  return MergeADIFIntoLog(file.readAll());
+  return MergeADIFIntoLog(Links(), file.readAll());
 }

@@ -136,7 +136,7 @@ private:
 
 class TFldigi_ExtProg : public TExtProgData {
 public:
-  TFldigi_ExtProg();
+  explicit TFldigi_ExtProg(TDigitalLinks& Links);
   // `Destroy`: the thread is stopped and waited for first.
   ~TFldigi_ExtProg() override;
 
@@ -164,10 +164,10 @@ private:
 // The main window's start of the fldigi link: fldigi is started or adopted,
 // the link armed and made the active link. False when another link runs or
 // fldigi did not start (the operator was told).
-bool StartFldigiLink();
+bool StartFldigiLink(TDigitalLinks& Links);
 
 // The QSOs of an ADIF hand-over text merged into the open log in one
 // transaction through the intake write (at once, or when an import that
 // holds the log ends), duplicates skipped; false (after a message line) when
 // no log is open. A failed write is reported as a message line.
-bool MergeADIFIntoLog(const QByteArray& Text);
+bool MergeADIFIntoLog(TDigitalLinks& Links, const QByteArray& Text);

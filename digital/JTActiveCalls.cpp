@@ -4,7 +4,7 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
 #include "digital/AutoCall.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "logstore/DataBaseModule.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
@@ -49,16 +49,16 @@ TJTActiveCallsServices ProgramServices()
   return services;
 }
 
-bool QSOEntryOpen()
+bool QSOEntryOpen(const TExtProgData& Link)
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  return hooks.QSOEntryOpen && hooks.QSOEntryOpen();
+  return Link.Links().Peer().QSOEntryOpen();
 }
 
-// The QSO entry is open and holds no call or Call.
+// The QSO entry is open and holds no call or Call (no link: nobody to call).
 bool EntryFreeFor(const QString& Call)
 {
-  if (!QSOEntryOpen()) {
+  const TWSJT_ExtProg* link = ActiveWSJTLink();
+  if (link == nullptr || !QSOEntryOpen(*link)) {
     return false;
   }
   const QString entry = ActiveCall().GetQSOEntryCall();
@@ -93,7 +93,7 @@ void TakeReportToMe(TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode, const T
     return;
   }
   const QString report = JTReportToMe(Decode.Message);
-  if (!report.isEmpty() && QSOEntryOpen()) {
+  if (!report.isEmpty() && QSOEntryOpen(Link)) {
     Link.SetField_QSOEntry(QStringLiteral("RSTR"), report);
   }
 }
@@ -149,7 +149,7 @@ QString JTReportToMe(const QString& Message)
   return report.match(word).hasMatch() ? word : QString();
 }
 
-qint32 JTDistance(const QString& Call, const QString& Grid, double CountryLat, double CountryLon)
+qint32 JTDistance(TDigitalLinks& Links, const QString& Call, const QString& Grid, double CountryLat, double CountryLon)
 {
   double lat = CountryLat;
   double lon = CountryLon;
@@ -159,8 +159,8 @@ qint32 JTDistance(const QString& Call, const QString& Grid, double CountryLat, d
   const double distance = GetDistance(MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon, lat, lon);
   if (!std::isfinite(distance)) {
     // A line per call, never a box: the decodes keep coming.
-    ReportDigitalProblem(QStringLiteral("Distance ") + Call,
-                         QStringLiteral("Error calculate distance! %1 %2").arg(Call, Grid));
+    Links.ReportProblem(QStringLiteral("Distance ") + Call,
+                        QStringLiteral("Error calculate distance! %1 %2").arg(Call, Grid));
     return 0;
   }
   return qint32(std::lround(distance));
@@ -214,7 +214,7 @@ void TJTActiveCalls::Intake(const TWSJT_ExtProg& Link, const TWSJTData_Decode& D
                             const TWSJTDecodeAnalysis& Analysis, quint32 Status)
 {
   TJTCallRow row;
-  if (!PassesFilters(Analysis, Status, row)) {
+  if (!PassesFilters(Link, Analysis, Status, row)) {
     return;
   }
   List(Link, Decode, Analysis, Status, row);
@@ -222,7 +222,8 @@ void TJTActiveCalls::Intake(const TWSJT_ExtProg& Link, const TWSJTData_Decode& D
 
 // Stations that call me or that I selected pass every filter; the others
 // pass the three groups in order. Row takes the users and the country.
-bool TJTActiveCalls::PassesFilters(const TWSJTDecodeAnalysis& Analysis, quint32 Status, TJTCallRow& Row) const
+bool TJTActiveCalls::PassesFilters(const TWSJT_ExtProg& Link, const TWSJTDecodeAnalysis& Analysis, quint32 Status,
+                                   TJTCallRow& Row) const
 {
   const TJTActiveCallsServices& services = JTActiveCallsServices();
   TCountryData country;
@@ -259,7 +260,7 @@ bool TJTActiveCalls::PassesFilters(const TWSJTDecodeAnalysis& Analysis, quint32 
   }
   Row.Country = country.MainPref;
   Row.CountryName = country.Country;
-  Row.Distance = JTDistance(Analysis.DxCall, Analysis.DxGrid, country.Lat, country.Lon);
+  Row.Distance = JTDistance(Link.Links(), Analysis.DxCall, Analysis.DxGrid, country.Lat, country.Lon);
   return true;
 }
 

@@ -4,8 +4,8 @@
 // the operator's filters, users, country, distance), the decode-period
 // count of the link's status step, and at the end of a period the automatic
 // answer or call, sent as a Reply on the link's own socket. The window owns
-// one `TJTActiveCalls`, reachable program-wide while it lives; the link's
-// hooks reach it through JTDecodeIntake and friends. The lookups go through
+// one `TJTActiveCalls`, reachable program-wide while it lives; the link
+// hands it its datagrams through JTDecodeIntake and friends. The lookups go through
 // replaceable services so tests run without a log. Main thread only; a box
 // is never raised here (nothing on the air may open one per decode).
 
@@ -115,7 +115,8 @@ public:
   QString LastAutoCall() const { return FLastAutoCall; }
 
 private:
-  bool PassesFilters(const TWSJTDecodeAnalysis& Analysis, quint32 Status, TJTCallRow& Row) const;
+  bool PassesFilters(const TWSJT_ExtProg& Link, const TWSJTDecodeAnalysis& Analysis, quint32 Status,
+                     TJTCallRow& Row) const;
   void List(const TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& Analysis,
             quint32 Status, TJTCallRow& Row);
   void TransmitText(const TWSJTData_Status& Status);
@@ -142,8 +143,7 @@ private:
 // The window's logic while it lives; null otherwise.
 TJTActiveCalls* ActiveJTCalls();
 
-// The link's hooks (the program registers them at start-up): a new decode,
-// a status, a Clear message.
+// What the link received: a new decode, a status, a Clear message.
 void JTDecodeIntake(const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& Analysis);
 void JTStatusIntake(const TWSJTData_Status& Status);
 void JTClearDecodes();
@@ -154,6 +154,6 @@ quint32 JTDecodeStatus(const TWSJT_ExtProg& Link, const QString& DxCall);
 // its last word is no report.
 QString JTReportToMe(const QString& Message);
 // The distance in km to Grid, or to the country's position when Grid is no
-// locator; 0 (and one line in the messages window) when it cannot be worked
-// out.
-qint32 JTDistance(const QString& Call, const QString& Grid, double CountryLat, double CountryLon);
+// locator; 0 (and one line in the messages window, through Links) when it
+// cannot be worked out.
+qint32 JTDistance(TDigitalLinks& Links, const QString& Call, const QString& Grid, double CountryLat, double CountryLon);

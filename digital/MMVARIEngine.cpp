@@ -138,17 +138,11 @@ bool StoreMMVARISetup(TQZIniFile& File, const TMMVARISetupValues& Values)
   return File.SaveAnyWay();
 }
 
-TMMVARIChannelHooks& MMVARIChannelHooks()
-{
-  static TMMVARIChannelHooks hooks;
-  return hooks;
-}
-
 // ---- The engine
 
 TMMVARIEngine::TMMVARIEngine(TDigitalEngineHost& Host, std::unique_ptr<TMMVARI> Control,
-                             std::unique_ptr<TEngineRadio> Radio)
-    : FHost(Host), FControl(std::move(Control)), FRadio(std::move(Radio)), FPorts(*FRadio)
+                             std::unique_ptr<TEngineRadio> Radio, TMMVARIChannels* Channels)
+    : FHost(Host), FControl(std::move(Control)), FRadio(std::move(Radio)), FChannels(Channels), FPorts(*FRadio)
 {
   ConnectEvents();
 }
@@ -207,8 +201,8 @@ void TMMVARIEngine::Close()
   }
   FOpen = false;
   FControl->SetbActive(false);
-  if (MMVARIChannelHooks().FreeAll) {
-    MMVARIChannelHooks().FreeAll();
+  if (FChannels != nullptr) {
+    FChannels->FreeAll();
   }
   TQZIniFile file(MMVARIIniFileName());
   file.SaveWhenExit = false;
@@ -366,8 +360,8 @@ void TMMVARIEngine::ModeEvent(int Channel, int Mode, const QString& ModeText)
 {
   Q_UNUSED(Mode);
   if (Channel > 0) {
-    if (MMVARIChannelHooks().SetStatus) {
-      MMVARIChannelHooks().SetStatus(Channel, 0, FControl->strMode(Channel));
+    if (FChannels != nullptr) {
+      FChannels->SetStatus(Channel, 0, FControl->strMode(Channel));
     }
     return;
   }
@@ -394,8 +388,8 @@ void TMMVARIEngine::SpeedEvent(int Channel, double Speed)
 void TMMVARIEngine::RxCarrierEvent(int Channel, int Freq)
 {
   if (Channel > 0) {
-    if (MMVARIChannelHooks().SetStatus) {
-      MMVARIChannelHooks().SetStatus(Channel, 2, QString::number(Freq) + QStringLiteral("Hz"));
+    if (FChannels != nullptr) {
+      FChannels->SetStatus(Channel, 2, QString::number(Freq) + QStringLiteral("Hz"));
     }
     return;
   }
@@ -431,8 +425,8 @@ void TMMVARIEngine::RxCharEvent(int Channel, const QString& Text, int Code)
   }
   if (Channel == 0) {
     FHost.AddReceived(Text);
-  } else if (Channel <= MMVARISubChannels && MMVARIChannelHooks().AddText) {
-    MMVARIChannelHooks().AddText(Channel, Text);
+  } else if (Channel <= MMVARISubChannels && FChannels != nullptr) {
+    FChannels->AddText(Channel, Text);
   }
 }
 
@@ -441,13 +435,10 @@ void TMMVARIEngine::DrawFFTEvent()
   FControl->DrawLevel(0);
   FControl->DrawFreqErr(0);
   FHost.SetStatusText(3, QStringLiteral("S/N=%1dB").arg(FControl->wSN(0)));
-  const TMMVARIChannelHooks& hooks = MMVARIChannelHooks();
-  for (int k = 1; k <= MMVARISubChannels; ++k) {
-    if (hooks.IsOpen && hooks.IsOpen(k)) {
+  for (int k = 1; FChannels != nullptr && k <= MMVARISubChannels; ++k) {
+    if (FChannels->IsOpen(k)) {
       FControl->DrawLevel(k);
-      if (hooks.SetStatus) {
-        hooks.SetStatus(k, 1, QStringLiteral("S/N=%1dB").arg(FControl->wSN(k)));
-      }
+      FChannels->SetStatus(k, 1, QStringLiteral("S/N=%1dB").arg(FControl->wSN(k)));
     }
   }
 }
@@ -550,7 +541,7 @@ void TMMVARIEngine::TX_Tone()
   FControl->SetTX(4);
 }
 
-std::unique_ptr<TDigitalEngine> MakeMMVARIEngine(TDigitalEngineHost& Host)
+std::unique_ptr<TDigitalEngine> MakeMMVARIEngine(TDigitalEngineHost& Host, TMMVARIChannels& Channels)
 {
-  return std::make_unique<TMMVARIEngine>(Host, CreateMMVARI(), MakeActiveEngineRadio());
+  return std::make_unique<TMMVARIEngine>(Host, CreateMMVARI(), MakeActiveEngineRadio(), &Channels);
 }

@@ -4,7 +4,7 @@
 // the view settings, feeds it the transmit pane and takes its characters,
 // carriers, speeds and modes into the terminal's status bar and receive
 // buffers (sub-channels 1..4 go to their own windows through
-// MMVARIChannelHooks). Where the control does not run on this system the
+// TMMVARIChannels). Where the control does not run on this system the
 // engine says so once when it opens, keeps the radio's CW/PTT ports and
 // never keys the radio. Main thread only, like the control's events.
 
@@ -15,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -63,20 +62,25 @@ TMMVARISetupValues ReadMMVARISetup(const TMMVARI& Control);
 // Writes the values (the squelch also as wSQLevel) and saves the file at once.
 bool StoreMMVARISetup(TQZIniFile& File, const TMMVARISetupValues& Values);
 
-// The sub-channel windows (digital/gui/ChanelForm.h) register these.
-struct TMMVARIChannelHooks {
+// The sub-channel windows (digital/gui/ChanelForm.h) as the engine sees
+// them.
+class TMMVARIChannels {
+public:
+  virtual ~TMMVARIChannels() = default;
   // Text for sub-channel Channel (1..4); the window is made on first use.
-  std::function<void(int Channel, const QString& Text)> AddText;
+  virtual void AddText(int Channel, const QString& Text) = 0;
   // Status panel Panel (0 mode, 1 S/N, 2 carrier) of an open window.
-  std::function<void(int Channel, int Panel, const QString& Text)> SetStatus;
-  std::function<bool(int Channel)> IsOpen;
-  std::function<void()> FreeAll;
+  virtual void SetStatus(int Channel, int Panel, const QString& Text) = 0;
+  virtual bool IsOpen(int Channel) const = 0;
+  virtual void FreeAll() = 0;
 };
-TMMVARIChannelHooks& MMVARIChannelHooks();
 
 class TMMVARIEngine : public TDigitalEngine {
 public:
-  TMMVARIEngine(TDigitalEngineHost& Host, std::unique_ptr<TMMVARI> Control, std::unique_ptr<TEngineRadio> Radio);
+  // Channels, when given, outlives the engine; without it the sub-channels
+  // are not shown.
+  TMMVARIEngine(TDigitalEngineHost& Host, std::unique_ptr<TMMVARI> Control, std::unique_ptr<TEngineRadio> Radio,
+                TMMVARIChannels* Channels = nullptr);
   ~TMMVARIEngine() override;
 
   TEngineType Type() const override { return etMMVari; }
@@ -139,6 +143,7 @@ private:
   TDigitalEngineHost& FHost;
   std::unique_ptr<TMMVARI> FControl;
   std::unique_ptr<TEngineRadio> FRadio;
+  TMMVARIChannels* const FChannels;
   TCwPttLease FPorts;
   bool FOpen = false;
   bool FUseMMVariPort = false;
@@ -151,5 +156,6 @@ private:
   bool FSavedNET = false;
 };
 
-// The factory the program registers for etMMVari.
-std::unique_ptr<TDigitalEngine> MakeMMVARIEngine(TDigitalEngineHost& Host);
+// The engine the program's factory for etMMVari makes: the platform's
+// control, the active radio, and Channels' windows (outlives the engine).
+std::unique_ptr<TDigitalEngine> MakeMMVARIEngine(TDigitalEngineHost& Host, TMMVARIChannels& Channels);

@@ -1,7 +1,7 @@
 #include "digital/MixWUnit.h"
 
 #include "Utils/IniFile.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgLinks.h"
 
 #include <QFileInfo>
@@ -37,7 +37,7 @@ QString EntryLineOf(const QString& Item)
 
 }  // namespace
 
-TMixW_ExtProg::TMixW_ExtProg() : TExtProgData(epMixW) {}
+TMixW_ExtProg::TMixW_ExtProg(TDigitalLinks& Links) : TExtProgData(epMixW, Links) {}
 
 TMixW_ExtProg::~TMixW_ExtProg()
 {
@@ -78,9 +78,7 @@ void TMixW_ExtProg::OpenConversation()
   QString error;
   if (!MixWDdeClientConv->SetLink(QStringLiteral("MixW"), QStringLiteral("QSO"), error) ||
       !MixWDdeClientConv->OpenLink(error)) {
-    if (DigitalHooks().AddMessage) {
-      DigitalHooks().AddMessage(QStringLiteral("MixW: no field exchange: %1").arg(error));
-    }
+    emit Links().Message(QStringLiteral("MixW: no field exchange: %1").arg(error));
     return;
   }
   for (const TMixWItem& entry : MixWItems) {
@@ -108,9 +106,8 @@ void TMixW_ExtProg::ItemChanged(const QString& Item, const QString& Text)
   } else if (Item == QLatin1String("Mode")) {
     SetMode(value);
   } else if (Item == QLatin1String("Command")) {
-    const TDigitalHooks& hooks = DigitalHooks();
-    if (value == QLatin1String("Save") && hooks.QSOEntryOpen && hooks.QSOEntryOpen() && hooks.SaveQSOEntry) {
-      hooks.SaveQSOEntry();
+    if (value == QLatin1String("Save") && Links().Peer().QSOEntryOpen()) {
+      emit Links().EntrySaveRequested();
     }
   } else if (const QString line = EntryLineOf(Item); !line.isEmpty()) {
     SetField_QSOEntry(line, value);

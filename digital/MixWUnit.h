@@ -14,7 +14,7 @@
 
 class TMixW_ExtProg : public TExtProgData {
 public:
-  TMixW_ExtProg();
+  explicit TMixW_ExtProg(TDigitalLinks& Links);
   // `Destroy`: the items and the conversation end before the base ends the
   // link.
   ~TMixW_ExtProg() override;

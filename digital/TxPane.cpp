@@ -11,7 +11,6 @@
 #include "Utils/MessageBox.h"
 #include "Utils/StringUtils.h"
 #include "Utils/UTCTime.h"
-#include "digital/DigitalHooks.h"
 #include "logstore/LogDataModule.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
@@ -177,7 +176,7 @@ bool TDigitalTerminal::InsertFiles(QString& S)
 
 QString TDigitalTerminal::LastQSOText()
 {
-  TLogDataModule* module = DigitalHooks().LogModule ? DigitalHooks().LogModule() : nullptr;
+  TLogDataModule* module = FLinks != nullptr ? FLinks->LogModule() : nullptr;
   if (module == nullptr) {
     return QString();
   }

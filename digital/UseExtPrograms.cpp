@@ -7,7 +7,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/RunUtils.h"
 #include "Utils/StartedPrograms.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgQSO.h"
 #include "logstore/LogDataModule.h"
 #include "station/Trx.h"
@@ -50,7 +50,7 @@ QString LogFieldOfEntry(const QString& FieldName)
 
 TTrxData* Radio()
 {
-  return DigitalHooks().ActiveRadio ? DigitalHooks().ActiveRadio() : nullptr;
+  return Trx() != nullptr ? Trx()->Active() : nullptr;
 }
 
 void SendRadioCommand(const QString& Command)
@@ -96,13 +96,13 @@ QStringList ExpandExeParams(const QString& ExeParam, const TExeParamValues& Valu
   return arguments;
 }
 
-TExeParamValues CurrentExeParamValues()
+TExeParamValues CurrentExeParamValues(const TDigitalLinks& Links)
 {
   TExeParamValues values;
   values.MyCall = MyData.GetCallsign();
   values.MyQTH = MyData.GetQTH();
   values.MyLoc = MyData.GetLocator();
-  if (TLogDataModule* module = DigitalHooks().LogModule ? DigitalHooks().LogModule() : nullptr) {
+  if (const TLogDataModule* module = Links.Peer().LogModule()) {
     values.LogName = module->LogName();
   }
   return values;
@@ -116,7 +116,7 @@ bool ExtProgProcessLives(quint32 Pid)
 
 // ---- TExtProgData
 
-TExtProgData::TExtProgData(qint8 Kind) : FExtProgram(Kind) {}
+TExtProgData::TExtProgData(qint8 Kind, TDigitalLinks& Links) : FExtProgram(Kind), FLinks(Links) {}
 
 // `Destroy`: stops the watch, closes the program when its settings ask for it
 // (only a program this system started), sends the closing radio command and
@@ -144,10 +144,10 @@ bool TExtProgData::RunExtProg(const TQZIniFile& MainIni)
   const QString section = ExtProgName(FExtProgram);
   bool started = true;
   if (FExtProgram <= epMSHV) {
-    started = Run(
-        MainIni.ReadString(section, QStringLiteral("ExePath"), QString()),
-        ExpandExeParams(MainIni.ReadString(section, QStringLiteral("ExeParam"), QString()), CurrentExeParamValues()),
-        MainIni.ReadBool(section, QStringLiteral("CheckAlreadyRun"), true));
+    started = Run(MainIni.ReadString(section, QStringLiteral("ExePath"), QString()),
+                  ExpandExeParams(MainIni.ReadString(section, QStringLiteral("ExeParam"), QString()),
+                                  CurrentExeParamValues(FLinks)),
+                  MainIni.ReadBool(section, QStringLiteral("CheckAlreadyRun"), true));
   } else if (FExtProgram <= epCWGet) {
     started = Run(QString(), QStringList(), true);
   } else {
@@ -194,13 +194,10 @@ void TExtProgData::Start(bool UseModeFromExtProg, const QString& RadioModeForExt
                          const QString& BeforeOpenCommand, const QString& AfterCloseCommand, bool UseFreqFromExtProg,
                          const QString& OpenViewName)
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  if (hooks.AddStartupMessage) {
-    hooks.AddStartupMessage(QStringLiteral("Starting external program "));
-  }
+  emit FLinks.StartupMessage(QStringLiteral("Starting external program "));
   FViewName = CheckGeneralViewName(OpenViewName);
-  if (!FViewName.isEmpty() && hooks.SwitchToLinkView) {
-    hooks.SwitchToLinkView();
+  if (!FViewName.isEmpty()) {
+    emit FLinks.LinkViewWanted();
   }
   IsCallSet = false;
   FLastValues.clear();
@@ -218,9 +215,7 @@ void TExtProgData::Start(bool UseModeFromExtProg, const QString& RadioModeForExt
   ClearHandle();
   FWorkTimer.stop();
   FWorkTimer.setInterval(1000);
-  if (hooks.SetMainFormData) {
-    hooks.SetMainFormData();
-  }
+  emit FLinks.LinkInUse();
   ApplyRadioCommands();
 }
 
@@ -258,9 +253,7 @@ bool TExtProgData::CheckPID()
     FreeLater();
     return false;
   }
-  if (DigitalHooks().SetMainFormData) {
-    DigitalHooks().SetMainFormData();
-  }
+  emit FLinks.LinkInUse();
   return true;
 }
 
@@ -276,9 +269,7 @@ void TExtProgData::FreeLater()
         if (Active == this) {
           Active = nullptr;
         }
-        if (DigitalHooks().LinkEnded) {
-          DigitalHooks().LinkEnded();
-        }
+        emit FLinks.LinkEnded();
         deleteLater();
       },
       Qt::QueuedConnection);
@@ -320,9 +311,7 @@ void TExtProgData::SetMode(const QString& Value)
     FSubMode.clear();
   }
   FLastMode = Value;
-  if (DigitalHooks().SetDecodesCaption) {
-    DigitalHooks().SetDecodesCaption(QStringLiteral("Mode: ") + Value);
-  }
+  emit FLinks.DecodesCaptionChanged(QStringLiteral("Mode: ") + Value);
 }
 
 void TExtProgData::SetFreq(qint64 Value)
@@ -369,11 +358,10 @@ void TExtProgData::SetField_QSOEntry(const QString& FieldName, const QString& Va
   if (logField.isEmpty() || FLastValues.value(FieldName) == Value) {
     return;
   }
-  const TDigitalHooks& hooks = DigitalHooks();
   if (FValues.value(FieldName) != Value) {
     FValues[FieldName] = Value;
-    if (hooks.QSOEntryOpen && hooks.QSOEntryOpen() && hooks.SetEntryField) {
-      hooks.SetEntryField(logField, Value);
+    if (FLinks.Peer().QSOEntryOpen()) {
+      emit FLinks.EntryFieldReceived(logField, Value);
     }
   }
   FLastValues[FieldName] = Value;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 
+class TDigitalLinks;
 class TQZIniFile;
 class TTrxData;
 
@@ -53,8 +54,8 @@ struct TExeParamValues {
 // then the placeholders replaced in each argument. No shell sees the result,
 // so a value with blanks or quotes stays one argument as it is.
 QStringList ExpandExeParams(const QString& ExeParam, const TExeParamValues& Values);
-// The placeholders' values of this station and open log.
-TExeParamValues CurrentExeParamValues();
+// The placeholders' values of this station and Links' open log.
+TExeParamValues CurrentExeParamValues(const TDigitalLinks& Links);
 
 // Whether the process lives (a process that ended but was not reaped yet
 // counts as ended).
@@ -62,7 +63,8 @@ bool ExtProgProcessLives(quint32 Pid);
 
 class TExtProgData : public QObject {
 public:
-  explicit TExtProgData(qint8 Kind);
+  // Links outlives the link.
+  TExtProgData(qint8 Kind, TDigitalLinks& Links);
   // `Destroy`: the end of the link (see the .cpp).
   ~TExtProgData() override;
 
@@ -85,6 +87,7 @@ public:
   bool CheckPID();
 
   qint8 Kind() const { return FExtProgram; }
+  TDigitalLinks& Links() const { return FLinks; }
   // The general view the link works in; empty when it has none.
   QString ViewName() const { return FViewName; }
   quint32 PID() const { return FPID; }
@@ -132,6 +135,7 @@ private:
   void ApplyRadioCommands();
 
   qint8 FExtProgram;
+  TDigitalLinks& FLinks;
   quint32 FPID = 0;
   QString FViewName;
   bool FCheckExtProgram = false;

@@ -6,8 +6,9 @@
 #include "Utils/ProgramLog.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgQSO.h"
+#include "digital/JTActiveCalls.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogWriteQueue.h"
 #include "refdata/Locator.h"
@@ -98,7 +99,9 @@ QString FormatWSJTReport(const QString& Report)
 
 // ---- TWSJT_ExtProg
 
-TWSJT_ExtProg::TWSJT_ExtProg(qint8 Kind) : TExtProgData(Kind), FSection(ExtProgName(Kind)) {}
+TWSJT_ExtProg::TWSJT_ExtProg(qint8 Kind, TDigitalLinks& Links) : TExtProgData(Kind, Links), FSection(ExtProgName(Kind))
+{
+}
 
 TWSJT_ExtProg::~TWSJT_ExtProg()
 {
@@ -163,9 +166,7 @@ void TWSJT_ExtProg::Start()
 void TWSJT_ExtProg::SetActivated(bool Value)
 {
   FActivated = Value;
-  if (DigitalHooks().SetDecodesCaption) {
-    DigitalHooks().SetDecodesCaption(QStringLiteral("Activated!"));
-  }
+  emit Links().DecodesCaptionChanged(QStringLiteral("Activated!"));
 }
 
 QString TWSJT_ExtProg::Id() const
@@ -201,8 +202,8 @@ void TWSJT_ExtProg::SendCommand(const QByteArray& Message)
   try {
     SendToProgram(Message);
   } catch (const ESocketError& error) {
-    ReportDigitalProblem(QStringLiteral("WSJT send"),
-                         QStringLiteral("Cannot send to %1: %2").arg(FSection, QString::fromStdString(error.what())));
+    Links().ReportProblem(QStringLiteral("WSJT send"),
+                          QStringLiteral("Cannot send to %1: %2").arg(FSection, QString::fromStdString(error.what())));
   }
 }
 
@@ -260,11 +261,7 @@ void TWSJT_ExtProg::DataFromWSJT(TThread* Sender, const TReceivedDatagram& Datag
         ReadDecode(Sender, Datagram.Data);
         break;
       case wmtClear:
-        PostToMainThread(Sender, [] {
-          if (DigitalHooks().ClearDecodes) {
-            DigitalHooks().ClearDecodes();
-          }
-        });
+        PostToMainThread(Sender, [] { JTClearDecodes(); });
         break;
       case wmtQSOLogged:
         ReadQSOLogged(Datagram.Data, Logged);
@@ -275,8 +272,8 @@ void TWSJT_ExtProg::DataFromWSJT(TThread* Sender, const TReceivedDatagram& Datag
   } catch (const std::exception& error) {
     const QString text = QString::fromStdString(error.what());
     PostToMainThread(Sender, [this, text] {
-      ReportDigitalProblem(QStringLiteral("DataFromWSJT"),
-                           QStringLiteral("DataFromWSJT error! %1 datagram dropped: %2").arg(FSection, text));
+      Links().ReportProblem(QStringLiteral("DataFromWSJT"),
+                            QStringLiteral("DataFromWSJT error! %1 datagram dropped: %2").arg(FSection, text));
     });
   }
 }
@@ -337,12 +334,7 @@ void TWSJT_ExtProg::ReadDecode(TThread* Sender, const QByteArray& Buff)
     return;
   }
   const TWSJTDecodeAnalysis analysis = AnalyseWSJTDecode(decode.Message, MyCall(), SelectedDXCall());
-  PostToMainThread(Sender, [decode, analysis] {
-    if (DigitalHooks().DecodeIntake) {
-      DigitalHooks().DecodeIntake(decode, analysis.DxCall, analysis.DxGrid, analysis.IsCQ, analysis.IsMyCall,
-                                  analysis.IsSelectedDXCall);
-    }
-  });
+  PostToMainThread(Sender, [decode, analysis] { JTDecodeIntake(decode, analysis); });
 }
 
 void TWSJT_ExtProg::ReadQSOLogged(const QByteArray& Buff, std::vector<QByteArray>& Logged)
@@ -361,7 +353,7 @@ void TWSJT_ExtProg::ReadQSOLogged(const QByteArray& Buff, std::vector<QByteArray
 void TWSJT_ExtProg::OpenSpool()
 {
   if (!FSpool || !FSpool->IsOpen()) {
-    FSpool = std::make_unique<TExtProgSpool>(FSection);
+    FSpool = std::make_unique<TExtProgSpool>(Links(), FSection);
   }
   InsertSpooledQSOs(FSpool->TakeUndone());
 }
@@ -394,10 +386,10 @@ void TWSJT_ExtProg::InsertSpooledQSOs(const std::vector<TIntakeEntry>& Entries)
 void TWSJT_ExtProg::ReportKernelDrops()
 {
   const qint64 dropped = KernelDrops();
-  if (dropped > FReportedDrops && DigitalHooks().AddMessage) {
-    DigitalHooks().AddMessage(QStringLiteral("%1: the system dropped %2 datagram(s) for a full receive buffer")
-                                  .arg(FSection)
-                                  .arg(dropped - FReportedDrops));
+  if (dropped > FReportedDrops) {
+    emit Links().Message(QStringLiteral("%1: the system dropped %2 datagram(s) for a full receive buffer")
+                             .arg(FSection)
+                             .arg(dropped - FReportedDrops));
   }
   FReportedDrops = std::max(FReportedDrops, dropped);
 }
@@ -408,31 +400,25 @@ void TWSJT_ExtProg::StatusStep(const TWSJTData_Status& Status)
   FRx_DeltaFreq = Status.Rx_DF;
   FTx_DeltaFreq = Status.Tx_DF;
   SetMode(Status.Tx_Mode);
-  const TDigitalHooks& hooks = DigitalHooks();
-  if (hooks.QSOEntryOpen && hooks.QSOEntryOpen()) {
+  if (Links().Peer().QSOEntryOpen()) {
     SetCall_QSOEntry(Status.DX_call);
     SetField_QSOEntry(QStringLiteral("RSTS"), FormatWSJTReport(Status.Report));
     SetField_QSOEntry(QStringLiteral("Locator"), Status.DX_grid);
   } else {
     ActiveCall().SetQSOEntryCall(Status.DX_call);
   }
-  if (hooks.StatusIntake) {
-    hooks.StatusIntake(Status);
-  }
+  JTStatusIntake(Status);
 }
 
 void TWSJT_ExtProg::InsertQSOLogged(const TWSJTData_QSOLogged& Logged)
 {
-  const TDigitalHooks& hooks = DigitalHooks();
-  if (hooks.SetShowSpotOnWindows) {
-    hooks.SetShowSpotOnWindows(false);
-  }
+  emit Links().ShowSpotsChanged(false);
   // The dial frequency of the last Status plus the audio offsets; before
   // any Status the record's own dial frequency.
   const qint64 dial = Freq() != 0 ? Freq() : qint64(Logged.Dial_frequency);
   const double txHz = double(dial + FTx_DeltaFreq);
   const double rxHz = double(dial + FRx_DeltaFreq);
-  TLogRecord values = NewExtProgRecord(Logged.DX_call, txHz, rxHz);
+  TLogRecord values = NewExtProgRecord(Links(), txHz, rxHz);
   SetLogField(values, "DateQSO", std::trunc(Logged.Date_Time_On));
   SetLogField(values, "TimeQSO", Logged.Date_Time_On - std::trunc(Logged.Date_Time_On));
   SetLogField(values, "DateQSO_Off", std::trunc(Logged.Date_Time_Off));
@@ -455,9 +441,7 @@ void TWSJT_ExtProg::InsertQSOLogged(const TWSJTData_QSOLogged& Logged)
   SetLogFieldIfAny(values, "ContestNrSend", Logged.Exchange_sent);
   SetLogFieldIfAny(values, "ContestNrReceive", Logged.Exchange_received);
   SetLogFieldIfAny(values, "PropagationMode", Logged.ADIF_Propagation_mode);
-  InsertExtProgQSO(values, FSection);
+  InsertExtProgQSO(Links(), values, FSection);
   ActiveCall().SetQSOEntryCallData(QString(), 0, false, false);
-  if (hooks.SetShowSpotOnWindows) {
-    hooks.SetShowSpotOnWindows(true);
-  }
+  emit Links().ShowSpotsChanged(true);
 }

@@ -41,7 +41,7 @@ QString FormatWSJTReport(const QString& Report);
 class TWSJT_ExtProg : public TExtProgData {
 public:
   // Kind: epWSJT, epJTDX or epMSHV; the settings section is its name.
-  explicit TWSJT_ExtProg(qint8 Kind);
+  TWSJT_ExtProg(qint8 Kind, TDigitalLinks& Links);
   ~TWSJT_ExtProg() override;
 
   // Opens the listening socket, so it listens before the program starts.

@@ -75,12 +75,6 @@ QString GetExtProgMode(const TExtProgMenuState& State)
   return State.StartStopChecked && kind != nullptr ? kind->ModeGroup : QString();
 }
 
-TExtProgBridgeHooks& ExtProgBridgeHooks()
-{
-  static TExtProgBridgeHooks hooks;
-  return hooks;
-}
-
 QString ExtProgPathProblem(const TExtProgKind& Kind, const TQZIniFile& MainIni)
 {
   const QString exePath = MainIni.ReadString(Kind.Section, QStringLiteral("ExePath"), QString());
@@ -97,7 +91,7 @@ QString ExtProgPathProblem(const TExtProgKind& Kind, const TQZIniFile& MainIni)
   return QString();
 }
 
-bool BeginUseExtProg(const TExtProgMenuState& State, const TQZIniFile& MainIni)
+bool BeginUseExtProg(const TExtProgMenuState& State, const TQZIniFile& MainIni, TExtProgBridge* Bridge)
 {
   const TExtProgKind* kind = FindExtProgKind(State.Program);
   if (kind == nullptr) {
@@ -108,10 +102,10 @@ bool BeginUseExtProg(const TExtProgMenuState& State, const TQZIniFile& MainIni)
     MSG(problem, QStringLiteral("Error!"), mbOK | mbIconError);
     return false;
   }
-  if (!ExtProgBridgeHooks().Start) {
+  if (Bridge == nullptr) {
     MSG(kind->Name + QStringLiteral(" link is not available on this system."), QStringLiteral("Error!"),
         mbOK | mbIconError);
     return false;
   }
-  return ExtProgBridgeHooks().Start(*kind);
+  return Bridge->Start(*kind);
 }

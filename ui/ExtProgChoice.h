@@ -2,14 +2,12 @@
 // The choice of the outside decoder program (WSJT-X, JTDX, MSHV, TrueTTY,
 // CwType, CwGet, fldigi, DM780, MixW): the menu items' state as the view
 // keeps it (section "UseExtProg"), the mode group of the program in use, and
-// the checks before its link starts. The links themselves (the bridges) are
-// reached through ExtProgBridgeHooks; without one a start says that the
-// program is not available here and the choice falls back to "not used".
-// Main thread.
+// the checks before its link starts. The links themselves are reached
+// through a TExtProgBridge; without one a start says that the program is
+// not available here and the choice falls back to "not used". Main thread.
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class TQZIniFile;
@@ -46,19 +44,22 @@ void SaveExtPogMenu(TQZIniFile& ViewIni, const TExtProgMenuState& State);
 // "", "CW" or "DIGITAL".
 QString GetExtProgMode(const TExtProgMenuState& State);
 
-struct TExtProgBridgeHooks {
+// The links to the decoder programs (ui/gui/ExtProgMenu.h has the
+// program's).
+class TExtProgBridge {
+public:
+  virtual ~TExtProgBridge() = default;
   // Creates and starts the link of Kind; false when it did not start.
-  std::function<bool(const TExtProgKind& Kind)> Start;
+  virtual bool Start(const TExtProgKind& Kind) = 0;
   // Ends the running link; nothing when none runs.
-  std::function<void()> Stop;
+  virtual void Stop() = 0;
 };
-TExtProgBridgeHooks& ExtProgBridgeHooks();
 
 // Why the program's "ExePath" keeps its link from starting (none set where
 // one is needed, or no such file), with where to set it; empty when fine.
 QString ExtProgPathProblem(const TExtProgKind& Kind, const TQZIniFile& MainIni);
 
-// `BeginUseExtProg`: checks the program's file and starts its link. False
-// (after telling the operator why) when it did not start; the caller then
-// falls back to "not used".
-bool BeginUseExtProg(const TExtProgMenuState& State, const TQZIniFile& MainIni);
+// `BeginUseExtProg`: checks the program's file and starts its link through
+// Bridge (none: not available). False (after telling the operator why) when
+// it did not start; the caller then falls back to "not used".
+bool BeginUseExtProg(const TExtProgMenuState& State, const TQZIniFile& MainIni, TExtProgBridge* Bridge);

@@ -200,19 +200,16 @@ void FreeChanelForms()
   }
 }
 
-void RegisterChanelForms()
+void TChanelWindows::AddText(int Channel, const QString& Text)
 {
-  TMMVARIChannelHooks& hooks = MMVARIChannelHooks();
-  hooks.AddText = [](int Channel, const QString& Text) {
-    if (TChanelForm* window = GetChanelForm(Channel)) {
-      window->ReceivedStr.Add(Text);
-    }
-  };
-  hooks.SetStatus = [](int Channel, int Panel, const QString& Text) {
-    if (TChanelForm* window = FindChanelForm(Channel)) {
-      window->SetStatusText(Panel, Text);
-    }
-  };
-  hooks.IsOpen = [](int Channel) { return FindChanelForm(Channel) != nullptr; };
-  hooks.FreeAll = FreeChanelForms;
+  if (TChanelForm* window = GetChanelForm(Channel)) {
+    window->ReceivedStr.Add(Text);
+  }
+}
+
+void TChanelWindows::SetStatus(int Channel, int Panel, const QString& Text)
+{
+  if (TChanelForm* window = FindChanelForm(Channel)) {
+    window->SetStatusText(Panel, Text);
+  }
 }

@@ -3,12 +3,13 @@
 // 1..4: its own receive pane fed from its own buffer every 100 ms (calls
 // marked like the terminal's), and a status bar with the channel's mode
 // (a click chooses another), signal-to-noise and carrier. The MMVARI engine
-// reaches the windows through MMVARIChannelHooks, which
-// RegisterChanelForms sets; GetChanelForm makes a window on first use.
+// reaches the windows through TChanelWindows; GetChanelForm makes a window
+// on first use.
 // Window 1 has no owner, windows 2..4 belong to the terminal window.
 // Main thread only, except the buffer, which takes text from any thread.
 
 #include "Utils/LockRes.h"
+#include "digital/MMVARIEngine.h"
 
 #include <QWidget>
 
@@ -60,4 +61,12 @@ TChanelForm* GetChanelForm(int Channel);
 TChanelForm* FindChanelForm(int Channel);
 // Frees all four ("Close all chanel", closing the engine).
 void FreeChanelForms();
-void RegisterChanelForms();
+
+// The four windows as the MMVARI engine sees them.
+class TChanelWindows final : public TMMVARIChannels {
+public:
+  void AddText(int Channel, const QString& Text) override;
+  void SetStatus(int Channel, int Panel, const QString& Text) override;
+  bool IsOpen(int Channel) const override { return FindChanelForm(Channel) != nullptr; }
+  void FreeAll() override { FreeChanelForms(); }
+};

@@ -170,14 +170,15 @@ TDigitalForm* DigitalForm()
   return DigitalFormInstance();
 }
 
-TDigitalForm::TDigitalForm(QWidget* Owner, std::unique_ptr<TEngineRadio> Radio) : TCaptionPanelForm(Owner, Qt::Window)
+TDigitalForm::TDigitalForm(QWidget* Owner, std::unique_ptr<TEngineRadio> Radio, TDigitalTerminalLinks* Links)
+    : TCaptionPanelForm(Owner, Qt::Window)
 {
   setObjectName(QStringLiteral("DigitalForm"));
   CreateControls();
   CreateMenus();
   FTxText = std::make_unique<TEditTxText>(*TxWindow, FSendTextColor);
   FRxText = std::make_unique<TEditRxText>(*RXWindowMain);
-  FTerminal = std::make_unique<TDigitalTerminal>(*this, MakeTrxDigitalRadios());
+  FTerminal = std::make_unique<TDigitalTerminal>(*this, MakeTrxDigitalRadios(), Links);
   MMVARIStrip = new TMMVARIStrip(*FTerminal, std::move(Radio), this);
   MMVARIStrip->OnTXButton = [this] { StatusPanelClick(6, Qt::LeftButton); };
   static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, MMVARIStrip);
@@ -291,13 +292,10 @@ void TDigitalForm::CreateDataRow()
   // Name, QTH and the reports follow into the QSO entry window.
   for (int i = dfName; i <= dfRSTR; ++i) {
     connect(DataEdits[size_t(i)], &QLineEdit::textEdited, this, [this] {
-      const auto& setField = DigitalTerminalHooks().SetEntryField;
-      if (!setField) {
-        return;
-      }
       const char* const fields[] = {"Name", "QTH", "RSTS", "RSTR"};
       for (int field = dfName; field <= dfRSTR; ++field) {
-        setField(QString::fromLatin1(fields[field - dfName]), DataEdits[size_t(field)]->text(), false);
+        emit FTerminal->EntryFieldPicked(QString::fromLatin1(fields[field - dfName]), DataEdits[size_t(field)]->text(),
+                                         false);
       }
     });
   }
@@ -615,30 +613,22 @@ void TDigitalForm::ScrollChanged()
 void TDigitalForm::RxDoubleClick(bool Ctrl, bool Alt, const QPoint& At)
 {
   const QString selection = RXWindowMain->SelText().trimmed();
-  const TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
-  const bool contestOpen = hooks.ContestWindowOpen && hooks.ContestWindowOpen();
-  switch (DblClickAction(Ctrl, Alt, IsValidCall(selection, QString()), contestOpen)) {
+  switch (DblClickAction(Ctrl, Alt, IsValidCall(selection, QString()), FTerminal->ContestWindowOpen())) {
     case dcaNextCall:
-      if (hooks.SetNextCall) {
-        hooks.SetNextCall(selection);
-      }
+      emit FTerminal->NextCallPicked(selection);
       break;
     case dcaCall:
       DataEdits[dfCall]->setText(selection);
       DataEdits[dfCall]->end(false);
       break;
     case dcaContestCall:
-      if (hooks.SetContestCall) {
-        hooks.SetContestCall(selection);
-      }
+      emit FTerminal->ContestCallPicked(selection);
       break;
     case dcaQTH:
       DataEdits[dfQTH]->setText(selection);
       break;
     case dcaReceivedNr:
-      if (hooks.SetReceivedNr) {
-        hooks.SetReceivedNr(TrailingNrChars(selection));
-      }
+      emit FTerminal->ReceivedNrPicked(TrailingNrChars(selection));
       break;
     case dcaCopyToPopup:
       LastSelText = selection;
@@ -657,8 +647,7 @@ void TDigitalForm::RxDoubleClick(bool Ctrl, bool Alt, const QPoint& At)
 void TDigitalForm::FillCopyToMenu()
 {
   CopyToMenu->clear();
-  const TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
-  const bool contestOpen = hooks.ContestWindowOpen && hooks.ContestWindowOpen();
+  const bool contestOpen = FTerminal->ContestWindowOpen();
   QStringList items = {QStringLiteral("Call")};
   items << (contestOpen ? QStringList{QStringLiteral("Receive Nr")}
                         : QStringList{QStringLiteral("Name"), QStringLiteral("QTH")});
@@ -673,16 +662,13 @@ void TDigitalForm::FillCopyToMenu()
 void TDigitalForm::CopyTo(const QString& Item)
 {
   const QString text = LastSelText.trimmed();
-  const TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
   const auto entryField = [&](const char* Field, bool Append) {
-    if (hooks.SetEntryField) {
-      hooks.SetEntryField(QString::fromLatin1(Field), text, Append);
-    }
+    emit FTerminal->EntryFieldPicked(QString::fromLatin1(Field), text, Append);
   };
   if (Item == QLatin1String("Call")) {
     DataEdits[dfCall]->setText(text.toUpper());
-  } else if (Item == QLatin1String("Receive Nr") && hooks.SetReceivedNr) {
-    hooks.SetReceivedNr(text.toUpper());
+  } else if (Item == QLatin1String("Receive Nr")) {
+    emit FTerminal->ReceivedNrPicked(text.toUpper());
   } else if (Item == QLatin1String("Name")) {
     DataEdits[dfName]->setText(CapitalizedWord(text));
   } else if (Item == QLatin1String("QTH")) {
@@ -693,8 +679,8 @@ void TDigitalForm::CopyTo(const QString& Item)
     entryField("WWLoc", false);
   } else if (Item == QLatin1String("Info")) {
     entryField("Info", true);
-  } else if (Item.startsWith(QLatin1String("Next call")) && hooks.SetNextCall) {
-    hooks.SetNextCall(text);
+  } else if (Item.startsWith(QLatin1String("Next call"))) {
+    emit FTerminal->NextCallPicked(text);
   } else if (Item == QLatin1String("Copy to Clipboard")) {
     QApplication::clipboard()->setText(RXWindowMain->SelText());
   } else if (QStringList({"State", "County", "Via", "IOTA"}).contains(Item)) {
@@ -803,8 +789,8 @@ void TDigitalForm::StatusPanelClick(int Panel, Qt::MouseButton Button, const QPo
     transmitting ? FTerminal->RX_Now() : FTerminal->TX_Tone();
   } else if (Button != Qt::LeftButton) {
     return;
-  } else if (Panel == 0 && DigitalTerminalHooks().OpenClock) {
-    DigitalTerminalHooks().OpenClock();
+  } else if (Panel == 0) {
+    emit FTerminal->ClockWanted();
   } else if (Panel == 6) {
     transmitting ? FTerminal->RX() : FTerminal->TX();
   } else if (Panel == 10) {
@@ -907,12 +893,12 @@ void TDigitalForm::closeEvent(QCloseEvent* Event)
   TCaptionPanelForm::closeEvent(Event);
 }
 
-void RegisterDigitalForm()
+void RegisterDigitalForm(TDigitalTerminalLinks* Links)
 {
-  RegisterFormClass(QStringLiteral("TDigitalForm"), [](QWidget* Owner) -> QWidget* {
+  RegisterFormClass(QStringLiteral("TDigitalForm"), [Links](QWidget* Owner) -> QWidget* {
     if (DigitalForm() != nullptr) {
       return DigitalForm();
     }
-    return new TDigitalForm(Owner);
+    return new TDigitalForm(Owner, nullptr, Links);
   });
 }

@@ -32,8 +32,10 @@ class TMMVARIStrip;
 
 class TDigitalForm : public TCaptionPanelForm, public TDigitalView {
 public:
-  // Radio: the active radio the spectrum scale follows (the program's when null).
-  explicit TDigitalForm(QWidget* Owner = nullptr, std::unique_ptr<TEngineRadio> Radio = nullptr);
+  // Radio: the active radio the spectrum scale follows (the program's when
+  // null); Links: what is above the window (none when null).
+  explicit TDigitalForm(QWidget* Owner = nullptr, std::unique_ptr<TEngineRadio> Radio = nullptr,
+                        TDigitalTerminalLinks* Links = nullptr);
   ~TDigitalForm() override;
 
   TDigitalTerminal& Terminal() { return *FTerminal; }
@@ -132,4 +134,5 @@ private:
 
 // The terminal window while it exists.
 TDigitalForm* DigitalForm();
-void RegisterDigitalForm();
+// The window class; its terminals are made with Links (outlives them).
+void RegisterDigitalForm(TDigitalTerminalLinks* Links = nullptr);

@@ -103,24 +103,19 @@ TJTCellStyle JTCallCellStyle(const TJTCallRow& Row, int Column)
   return style;
 }
 
-TJTActiveCallsFormHooks& JTActiveCallsFormHooks()
-{
-  static TJTActiveCallsFormHooks hooks;
-  return hooks;
-}
-
 TJTActiveCallsForm* JTActiveCallsForm()
 {
   return GForm;
 }
 
-void RegisterJTActiveCallsForm()
+void RegisterJTActiveCallsForm(TJTActiveCallsFormLinks* Links)
 {
   RegisterFormClass(QStringLiteral("TJTActiveCallsForm"),
-                    [](QWidget* Owner) -> QWidget* { return new TJTActiveCallsForm(Owner); });
+                    [Links](QWidget* Owner) -> QWidget* { return new TJTActiveCallsForm(Owner, Links); });
 }
 
-TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner) : QWidget(Owner, Qt::Window)
+TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner, TJTActiveCallsFormLinks* Links)
+    : QWidget(Owner, Qt::Window), FLinks(Links)
 {
   setObjectName(FormSection);
   setWindowTitle(QStringLiteral("Active calls for JT65/JT9/FT8... modes"));
@@ -170,8 +165,8 @@ TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner) : QWidget(Owner, Qt::Wind
   SaveRestoreFormState(this, view, fsaCreate, StateProperties(),
                        [this](QAction* Item) { ToggleStayOnTop(this, Item); });
   if (view != nullptr) {
-    if (JTActiveCallsFormHooks().RestoreGrid) {
-      FCallsGridFontHeight = JTActiveCallsFormHooks().RestoreGrid(*FGrid, *view, GridSection);
+    if (FLinks != nullptr) {
+      FCallsGridFontHeight = FLinks->RestoreGrid(*FGrid, *view, GridSection);
       FitRowHeight();
     }
     FCalls.Table().SetSortOrder(view->ReadString(FormSection, SortOrderKey, QString()));
@@ -179,6 +174,9 @@ TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner) : QWidget(Owner, Qt::Wind
   }
   FCalls.Table().SetShowCountryName(FCountryName->isChecked());
   LoadAutoCall();
+  if (FLinks != nullptr) {
+    FLinks->Connect(*this);
+  }
 }
 
 TJTActiveCallsForm::~TJTActiveCallsForm()
@@ -186,8 +184,8 @@ TJTActiveCallsForm::~TJTActiveCallsForm()
   TQZIniFile* view = ViewIniFile();
   if (view != nullptr) {
     view->WriteString(FormSection, SortOrderKey, FCalls.Table().SortOrder());
-    if (JTActiveCallsFormHooks().SaveGrid) {
-      JTActiveCallsFormHooks().SaveGrid(*FGrid, *view, GridSection);
+    if (FLinks != nullptr) {
+      FLinks->SaveGrid(*FGrid, *view, GridSection);
     }
   }
   SaveRestoreFormState(this, view, fsaDestroy, StateProperties());
@@ -247,8 +245,8 @@ void TJTActiveCallsForm::CreateMenu()
   QAction* columns = FMenu->addAction(QStringLiteral("Setup columns"));
   columns->setObjectName(QStringLiteral("SetupColumnsMenu"));
   connect(columns, &QAction::triggered, this, [this] {
-    if (JTActiveCallsFormHooks().SetupColumns) {
-      FCallsGridFontHeight = JTActiveCallsFormHooks().SetupColumns(*FGrid);
+    if (FLinks != nullptr) {
+      FCallsGridFontHeight = FLinks->SetupColumns(*FGrid);
       FitRowHeight();
     }
   });
@@ -393,9 +391,7 @@ void TJTActiveCallsForm::RowClicked(int Row, Qt::KeyboardModifiers Modifiers)
     return;
   }
   if (Modifiers.testFlag(Qt::ShiftModifier)) {
-    if (JTActiveCallsFormHooks().InsertSpot) {
-      JTActiveCallsFormHooks().InsertSpot(FCalls.Table().Row(Row).Call);
-    }
+    emit SpotWanted(FCalls.Table().Row(Row).Call);
   } else if (Modifiers.testFlag(Qt::ControlModifier)) {
     FCalls.ReplyToRow(Row);
   }
@@ -436,8 +432,8 @@ void TJTActiveCallsForm::showEvent(QShowEvent* Event)
 
 void TJTActiveCallsForm::keyPressEvent(QKeyEvent* Event)
 {
-  if (JTActiveCallsFormHooks().MainFormKeyDown) {
-    JTActiveCallsFormHooks().MainFormKeyDown(this, Event);
+  if (FLinks != nullptr) {
+    FLinks->MainFormKeyDown(this, Event);
   } else {
     QWidget::keyPressEvent(Event);
   }

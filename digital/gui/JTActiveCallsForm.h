@@ -4,16 +4,15 @@
 // needs, with the filter and automatic-answer menu. The logic lives in
 // TJTActiveCalls (digital/JTActiveCalls.h); this window shows its list,
 // keeps the menu's check states in the view settings and passes the
-// operator's clicks on. What the window needs of the main program (grid
-// layout, spot insertion) comes through hooks set at start-up. At most one
+// operator's clicks on. What the window asks of the main program (grid
+// layout, keys) goes through TJTActiveCallsFormLinks, handed to the window
+// class once; what it tells (a spot wanted) are its signals. At most one
 // exists. Main thread only.
 
 #include "digital/JTActiveCalls.h"
 
 #include <QColor>
 #include <QWidget>
-
-#include <functional>
 
 class QAction;
 class QKeyEvent;
@@ -33,22 +32,29 @@ struct TJTCellStyle {
 };
 TJTCellStyle JTCallCellStyle(const TJTCallRow& Row, int Column);
 
-struct TJTActiveCallsFormHooks {
+class TJTActiveCallsForm;
+
+class TJTActiveCallsFormLinks {
+public:
+  virtual ~TJTActiveCallsFormLinks() = default;
   // The grid layout in the view settings (returns the font height, 0 for
   // none), and the grid settings dialog.
-  std::function<int(QTableView& Grid, const TQZIniFile& IniFile, const QString& Section)> RestoreGrid;
-  std::function<void(const QTableView& Grid, TQZIniFile& IniFile, const QString& Section)> SaveGrid;
-  std::function<int(QTableView& Grid)> SetupColumns;
-  // The call becomes a spot at the active radio's receive frequency.
-  std::function<void(const QString& Call)> InsertSpot;
-  // Keys the window does not use go to the main window's key handling.
-  std::function<void(QObject* Sender, QKeyEvent* Event)> MainFormKeyDown;
+  virtual int RestoreGrid(QTableView& Grid, const TQZIniFile& IniFile, const QString& Section) = 0;
+  virtual void SaveGrid(const QTableView& Grid, TQZIniFile& IniFile, const QString& Section) = 0;
+  virtual int SetupColumns(QTableView& Grid) = 0;
+  // Keys the window does not use go to the main window's key handling,
+  // which accepts Event when it took it.
+  virtual void MainFormKeyDown(QObject* Sender, QKeyEvent* Event) = 0;
+  // Form was just made: its signals reach the program.
+  virtual void Connect(TJTActiveCallsForm& Form) = 0;
 };
-TJTActiveCallsFormHooks& JTActiveCallsFormHooks();
 
 class TJTActiveCallsForm : public QWidget {
+  Q_OBJECT
 public:
-  explicit TJTActiveCallsForm(QWidget* Owner = nullptr);
+  // Links, when given, outlives the window; without it the grid keeps Qt's
+  // layout and keys stay in the window.
+  explicit TJTActiveCallsForm(QWidget* Owner = nullptr, TJTActiveCallsFormLinks* Links = nullptr);
   ~TJTActiveCallsForm() override;
 
   TJTActiveCalls& Calls() { return FCalls; }
@@ -65,6 +71,11 @@ public:
   void RowClicked(int Row, Qt::KeyboardModifiers Modifiers);
   void RowDoubleClicked(int Row, Qt::KeyboardModifiers Modifiers);
   void TitleClicked(int Column);
+
+signals:
+  // Shift+click on a row: the call becomes a spot at the active radio's
+  // receive frequency.
+  void SpotWanted(const QString& Call);
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -83,6 +94,7 @@ private:
   void MarkSortColumn();
   QStringList StateProperties() const;
 
+  TJTActiveCallsFormLinks* const FLinks;
   TJTActiveCalls FCalls;
   QTableView* FGrid = nullptr;
   QMenu* FMenu = nullptr;
@@ -100,4 +112,5 @@ private:
 
 // The open window, or null.
 TJTActiveCallsForm* JTActiveCallsForm();
-void RegisterJTActiveCallsForm();
+// The window class; its windows are made with Links (outlives them).
+void RegisterJTActiveCallsForm(TJTActiveCallsFormLinks* Links = nullptr);

@@ -75,14 +75,17 @@ protected:
   void SetUp() override
   {
     TDigitalTest::SetUp();
-    TDigitalHooks& hooks = DigitalHooks();
-    hooks.QSOEntryOpen = [] { return true; };
-    hooks.SetRadioFreqTx = [this](quint64 Freq) { FRadio << QStringLiteral("freq %1").arg(Freq); };
-    hooks.SetRadioModeName = [this](const QString& Mode) { FRadio << "mode " + Mode; };
-    hooks.InsertToSpot = [this](const QString& Call, const QString& Mode, quint8 Source, const QString& Info,
-                                const QString& Spotter, quint64 Freq) {
-      FSpots << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(Call, Mode).arg(Source).arg(Info, Spotter).arg(Freq);
-    };
+    FLinksPeer.EntryOpen = true;
+    QObject::connect(&FLinks, &TDigitalLinks::RadioFreqReceived, &FLinks,
+                     [this](quint64 Freq) { FRadio << QStringLiteral("freq %1").arg(Freq); });
+    QObject::connect(&FLinks, &TDigitalLinks::RadioModeReceived, &FLinks,
+                     [this](const QString& Mode) { FRadio << "mode " + Mode; });
+    QObject::connect(
+        &FLinks, &TDigitalLinks::SpotReceived, &FLinks,
+        [this](const QString& Call, const QString& Mode, quint8 Source, const QString& Info, const QString& Spotter,
+               quint64 Freq) {
+          FSpots << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(Call, Mode).arg(Source).arg(Info, Spotter).arg(Freq);
+        });
   }
   void TearDown() override
   {
@@ -94,7 +97,8 @@ protected:
     if (FPort == 0) {
       FPort = FreeUdpPort();
     }
-    FServer = std::make_unique<TBroadcastDataServer>(Accept | bstRadio_N1MM, QString::number(FPort), liLocalhost);
+    FServer =
+        std::make_unique<TBroadcastDataServer>(FLinks, Accept | bstRadio_N1MM, QString::number(FPort), liLocalhost);
     ASSERT_TRUE(WaitForCondition(5000, [this] { return FServer->Listening(); }));
   }
   // Sends Datagram, then a radio datagram as a marker, and waits for the
@@ -166,7 +170,7 @@ TEST_F(BroadcastDataTest, ContactsThatTheLogCannotTakeOrNoEntryWindow)
   SendAndSettle(ContactInfo("NOT A CALL", "2020-01-17 16:43:38"));
   EXPECT_EQ(StoredCount(), 0);
   EXPECT_EQ(FMessages.size(), 1);
-  DigitalHooks().QSOEntryOpen = [] { return false; };
+  FLinksPeer.EntryOpen = false;
   SendAndSettle(ContactInfo("W1AW", "2020-01-17 16:43:38"));
   EXPECT_EQ(StoredCount(), 0);
 }

@@ -43,12 +43,12 @@ protected:
   void SetUp() override
   {
     TDigitalTest::SetUp();
-    DigitalHooks().QSOEntryOpen = [] { return true; };
-    DigitalHooks().SetEntryField = [this](const QString& Field, const QString& Text) { FEntry[Field] = Text; };
+    FLinksPeer.EntryOpen = true;
+    QObject::connect(&FLinks, &TDigitalLinks::EntryFieldReceived, &FLinks,
+                     [this](const QString& Field, const QString& Text) { FEntry[Field] = Text; });
     FPort = FreeUdpPort();
     FSettings->WriteInteger("DM780", "Port", FPort);
-    DigitalHooks().RefreshGridForm = [this] { ++FRefreshes; };
-    FLink = std::make_unique<TDM780_ExtProg>();
+    FLink = std::make_unique<TDM780_ExtProg>(FLinks);
     FLink->Start();
     ASSERT_TRUE(WaitForCondition(5000, [this] { return FLink->Listening(); }));
   }
@@ -63,7 +63,7 @@ protected:
   qint64 Bad() const { return FLink->Intake()->BadDatagrams(); }
 
   quint16 FPort = 0;
-  int FRefreshes = 0;
+  QSignalSpy FRefreshes{&FLinks, &TDigitalLinks::QSOsMerged};
   QHash<QString, QString> FEntry;
   std::unique_ptr<TAutomationWindows> FOldWindows;
   std::unique_ptr<TDM780_ExtProg> FLink;
@@ -80,11 +80,11 @@ TEST_F(DM780Test, OneDatagramOfTwoRecordsIsLoggedOnceAndNotAgain)
   EXPECT_EQ(At(Stored(1), "Call").toString(), "DL1ABC");
   EXPECT_EQ(At(Stored(2), "Call").toString(), "OK1XYZ");
   EXPECT_EQ(At(Stored(2), "Mode").toString(), "RTTY");
-  ASSERT_TRUE(WaitForCondition(1000, [this] { return FRefreshes == 1; }));
+  ASSERT_TRUE(WaitForCondition(1000, [this] { return FRefreshes.count() == 1; }));
 
   // The same datagram again: both are duplicates, nothing new, nothing bad.
   Send(datagram, FPort);
-  EXPECT_FALSE(WaitForCondition(500, [this] { return StoredCount() > 2 || FRefreshes > 1; }));
+  EXPECT_FALSE(WaitForCondition(500, [this] { return StoredCount() > 2 || FRefreshes.count() > 1; }));
   EXPECT_EQ(Bad(), 0);
   EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join("\n").toStdString();
 }
@@ -164,7 +164,7 @@ TEST_F(DM780Test, TheAddLogEntryPaneIsReadFromTheMainWindowOfItsVersion)
 
   FLink.reset();
   FSettings->WriteBool("DM780", "Version5", false);
-  FLink = std::make_unique<TDM780_ExtProg>();
+  FLink = std::make_unique<TDM780_ExtProg>(FLinks);
   FLink->Start();
   FLink->TimerProc();
   EXPECT_EQ(FLink->Call(), "DL1ABC");
@@ -197,7 +197,7 @@ TEST_F(DM780Test, TheSpoolOfAnEndedRunIsLoggedAtTheNextStart)
     QString error;
     ASSERT_TRUE(spool.Append(entries, error)) << error.toStdString();
   }
-  FLink = std::make_unique<TDM780_ExtProg>();
+  FLink = std::make_unique<TDM780_ExtProg>(FLinks);
   FLink->Start();
   ASSERT_TRUE(WaitForCondition(3000, [this] { return StoredCount() == 1; })) << FMessages.join("\n").toStdString();
   EXPECT_EQ(At(Stored(1), "Call").toString(), "OK1XYZ");

@@ -77,12 +77,11 @@ protected:
     WindowsFolderSource() = [this](QString&) { return FWindowsFolder.path(); };
     FOldAutomation = DXSoftAutomation();
     FOldMyData = MyData;
-    TDigitalHooks& hooks = DigitalHooks();
-    hooks.QSOEntryOpen = [] { return true; };
-    hooks.SetEntryField = [this](const QString& Field, const QString& Text) { FEntry[Field] = Text; };
-    hooks.SaveQSOEntry = [this] { ++FSaves; };
-    hooks.EntryFieldText = [this](const QString& Field) { return FEntry.value(Field); };
-    hooks.VisibleLogFields = [] { return QStringList{"Name", "RSTS"}; };
+    FLinksPeer.EntryOpen = true;
+    FLinksPeer.VisibleFields = {"Name", "RSTS"};
+    QObject::connect(&FLinks, &TDigitalLinks::EntryFieldReceived, &FLinks,
+                     [this](const QString& Field, const QString& Text) { FEntry[Field] = Text; });
+    QObject::connect(&FLinks, &TDigitalLinks::EntrySaveRequested, &FLinks, [this] { ++FSaves; });
     FZlqCw = MessageBus::RegisterWindowMessage(QStringLiteral("ZLQ_CW"));
     FProgram = std::make_unique<TBusEndpoint>();
   }
@@ -105,7 +104,7 @@ protected:
     delete ActiveExtProg();
     FEntry.clear();
     FSaves = 0;
-    std::unique_ptr<TDXSoftLink> link = MakeDXSoftLink(Kind);
+    std::unique_ptr<TDXSoftLink> link = MakeDXSoftLink(Kind, FLinks);
     SetActiveExtProg(link.get());
     return link.release();
   }
@@ -145,7 +144,8 @@ protected:
   TMyData FOldMyData;
   std::unique_ptr<TBusEndpoint> FProgram;
   unsigned FZlqCw = 0;
-  QHash<QString, QString> FEntry;
+  // The entry window's lines: what the link wrote and what it reads.
+  QHash<QString, QString>& FEntry = FLinksPeer.Entry;
   int FSaves = 0;
   std::vector<std::pair<int, QString>> FMacros;
 };
@@ -225,7 +225,7 @@ TEST_F(DXSoftTest, CtrlF3InCWRewritesTheExchangeFileThenSendsMacro15)
 {
   InstallServer();
   MyData.FCallsign = QStringLiteral("K1ABC");
-  ASSERT_TRUE(StartExtProgLink(epCWType));
+  ASSERT_TRUE(StartExtProgLink(epCWType, FLinks));
   auto* link = dynamic_cast<TDXSoftLink*>(ActiveExtProg());
   ASSERT_NE(link, nullptr);
   ASSERT_TRUE(link->HasServer());
@@ -258,7 +258,7 @@ TEST_F(DXSoftTest, TheProgramsReportSentReachesTheEntryOnlyWithUseMode)
   for (const bool useMode : {false, true}) {
     FSettings->WriteBool("CWType", "UseMode", useMode);
     delete ActiveExtProg();
-    ASSERT_TRUE(StartExtProgLink(epCWType));
+    ASSERT_TRUE(StartExtProgLink(epCWType, FLinks));
     FEntry.clear();
     auto* link = dynamic_cast<TDXSoftLink*>(ActiveExtProg());
     link->TimerProc();
@@ -272,7 +272,7 @@ TEST_F(DXSoftTest, ThisSystemHasNoServerSoTrueTTYIsNotInstalled)
 {
   DXSoftAutomation() = FOldAutomation;
   TestMessages().Clear();
-  EXPECT_FALSE(StartExtProgLink(epTrueTTY));
+  EXPECT_FALSE(StartExtProgLink(epTrueTTY, FLinks));
   EXPECT_EQ(ActiveExtProg(), nullptr);
   ASSERT_EQ(TestMessages().Count(), 1u);
   EXPECT_EQ(TestMessages().Messages()[0].Caption, "Error!");

@@ -1,19 +1,21 @@
 #pragma once
-// A data folder with an open log "Log1", its save path registered with the
-// digital hooks, the country tables, and the hooks' messages recorded; the
-// program counts as running so the socket threads may hand work over.
+// A data folder with an open log "Log1", its save path answered by the
+// links' fake peer, the country tables, and the links' messages recorded;
+// the program counts as running so the socket threads may hand work over.
 
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "logstore/QSOSave.h"
+#include "tests/digital/DigitalPeerFake.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
 #include "tests/support/RigctldPeer.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QSignalSpy>
 #include <QUdpSocket>
 
 #include <chrono>
@@ -50,15 +52,13 @@ protected:
     FAppState = AppState.load();
     AppState = asRunning;
     SetMainIniFile(FSettings.get());
-    TDigitalHooks& hooks = DigitalHooks();
-    hooks.LogModule = [this] { return FModule.get(); };
-    hooks.QSOSave = [this] { return FSave.get(); };
-    hooks.AddMessage = [this](const QString& Text) { FMessages << Text; };
+    FLinksPeer.Module = FModule.get();
+    FLinksPeer.Save = FSave.get();
+    QObject::connect(&FLinks, &TDigitalLinks::Message, &FLinks, [this](const QString& Text) { FMessages << Text; });
     ASSERT_TRUE(FSender.bind(QHostAddress::LocalHost, 0));
   }
   void TearDown() override
   {
-    ClearDigitalHooks();
     SetMainIniFile(nullptr);
     AppState = FAppState;
     FSave.reset();
@@ -133,7 +133,16 @@ protected:
     return Values[size_t(GetFieldTagIndex(QLatin1String(Name)))];
   }
 
+  // What the entry window gets from the links: "Field=Text" in order.
+  void RecordEntryFields(QStringList& Entry)
+  {
+    QObject::connect(&FLinks, &TDigitalLinks::EntryFieldReceived, &FLinks,
+                     [&Entry](const QString& Field, const QString& Text) { Entry << Field + "=" + Text; });
+  }
+
   std::unique_ptr<TQSOSave> FSave;
+  TFakeDigitalPeer FLinksPeer;
+  TDigitalLinks FLinks{FLinksPeer};
   QStringList FMessages;
   QUdpSocket FSender;
   TAppState FAppState = asCreated;

@@ -97,24 +97,23 @@ TEST_F(TTerminalTest, EscapeWhileTransmittingStopsAtOnce)
 
 TEST_F(TTerminalTest, FunctionKeysGoToTheContestWindowWhenOpen)
 {
-  int contestKey = 0;
   int clicked = 0;
   const auto click = [&](int Number) { clicked = Number; };
-  TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
-  hooks.ContestKeyDown = [&](int& Key, Qt::KeyboardModifiers) {
-    contestKey = Key;
-    return true;
-  };
+  EXPECT_EQ(FTerminalLinks.Connected, FTerminal.get()) << "the terminal is connected once it is made";
   int key = Qt::Key_F5;
   FTerminal->FormKeyDown(key, Qt::NoModifier, click);
   EXPECT_EQ(clicked, 5) << "no contest window: macro button 5";
-  EXPECT_EQ(contestKey, 0);
+  EXPECT_TRUE(FTerminalLinks.ContestKeys.isEmpty());
 
-  hooks.ContestWindowOpen = [] { return true; };
+  FTerminalLinks.ContestOpen = true;
   clicked = 0;
   FTerminal->FormKeyDown(key, Qt::NoModifier, click);
-  EXPECT_EQ(contestKey, Qt::Key_F5);
+  EXPECT_EQ(FTerminalLinks.ContestKeys, QList<int>{Qt::Key_F5});
   EXPECT_EQ(clicked, 0);
+  // A key the terminal does not use goes to the main window.
+  key = Qt::Key_A;
+  EXPECT_FALSE(FTerminal->FormKeyDown(key, Qt::NoModifier, click));
+  EXPECT_EQ(FTerminalLinks.MainKeys, QList<int>{Qt::Key_A});
 }
 
 TEST_F(TTerminalTest, TransmitPaneMacros)

@@ -2,10 +2,11 @@
 // versus starting one, and the watch that ends the link with the program.
 #include "Utils/IniFile.h"
 #include "Utils/RunUtils.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/ExtProgQSO.h"
 #include "digital/UseExtPrograms.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/digital/DigitalPeerFake.h"
 #include "tests/platform/RuntimeFixture.h"
 #include "tests/spots/SpotTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,13 +72,9 @@ protected:
     FIni->WriteString("WSJT", "ExePath", FExe);
     FIni->WriteString("WSJT", "ExeParam", "30");
   }
-  void TearDown() override
-  {
-    ClearDigitalHooks();
-    TRuntimeFolderTest::TearDown();
-  }
-
   QTemporaryDir FDir;
+  TFakeDigitalPeer FLinksPeer;
+  TDigitalLinks FLinks{FLinksPeer};
   QString FExe;
   std::unique_ptr<TQZIniFile> FIni;
 };
@@ -89,14 +87,14 @@ TEST_F(ExtProgProcessTest, ARunningCopyIsAdoptedElseOneIsStartedInItsFolder)
   running.start(FExe, {"30"});
   ASSERT_TRUE(running.waitForStarted());
   {
-    TExtProgData link(epWSJT);
+    TExtProgData link(epWSJT, FLinks);
     ASSERT_TRUE(link.RunExtProg(*FIni));
     EXPECT_EQ(link.PID(), quint32(running.processId()));
   }
   running.kill();
   running.waitForFinished();
 
-  TExtProgData link(epWSJT);
+  TExtProgData link(epWSJT, FLinks);
   ASSERT_TRUE(link.RunExtProg(*FIni));
   const quint32 started = link.PID();
   ASSERT_NE(started, 0u);
@@ -109,23 +107,22 @@ TEST_F(ExtProgProcessTest, ARunningCopyIsAdoptedElseOneIsStartedInItsFolder)
 
 TEST_F(ExtProgProcessTest, TheLinkEndsWithItsProgram)
 {
-  int ended = 0;
-  DigitalHooks().LinkEnded = [&] { ++ended; };
-  QPointer<TExtProgData> link = new TExtProgData(epWSJT);
+  QSignalSpy ended(&FLinks, &TDigitalLinks::LinkEnded);
+  QPointer<TExtProgData> link = new TExtProgData(epWSJT, FLinks);
   ASSERT_TRUE(link->RunExtProg(*FIni));
   SetActiveExtProg(link);
   EXPECT_TRUE(link->CheckPID());
   CloseProcessWindow(link->PID());
   EXPECT_FALSE(link->CheckPID());
   ASSERT_TRUE(WaitForCondition(3000, [&] { return link.isNull(); }));
-  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(ended.count(), 1);
   EXPECT_EQ(ActiveExtProg(), nullptr);
 }
 
 TEST_F(ExtProgProcessTest, AMissingFileIsReportedAndNothingStarts)
 {
   FIni->WriteString("WSJT", "ExePath", FDir.filePath("missing"));
-  TExtProgData link(epWSJT);
+  TExtProgData link(epWSJT, FLinks);
   EXPECT_FALSE(link.RunExtProg(*FIni));
   EXPECT_EQ(link.PID(), 0u);
   EXPECT_TRUE(TestMessages().AllText().contains("File not exists: \r\n" + FDir.filePath("missing")));
@@ -139,12 +136,16 @@ TEST_F(ExtProgProcessTest, AMissingFileIsReportedAndNothingStarts)
 
 TEST(ExtProgLinkTest, ValuesFromTheProgramGoToTheEntryOnceEach)
 {
+  TFakeDigitalPeer peer;
+  peer.EntryOpen = true;
+  TDigitalLinks links(peer);
   QStringList entry;
   QStringList captions;
-  DigitalHooks().QSOEntryOpen = [] { return true; };
-  DigitalHooks().SetEntryField = [&](const QString& Field, const QString& Text) { entry << Field + "=" + Text; };
-  DigitalHooks().SetDecodesCaption = [&](const QString& Caption) { captions << Caption; };
-  TExtProgData link(epWSJT);
+  QObject::connect(&links, &TDigitalLinks::EntryFieldReceived, &links,
+                   [&](const QString& Field, const QString& Text) { entry << Field + "=" + Text; });
+  QObject::connect(&links, &TDigitalLinks::DecodesCaptionChanged, &links,
+                   [&](const QString& Caption) { captions << Caption; });
+  TExtProgData link(epWSJT, links);
   link.Start(true, "Not change", "", "", "", false, "");
 
   link.SetField_QSOEntry("Locator", "JO62");
@@ -168,18 +169,18 @@ TEST(ExtProgLinkTest, ValuesFromTheProgramGoToTheEntryOnceEach)
   EXPECT_EQ(captions, QStringList({"Mode: FT8"}));
   EXPECT_EQ(link.Mode(), "FT8");
   SetActiveExtProg(nullptr);
-  ClearDigitalHooks();
 }
 
 TEST(ExtProgLinkTest, AProblemIsReportedOncePerKindWithinTenSeconds)
 {
+  TFakeDigitalPeer peer;
+  TDigitalLinks links(peer);
   QStringList messages;
-  DigitalHooks().AddMessage = [&](const QString& Text) { messages << Text; };
-  ReportDigitalProblem("DataFromWSJT", "bad 1");
-  ReportDigitalProblem("DataFromWSJT", "bad 2");
-  ReportDigitalProblem("Broadcast ADIF", "other kind");
+  QObject::connect(&links, &TDigitalLinks::Message, &links, [&](const QString& Text) { messages << Text; });
+  links.ReportProblem("DataFromWSJT", "bad 1");
+  links.ReportProblem("DataFromWSJT", "bad 2");
+  links.ReportProblem("Broadcast ADIF", "other kind");
   EXPECT_EQ(messages, QStringList({"bad 1", "other kind"}));
-  ClearDigitalHooks();
 }
 
 // The mode names decoder programs report (fldigi's modem names, WSJT-X's
@@ -240,11 +241,12 @@ TEST(ExtProgModeTest, DecoderModesAreLoggedAsADIFModeAndSubMode)
     }
   }
   // The link keeps the pair for the QSO entry.
-  TExtProgData link(epFldigi);
+  TFakeDigitalPeer peer;
+  TDigitalLinks links(peer);
+  TExtProgData link(epFldigi, links);
   link.Start(true, "Not change", "", "", "", false, "");
   link.SetMode(QStringLiteral("BPSK31"));
   EXPECT_EQ(link.Mode(), QStringLiteral("PSK"));
   EXPECT_EQ(link.SubMode(), QStringLiteral("PSK31"));
-  ClearDigitalHooks();
   FreeBandModeTables();
 }

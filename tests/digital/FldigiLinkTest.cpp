@@ -118,7 +118,7 @@ TEST_F(FldigiNotRunningTest, NoProgramPathIsNamedAsTheReason)
   for (const TCase& c : cases) {
     FSettings->WriteString("Fldigi", "ExePath", c.ExePath);
     TestMessages().Clear();
-    EXPECT_FALSE(StartFldigiLink()) << c.ExePath;
+    EXPECT_FALSE(StartFldigiLink(FLinks)) << c.ExePath;
     EXPECT_EQ(ActiveExtProg(), nullptr);
     EXPECT_TRUE(TestMessages().AllText().contains(QLatin1String(c.Message))) << TestMessages().AllText().toStdString();
   }
@@ -133,9 +133,8 @@ protected:
     TDigitalTest::SetUp();
     ASSERT_TRUE(FPeer.Start());
     FSettings->WriteString("Fldigi", "ExePath", FPeer.Exe);
-    TDigitalHooks& hooks = DigitalHooks();
-    hooks.QSOEntryOpen = [this] { return FEntryOpen; };
-    hooks.SetEntryField = [this](const QString& Field, const QString& Text) { FEntry << Field + "=" + Text; };
+    FEntryOpen = true;
+    RecordEntryFields(FEntry);
     ActiveCallHooks().PutCallInEntry = [this](const QString& Call) {
       FEntry << "Call=" + Call;
       return true;
@@ -145,6 +144,7 @@ protected:
   void TearDown() override
   {
     delete ActiveExtProg();
+    FreeTrx();
     ActiveCallHooks() = TActiveCallHooks();
     MacroHooks() = TMacroHooks();
     TDigitalTest::TearDown();
@@ -153,7 +153,7 @@ protected:
   static void Rounds() { SleepWithMessages(400); }
 
   TFldigiPeer FPeer;
-  bool FEntryOpen = true;
+  bool& FEntryOpen = FLinksPeer.EntryOpen;
   QStringList FEntry;
   int FSaves = 0;
 };
@@ -171,7 +171,7 @@ TEST_F(FldigiLinkTest, TextsReachFldigiAsTheyAre)
 TEST_F(FldigiLinkTest, AdoptedFldigiAndTheEntryInStep)
 {
   const quint32 running = FindProcessByExeName(FPeer.Exe, true);
-  ASSERT_TRUE(StartFldigiLink());
+  ASSERT_TRUE(StartFldigiLink(FLinks));
   ASSERT_NE(ActiveExtProg(), nullptr);
   EXPECT_EQ(ActiveExtProg()->PID(), running) << "no second fldigi";
 
@@ -209,7 +209,7 @@ TEST_F(FldigiLinkTest, ARunningFldigiIsAttachedWithoutAProgramPath)
   FldigiCall("modem.set_by_name", FldigiTextParam("BPSK31"));
   ASSERT_TRUE(WaitForCondition(WaitMs, [] { return FldigiModemGetName() == "BPSK31"; }));
   TestMessages().Clear();
-  ASSERT_TRUE(StartFldigiLink());
+  ASSERT_TRUE(StartFldigiLink(FLinks));
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
   ASSERT_NE(ActiveExtProg(), nullptr);
   EXPECT_EQ(ActiveExtProg()->Mode(), "PSK");
@@ -221,8 +221,9 @@ TEST_F(FldigiLinkTest, FldigiFollowsAUsbRadioBelowItsCarrier)
 {
   FView->WriteUInt64("CATSetup", "SavedFreq", 14070000);
   FView->WriteInteger("CATSetup", "ModeFrom", mfRadio);
-  TTrx pair([](TTrxData*, quint32) {});
-  TTrxData& radio = *pair.GetData(1);
+  // The program's radio pair, whose active radio the link follows.
+  CreateTrx([](TTrxData*, quint32) {});
+  TTrxData& radio = *Trx()->GetData(1);
   radio.RestoreData();
   radio.OpenRadio();
   // A radio without CAT reads its "no radio" state again on every change;
@@ -234,10 +235,9 @@ TEST_F(FldigiLinkTest, FldigiFollowsAUsbRadioBelowItsCarrier)
   radio.ReGetDataFromCAT();
   ASSERT_EQ(radio.TrxFreqRx(), 14070000u);
   ASSERT_FALSE(radio.LSB());
-  DigitalHooks().ActiveRadio = [&radio] { return &radio; };
 
   FldigiModemSetCarrier(1000);
-  ASSERT_TRUE(StartFldigiLink());
+  ASSERT_TRUE(StartFldigiLink(FLinks));
   EXPECT_TRUE(WaitForCondition(WaitMs, [] { return FldigiMainGetFrequency() == 14069000; }))
       << FldigiMainGetFrequency();
   delete ActiveExtProg();
@@ -245,7 +245,7 @@ TEST_F(FldigiLinkTest, FldigiFollowsAUsbRadioBelowItsCarrier)
 
 TEST_F(FldigiLinkTest, LoggedQSOsAreSavedOrMergedAndTheFileGoes)
 {
-  ASSERT_TRUE(StartFldigiLink());
+  ASSERT_TRUE(StartFldigiLink(FLinks));
   // The link's first round clears an old hand-over file.
   Rounds();
   const QByteArray qso =
@@ -276,10 +276,10 @@ TEST_F(FldigiLinkTest, LoggedQSOsAreSavedOrMergedAndTheFileGoes)
 
 TEST_F(FldigiLinkTest, AHandOverFileStaysWhileNoLogTakesIt)
 {
-  ASSERT_TRUE(StartFldigiLink());
+  ASSERT_TRUE(StartFldigiLink(FLinks));
   Rounds();
   FEntryOpen = false;
-  DigitalHooks().LogModule = [] { return nullptr; };
+  FLinksPeer.Module = nullptr;
   QFile file(FPeer.HandOverFile());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("<CALL:5>K2XYZ<QSO_DATE:8>20261218<TIME_ON:4>1200<MODE:3>PSK<EOR>\n");

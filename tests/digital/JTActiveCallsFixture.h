@@ -44,8 +44,9 @@ protected:
     s.IsColored = [](quint32 Status) { return (Status & 0x800) != 0; };
     s.PlayAlarm = [](quint32) {};
     s.NowMs = [this] { return FNow; };
-    DigitalHooks().QSOEntryOpen = [] { return true; };
-    DigitalHooks().SetEntryField = [this](const QString& Field, const QString& Text) { FEntry[Field] = Text; };
+    FLinksPeer.EntryOpen = true;
+    QObject::connect(&FLinks, &TDigitalLinks::EntryFieldReceived, &FLinks,
+                     [this](const QString& Field, const QString& Text) { FEntry[Field] = Text; });
     ActiveCall().SetQSOEntryCall(QString());
     LoadAutoCallSetup(nullptr);
   }
@@ -65,7 +66,7 @@ protected:
   // window's logic.
   void MakeLink(qint8 Kind)
   {
-    FLink = std::make_unique<TWSJT_ExtProg>(Kind);
+    FLink = std::make_unique<TWSJT_ExtProg>(Kind, FLinks);
     FLink->Start();
     FLink->SetMode(QStringLiteral("FT8"));
     FLink->SetFreq(14074000);

@@ -20,7 +20,7 @@ TEST_F(TJTActiveCallsTest, AutoCallReplyReachesTheLinkedProgramOnly)
   FStations[QStringLiteral("ZZ9CTY")] = {0x2000};
   const quint16 port = FreeUdpPort();
   FSettings->WriteInteger("WSJT", "Port", port);
-  FLink = std::make_unique<TWSJT_ExtProg>(epWSJT);
+  FLink = std::make_unique<TWSJT_ExtProg>(epWSJT, FLinks);
   FLink->BeforeRunExtProg();
   FLink->Start();
   ASSERT_TRUE(WaitForCondition(5000, [this] { return FLink->Listening(); }));
@@ -29,10 +29,6 @@ TEST_F(TJTActiveCallsTest, AutoCallReplyReachesTheLinkedProgramOnly)
   SetActiveExtProg(FLink.get());
   FCalls = std::make_unique<TJTActiveCalls>();
   FCalls->Filters().UseAutoCall = true;
-  DigitalHooks().DecodeIntake = [](const TWSJTData_Decode& D, const QString& Call, const QString& Grid, bool CQ,
-                                   bool Mine, bool Selected) {
-    JTDecodeIntake(D, {Call, Grid, CQ, Mine, Selected});
-  };
   QUdpSocket other;
   ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QComboBox>
 #include <QSpinBox>
 
@@ -62,6 +64,17 @@ TEST(MMVariPort, ChoosesWhoKeysTheRadio)
   }
 }
 
+// The sub-channel windows: the text each gets, none of them open.
+class TRecordingChannels : public TMMVARIChannels {
+public:
+  void AddText(int Channel, const QString& Text) override { Texts[Channel] += Text; }
+  void SetStatus(int, int, const QString&) override {}
+  bool IsOpen(int) const override { return false; }
+  void FreeAll() override {}
+
+  std::map<int, QString> Texts;
+};
+
 class TMMVARITest : public TTerminalTest {
 protected:
   void SetUp() override
@@ -81,7 +94,7 @@ protected:
       }
       auto radio = std::make_unique<TFakeEngineRadio>(*FRadios, &FPorts);
       FRadio = radio.get();
-      return std::make_unique<TMMVARIEngine>(Host, std::move(control), std::move(radio));
+      return std::make_unique<TMMVARIEngine>(Host, std::move(control), std::move(radio), &FChannels);
     });
     TestMessages().Clear();
   }
@@ -89,11 +102,11 @@ protected:
   {
     FTerminal->SetActiveDigital(false);
     RegisterDigitalEngine(etMMVari, FPrevious);
-    MMVARIChannelHooks() = TMMVARIChannelHooks();
     SetDataFolder(QString());
     TTerminalTest::TearDown();
   }
   TMMVARIEngine& Engine() { return dynamic_cast<TMMVARIEngine&>(*FTerminal->Engine()); }
+  TRecordingChannels FChannels;
   void UsePort(const char* Port, int Line)
   {
     FView->WriteString(QStringLiteral("MMVariSetup"), QStringLiteral("MMVariPort"), QLatin1String(Port));
@@ -183,8 +196,6 @@ TEST_F(TMMVARITest, ThePortDecidesWhoKeys)
 
 TEST_F(TMMVARITest, TakesSingleCharactersOnly)
 {
-  std::map<int, QString> channels;
-  MMVARIChannelHooks().AddText = [&](int Channel, const QString& Text) { channels[Channel] += Text; };
   FTerminal->SetActiveDigital(true);
   FControl->OnRxChar(0, QStringLiteral("H"), 72);
   FControl->OnRxChar(0, QStringLiteral("x"), 0);    // code 0
@@ -192,7 +203,7 @@ TEST_F(TMMVARITest, TakesSingleCharactersOnly)
   FControl->OnRxChar(2, QStringLiteral("i"), 105);
   FControl->OnRxChar(5, QStringLiteral("z"), 122);  // no such channel
   EXPECT_EQ(FTerminal->ReceivedStr().GetStrAndClear(), "H");
-  EXPECT_EQ(channels, (std::map<int, QString>{{2, "i"}}));
+  EXPECT_EQ(FChannels.Texts, (std::map<int, QString>{{2, "i"}}));
 
   FControl->OnGetTxChar();
   EXPECT_TRUE(FControl->Sent.isEmpty()) << "an empty pane sends nothing";

@@ -44,8 +44,8 @@ protected:
     TDigitalTest::SetUp();
     FOldConv = DDEClientFactory();
     FOldItem = DDEClientItemFactory();
-    DigitalHooks().QSOEntryOpen = [] { return true; };
-    DigitalHooks().SaveQSOEntry = [this] { ++FSaves; };
+    FLinksPeer.EntryOpen = true;
+    QObject::connect(&FLinks, &TDigitalLinks::EntrySaveRequested, &FLinks, [this] { ++FSaves; });
   }
   void TearDown() override
   {
@@ -68,7 +68,7 @@ protected:
   }
   TMixW_ExtProg* StartLink()
   {
-    EXPECT_TRUE(StartExtProgLink(epMixW));
+    EXPECT_TRUE(StartExtProgLink(epMixW, FLinks));
     auto* link = dynamic_cast<TMixW_ExtProg*>(ActiveExtProg());
     link->TimerProc();
     return link;

@@ -2,8 +2,9 @@
 // The digital-mode terminal without its window: a view that keeps the
 // transmit pane as a string, a radio pair that records what it is told (and
 // moves its dial on a custom command, as a band switch would), a recording
-// engine in the fldigi slot, the view and macros settings, and the QSO
-// entry's save counted.
+// engine in the fldigi slot, the view and macros settings, the windows
+// above the terminal faked (the fixture's log, the contest window's and the
+// main window's keys recorded), and the QSO entry's save counted.
 
 #include "digital/DigitalTerminal.h"
 #include "station/Macros.h"
@@ -109,6 +110,21 @@ private:
   QStringList& FCalls;
 };
 
+class TFakeTerminalLinks : public TDigitalTerminalLinks {
+public:
+  bool ContestWindowOpen() const override { return ContestOpen; }
+  void ContestKeyDown(int& Key, Qt::KeyboardModifiers) override { ContestKeys << Key; }
+  void MainKeyDown(int& Key, Qt::KeyboardModifiers) override { MainKeys << Key; }
+  TLogDataModule* LogModule() const override { return Module; }
+  void Connect(TDigitalTerminal& Terminal) override { Connected = &Terminal; }
+
+  bool ContestOpen = false;
+  QList<int> ContestKeys;
+  QList<int> MainKeys;
+  TLogDataModule* Module = nullptr;
+  TDigitalTerminal* Connected = nullptr;
+};
+
 class TTerminalTest : public TDigitalTest {
 protected:
   void SetUp() override
@@ -123,7 +139,10 @@ protected:
         etFldigi, [this](TDigitalEngineHost&) { return std::make_unique<TRecordingEngine>(FEngineCalls); });
     auto radios = std::make_unique<TRecordingRadios>();
     FRadios = radios.get();
-    FTerminal = std::make_unique<TDigitalTerminal>(FFakeView, std::move(radios));
+    FTerminalLinks.Module = FModule.get();
+    FTerminal = std::make_unique<TDigitalTerminal>(FFakeView, std::move(radios), &FTerminalLinks);
+    QObject::connect(FTerminal.get(), &TDigitalTerminal::Message, FTerminal.get(),
+                     [this](const QString& Line) { FMessages << Line; });
     DigitalTerminal() = FTerminal.get();
   }
   void TearDown() override
@@ -132,12 +151,12 @@ protected:
     FTerminal.reset();
     RegisterDigitalEngine(etFldigi, FPreviousFldigi);
     MacroHooks() = TMacroHooks();
-    DigitalTerminalHooks() = TDigitalTerminalHooks();
     SetViewIniFile(nullptr);
     TDigitalTest::TearDown();
   }
 
   TFakeDigitalView FFakeView;
+  TFakeTerminalLinks FTerminalLinks;
   TRecordingRadios* FRadios = nullptr;
   std::unique_ptr<TDigitalTerminal> FTerminal;
   std::unique_ptr<TQZIniFile> FMacros;

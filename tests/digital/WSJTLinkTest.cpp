@@ -73,7 +73,7 @@ protected:
   }
   void StartLink()
   {
-    FLink = std::make_unique<TWSJT_ExtProg>(epWSJT);
+    FLink = std::make_unique<TWSJT_ExtProg>(epWSJT, FLinks);
     FLink->BeforeRunExtProg();
     FLink->Start();
     ASSERT_TRUE(WaitForCondition(5000, [this] { return FLink->Listening(); }));
@@ -183,8 +183,8 @@ TEST_F(WSJTLinkTest, HeartbeatAnswerAndHaltTxGoToTheLinkedSenderOnly)
 TEST_F(WSJTLinkTest, StatusFillsTheEntryWithTheFormattedReport)
 {
   QStringList entry;
-  DigitalHooks().QSOEntryOpen = [] { return true; };
-  DigitalHooks().SetEntryField = [&](const QString& Field, const QString& Text) { entry << Field + "=" + Text; };
+  FLinksPeer.EntryOpen = true;
+  RecordEntryFields(entry);
   StartLink();
   Send(Status("DL1ABC", "-5"), FPort);
   ASSERT_TRUE(WaitForCondition(3000, [&] { return entry.size() == 2; }));
@@ -295,8 +295,8 @@ TEST_F(WSJTLinkTest, KilledWhileQSOsWaitLosesNoneAndStoresNoneTwice)
   ASSERT_TRUE(OpenDefaultLog(module, QString(), QString()));
   ASSERT_TRUE(module.SetLogName("Main"));
   TQSOSave save(module, TQSOSaveSettings());
-  DigitalHooks().LogModule = [&module] { return &module; };
-  DigitalHooks().QSOSave = [&save] { return &save; };
+  FLinksPeer.Module = &module;
+  FLinksPeer.Save = &save;
   SetMainIniFile(&settings);
   StartLink();
   const auto count = [&module](const char* Sql) { return module.LogConnection.QueryValue(Sql).toLongLong(); };
@@ -307,5 +307,7 @@ TEST_F(WSJTLinkTest, KilledWhileQSOsWaitLosesNoneAndStoresNoneTwice)
   EXPECT_EQ(count("SELECT COUNT(DISTINCT Call) FROM Main"), sent);
   EXPECT_EQ(QFileInfo(folder.path() + "/DATA/WSJT.spool").size(), 0);
   FLink.reset();
+  FLinksPeer.Module = FModule.get();
+  FLinksPeer.Save = FSave.get();
   SetMainIniFile(FSettings.get());
 }

@@ -84,7 +84,7 @@ TEST_F(WSJTPeerTest, HeartbeatAndStatusOfARealWSJTX)
 {
   const quint16 port = FreeUdpPort();
   FSettings->WriteInteger("WSJT", "Port", port);
-  TWSJT_ExtProg link(epWSJT);
+  TWSJT_ExtProg link(epWSJT, FLinks);
   link.BeforeRunExtProg();
   link.Start();
   ASSERT_TRUE(WaitForCondition(5000, [&] { return link.Listening(); }));

@@ -14,13 +14,14 @@
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
-#include "digital/DigitalHooks.h"
+#include "digital/DigitalLinks.h"
 #include "digital/WSJTUnit.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogNetwork.h"
 #include "logstore/LogWriteQueue.h"
 #include "logstore/QSOSave.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/digital/DigitalPeerFake.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -62,12 +63,14 @@ int main(int argc, char* argv[])
   auto hold = args.value(3) == QLatin1String("hold") ? std::make_unique<TLogWriteHold>() : nullptr;
   StartLogNetwork(module);
   TQSOSave save(module, TQSOSaveSettings());
+  TFakeDigitalPeer peer;
+  peer.Module = &module;
+  peer.Save = &save;
+  TDigitalLinks links(peer);
   std::unique_ptr<TWSJT_ExtProg> link;
   if (settings.ReadInteger(QStringLiteral("WSJT"), QStringLiteral("Port"), 0) > 0) {
     SetMainIniFile(&settings);
-    DigitalHooks().LogModule = [&module] { return &module; };
-    DigitalHooks().QSOSave = [&save] { return &save; };
-    link = std::make_unique<TWSJT_ExtProg>(epWSJT);
+    link = std::make_unique<TWSJT_ExtProg>(epWSJT, links);
     link->BeforeRunExtProg();
   }
 

@@ -3,7 +3,6 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/NeighbourServices.h"
 #include "app/DigitalRegistration.h"
-#include "digital/DigitalHooks.h"
 #include "digital/UseExtPrograms.h"
 #include "logstore/LogDataModule.h"
 #include "station/Trx.h"

@@ -40,32 +40,40 @@ TEST(ExtProgChoice, TheViewKeepsTheChoiceAndTheModeGroupFollowsIt)
   }
 }
 
+// The links started, by kind.
+class TRecordingBridge : public TExtProgBridge {
+public:
+  bool Start(const TExtProgKind& Kind) override
+  {
+    Started.push_back(Kind.Kind);
+    return true;
+  }
+  void Stop() override {}
+
+  std::vector<int> Started;
+};
+
 TEST(ExtProgChoice, ADecoderWithoutItsLinkSaysNotAvailableAfterTheFileCheck)
 {
   TQZIniFile main{QString()};
   TestMessages().Clear();
   // WSJT-X without a path may start: only the missing link stops it.
-  EXPECT_FALSE(BeginUseExtProg(Choice("WSJT", false), main));
+  EXPECT_FALSE(BeginUseExtProg(Choice("WSJT", false), main, nullptr));
   EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("WSJT link is not available on this system.")));
   TestMessages().Clear();
   main.WriteString(QStringLiteral("MixW"), QStringLiteral("ExePath"), QStringLiteral("/nowhere/mixw"));
-  EXPECT_FALSE(BeginUseExtProg(Choice("MixW", false), main));
+  EXPECT_FALSE(BeginUseExtProg(Choice("MixW", false), main, nullptr));
   EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("MixW: File not found: /nowhere/mixw")));
   EXPECT_FALSE(TestMessages().AllText().contains(QStringLiteral("not available")));
 
-  std::vector<int> started;
-  ExtProgBridgeHooks().Start = [&started](const TExtProgKind& Kind) {
-    started.push_back(Kind.Kind);
-    return true;
-  };
-  EXPECT_TRUE(BeginUseExtProg(Choice("JTDX", false), main));
-  EXPECT_TRUE(BeginUseExtProg(Choice("CWType", false), main));
+  TRecordingBridge bridge;
+  EXPECT_TRUE(BeginUseExtProg(Choice("JTDX", false), main, &bridge));
+  EXPECT_TRUE(BeginUseExtProg(Choice("CWType", false), main, &bridge));
   // fldigi's link attaches to a running fldigi: a path is its own concern.
   TestMessages().Clear();
-  EXPECT_TRUE(BeginUseExtProg(Choice("Fldigi", false), main));
+  EXPECT_TRUE(BeginUseExtProg(Choice("Fldigi", false), main, &bridge));
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
-  ExtProgBridgeHooks().Start = nullptr;
-  EXPECT_EQ(started, (std::vector<int>{1, 4, 6}));
+  EXPECT_EQ(bridge.Started, (std::vector<int>{1, 4, 6}));
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ protected:
     Start();
     TestMessages().Clear();
   }
+  void TearDown() override
+  {
+    UseExtProgBridge(nullptr);
+    TProgramRun::TearDown();
+  }
 
   QAction& Item(const QString& Name) const
   {
@@ -93,14 +98,24 @@ TEST_F(ExtProgMenu, TheViewsSavedChoiceComesBackAndStartsOnlyWhenAskedTo)
   EXPECT_EQ(Checked(), (QStringList{QStringLiteral("NotUseExtProg2Menu"), QStringLiteral("NotUseExtProgMenu")}));
 }
 
+// The links started and stopped, counted.
+class TCountingBridge : public TExtProgBridge {
+public:
+  bool Start(const TExtProgKind&) override { return ++Starts > 0; }
+  void Stop() override { ++Stops; }
+
+  int Starts = 0;
+  int Stops = 0;
+};
+
 // A link that was on when the program ended is on again after the start; a
 // link that ended with its program stays off.
 TEST_F(ExtProgMenu, ALinkOnAtExitIsOnAgainAfterTheStart)
 {
-  int starts = 0;
-  int stops = 0;
-  ExtProgBridgeHooks().Start = [&starts](const TExtProgKind&) { return ++starts > 0; };
-  ExtProgBridgeHooks().Stop = [&stops] { ++stops; };
+  TCountingBridge bridge;
+  UseExtProgBridge(&bridge);
+  const int& starts = bridge.Starts;
+  const int& stops = bridge.Stops;
   Item(QStringLiteral("UseFldigiMenu")).trigger();
   Item(QStringLiteral("StartStopUseExtProgMenu")).trigger();
   ASSERT_EQ(starts, 1);
@@ -118,5 +133,4 @@ TEST_F(ExtProgMenu, ALinkOnAtExitIsOnAgainAfterTheStart)
   Start();
   EXPECT_EQ(starts, 2);
   EXPECT_FALSE(ExtProgInUse());
-  ExtProgBridgeHooks() = TExtProgBridgeHooks();
 }

@@ -18,7 +18,6 @@
 #include "contest/ContestSession.h"
 #include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
-#include "digital/DigitalHooks.h"
 #include "digital/DigitalTerminal.h"
 #include "digital/UseExtPrograms.h"
 #include "logstore/LogMaintenance.h"

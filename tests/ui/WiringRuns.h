@@ -9,7 +9,6 @@
 #include "app/DigitalRegistration.h"
 #include "app/SpotHooks.h"
 #include "contest/ContestSession.h"
-#include "digital/DigitalHooks.h"
 #include "digital/DigitalTerminal.h"
 #include "logstore/LogMaintenance.h"
 #include "spots/ClusterParsing.h"
@@ -49,7 +48,6 @@ inline void ForgetContestWindow()
   MacroHooks() = TMacroHooks();
   CWModeHooks() = TCWModeHooks();
   CWFormHooks() = TCWFormHooks();
-  DigitalTerminalHooks() = TDigitalTerminalHooks();
   SetSpotContestModesHook(nullptr);
 }
 
@@ -91,18 +89,18 @@ protected:
   {
     RegisterExtProgMenu(MainFormHooks());
     RegisterDigitalHooks();
+    FDigitalLinks = std::make_unique<TProgramDigitalLinks>();
     Start();
   }
   void TearDown() override
   {
     FreeLinkKeepingChoice();
     TProgramRun::TearDown();
-    ExtProgBridgeHooks() = TExtProgBridgeHooks();
+    FDigitalLinks.reset();
     ClearTrxHooks();
-    DigitalServices().CreateBroadcastDataServer = nullptr;
     ActiveCallHooks() = {};
-    ClearDigitalHooks();
   }
 
   quint16 FPort = 0;
+  std::unique_ptr<TProgramDigitalLinks> FDigitalLinks;
 };

@@ -3,6 +3,8 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "digital/DXSoftUnit.h"
+#include "digital/ExtProgLinks.h"
+#include "digital/UseExtPrograms.h"
 #include "ui/ExtProgChoice.h"
 #include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
@@ -25,6 +27,14 @@ const char* const ImageIndexProperty = "ImageIndex";
 
 // Whether a link was started and not yet freed.
 bool LinkRunning = false;
+TExtProgBridge* Bridge = nullptr;
+
+void StopLink()
+{
+  if (Bridge != nullptr) {
+    Bridge->Stop();
+  }
+}
 
 QString MainItemName(const QString& Program)
 {
@@ -125,8 +135,8 @@ void ShowLinkState()
 
 void SetLinkRunning(bool Running)
 {
-  if (!Running && ExtProgBridgeHooks().Stop) {
-    ExtProgBridgeHooks().Stop();
+  if (!Running) {
+    StopLink();
   }
   LinkRunning = Running;
   ShowLinkState();
@@ -146,7 +156,7 @@ void BeginUse()
   if (form == nullptr || form->MainIni() == nullptr) {
     return;
   }
-  if (BeginUseExtProg(CurrentState(), *form->MainIni())) {
+  if (BeginUseExtProg(CurrentState(), *form->MainIni(), Bridge)) {
     SetLinkRunning(true);
   } else {
     UseExtProgMenuClick(nullptr);
@@ -228,15 +238,28 @@ void StartExternalPrograms()
 
 }  // namespace
 
+bool TDecoderLinkBridge::Start(const TExtProgKind& Kind)
+{
+  return StartExtProgLink(qint8(Kind.Kind), FLinks);
+}
+
+void TDecoderLinkBridge::Stop()
+{
+  delete ActiveExtProg();
+}
+
+void UseExtProgBridge(TExtProgBridge* Value)
+{
+  Bridge = Value;
+}
+
 void FreeLinkKeepingChoice()
 {
   if (!LinkRunning) {
     return;
   }
   SaveChoice();
-  if (ExtProgBridgeHooks().Stop) {
-    ExtProgBridgeHooks().Stop();
-  }
+  StopLink();
   LinkRunning = false;
   ShowLinkState();
 }

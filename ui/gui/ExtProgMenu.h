@@ -4,15 +4,31 @@
 // program", the tool button UseExtProgsButton with its pop-up of the same
 // choice, and the view's start of the chosen program's link. The items'
 // checks are the state (ui/ExtProgChoice.h keeps it in the view settings on
-// every change); the link itself is reached through ExtProgBridgeHooks.
-// Main thread only.
+// every change); the link itself is reached through the bridge the program
+// hands in (UseExtProgBridge). Main thread only.
 
+#include "ui/ExtProgChoice.h"
 #include "ui/gui/MainForm.h"
 
 #include <QString>
 
 class QAction;
+class TDigitalLinks;
 struct TMainFormHooks;
+
+// The program's links (digital/ExtProgLinks.h), made with Links.
+class TDecoderLinkBridge final : public TExtProgBridge {
+public:
+  explicit TDecoderLinkBridge(TDigitalLinks& Links) : FLinks(Links) {}
+  bool Start(const TExtProgKind& Kind) override;
+  void Stop() override;
+
+private:
+  TDigitalLinks& FLinks;
+};
+// The bridge the choice starts and stops its links through (none: "not
+// available"); Bridge outlives its use.
+void UseExtProgBridge(TExtProgBridge* Bridge);
 
 // Adds the items' commands to the main form's table.
 void AddExtProgMenuCommands(TMenuCommands& Commands);

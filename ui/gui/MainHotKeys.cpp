@@ -6,6 +6,7 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WindowPlacement.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/DXSoftUnit.h"
 #include "platform/MessageBus.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
@@ -283,9 +284,9 @@ private:
 
   bool BusMessage(const TBusMessageEvent& Message)
   {
-    const TAppMessageHooks& hooks = AppMessageHooks();
+    // The DXSoft link (CwType, CwGet, TrueTTY) answers with "ZLQ_CW".
     if (Message.Msg == FCwType) {
-      CallHook(hooks.CwTypeMessage, Message.WParam, Message.LParam);
+      DXSoftPostedMessage(Message.WParam, Message.LParam);
       return true;
     }
     return false;
@@ -296,12 +297,6 @@ private:
 };
 
 }  // namespace
-
-TAppMessageHooks& AppMessageHooks()
-{
-  static TAppMessageHooks hooks;
-  return hooks;
-}
 
 namespace {
 

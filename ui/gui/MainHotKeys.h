@@ -10,7 +10,7 @@
 // plain typing outside edit fields to the QSO entry's call field, keeps the
 // main window in place while "Lock windows" is checked, drags the tool
 // windows along when the main window is moved with Ctrl held, and passes the
-// registered messages "MMTTY" and "CwType_Message" to their hooks. Zelqo3
+// registered message "CwType_Message" to the DXSoft link. Zelqo3
 // calls RegisterMainHotKeyHooks before the main form is made. Main thread.
 
 #include "ui/HotKeyCommands.h"
@@ -22,14 +22,6 @@
 
 class QKeyEvent;
 class QObject;
-
-// Registered window messages of other programs, passed on by the filter;
-// unset: not handled.
-struct TAppMessageHooks {
-  // The DXSoft bridge (CwType, CwGet, TrueTTY); it answers with "ZLQ_CW".
-  std::function<void(qint64 WParam, qint64 LParam)> CwTypeMessage;
-};
-TAppMessageHooks& AppMessageHooks();
 
 void RegisterMainHotKeyHooks();
 
