@@ -167,7 +167,7 @@ int ContestFontIndex(quint32 Status)
 const TFontQZ* SelectStatusFont(const TCountryStatusStyles& Styles, quint32 StatusMask, TColor& Color,
                                 TColor DefaultColor, bool& Transparent)
 {
-  if (CallService(ContestServices().ContestRunning, false)) {
+  if (IsContestRunning()) {
     Transparent = true;
     return &Styles.ContestFonts[ContestFontIndex(StatusMask)];
   }

@@ -162,13 +162,10 @@ void TGlobalThreadSaveVariable::ReadLogsForSearch()
 {
   std::lock_guard lock(FLock);
   ReadLogsList(QStringLiteral("PrevQSOLogs"), FLogsForSearch);
-  const TContestServices& contest = ContestServices();
-  if (contest.StatisticFrameLogs) {
-    for (QStringList* logs : contest.StatisticFrameLogs()) {
-      ReadLogsList(QStringLiteral("StatisticLogs"), *logs);
-    }
+  for (QStringList* logs : StatisticFrameLogLists()) {
+    ReadLogsList(QStringLiteral("StatisticLogs"), *logs);
   }
-  if (QStringList* logs = CallService(contest.AwardLogs, static_cast<QStringList*>(nullptr))) {
+  if (QStringList* logs = AwardLogList()) {
     ReadLogsList(QStringLiteral("AwardLogs"), *logs);
   }
 }

@@ -1,5 +1,7 @@
 #include "Utils/NeighbourServices.h"
 
+#include <atomic>
+
 namespace {
 
 TRefDataServices RefData;
@@ -7,7 +9,7 @@ TLogStoreServices LogStore;
 TMainFormServices MainForm;
 TRadioServices Radio;
 TSpotServices Spots;
-TContestServices Contest;
+std::atomic<const TContestQuestions*> Contest{nullptr};
 TDigitalServices Digital;
 
 }  // namespace
@@ -37,9 +39,27 @@ TSpotServices& SpotServices()
   return Spots;
 }
 
-TContestServices& ContestServices()
+void SetContestQuestions(const TContestQuestions* Questions)
 {
-  return Contest;
+  Contest = Questions;
+}
+
+bool IsContestRunning()
+{
+  const TContestQuestions* questions = Contest.load();
+  return questions != nullptr && questions->ContestRunning();
+}
+
+std::vector<QStringList*> StatisticFrameLogLists()
+{
+  const TContestQuestions* questions = Contest.load();
+  return questions != nullptr ? questions->StatisticFrameLogs() : std::vector<QStringList*>();
+}
+
+QStringList* AwardLogList()
+{
+  const TContestQuestions* questions = Contest.load();
+  return questions != nullptr ? questions->AwardLogs() : nullptr;
 }
 
 TDigitalServices& DigitalServices()
@@ -54,6 +74,6 @@ void ClearNeighbourServices()
   MainForm = {};
   Radio = {};
   Spots = {};
-  Contest = {};
+  Contest = nullptr;
   Digital = {};
 }

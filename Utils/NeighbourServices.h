@@ -93,15 +93,27 @@ struct TSpotServices {
 
 // ---- Contest, awards and statistics
 
-struct TContestServices {
-  // The contest window is open and a contest runs. Read from any thread.
-  std::function<bool()> ContestRunning;
+// What this folder asks of the contest and its statistic windows; app/
+// hands in the implementation once with SetContestQuestions.
+class TContestQuestions {
+public:
+  virtual ~TContestQuestions() = default;
+  // The contest window is open and a contest runs. Any thread.
+  virtual bool ContestRunning() const = 0;
   // The selected-log lists of the worked/confirmed window's statistic frames
   // (empty while it is closed) and of the award window (null while closed).
   // Main thread only; the lists belong to those windows.
-  std::function<std::vector<QStringList*>()> StatisticFrameLogs;
-  std::function<QStringList*()> AwardLogs;
+  virtual std::vector<QStringList*> StatisticFrameLogs() const = 0;
+  virtual QStringList* AwardLogs() const = 0;
 };
+
+// Questions must outlive their use; null (the start, ClearNeighbourServices)
+// answers "no contest runs" and no lists.
+void SetContestQuestions(const TContestQuestions* Questions);
+// The answers of the questions handed in.
+bool IsContestRunning();
+std::vector<QStringList*> StatisticFrameLogLists();
+QStringList* AwardLogList();
 
 // ---- Digital modes: the listener of N1MM-format broadcasts
 
@@ -121,7 +133,6 @@ TLogStoreServices& LogStoreServices();
 TMainFormServices& MainFormServices();
 TRadioServices& RadioServices();
 TSpotServices& SpotServices();
-TContestServices& ContestServices();
 TDigitalServices& DigitalServices();
 
 // Empties every registration (program end and tests).

@@ -117,23 +117,27 @@ void ShowCallInLogGrid(const QString& Call, const TFindDateFilter& Filter)
   grid->SearchCallEditChange();
 }
 
+// The award window's open log, award database and QSO list.
+class TProgramAwardPeer : public TShowAwardPeer {
+public:
+  TSqlConnection* LogConnection() override { return OpenLogConnection(); }
+  QStringList Logs() override { return AwardLogs(); }
+  QString AwardsBaseFile() override { return DataPath(QStringLiteral("Awards/AwardsBase.mdb")); }
+  TSqlConnection* ReferenceDatabase() override
+  {
+    TDataBaseModule* module = DataBaseModule();
+    return module != nullptr ? &module->DataBaseConnection : nullptr;
+  }
+  bool SelectLogs(QStringList& Logs) override { return SelectAwardLogs(Logs); }
+  void ShowQSOs(const QStringList& Logs, const QString& CommandText) override { ShowAwardQSOs(Logs, CommandText); }
+};
+
 }  // namespace
 
 void RegisterAwardWindows()
 {
-  RegisterShowAwardForm([] {
-    TShowAwardSources sources;
-    sources.LogConnection = OpenLogConnection;
-    sources.Logs = AwardLogs;
-    sources.AwardsBaseFile = DataPath(QStringLiteral("Awards/AwardsBase.mdb"));
-    sources.ReferenceDatabase = []() -> TSqlConnection* {
-      TDataBaseModule* module = DataBaseModule();
-      return module != nullptr ? &module->DataBaseConnection : nullptr;
-    };
-    sources.SelectLogs = SelectAwardLogs;
-    sources.ShowQSOs = ShowAwardQSOs;
-    return sources;
-  });
+  static TProgramAwardPeer awardPeer;
+  RegisterShowAwardForm(awardPeer);
   RegisterUniqueCallsForm([] {
     TUniqueCallsSources sources;
     static_cast<TLogStatisticSources&>(sources) = LogStatisticSources();

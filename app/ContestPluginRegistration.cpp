@@ -13,44 +13,49 @@
 
 namespace {
 
-void RegisterWindowCallbacks()
-{
-  TPluginHostHooks& hooks = PluginHostHooks();
-  hooks.GetQSOEntryCall = [] { return ActiveCall().GetQSOEntryCall(); };
-  hooks.SetQSOEntryCall = [](const QString& Call) { ActiveCall().SetQSOEntryCall(Call); };
-  hooks.GetActiveCall = [] { return ActiveCall().Call(); };
-  hooks.GetCallStatus = [](const QString& Call, const QString& Band, const QString& Mode) {
-    return int(GetCountryStatusOfCall(Call, Band, Mode));
-  };
-  hooks.GetLogFieldText = [](const QString& FieldName) {
+// The plug-ins reach the QSO entry, the active call and the spots.
+class TProgramPluginPeer : public TPluginHostPeer {
+public:
+  QString QSOEntryCall() override { return ::ActiveCall().GetQSOEntryCall(); }
+  void SetQSOEntryCall(const QString& Call) override { ::ActiveCall().SetQSOEntryCall(Call); }
+  QString LogFieldText(const QString& FieldName) override
+  {
     const TQSOEntryForm* entry = QSOEntryForm();
     const int field = GetFieldTagIndex(FieldName);
     return entry != nullptr && field >= 0 ? entry->GetTextFromEditForLogField(field) : QString();
-  };
-  hooks.SetLogFieldText = [](const QString& FieldName, const QString& Text, bool OnlyIfEmpty,
-                             bool NotUseOnChangeEvent) {
+  }
+  void SetLogFieldText(const QString& FieldName, const QString& Text, bool OnlyIfEmpty,
+                       bool NotUseOnChangeEvent) override
+  {
     TQSOEntryForm* entry = QSOEntryForm();
     const int field = GetFieldTagIndex(FieldName);
     if (entry != nullptr && field >= 0) {
       entry->SetTextForEditForLogField(field, Text, OnlyIfEmpty, NotUseOnChangeEvent);
     }
-  };
-  hooks.SaveQSO = [] {
+  }
+  void SaveQSO() override
+  {
     if (TQSOEntryForm* entry = QSOEntryForm()) {
       entry->SaveButtonClick(nullptr);
     }
-  };
-  hooks.InsertSpot = [](const QString& Call, const QString& Info, qint64 Freq, const QString& Mode, bool GoToFreq) {
-    InsertSpot(Call, Info, Freq, Mode, GoToFreq);
-  };
-}
+  }
+  QString ActiveCall() override { return ::ActiveCall().Call(); }
+  int CallStatus(const QString& Call, const QString& Band, const QString& Mode) override
+  {
+    return int(GetCountryStatusOfCall(Call, Band, Mode));
+  }
+  void InsertSpot(const QString& Call, const QString& Info, qint64 Freq, const QString& Mode, bool GoToFreq) override
+  {
+    ::InsertSpot(Call, Info, Freq, Mode, GoToFreq);
+  }
+};
 
 }  // namespace
 
 void RegisterContestPlugins()
 {
-  InitHostFunctions();
-  RegisterWindowCallbacks();
+  static TProgramPluginPeer peer;
+  InitHostFunctions(&peer);
   ActiveCallHooks().NotifyPlugins = NotifyPlugins;
   TrxHooks().ContestModeList = ContestModeList;
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, FinalizePluginHost);

@@ -7,6 +7,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/SettingsHelpers.h"
 #include "Utils/ThreadHelper.h"
+#include "Utils/gui/FormRegistry.h"
 #include "app/RadioHooks.h"
 #include "app/SpotHooks.h"
 #include "contest/ContestCfg.h"
@@ -14,6 +15,8 @@
 #include "contest/gui/ContestMainForm.h"
 #include "contest/gui/ContestMultForm.h"
 #include "contest/gui/ContestScoreForm.h"
+#include "contest/gui/ShowAwardForm.h"
+#include "contest/gui/WorkedConfirmedForm.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
@@ -86,25 +89,6 @@ void WithSpotMachine(const std::function<void(TSpotMachine& Machine)>& Action)
   }
 }
 
-// Opens DataBase when it is not the open one and makes Log the open log,
-// with the program busy meanwhile.
-void SwitchToLog(const QString& DataBase, const QString& Log)
-{
-  TLogDataModule* module = ModuleOfMainForm();
-  if (module == nullptr || DataBase.isEmpty()) {
-    return;
-  }
-  const TAppState previous = AppState.load();
-  SetAppState(AppState, asBusy);
-  if (DataBase != module->LogBase.FileName()) {
-    module->LogBase.Open(DataBase);
-  }
-  if (module->LogBase.Active() && Log != module->LogName()) {
-    module->SetLogName(Log);
-  }
-  SetAppState(AppState, previous);
-}
-
 // The QSO entry comes back in the contest window's place once that window
 // is gone, unless the program is busy with a view or closing.
 void ReopenQSOEntry()
@@ -135,36 +119,10 @@ void ContestWindowClosed()
   const QString section = QStringLiteral("MainSetup");
   const QString dataBase = MainIniFile()->ReadString(section, QStringLiteral("DataBaseName"), {});
   if (!dataBase.isEmpty()) {
-    SwitchToLog(NativeStoredPath(dataBase, module->LogFolder()),
+    SwitchToLog(*module, NativeStoredPath(dataBase, module->LogFolder()),
                 MainIniFile()->ReadString(section, QStringLiteral("ActiveTableName"), {}));
   }
   WithSpotMachine([](TSpotMachine& Machine) { Machine.RequestToConnect(); });
-}
-
-// Where opening and closing a contest reach the log, the spot server and
-// the spot machine.
-void RegisterContestHooks()
-{
-  TContestHooks& hooks = ContestHooks();
-  hooks.SendToSpotServer = [](const QString& Command) {
-    CallServiceProc(MainFormServices().SendCommandToSpotServer, Command);
-  };
-  hooks.OpenDataBaseName = [] {
-    TLogDataModule* module = ModuleOfMainForm();
-    return module != nullptr ? module->LogBase.FileName() : QString();
-  };
-  hooks.OpenLogName = [] { return CallService(LogStoreServices().OpenLogName, QString()); };
-  hooks.SwitchToLog = SwitchToLog;
-  hooks.ReconnectSpots = [] { WithSpotMachine([](TSpotMachine& Machine) { Machine.RequestToConnect(); }); };
-  hooks.CloseSpots = [] {
-    WithSpotMachine([](TSpotMachine& Machine) {
-      Machine.CloseConnect();
-      Machine.ClearSpots();
-      Machine.ClearAlarmSpots();
-    });
-  };
-  // Spot modes follow the contest's modes while one is open.
-  SetSpotContestModesHook(ContestModeList);
 }
 
 template <typename TForm>
@@ -218,56 +176,44 @@ void RegisterResultWindows()
   });
 }
 
-TContestFormLinks FormLinks()
-{
-  TContestFormLinks links;
-  links.Log.Module = [] { return ModuleOfMainForm(); };
-  links.Log.Save = []() -> TQSOSave* {
+// The program's open log and what lies around the contest window.
+class TProgramContestPeer : public TContestLogPeer, public TContestWindowPeer {
+public:
+  // ---- TContestLogPeer
+  TLogDataModule* Module() override { return ModuleOfMainForm(); }
+  TQSOSave* Save() override
+  {
     TMainForm* main = RunningMainForm();
     return main != nullptr ? main->QSOSave() : nullptr;
-  };
-  links.Log.SearchLog = [] { return LogsOf(QStringLiteral("PrevQSOLogs")).value(0); };
-  links.Log.RecalculateLogs = [] { return LogsOf(QStringLiteral("CountryStatisticLogs")); };
+  }
+  QString SearchLog() override { return LogsOf(QStringLiteral("PrevQSOLogs")).value(0); }
+  QStringList RecalculateLogs() override { return LogsOf(QStringLiteral("CountryStatisticLogs")); }
   // A recalculation covers the country statistic's period.
-  links.Log.RecalculatePeriod = [] {
+  TDatePeriod RecalculatePeriod() override
+  {
     const TStatistic* statistic = CountryStatistic();
     if (statistic == nullptr) {
       return TDatePeriod();
     }
     const TDatePeriod& period = statistic->DatePeriod;
     return TDatePeriod(period.UseFrom(), period.FromDate(), period.UseTo(), period.ToDate());
-  };
-  links.ActiveRadio = ActiveRadio;
-  links.TuneToBand = [](const QString& Band) {
-    TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
-    quint64 freq = 0;
-    QString mode;
-    GetLastFreqAndMode(Band, freq, mode, true);
-    if (active != nullptr && freq != 0) {
-      active->SetTrxFreqTx(freq);
-    }
-  };
-  links.SetRadioMode = [](const QString& Mode) {
-    if (TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr) {
-      active->SetModeName(Mode, active->TrxFreqTx());
-    }
-  };
-  links.InstallKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };
-  links.MainKeyDown = [](const QKeyEvent& Event) { return FormKeyDown(OpenContestForm(), Event); };
-  links.NewLogDatabase = [] {
-    if (TMainForm* form = RunningMainForm()) {
-      NewDataBaseMenuClick(*form);
-    }
-    return true;
-  };
-  links.WindowClosed = ContestWindowClosed;
-  links.ResultsChanged = RefreshResultWindows;
-  links.ModeGroup = [] {
+  }
+
+  // ---- TContestWindowPeer
+  bool ActiveRadio(TContestQSO& Radio) override { return ::ActiveRadio(Radio); }
+  QString ModeGroup() override
+  {
     TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
     return active != nullptr ? active->TrxDXCCMode() : QStringLiteral("CW");
-  };
-  links.MacroSinks = ContestMacroSinks();
-  links.InfoSources = [] {
+  }
+  int CWSpeed() override
+  {
+    const TCWForm* cw = CWForm();
+    return cw != nullptr ? cw->Speed() : 0;
+  }
+  bool SpeedKnobInUse() override { return ::SpeedKnobInUse(); }
+  TContestInfoSources InfoSources() override
+  {
     TContestInfoSources sources;
     if (TDataBaseModule* module = DataBaseModule()) {
       sources.IsUserOf = [module](const QString& Call, bool& LoTW, bool& EQSL, bool& Hamlog) {
@@ -279,38 +225,103 @@ TContestFormLinks FormLinks()
     sources.MyPositionKnown = MyData.HomeCoordinateKnown();
     sources.LocalOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
     return sources;
-  };
-  links.CWSpeed = [] {
-    const TCWForm* cw = CWForm();
-    return cw != nullptr ? cw->Speed() : 0;
-  };
-  links.SetCWSpeed = [](int Speed) {
+  }
+  TContestMacroSinks MacroSinks() override { return ContestMacroSinks(); }
+  TQZIniFile* CWMacroFile() override
+  {
+    TMainForm* main = RunningMainForm();
+    return main != nullptr ? main->MacroIniFile(QStringLiteral("CW")) : nullptr;
+  }
+  int InputValue(const QString& Caption, const QString& Info, double Value, double MinValue, double MaxValue,
+                 double Increment, double& Result) override
+  {
+    return ::InputValue(Caption, Info, 0, Value, Value, MinValue, MaxValue, Increment, Result);
+  }
+  bool NewLogDatabase() override
+  {
+    if (TMainForm* form = RunningMainForm()) {
+      NewDataBaseMenuClick(*form);
+    }
+    return true;
+  }
+  bool MainKeyDown(const QKeyEvent& Event) override { return FormKeyDown(OpenContestForm(), Event); }
+  void InstallKeyFilter(QWidget* Editor, int Mode) override { TLatinKeyFilter::Install(Editor, Mode); }
+};
+
+TProgramContestPeer& ProgramContestPeer()
+{
+  static TProgramContestPeer peer;
+  return peer;
+}
+
+void TuneToBand(const QString& Band)
+{
+  TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
+  quint64 freq = 0;
+  QString mode;
+  GetLastFreqAndMode(Band, freq, mode, true);
+  if (active != nullptr && freq != 0) {
+    active->SetTrxFreqTx(freq);
+  }
+}
+
+void SetRadioMode(const QString& Mode)
+{
+  if (TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr) {
+    active->SetModeName(Mode, active->TrxFreqTx());
+  }
+}
+
+// Opening and closing a contest reach the spot server and the spot machine.
+void ConnectContestSession(TContestSession& Session)
+{
+  QObject::connect(&Session, &TContestSession::SpotServerCommand, [](const QString& Command) {
+    CallServiceProc(MainFormServices().SendCommandToSpotServer, Command);
+  });
+  QObject::connect(&Session, &TContestSession::Opened,
+                   [] { WithSpotMachine([](TSpotMachine& Machine) { Machine.RequestToConnect(); }); });
+  QObject::connect(&Session, &TContestSession::Closing, [] {
+    WithSpotMachine([](TSpotMachine& Machine) {
+      Machine.CloseConnect();
+      Machine.ClearSpots();
+      Machine.ClearAlarmSpots();
+    });
+  });
+}
+
+// What follows the contest window.
+void ConnectContestWindow(TContestMainForm& Form)
+{
+  ConnectContestSession(Form.Session());
+  QObject::connect(&Form, &TContestMainForm::BandChosen, TuneToBand);
+  QObject::connect(&Form, &TContestMainForm::ModeChosen, SetRadioMode);
+  QObject::connect(&Form, &TContestMainForm::ResultsChanged, RefreshResultWindows);
+  QObject::connect(&Form, &TContestMainForm::CWSpeedChosen, [](int Speed) {
     if (TCWForm* cw = CWForm()) {
       cw->SpeedEdit->setValue(Speed);
     }
-  };
-  links.SpeedKnobInUse = SpeedKnobInUse;
-  links.InputValue = [](const QString& Caption, const QString& Info, double Value, double MinValue, double MaxValue,
-                        double Increment, double& Result) {
-    return InputValue(Caption, Info, 0, Value, Value, MinValue, MaxValue, Increment, Result);
-  };
-  links.SetGrabFocus = SetGrabFocusOnChangeFreq;
-  links.MainHotKey = [](int IdHotKey) { MainHotKey(hsOther, IdHotKey); };
-  links.InsertLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
-    InsertLocalSpot(Call, Mode, FreqHz);
-  };
-  links.CWMacroFile = []() -> TQZIniFile* {
-    TMainForm* main = RunningMainForm();
-    return main != nullptr ? main->MacroIniFile(QStringLiteral("CW")) : nullptr;
-  };
-  if (TMainForm* main = RunningMainForm()) {
-    links.ProgramFolder = main->ProgramFolder();
-    // The contest window takes the QSO entry's place.
+  });
+  QObject::connect(&Form, &TContestMainForm::GrabFocusChanged, SetGrabFocusOnChangeFreq);
+  QObject::connect(&Form, &TContestMainForm::MainHotKeyChosen, [](int IdHotKey) { MainHotKey(hsOther, IdHotKey); });
+  QObject::connect(
+      &Form, &TContestMainForm::CallLoggedForSpot,
+      [](const QString& Call, const QString& Mode, quint64 FreqHz) { InsertLocalSpot(Call, Mode, FreqHz); });
+  QObject::connect(&Form, &TContestMainForm::Closed, ContestWindowClosed);
+}
+
+QWidget* NewContestWindow(QWidget* Owner)
+{
+  TMainForm* main = RunningMainForm();
+  const QString programFolder = main != nullptr ? main->ProgramFolder() : QString();
+  auto* form = new TContestMainForm(ProgramContestPeer(), ProgramContestPeer(), programFolder, Owner);
+  ConnectContestWindow(*form);
+  // The contest window takes the QSO entry's place.
+  if (main != nullptr) {
     if (QWidget* entry = main->FormVariable(QStringLiteral("QSOEntry"))) {
       entry->close();
     }
   }
-  return links;
+  return form;
 }
 
 // The macro language's contest variables.
@@ -405,10 +416,36 @@ void RecalculateOpenContest()
   }
 }
 
+// The contest and the statistic windows, as the lower layers ask about
+// them.
+class TProgramContestQuestions : public TContestQuestions {
+public:
+  bool ContestRunning() const override { return ContestWindowOpen(); }
+  // The lists that reading the logs refreshes besides the previous-QSO logs.
+  std::vector<QStringList*> StatisticFrameLogs() const override
+  {
+    std::vector<QStringList*> lists;
+    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
+      for (TWkdCfmFrame* frame : form->Frames()) {
+        lists.push_back(frame->SelectedLogs());
+      }
+    }
+    return lists;
+  }
+  QStringList* AwardLogs() const override
+  {
+    auto* award = OpenWindow<TShowAwardForm>("ShowAward");
+    return award != nullptr ? award->SelectedLogs() : nullptr;
+  }
+};
+
 void RegisterContestWindow()
 {
-  RegisterContestMainForm(FormLinks);
-  ContestServices().ContestRunning = ContestWindowOpen;
+  static const TProgramContestQuestions questions;
+  SetContestQuestions(&questions);
+  RegisterFormClass(QStringLiteral("TContestMainForm"), NewContestWindow);
+  // Spot modes follow the contest's modes while one is open.
+  SetSpotContestModesHook(ContestModeList);
   TMacroHooks& macros = MacroHooks();
   macros.ContestWindowExists = [] { return OpenContestForm() != nullptr; };
   macros.ContestIsOpen = ContestWindowOpen;
@@ -418,7 +455,6 @@ void RegisterContestWindow()
     }
   };
   macros.ContestValue = ContestValue;
-  RegisterContestHooks();
   ConnectActiveCall();
   RegisterContestKeyingLinks();
   RegisterResultWindows();

@@ -2,13 +2,11 @@
 #include "app/ContestRegistration.h"
 #include "app/SpotHooks.h"
 #include "app/WorkedConfirmedRegistration.h"
-#include "contest/gui/ShowAwardForm.h"
 #include "contest/gui/WkdCfmFrame.h"
 
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/NeighbourServices.h"
-#include "contest/gui/WorkedConfirmedForm.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/UseExtPrograms.h"
 #include "digital/gui/DigitalForm.h"
@@ -149,28 +147,6 @@ void RegisterMainFormHooks()
 }
 
 // ---------------------------------------------------------------- log store
-
-// The lists that reading refreshes besides the previous-QSO logs: those of
-// the open worked/confirmed window's frames and of the award window.
-void RegisterStatisticLogLists()
-{
-  ContestServices().StatisticFrameLogs = [] {
-    std::vector<QStringList*> lists;
-    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
-      for (TWkdCfmFrame* frame : form->Frames()) {
-        lists.push_back(frame->SelectedLogs());
-      }
-    }
-    return lists;
-  };
-  ContestServices().AwardLogs = []() -> QStringList* {
-    TMainForm* mainForm = RunningMainForm();
-    auto* award = mainForm != nullptr
-                      ? dynamic_cast<TShowAwardForm*>(mainForm->FormVariable(QStringLiteral("ShowAward")).data())
-                      : nullptr;
-    return award != nullptr ? award->SelectedLogs() : nullptr;
-  };
-}
 
 // ---------------------------------------------------------------- log store
 
@@ -320,6 +296,5 @@ void RegisterEntryLogWiring()
 {
   RegisterKeyerHotKeys();
   RegisterMainFormHooks();
-  RegisterStatisticLogLists();
   ExportCommandHooks().ShowCountryNames = GridShowsCountryNames;
 }

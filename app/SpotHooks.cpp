@@ -268,7 +268,7 @@ void TProgramSpotMachineLinks::Connect(TSpotMachineForm& Form)
 
 bool TProgramSpotMachineLinks::ContestRunning() const
 {
-  return CallService(ContestServices().ContestRunning, false);
+  return IsContestRunning();
 }
 
 bool TProgramSpotMachineLinks::ContestWindowOpen() const

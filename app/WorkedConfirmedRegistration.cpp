@@ -2,6 +2,7 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/gui/FormRegistry.h"
 #include "contest/gui/ClubsMemberForm.h"
 #include "contest/gui/DXCCHintForm.h"
 #include "contest/gui/StateCountyStatisticForm.h"
@@ -128,6 +129,56 @@ bool SelectStatisticLogs(QWidget* Parent, QStringList& Logs)
   return true;
 }
 
+// The open log and the active call of the worked/confirmed windows.
+class TProgramWkdCfmPeer : public TWkdCfmPeer {
+public:
+  QString LogFile() override
+  {
+    TLogDataModule* module = ModuleOfMainForm();
+    return module != nullptr ? module->LogConnection.FileName() : QString();
+  }
+  QString LogName() override
+  {
+    TLogDataModule* module = ModuleOfMainForm();
+    return module != nullptr ? module->LogName() : QString();
+  }
+  TWkdCfmKeyInput KeyInput() override { return ActiveKeyInput(); }
+  TWkdCfmKeyInput EntryInput() override { return EntryKeyInput(); }
+  QString ActiveBand() override { return ActiveCall().BandADIF(); }
+  QString ActiveMode() override { return ActiveCall().Mode(); }
+  void MainKey(int Key, Qt::KeyboardModifiers Modifiers) override { MainHotKeyOfKey(Key, Modifiers); }
+  void ShowQSOsForBandMode(const QStringList& Logs, const QString& Statement) override
+  {
+    ::ShowQSOsForBandMode(Logs, Statement);
+  }
+  bool SelectLogs(QWidget* Parent, QStringList& Logs) override { return SelectStatisticLogs(Parent, Logs); }
+};
+
+TProgramWkdCfmPeer& WkdCfmPeer()
+{
+  static TProgramWkdCfmPeer peer;
+  return peer;
+}
+
+// The one DXCC hint of the spot grids, made on first use and freed with the
+// program.
+TDXCCHintForm& DXCCHint()
+{
+  static TDXCCHintForm* hint = new TDXCCHintForm(WkdCfmPeer());
+  return *hint;
+}
+
+// The clubs window clears the log filter on Escape and types Latin calls
+// in its members base.
+QWidget* NewClubsMemberWindow(QWidget* Owner)
+{
+  auto* form = new TClubsMemberForm(WkdCfmPeer(), Owner);
+  QObject::connect(form, &TClubsMemberForm::LogFilterClearRequested, ClearFiltrButtonClick);
+  QObject::connect(form, &TClubsMemberForm::CellEditorOpened,
+                   [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); });
+  return form;
+}
+
 }  // namespace
 
 void ShowStateCountyStatistic()
@@ -144,22 +195,6 @@ void ShowStateCountyStatistic()
 
 void RegisterWorkedConfirmedWindows()
 {
-  TWkdCfmSources& sources = WkdCfmSources();
-  sources.LogFile = [] {
-    TLogDataModule* module = ModuleOfMainForm();
-    return module != nullptr ? module->LogConnection.FileName() : QString();
-  };
-  sources.LogName = [] {
-    TLogDataModule* module = ModuleOfMainForm();
-    return module != nullptr ? module->LogName() : QString();
-  };
-  sources.KeyInput = ActiveKeyInput;
-  sources.EntryInput = EntryKeyInput;
-  sources.ActiveBand = [] { return ActiveCall().BandADIF(); };
-  sources.ActiveMode = [] { return ActiveCall().Mode(); };
-  sources.ShowQSOsForBandMode = ShowQSOsForBandMode;
-  sources.SelectLogs = SelectStatisticLogs;
-  sources.MainKey = [](int Key, Qt::KeyboardModifiers Modifiers) { MainHotKeyOfKey(Key, Modifiers); };
   ActiveCallHooks().StartWorkedConfirmedStatistic = [](const QString& Name) {
     if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
       form->StartStatistic(Name);
@@ -175,16 +210,14 @@ void RegisterWorkedConfirmedWindows()
       form->RecalcStatistic();
     }
   };
-  ClubsMemberHooks().InstallLatinKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };
-  ClubsMemberHooks().ClearLogFilter = ClearFiltrButtonClick;
-  RegisterWorkedConfirmedForm();
+  RegisterWorkedConfirmedForm(WkdCfmPeer());
   // The spot grids show the one DXCC hint.
   DXCCHintHooks().ShowDXCCHint = [](QWidget* Owner, const QRect& CellRect, const QString& Text, bool TextIsKey) {
-    DXCCHintForm().ShowDXCCHint(Owner, CellRect, Text, TextIsKey);
+    DXCCHint().ShowDXCCHint(Owner, CellRect, Text, TextIsKey);
   };
-  DXCCHintHooks().CloseDXCCHint = [] { DXCCHintForm().CloseDXCCHint(); };
-  RegisterStateCountyStatisticForm();
-  RegisterWkdCallsForm();
-  RegisterClubsMemberForm();
-  RegisterWWLocMapForm();
+  DXCCHintHooks().CloseDXCCHint = [] { DXCCHint().CloseDXCCHint(); };
+  RegisterStateCountyStatisticForm(WkdCfmPeer());
+  RegisterWkdCallsForm(WkdCfmPeer());
+  RegisterFormClass(QStringLiteral("TClubsMemberForm"), NewClubsMemberWindow);
+  RegisterWWLocMapForm(WkdCfmPeer());
 }

@@ -41,12 +41,27 @@ public:
   void SetExchangeLabels(const QString&, const QString&, const QString&) override {}
 };
 
+// The bench's own log, as the program's open log.
+class TBenchLog : public TContestLogPeer {
+public:
+  explicit TBenchLog(std::unique_ptr<TLogDataModule>& Module) : FModule(Module) {}
+  TLogDataModule* Module() override { return FModule.get(); }
+  TQSOSave* Save() override { return nullptr; }
+  QString SearchLog() override { return QString(); }
+  QStringList RecalculateLogs() override { return {}; }
+  TDatePeriod RecalculatePeriod() override { return TDatePeriod(); }
+
+private:
+  std::unique_ptr<TLogDataModule>& FModule;
+};
+
 // A data folder with the contest log (2,000 calls, five QSOs each on the
 // six bands in turn) and the configuration "bench" of a German station.
 struct TContestBench {
   QTemporaryDir Data;
   TNoView View;
   std::unique_ptr<TLogDataModule> Module;
+  TBenchLog Log{Module};
   std::unique_ptr<TContestSession> Session;
   std::unique_ptr<TContestMain> Contest;
   QString Error;
@@ -70,14 +85,12 @@ struct TContestBench {
       ini.WriteString(QStringLiteral("StationSetup"), QStringLiteral("WAZ"), QStringLiteral("14"));
       ini.SaveAnyWay();
     }
-    Session = std::make_unique<TContestSession>(View, QStringLiteral(ZELQO_PROGRAM_DIR));
+    Session = std::make_unique<TContestSession>(View, Log, QStringLiteral(ZELQO_PROGRAM_DIR));
     if (!Session->SetContestCfgName(QStringLiteral("bench")) || !Session->OpenContest(false)) {
       Error = QStringLiteral("the CQ WW (CW) plug-in does not open");
       return;
     }
-    TContestLogLink link;
-    link.Module = [this] { return Module.get(); };
-    Contest = std::make_unique<TContestMain>(*Session, link);
+    Contest = std::make_unique<TContestMain>(*Session);
     Contest->RefreshLogLocation();
   }
 

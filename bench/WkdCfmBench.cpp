@@ -58,13 +58,26 @@ void BM_DXCCFrameOneEntity(benchmark::State& State)
 }
 BENCHMARK(BM_DXCCFrameOneEntity)->Unit(benchmark::kMillisecond);
 
+// The bench log as the open log; nothing else is asked.
+class TBenchWkdCfmPeer : public TWkdCfmPeer {
+public:
+  QString LogFile() override { return ::LogFile(); }
+  QString LogName() override { return QStringLiteral("Bench"); }
+  TWkdCfmKeyInput KeyInput() override { return {}; }
+  TWkdCfmKeyInput EntryInput() override { return {}; }
+  QString ActiveBand() override { return QString(); }
+  QString ActiveMode() override { return QString(); }
+  void MainKey(int, Qt::KeyboardModifiers) override {}
+  void ShowQSOsForBandMode(const QStringList&, const QString&) override {}
+  bool SelectLogs(QWidget*, QStringList&) override { return false; }
+};
+
 void BM_LocatorMapWorldView(benchmark::State& State)
 {
   MakeIndexedLog();
-  WkdCfmSources().LogFile = [] { return LogFile(); };
-  WkdCfmSources().LogName = [] { return QStringLiteral("Bench"); };
+  TBenchWkdCfmPeer peer;
   SetDataFolder(QStringLiteral(ZELQO_PROGRAM_DIR));  // the shipped Maps/GreenMap.gif
-  TWWLocMapForm form;
+  TWWLocMapForm form(peer);
   form.resize(900, 480);
   for (auto _ : State) {
     form.ShowLocators();
@@ -76,7 +89,6 @@ void BM_LocatorMapWorldView(benchmark::State& State)
       State.SkipWithError("wrong number of fields");
     }
   }
-  WkdCfmSources() = TWkdCfmSources();
   State.SetLabel("fields computed and map drawn, 1,000,000 QSOs");
   TargetAtMostMs(State, BenchGoals::LocatorMapMs);
 }

@@ -243,14 +243,12 @@ TQSOMults RecordQSOMults(const QStringList& Mults, const QString& Band, const QS
   return result;
 }
 
-TContestMain::TContestMain(TContestSession& Session, TContestLogLink Link) : FSession(Session), FLink(std::move(Link))
-{
-}
+TContestMain::TContestMain(TContestSession& Session) : FSession(Session) {}
 
 void TContestMain::RefreshLogLocation()
 {
-  TLogDataModule* module = FLink.Module ? FLink.Module() : nullptr;
-  QString log = FLink.SearchLog ? FLink.SearchLog() : QString();
+  TLogDataModule* module = FSession.Log().Module();
+  QString log = FSession.Log().SearchLog();
   if (log.isEmpty() && module != nullptr) {
     log = module->LogName();
   }
@@ -273,7 +271,7 @@ bool TContestMain::DupeOf(const QString& Call, const QString& Band, const QStrin
     file = FLogFile;
     log = FSearchLog;
   }
-  TLogDataModule* module = IsMainThread() && FLink.Module ? FLink.Module() : nullptr;
+  TLogDataModule* module = IsMainThread() ? FSession.Log().Module() : nullptr;
   TSqlConnection own;
   TSqlConnection* connection = module != nullptr ? &module->LogConnection : &own;
   QString error;
@@ -404,8 +402,8 @@ void TContestMain::SaveTables()
 
 qint64 TContestMain::AppendQSOInLog(const TContestQSO& QSO, const QStringList& Mults, int Points, QString& Error)
 {
-  TLogDataModule* module = FLink.Module ? FLink.Module() : nullptr;
-  TQSOSave* save = FLink.Save ? FLink.Save() : nullptr;
+  TLogDataModule* module = FSession.Log().Module();
+  TQSOSave* save = FSession.Log().Save();
   if (module == nullptr || save == nullptr || module->LogName().isEmpty()) {
     Error = QStringLiteral("No log is open: the QSO with %1 was not logged.").arg(QSO.Call);
     return 0;
@@ -463,7 +461,7 @@ qint64 TContestMain::LastSessionQSO() const
 
 bool TContestMain::DeleteLastSessionQSO(QString& Error)
 {
-  TQSOSave* save = FLink.Save ? FLink.Save() : nullptr;
+  TQSOSave* save = FSession.Log().Save();
   const qint64 key = LastSessionQSO();
   if (save == nullptr || key == 0) {
     Error = QStringLiteral("No QSO logged in this contest window to delete.");
@@ -522,16 +520,16 @@ void TContestMain::RecalculateRow(const TRecalcRow& Row, bool Dupe, int& Points,
 
 bool TContestMain::RecalculateContest(const TRecalcProgress& Progress, QString& Error)
 {
-  TLogDataModule* module = FLink.Module ? FLink.Module() : nullptr;
+  TLogDataModule* module = FSession.Log().Module();
   if (module == nullptr || !module->LogConnection.IsOpen() || !ContestOpened) {
     Error = QStringLiteral("No contest and log are open to recalculate.");
     return false;
   }
-  QStringList logs = FLink.RecalculateLogs ? FLink.RecalculateLogs() : QStringList();
+  QStringList logs = FSession.Log().RecalculateLogs();
   if (logs.isEmpty()) {
     logs << module->LogName();
   }
-  const TDatePeriod period = FLink.RecalculatePeriod ? FLink.RecalculatePeriod() : TDatePeriod();
+  const TDatePeriod period = FSession.Log().RecalculatePeriod();
   TContestTablesSnapshot snapshot(FSession.DataModule());
   try {
     TSqlTransaction transaction(module->LogConnection);

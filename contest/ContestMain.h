@@ -104,24 +104,13 @@ struct TContestQSO {
   QString Mode;
 };
 
-// What the QSO flow uses of the log; main thread.
-struct TContestLogLink {
-  std::function<TLogDataModule*()> Module;
-  std::function<TQSOSave*()> Save;
-  // The first log searched for previous QSOs; the open log when empty.
-  std::function<QString()> SearchLog;
-  // The logs and the date period a recalculation covers; the open log and
-  // no period when empty.
-  std::function<QStringList()> RecalculateLogs;
-  std::function<TDatePeriod()> RecalculatePeriod;
-};
-
 // Progress of a recalculation: false to stop the current log.
 using TRecalcProgress = std::function<bool(int Position, int Total)>;
 
 class TContestMain {
 public:
-  TContestMain(TContestSession& Session, TContestLogLink Link);
+  // The log comes through the session's log peer.
+  explicit TContestMain(TContestSession& Session);
 
   // ---- Any thread
   // The status of a QSO with Call on Band and Mode: Mults gets the values
@@ -176,7 +165,6 @@ private:
   void RecalculateRow(const TRecalcRow& Row, bool Dupe, int& Points, QString& ContestMults, std::vector<int>& Flags);
 
   TContestSession& FSession;
-  TContestLogLink FLink;
   // The log database file and the log of the dupe check, for workers.
   mutable std::mutex FLocationLock;
   QString FLogFile;

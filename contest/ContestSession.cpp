@@ -3,7 +3,9 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/ThreadHelper.h"
 #include "contest/ContestCfg.h"
+#include "logstore/LogDataModule.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -21,19 +23,6 @@ void ShowError(const QString& Text)
   MSG(Text, QStringLiteral("Error"), mbOK | mbIconError);
 }
 
-template <typename F, typename... Args>
-void RunHook(const F& Hook, Args&&... Arguments)
-{
-  if (Hook) {
-    Hook(std::forward<Args>(Arguments)...);
-  }
-}
-
-QString HookText(const std::function<QString()>& Hook)
-{
-  return Hook ? Hook() : QString();
-}
-
 QString NameRule(const QString& What, const QString& Name)
 {
   return QStringLiteral("The %1 \"%2\" is not allowed: use letters, digits, \"_\" and \"-\" only.").arg(What, Name);
@@ -41,10 +30,17 @@ QString NameRule(const QString& What, const QString& Name)
 
 }  // namespace
 
-TContestHooks& ContestHooks()
+void SwitchToLog(TLogDataModule& Module, const QString& DataBase, const QString& Log)
 {
-  static TContestHooks hooks;
-  return hooks;
+  const TAppState previous = AppState.load();
+  SetAppState(AppState, asBusy);
+  if (DataBase != Module.LogBase.FileName()) {
+    Module.LogBase.Open(DataBase);
+  }
+  if (Module.LogBase.Active() && Log != Module.LogName()) {
+    Module.SetLogName(Log);
+  }
+  SetAppState(AppState, previous);
 }
 
 QStringList PluginListLines(const QString& Text)
@@ -57,8 +53,8 @@ QStringList PluginListLines(const QString& Text)
   return lines;
 }
 
-TContestSession::TContestSession(TContestView& View, QString ProgramFolder)
-    : FView(View), FProgramFolder(std::move(ProgramFolder))
+TContestSession::TContestSession(TContestView& View, TContestLogPeer& Log, QString ProgramFolder)
+    : FView(View), FLog(Log), FProgramFolder(std::move(ProgramFolder))
 {
 }
 
@@ -108,17 +104,28 @@ void TContestSession::SwitchToRememberedLog()
   if (dataBase.isEmpty() || log.isEmpty()) {
     return;
   }
-  if (dataBase != HookText(ContestHooks().OpenDataBaseName) || log != HookText(ContestHooks().OpenLogName)) {
-    RunHook(ContestHooks().SwitchToLog, dataBase, log);
+  TLogDataModule* module = FLog.Module();
+  if (module != nullptr && (dataBase != OpenDataBaseName() || log != OpenLogName())) {
+    SwitchToLog(*module, dataBase, log);
   }
+}
+
+QString TContestSession::OpenDataBaseName()
+{
+  const TLogDataModule* module = FLog.Module();
+  return module != nullptr ? module->LogBase.FileName() : QString();
+}
+
+QString TContestSession::OpenLogName()
+{
+  const TLogDataModule* module = FLog.Module();
+  return module != nullptr ? module->LogName() : QString();
 }
 
 void TContestSession::RememberOpenLog()
 {
-  FContestSetupFile->WriteString(SetupSection, QStringLiteral("DataBaseNameForContest"),
-                                 HookText(ContestHooks().OpenDataBaseName));
-  FContestSetupFile->WriteString(SetupSection, QStringLiteral("LogNameForContest"),
-                                 HookText(ContestHooks().OpenLogName));
+  FContestSetupFile->WriteString(SetupSection, QStringLiteral("DataBaseNameForContest"), OpenDataBaseName());
+  FContestSetupFile->WriteString(SetupSection, QStringLiteral("LogNameForContest"), OpenLogName());
   FContestSetupFile->SaveIfChanged();
 }
 
@@ -216,7 +223,7 @@ bool TContestSession::ReadContestDescription()
   }
   SetContestModeList(modes);
   FView.FillModeBox(modes);
-  RunHook(ContestHooks().SendToSpotServer, QStringLiteral("CONTEST_MODES=") + modes.join(QStringLiteral("\r\n")));
+  emit SpotServerCommand(QStringLiteral("CONTEST_MODES=") + modes.join(QStringLiteral("\r\n")));
   if (!ReadBands()) {
     return false;
   }
@@ -249,9 +256,9 @@ bool TContestSession::OpenContest(bool OpenLastContest)
   if (!LoadPlugin()) {
     return false;
   }
-  RunHook(ContestHooks().SendToSpotServer, QStringLiteral("CONTEST_ON"));
+  emit SpotServerCommand(QStringLiteral("CONTEST_ON"));
   if (!ReadContestDescription()) {
-    RunHook(ContestHooks().SendToSpotServer, QStringLiteral("CONTEST_OFF"));
+    emit SpotServerCommand(QStringLiteral("CONTEST_OFF"));
     return false;
   }
   ContestCfg().RestoreMults(ConfigurationFolder());
@@ -259,7 +266,7 @@ bool TContestSession::OpenContest(bool OpenLastContest)
   SetQSONumber(FContestSetupFile->ReadInteger(SetupSection, QStringLiteral("LastQSO"), 1));
   FView.ContestOpenedInView();
   ContestOpened = true;
-  RunHook(ContestHooks().ReconnectSpots);
+  emit Opened();
   return true;
 }
 
@@ -272,8 +279,8 @@ void TContestSession::CloseContest()
       main->WriteString(QStringLiteral("ContestModule"), QStringLiteral("LastContest"), FContestCfgName);
     }
     ContestOpened = false;
-    RunHook(ContestHooks().CloseSpots);
-    RunHook(ContestHooks().SendToSpotServer, QStringLiteral("CONTEST_OFF"));
+    emit Closing();
+    emit SpotServerCommand(QStringLiteral("CONTEST_OFF"));
     SetContestModeList({});
     FView.ContestClosingInView();
     if (MakeConfigurationFolder()) {

@@ -1,19 +1,23 @@
 #pragma once
 // Selecting, opening and closing a contest configuration: the steps the
 // contest window runs, kept apart from the window so they run without one.
-// The window supplies its captions and boxes through TContestView; what
-// lies above the contest layer (the log switch, the spot server and the spot
-// machine) comes through TContestHooks, set at start-up. Main thread only.
+// The window supplies its captions and boxes through TContestView, the
+// program its open log through TContestLogPeer; the spot server and the spot
+// machine follow the session's signals. Main thread only.
 
 #include "contest/ContestDataModule.h"
 #include "contest/ContestPluginLibrary.h"
 
+#include "contest/statistic/SelectPeriodUnit.h"
+
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
+class TLogDataModule;
+class TQSOSave;
 class TQZIniFile;
 
 class TContestView {
@@ -32,28 +36,31 @@ public:
   virtual void ContestClosingInView() {}
 };
 
-struct TContestHooks {
-  // A command to the spot server ("CONTEST_ON", ...).
-  std::function<void(const QString& Command)> SendToSpotServer;
-  // The open log database file and log name.
-  std::function<QString()> OpenDataBaseName;
-  std::function<QString()> OpenLogName;
-  // Opens the database (when it differs) and selects the log; busy state
-  // included.
-  std::function<void(const QString& DataBase, const QString& Log)> SwitchToLog;
-  // The spot machine: reconnect after an open; close and clear its spots.
-  std::function<void()> ReconnectSpots;
-  std::function<void()> CloseSpots;
+// What the contest asks of the program about its log; app/ implements it.
+// Main thread only.
+class TContestLogPeer {
+public:
+  virtual ~TContestLogPeer() = default;
+  // The open log's data module and its QSO save; null while there is none.
+  virtual TLogDataModule* Module() = 0;
+  virtual TQSOSave* Save() = 0;
+  // The first log searched for previous QSOs; the open log when empty.
+  virtual QString SearchLog() = 0;
+  // The logs and the date period a recalculation covers; the open log and
+  // no period when empty.
+  virtual QStringList RecalculateLogs() = 0;
+  virtual TDatePeriod RecalculatePeriod() = 0;
 };
-TContestHooks& ContestHooks();
 
 inline const QString DefaultContestName = QStringLiteral("contest_default");
 
-class TContestSession {
+class TContestSession : public QObject {
+  Q_OBJECT
+
 public:
   // ProgramFolder holds Contests/ with the plug-ins.
-  TContestSession(TContestView& View, QString ProgramFolder);
-  ~TContestSession();
+  TContestSession(TContestView& View, TContestLogPeer& Log, QString ProgramFolder);
+  ~TContestSession() override;
   TContestSession(const TContestSession&) = delete;
   TContestSession& operator=(const TContestSession&) = delete;
 
@@ -73,10 +80,23 @@ public:
   int DupeAfter() const { return FDupeAfter; }
   int QSONumber() const { return FQSONumber; }
   void SetQSONumber(int Value) { FQSONumber = Value > 0 ? Value : 1; }
+  TContestLogPeer& Log() { return FLog; }
+
+signals:
+  // A command for the spot server ("CONTEST_ON", "CONTEST_MODES=...",
+  // "CONTEST_OFF").
+  void SpotServerCommand(const QString& Command);
+  // A contest was opened: the spot machine connects again.
+  void Opened();
+  // The open contest is closing: the spot machine closes and drops its
+  // spots.
+  void Closing();
 
 private:
   bool MakeConfigurationFolder() const;
   void SwitchToRememberedLog();
+  QString OpenDataBaseName();
+  QString OpenLogName();
   void RememberOpenLog();
   bool LoadPlugin();
   bool ReadContestDescription();
@@ -85,6 +105,7 @@ private:
   void FailOpen(const QString& Text);
 
   TContestView& FView;
+  TContestLogPeer& FLog;
   QString FProgramFolder;
   QString FContestCfgName;
   std::unique_ptr<TQZIniFile> FContestSetupFile;
@@ -93,6 +114,10 @@ private:
   int FDupeAfter = 0;
   int FQSONumber = 1;
 };
+
+// Opens DataBase when it is not Module's open one and makes Log the open
+// log, with the program busy meanwhile.
+void SwitchToLog(TLogDataModule& Module, const QString& DataBase, const QString& Log);
 
 // Lines of a plug-in list (LF, CR LF or CR), empty trailing lines dropped.
 QStringList PluginListLines(const QString& Text);

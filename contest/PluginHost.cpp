@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -20,26 +22,31 @@ namespace {
 THostFunctions GTable{};
 std::mutex GHandlersLock;
 std::vector<TPluginNotifyProc> GHandlers;
+std::atomic<TPluginHostPeer*> GPeer{nullptr};
 
 // A getter of a window: answered on the main thread only.
 template <typename T, typename F>
-T MainThreadAnswer(const std::function<F>& Getter, T Empty)
+T MainThreadAnswer(const F& Getter, T Empty)
 {
-  if (!Getter || !IsMainThread()) {
-    return Empty;
-  }
-  return Getter();
+  TPluginHostPeer* peer = IsMainThread() ? GPeer.load() : nullptr;
+  return peer != nullptr ? Getter(*peer) : Empty;
 }
 
-// An action on a window: run now on the main thread, queued from a worker.
-void OnMainThread(std::function<void()> Action)
+// An action on a window: run now on the main thread, queued from a worker;
+// the peer is the one in place when it runs.
+void OnMainThread(std::function<void(TPluginHostPeer& Peer)> Action)
 {
+  auto run = [Action = std::move(Action)] {
+    if (TPluginHostPeer* peer = GPeer.load()) {
+      Action(*peer);
+    }
+  };
   if (IsMainThread()) {
-    Action();
+    run();
     return;
   }
   if (QCoreApplication* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, std::move(Action), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, std::move(run), Qt::QueuedConnection);
   }
 }
 
@@ -99,56 +106,51 @@ void HostGetWAECountryData(TCountryData_* Data, const char16_t* Call, std::int32
 
 void HostGetQSOEntryCall(TWideStr* Call)
 {
-  Put(Call, MainThreadAnswer(PluginHostHooks().GetQSOEntryCall, QString()));
+  Put(Call, MainThreadAnswer([](TPluginHostPeer& Peer) { return Peer.QSOEntryCall(); }, QString()));
 }
 
 void HostSetQSOEntryCall(const char16_t* Call)
 {
-  if (const auto hook = PluginHostHooks().SetQSOEntryCall) {
-    OnMainThread([hook, call = FromWideStr(Call)] { hook(call); });
-  }
+  OnMainThread([call = FromWideStr(Call)](TPluginHostPeer& Peer) { Peer.SetQSOEntryCall(call); });
 }
 
 void HostGetLogFieldText(TWideStr* Text, const char16_t* FieldName)
 {
-  const auto& hook = PluginHostHooks().GetLogFieldText;
-  Put(Text, hook && IsMainThread() ? hook(FromWideStr(FieldName)) : QString());
+  const QString field = FromWideStr(FieldName);
+  Put(Text, MainThreadAnswer([&field](TPluginHostPeer& Peer) { return Peer.LogFieldText(field); }, QString()));
 }
 
 void HostSetLogFieldText(const char16_t* FieldName, const char16_t* Text, std::int32_t OnlyIfEmpty,
                          std::int32_t NotUseOnChangeEvent)
 {
-  if (const auto hook = PluginHostHooks().SetLogFieldText) {
-    OnMainThread([hook, field = FromWideStr(FieldName), text = FromWideStr(Text), onlyIfEmpty = OnlyIfEmpty != 0,
-                  quiet = NotUseOnChangeEvent != 0] { hook(field, text, onlyIfEmpty, quiet); });
-  }
+  OnMainThread([field = FromWideStr(FieldName), text = FromWideStr(Text), onlyIfEmpty = OnlyIfEmpty != 0,
+                quiet = NotUseOnChangeEvent != 0](TPluginHostPeer& Peer) {
+    Peer.SetLogFieldText(field, text, onlyIfEmpty, quiet);
+  });
 }
 
 void HostSaveQSO()
 {
-  if (const auto hook = PluginHostHooks().SaveQSO) {
-    OnMainThread(hook);
-  }
+  OnMainThread([](TPluginHostPeer& Peer) { Peer.SaveQSO(); });
 }
 
 void HostGetActiveCall(TWideStr* Call)
 {
-  Put(Call, MainThreadAnswer(PluginHostHooks().GetActiveCall, QString()));
+  Put(Call, MainThreadAnswer([](TPluginHostPeer& Peer) { return Peer.ActiveCall(); }, QString()));
 }
 
 std::int32_t HostGetCallStatus(const char16_t* Call, const char16_t* Band, const char16_t* Mode)
 {
-  const auto& hook = PluginHostHooks().GetCallStatus;
-  return hook && IsMainThread() ? hook(FromWideStr(Call), FromWideStr(Band), FromWideStr(Mode)) : 0;
+  return MainThreadAnswer(
+      [&](TPluginHostPeer& Peer) { return Peer.CallStatus(FromWideStr(Call), FromWideStr(Band), FromWideStr(Mode)); },
+      0);
 }
 
 void HostInsertSpot(const char16_t* Call, const char16_t* Info, std::int64_t Freq, const char16_t* Mode,
                     std::int32_t GoToFreq)
 {
-  if (const auto hook = PluginHostHooks().InsertSpot) {
-    OnMainThread([hook, call = FromWideStr(Call), info = FromWideStr(Info), Freq, mode = FromWideStr(Mode),
-                  go = GoToFreq != 0] { hook(call, info, Freq, mode, go); });
-  }
+  OnMainThread([call = FromWideStr(Call), info = FromWideStr(Info), Freq, mode = FromWideStr(Mode),
+                go = GoToFreq != 0](TPluginHostPeer& Peer) { Peer.InsertSpot(call, info, Freq, mode, go); });
 }
 
 std::int32_t HostIsValidLocator(const char16_t* Locator)
@@ -188,14 +190,9 @@ double HostGetDistance(double Lat1, double Lon1, double Lat2, double Lon2)
 
 }  // namespace
 
-TPluginHostHooks& PluginHostHooks()
+void InitHostFunctions(TPluginHostPeer* Peer)
 {
-  static TPluginHostHooks hooks;
-  return hooks;
-}
-
-void InitHostFunctions()
-{
+  GPeer = Peer;
   GTable = THostFunctions{HostRegisterNotify,  HostGetDataFolder,   HostGetCountryData,  HostGetQSOEntryCall,
                           HostSetQSOEntryCall, HostGetLogFieldText, HostSetLogFieldText, HostSaveQSO,
                           HostGetActiveCall,   HostGetCallStatus,   HostInsertSpot,      HostIsValidLocator,

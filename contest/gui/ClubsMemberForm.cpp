@@ -4,7 +4,6 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/TranslateKeyToLatin.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
 #include "contest/gui/WkdCfmFrame.h"
 #include "logstore/DataBaseModule.h"
@@ -85,18 +84,21 @@ QStringList ReadMemberLines(const QString& FileName, QString& Error)
 }
 
 // The cell editors of the members grid type Latin capitals whatever the
-// keyboard layout.
+// keyboard layout: the form announces each one.
 class TLatinEditorDelegate : public QStyledItemDelegate {
 public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  TLatinEditorDelegate(TEditMembersBaseForm& Form, QObject* Parent) : QStyledItemDelegate(Parent), FForm(Form) {}
   QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
   {
     QWidget* editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
-    if (editor != nullptr && ClubsMemberHooks().InstallLatinKeyFilter) {
-      ClubsMemberHooks().InstallLatinKeyFilter(editor, lkmState);
+    if (editor != nullptr) {
+      emit FForm.CellEditorOpened(editor, lkmState);
     }
     return editor;
   }
+
+private:
+  TEditMembersBaseForm& FForm;
 };
 
 // The Latin letter or digit on the pressed key whatever the layout; null
@@ -111,14 +113,9 @@ QChar LatinKeyCharacter(const QKeyEvent* Event)
 
 }  // namespace
 
-TClubsMemberHooks& ClubsMemberHooks()
-{
-  static TClubsMemberHooks hooks;
-  return hooks;
-}
-
-TClubsMemberForm::TClubsMemberForm(QWidget* Owner)
+TClubsMemberForm::TClubsMemberForm(TWkdCfmPeer& Peer, QWidget* Owner)
     : QWidget(Owner, Qt::Window),
+      FPeer(Peer),
       FClubNameEdit(new QComboBox(this)),
       FCallsListBox(new QListWidget(this)),
       FWkdMembersLabel(new QLabel(QStringLiteral("0"), this)),
@@ -195,6 +192,7 @@ TClubsMemberForm::TClubsMemberForm(QWidget* Owner)
   }
   connect(FMenu->addAction(tr("Edit members base")), &QAction::triggered, this, [this] {
     auto* editor = new TEditMembersBaseForm(this);
+    connect(editor, &TEditMembersBaseForm::CellEditorOpened, this, &TClubsMemberForm::CellEditorOpened);
     editor->setWindowModality(Qt::ApplicationModal);
     editor->show();
   });
@@ -295,13 +293,12 @@ void TClubsMemberForm::ImportFile(const QString& FileName, int Layout)
 void TClubsMemberForm::ShowClubMembers()
 {
   TSqlConnection* user = UserBase();
-  const TWkdCfmSources& sources = WkdCfmSources();
-  if (user == nullptr || !sources.LogFile || !sources.LogName) {
+  const QString logFile = FPeer.LogFile();
+  if (user == nullptr || logFile.isEmpty()) {
     return;
   }
   try {
-    const TClubWorked worked =
-        ::ShowClubMembers(*user, sources.LogFile(), sources.LogName(), FClubNameEdit->currentText());
+    const TClubWorked worked = ::ShowClubMembers(*user, logFile, FPeer.LogName(), FClubNameEdit->currentText());
     FCallsListBox->clear();
     FCallsListBox->addItems(worked.Entries);
     FWkdMembersLabel->setText(QString::number(worked.Worked));
@@ -371,9 +368,7 @@ bool TClubsMemberForm::eventFilter(QObject* Watched, QEvent* Event)
 {
   if (Watched == FCallsListBox && Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
-    if (ClubsMemberHooks().ClearLogFilter) {
-      ClubsMemberHooks().ClearLogFilter();
-    }
+    emit LogFilterClearRequested();
     close();
     return true;
   }
@@ -395,7 +390,7 @@ TEditMembersBaseForm::TEditMembersBaseForm(QWidget* Owner)
   FGrid->horizontalHeader()->setStretchLastSection(true);
   connect(FGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Column) { OrderBy(Column); });
   connect(FGrid, &QTableWidget::cellChanged, this, [this](int Row, int Column) { CellEdited(Row, Column); });
-  FGrid->setItemDelegate(new TLatinEditorDelegate(FGrid));
+  FGrid->setItemDelegate(new TLatinEditorDelegate(*this, FGrid));
   FGrid->installEventFilter(this);
   auto* deleteButton = new QPushButton(tr("Delete"), this);
   connect(deleteButton, &QPushButton::clicked, this, [this] { DeleteRow(); });
@@ -495,10 +490,4 @@ void TEditMembersBaseForm::DeleteRow()
     return;
   }
   FGrid->removeRow(row);
-}
-
-void RegisterClubsMemberForm()
-{
-  RegisterFormClass(QStringLiteral("TClubsMemberForm"),
-                    [](QWidget* Owner) -> QWidget* { return new TClubsMemberForm(Owner); });
 }

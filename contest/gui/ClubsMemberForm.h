@@ -7,8 +7,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -16,20 +14,13 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QTableWidget;
-
-// What the clubs window asks of the program; the start-up code fills it.
-struct TClubsMemberHooks {
-  // Puts the layout-independent key filter of Mode (TLatinKeyMode) on an
-  // editor. Unset: keys pass as typed.
-  std::function<void(QWidget* Editor, int Mode)> InstallLatinKeyFilter;
-  // Clears the main window's log filter, as its "Clear filter" item does.
-  std::function<void()> ClearLogFilter;
-};
-TClubsMemberHooks& ClubsMemberHooks();
+class TWkdCfmPeer;
 
 class TClubsMemberForm : public QWidget {
+  Q_OBJECT
+
 public:
-  explicit TClubsMemberForm(QWidget* Owner = nullptr);
+  explicit TClubsMemberForm(TWkdCfmPeer& Peer, QWidget* Owner = nullptr);
   ~TClubsMemberForm() override;
 
   // Imports FileName in Layout 0-7, reporting the number of added members.
@@ -44,11 +35,20 @@ public:
   QString CfmMembers() const;
   QTableWidget* ClubsGrid() const { return FClubsGrid; }
 
+signals:
+  // Escape left the members list: the main window's log filter goes, as
+  // its "Clear filter" item does.
+  void LogFilterClearRequested();
+  // A cell editor of the members base opened: it wants the
+  // layout-independent key filter of Mode (TLatinKeyMode).
+  void CellEditorOpened(QWidget* Editor, int Mode);
+
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
+  TWkdCfmPeer& FPeer;
   void FillClubNames();
   void SaveToFile();
 
@@ -65,12 +65,19 @@ private:
 // "Edit members base": the ClubMembers table of the reference database in an
 // editable grid ordered by a column.
 class TEditMembersBaseForm : public QWidget {
+  Q_OBJECT
+
 public:
   explicit TEditMembersBaseForm(QWidget* Owner = nullptr);
   void OrderBy(int Column);
   // Moves to the first member whose call begins with Character.
   void JumpToCall(QChar Character);
   QTableWidget* Grid() const { return FGrid; }
+
+signals:
+  // A cell editor opened: it wants the layout-independent key filter of
+  // Mode (TLatinKeyMode), so calls type in Latin capitals.
+  void CellEditorOpened(QWidget* Editor, int Mode);
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -82,5 +89,3 @@ private:
   QTableWidget* FGrid;
   bool FLoading = false;
 };
-
-void RegisterClubsMemberForm();

@@ -8,7 +8,6 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/TranslateKeyToLatin.h"
 #include "Utils/UTCTime.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "contest/ContestCfg.h"
@@ -155,11 +154,13 @@ private:
 
 }  // namespace
 
-TContestMainForm::TContestMainForm(TContestFormLinks Links, QWidget* Parent)
+TContestMainForm::TContestMainForm(TContestLogPeer& Log, TContestWindowPeer& Peer, QString ProgramFolder,
+                                   QWidget* Parent)
     : QMainWindow(Parent),
-      FLinks(std::move(Links)),
-      FSession(*this, FLinks.ProgramFolder),
-      FContest(FSession, FLinks.Log)
+      FPeer(Peer),
+      FProgramFolder(std::move(ProgramFolder)),
+      FSession(*this, Log, FProgramFolder),
+      FContest(FSession)
 {
   setObjectName(QStringLiteral("ContestMain"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -168,9 +169,6 @@ TContestMainForm::TContestMainForm(TContestFormLinks Links, QWidget* Parent)
   BuildControls();
   BuildMenu();
   SaveRestoreFormState(this, ViewIniFile(), fsaCreate, CheckItemProperties);
-  if (GrabFocusMenu->isChecked()) {
-    ApplyGrabFocus(true);
-  }
   ApplyShading();
   ApplyReportVisibility();
   connect(qApp, &QApplication::focusChanged, this, &TContestMainForm::ApplyShading);
@@ -197,9 +195,7 @@ TContestMainForm::~TContestMainForm()
     SetRunningContest(nullptr);
   }
   FSession.CloseContest();
-  if (FLinks.WindowClosed) {
-    FLinks.WindowClosed();
-  }
+  emit Closed();
 }
 
 void TContestMainForm::BuildControls()
@@ -300,11 +296,9 @@ void TContestMainForm::BuildControls()
   // A click on the heading turns the rotator.
   StatusPanels[1]->installEventFilter(this);
 
-  if (FLinks.InstallKeyFilter) {
-    FLinks.InstallKeyFilter(CallContestEdit, lkmCall);
-    FLinks.InstallKeyFilter(RcvN1ContestEdit, lkmState);
-    FLinks.InstallKeyFilter(RcvN2ContestEdit, lkmState);
-  }
+  FPeer.InstallKeyFilter(CallContestEdit, lkmCall);
+  FPeer.InstallKeyFilter(RcvN1ContestEdit, lkmState);
+  FPeer.InstallKeyFilter(RcvN2ContestEdit, lkmState);
   for (QWidget* edit : std::initializer_list<QWidget*>{CallContestEdit, RcvN1ContestEdit, RcvN2ContestEdit,
                                                        RSTSContestEdit, RSTRContestEdit, SendContestNEdit,
                                                        NoteEditContest, BandBoxContest, ModeBoxContest}) {
@@ -385,8 +379,8 @@ void TContestMainForm::GrabFocusMenuClick(bool Checked)
 {
   if (Checked) {
     double interval = GrabFocusInterval();
-    if (!FLinks.InputValue || FLinks.InputValue(QStringLiteral("Grab focus timer"), QStringLiteral("Interval"),
-                                                interval, 100, 3000, 10, interval) != idOK) {
+    if (FPeer.InputValue(QStringLiteral("Grab focus timer"), QStringLiteral("Interval"), interval, 100, 3000, 10,
+                         interval) != idOK) {
       // Nothing was switched on, so the item does not claim it.
       GrabFocusMenu->setChecked(false);
       return;
@@ -400,9 +394,7 @@ void TContestMainForm::GrabFocusMenuClick(bool Checked)
 
 void TContestMainForm::ApplyGrabFocus(bool On)
 {
-  if (FLinks.SetGrabFocus) {
-    FLinks.SetGrabFocus(On, GrabFocusInterval());
-  }
+  emit GrabFocusChanged(On, GrabFocusInterval());
 }
 
 QList<QLineEdit*> TContestMainForm::ShadedEdits() const
@@ -436,10 +428,14 @@ void TContestMainForm::showEvent(QShowEvent* Event)
     FMacroButtonWindow = AddMacroButtonWindow([this](quint32 Mods) { SetButtonCaption(Mods); });
     SetButtonCaption(0);
   }
-  ShowCWSpeed(FLinks.CWSpeed ? FLinks.CWSpeed() : 0);
-  ContestSpeedEdit->setEnabled(!(FLinks.SpeedKnobInUse && FLinks.SpeedKnobInUse()));
+  ShowCWSpeed(FPeer.CWSpeed());
+  ContestSpeedEdit->setEnabled(!FPeer.SpeedKnobInUse());
   if (!FOpened) {
     FOpened = true;
+    // The grab focus kept with the view is switched on with the window.
+    if (GrabFocusMenu->isChecked()) {
+      ApplyGrabFocus(true);
+    }
     OpenLastContest();
   }
 }
@@ -467,7 +463,7 @@ void TContestMainForm::BuildButtons(QLayout* Layout)
 
 QString TContestMainForm::ModeGroup() const
 {
-  return FLinks.ModeGroup ? FLinks.ModeGroup() : QStringLiteral("CW");
+  return FPeer.ModeGroup();
 }
 
 QString TContestMainForm::MacroSection() const
@@ -493,7 +489,7 @@ void TContestMainForm::SetButtonCaption(quint32 Mods)
 
 void TContestMainForm::F_ButtonClick(int Number)
 {
-  SendContestMacro(ModeGroup(), ButtonMacroText(Number), FLinks.MacroSinks);
+  SendContestMacro(ModeGroup(), ButtonMacroText(Number), FPeer.MacroSinks());
 }
 
 int TContestMainForm::ButtonNumber(const QObject* Watched) const
@@ -555,9 +551,7 @@ void TContestMainForm::ShowCWSpeed(int Speed)
 
 void TContestMainForm::ContestSpeedEditChange()
 {
-  if (FLinks.SetCWSpeed) {
-    FLinks.SetCWSpeed(ContestSpeedEdit->value());
-  }
+  emit CWSpeedChosen(ContestSpeedEdit->value());
 }
 
 void TContestMainForm::CQModeContestButtonClick()
@@ -655,9 +649,7 @@ void TContestMainForm::FollowActiveRadio()
 
 void TContestMainForm::RefreshResults(bool Rebuild)
 {
-  if (FLinks.ResultsChanged) {
-    FLinks.ResultsChanged(Rebuild);
-  }
+  emit ResultsChanged(Rebuild);
 }
 
 int TContestMainForm::BandChangeRule() const
@@ -668,7 +660,7 @@ int TContestMainForm::BandChangeRule() const
 
 bool TContestMainForm::ActiveRadio(TContestQSO& Radio) const
 {
-  return FLinks.ActiveRadio && FLinks.ActiveRadio(Radio);
+  return FPeer.ActiveRadio(Radio);
 }
 
 void TContestMainForm::AfterRadioChange()
@@ -704,12 +696,10 @@ void TContestMainForm::ModeChangeProc()
   AfterRadioChange();
 }
 
-void TContestMainForm::ApplyBoxToRadio(QComboBox* Box, const std::function<void(const QString&)>& Apply,
+void TContestMainForm::ApplyBoxToRadio(QComboBox* Box, void (TContestMainForm::*Chosen)(const QString&),
                                        QString TContestQSO::*RadioValue)
 {
-  if (Apply) {
-    Apply(Box->currentText());
-  }
+  emit(this->*Chosen)(Box->currentText());
   // The box shows where the radio really went.
   TContestQSO radio;
   if (ActiveRadio(radio) && radio.*RadioValue != Box->currentText()) {
@@ -720,12 +710,12 @@ void TContestMainForm::ApplyBoxToRadio(QComboBox* Box, const std::function<void(
 
 void TContestMainForm::BandBoxContestChange()
 {
-  ApplyBoxToRadio(BandBoxContest, FLinks.TuneToBand, &TContestQSO::TxBand);
+  ApplyBoxToRadio(BandBoxContest, &TContestMainForm::BandChosen, &TContestQSO::TxBand);
 }
 
 void TContestMainForm::ModeBoxContestChange()
 {
-  ApplyBoxToRadio(ModeBoxContest, FLinks.SetRadioMode, &TContestQSO::Mode);
+  ApplyBoxToRadio(ModeBoxContest, &TContestMainForm::ModeChosen, &TContestQSO::Mode);
 }
 
 // ---- The multiplier grid
@@ -912,8 +902,8 @@ void TContestMainForm::CallContestEditChange()
 
 void TContestMainForm::StartCallInfo(const QString& Call)
 {
-  if (!FInfoRunner->Running() && FLinks.InfoSources) {
-    FInfoSources = FLinks.InfoSources();
+  if (!FInfoRunner->Running()) {
+    FInfoSources = FPeer.InfoSources();
   }
   FInfoRunner->StartContestInfoThread(Call);
 }
@@ -1027,14 +1017,12 @@ void TContestMainForm::SetQSONumberMenuClick()
 
 void TContestMainForm::SendSpotMenuClick()
 {
-  if (FLinks.MainHotKey) {
-    FLinks.MainHotKey(SendSpotHotKey);
-  }
+  emit MainHotKeyChosen(SendSpotHotKey);
 }
 
 void TContestMainForm::SetupESModeMenuClick()
 {
-  TEditCWContestModesForm form(FLinks.CWMacroFile ? FLinks.CWMacroFile() : nullptr, this);
+  TEditCWContestModesForm form(FPeer.CWMacroFile(), this);
   form.exec();
 }
 
@@ -1093,9 +1081,8 @@ void TContestMainForm::AppendQSOInLog()
     return;
   }
   // A station worked while searching stays on the band maps as a local spot.
-  if (AutoInsertCallToSpotMenu->isChecked() && !CQMode && !ActiveCall().QSOEntryCallFromSpot() && qso.TxFreqHz > 0 &&
-      FLinks.InsertLocalSpot) {
-    FLinks.InsertLocalSpot(qso.Call, qso.Mode, quint64(qso.TxFreqHz));
+  if (AutoInsertCallToSpotMenu->isChecked() && !CQMode && !ActiveCall().QSOEntryCallFromSpot() && qso.TxFreqHz > 0) {
+    emit CallLoggedForSpot(qso.Call, qso.Mode, quint64(qso.TxFreqHz));
   }
   ClearCall();
   RefreshResults(false);
@@ -1166,7 +1153,7 @@ bool TContestMainForm::MoveOnSpace(QObject* Watched)
 
 bool TContestMainForm::FormKeyDown(QObject* Watched, const QKeyEvent& Event)
 {
-  if (FLinks.MainKeyDown && FLinks.MainKeyDown(Event)) {
+  if (FPeer.MainKeyDown(Event)) {
     return true;
   }
   const int key = Event.key();
@@ -1212,10 +1199,10 @@ bool TContestMainForm::FormKeyDown(QObject* Watched, const QKeyEvent& Event)
 
 bool TContestMainForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-  if (Watched == StatusPanels[1] && Event->type() == QEvent::MouseButtonPress && FLinks.MainHotKey) {
+  if (Watched == StatusPanels[1] && Event->type() == QEvent::MouseButtonPress) {
     const Qt::MouseButton button = static_cast<QMouseEvent*>(Event)->button();
     if (button == Qt::LeftButton || button == Qt::RightButton) {
-      FLinks.MainHotKey(button == Qt::LeftButton ? RotorShortPathHotKey : RotorLongPathHotKey);
+      emit MainHotKeyChosen(button == Qt::LeftButton ? RotorShortPathHotKey : RotorLongPathHotKey);
       return true;
     }
   }
@@ -1271,13 +1258,13 @@ void TContestMainForm::NewContestMenuClick()
   if (select.exec() != QDialog::Accepted) {
     return;
   }
-  if (FLinks.NewLogDatabase && !FLinks.NewLogDatabase()) {
+  if (!FPeer.NewLogDatabase()) {
     return;
   }
   if (!FSession.SetContestCfgName(select.ContestName())) {
     return;
   }
-  TSetupContestForm form(*FSession.ContestSetupFile(), FLinks.ProgramFolder, TSetupContestForm::spContest, true, this);
+  TSetupContestForm form(*FSession.ContestSetupFile(), FProgramFolder, TSetupContestForm::spContest, true, this);
   form.exec();
   FSession.OpenContest(false);
 }
@@ -1293,13 +1280,7 @@ void TContestMainForm::OpenContestMenuClick()
 void TContestMainForm::SetupContestMenuClick()
 {
   if (TQZIniFile* setup = FSession.ContestSetupFile()) {
-    TSetupContestForm form(*setup, FLinks.ProgramFolder, TSetupContestForm::spProperties, false, this);
+    TSetupContestForm form(*setup, FProgramFolder, TSetupContestForm::spProperties, false, this);
     form.exec();
   }
-}
-
-void RegisterContestMainForm(const std::function<TContestFormLinks()>& Links)
-{
-  RegisterFormClass(QStringLiteral("TContestMainForm"),
-                    [Links](QWidget* Owner) -> QWidget* { return new TContestMainForm(Links(), Owner); });
 }

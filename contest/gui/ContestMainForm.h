@@ -13,7 +13,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -27,62 +26,46 @@ class TColorButtonQZ;
 class TQZIniFile;
 class TStringGridQZ;
 
-// What the window reaches of the program around it.
-struct TContestFormLinks {
-  TContestLogLink Log;
+// What the contest window asks of the program around it; app/ implements
+// it. Main thread.
+class TContestWindowPeer {
+public:
+  virtual ~TContestWindowPeer() = default;
   // The active radio's bands, frequencies (Hz) and mode; false when there
   // is no radio.
-  std::function<bool(TContestQSO& Radio)> ActiveRadio;
-  // "New Contest": the main window's new/open log database command; false
-  // when the operator cancelled it.
-  std::function<bool()> NewLogDatabase;
-  // Tunes the active radio to a band's remembered frequency (its lower
-  // edge when none) and sets its mode at the transmit frequency.
-  std::function<void(const QString& Band)> TuneToBand;
-  std::function<void(const QString& Mode)> SetRadioMode;
-  // The score and worked-mults windows follow the results; Rebuild when a
-  // contest was opened (its kinds may differ).
-  std::function<void(bool Rebuild)> ResultsChanged;
-  // Where function-key macros go, and the radio's mode group ("CW",
-  // "PHONE", "DIGITAL").
-  TContestMacroSinks MacroSinks;
-  std::function<QString()> ModeGroup;
+  virtual bool ActiveRadio(TContestQSO& Radio) = 0;
+  // The radio's mode group ("CW", "PHONE", "DIGITAL").
+  virtual QString ModeGroup() = 0;
+  // The CW window's speed (0 while it is closed), and whether the active
+  // radio keys through a WinKeyer whose speed knob rules.
+  virtual int CWSpeed() = 0;
+  virtual bool SpeedKnobInUse() = 0;
   // What the call information needs: service lists, own position, the
   // computer's UTC offset.
-  std::function<TContestInfoSources()> InfoSources;
-  // The CW window's speed (0 while it is closed), setting it, and whether
-  // the active radio keys through a WinKeyer whose speed knob rules.
-  std::function<int()> CWSpeed;
-  std::function<void(int Speed)> SetCWSpeed;
-  std::function<bool()> SpeedKnobInUse;
-  // The program's value dialog: idOK with Result, else idCancel.
-  std::function<int(const QString& Caption, const QString& Info, double Value, double MinValue, double MaxValue,
-                    double Increment, double& Result)>
-      InputValue;
-  // The main window's grab-focus-on-tuning behaviour and its interval.
-  std::function<void(bool On, int IntervalMs)> SetGrabFocus;
-  // Runs a hot-key command of the main window: "Send spot via Telnet"
-  // (81), the rotator's short (40) and long path (41).
-  std::function<void(int IdHotKey)> MainHotKey;
-  // "Auto insert call to spot": a local spot of a logged call at its
-  // transmit frequency.
-  std::function<void(const QString& Call, const QString& Mode, quint64 FreqHz)> InsertLocalSpot;
+  virtual TContestInfoSources InfoSources() = 0;
+  // Where function-key macros go.
+  virtual TContestMacroSinks MacroSinks() = 0;
   // The CW macro file the Enter/Space mode's texts live in; may be null.
-  std::function<TQZIniFile*()> CWMacroFile;
-  // Puts the layout-independent key filter (TLatinKeyMode) on an editor.
-  std::function<void(QWidget* Editor, int Mode)> InstallKeyFilter;
+  virtual TQZIniFile* CWMacroFile() = 0;
+  // The program's value dialog: idOK with Result, else idCancel.
+  virtual int InputValue(const QString& Caption, const QString& Info, double Value, double MinValue, double MaxValue,
+                         double Increment, double& Result) = 0;
+  // "New Contest": the main window's new/open log database command; false
+  // when the operator cancelled it.
+  virtual bool NewLogDatabase() = 0;
   // The main window's key handling (hot keys, the CW window's Enter/Space
   // sending); true when it took the key.
-  std::function<bool(const QKeyEvent& Event)> MainKeyDown;
-  // The window is gone while the program goes on: the everyday log comes
-  // back and the spot machine reconnects.
-  std::function<void()> WindowClosed;
-  QString ProgramFolder;
+  virtual bool MainKeyDown(const QKeyEvent& Event) = 0;
+  // Puts the layout-independent key filter (TLatinKeyMode) on an editor.
+  virtual void InstallKeyFilter(QWidget* Editor, int Mode) = 0;
 };
 
 class TContestMainForm : public QMainWindow, public TContestView {
+  Q_OBJECT
+
 public:
-  explicit TContestMainForm(TContestFormLinks Links, QWidget* Parent = nullptr);
+  // ProgramFolder holds Contests/ with the plug-ins.
+  TContestMainForm(TContestLogPeer& Log, TContestWindowPeer& Peer, QString ProgramFolder, QWidget* Parent = nullptr);
   ~TContestMainForm() override;
 
   // Opens the configuration named by [ContestModule] LastContest with its
@@ -203,6 +186,29 @@ public:
   void SetExchangeLabels(const QString& Sent, const QString& Rcv1, const QString& Rcv2) override;
   void ContestOpenedInView() override;
 
+signals:
+  // The operator chose a band: the active radio goes to the band's
+  // remembered frequency (its lower edge when none); or a mode: the radio
+  // takes it at its transmit frequency.
+  void BandChosen(const QString& Band);
+  void ModeChosen(const QString& Mode);
+  // The results changed: the score and worked-mults windows follow;
+  // Rebuild when a contest was opened (its kinds may differ).
+  void ResultsChanged(bool Rebuild);
+  // The operator set the CW speed in the speed box.
+  void CWSpeedChosen(int Speed);
+  // The main window's grab-focus-on-tuning behaviour and its interval.
+  void GrabFocusChanged(bool On, int IntervalMs);
+  // A hot-key command of the main window: "Send spot via Telnet" (81), the
+  // rotator's short (40) and long path (41).
+  void MainHotKeyChosen(int IdHotKey);
+  // "Auto insert call to spot": a logged call, for a local spot at its
+  // transmit frequency.
+  void CallLoggedForSpot(const QString& Call, const QString& Mode, quint64 FreqHz);
+  // The window is gone while the program goes on: the everyday log comes
+  // back and the spot machine reconnects.
+  void Closed();
+
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
@@ -231,8 +237,9 @@ private:
   void ShowCallInfo(const QString& Call, const TContestCallInfo& Info);
   bool ActiveRadio(TContestQSO& Radio) const;
   void AfterRadioChange();
-  // Hands the box's choice to the radio (Apply) and shows where it went.
-  void ApplyBoxToRadio(QComboBox* Box, const std::function<void(const QString&)>& Apply,
+  // Announces the box's choice (Chosen) for the radio and shows where the
+  // radio went.
+  void ApplyBoxToRadio(QComboBox* Box, void (TContestMainForm::*Chosen)(const QString&),
                        QString TContestQSO::*RadioValue);
   void BuildButtons(QLayout* Layout);
   QAction* AddCheckItem(QMenu* Menu, const char* Name, const QString& Caption);
@@ -245,7 +252,8 @@ private:
   QString ModeGroup() const;
   int BandChangeRule() const;
 
-  TContestFormLinks FLinks;
+  TContestWindowPeer& FPeer;
+  QString FProgramFolder;
   TContestSession FSession;
   TContestMain FContest;
   QLabel* FSentLabel;
@@ -267,7 +275,3 @@ private:
   std::unique_ptr<TContestInfoRunner> FInfoRunner;
   bool FInClear = false;
 };
-
-// Registers "TContestMainForm" with the window factory; Links gives the
-// window's links when it is made.
-void RegisterContestMainForm(const std::function<TContestFormLinks()>& Links);

@@ -19,7 +19,7 @@ QPoint DXCCHintPosition(const QRect& CellRect, const QSize& HintSize, const QRec
   return {left, top};
 }
 
-TDXCCHintForm::TDXCCHintForm()
+TDXCCHintForm::TDXCCHintForm(TWkdCfmPeer& Peer)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       FDXCCFrame(nullptr),
       FCloseTimer(new QTimer(this))
@@ -29,7 +29,7 @@ TDXCCHintForm::TDXCCHintForm()
   resize(279, 115);
   TWkdCfmOwner owner;
   owner.CellsFilled = [this] { FitWidth(); };
-  FDXCCFrame = new TWkdCfmFrame(StatisticP150C() ? QStringLiteral("P150C") : QStringLiteral("DXCC"), owner, this);
+  FDXCCFrame = new TWkdCfmFrame(StatisticP150C() ? QStringLiteral("P150C") : QStringLiteral("DXCC"), Peer, owner, this);
   FDXCCFrame->setObjectName(QStringLiteral("StatisticFrame_DXCC"));
   FDXCCFrame->SetCaptionVisible(false);
   FDXCCFrame->setContextMenuPolicy(Qt::NoContextMenu);
@@ -90,10 +90,4 @@ void TDXCCHintForm::FitWidth()
   // A long band/mode choice scrolls inside a hint as wide as the screen.
   resize(std::min(widest, grid->columnWidth(0) + (columns - 1) * FDXCCFrame->WidestCellWidth() + 4 * columns),
          height());
-}
-
-TDXCCHintForm& DXCCHintForm()
-{
-  static TDXCCHintForm* hint = new TDXCCHintForm;  // freed with the program
-  return *hint;
 }

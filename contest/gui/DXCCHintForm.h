@@ -16,7 +16,7 @@ QPoint DXCCHintPosition(const QRect& CellRect, const QSize& HintSize, const QRec
 
 class TDXCCHintForm : public QWidget {
 public:
-  TDXCCHintForm();
+  explicit TDXCCHintForm(TWkdCfmPeer& Peer);
   ~TDXCCHintForm() override;
 
   void ShowDXCCHint(QWidget* Owner, const QRect& CellRect, const QString& Text, bool TextIsKey);
@@ -31,6 +31,3 @@ private:
   TWkdCfmFrame* FDXCCFrame;
   QTimer* FCloseTimer;
 };
-
-// The one hint, made on first use.
-TDXCCHintForm& DXCCHintForm();

@@ -236,8 +236,8 @@ QStringList BandPlanBands()
 
 }  // namespace
 
-TShowAwardForm::TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner)
-    : QWidget(Owner, Qt::Window), FSources(Sources)
+TShowAwardForm::TShowAwardForm(TShowAwardPeer& Peer, QWidget* Owner)
+    : QWidget(Owner, Qt::Window), FPeer(Peer), FAwardsBaseFile(Peer.AwardsBaseFile())
 {
   setObjectName(QStringLiteral("ShowAward"));
   setWindowTitle(QStringLiteral("Award"));
@@ -250,8 +250,7 @@ TShowAwardForm::TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner)
   result->addAction(QStringLiteral("Exit"), this, [this] { close(); });
   menuBar->addAction(QStringLiteral("Edit award"), this, [this] { EditAwardMenuClick(); });
   QMenu* select = menuBar->addMenu(QStringLiteral("Select..."));
-  select->addAction(QStringLiteral("Select logs"), this, [this] { SelectLogsMenuClick(); })
-      ->setEnabled(bool(FSources.SelectLogs));
+  select->addAction(QStringLiteral("Select logs"), this, [this] { SelectLogsMenuClick(); });
   select->addAction(QStringLiteral("Select time period"), this, [this] { SelectTimePeriodMenuClick(); });
 
   FChoiceScroll = new QScrollArea(this);
@@ -606,7 +605,7 @@ void TShowAwardForm::ReadChoices()
   FillCheckList(FBands, BandPlanBands(), bands);
   FillModesList();
   FillCheckList(FModes, AllItems(FModes), modes);
-  FSelectedLogs = FSources.Logs ? FSources.Logs() : QStringList();
+  FSelectedLogs = FPeer.Logs();
   if (const TQZIniFile* main = MainIniFile()) {
     FDatePeriod.ReadDatePeriod(*main, PeriodSection);
   }
@@ -627,8 +626,8 @@ void TShowAwardForm::FillAwards()
 {
   TSqlConnection awards;
   QString error;
-  if (!awards.Open(FSources.AwardsBaseFile, somExisting, &error)) {
-    ShowError(QStringLiteral("Can't open award database %1: %2").arg(FSources.AwardsBaseFile, error));
+  if (!awards.Open(FAwardsBaseFile, somExisting, &error)) {
+    ShowError(QStringLiteral("Can't open award database %1: %2").arg(FAwardsBaseFile, error));
     return;
   }
   QStringList names;
@@ -639,7 +638,7 @@ void TShowAwardForm::FillAwards()
       names << select.ColumnText(0);
     }
   } catch (const TSqlError& e) {
-    ShowError(QStringLiteral("Award database %1 is damaged: %2").arg(FSources.AwardsBaseFile, e.Text()));
+    ShowError(QStringLiteral("Award database %1 is damaged: %2").arg(FAwardsBaseFile, e.Text()));
     return;
   }
   const TQZIniFile* view = ViewIniFile();
@@ -732,7 +731,7 @@ void TShowAwardForm::AwardComboBoxChange(QCheckBox* Sender)
     }
   }
   ClearTable();
-  TSqlConnection* log = FSources.LogConnection ? FSources.LogConnection() : nullptr;
+  TSqlConnection* log = FPeer.LogConnection();
   FSaveCsv->setEnabled(false);
   FSaveExcel->setEnabled(false);
   if (log == nullptr || !log->IsOpen() || award.isEmpty()) {
@@ -742,7 +741,7 @@ void TShowAwardForm::AwardComboBoxChange(QCheckBox* Sender)
   CreateWaitForm();
   ShowWaitForm(QStringLiteral("Please wait!"), false);
   try {
-    TAttachedAwards attached(*log, FSources.AwardsBaseFile);
+    TAttachedAwards attached(*log, FAwardsBaseFile);
     FAward = ReadAwardDefinition(*log, award);
     RebuildSortItems();
     TAwardFilter filter = CurrentFilter();
@@ -822,13 +821,13 @@ void TShowAwardForm::ClearTable()
 
 void TShowAwardForm::EditAwardMenuClick()
 {
-  ShowCreateAwardForm({FSources.AwardsBaseFile, FSources.ReferenceDatabase}, this);
+  ShowCreateAwardForm({FAwardsBaseFile, [this] { return FPeer.ReferenceDatabase(); }}, this);
   FillAwards();
 }
 
 void TShowAwardForm::SelectLogsMenuClick()
 {
-  if (FSources.SelectLogs && FSources.SelectLogs(FSelectedLogs)) {
+  if (FPeer.SelectLogs(FSelectedLogs)) {
     AwardComboBoxChange();
   }
 }
@@ -862,7 +861,7 @@ void TShowAwardForm::SaveToExcelMenuClick()
 void TShowAwardForm::SaveResult(const QString& Title, const QString& Filter, const QString& ProgressText,
                                 const TAwardWriter& Write)
 {
-  TSqlConnection* log = FSources.LogConnection ? FSources.LogConnection() : nullptr;
+  TSqlConnection* log = FPeer.LogConnection();
   if (log == nullptr || !log->IsOpen() || FAwardComboBox->currentText().isEmpty()) {
     return;
   }
@@ -875,7 +874,7 @@ void TShowAwardForm::SaveResult(const QString& Title, const QString& Filter, con
   QString error;
   try {
     const TAwardFilter filter = CurrentFilter();
-    TAttachedAwards attached(*log, FSources.AwardsBaseFile);
+    TAttachedAwards attached(*log, FAwardsBaseFile);
     const TAwardDefinition award = ReadAwardDefinition(*log, FAwardComboBox->currentText());
     const TAwardExport table =
         BuildAwardExport(OpenAwardCrosstab(*log, award, filter, true), OpenAwardCrosstab(*log, award, filter, false),
@@ -1034,8 +1033,8 @@ QString TShowAwardForm::CellStatement(int Row, int Column, bool Confirmed) const
 void TShowAwardForm::ResultGridDoubleClick(int Row, int Column)
 {
   const QString statement = CellStatement(Row, Column);
-  if (!statement.isEmpty() && FSources.ShowQSOs) {
-    FSources.ShowQSOs(FSelectedLogs, statement);
+  if (!statement.isEmpty()) {
+    FPeer.ShowQSOs(FSelectedLogs, statement);
   }
 }
 
@@ -1045,8 +1044,8 @@ void TShowAwardForm::StripDoubleClick(QTableWidget* Strip, int Column)
 {
   const int gridColumn = Column > 0 ? int(FTable.KeyColumns.size()) + Column - 1 : 0;
   const QString statement = CellStatement(-1, gridColumn, Strip == FCfmGrid);
-  if (!statement.isEmpty() && FSources.ShowQSOs) {
-    FSources.ShowQSOs(FSelectedLogs, statement);
+  if (!statement.isEmpty()) {
+    FPeer.ShowQSOs(FSelectedLogs, statement);
   }
 }
 
@@ -1091,8 +1090,8 @@ TSelectLog_AwardForm::TSelectLog_AwardForm(QWidget* Owner) : QDialog(Owner, Qt::
   resize(240, 320);
 }
 
-void RegisterShowAwardForm(const std::function<TShowAwardSources()>& Sources)
+void RegisterShowAwardForm(TShowAwardPeer& Peer)
 {
   RegisterFormClass(QStringLiteral("TShowAwardForm"),
-                    [Sources](QWidget* Owner) -> QWidget* { return new TShowAwardForm(Sources(), Owner); });
+                    [&Peer](QWidget* Owner) -> QWidget* { return new TShowAwardForm(Peer, Owner); });
 }

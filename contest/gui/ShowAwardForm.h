@@ -27,20 +27,24 @@ class QScrollArea;
 class QScrollBar;
 class QTableWidget;
 
-// What the window reads: the open log's connection and its log names, and
-// the award database file.
-struct TShowAwardSources {
-  std::function<TSqlConnection*()> LogConnection;
-  std::function<QStringList()> Logs;
-  QString AwardsBaseFile;
+// What the award window asks of the program; app/ implements it. Main
+// thread.
+class TShowAwardPeer {
+public:
+  virtual ~TShowAwardPeer() = default;
+  // The open log's connection (null while none is open) and its log names.
+  virtual TSqlConnection* LogConnection() = 0;
+  virtual QStringList Logs() = 0;
+  // The award database file, read when a window is made.
+  virtual QString AwardsBaseFile() = 0;
   // The reference database the award editor takes states and counties from.
-  std::function<TSqlConnection*()> ReferenceDatabase;
+  virtual TSqlConnection* ReferenceDatabase() = 0;
   // "Select logs": lets the operator choose the award logs (pre-checked
-  // Logs); true on OK. Absent: the item is greyed.
-  std::function<bool(QStringList& Logs)> SelectLogs;
+  // Logs); true on OK.
+  virtual bool SelectLogs(QStringList& Logs) = 0;
   // Lists the QSOs of CommandText ("%LOGNAME%" each log) in the window
-  // "QSOForBandMode". Absent: a double click does nothing.
-  std::function<void(const QStringList& Logs, const QString& CommandText)> ShowQSOs;
+  // "QSOForBandMode".
+  virtual void ShowQSOs(const QStringList& Logs, const QString& CommandText) = 0;
 };
 
 class TShowAwardForm : public QWidget {
@@ -48,7 +52,7 @@ public:
   // The logs the window counts; the program refreshes them from the view
   // when a log is opened.
   QStringList* SelectedLogs() { return &FSelectedLogs; }
-  TShowAwardForm(const TShowAwardSources& Sources, QWidget* Owner = nullptr);
+  explicit TShowAwardForm(TShowAwardPeer& Peer, QWidget* Owner = nullptr);
   ~TShowAwardForm() override;
 
   // Refills the award list and shows the active award.
@@ -109,7 +113,8 @@ private:
   void ReadChoices();
   void WriteChoices();
 
-  TShowAwardSources FSources;
+  TShowAwardPeer& FPeer;
+  QString FAwardsBaseFile;
   TAwardDefinition FAward;
   TAwardTotals FTotals;
   TCrosstab FTable;
@@ -153,4 +158,4 @@ public:
 };
 
 // Registers the window class "TShowAwardForm" with its sources.
-void RegisterShowAwardForm(const std::function<TShowAwardSources()>& Sources);
+void RegisterShowAwardForm(TShowAwardPeer& Peer);

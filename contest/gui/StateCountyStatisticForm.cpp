@@ -78,8 +78,9 @@ TStateCountyStatisticForm* StateCountyStatisticForm()
   return OpenForm.data();
 }
 
-TStateCountyStatisticForm::TStateCountyStatisticForm(QWidget* Owner)
+TStateCountyStatisticForm::TStateCountyStatisticForm(TWkdCfmPeer& Peer, QWidget* Owner)
     : QWidget(Owner, Qt::Window | Qt::WindowStaysOnTopHint),
+      FPeer(Peer),
       FCountryListBox(new QListWidget(this)),
       FStateGrid(NewAreaGrid(this)),
       FCountyGrid(NewAreaGrid(this)),
@@ -176,8 +177,7 @@ void TStateCountyStatisticForm::RecalcStatistic()
   const QStringList stateKeys = {pref, Code(FStateGrid)};
   const QStringList countyKeys = {pref, Code(FStateGrid), Code(FCountyGrid)};
   FCountyLabel->setVisible(FCountyGrid->rowCount() > 0);
-  const TWkdCfmSources& sources = WkdCfmSources();
-  const QString logFile = sources.LogFile ? sources.LogFile() : QString();
+  const QString logFile = FPeer.LogFile();
   const auto plain = [this, stateTitle, countyTitle] {
     ShowLabels(PlainAreaLabel(stateTitle), PlainAreaLabel(countyTitle));
   };
@@ -186,7 +186,7 @@ void TStateCountyStatisticForm::RecalcStatistic()
     plain();
     return;
   }
-  const QString logTable = sources.LogName();
+  const QString logTable = FPeer.LogName();
   const QString band = ActiveCallHooks().RadioBandADIF ? ActiveCallHooks().RadioBandADIF() : ActiveCall().BandADIF();
   FRunner.Run(
       logFile,
@@ -201,11 +201,7 @@ void TStateCountyStatisticForm::RecalcStatistic()
 
 void TStateCountyStatisticForm::ShowStatistic()
 {
-  const TWkdCfmSources& sources = WkdCfmSources();
-  if (!sources.EntryInput) {
-    return;
-  }
-  const TWkdCfmKeyInput entry = sources.EntryInput();
+  const TWkdCfmKeyInput entry = FPeer.EntryInput();
   if (entry.Window != acwQSOEntry) {
     return;
   }
@@ -223,8 +219,8 @@ void TStateCountyStatisticForm::ShowStatistic()
   }
 }
 
-void RegisterStateCountyStatisticForm()
+void RegisterStateCountyStatisticForm(TWkdCfmPeer& Peer)
 {
   RegisterFormClass(QStringLiteral("TStateCountyStatisticForm"),
-                    [](QWidget* Owner) -> QWidget* { return new TStateCountyStatisticForm(Owner); });
+                    [&Peer](QWidget* Owner) -> QWidget* { return new TStateCountyStatisticForm(Peer, Owner); });
 }

@@ -13,10 +13,11 @@
 class QLabel;
 class QListWidget;
 class QTableWidget;
+class TWkdCfmPeer;
 
 class TStateCountyStatisticForm : public QWidget {
 public:
-  explicit TStateCountyStatisticForm(QWidget* Owner = nullptr);
+  explicit TStateCountyStatisticForm(TWkdCfmPeer& Peer, QWidget* Owner = nullptr);
 
   // Shows the entity, state and county of the QSO entry's call.
   void ShowStatistic();
@@ -31,6 +32,7 @@ public:
   QLabel* CountyLabel() const { return FCountyLabel; }
 
 private:
+  TWkdCfmPeer& FPeer;
   void CountryChanged();
   void StateChanged();
   QString MainPref() const;
@@ -45,5 +47,5 @@ private:
   TLogQueryRunner FRunner;
 };
 
-void RegisterStateCountyStatisticForm();
+void RegisterStateCountyStatisticForm(TWkdCfmPeer& Peer);
 TStateCountyStatisticForm* StateCountyStatisticForm();

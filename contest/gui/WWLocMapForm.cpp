@@ -63,8 +63,9 @@ QStringList Checked(const QListWidget* List)
 
 }  // namespace
 
-TWWLocMapForm::TWWLocMapForm(QWidget* Owner)
+TWWLocMapForm::TWWLocMapForm(TWkdCfmPeer& Peer, QWidget* Owner)
     : QWidget(Owner, Qt::Window),
+      FPeer(Peer),
       FQSLCheckBox(new QCheckBox(tr("QSL"), this)),
       FLoTWCheckBox(new QCheckBox(tr("LoTW"), this)),
       FeQSLCheckBox(new QCheckBox(tr("eQSL"), this)),
@@ -234,7 +235,6 @@ TWWLocMapChoice TWWLocMapForm::CurrentChoice()
 
 void TWWLocMapForm::ShowLocators()
 {
-  const TWkdCfmSources& sources = WkdCfmSources();
   const TWWLocMapChoice choice = CurrentChoice();
   const QString field = FBigWWLoc;
   // A new view shows its grid at once, untinted until its fields come.
@@ -243,13 +243,13 @@ void TWWLocMapForm::ShowLocators()
     FCountsField = field;
     DrawMap();
   }
-  const QString logFile = sources.LogFile ? sources.LogFile() : QString();
+  const QString logFile = FPeer.LogFile();
   if (logFile.isEmpty()) {
     FRunner.Cancel();
     ShowCounts(field, TWWLocCounts());
     return;
   }
-  const QString logTable = sources.LogName();
+  const QString logTable = FPeer.LogName();
   FFormPanel->setCursor(Qt::BusyCursor);
   FRunner.Run(
       logFile, [logTable, choice, field](TSqlConnection& Log) { return ComputeWWLocMap(Log, logTable, choice, field); },
@@ -399,10 +399,10 @@ void TWWLocMapForm::ChooseColor(QPushButton* Button)
   }
 }
 
-void RegisterWWLocMapForm()
+void RegisterWWLocMapForm(TWkdCfmPeer& Peer)
 {
-  RegisterFormClass(QStringLiteral("TWWLocMapForm"), [](QWidget* Owner) -> QWidget* {
-    auto* form = new TWWLocMapForm(Owner);
+  RegisterFormClass(QStringLiteral("TWWLocMapForm"), [&Peer](QWidget* Owner) -> QWidget* {
+    auto* form = new TWWLocMapForm(Peer, Owner);
     form->ShowLocators();
     return form;
   });

@@ -16,10 +16,11 @@ class QCheckBox;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class TWkdCfmPeer;
 
 class TWWLocMapForm : public QWidget {
 public:
-  explicit TWWLocMapForm(QWidget* Owner = nullptr);
+  explicit TWWLocMapForm(TWkdCfmPeer& Peer, QWidget* Owner = nullptr);
   ~TWWLocMapForm() override;
 
   // Loads the picture; false (reported, grey map) when it cannot be loaded.
@@ -43,6 +44,7 @@ protected:
   void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+  TWkdCfmPeer& FPeer;
   void DrawMap();
   void ShowCounts(const QString& Field, const TWWLocCounts& Counts);
   TWWLocMapChoice CurrentChoice();
@@ -73,4 +75,4 @@ private:
   TLogQueryRunner FRunner;
 };
 
-void RegisterWWLocMapForm();
+void RegisterWWLocMapForm(TWkdCfmPeer& Peer);

@@ -38,8 +38,8 @@ QString ReadListText(const QString& FileName)
 
 }  // namespace
 
-TWkdCallsForm::TWkdCallsForm(QWidget* Owner)
-    : QWidget(Owner, Qt::Window), FGrid(new QTableWidget(this)), FMenu(new QMenu(this)), FRunner(this)
+TWkdCallsForm::TWkdCallsForm(TWkdCfmPeer& Peer, QWidget* Owner)
+    : QWidget(Owner, Qt::Window), FPeer(Peer), FGrid(new QTableWidget(this)), FMenu(new QMenu(this)), FRunner(this)
 {
   setObjectName(QStringLiteral("WkdCallsForm"));
   setWindowTitle(tr("Wkd Calls"));
@@ -126,14 +126,13 @@ void TWkdCallsForm::ShowCallsFile(const QString& CallsFile)
   FillBandADIFList(bands, true);
   QStringList modes;
   UseDXCCModes() ? FillModeDXCCList(modes, true) : FillModeList(modes, true);
-  const TWkdCfmSources& sources = WkdCfmSources();
-  const QString logFile = sources.LogFile ? sources.LogFile() : QString();
+  const QString logFile = FPeer.LogFile();
   if (logFile.isEmpty()) {
     FRunner.Cancel();
     ShowTable(TWkdCallsTable());
     return;
   }
-  const QString logTable = sources.LogName();
+  const QString logTable = FPeer.LogName();
   const QStringList calls = ParseCallsList(ReadListText(CallsFile));
   const QStringList chosenBands = ChosenBandModeItems(bands, BandModeSection());
   const QStringList chosenModes = ChosenBandModeItems(modes, BandModeSection());
@@ -222,10 +221,10 @@ void TWkdCallsForm::contextMenuEvent(QContextMenuEvent* Event)
   FMenu->popup(Event->globalPos());
 }
 
-void RegisterWkdCallsForm()
+void RegisterWkdCallsForm(TWkdCfmPeer& Peer)
 {
-  RegisterFormClass(QStringLiteral("TWkdCallsForm"), [](QWidget* Owner) -> QWidget* {
-    auto* form = new TWkdCallsForm(Owner);
+  RegisterFormClass(QStringLiteral("TWkdCallsForm"), [&Peer](QWidget* Owner) -> QWidget* {
+    auto* form = new TWkdCallsForm(Peer, Owner);
     // The table is built once the window has appeared.
     QTimer::singleShot(0, form, [form] { form->ShowWkdCallsTable(); });
     return form;

@@ -12,10 +12,11 @@
 
 class QMenu;
 class QTableWidget;
+class TWkdCfmPeer;
 
 class TWkdCallsForm : public QWidget {
 public:
-  explicit TWkdCallsForm(QWidget* Owner = nullptr);
+  explicit TWkdCallsForm(TWkdCfmPeer& Peer, QWidget* Owner = nullptr);
 
   // Builds the table from the stored list file, asking for one when it is
   // missing; false (and the window closes) when none is chosen.
@@ -33,6 +34,7 @@ protected:
   void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+  TWkdCfmPeer& FPeer;
   void FillGrid();
   void ShowTable(const TWkdCallsTable& Table);
   bool UseDXCCModes() const;
@@ -45,4 +47,4 @@ private:
   TLogQueryRunner FRunner;
 };
 
-void RegisterWkdCallsForm();
+void RegisterWkdCallsForm(TWkdCfmPeer& Peer);

@@ -22,12 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TWkdCfmSources& WkdCfmSources()
-{
-  static TWkdCfmSources sources;
-  return sources;
-}
-
 namespace {
 
 // The menu items saved with the frame, in their order.
@@ -116,9 +110,10 @@ private:
 
 }  // namespace
 
-TWkdCfmFrame::TWkdCfmFrame(const QString& AwardName, TWkdCfmOwner Owner, QWidget* Parent)
+TWkdCfmFrame::TWkdCfmFrame(const QString& AwardName, TWkdCfmPeer& Peer, TWkdCfmOwner Owner, QWidget* Parent)
     : QWidget(Parent),
       FAward(InitAwardData(AwardName)),
+      FPeer(Peer),
       FOwner(std::move(Owner)),
       FStatNameLabel(new QLabel(this)),
       FGrid(new QTableWidget(this)),
@@ -245,8 +240,7 @@ void TWkdCfmFrame::BuildMenu()
       FOwner.HideStatisticIfEmpty(Checked);
     }
   });
-  action("SelectLogsMenu", tr("Select logs"),
-         WkdCfmSources().SelectLogs ? std::function<void()>([this] { SelectLogs(); }) : nullptr);
+  action("SelectLogsMenu", tr("Select logs"), [this] { SelectLogs(); });
 }
 
 QString TWkdCfmFrame::BandModeSection() const
@@ -313,8 +307,8 @@ void TWkdCfmFrame::DrawCells()
   FGrid->setRowCount(1 + int(rows ? FBandList.size() : FModeList.size()));
   FGrid->setColumnCount(1 + int(rows ? FModeList.size() : FBandList.size()));
   const QColor title = FOwner.TitleColor ? FOwner.TitleColor() : QColor(Qt::lightGray);
-  const QString activeBand = WkdCfmSources().ActiveBand ? WkdCfmSources().ActiveBand() : QString();
-  QString activeMode = WkdCfmSources().ActiveMode ? WkdCfmSources().ActiveMode() : QString();
+  const QString activeBand = FPeer.ActiveBand();
+  QString activeMode = FPeer.ActiveMode();
   if (FModeType == mtLogModeFromDXCCMode && !activeMode.isEmpty()) {
     activeMode = GetModeDXCC(activeMode);
   }
@@ -430,8 +424,8 @@ TWkdCfmOptions TWkdCfmFrame::CurrentOptions() const
 {
   TWkdCfmOptions options;
   options.Logs = FSelectedLogs;
-  if (options.Logs.isEmpty() && WkdCfmSources().LogName) {
-    options.Logs << WkdCfmSources().LogName();
+  if (options.Logs.isEmpty()) {
+    options.Logs << FPeer.LogName();
   }
   options.Bands = FBandList;
   options.GridModes = FModeList;
@@ -456,7 +450,7 @@ void TWkdCfmFrame::PaintStatisticTimerTick()
   }
   FThread.reset();
   ClearGrid();
-  const TWkdCfmKeyInput input = WkdCfmSources().KeyInput ? WkdCfmSources().KeyInput() : TWkdCfmKeyInput();
+  const TWkdCfmKeyInput input = FPeer.KeyInput();
   const QStringList keys = WkdCfmKeyValues(FAward, input);
   if (keys.isEmpty()) {
     SetVisibleForGrid(false);
@@ -484,7 +478,7 @@ void TWkdCfmFrame::PaintDXCCStatistic(const QString& Key)
 
 void TWkdCfmFrame::StartQuery(const QStringList& Keys)
 {
-  const QString logFile = WkdCfmSources().LogFile ? WkdCfmSources().LogFile() : QString();
+  const QString logFile = FPeer.LogFile();
   const TWkdCfmOptions options = CurrentOptions();
   if (logFile.isEmpty() || options.Logs.isEmpty() || FAward.KeyFields.isEmpty()) {
     return;
@@ -639,7 +633,7 @@ void TWkdCfmFrame::SelectTimePeriod()
 void TWkdCfmFrame::SelectLogs()
 {
   QStringList logs = CurrentOptions().Logs;
-  if (WkdCfmSources().SelectLogs(this, logs)) {
+  if (FPeer.SelectLogs(this, logs)) {
     FSelectedLogs = logs;
     WriteLogsList(Section(), FSelectedLogs);
     PaintStatistic();
@@ -663,8 +657,8 @@ QString TWkdCfmFrame::GetCellQuery(int Row, int Column) const
 void TWkdCfmFrame::CellClicked(const QPoint& Point)
 {
   const QModelIndex index = FGrid->indexAt(Point);
-  if (WkdCfmSources().ShowQSOsForBandMode && index.isValid()) {
-    WkdCfmSources().ShowQSOsForBandMode(CurrentOptions().Logs, GetCellQuery(index.row(), index.column()));
+  if (index.isValid()) {
+    FPeer.ShowQSOsForBandMode(CurrentOptions().Logs, GetCellQuery(index.row(), index.column()));
   }
 }
 
@@ -676,9 +670,9 @@ bool TWkdCfmFrame::eventFilter(QObject* Watched, QEvent* Event)
       CellClicked(mouse->position().toPoint());
     }
   }
-  if (Watched == FGrid && Event->type() == QEvent::KeyPress && WkdCfmSources().MainKey && FOwner.AddStatistic) {
+  if (Watched == FGrid && Event->type() == QEvent::KeyPress && FOwner.AddStatistic) {
     const auto* key = static_cast<QKeyEvent*>(Event);
-    WkdCfmSources().MainKey(key->key(), key->modifiers());
+    FPeer.MainKey(key->key(), key->modifiers());
     return true;
   }
   return QWidget::eventFilter(Watched, Event);

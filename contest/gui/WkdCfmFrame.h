@@ -24,27 +24,29 @@ class TQZIniFile;
 // The height of a frame collapsed to its caption line.
 inline constexpr int CollapsedFrameHeight = 17;
 
-// What every frame reads from the program; the start-up code fills it.
-struct TWkdCfmSources {
+// What the worked/confirmed windows and their frames ask of the program;
+// app/ implements it and hands it to each window it makes. Main thread.
+class TWkdCfmPeer {
+public:
+  virtual ~TWkdCfmPeer() = default;
   // The open log database file and its open log.
-  std::function<QString()> LogFile;
-  std::function<QString()> LogName;
+  virtual QString LogFile() = 0;
+  virtual QString LogName() = 0;
   // What the window of the active call holds, and what the QSO entry holds.
-  std::function<TWkdCfmKeyInput()> KeyInput;
-  std::function<TWkdCfmKeyInput()> EntryInput;
+  virtual TWkdCfmKeyInput KeyInput() = 0;
+  virtual TWkdCfmKeyInput EntryInput() = 0;
   // The active call's band (ADIF) and mode, for the bold headings and marker.
-  std::function<QString()> ActiveBand;
-  std::function<QString()> ActiveMode;
+  virtual QString ActiveBand() = 0;
+  virtual QString ActiveMode() = 0;
   // The main window's key handler, for keys pressed in a frame's grid.
-  std::function<void(int Key, Qt::KeyboardModifiers Modifiers)> MainKey;
+  virtual void MainKey(int Key, Qt::KeyboardModifiers Modifiers) = 0;
   // The QSO list window ("QSOForBandMode"): runs Statement on each of Logs;
   // an empty Statement closes the window when it is open.
-  std::function<void(const QStringList& Logs, const QString& Statement)> ShowQSOsForBandMode;
+  virtual void ShowQSOsForBandMode(const QStringList& Logs, const QString& Statement) = 0;
   // The logs dialog: the logs of the open database with Logs checked; true
   // and the checked logs on OK.
-  std::function<bool(QWidget* Parent, QStringList& Logs)> SelectLogs;
+  virtual bool SelectLogs(QWidget* Parent, QStringList& Logs) = 0;
 };
-TWkdCfmSources& WkdCfmSources();
 
 // What a frame asks of the window that holds it.
 struct TWkdCfmOwner {
@@ -74,7 +76,7 @@ public:
   // The logs the window counts; the program refreshes them from the view
   // when a log is opened.
   QStringList* SelectedLogs() { return &FSelectedLogs; }
-  TWkdCfmFrame(const QString& AwardName, TWkdCfmOwner Owner, QWidget* Parent);
+  TWkdCfmFrame(const QString& AwardName, TWkdCfmPeer& Peer, TWkdCfmOwner Owner, QWidget* Parent);
   ~TWkdCfmFrame() override;
 
   const TWkdCfmAward& Award() const { return FAward; }
@@ -131,6 +133,7 @@ private:
   void CellClicked(const QPoint& Point);
 
   TWkdCfmAward FAward;
+  TWkdCfmPeer& FPeer;
   TWkdCfmOwner FOwner;
   QStringList FBandList;
   QStringList FModeList;

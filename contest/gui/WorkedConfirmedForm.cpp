@@ -75,7 +75,8 @@ TWorkedConfirmedForm* WorkedConfirmedForm()
   return OpenForm.data();
 }
 
-TWorkedConfirmedForm::TWorkedConfirmedForm(QWidget* Owner) : QWidget(Owner, Qt::Window), FMainPopupMenu(new QMenu(this))
+TWorkedConfirmedForm::TWorkedConfirmedForm(TWkdCfmPeer& Peer, QWidget* Owner)
+    : QWidget(Owner, Qt::Window), FPeer(Peer), FMainPopupMenu(new QMenu(this))
 {
   setObjectName(QStringLiteral("WorkedConfirmedForm"));
   setWindowTitle(tr("Worked/Confirmed"));
@@ -121,11 +122,10 @@ TWorkedConfirmedForm::~TWorkedConfirmedForm()
   ClearStatistic();
 }
 
-QString TWorkedConfirmedForm::StatisticsKey()
+QString TWorkedConfirmedForm::StatisticsKey(TWkdCfmPeer& Peer)
 {
-  const TWkdCfmSources& sources = WkdCfmSources();
-  const QString base = sources.LogFile ? QFileInfo(sources.LogFile()).completeBaseName() : QString();
-  return QStringLiteral("Stat_") + base + QLatin1Char('_') + (sources.LogName ? sources.LogName() : QString());
+  const QString base = QFileInfo(Peer.LogFile()).completeBaseName();
+  return QStringLiteral("Stat_") + base + QLatin1Char('_') + Peer.LogName();
 }
 
 TWkdCfmOwner TWorkedConfirmedForm::FrameOwner()
@@ -151,7 +151,8 @@ void TWorkedConfirmedForm::CreateStatistic()
 {
   QStringList names;
   if (const TQZIniFile* view = ViewIniFile()) {
-    view->ReadStringToStrings(names, QStringLiteral("Statistics"), StatisticsKey(), QString(), QStringLiteral(","));
+    view->ReadStringToStrings(names, QStringLiteral("Statistics"), StatisticsKey(FPeer), QString(),
+                              QStringLiteral(","));
   }
   names.removeAll(QString());
   if (names.isEmpty()) {
@@ -163,7 +164,7 @@ void TWorkedConfirmedForm::CreateStatistic()
   const bool rules = FResizeRulesOn;
   FResizeRulesOn = false;
   for (const QString& name : FStatisticsWindow) {
-    auto* frame = new TWkdCfmFrame(name, FrameOwner(), this);
+    auto* frame = new TWkdCfmFrame(name, FPeer, FrameOwner(), this);
     frame->RestoreView();
     frame->SetHideIfEmpty(FHideIfEmpty);
     frame->show();
@@ -186,7 +187,7 @@ void TWorkedConfirmedForm::WriteStatistics() const
 {
   if (TQZIniFile* view = ViewIniFile()) {
     QStringList names = FStatisticsWindow;
-    view->WriteStringsToString(names, QStringLiteral("Statistics"), StatisticsKey(), QStringLiteral(","));
+    view->WriteStringsToString(names, QStringLiteral("Statistics"), StatisticsKey(FPeer), QStringLiteral(","));
   }
 }
 
@@ -374,8 +375,8 @@ void TWorkedConfirmedForm::ChooseColor(bool Title)
   BandModeChangeProc();
 }
 
-void RegisterWorkedConfirmedForm()
+void RegisterWorkedConfirmedForm(TWkdCfmPeer& Peer)
 {
   RegisterFormClass(QStringLiteral("TWorkedConfirmedForm"),
-                    [](QWidget* Owner) -> QWidget* { return new TWorkedConfirmedForm(Owner); });
+                    [&Peer](QWidget* Owner) -> QWidget* { return new TWorkedConfirmedForm(Peer, Owner); });
 }

@@ -20,11 +20,11 @@ inline constexpr int DefaultFrameHeight = 150;
 
 class TWorkedConfirmedForm : public QWidget {
 public:
-  explicit TWorkedConfirmedForm(QWidget* Owner = nullptr);
+  explicit TWorkedConfirmedForm(TWkdCfmPeer& Peer, QWidget* Owner = nullptr);
   ~TWorkedConfirmedForm() override;
 
   // The settings key of the shown statistics of the open log.
-  static QString StatisticsKey();
+  static QString StatisticsKey(TWkdCfmPeer& Peer);
   // Rebuilds every frame from the stored list ("DXCC" when none).
   void CreateStatistic();
   void ClearStatistic();
@@ -49,6 +49,7 @@ protected:
   void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
+  TWkdCfmPeer& FPeer;
   TWkdCfmOwner FrameOwner();
   // The frames a start or stop of StatisticName reaches: all for an empty
   // name, the call-keyed ones for "Call", else the one of that name.
@@ -70,5 +71,5 @@ private:
 
 // Registers the window class "TWorkedConfirmedForm"; the open window is
 // reachable through WorkedConfirmedForm().
-void RegisterWorkedConfirmedForm();
+void RegisterWorkedConfirmedForm(TWkdCfmPeer& Peer);
 TWorkedConfirmedForm* WorkedConfirmedForm();

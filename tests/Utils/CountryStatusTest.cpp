@@ -5,6 +5,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
+#include "tests/Utils/FakeContestQuestions.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <gmock/gmock.h>
@@ -196,7 +197,9 @@ TEST_F(TCountryStatusTest, StatusFontTakesTheEarlierHighlightedStatusOrTheDefaul
 
 TEST_F(TCountryStatusTest, ContestOperationUsesTheContestFonts)
 {
-  ContestServices().ContestRunning = [] { return true; };
+  TFakeContestQuestions contest;
+  contest.FRunning = true;
+  SetContestQuestions(&contest);
   struct TCase {
     quint32 Status;
     TColor Color;

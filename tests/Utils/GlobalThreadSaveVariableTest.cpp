@@ -6,6 +6,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
+#include "tests/Utils/FakeContestQuestions.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,10 @@ TEST(GlobalThreadSaveVariable, LogsForSearchComeFromTheViewForTheOpenLog)
   QStringList frame1;
   QStringList frame2{QStringLiteral("stale")};
   QStringList award;
-  ContestServices().StatisticFrameLogs = [&] { return std::vector<QStringList*>{&frame1, &frame2}; };
-  ContestServices().AwardLogs = [&] { return &award; };
+  TFakeContestQuestions contest;
+  contest.FFrameLogs = {&frame1, &frame2};
+  contest.FAwardLogs = &award;
+  SetContestQuestions(&contest);
 
   TGlobalThreadSaveVariable shared(main);
   shared.ReadLogsForSearch();

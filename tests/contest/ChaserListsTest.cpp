@@ -19,6 +19,7 @@
 #include "contest/gui/WkdCfmFrame.h"
 #include "logstore/UserDatabaseSync.h"
 #include "platform/SqliteDatabase.h"
+#include "tests/contest/FakeWkdCfmPeer.h"
 #include "tests/contest/StatisticLogFixture.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -202,14 +204,14 @@ TEST_F(ChaserListsTest, WorkedCallsWindowBuildsItsTableOffTheMainThread)
   ASSERT_TRUE(list.open(QIODevice::WriteOnly));
   list.write("K0XYZ\nW1AW\nK0XYZ\n");
   list.close();
-  WkdCfmSources().LogFile = [this] { return LogFile(); };
-  WkdCfmSources().LogName = [] { return QStringLiteral("Log1"); };
-  TWkdCallsForm form;
+  TFakeWkdCfmPeer peer;
+  peer.FLogFile = LogFile();
+  peer.FLogName = QStringLiteral("Log1");
+  TWkdCallsForm form(peer);
   form.ShowCallsFile(list.fileName());
   EXPECT_TRUE(form.Computing());
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Load file: ") + list.fileName());
   ASSERT_TRUE(WaitUntil(10000, [&] { return !form.Computing(); }));
-  WkdCfmSources() = TWkdCfmSources();
   EXPECT_EQ(form.Table().Calls, (QStringList{"K0XYZ", "W1AW"}));
   EXPECT_EQ(form.Table().Total, 2);
   EXPECT_EQ(form.Grid()->rowCount(), 3);  // the calls and the footer
@@ -227,11 +229,7 @@ protected:
     FView = std::make_unique<TQZIniFile>(FDir.filePath(QStringLiteral("view.ini")));
     SetViewIniFile(FView.get());
   }
-  void TearDown() override
-  {
-    SetViewIniFile(nullptr);
-    ClubsMemberHooks() = TClubsMemberHooks();
-  }
+  void TearDown() override { SetViewIniFile(nullptr); }
   static void Press(QWidget* Widget, int Key, Qt::KeyboardModifiers Modifiers)
   {
     QKeyEvent event(QEvent::KeyPress, Key, Modifiers);
@@ -240,6 +238,7 @@ protected:
 
   QTemporaryDir FDir;
   std::unique_ptr<TQZIniFile> FView;
+  TFakeWkdCfmPeer FPeer;
 };
 
 TEST_F(ClubsWindowTest, KeepsTheGridsFontAndColourAndTheFindGroup)
@@ -248,14 +247,14 @@ TEST_F(ClubsWindowTest, KeepsTheGridsFontAndColourAndTheFindGroup)
   font.setPointSize(15);
   font.setBold(true);
   {
-    TClubsMemberForm form;
+    TClubsMemberForm form(FPeer);
     form.ClubsGrid()->setFont(font);
     QPalette palette = form.ClubsGrid()->palette();
     palette.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
     form.ClubsGrid()->setPalette(palette);
     form.findChild<QAction*>(QStringLiteral("FindClubsForCallMenu"))->setChecked(true);
   }
-  TClubsMemberForm form;
+  TClubsMemberForm form(FPeer);
   EXPECT_EQ(form.ClubsGrid()->font().pointSize(), 15);
   EXPECT_TRUE(form.ClubsGrid()->font().bold());
   EXPECT_EQ(form.ClubsGrid()->palette().color(QPalette::Base), QColor(0x12, 0x34, 0x56));
@@ -265,21 +264,37 @@ TEST_F(ClubsWindowTest, KeepsTheGridsFontAndColourAndTheFindGroup)
 
 TEST_F(ClubsWindowTest, EscapeInTheMembersListClearsTheLogFilterAndCloses)
 {
-  int cleared = 0;
-  ClubsMemberHooks().ClearLogFilter = [&cleared] { ++cleared; };
-  QPointer<TClubsMemberForm> form = new TClubsMemberForm;
+  QPointer<TClubsMemberForm> form = new TClubsMemberForm(FPeer);
+  QSignalSpy cleared(form.data(), &TClubsMemberForm::LogFilterClearRequested);
   form->show();
   Press(form->CallsListBox(), Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(cleared.count(), 1);
   EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(ClubsWindowTest, TheMembersEditorsCellEditorsAreAnnouncedByTheClubsWindow)
+{
+  TClubsMemberForm form(FPeer);
+  QSignalSpy opened(&form, &TClubsMemberForm::CellEditorOpened);
+  for (QAction* action : form.findChildren<QAction*>()) {
+    if (action->text() == QStringLiteral("Edit members base")) {
+      action->trigger();
+    }
+  }
+  auto* editor = form.findChild<TEditMembersBaseForm*>();
+  ASSERT_NE(editor, nullptr);
+  editor->Grid()->setRowCount(1);
+  editor->Grid()->setItem(0, 0, new QTableWidgetItem(QStringLiteral("DL1AA")));
+  editor->Grid()->editItem(editor->Grid()->item(0, 0));
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened[0][1].toInt(), int(lkmState));
 }
 
 TEST_F(ClubsWindowTest, MembersEditorJumpsByCtrlAndACharacterAndFiltersItsEditors)
 {
-  std::vector<int> modes;
-  ClubsMemberHooks().InstallLatinKeyFilter = [&modes](QWidget*, int Mode) { modes.push_back(Mode); };
   TEditMembersBaseForm editor;
+  QSignalSpy opened(&editor, &TEditMembersBaseForm::CellEditorOpened);
   QTableWidget* grid = editor.Grid();
   const QStringList calls = {"DL1AA", "K0XYZ", "K1ABC", "W1AW"};
   grid->setRowCount(int(calls.size()));
@@ -296,7 +311,9 @@ TEST_F(ClubsWindowTest, MembersEditorJumpsByCtrlAndACharacterAndFiltersItsEditor
   }
   editor.show();
   grid->editItem(grid->item(1, 0));
-  EXPECT_EQ(modes, std::vector<int>{lkmState});
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened[0][1].toInt(), int(lkmState));
+  EXPECT_NE(opened[0][0].value<QWidget*>(), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/DateTime.h"
 #include "refdata/CountryLoader.h"
 #include "refdata/CountryLookup.h"
+#include "tests/contest/FakeContestLog.h"
 #include "tests/logstore/LogStoreFixture.h"
 
 class TSilentContestView : public TContestView {
@@ -34,18 +35,15 @@ protected:
     }
     SetDataFolder(FDir.path());
     InitHostFunctions();
-    ContestHooks() = TContestHooks();
     ASSERT_TRUE(OpenLog1());
     FSave = std::make_unique<TQSOSave>(*FModule, TQSOSaveSettings());
+    FLog.FModule = FModule.get();
+    FLog.FSave = FSave.get();
     WriteConfiguration();
-    FSession = std::make_unique<TContestSession>(FView, QStringLiteral(ZELQO_BUILT_PROGRAM_DIR));
+    FSession = std::make_unique<TContestSession>(FView, FLog, QStringLiteral(ZELQO_BUILT_PROGRAM_DIR));
     ASSERT_TRUE(FSession->SetContestCfgName(QStringLiteral("ww")));
     ASSERT_TRUE(FSession->OpenContest(false));
-    TContestLogLink link;
-    link.Module = [this] { return FModule.get(); };
-    link.Save = [this] { return FSave.get(); };
-    link.RecalculateLogs = [this] { return FRecalculateLogs; };
-    FContest = std::make_unique<TContestMain>(*FSession, link);
+    FContest = std::make_unique<TContestMain>(*FSession);
     FContest->RefreshLogLocation();
   }
   void TearDown() override
@@ -53,7 +51,6 @@ protected:
     FContest.reset();
     FSession.reset();
     FSave.reset();
-    ContestHooks() = TContestHooks();
     TLogStoreTest::TearDown();
     SetDataFolder(QString());
   }
@@ -107,8 +104,9 @@ protected:
 
   int FDupeAfter = 0;
   TSilentContestView FView;
+  // The open log; its recalculation logs are the test's to set.
+  TFakeContestLog FLog;
   std::unique_ptr<TQSOSave> FSave;
   std::unique_ptr<TContestSession> FSession;
   std::unique_ptr<TContestMain> FContest;
-  QStringList FRecalculateLogs;
 };

@@ -25,6 +25,7 @@
 #include <QGraphicsEffect>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolTip>
@@ -49,6 +50,38 @@ void PressKey(QWidget* Target, int Key, Qt::KeyboardModifiers Modifiers = Qt::No
   QApplication::sendEvent(Target, &press);
 }
 
+// The program around the window: no radio, no CW window; the main window's
+// key handling takes what FMainTakes says, and the value dialog answers
+// FAnswer with FResult, noting what it was asked.
+class TFakeContestWindow : public TContestWindowPeer {
+public:
+  bool ActiveRadio(TContestQSO&) override { return false; }
+  QString ModeGroup() override { return QStringLiteral("CW"); }
+  int CWSpeed() override { return FCWSpeed; }
+  bool SpeedKnobInUse() override { return FKnob; }
+  TContestInfoSources InfoSources() override { return {}; }
+  TContestMacroSinks MacroSinks() override { return FSinks; }
+  TQZIniFile* CWMacroFile() override { return nullptr; }
+  int InputValue(const QString& Caption, const QString& Info, double Value, double Min, double Max, double Step,
+                 double& Result) override
+  {
+    FAsked << QString("%1/%2 %3 [%4..%5 by %6]").arg(Caption, Info).arg(Value).arg(Min).arg(Max).arg(Step);
+    Result = FResult;
+    return FAnswer;
+  }
+  bool NewLogDatabase() override { return true; }
+  bool MainKeyDown(const QKeyEvent&) override { return FMainTakes; }
+  void InstallKeyFilter(QWidget*, int) override {}
+
+  bool FMainTakes = false;
+  int FCWSpeed = 0;
+  bool FKnob = false;
+  TContestMacroSinks FSinks;
+  int FAnswer = idCancel;
+  double FResult = 0;
+  QStringList FAsked;
+};
+
 class ContestMainFormTest : public TContestLogTest {
 protected:
   void SetUp() override
@@ -63,18 +96,11 @@ protected:
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier);
     QApplication::sendEvent(FForm.get(), &plain);
   }
-  // A new window on the fixture's log, its links adjusted by Adjust.
-  void OpenForm(const std::function<void(TContestFormLinks&)>& Adjust = nullptr)
+  // A new window on the fixture's log and the fake program.
+  void OpenForm()
   {
     FForm.reset();
-    TContestFormLinks links;
-    links.Log.Module = [this] { return FModule.get(); };
-    links.Log.Save = [this] { return FSave.get(); };
-    links.ProgramFolder = QStringLiteral(ZELQO_BUILT_PROGRAM_DIR);
-    if (Adjust) {
-      Adjust(links);
-    }
-    FForm = std::make_unique<TContestMainForm>(links);
+    FForm = std::make_unique<TContestMainForm>(FLog, FPeer, QStringLiteral(ZELQO_BUILT_PROGRAM_DIR));
     ASSERT_TRUE(FForm->Session().SetContestCfgName(QStringLiteral("ww")));
     ASSERT_TRUE(FForm->Session().OpenContest(false));
   }
@@ -92,9 +118,22 @@ protected:
     SetViewIniFile(FView.get());
     return *FView;
   }
+  TFakeContestWindow FPeer;
   std::unique_ptr<TContestMainForm> FForm;
   std::unique_ptr<TQZIniFile> FView;
 };
+
+using TGrabs = QList<std::pair<bool, int>>;
+
+// The grab-focus changes the window announced.
+TGrabs GrabsOf(const QSignalSpy& Spy)
+{
+  TGrabs grabs;
+  for (const QList<QVariant>& arguments : Spy) {
+    grabs << std::pair(arguments[0].toBool(), arguments[1].toInt());
+  }
+  return grabs;
+}
 
 TEST_F(ContestMainFormTest, TypedCallIsLoggedOnEnterAndThenShowsDupe)
 {
@@ -251,8 +290,8 @@ TEST_F(ContestMainFormTest, KeysOfTheMainWindowAndOfOtherWindows)
 
   // A key the main window's handling takes (the CW window's Enter) logs
   // nothing here.
-  bool mainTakes = true;
-  OpenForm([&](TContestFormLinks& Links) { Links.MainKeyDown = [&](const QKeyEvent&) { return mainTakes; }; });
+  FPeer.FMainTakes = true;
+  OpenForm();
   FForm->BandBoxContest->setCurrentText("20M");
   FForm->CallContestEdit->setText("DL1ABC");
   PressKey(FForm->CallContestEdit, Qt::Key_Return);
@@ -260,7 +299,7 @@ TEST_F(ContestMainFormTest, KeysOfTheMainWindowAndOfOtherWindows)
 
   // Keys of the CW and digital windows: F1 ... F12 and Shift+Enter are
   // taken, others not.
-  mainTakes = false;
+  FPeer.FMainTakes = false;
   int key = Qt::Key_A;
   EXPECT_FALSE(FForm->ContestKeyDown(key, Qt::NoModifier));
   EXPECT_EQ(key, Qt::Key_A);
@@ -354,13 +393,9 @@ TEST_F(ContestMainFormTest, OptionsAreRestoredAndSavedWithTheView)
   view.WriteBool(section, "RSTSVisibleMenu_Checked", false);
   view.WriteBool(section, "AutoClearCallFieldMenu_Checked", true);
   view.WriteInteger("ContestMainForm", "GrabFocusTimeout_Value", 250);
-  QList<std::pair<bool, int>> grabs;
-  OpenForm(
-      [&](TContestFormLinks& Links) { Links.SetGrabFocus = [&](bool On, int Ms) { grabs << std::pair(On, Ms); }; });
+  OpenForm();
   TContestMainForm& form = *FForm;
-
-  // The saved grab focus is switched on at once with its interval.
-  EXPECT_EQ(grabs, (QList<std::pair<bool, int>>{{true, 250}}));
+  QSignalSpy grabs(&form, &TContestMainForm::GrabFocusChanged);
   EXPECT_TRUE(form.AutoClearCallFieldMenu->isChecked());
   EXPECT_FALSE(form.ESModeMenu->isChecked());
   // Sent report hidden with its label, received report shown.
@@ -368,9 +403,12 @@ TEST_F(ContestMainFormTest, OptionsAreRestoredAndSavedWithTheView)
   EXPECT_FALSE(form.RSTRContestEdit->isHidden());
   form.RSTRVisibleMenu->setChecked(false);
   EXPECT_TRUE(form.RSTRContestEdit->isHidden());
+  // The saved grab focus is switched on with the window, with its interval.
+  EXPECT_EQ(grabs.count(), 0);
+  form.show();
+  EXPECT_EQ(GrabsOf(grabs), (TGrabs{{true, 250}}));
   // Every inactive edit shades, 48 darker in each channel; none once the
   // option is off.
-  form.show();
   const auto centre = [&] {
     return form.grab().toImage().pixelColor(form.NoteEditContest->geometry().center() + form.centralWidget()->pos());
   };
@@ -399,38 +437,28 @@ TEST_F(ContestMainFormTest, OptionsAreRestoredAndSavedWithTheView)
 TEST_F(ContestMainFormTest, GrabFocusAsksForTheIntervalAndCancelUnchecks)
 {
   TQZIniFile& view = UseView();
-  int answer = idCancel;
-  QList<std::pair<bool, int>> grabs;
-  QStringList asked;
-  OpenForm([&](TContestFormLinks& Links) {
-    Links.SetGrabFocus = [&](bool On, int Ms) { grabs << std::pair(On, Ms); };
-    Links.InputValue = [&](const QString& Caption, const QString& Info, double Value, double Min, double Max,
-                           double Step, double& Result) {
-      asked << QString("%1/%2 %3 [%4..%5 by %6]").arg(Caption, Info).arg(Value).arg(Min).arg(Max).arg(Step);
-      Result = 500;
-      return answer;
-    };
-  });
+  FPeer.FResult = 500;
+  OpenForm();
   TContestMainForm& form = *FForm;
+  QSignalSpy grabs(&form, &TContestMainForm::GrabFocusChanged);
 
   form.GrabFocusMenu->trigger();
-  EXPECT_EQ(asked, QStringList({"Grab focus timer/Interval 100 [100..3000 by 10]"}));
+  EXPECT_EQ(FPeer.FAsked, QStringList({"Grab focus timer/Interval 100 [100..3000 by 10]"}));
   EXPECT_FALSE(form.GrabFocusMenu->isChecked());
-  EXPECT_TRUE(grabs.isEmpty());
+  EXPECT_EQ(grabs.count(), 0);
 
-  answer = idOK;
+  FPeer.FAnswer = idOK;
   form.GrabFocusMenu->trigger();
   EXPECT_TRUE(form.GrabFocusMenu->isChecked());
   EXPECT_EQ(view.ReadInteger("ContestMainForm", "GrabFocusTimeout_Value", 0), 500);
   form.GrabFocusMenu->trigger();
-  EXPECT_EQ(grabs, (QList<std::pair<bool, int>>{{true, 500}, {false, 500}}));
-  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(GrabsOf(grabs), (TGrabs{{true, 500}, {false, 500}}));
+  EXPECT_EQ(FPeer.FAsked.size(), 2);
 }
 
 TEST_F(ContestMainFormTest, SendSpotAndHeadingClicksRunMainHotKeys)
 {
-  QList<int> run;
-  OpenForm([&](TContestFormLinks& Links) { Links.MainHotKey = [&](int Id) { run << Id; }; });
+  QSignalSpy run(FForm.get(), &TContestMainForm::MainHotKeyChosen);
   FForm->SendSpotMenuClick();
   QLabel* heading = FForm->StatusPanels[1];
   for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
@@ -439,7 +467,11 @@ TEST_F(ContestMainFormTest, SendSpotAndHeadingClicksRunMainHotKeys)
     QApplication::sendEvent(heading, &press);
   }
   // Send spot via Telnet, rotor short path, rotor long path.
-  EXPECT_EQ(run, QList<int>({81, 40, 41}));
+  QList<int> ids;
+  for (const QList<QVariant>& arguments : run) {
+    ids << arguments[0].toInt();
+  }
+  EXPECT_EQ(ids, QList<int>({81, 40, 41}));
 }
 
 TEST_F(ContestMainFormTest, FunctionButtonsSendShowHintsAndOpenTheEditor)
@@ -452,7 +484,8 @@ TEST_F(ContestMainFormTest, FunctionButtonsSendShowHintsAndOpenTheEditor)
     macros.SaveAnyWay();
   }
   QStringList sent;
-  OpenForm([&](TContestFormLinks& Links) { Links.MacroSinks.SendCW = [&](const QString& Text) { sent << Text; }; });
+  FPeer.FSinks.SendCW = [&](const QString& Text) { sent << Text; };
+  OpenForm();
   TContestMainForm& form = *FForm;
   form.show();
   TColorButtonQZ* f3 = form.ContestButtons[2];
@@ -504,30 +537,26 @@ TEST_F(ContestMainFormTest, FunctionButtonsSendShowHintsAndOpenTheEditor)
 
 TEST_F(ContestMainFormTest, SpeedBoxFollowsAndSetsTheCWWindow)
 {
-  int cwSpeed = 120;
-  bool knob = false;
-  OpenForm([&](TContestFormLinks& Links) {
-    Links.CWSpeed = [&] { return cwSpeed; };
-    Links.SetCWSpeed = [&](int Speed) { cwSpeed = Speed; };
-    Links.SpeedKnobInUse = [&] { return knob; };
-  });
+  FPeer.FCWSpeed = 120;
+  OpenForm();
   TContestMainForm& form = *FForm;
-  cwSpeed = 120;
+  QSignalSpy chosen(&form, &TContestMainForm::CWSpeedChosen);
   form.show();
   EXPECT_EQ(form.ContestSpeedEdit->value(), 120);
   EXPECT_EQ(form.ContestSpeedEdit->toolTip(), "Speed cpm");
   EXPECT_TRUE(form.ContestSpeedEdit->isEnabled());
+  EXPECT_EQ(chosen.count(), 0);
   form.ContestSpeedEdit->setValue(150);
-  EXPECT_EQ(cwSpeed, 150);
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen[0][0].toInt(), 150);
   // A speed the CW window reports is shown, not sent back.
-  cwSpeed = 0;
   form.ShowCWSpeed(180);
   EXPECT_EQ(form.ContestSpeedEdit->value(), 180);
-  EXPECT_EQ(cwSpeed, 0);
+  EXPECT_EQ(chosen.count(), 1);
 
   // A WinKeyer's speed knob rules: the box is greyed.
-  knob = true;
-  OpenForm([&](TContestFormLinks& Links) { Links.SpeedKnobInUse = [&] { return knob; }; });
+  FPeer.FKnob = true;
+  OpenForm();
   FForm->show();
   EXPECT_FALSE(FForm->ContestSpeedEdit->isEnabled());
 }

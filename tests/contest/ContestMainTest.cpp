@@ -5,6 +5,7 @@
 #include "tests/contest/ContestMainFixture.h"
 
 #include "Utils/ProgramLog.h"
+#include "Utils/ThreadHelper.h"
 #include "Utils/UTCTime.h"
 
 #include <QFile>
@@ -127,8 +128,9 @@ protected:
   }
   void TearDown() override { ContestCfg().Clear(); }
   TSilentContestView FView;
-  TContestSession FSession{FView, QString()};
-  TContestMain FContest{FSession, TContestLogLink()};
+  TFakeContestLog FLog;
+  TContestSession FSession{FView, FLog, QString()};
+  TContestMain FContest{FSession};
 };
 
 TEST_F(ContestStatusWordTest, NewKindsGiveOneOrDoubleMult)
@@ -183,6 +185,24 @@ TEST_F(ContestFlowTest, StatusOfCallsWhileLogging)
   EXPECT_EQ(FContest->GetCountryStatusContest("F5ABC", "20M", "CW", mults, points, received), ccsOneNewMult);
   EXPECT_EQ(mults, QStringList({"-14", "F"}));
   EXPECT_EQ(points, 1);
+}
+
+TEST_F(ContestFlowTest, TheContestKeepsItsLogAndOpeningTheLastOneSwitchesBack)
+{
+  TQZIniFile* setup = FSession->ContestSetupFile();
+  EXPECT_EQ(setup->ReadString("ContestSetup", "DataBaseNameForContest", ""), FModule->LogBase.FileName());
+  EXPECT_EQ(setup->ReadString("ContestSetup", "LogNameForContest", ""), QStringLiteral("Log1"));
+
+  FModule->CreateTable("Log2");
+  FSession->CloseContest();
+  setup->WriteString("ContestSetup", "LogNameForContest", "Log2");
+  const TAppState state = AppState.load();
+  ASSERT_TRUE(FSession->OpenContest(true));
+  EXPECT_EQ(FModule->LogName(), QStringLiteral("Log2"));
+  // Busy only while switching.
+  EXPECT_EQ(AppState.load(), state);
+  FSession->CloseContest();
+  EXPECT_EQ(setup->ReadString("ContestSetup", "LogNameForContest", ""), QStringLiteral("Log2"));
 }
 
 TEST_F(ContestFlowTest, LoggedQSOHasItsFieldsAndTablesFollow)
@@ -326,7 +346,7 @@ TEST_F(ContestFlowTest, RecalculationOverTwoLogsMatchesLoggingOneByOne)
   // Spoil the open log's values: the recalculation writes them back.
   FModule->LogConnection.Execute("UPDATE Log2 SET ContestMults = 'x', ContestPoints = 99");
 
-  FRecalculateLogs = {"Log1", "Log2"};
+  FLog.FRecalculateLogs = {"Log1", "Log2"};
   QString error;
   int steps = 0;
   ASSERT_TRUE(FContest->RecalculateContest([&](int, int) { return ++steps > 0; }, error)) << error.toStdString();

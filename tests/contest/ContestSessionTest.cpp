@@ -8,10 +8,12 @@
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "contest/PluginHost.h"
+#include "tests/contest/FakeContestLog.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -67,15 +69,12 @@ protected:
     ASSERT_TRUE(FData.isValid());
     SetDataFolder(FData.path());
     InitHostFunctions();
-    ContestHooks() = TContestHooks();
-    ContestHooks().SendToSpotServer = [this](const QString& Command) { FSpotServer << Command; };
-    ContestHooks().OpenDataBaseName = [] { return QStringLiteral("/logs/main.qzd2"); };
-    ContestHooks().OpenLogName = [] { return QStringLiteral("Log1"); };
+    QObject::connect(FSession.get(), &TContestSession::SpotServerCommand,
+                     [this](const QString& Command) { FSpotServer << Command; });
   }
   void TearDown() override
   {
     FSession.reset();
-    ContestHooks() = TContestHooks();
     SetDataFolder(QString());
   }
 
@@ -88,8 +87,11 @@ protected:
 
   QTemporaryDir FData;
   TRecordingView FView;
+  TFakeContestLog FLog;
   QStringList FSpotServer;
-  std::unique_ptr<TContestSession> FSession = std::make_unique<TContestSession>(FView, TestPluginFolder);
+  std::unique_ptr<TContestSession> FSession = std::make_unique<TContestSession>(FView, FLog, TestPluginFolder);
+  QSignalSpy FOpened{FSession.get(), &TContestSession::Opened};
+  QSignalSpy FClosing{FSession.get(), &TContestSession::Closing};
 };
 
 TEST_F(ContestSessionTest, OpenCallsThePluginInOrderAndDescribesTheContest)
@@ -114,6 +116,8 @@ TEST_F(ContestSessionTest, OpenCallsThePluginInOrderAndDescribesTheContest)
   EXPECT_EQ(ContestCfg().Mults[0].MultsList, QStringList({"01", "02"}));
   EXPECT_EQ(FView.FLabels, QStringList({"Nr", "Zone", ""}));
   EXPECT_EQ(FSpotServer, QStringList({"CONTEST_ON", "CONTEST_MODES=CW\r\nSSB"}));
+  EXPECT_EQ(FOpened.count(), 1);
+  EXPECT_EQ(FClosing.count(), 0);
   EXPECT_EQ(FSession->QSONumber(), 1);
 
   QString received;
@@ -133,9 +137,9 @@ TEST_F(ContestSessionTest, OpenCallsThePluginInOrderAndDescribesTheContest)
   EXPECT_FALSE(ContestOpened);
   EXPECT_TRUE(ContestModeList().isEmpty());
   EXPECT_EQ(FSpotServer.last(), QStringLiteral("CONTEST_OFF"));
-  TQZIniFile ini(FData.filePath(QStringLiteral("Contests/test/Contest.ini")));
-  EXPECT_EQ(ini.ReadString("ContestSetup", "LogNameForContest", ""), QStringLiteral("Log1"));
-  EXPECT_EQ(ini.ReadString("ContestSetup", "DataBaseNameForContest", ""), QStringLiteral("/logs/main.qzd2"));
+  EXPECT_EQ(FClosing.count(), 1);
+  FSession->CloseContest();
+  EXPECT_EQ(FClosing.count(), 1);
 }
 
 TEST_F(ContestSessionTest, RefusedPluginsLeaveTheContestClosed)
@@ -163,6 +167,7 @@ TEST_F(ContestSessionTest, RefusedPluginsLeaveTheContestClosed)
     EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr(c.Message));
     // A plug-in refused after CONTEST_ON takes it back.
     EXPECT_TRUE(FSpotServer.isEmpty() || FSpotServer.last() == QStringLiteral("CONTEST_OFF"));
+    EXPECT_EQ(FOpened.count(), 0);
   }
   // The version message names the file.
   Configure(QStringLiteral("refused"), QStringLiteral("contest_test_oldabi"));

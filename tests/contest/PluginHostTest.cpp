@@ -27,28 +27,41 @@ void SecondHandler(std::int32_t Code)
   GEvents.push_back(100 + Code);
 }
 
+// An entry with the call "DL1AA" whose calls are all of status 7; it notes
+// the calls set and whether each came on the main thread.
+class TFakeHostPeer : public TPluginHostPeer {
+public:
+  QString QSOEntryCall() override { return QStringLiteral("DL1AA"); }
+  void SetQSOEntryCall(const QString& Call) override
+  {
+    FSetCalls << Call;
+    FOnMainThread = FOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+  }
+  QString LogFieldText(const QString&) override { return QString(); }
+  void SetLogFieldText(const QString&, const QString&, bool, bool) override {}
+  void SaveQSO() override {}
+  QString ActiveCall() override { return QString(); }
+  int CallStatus(const QString&, const QString&, const QString&) override { return 7; }
+  void InsertSpot(const QString&, const QString&, qint64, const QString&, bool) override {}
+
+  QStringList FSetCalls;
+  bool FOnMainThread = true;
+};
+
 class PluginHostTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    InitHostFunctions();
+    InitHostFunctions(&FPeer);
     GEvents.clear();
-    TPluginHostHooks& hooks = PluginHostHooks();
-    hooks.GetQSOEntryCall = [] { return QStringLiteral("DL1AA"); };
-    hooks.GetCallStatus = [](const QString&, const QString&, const QString&) { return 7; };
-    hooks.SetQSOEntryCall = [this](const QString& Call) {
-      FSetCalls << Call;
-      FOnMainThread = FOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
-    };
   }
   void TearDown() override
   {
-    PluginHostHooks() = TPluginHostHooks();
+    InitHostFunctions(nullptr);
     FinalizePluginHost();
   }
 
-  QStringList FSetCalls;
-  bool FOnMainThread = true;
+  TFakeHostPeer FPeer;
 };
 
 TEST_F(PluginHostTest, WindowCallbacksAnswerOnlyOnTheMainThread)
@@ -72,10 +85,10 @@ TEST_F(PluginHostTest, WindowCallbacksAnswerOnlyOnTheMainThread)
   EXPECT_TRUE(fromWorker.isEmpty());
   EXPECT_EQ(statusFromWorker, 0);
   // The action waits for the main thread's event loop.
-  EXPECT_TRUE(FSetCalls.isEmpty());
+  EXPECT_TRUE(FPeer.FSetCalls.isEmpty());
   QCoreApplication::processEvents();
-  EXPECT_EQ(FSetCalls, QStringList({"K1AR"}));
-  EXPECT_TRUE(FOnMainThread);
+  EXPECT_EQ(FPeer.FSetCalls, QStringList({"K1AR"}));
+  EXPECT_TRUE(FPeer.FOnMainThread);
 }
 
 TEST_F(PluginHostTest, HandlersRunInRegistrationOrderOncePerRegistration)

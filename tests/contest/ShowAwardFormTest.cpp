@@ -25,6 +25,23 @@
 
 namespace {
 
+// The program as the award window sees it: the test's log "Log1", the
+// award database FAwardsFile, and the QSO list it was asked for.
+class TFakeAwardPeer : public TShowAwardPeer {
+public:
+  explicit TFakeAwardPeer(TSqlConnection& Log) : FLog(Log) {}
+  TSqlConnection* LogConnection() override { return &FLog; }
+  QStringList Logs() override { return {QStringLiteral("Log1")}; }
+  QString AwardsBaseFile() override { return FAwardsFile; }
+  TSqlConnection* ReferenceDatabase() override { return nullptr; }
+  bool SelectLogs(QStringList&) override { return false; }
+  void ShowQSOs(const QStringList&, const QString& CommandText) override { FListed = CommandText; }
+
+  TSqlConnection& FLog;
+  QString FAwardsFile;
+  QString FListed;
+};
+
 class ShowAwardFormTest : public testing::Test {
 protected:
   void SetUp() override
@@ -45,13 +62,11 @@ protected:
   }
 
   QString AwardsFile() const { return FDir.filePath(QStringLiteral("AwardsBase.mdb")); }
-  TShowAwardSources Sources(const QString& Awards)
+  // The program with the award database Awards.
+  TFakeAwardPeer& Peer(const QString& Awards)
   {
-    TShowAwardSources sources;
-    sources.LogConnection = [this] { return &FLog; };
-    sources.Logs = [] { return QStringList{QStringLiteral("Log1")}; };
-    sources.AwardsBaseFile = Awards;
-    return sources;
+    FPeer.FAwardsFile = Awards;
+    return FPeer;
   }
   int Count(const QString& Statement)
   {
@@ -61,6 +76,7 @@ protected:
 
   QTemporaryDir FDir;
   TSqlConnection FLog;
+  TFakeAwardPeer FPeer{FLog};
 };
 
 QStringList FirstKeys(const TCrosstab& Table)
@@ -82,7 +98,7 @@ QString Cell(const TShowAwardForm& Form, const QString& Key, const QString& Colu
 
 TEST_F(ShowAwardFormTest, ShowsCountryAwardWithTotals)
 {
-  TShowAwardForm form(Sources(AwardsFile()));
+  TShowAwardForm form(Peer(AwardsFile()));
   EXPECT_EQ(FirstKeys(form.Table()), (QStringList{"DL", "JA", "K", "UA", "ZZZ"}));
   EXPECT_EQ(Cell(form, "DL", "20M"), QStringLiteral("Cfm"));
   EXPECT_EQ(Cell(form, "K", "20M"), QStringLiteral("Wkd"));
@@ -120,10 +136,8 @@ TEST_F(ShowAwardFormTest, ShowsCountryAwardWithTotals)
   EXPECT_EQ(Count(form.CellStatement(-1, column, true)), 2);
   EXPECT_TRUE(form.CellStatement(1, column).isEmpty());  // JA: an empty cell lists nothing
   // A double click on a strip lists every shown row's QSOs of its column.
-  QString listed;
-  TShowAwardSources listing = Sources(AwardsFile());
-  listing.ShowQSOs = [&listed](const QStringList&, const QString& Statement) { listed = Statement; };
-  TShowAwardForm listingForm(listing);
+  const QString& listed = FPeer.FListed;
+  TShowAwardForm listingForm(Peer(AwardsFile()));
   listingForm.StripDoubleClick(listingForm.findChild<QTableWidget*>(QStringLiteral("CfmGrid")), column);
   EXPECT_EQ(Count(listed), 2);
   listingForm.StripDoubleClick(listingForm.findChild<QTableWidget*>(QStringLiteral("WkdGrid")), 0);
@@ -135,7 +149,7 @@ TEST_F(ShowAwardFormTest, ShowsCountryAwardWithTotals)
 TEST_F(ShowAwardFormTest, HintsOverCriteriaAndTotals)
 {
   ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0));
-  TShowAwardForm form(Sources(AwardsFile()));
+  TShowAwardForm form(Peer(AwardsFile()));
   form.show();
   auto* grid = form.findChild<QTableWidget*>(QStringLiteral("AwardResultGrid"));
   const int column = 1 + int(form.Table().Columns.indexOf(QStringLiteral("20M")));
@@ -155,7 +169,7 @@ TEST_F(ShowAwardFormTest, HintsOverCriteriaAndTotals)
 // leaves only the choice panel and gives the table its width back.
 TEST_F(ShowAwardFormTest, ScrollBarAndMinimizedView)
 {
-  TShowAwardForm form(Sources(AwardsFile()));
+  TShowAwardForm form(Peer(AwardsFile()));
   form.show();
   auto* grid = form.findChild<QTableWidget*>(QStringLiteral("AwardResultGrid"));
   auto* bar = form.findChild<QScrollBar*>(QStringLiteral("AwardResultGridScrollBar"));
@@ -182,7 +196,7 @@ TEST_F(ShowAwardFormTest, ScrollBarAndMinimizedView)
 
 TEST_F(ShowAwardFormTest, FiltersExcludeEachOther)
 {
-  TShowAwardForm form(Sources(AwardsFile()));
+  TShowAwardForm form(Peer(AwardsFile()));
   auto* notWorked = form.findChild<QCheckBox*>(QStringLiteral("ShowOnlyNOTWkdQSOCheckBox"));
   auto* confirmed = form.findChild<QCheckBox*>(QStringLiteral("ShowOnlyCfmQSOCheckBox"));
   auto* notConfirmedAtAll = form.findChild<QCheckBox*>(QStringLiteral("ShowOnlyNOTCfmQSOAtAllCheckBox"));
@@ -201,7 +215,7 @@ TEST_F(ShowAwardFormTest, FiltersExcludeEachOther)
 TEST_F(ShowAwardFormTest, ContinentFilterKeepsUnknownContinents)
 {
   ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0));
-  TShowAwardForm form(Sources(AwardsFile()));
+  TShowAwardForm form(Peer(AwardsFile()));
   auto* continents = form.findChild<QListWidget*>(QStringLiteral("ContinentCheckListBox"));
   continents->findItems(QStringLiteral("EU"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
   EXPECT_EQ(FirstKeys(form.Table()), (QStringList{"DL", "UA", "ZZZ"}));
@@ -209,7 +223,7 @@ TEST_F(ShowAwardFormTest, ContinentFilterKeepsUnknownContinents)
 
 TEST_F(ShowAwardFormTest, DXCCModeMergesTheModesOfAGroup)
 {
-  TShowAwardForm form(Sources(AwardsFile()));
+  TShowAwardForm form(Peer(AwardsFile()));
   for (QRadioButton* button : form.findChildren<QRadioButton*>()) {
     if (button->text() == QLatin1String("By Modes")) {
       button->setChecked(true);
@@ -225,7 +239,7 @@ TEST_F(ShowAwardFormTest, DXCCModeMergesTheModesOfAGroup)
 
 TEST_F(ShowAwardFormTest, MissingAwardDatabaseIsReported)
 {
-  TShowAwardForm form(Sources(FDir.filePath(QStringLiteral("none.mdb"))));
+  TShowAwardForm form(Peer(FDir.filePath(QStringLiteral("none.mdb"))));
   bool reported = false;
   for (QLabel* label : form.findChildren<QLabel*>()) {
     reported = reported || label->text().startsWith(QStringLiteral("Can't open award database"));

@@ -10,6 +10,7 @@
 
 #include "Utils/ThreadHelper.h"
 #include "platform/SqliteDatabase.h"
+#include "tests/contest/FakeWkdCfmPeer.h"
 #include "tests/contest/StatisticLogFixture.h"
 
 #include <QTemporaryDir>
@@ -45,7 +46,6 @@ protected:
   }
   void TearDown() override
   {
-    WkdCfmSources() = TWkdCfmSources();
     FLog.Close();
     FreeBandModeTables();
   }
@@ -108,9 +108,10 @@ TEST(WWLocMapGeometryTest, LabelsArrowsLinesAndFitting)
 
 TEST_F(WWLocMapTest, DoubleClickZoomsIntoTheFieldAndBack)
 {
-  WkdCfmSources().LogFile = [this] { return LogFile(); };
-  WkdCfmSources().LogName = [] { return QStringLiteral("Log1"); };
-  TWWLocMapForm form;
+  TFakeWkdCfmPeer peer;
+  peer.FLogFile = LogFile();
+  peer.FLogName = QStringLiteral("Log1");
+  TWWLocMapForm form(peer);
   form.resize(900, 480);
   form.show();
   ASSERT_TRUE(form.LoadMap(QStringLiteral(ZELQO_SOURCE_DIR "/data/Maps/GreenMap.gif")));

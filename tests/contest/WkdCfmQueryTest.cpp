@@ -11,6 +11,7 @@
 #include "Utils/ProgramSettings.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLoader.h"
+#include "tests/contest/FakeWkdCfmPeer.h"
 #include "tests/contest/RandomLogFixture.h"
 #include "tests/contest/StatisticLogFixture.h"
 
@@ -343,19 +344,13 @@ protected:
     WkdCfmQueryTest::SetUp();
     FView = std::make_unique<TQZIniFile>(FDir.filePath(QStringLiteral("view.ini")));
     SetViewIniFile(FView.get());
-    TWkdCfmSources& sources = WkdCfmSources();
-    sources.LogFile = [this] { return LogFile(); };
-    sources.LogName = [] { return QStringLiteral("Log1"); };
-    sources.KeyInput = [this] {
-      ++FKeyReads;
-      return FInput;
-    };
-    sources.ActiveBand = [] { return QStringLiteral("20M"); };
-    sources.ActiveMode = [] { return QStringLiteral("CW"); };
+    FPeer.FLogFile = LogFile();
+    FPeer.FLogName = QStringLiteral("Log1");
+    FPeer.FActiveBand = QStringLiteral("20M");
+    FPeer.FActiveMode = QStringLiteral("CW");
   }
   void TearDown() override
   {
-    WkdCfmSources() = TWkdCfmSources();
     SetViewIniFile(nullptr);
     WkdCfmQueryTest::TearDown();
   }
@@ -372,29 +367,28 @@ protected:
   }
 
   std::unique_ptr<TQZIniFile> FView;
-  TWkdCfmKeyInput FInput;
-  int FKeyReads = 0;
+  TFakeWkdCfmPeer FPeer;
 };
 
 TEST_F(WorkedConfirmedWindowTest, CallChangesWithinTheIntervalStartOneQuery)
 {
-  TWkdCfmFrame frame(QStringLiteral("DXCC"), TWkdCfmOwner(), nullptr);
+  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, TWkdCfmOwner(), nullptr);
   frame.RestoreView();
   frame.SetTimerInterval(100);
-  FInput = {acwContest, QStringLiteral("DL1ABC"), {}};
+  FPeer.FKeyInput = {acwContest, QStringLiteral("DL1ABC"), {}};
   frame.PaintStatistic();
   Wait(30);
   frame.PaintStatistic();
   Wait(300);
   WaitFor(frame);
-  EXPECT_EQ(FKeyReads, 1);
+  EXPECT_EQ(FPeer.FKeyReads, 1);
   EXPECT_FALSE(frame.IsEptyStat());
   EXPECT_TRUE(frame.CaptionText().contains(QStringLiteral("(DL)")));
 }
 
 TEST_F(WorkedConfirmedWindowTest, TerminatedQueryNeverTouchesTheGrid)
 {
-  TWkdCfmFrame frame(QStringLiteral("DXCC"), TWkdCfmOwner(), nullptr);
+  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, TWkdCfmOwner(), nullptr);
   frame.RestoreView();
   frame.PaintDXCCStatistic(QStringLiteral("DL"));
   while (frame.Querying()) {
@@ -412,13 +406,7 @@ TEST_F(WorkedConfirmedWindowTest, TerminatedQueryNeverTouchesTheGrid)
 
 TEST_F(WorkedConfirmedWindowTest, ClickedCellListsItsQsos)
 {
-  QStringList logs;
-  QString statement = QStringLiteral("unset");
-  WkdCfmSources().ShowQSOsForBandMode = [&](const QStringList& Logs, const QString& Statement) {
-    logs = Logs;
-    statement = Statement;
-  };
-  TWkdCfmFrame frame(QStringLiteral("DXCC"), TWkdCfmOwner(), nullptr);
+  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, TWkdCfmOwner(), nullptr);
   frame.resize(900, 900);
   frame.RestoreView();
   frame.PaintDXCCStatistic(QStringLiteral("DL"));
@@ -439,7 +427,8 @@ TEST_F(WorkedConfirmedWindowTest, ClickedCellListsItsQsos)
     QCoreApplication::sendEvent(grid->viewport(), &press);
   };
   click(QStringLiteral("14"), QStringLiteral("CW"));
-  EXPECT_EQ(logs, QStringList{QStringLiteral("Log1")});
+  const QString& statement = FPeer.FShownStatement;
+  EXPECT_EQ(FPeer.FShownLogs, QStringList{QStringLiteral("Log1")});
   EXPECT_TRUE(statement.contains(QStringLiteral("BandADIF IN ('20M')"))) << statement.toStdString();
   EXPECT_TRUE(statement.contains(QStringLiteral("Mode IN ('CW')"))) << statement.toStdString();
   click(QStringLiteral("0.136"), QStringLiteral("CW"));  // nothing there: the list closes
@@ -448,7 +437,7 @@ TEST_F(WorkedConfirmedWindowTest, ClickedCellListsItsQsos)
 
 TEST_F(WorkedConfirmedWindowTest, FramesStackInNameOrder)
 {
-  TWorkedConfirmedForm form;
+  TWorkedConfirmedForm form(FPeer);
   ASSERT_EQ(form.StatisticsWindow(), QStringList{QStringLiteral("DXCC")});  // nothing stored
   form.SetStatistics({QStringLiteral("WPX"), QStringLiteral("DXCC"), QStringLiteral("IOTA")});
   QStringList names;
@@ -459,16 +448,16 @@ TEST_F(WorkedConfirmedWindowTest, FramesStackInNameOrder)
     top = frame->y();
   }
   EXPECT_EQ(names, (QStringList{"StatisticFrame_DXCC", "StatisticFrame_IOTA", "StatisticFrame_WPX"}));
-  TWorkedConfirmedForm again;  // the list is kept per log
+  TWorkedConfirmedForm again(FPeer);  // the list is kept per log
   EXPECT_EQ(again.StatisticsWindow().size(), 3);
 }
 
 TEST_F(WorkedConfirmedWindowTest, EmptyFramesCollapseWhenHiddenIfEmpty)
 {
   FView->WriteBool(QStringLiteral("WorkedConfirmedForm"), QStringLiteral("HideStatisticIfEmptyMenu.Checked"), true);
-  FView->WriteString(QStringLiteral("Statistics"), TWorkedConfirmedForm::StatisticsKey(),
+  FView->WriteString(QStringLiteral("Statistics"), TWorkedConfirmedForm::StatisticsKey(FPeer),
                      QStringLiteral("DXCC,WAZ,IOTA"));
-  TWorkedConfirmedForm form;
+  TWorkedConfirmedForm form(FPeer);
   form.show();
   ASSERT_EQ(form.Frames().size(), 3u);
   for (TWkdCfmFrame* frame : form.Frames()) {
@@ -477,7 +466,7 @@ TEST_F(WorkedConfirmedWindowTest, EmptyFramesCollapseWhenHiddenIfEmpty)
   EXPECT_EQ(form.height(), 3 * CollapsedFrameHeight);
   EXPECT_FALSE(form.CanResize(300));  // every frame empty
   // A call with QSOs of its entity expands DXCC and WAZ; IOTA stays a line.
-  FInput = {acwContest, QStringLiteral("DL1ABC"), {}};
+  FPeer.FKeyInput = {acwContest, QStringLiteral("DL1ABC"), {}};
   form.SetTimerInterval(10);
   form.StartStatistic(QString());
   for (TWkdCfmFrame* frame : form.Frames()) {

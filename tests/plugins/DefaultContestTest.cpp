@@ -5,6 +5,7 @@
 #include "Utils/ProgramSettings.h"
 #include "contest/ContestCfg.h"
 #include "contest/ContestSession.h"
+#include "tests/contest/FakeContestLog.h"
 #include "tests/plugins/PluginTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
@@ -30,8 +31,9 @@ TEST(DefaultContest, AnEmptyPluginNameOpensTheGeneralContest)
   QTemporaryDir data;
   SetDataFolder(data.path());
   TCaptionView view;
+  TFakeContestLog log;
   {
-    TContestSession session(view, TestProgramFolder());
+    TContestSession session(view, log, TestProgramFolder());
     ASSERT_TRUE(session.SetContestCfgName(QStringLiteral("field-day")));
     session.ContestSetupFile()->WriteString("ContestSetup", "ContestDLL", "");
     session.ContestSetupFile()->WriteInteger("ContestSetup", "LastQSO", 0);

@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 #include "refdata/gui/TimeAndSolarWindows.h"
 #include "station/gui/VoiceForm.h"
+#include "tests/contest/FakeWkdCfmPeer.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
@@ -455,7 +456,9 @@ TEST_F(ProgramWindows, EveryWindowOfTheWindowsMenuOpensWholeAndClosesByEscape)
   RegisterVoiceForm();
   RegisterDigitalForm();
   RegisterRadioSpectrumForm();
-  RegisterWorkedConfirmedForm();
+  // Nothing of the log is asked: no log file, no active call.
+  static TFakeWkdCfmPeer noLog;
+  RegisterWorkedConfirmedForm(noLog);
   // As the program does: the running form's view, never this test's form.
   RegisterTimeAndSolarWindows(TestProgramFolder(), ViewIniFile);
   FForm->UpdateMenuItems();

@@ -5,6 +5,7 @@
 
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "logstore/DataBaseModule.h"
+#include "tests/contest/FakeWkdCfmPeer.h"
 #include "tests/logstore/ShippedDatabases.h"
 #include "tests/ui/MainFormFixture.h"
 #include "tests/ui/QSOEntryFixture.h"
@@ -30,7 +31,9 @@ protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    RegisterWorkedConfirmedForm();
+    // Nothing of the log is asked: no log file, no active call.
+    static TFakeWkdCfmPeer noLog;
+    RegisterWorkedConfirmedForm(noLog);
     Start();
   }
 };

@@ -16,6 +16,7 @@
 #include "station/CWModes.h"
 #include "station/Macros.h"
 #include "station/gui/CWForm.h"
+#include "tests/contest/FakeWkdCfmPeer.h"
 #include "tests/ui/WiringRuns.h"
 #include "ui/WindowMenu.h"
 
@@ -37,7 +38,9 @@ protected:
   {
     TSpotWiringRun::SetUp();
     RegisterSpotWindows();
-    RegisterWorkedConfirmedForm();
+    // Nothing of the log is asked: no log file, no active call.
+    static TFakeWkdCfmPeer noLog;
+    RegisterWorkedConfirmedForm(noLog);
     RegisterContestWindow();
     // As the program does: the running form's view, never this test's form.
     RegisterTimeAndSolarWindows(TestProgramFolder(), ViewIniFile);

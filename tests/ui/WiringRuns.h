@@ -8,7 +8,6 @@
 #include "Utils/NeighbourServices.h"
 #include "app/DigitalRegistration.h"
 #include "app/SpotHooks.h"
-#include "contest/ContestSession.h"
 #include "digital/DigitalTerminal.h"
 #include "logstore/LogMaintenance.h"
 #include "spots/ClusterParsing.h"
@@ -43,8 +42,7 @@ inline QString RegisterSpotMachine(const QString& DataFolder, const QString& Log
 // Forgets what RegisterContestWindow set.
 inline void ForgetContestWindow()
 {
-  ContestHooks() = TContestHooks();
-  ContestServices() = {};
+  SetContestQuestions(nullptr);
   MacroHooks() = TMacroHooks();
   CWModeHooks() = TCWModeHooks();
   CWFormHooks() = TCWFormHooks();
