@@ -1,4 +1,5 @@
 #include "app/ActiveCallRegistration.h"
+#include "app/CompanionHooks.h"
 
 #include "Utils/FileUtils.h"
 #include "Utils/GlobalTypes.h"
@@ -225,7 +226,7 @@ void ConnectTimers(TTimersZelqo& Timers)
   hooks.IsFormOpen = IsTopLevelFormOpen;
   hooks.GrabFocus = FocusEntry;
   hooks.SynchronizeTime = SynchronizeTimeWithServer;
-  hooks.FetchSolarIndex = StartGetSolarIndexThread;
+  hooks.FetchSolarIndex = FetchSolarIndex;
   hooks.OpenLogFile = OpenLogFileOfMainForm;
   hooks.AddWaitLine = AddStartupMessage;
 
@@ -235,7 +236,7 @@ void ConnectTimers(TTimersZelqo& Timers)
   THook loadSolar = mainHooks.LoadSolarIndexes;
   mainHooks.LoadSolarIndexes = [loadSolar] {
     CallHook(loadSolar);
-    StartGetSolarIndexThread();
+    FetchSolarIndex();
   };
   THook stopThreads = mainHooks.StopThreads;
   mainHooks.StopThreads = [stopThreads] {

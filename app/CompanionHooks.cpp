@@ -7,6 +7,7 @@
 #include "Utils/NeighbourServices.h"
 #include "refdata/MapOverlay.h"
 #include "refdata/SolarIndex.h"
+#include "refdata/gui/PropagationForm.h"
 #include "station/Trx.h"
 #include "ui/CWServerLink.h"
 #include "ui/InsertSpot.h"
@@ -18,6 +19,7 @@
 #include "ui/gui/MainForm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <memory>
@@ -172,21 +174,38 @@ void ApplyMapPrograms(bool Start)
   }
 }
 
+// The maps' DX station goes to DX Atlas, then to HamCAP.
+void ConnectMapPrograms()
+{
+  TShowCallToCallOnMaps& maps = ShowCallToCallOnMaps();
+  // A registration again (tests do) takes the place of the one before.
+  QObject::disconnect(&maps, &TShowCallToCallOnMaps::DXChanged, qApp, nullptr);
+  QObject::connect(&maps, &TShowCallToCallOnMaps::DXChanged, qApp, [](const QString& Call, double Lat, double Lon) {
+    MapPrograms().DXAtlasShow(Call, Lat, Lon, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon,
+                              MyData.GetCallsign());
+  });
+  QObject::connect(&maps, &TShowCallToCallOnMaps::DXChanged, qApp, [](const QString& Call, double Lat, double Lon) {
+    MapPrograms().HamCAP_ChangeCall(Call, Lat, Lon, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
+  });
+}
+
 void RegisterMapProgramHooks(TMainFormHooks& Hooks)
 {
   Hooks.MapPrograms = ApplyMapPrograms;
-  MapOverlayHooks().DXAtlasShow = [](const QString& Call, double Lon, double Lat) {
-    MapPrograms().DXAtlasShow(Call, Lat, Lon, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon,
-                              MyData.GetCallsign());
-  };
-  MapOverlayHooks().HamCAP_ChangeCall = [](const QString& Call, double Lon, double Lat) {
-    MapPrograms().HamCAP_ChangeCall(Call, Lat, Lon, MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
-  };
-  SolarIndexHooks().HamCAPSetSSN = [](int SSN) { MapPrograms().HamCAP_SetSSN(SSN); };
+  ConnectMapPrograms();
   MainFormServices().HamCAP_SetTxPower = [](int Watts) { MapPrograms().HamCAP_SetTxPower(Watts); };
 }
 
 }  // namespace
+
+void FetchSolarIndex()
+{
+  if (TGetSolarIndexThread* fetch = StartGetSolarIndexThread()) {
+    QObject::connect(fetch, &TGetSolarIndexThread::IndexLoaded, fetch, ShowSolarIndex);
+    QObject::connect(fetch, &TGetSolarIndexThread::SunspotsLoaded, fetch,
+                     [](int SSN) { MapPrograms().HamCAP_SetSSN(SSN); });
+  }
+}
 
 void MapProgramItemToggled(const QString& MenuName)
 {

@@ -18,3 +18,6 @@ TCWServerLink* CWServerLink();
 void MapProgramItemToggled(const QString& MenuName);
 // Tells HamCAP the new band of a radio (it shows the band's propagation).
 void HamCAPChangeBand();
+// Fetches the solar indices unless a fetch still runs: the propagation
+// window shows them and HamCAP gets the sunspot number.
+void FetchSolarIndex();

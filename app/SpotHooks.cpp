@@ -14,6 +14,7 @@
 #include "logstore/LogMaintenance.h"
 #include "refdata/MapOverlay.h"
 #include "refdata/SolarIndex.h"
+#include "refdata/gui/PropagationForm.h"
 #include "refdata/gui/VirtualMapForm.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/SpotGrids.h"

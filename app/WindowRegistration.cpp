@@ -1,5 +1,6 @@
 #include "app/WindowRegistration.h"
 #include "app/EntryLogWiring.h"
+#include "app/InstrumentWindowPeers.h"
 #include "app/RadioHooks.h"
 
 #include "Utils/GlobalTypes.h"
@@ -8,13 +9,8 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/LanguageLoader.h"
-#include "digital/AudioSpectrumSource.h"
-#include "digital/gui/ColorFFTForm.h"
-#include "logstore/DataBaseModule.h"
-#include "logstore/LogCorrections.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
-#include "refdata/MasterDat.h"
 #include "refdata/gui/BeaconsForm.h"
 #include "refdata/gui/InstrumentWindows.h"
 #include "refdata/gui/InternalCallbookForm.h"
@@ -22,7 +18,6 @@
 #include "refdata/gui/NonStandardCallForm.h"
 #include "refdata/gui/ReferenceTableForms.h"
 #include "refdata/gui/VirtualMapForm.h"
-#include "station/Trx.h"
 #include "station/gui/TestCATForm.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
@@ -52,17 +47,6 @@ TQZIniFile* ViewSettingsOfMainForm()
   return form ? form->ViewIni() : nullptr;
 }
 
-// The partial-call list and the open log, for the partial-call windows.
-TMasterDatSources MasterDatSourcesOfMainForm()
-{
-  TMasterDatSources sources{DataPath(QStringLiteral("DATA/MasterDat.mdb")), QString(), QString()};
-  if (TLogDataModule* module = ModuleOfMainForm(); module != nullptr && module->LogConnection.IsOpen()) {
-    sources.LogFile = module->LogConnection.FileName();
-    sources.LogTable = module->LogName();
-  }
-  return sources;
-}
-
 // The language file the main settings name, as the main form translates by.
 QString LanguageFileOfMainForm()
 {
@@ -74,79 +58,47 @@ QString LanguageFileOfMainForm()
                                                                             QStringLiteral("Language"), QString()));
 }
 
-// The beacon window's "Use CAT": the active radio goes to upper sideband,
-// keeping the mode the radio reports, then to the beacon's frequency.
-void TuneActiveRadioToBeacon(quint64 FreqHz)
+TQZIniFile* MainSettingsOfMainForm()
 {
-  TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
-  if (radio == nullptr) {
-    return;
-  }
-  radio->SetTrxMode(ParamBit(pmSSB_U));
-  radio->SetModeFrom(mfRadio);
-  radio->SetTrxFreqRx(FreqHz);
+  TMainForm* form = RunningMainForm();
+  return form ? form->MainIni() : nullptr;
 }
 
-// The beacon window's waterfall records its sound card as the radio
-// spectrum window does, and shares the spectrum colours.
-void WireBeaconWaterfall()
+// A partial call clicked goes into the QSO entry (or the contest window).
+void ConnectPartialCallWindow(TMasterDatForm& Form)
 {
-  BeaconsHooks().OpenSoundCard = [](int DeviceIndex) -> std::unique_ptr<TSpectrumSource> {
-    auto source = std::make_unique<TAudioSpectrumSource>();
-    source->SetMessageNames(QStringLiteral("Beacon"), QStringLiteral("Select soundcard"));
-    source->Start(DeviceIndex, 0);
-    return source;
-  };
-  BeaconsHooks().FollowFFTColors = [](TFFTPanelQZ* Panel) {
-    ReadFFTColors(Panel);
-    RegisterFFTPanel(Panel);
-  };
-  BeaconsHooks().ForgetFFTColors = UnregisterFFTPanel;
-  BeaconsHooks().SetupColorFFT = [](QWidget* Parent) {
-    TColorFFTForm editor(Parent);
-    editor.exec();
-  };
-}
-
-void RegisterInstrumentWindowsOfMainForm()
-{
-  TInstrumentWindowsContext context;
-  context.MainSettings = [] { return RunningMainForm() ? RunningMainForm()->MainIni() : nullptr; };
-  context.ViewSettings = ViewSettingsOfMainForm;
-  context.MasterDatSources = MasterDatSourcesOfMainForm;
-  context.PutCall = [](const QString& Call) {
+  QObject::connect(&Form, &TMasterDatForm::CallChosen, &Form, [](const QString& Call) {
     if (ActiveCallHooks().PutCallInEntry) {
       ActiveCallHooks().PutCallInEntry(Call);
     }
-  };
-  RegisterInstrumentWindows(context);
-  BeaconsHooks().TuneRadio = TuneActiveRadioToBeacon;
-  WireBeaconWaterfall();
-  ReferenceTableHooks().ReferenceDatabaseFile = [] {
-    return DataBaseModule() ? DataBaseModule()->DataBaseFile() : QString();
-  };
-  ReferenceTableHooks().UserDatabaseFile = [] {
-    return DataBaseModule() ? DataBaseModule()->UserDataBaseFile() : QString();
-  };
-  InternalCallbookHooks().File = [] { return CallBookFileName(DataFolder()); };
-  InternalCallbookHooks().Create = CreateCallBookDatabase;
-  RegisterInternalCallbookImports();
-  NonStandardCallHooks().Log = [](QString& LogTable) -> TSqlConnection* {
-    TLogDataModule* module = ModuleOfMainForm();
-    if (module == nullptr || !module->LogConnection.IsOpen()) {
-      return nullptr;
-    }
-    LogTable = module->LogName();
-    return &module->LogConnection;
-  };
-  NonStandardCallHooks().ApplyRules = ApplyNonStandardRules;
-  // The rules change the country data of QSOs: the country statistic is counted anew.
-  NonStandardCallHooks().LogChanged = [] {
+  });
+}
+
+// The rules change the country data of QSOs: the grid shows them anew and
+// the country statistic is counted anew.
+void ConnectNonStandardCallWindow(TNonStandardCallForm& Form)
+{
+  QObject::connect(&Form, &TNonStandardCallForm::LogChanged, &Form, [] {
     if (TLogDataModule* module = ModuleOfMainForm()) {
       module->LogDataSetOpenAndSort(true);
       RecalculateProgramStatistics(*module, {QStringLiteral("CountryStatistic")});
     }
-  };
+  });
+}
+
+void RegisterInstrumentWindowsOfMainForm()
+{
+  static TProgramBeaconsPeer beacons;
+  static TProgramMasterDatPeer partialCalls;
+  static TProgramReferenceDatabases databases;
+  static TProgramInternalCallbook callbook;
+  static TProgramNonStandardCallPeer nonStandardCalls;
+  RegisterInstrumentWindows();
+  RegisterBeaconsForm(MainSettingsOfMainForm, ViewSettingsOfMainForm, &beacons);
+  RegisterMasterDatForms(&partialCalls, ConnectPartialCallWindow);
+  RegisterReferenceTableForms(&databases);
+  RegisterInternalCallbookForm(&callbook);
+  RegisterNonStandardCallForm(&nonStandardCalls, ConnectNonStandardCallWindow);
 }
 
 // Start-up found no log to open: the operator chooses or creates one.
@@ -171,7 +123,8 @@ void RegisterProgramWindows()
   RegisterQSOManuallyEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
   RegisterPrevQSOForm(ModuleOfMainForm, ViewSettingsOfMainForm);
   RegisterChangeDataForCall(ModuleOfMainForm, ViewSettingsOfMainForm);
-  RegisterMapForms(ViewSettingsOfMainForm);
+  static TProgramMapsPeer maps;
+  RegisterMapForms(ViewSettingsOfMainForm, &maps);
   RegisterTestCATForm();
   RegisterInstrumentWindowsOfMainForm();
   MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;

@@ -309,25 +309,35 @@ std::vector<QPolygon> TAzimuthPicture::TracePath(const TCoordinate& From, const 
 void TAzimuthPicture::DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call,
                                     bool ShowLabel) const
 {
-  const QPoint from = Shape.Ends.From;
   // No traced line: the path starts at the centre.
   if (Shape.Lines.empty()) {
     QPen pen = Canvas.pen();
     pen.setStyle(Qt::SolidLine);
-    if (Options.DrawAzimuth) {
-      const double angle = (90 - Shape.Azimuth) * cDegToRad;
-      pen.setWidth(3);
-      Canvas.setPen(pen);
-      Canvas.drawLine(from, QPoint(CX + int(std::cos(angle) * R), CY - int(std::sin(angle) * R)));
-    } else {
-      pen.setWidth(1);
-      Canvas.setPen(pen);
-      Canvas.drawLine(from, Shape.Ends.To);
-    }
+    pen.setWidth(Options.DrawAzimuth ? 3 : 1);
+    Canvas.setPen(pen);
+    Canvas.drawLine(LineFromCentre(Shape));
   } else {
     Canvas.drawPolyline(Shape.Lines.front());
   }
   DrawFarPoint(Canvas, Shape.Ends.To, Call, Shape.Azimuth, ShowLabel);
+}
+
+QLine TAzimuthPicture::LineFromCentre(const TPathShape& Shape) const
+{
+  if (!Options.DrawAzimuth) {
+    return {Shape.Ends.From, Shape.Ends.To};
+  }
+  const double angle = (90 - Shape.Azimuth) * cDegToRad;
+  return {Shape.Ends.From, QPoint(CX + int(std::cos(angle) * R), CY - int(std::sin(angle) * R))};
+}
+
+std::vector<QPolygon> TAzimuthPicture::StrokesOf(const TPathShape& Shape) const
+{
+  if (!Shape.Lines.empty()) {
+    return Shape.Lines;
+  }
+  const QLine line = LineFromCentre(Shape);
+  return {QPolygon{line.p1(), line.p2()}};
 }
 
 std::vector<double> TAzimuthPicture::ProjectionState() const

@@ -20,6 +20,7 @@ public:
   bool Internal_LatLonToXY(double Lat, double Lon, int& Xout, int& Yout) const override;
   std::vector<QPolygon> TracePath(const TCoordinate& From, const TPathShape& Shape) const override;
   void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call, bool ShowLabel) const override;
+  std::vector<QPolygon> StrokesOf(const TPathShape& Shape) const override;
   std::vector<double> ProjectionState() const override;
   bool PanelToLatLon(QPoint Point, QSize PanelSize, double& Lat, double& Lon) const override;
 
@@ -45,4 +46,7 @@ private:
   void FillNight(double DistanceKm, QImage& Mask) const override;
   // Arc points at Radius between the screen angles of From and To, excluded.
   void AppendPathArc(QPolygon& Path, QPoint From, QPoint To) const;
+  // A path from the centre: its beam to the rim with "Draw azimuth", else
+  // the straight line to its far point.
+  QLine LineFromCentre(const TPathShape& Shape) const;
 };

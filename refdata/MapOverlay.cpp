@@ -1,7 +1,6 @@
 #include "refdata/MapOverlay.h"
 
 #include "Utils/GlobalVariable.h"
-#include "Utils/NeighbourServices.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
 
@@ -9,11 +8,6 @@ namespace {
 
 constexpr int cWhoSpotMyCapacity = 30;
 constexpr int cSpotCallsCapacity = 50;
-
-void Refresh()
-{
-  CallServiceProc(MapOverlayHooks().RefreshMaps);
-}
 
 TCoordinate LocatorPosition(const QString& Locator)
 {
@@ -24,12 +18,6 @@ TCoordinate LocatorPosition(const QString& Locator)
 
 }  // namespace
 
-TMapOverlayHooks& MapOverlayHooks()
-{
-  static TMapOverlayHooks hooks;
-  return hooks;
-}
-
 TShowCallToCallOnMaps::TShowCallToCallOnMaps() : WhoSpotMy(cWhoSpotMyCapacity), SpotCalls(cSpotCallsCapacity) {}
 
 TShowCallToCallOnMaps& ShowCallToCallOnMaps()
@@ -38,18 +26,24 @@ TShowCallToCallOnMaps& ShowCallToCallOnMaps()
   return store;
 }
 
+void TShowCallToCallOnMaps::SetDX(const QString& Call, double Lat, double Lon)
+{
+  DX = {Call, {Lat, Lon}};
+  emit DXChanged(Call, Lat, Lon);
+}
+
 void TShowCallToCallOnMaps::SetSelectedCalls(std::vector<TSelectedCallsData> Selected)
 {
   SelectedCalls = std::move(Selected);
   Changed();
-  Refresh();
+  emit ListsChanged();
 }
 
 void TShowCallToCallOnMaps::ClearSelectedCalls()
 {
   SelectedCalls.clear();
   Changed();
-  Refresh();
+  emit ListsChanged();
 }
 
 void TShowCallToCallOnMaps::AddSpots(const QString& DXCall, const QString& Spotter, quint64 Freq,
@@ -70,7 +64,7 @@ void TShowCallToCallOnMaps::ClearSpots()
 {
   SpotCalls.Clear();
   Changed();
-  Refresh();
+  emit ListsChanged();
 }
 
 void TShowCallToCallOnMaps::AddWhoSpotMy(const QString& Spotter)
@@ -83,7 +77,7 @@ void TShowCallToCallOnMaps::ClearWhoSpotMy()
 {
   WhoSpotMy.Clear();
   Changed();
-  Refresh();
+  emit ListsChanged();
 }
 
 TCoordinate CountryPositionOfCall(const QString& Call)

@@ -4,17 +4,18 @@
 // the QSOs picked in the log grid, recent spots and the stations that spotted
 // the own call. The spot lists are bounded thread-safe arrays that spot
 // intake fills from worker threads; everything else is main-thread only.
-// The store never draws: a change asks the windows to repaint through
-// MapOverlayHooks().RefreshMaps, which the map windows register.
+// The store never draws: it tells of a change of its lists (ListsChanged,
+// which the map windows follow) and of the DX station (DXChanged, which the
+// outside-map programs follow).
 
 #include "Utils/LockRes.h"
 #include "refdata/Locator.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <vector>
 
 struct TCallMapData {
@@ -22,19 +23,9 @@ struct TCallMapData {
   TCoordinate Coord;
 };
 
-// What the store and the maps ask of the layers above; empty hooks do nothing.
-struct TMapOverlayHooks {
-  // Repaints the open map windows (RefreshMaps).
-  std::function<void()> RefreshMaps;
-  // The spot-frequency tolerance in Hz (settings shared with worker threads).
-  std::function<quint32()> FreqSpotDelta;
-  // The outside-map programs of the main form, told of every DX change.
-  std::function<void(const QString& Call, double Lon, double Lat)> DXAtlasShow;
-  std::function<void(const QString& Call, double Lon, double Lat)> HamCAP_ChangeCall;
-};
-TMapOverlayHooks& MapOverlayHooks();
+class TShowCallToCallOnMaps : public QObject {
+  Q_OBJECT
 
-class TShowCallToCallOnMaps {
 public:
   struct TSelectedCallsData {
     TCoordinate MyCoord;
@@ -53,6 +44,8 @@ public:
 
   TShowCallToCallOnMaps();
 
+  // Main thread: a new DX station of the moment.
+  void SetDX(const QString& Call, double Lat, double Lon);
   // Change SelectedCalls, WhoSpotMy and SpotCalls only through the methods
   // below: each change counts up Generation, by which the maps know when to
   // draw those lists again.
@@ -61,7 +54,7 @@ public:
   TThreadsafeArray<TWhoSpotMyData> WhoSpotMy;
   TThreadsafeArray<TSpotCallsData> SpotCalls;
 
-  // Puts Selected in place of the selected QSOs, then repaints the maps.
+  // Puts Selected in place of the selected QSOs, then tells the maps.
   void SetSelectedCalls(std::vector<TSelectedCallsData> Selected);
   void ClearSelectedCalls();
   // Any thread: the caller repaints when it has added its spots.
@@ -71,6 +64,11 @@ public:
   void ClearWhoSpotMy();
   // Any thread: counts every change of the three lists.
   quint64 Generation() const { return FGeneration.load(); }
+
+signals:
+  // Main thread: the maps draw the lists again.
+  void ListsChanged();
+  void DXChanged(const QString& Call, double Lat, double Lon);
 
 private:
   void Changed() { ++FGeneration; }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -100,7 +101,7 @@ QImage TMapPicture::DrawMap(bool ShowPrefix, QString& Caption)
   TLayerKey key{WorldBitMap.cacheKey(), overlay.Generation(), {}, ShowPrefix};
   const TSpots spots = CopyOf(overlay.SpotCalls);
   const quint64 rx = CallService(RadioServices().ActiveFreqRx, quint64(0));
-  const quint64 tolerance = CallService(MapOverlayHooks().FreqSpotDelta, quint32(0));
+  const quint64 tolerance = FreqSpotDelta;
   for (const auto& spot : spots) {
     key.OnFrequency.push_back((spot.Freq > rx ? spot.Freq - rx : rx - spot.Freq) < tolerance);
   }
@@ -144,39 +145,39 @@ void TMapPicture::DrawListLayer(const TSpots& Spots, const std::vector<bool>& On
   TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
   std::vector<TPathKey> paths;
   paths.reserve(Spots.size() + overlay.SelectedCalls.size());
-  for (const auto& spot : Spots) {
-    paths.push_back({spot.Spotter.Coord, spot.DX.Coord});
+  std::vector<TListEntry> entries;
+  entries.reserve(paths.capacity());
+  // Spots off the radio's frequency first, the ones on it over them, then
+  // the selected QSOs.
+  for (const bool onFrequencyPass : {false, true}) {
+    for (size_t i = 0; i < Spots.size(); ++i) {
+      if (OnFrequency[i] == onFrequencyPass) {
+        entries.push_back(
+            {{Spots[i].Spotter.Coord, Spots[i].DX.Coord}, onFrequencyPass ? lsSpotOnFrequency : lsSpotOffFrequency});
+      }
+    }
   }
   for (const auto& selected : overlay.SelectedCalls) {
-    paths.push_back({selected.MyCoord, selected.DXCall.Coord});
+    entries.push_back({{selected.MyCoord, selected.DXCall.Coord}, lsSelected});
   }
-  UpdatePathShapes(paths);
+  for (const TListEntry& entry : entries) {
+    paths.push_back(entry.Path);
+  }
+  ProjectAndFindPixels(UpdatePathShapes(paths), entries);
+  auto* pixels = reinterpret_cast<QRgb*>(FListLayer.bits());
   QPainter canvas(&FListLayer);
   // A clip of the whole picture changes no pixel but lets the raster engine
   // write the thin lines' pixels directly: three times as fast.
   canvas.setClipRect(FListLayer.rect());
-  // Spots off the radio's frequency first, the ones on it over them.
-  for (const bool onFrequencyPass : {false, true}) {
-    for (size_t i = 0; i < Spots.size(); ++i) {
-      if (OnFrequency[i] != onFrequencyPass) {
-        continue;
-      }
-      const auto& spot = Spots[i];
-      RedPoint(canvas);
-      DrawPoint(canvas, spot.Spotter.Coord);
-      if (onFrequencyPass) {
-        SetMapCanvasStyle(canvas, 2, cOnFrequencyPen, cRed, Qt::SolidPattern, Qt::SolidLine);
-      } else {
-        SetMapCanvasStyle(canvas, 1, cOffFrequencyPen, cRed, Qt::NoBrush, Qt::DotLine);
-      }
-      DrawListPath(canvas, paths[i], spot.DX.Call);
+  for (const TListEntry& entry : entries) {
+    const TEntryPixels& kept = FPathShapes.at(entry.Path).Pixels[entry.Style];
+    if (kept.Direct) {
+      DrawListEntry(canvas, entry);
+      continue;
     }
-  }
-  for (size_t i = 0; i < overlay.SelectedCalls.size(); ++i) {
-    const auto& selected = overlay.SelectedCalls[i];
-    RedPoint(canvas);
-    DrawPoint(canvas, selected.MyCoord);
-    DrawListPath(canvas, paths[Spots.size() + i], selected.DXCall.Call);
+    for (size_t i = 0; i < kept.Offsets.size(); ++i) {
+      pixels[kept.Offsets[i]] = kept.Colors[i];
+    }
   }
   for (const auto& spotter : CopyOf(overlay.WhoSpotMy)) {
     SetMapCanvasStyle(canvas, 1, MapColors.SelfSpotColor, MapColors.SelfSpotColor, Qt::SolidPattern, Qt::SolidLine);
@@ -184,11 +185,175 @@ void TMapPicture::DrawListLayer(const TSpots& Spots, const std::vector<bool>& On
   }
 }
 
-void TMapPicture::DrawListPath(QPainter& Canvas, const TPathKey& Path, const QString& Call) const
+void TMapPicture::DrawListEntry(QPainter& Canvas, const TListEntry& Entry) const
 {
-  const TPathShape& shape = FPathShapes.at(Path);
+  RedPoint(Canvas);
+  DrawPoint(Canvas, Entry.Path.From);
+  if (Entry.Style == lsSpotOnFrequency) {
+    SetMapCanvasStyle(Canvas, 2, cOnFrequencyPen, cRed, Qt::SolidPattern, Qt::SolidLine);
+  } else if (Entry.Style == lsSpotOffFrequency) {
+    SetMapCanvasStyle(Canvas, 1, cOffFrequencyPen, cRed, Qt::NoBrush, Qt::DotLine);
+  }
+  const TPathShape& shape = FPathShapes.at(Entry.Path);
   if (shape.Drawn) {
-    DrawPathShape(Canvas, shape, Call, false);
+    DrawPathShape(Canvas, shape, QString(), false);
+  }
+}
+
+void TMapPicture::ProjectAndFindPixels(const std::vector<TPathKey>& Unprojected, const std::vector<TListEntry>& Entries)
+{
+  // One piece of work per path: its projection when it is new, then the
+  // pixels of its entries not yet known.
+  struct TWork {
+    const TPathKey* Path;
+    TPathShape* Shape;
+    bool Project;
+    std::vector<TListStyle> Styles;
+  };
+  std::vector<TWork> works;
+  std::unordered_map<const TPathShape*, size_t> workOf;
+  const auto workFor = [&](const TPathKey& Path, bool Project) -> TWork& {
+    const auto shape = FPathShapes.find(Path);
+    const auto [at, added] = workOf.emplace(&shape->second, works.size());
+    if (added) {
+      works.push_back({&shape->first, &shape->second, Project, {}});
+    }
+    return works[at->second];
+  };
+  for (const TPathKey& path : Unprojected) {
+    workFor(path, true);
+  }
+  for (const TListEntry& entry : Entries) {
+    TEntryPixels& pixels = FPathShapes.at(entry.Path).Pixels[entry.Style];
+    if (!pixels.Found) {
+      // Found now, so that a second entry of the same path and style is not
+      // drawn twice.
+      pixels.Found = true;
+      workFor(entry.Path, false).Styles.push_back(entry.Style);
+    }
+  }
+  // Below this many paths a thread costs more than it saves.
+  constexpr size_t cPathsPerThread = 32;
+  const size_t threads = std::clamp<size_t>(works.size() / cPathsPerThread, 1, MaxThreads());
+  // Each thread takes the next path left, so a thread that gets little time
+  // on a busy machine holds up no share of its own.
+  std::atomic<size_t> next{0};
+  RunOnThreads(threads, [&](size_t) {
+    TFrame frame;
+    for (size_t i = next++; i < works.size(); i = next++) {
+      TWork& work = works[i];
+      if (work.Project) {
+        TPathShape projected = ProjectPath(work.Path->From, work.Path->To);
+        projected.Pixels = std::move(work.Shape->Pixels);
+        *work.Shape = std::move(projected);
+      }
+      for (const TListStyle style : work.Styles) {
+        FindEntryPixels({*work.Path, style}, work.Shape->Pixels[style], frame);
+      }
+    }
+  });
+}
+
+std::vector<QRect> TMapPicture::SearchedRects(const TListEntry& Entry, const TPathShape& Shape) const
+{
+  // The round points reach 3 pixels from their centres; a thin line's
+  // pixels lie within two of its stroke (the painter skips a point closer
+  // than a pixel to the last one), a wide pen's within three.
+  const int reach = Entry.Style == lsSpotOnFrequency || Options.DrawAzimuth ? 3 : 2;
+  constexpr int cPointReach = 3 + 1;
+  std::vector<QRect> rects{QRect(Shape.Ends.From, Shape.Ends.From), QRect(Shape.Ends.To, Shape.Ends.To)};
+  for (QRect& point : rects) {
+    point.adjust(-cPointReach, -cPointReach, cPointReach, cPointReach);
+  }
+  if (!Shape.Drawn) {
+    return rects;
+  }
+  // Each line in pieces short enough that their boxes hug it.
+  constexpr int cPieceSteps = 16;
+  for (const QPolygon& stroke : StrokesOf(Shape)) {
+    for (int i = 0; i + 1 < stroke.size(); ++i) {
+      const QPoint a = stroke[i];
+      const QPoint b = stroke[i + 1];
+      const int pieces =
+          std::max(1, (std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) + cPieceSteps - 1) / cPieceSteps);
+      QPoint start = a;
+      for (int piece = 1; piece <= pieces; ++piece) {
+        const QPoint end = a + (b - a) * piece / pieces;
+        rects.push_back(QRect(start, end).normalized().adjusted(-reach, -reach, reach, reach));
+        start = end;
+      }
+    }
+  }
+  return rects;
+}
+
+void TMapPicture::FindEntryPixels(const TListEntry& Entry, TEntryPixels& Pixels, TFrame& Frame) const
+{
+  const TPathShape& shape = FPathShapes.at(Entry.Path);
+  const std::vector<QRect> searched = SearchedRects(Entry, shape);
+  QRect bounds;
+  for (const QRect& rect : searched) {
+    bounds |= rect;
+  }
+  // Room for what the painter may reach beyond the searched pixels; the
+  // frame keeps the picture's left and top edges where the entry comes near
+  // them, so that the entry is drawn there as in the picture.
+  constexpr int cRoom = 4;
+  bounds.adjust(-cRoom, -cRoom, cRoom, cRoom);
+  const QPoint origin(std::max(0, bounds.left()), std::max(0, bounds.top()));
+  const int width = bounds.right() + 1 - origin.x();
+  const int height = bounds.bottom() + 1 - origin.y();
+  // Larger entries are drawn directly (a zoomed picture's long paths).
+  constexpr qint64 cMostFramePixels = qint64(1) << 22;
+  const size_t framePixels = size_t(width) * size_t(height);
+  if (qint64(framePixels) > cMostFramePixels) {
+    Pixels.Direct = true;
+    return;
+  }
+  if (Frame.Size < framePixels) {
+    Frame.Bits = std::make_unique_for_overwrite<QRgb[]>(framePixels);
+    Frame.Size = framePixels;
+  }
+  const QRect frameRect(0, 0, width, height);
+  std::vector<QRect> inFrame;
+  inFrame.reserve(searched.size());
+  for (const QRect& rect : searched) {
+    inFrame.push_back(rect.translated(-origin) & frameRect);
+  }
+  const auto row = [&Frame, width](int Y) { return Frame.Bits.get() + size_t(Y) * size_t(width); };
+  // Only the searched pixels are cleared: the painter draws nowhere else.
+  for (const QRect& rect : inFrame) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      std::fill_n(row(y) + rect.left(), rect.width(), QRgb(0));
+    }
+  }
+  QImage frame(reinterpret_cast<uchar*>(Frame.Bits.get()), width, height, width * 4, QImage::Format_RGB32);
+  {
+    QPainter canvas(&frame);
+    canvas.setClipRect(frameRect);
+    canvas.translate(-origin);
+    DrawListEntry(canvas, Entry);
+  }
+  const int pictureWidth = WorldBitMap.width();
+  const int pictureHeight = WorldBitMap.height();
+  // Every pixel drawn is not 0 (RGB32 has its alpha byte set); each is
+  // taken once, and what falls outside the picture was clipped there.
+  for (const QRect& rect : inFrame) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      QRgb* pixels = row(y);
+      const int pictureY = y + origin.y();
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        if (pixels[x] == 0) {
+          continue;
+        }
+        const int pictureX = x + origin.x();
+        if (pictureX < pictureWidth && pictureY < pictureHeight) {
+          Pixels.Offsets.push_back(quint32(pictureY) * quint32(pictureWidth) + quint32(pictureX));
+          Pixels.Colors.push_back(pixels[x]);
+        }
+        pixels[x] = 0;
+      }
+    }
   }
 }
 
@@ -252,11 +417,13 @@ size_t TMapPicture::TPathKeyHash::operator()(const TPathKey& Key) const
   return hash;
 }
 
-void TMapPicture::UpdatePathShapes(const std::vector<TPathKey>& Paths)
+std::vector<TMapPicture::TPathKey> TMapPicture::UpdatePathShapes(const std::vector<TPathKey>& Paths)
 {
   std::vector<double> state = ProjectionState();
   state.push_back(WorldBitMap.width());
   state.push_back(WorldBitMap.height());
+  // The kept pixels of the paths from the azimuthal map's centre follow it.
+  state.push_back(Options.DrawAzimuth);
   if (state != FPathShapesState) {
     FPathShapes.clear();
     FPathShapesState = std::move(state);
@@ -275,27 +442,8 @@ void TMapPicture::UpdatePathShapes(const std::vector<TPathKey>& Paths)
       kept.emplace(path, TPathShape());
     }
   }
-  ProjectPaths(missing, kept);
   FPathShapes = std::move(kept);
-}
-
-void TMapPicture::ProjectPaths(const std::vector<TPathKey>& Paths, TPathShapes& Shapes) const
-{
-  // Below this many paths a thread costs more than it saves.
-  constexpr size_t cPathsPerThread = 64;
-  const size_t threads = std::clamp<size_t>(Paths.size() / cPathsPerThread, 1, MaxThreads());
-  std::vector<TPathShape> projected(Paths.size());
-  // Each thread takes the next path left, so a thread that gets little time
-  // on a busy machine holds up no share of its own.
-  std::atomic<size_t> next{0};
-  RunOnThreads(threads, [&](size_t) {
-    for (size_t i = next++; i < Paths.size(); i = next++) {
-      projected[i] = ProjectPath(Paths[i].From, Paths[i].To);
-    }
-  });
-  for (size_t i = 0; i < Paths.size(); ++i) {
-    Shapes[Paths[i]] = std::move(projected[i]);
-  }
+  return missing;
 }
 
 void TMapPicture::DrawFarPoint(QPainter& Canvas, QPoint Point, const QString& Call, double Azimuth,

@@ -6,7 +6,8 @@
 // same way in every projection; the projection lives in the derived flat
 // map, globe and azimuthal pictures. Main thread only (the overlay's spot
 // lists are copied entry by entry under their own lock; new paths are
-// projected on worker threads that only read the picture).
+// projected, and drawn into frames of their own, on worker threads that
+// only read the picture).
 
 #include "refdata/MapOverlay.h"
 #include "refdata/WorldMap.h"
@@ -16,7 +17,9 @@
 #include <QPolygon>
 #include <QSize>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +41,9 @@ public:
 
   QImage WorldBitMap;
   TMapOptions Options;
+  // Hz: spots this near the radio's receive frequency are drawn over the
+  // others.
+  quint32 FreqSpotDelta = 0;
   // The picture's size over the panel's; a rebuild may bring it back to 1.
   double FZoom = 1;
   // The sub-solar point of the last rebuild with "Draw shadow".
@@ -83,6 +89,18 @@ protected:
     bool FromVisible = false;
     bool ToVisible = false;
   };
+  // What a path draws as an entry of a list (its station's point and the
+  // path, in the list's style) over whatever lies below: the picture
+  // offsets and colours of its pixels. Found tells they are known; Direct
+  // that the entry is too large to be kept and is drawn by the painter.
+  struct TEntryPixels {
+    bool Found = false;
+    bool Direct = false;
+    std::vector<quint32> Offsets;
+    std::vector<QRgb> Colors;
+  };
+  // The styles of the lists' entries.
+  enum TListStyle { lsSpotOffFrequency, lsSpotOnFrequency, lsSelected, lsStyleCount };
   // A path as projected: its ends, length (km) and bearing, and the
   // polylines the projection draws for it. Not Drawn when both ends fall on
   // one pixel (nothing is drawn then, Distance and Azimuth stay 0).
@@ -92,6 +110,7 @@ protected:
     double Distance = 0;
     double Azimuth = 0;
     std::vector<QPolygon> Lines;
+    std::array<TEntryPixels, lsStyleCount> Pixels;
   };
   // Projects the path From -> To. Reads the projection only, so paths may be
   // projected on several threads at once.
@@ -100,6 +119,9 @@ protected:
   virtual std::vector<QPolygon> TracePath(const TCoordinate& From, const TPathShape& Shape) const = 0;
   // Draws a Drawn path and its far point with the painter's pen.
   virtual void DrawPathShape(QPainter& Canvas, const TPathShape& Shape, const QString& Call, bool ShowLabel) const = 0;
+  // The polylines DrawPathShape strokes for a Drawn path (its lines here),
+  // where the pixels it draws are looked for.
+  virtual std::vector<QPolygon> StrokesOf(const TPathShape& Shape) const { return Shape.Lines; }
   // What the projection of a point depends on besides the picture's size:
   // kept path shapes are projected again when it changes.
   virtual std::vector<double> ProjectionState() const = 0;
@@ -153,16 +175,34 @@ private:
   };
   using TPathShapes = std::unordered_map<TPathKey, TPathShape, TPathKeyHash>;
 
+  struct TListEntry {
+    TPathKey Path;
+    TListStyle Style;
+  };
+
   void DrawPrefixes(QImage& Picture);
   void DrawListLayer(const TSpots& Spots, const std::vector<bool>& OnFrequency);
-  // A path of the lists from its kept shape, without a label.
-  void DrawListPath(QPainter& Canvas, const TPathKey& Path, const QString& Call) const;
+  // An entry of the lists as the painter draws it: its station's point,
+  // then its path from the kept shape, without a label.
+  void DrawListEntry(QPainter& Canvas, const TListEntry& Entry) const;
+  // Projects the Unprojected paths and finds the pixels of the entries not
+  // yet known, on worker threads when there are many: each entry is drawn
+  // alone into a frame round it.
+  void ProjectAndFindPixels(const std::vector<TPathKey>& Unprojected, const std::vector<TListEntry>& Entries);
+  // A worker's picture to draw entries into, reused from entry to entry.
+  struct TFrame {
+    std::unique_ptr<QRgb[]> Bits;
+    size_t Size = 0;
+  };
+  void FindEntryPixels(const TListEntry& Entry, TEntryPixels& Pixels, TFrame& Frame) const;
+  // Where the pixels an entry draws can be: round its points and along the
+  // strokes of its path, in picture pixels.
+  std::vector<QRect> SearchedRects(const TListEntry& Entry, const TPathShape& Shape) const;
   void DrawDXPath(QPainter& Canvas, QString& Caption);
   // Keeps the shapes of Paths, and only those: shapes of the last layer are
-  // reused while the projection is the same, the others are projected (on
-  // worker threads when there are many).
-  void UpdatePathShapes(const std::vector<TPathKey>& Paths);
-  void ProjectPaths(const std::vector<TPathKey>& Paths, TPathShapes& Shapes) const;
+  // reused with their pixels while the projection is the same; the others
+  // are given back, to be projected.
+  std::vector<TPathKey> UpdatePathShapes(const std::vector<TPathKey>& Paths);
 
   QImage FListLayer;
   std::optional<TLayerKey> FListLayerKey;

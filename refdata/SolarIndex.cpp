@@ -51,24 +51,14 @@ void SetSolarIndex(int SFI, int A, const QString& UpdatedBy, double K)
   GIndex.FUpdatedBy = UpdatedBy;
 }
 
-void SetSSN(int Value)
+bool SetSSN(int Value)
 {
   if (Value < 0) {
-    return;
+    return false;
   }
-  {
-    std::lock_guard lock(GIndexLock);
-    GIndex.FSSN = Value;
-  }
-  if (SolarIndexHooks().HamCAPSetSSN) {
-    SolarIndexHooks().HamCAPSetSSN(Value);
-  }
-}
-
-TSolarIndexHooks& SolarIndexHooks()
-{
-  static TSolarIndexHooks hooks;
-  return hooks;
+  std::lock_guard lock(GIndexLock);
+  GIndex.FSSN = Value;
+  return true;
 }
 
 void SolarIndexLabel(const TSolarIndex& Index, QString& Text, QString& Hint)
@@ -92,17 +82,6 @@ void SolarIndexLabel(const TSolarIndex& Index, QString& Text, QString& Hint)
   Hint = QStringLiteral("Updated: ") + FormatDateByPattern(QStringLiteral("DD-MMM-YYYY"), true, Index.FUpdated.date()) +
          QStringLiteral(" at ") + Index.FUpdated.time().toString(QStringLiteral("hh:mm")) + QStringLiteral("\r\n") +
          QStringLiteral("Updated by: ") + Index.FUpdatedBy;
-}
-
-void ShowSolarIndex()
-{
-  if (!SolarIndexHooks().ShowInPropagationWindow) {
-    return;
-  }
-  QString text;
-  QString hint;
-  SolarIndexLabel(SolarIndex(), text, hint);
-  SolarIndexHooks().ShowInPropagationWindow(text, hint);
 }
 
 bool ParseSolarReport(const QString& Report, int& SFI, int& A, double& K)
@@ -171,14 +150,19 @@ void TGetSolarIndexThread::Execute()
   double k = -1;
   if (!Terminated() && ParseSolarReport(report, sfi, a, k)) {
     SetSolarIndex(sfi, a, FReportURL, k);
-    TThreadHelper::SynchronizeSafe(this, [] { ShowSolarIndex(); });
+    TThreadHelper::SynchronizeSafe(this, [this] { emit IndexLoaded(); });
   }
   if (Terminated()) {
     return;
   }
   const QString xml = QString::fromUtf8(HTTPGetText(FXmlURL, 0, &FBreak, false));
   if (!Terminated() && xml.length() >= MinPageLength) {
-    TThreadHelper::SynchronizeSafe(this, [&xml] { SetSSN(ParseSunspots(xml)); });
+    TThreadHelper::SynchronizeSafe(this, [this, &xml] {
+      const int ssn = ParseSunspots(xml);
+      if (SetSSN(ssn)) {
+        emit SunspotsLoaded(ssn);
+      }
+    });
   }
 }
 
@@ -192,13 +176,14 @@ std::unique_ptr<TGetSolarIndexThread>& IndexThread()
 
 }  // namespace
 
-void StartGetSolarIndexThread()
+TGetSolarIndexThread* StartGetSolarIndexThread()
 {
   if (!FreeThreadIfFinished(IndexThread())) {
-    return;
+    return nullptr;
   }
   IndexThread() = std::make_unique<TGetSolarIndexThread>(SolarReportURL(), SolarXmlURL());
   IndexThread()->Start();
+  return IndexThread().get();
 }
 
 TGetSolarIndexThread* GetSolarIndexThread()

@@ -2,16 +2,17 @@
 // The solar-terrestrial indices (`TSolarIndex`: solar flux, A and K index,
 // sunspot number), kept once for the whole program. They come from a public
 // text report and an XML solar data page fetched every three hours by
-// `TGetSolarIndexThread`, and from the cluster's WWV announcements. The
-// record is written by that thread and read by windows, so every access
-// goes through a lock and readers get a copy.
+// `TGetSolarIndexThread`, which tells of what it loaded by its signals, and
+// from the cluster's WWV announcements. The record is written by that thread
+// and read by windows, so every access goes through a lock and readers get
+// a copy.
 
 #include "Utils/ThreadHelper.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 struct TSolarIndex {
@@ -31,24 +32,13 @@ void ResetSolarIndex();
 // Stores the three values, the time and the source when all are known (not
 // negative); otherwise changes nothing. Any thread.
 void SetSolarIndex(int SFI, int A, const QString& UpdatedBy, double K);
-// Stores a sunspot number that is not negative and hands it to HamCAP.
-void SetSSN(int Value);
-
-// What the indices drive in the window layer, registered at start-up.
-struct TSolarIndexHooks {
-  // The propagation window shows the label text and its hint (when open).
-  std::function<void(const QString& Text, const QString& Hint)> ShowInPropagationWindow;
-  // The propagation program HamCAP gets the sunspot number.
-  std::function<void(int SSN)> HamCAPSetSSN;
-};
-TSolarIndexHooks& SolarIndexHooks();
+// Stores a sunspot number that is not negative; false for a negative one.
+bool SetSSN(int Value);
 
 // "SFI=166 A=10 K=2" (each part only when known) with the hint "Updated:
 // DD-MMM-YYYY at hh:mm\r\nUpdated by: ..."; no value known: "Solar indexes
 // are not loaded!" and no hint.
 void SolarIndexLabel(const TSolarIndex& Index, QString& Text, QString& Hint);
-// Shows the record in the propagation window. Main thread.
-void ShowSolarIndex();
 
 // Reads a solar report text: true with the three values when it matches
 // "... Solar flux N ... A-index N ... was K.".
@@ -62,10 +52,18 @@ int ParseSunspots(const QString& Xml);
 QString SolarReportURL();
 QString SolarXmlURL();
 
-class TGetSolarIndexThread : public TThread {
+class TGetSolarIndexThread : public QObject, public TThread {
+  Q_OBJECT
+
 public:
   TGetSolarIndexThread(const QString& ReportURL, const QString& XmlURL);
   ~TGetSolarIndexThread() override;
+
+signals:
+  // On the main thread: the report's values are in the record.
+  void IndexLoaded();
+  // On the main thread: the page's sunspot number is in the record.
+  void SunspotsLoaded(int SSN);
 
 protected:
   void Execute() override;
@@ -78,7 +76,7 @@ private:
 };
 
 // Starts a fetch from the set addresses unless one is still running (a
-// finished one is freed first). Main thread.
-void StartGetSolarIndexThread();
+// finished one is freed first): the new thread, or null. Main thread.
+TGetSolarIndexThread* StartGetSolarIndexThread();
 TGetSolarIndexThread* GetSolarIndexThread();
 void FreeGetSolarIndexThread();

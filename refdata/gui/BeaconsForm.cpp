@@ -60,12 +60,6 @@ int ReceiveDevice(const QString& SoundCards)
 
 }  // namespace
 
-TBeaconsHooks& BeaconsHooks()
-{
-  static TBeaconsHooks hooks;
-  return hooks;
-}
-
 TBeaconsFrame::TBeaconsFrame(const QString& Call, QWidget* Parent) : QWidget(Parent)
 {
   auto* layout = new QHBoxLayout(this);
@@ -95,8 +89,8 @@ void TBeaconsFrame::SetActiveShape(int ShapeIndex)
   }
 }
 
-TBeaconsForm::TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, QWidget* Parent)
-    : TCaptionPanelForm(Parent, Qt::Tool), FMainSettings(MainSettings), FViewSettings(ViewSettings)
+TBeaconsForm::TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, TBeaconsPeer* Peer, QWidget* Parent)
+    : TCaptionPanelForm(Parent, Qt::Tool), FMainSettings(MainSettings), FViewSettings(ViewSettings), FPeer(Peer)
 {
   setObjectName(QStringLiteral("BeaconsForm"));
   setWindowTitle(QStringLiteral("Beacon"));
@@ -176,8 +170,8 @@ TBeaconsForm::TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, Q
   UseCATMenu->setCheckable(true);
   menu->addAction(QStringLiteral("Select soundcard"), this, [this] { SelectSoundCard(); });
   menu->addAction(QStringLiteral("Setup Color FFT"), this, [this] {
-    if (BeaconsHooks().SetupColorFFT) {
-      BeaconsHooks().SetupColorFFT(this);
+    if (FPeer != nullptr) {
+      FPeer->SetupColorFFT(this);
     }
   });
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -207,8 +201,8 @@ void TBeaconsForm::showEvent(QShowEvent* Event)
 {
   TCaptionPanelForm::showEvent(Event);
   BeaconTimer.start();
-  if (BeaconsHooks().FollowFFTColors) {
-    BeaconsHooks().FollowFFTColors(BeaconFFTPanel);
+  if (FPeer != nullptr) {
+    FPeer->FollowFFTColors(*BeaconFFTPanel);
   }
   BeaconFFTPanel->SetWaterfallSpeed(
       FViewSettings != nullptr ? FViewSettings->ReadInteger(QStringLiteral("DigitalSetup"),
@@ -249,8 +243,8 @@ void TBeaconsForm::StartWaterfall()
       FMainSettings != nullptr
           ? FMainSettings->ReadString(cBeaconsSetup, QStringLiteral("SoundCards"), QStringLiteral("0,0"))
           : QStringLiteral("0,0");
-  if (BeaconsHooks().OpenSoundCard) {
-    FSource = BeaconsHooks().OpenSoundCard(ReceiveDevice(soundCards));
+  if (FPeer != nullptr) {
+    FSource = FPeer->OpenSoundCard(ReceiveDevice(soundCards));
   }
   if (FSource != nullptr) {
     FSource->SetwRxCarrier(0, cRxCarrier);
@@ -266,8 +260,8 @@ void TBeaconsForm::StopWaterfall()
 
 void TBeaconsForm::ForgetColors()
 {
-  if (BeaconsHooks().ForgetFFTColors) {
-    BeaconsHooks().ForgetFFTColors(BeaconFFTPanel);
+  if (FPeer != nullptr) {
+    FPeer->ForgetFFTColors(*BeaconFFTPanel);
   }
 }
 
@@ -307,8 +301,8 @@ void TBeaconsForm::SetActiveBand(const QString& Value)
       BandButtons[i]->setChecked(true);
     }
   }
-  if (UseCATMenu->isChecked() && BeaconsHooks().TuneRadio) {
-    BeaconsHooks().TuneRadio(band.FreqHz);
+  if (UseCATMenu->isChecked()) {
+    TuneActiveRadio(band.FreqHz);
   }
   if (FViewSettings != nullptr) {
     FViewSettings->WriteString(QStringLiteral("BeaconForm"), QStringLiteral("ActiveBand"), Value);
@@ -317,8 +311,19 @@ void TBeaconsForm::SetActiveBand(const QString& Value)
 
 void TBeaconsForm::TimerStep()
 {
-  const QTime now = BeaconsHooks().Now ? BeaconsHooks().Now() : QTime::currentTime();
+  const QTime now = FPeer != nullptr ? FPeer->Now() : QTime::currentTime();
   SetActiveBeacon(ActiveBeaconSlot(FActiveBand, now.minute(), now.second()));
+}
+
+void TBeaconsForm::TuneActiveRadio(quint64 FreqHz)
+{
+  TTrxData* radio = ActiveRadio();
+  if (radio == nullptr) {
+    return;
+  }
+  radio->SetTrxMode(ParamBit(pmSSB_U));
+  radio->SetModeFrom(mfRadio);
+  radio->SetTrxFreqRx(FreqHz);
 }
 
 void TBeaconsForm::SetActiveBeacon(int Value)
@@ -401,10 +406,11 @@ void BeaconsCatProc()
   }
 }
 
-void RegisterBeaconsForm(std::function<TQZIniFile*()> MainSettingsOf, std::function<TQZIniFile*()> ViewSettingsOf)
+void RegisterBeaconsForm(std::function<TQZIniFile*()> MainSettingsOf, std::function<TQZIniFile*()> ViewSettingsOf,
+                         TBeaconsPeer* Peer)
 {
-  RegisterFormClass(QStringLiteral("TBeaconsForm"), [MainSettingsOf, ViewSettingsOf](QWidget* Owner) {
+  RegisterFormClass(QStringLiteral("TBeaconsForm"), [MainSettingsOf, ViewSettingsOf, Peer](QWidget* Owner) {
     return new TBeaconsForm(MainSettingsOf ? MainSettingsOf() : nullptr, ViewSettingsOf ? ViewSettingsOf() : nullptr,
-                            Owner);
+                            Peer, Owner);
   });
 }

@@ -11,6 +11,7 @@
 #include "refdata/BeaconMonitor.h"
 
 #include <QImage>
+#include <QTime>
 #include <QTimer>
 
 #include <array>
@@ -28,21 +29,21 @@ class TQZIniFile;
 class TSpectrumSource;
 enum TModeFrom : quint8;
 
-// The radio the window tunes; each may be empty.
-struct TBeaconsHooks {
-  // Upper sideband with the radio as mode source, then the receive frequency.
-  std::function<void(quint64 FreqHz)> TuneRadio;
-  // The clock's minute and second (tests set their own).
-  std::function<QTime()> Now;
+// What the window asks of the program: the waterfall's sound card and the
+// spectrum colours (the digital windows' own), and the clock the beacon
+// schedule runs by.
+class TBeaconsPeer {
+public:
+  virtual ~TBeaconsPeer() = default;
   // The running spectrum of input sound device DeviceIndex; null when none.
-  std::function<std::unique_ptr<TSpectrumSource>(int DeviceIndex)> OpenSoundCard;
+  virtual std::unique_ptr<TSpectrumSource> OpenSoundCard(int DeviceIndex) = 0;
   // The panel takes the spectrum colours and follows their editor until
   // forgotten; "Setup Color FFT" opens the editor.
-  std::function<void(TFFTPanelQZ* Panel)> FollowFFTColors;
-  std::function<void(TFFTPanelQZ* Panel)> ForgetFFTColors;
-  std::function<void(QWidget* Parent)> SetupColorFFT;
+  virtual void FollowFFTColors(TFFTPanelQZ& Panel) = 0;
+  virtual void ForgetFFTColors(TFFTPanelQZ& Panel) = 0;
+  virtual void SetupColorFFT(QWidget* Parent) = 0;
+  virtual QTime Now() const = 0;
 };
-TBeaconsHooks& BeaconsHooks();
 
 class TBeaconsFrame : public QWidget {
 public:
@@ -55,7 +56,9 @@ public:
 
 class TBeaconsForm : public TCaptionPanelForm {
 public:
-  TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  // Without a peer the waterfall stays empty and the clock is the system's.
+  TBeaconsForm(TQZIniFile* MainSettings, TQZIniFile* ViewSettings, TBeaconsPeer* Peer = nullptr,
+               QWidget* Parent = nullptr);
   ~TBeaconsForm() override;
 
   std::array<TBeaconsFrame*, 18> BeaconFrame;
@@ -90,9 +93,13 @@ private:
   void StartWaterfall();
   void StopWaterfall();
   void ForgetColors();
+  // "Use CAT": the active radio goes to upper sideband, keeping the mode the
+  // radio reports, then to the beacon's frequency.
+  void TuneActiveRadio(quint64 FreqHz);
 
   TQZIniFile* FMainSettings;
   TQZIniFile* FViewSettings;
+  TBeaconsPeer* FPeer;
   std::array<TCoordinate, 18> FPositions;
   QImage FSrcMapBmp;
   double FSrcMapWtoH = 0;
@@ -108,5 +115,7 @@ TBeaconsForm* BeaconsForm();
 // The open window follows the active radio.
 void BeaconsCatProc();
 
-// Registers "TBeaconsForm" with the settings stores its windows use.
-void RegisterBeaconsForm(std::function<TQZIniFile*()> MainSettingsOf, std::function<TQZIniFile*()> ViewSettingsOf);
+// Registers "TBeaconsForm" with the settings stores its windows use and the
+// program's peer.
+void RegisterBeaconsForm(std::function<TQZIniFile*()> MainSettingsOf, std::function<TQZIniFile*()> ViewSettingsOf,
+                         TBeaconsPeer* Peer);

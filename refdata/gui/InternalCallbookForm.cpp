@@ -23,11 +23,6 @@ const QStringList cColumns = {QStringLiteral("Call"), QStringLiteral("Name"),  Q
                               QStringLiteral("WWLoc")};
 const QString cWarning = QStringLiteral("Warning!");
 
-QString CallbookFile()
-{
-  return InternalCallbookHooks().File ? InternalCallbookHooks().File() : QString();
-}
-
 bool Confirmed(const QString& Text, unsigned Buttons)
 {
   const int answer = MSG(Text, cWarning, Buttons | mbIconWarning);
@@ -36,13 +31,8 @@ bool Confirmed(const QString& Text, unsigned Buttons)
 
 }  // namespace
 
-TInternalCallbookHooks& InternalCallbookHooks()
-{
-  static TInternalCallbookHooks hooks;
-  return hooks;
-}
-
-TInternalCallbookForm::TInternalCallbookForm(QWidget* Parent) : TCaptionPanelForm(Parent, Qt::Tool)
+TInternalCallbookForm::TInternalCallbookForm(TInternalCallbookPeer* Peer, QWidget* Parent)
+    : TCaptionPanelForm(Parent, Qt::Tool), FPeer(Peer)
 {
   setObjectName(QStringLiteral("InternalCallbookForm"));
   setWindowTitle(QStringLiteral("Internal Callbook"));
@@ -88,19 +78,24 @@ TInternalCallbookForm::TInternalCallbookForm(QWidget* Parent) : TCaptionPanelFor
 
   GridMenu = new QMenu(this);
   GridMenu->setObjectName(QStringLiteral("GridMenu"));
-  const TInternalCallbookHooks& hooks = InternalCallbookHooks();
-  GridMenu->addAction(QStringLiteral("Setup columns"), this, [this] { WithGrid(InternalCallbookHooks().SetupColumns); })
-      ->setEnabled(bool(hooks.SetupColumns));
+  GridMenu
+      ->addAction(QStringLiteral("Setup columns"), this,
+                  [this] {
+                    if (FPeer != nullptr) {
+                      FPeer->SetupColumns(*Grid);
+                    }
+                  })
+      ->setEnabled(FPeer != nullptr);
   GridMenu
       ->addAction(QStringLiteral("Add all calls from Log to internal Callbook"), this,
-                  [this] { FillCallbook(InternalCallbookHooks().AddCallsFromLog); })
-      ->setEnabled(bool(hooks.AddCallsFromLog));
+                  [this] { FillCallbook(&TInternalCallbookPeer::AddCallsFromLog); })
+      ->setEnabled(FPeer != nullptr);
   GridMenu->addAction(QStringLiteral("Delete all calls from internal Callbook"), this,
                       &TInternalCallbookForm::DeleteAllCalls);
   GridMenu
       ->addAction(QStringLiteral("Load from *.mdb file"), this,
-                  [this] { FillCallbook(InternalCallbookHooks().LoadFromDatabaseFile); })
-      ->setEnabled(bool(hooks.LoadFromDatabaseFile));
+                  [this] { FillCallbook(&TInternalCallbookPeer::LoadFromDatabaseFile); })
+      ->setEnabled(FPeer != nullptr);
   Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Grid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& Pos) { GridMenu->popup(Grid->viewport()->mapToGlobal(Pos)); });
@@ -110,7 +105,7 @@ TInternalCallbookForm::TInternalCallbookForm(QWidget* Parent) : TCaptionPanelFor
 bool TInternalCallbookForm::WithCallbook(const std::function<void(TSqlConnection& Callbook)>& Work)
 {
   const QString file = CallbookFile();
-  if (InternalCallbookHooks().Create && !InternalCallbookHooks().Create(file)) {
+  if (FPeer != nullptr && !FPeer->Create(file)) {
     return false;
   }
   TSqlConnection callbook;
@@ -135,14 +130,14 @@ void TInternalCallbookForm::ShowTable()
   if (!file.isEmpty() && callbook.Open(file, somExisting)) {
     Rows->Load(callbook, QStringLiteral("SELECT * FROM Calls ORDER BY Call"));
   }
-  WithGrid(InternalCallbookHooks().RestoreColumns);
+  if (FPeer != nullptr) {
+    FPeer->RestoreColumns(*Grid);
+  }
 }
 
-void TInternalCallbookForm::WithGrid(const std::function<void(QTableView& Grid)>& Hook)
+QString TInternalCallbookForm::CallbookFile() const
 {
-  if (Hook) {
-    Hook(*Grid);
-  }
+  return FPeer != nullptr ? FPeer->File() : QString();
 }
 
 void TInternalCallbookForm::FindCall(const QString& Text)
@@ -249,16 +244,16 @@ void TInternalCallbookForm::DeleteAllCalls()
   ShowTable();
 }
 
-void TInternalCallbookForm::FillCallbook(const std::function<void(QWidget* Parent, TSqlConnection& Callbook)>& Fill)
+void TInternalCallbookForm::FillCallbook(void (TInternalCallbookPeer::*Fill)(QWidget* Parent, TSqlConnection& Callbook))
 {
-  if (Fill) {
-    WithCallbook([this, &Fill](TSqlConnection& Callbook) { Fill(this, Callbook); });
+  if (FPeer != nullptr) {
+    WithCallbook([this, Fill](TSqlConnection& Callbook) { (FPeer->*Fill)(this, Callbook); });
     ShowTable();
   }
 }
 
-void RegisterInternalCallbookForm()
+void RegisterInternalCallbookForm(TInternalCallbookPeer* Peer)
 {
   RegisterFormClass(QStringLiteral("TInternalCallbookForm"),
-                    [](QWidget* Owner) { return new TInternalCallbookForm(Owner); });
+                    [Peer](QWidget* Owner) { return new TInternalCallbookForm(Peer, Owner); });
 }

@@ -16,25 +16,28 @@ class TSqlConnection;
 class TSqlRowsModel;
 
 // The callbook's file, made when missing, and the grid menu's items served
-// by windows above this one; set at start-up. An unset item stays greyed.
-struct TInternalCallbookHooks {
-  std::function<QString()> File;
+// by windows above this one.
+class TInternalCallbookPeer {
+public:
+  virtual ~TInternalCallbookPeer() = default;
+  virtual QString File() const = 0;
   // Makes the file and its table when missing; false when it cannot.
-  std::function<bool(const QString& FileName)> Create;
+  virtual bool Create(const QString& FileName) = 0;
   // Puts the grid's saved column layout back (after each load of the rows).
-  std::function<void(QTableView& Grid)> RestoreColumns;
+  virtual void RestoreColumns(QTableView& Grid) = 0;
   // "Setup columns": the column set-up dialog, which keeps the layout.
-  std::function<void(QTableView& Grid)> SetupColumns;
+  virtual void SetupColumns(QTableView& Grid) = 0;
   // "Add all calls from Log to internal Callbook" and "Load from *.mdb
   // file": fill the open callbook from a source the operator chooses.
-  std::function<void(QWidget* Parent, TSqlConnection& Callbook)> AddCallsFromLog;
-  std::function<void(QWidget* Parent, TSqlConnection& Callbook)> LoadFromDatabaseFile;
+  virtual void AddCallsFromLog(QWidget* Parent, TSqlConnection& Callbook) = 0;
+  virtual void LoadFromDatabaseFile(QWidget* Parent, TSqlConnection& Callbook) = 0;
 };
-TInternalCallbookHooks& InternalCallbookHooks();
 
 class TInternalCallbookForm : public TCaptionPanelForm {
 public:
-  explicit TInternalCallbookForm(QWidget* Parent = nullptr);
+  // Without a peer there is no callbook: the grid stays empty and the
+  // peer's menu items are greyed.
+  explicit TInternalCallbookForm(TInternalCallbookPeer* Peer = nullptr, QWidget* Parent = nullptr);
 
   // Call, Name, QTH, Via, State, County, WWLoc.
   std::array<QLineEdit*, 7> Edits;
@@ -50,16 +53,18 @@ public:
   void SaveButtonClick();
   void ClearFieldsButtonClick();
   void DeleteAllCalls();
-  // Runs a fill hook on the open callbook and shows the table again.
-  void FillCallbook(const std::function<void(QWidget* Parent, TSqlConnection& Callbook)>& Fill);
+  // Runs one of the peer's fills on the open callbook and shows the table again.
+  void FillCallbook(void (TInternalCallbookPeer::*Fill)(QWidget* Parent, TSqlConnection& Callbook));
 
 private:
   void RowChosen(int Row);
-  void WithGrid(const std::function<void(QTableView& Grid)>& Hook);
   QStringList EditValues() const;
   bool WithCallbook(const std::function<void(TSqlConnection& Callbook)>& Work);
   qint64 CurrentKey() const;
+  QString CallbookFile() const;
+
+  TInternalCallbookPeer* FPeer;
 };
 
-// Registers "TInternalCallbookForm".
-void RegisterInternalCallbookForm();
+// Registers "TInternalCallbookForm" with the program's peer.
+void RegisterInternalCallbookForm(TInternalCallbookPeer* Peer);

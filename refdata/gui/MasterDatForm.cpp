@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString cDefaultListURL = QStringLiteral("https://www.supercheckpartial.com/MASTER.SCP");
+const QString cListURL = QStringLiteral("https://www.supercheckpartial.com/MASTER.SCP");
 
 QString GEntryCall;
 QList<QPointer<TMasterDatForm>> GForms;
@@ -30,26 +30,7 @@ QString MasterDatFile()
   return DataPath(QStringLiteral("DATA/MasterDat.mdb"));
 }
 
-TMasterDatSources CurrentSources()
-{
-  if (MasterDatHooks().Sources) {
-    return MasterDatHooks().Sources();
-  }
-  return {MasterDatFile(), QString(), QString()};
-}
-
-QString ListURL()
-{
-  return MasterDatHooks().ListURL ? MasterDatHooks().ListURL() : cDefaultListURL;
-}
-
 }  // namespace
-
-TMasterDatHooks& MasterDatHooks()
-{
-  static TMasterDatHooks hooks;
-  return hooks;
-}
 
 void MasterDatEntryCallChanged(const QString& Call)
 {
@@ -66,8 +47,8 @@ QString MasterDatEntryCall()
   return GEntryCall;
 }
 
-TMasterDatForm::TMasterDatForm(bool AIsContest, QWidget* Parent)
-    : TCaptionPanelForm(Parent, Qt::Tool), IsContest(AIsContest)
+TMasterDatForm::TMasterDatForm(bool AIsContest, const TMasterDatPeer* Peer, QWidget* Parent)
+    : TCaptionPanelForm(Parent, Qt::Tool), IsContest(AIsContest), FPeer(Peer)
 {
   setObjectName(AIsContest ? QStringLiteral("ContestMasterDatForm") : QStringLiteral("MasterDatForm"));
   setWindowTitle(QStringLiteral("master.dat"));
@@ -86,7 +67,7 @@ TMasterDatForm::TMasterDatForm(bool AIsContest, QWidget* Parent)
       AddCallsFromFile(name);
     }
   });
-  MainPopupMenu->addAction(QStringLiteral("Add calls from ") + ListURL(), this, [this] { AddCallsFromWeb(); });
+  MainPopupMenu->addAction(QStringLiteral("Add calls from ") + cListURL, this, [this] { AddCallsFromWeb(); });
   MainPopupMenu->addAction(QStringLiteral("Clear calls"), this, [this] { ClearCalls(); });
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
@@ -94,8 +75,9 @@ TMasterDatForm::TMasterDatForm(bool AIsContest, QWidget* Parent)
 
   SearchInLogsTimer.setInterval(100);
   connect(&SearchInLogsTimer, &QTimer::timeout, this, &TMasterDatForm::SearchInLogsTimerTimer);
-  FSearcher = std::make_unique<TMasterDatSearcher>(MasterDatEntryCall, CurrentSources,
-                                                   [this](const QStringList& Entries) { SetEntries(Entries); });
+  FSearcher = std::make_unique<TMasterDatSearcher>(
+      MasterDatEntryCall, [this] { return CurrentSources(); },
+      [this](const QStringList& Entries) { SetEntries(Entries); });
   GForms.append(this);
 }
 
@@ -103,6 +85,14 @@ TMasterDatForm::~TMasterDatForm()
 {
   GForms.removeAll(QPointer<TMasterDatForm>(this));
   GForms.removeAll(QPointer<TMasterDatForm>());
+}
+
+TMasterDatSources TMasterDatForm::CurrentSources() const
+{
+  if (FPeer != nullptr) {
+    return FPeer->Sources();
+  }
+  return {MasterDatFile(), QString(), QString()};
 }
 
 void TMasterDatForm::SearchInLogsTimerTimer()
@@ -185,8 +175,8 @@ void TMasterDatForm::mousePressEvent(QMouseEvent* Event)
 void TMasterDatForm::PanelClick(const QPoint& Pos)
 {
   for (const TCallsArrayEntry& entry : CallsArray) {
-    if (entry.Rect.contains(Pos) && entry.S != cMasterDatUnique && MasterDatHooks().PutCall) {
-      MasterDatHooks().PutCall(entry.S);
+    if (entry.Rect.contains(Pos) && entry.S != cMasterDatUnique) {
+      emit CallChosen(entry.S);
       return;
     }
   }
@@ -224,7 +214,7 @@ void TMasterDatForm::AddCallsFromWeb()
 {
   std::atomic<bool> doBreak{false};
   ShowWaitForm(QStringLiteral("Download calls list: "), true);
-  const QByteArray answer = HTTPGetText(ListURL(), WaitFormHandle(), &doBreak, true);
+  const QByteArray answer = HTTPGetText(cListURL, WaitFormHandle(), &doBreak, true);
   HideWaitForm();
   if (answer.isEmpty()) {
     return;
@@ -254,9 +244,16 @@ void TMasterDatForm::ClearCalls()
   SetEntries({});
 }
 
-void RegisterMasterDatForms()
+void RegisterMasterDatForms(const TMasterDatPeer* Peer, std::function<void(TMasterDatForm& Form)> Made)
 {
-  RegisterFormClass(QStringLiteral("TMasterDatForm"), [](QWidget* Owner) { return new TMasterDatForm(false, Owner); });
+  const auto made = [Made](TMasterDatForm* Form) -> QWidget* {
+    if (Made) {
+      Made(*Form);
+    }
+    return Form;
+  };
+  RegisterFormClass(QStringLiteral("TMasterDatForm"),
+                    [Peer, made](QWidget* Owner) { return made(new TMasterDatForm(false, Peer, Owner)); });
   RegisterFormClass(QStringLiteral("TContestMasterDatForm"),
-                    [](QWidget* Owner) { return new TContestMasterDatForm(Owner); });
+                    [Peer, made](QWidget* Owner) { return made(new TContestMasterDatForm(Peer, Owner)); });
 }

@@ -19,17 +19,13 @@
 class QMenu;
 class TPanelQZ;
 
-// What the windows ask of the program; each may be empty.
-struct TMasterDatHooks {
-  // The current log: its file and table.
-  std::function<TMasterDatSources()> Sources;
-  // A clicked call goes into the contest window's call (first, when open)
-  // or the QSO entry's.
-  std::function<void(const QString& Call)> PutCall;
-  // The address of the public partial-call list.
-  std::function<QString()> ListURL;
+// Where the windows look: the partial-call list and the current log (its
+// file and table), asked at each search.
+class TMasterDatPeer {
+public:
+  virtual ~TMasterDatPeer() = default;
+  virtual TMasterDatSources Sources() const = 0;
 };
-TMasterDatHooks& MasterDatHooks();
 
 // The QSO entry's call changed: remembered, and every open window's search
 // timer enabled.
@@ -42,8 +38,11 @@ struct TCallsArrayEntry {
 };
 
 class TMasterDatForm : public TCaptionPanelForm {
+  Q_OBJECT
+
 public:
-  explicit TMasterDatForm(bool IsContest, QWidget* Parent = nullptr);
+  // Without a peer the window looks in the data folder's list only.
+  explicit TMasterDatForm(bool IsContest, const TMasterDatPeer* Peer = nullptr, QWidget* Parent = nullptr);
   ~TMasterDatForm() override;
 
   bool IsContest;
@@ -59,6 +58,11 @@ public:
   void AddCallsFromWeb();
   void ClearCalls();
 
+signals:
+  // A listed call was clicked: it goes into the contest window's call (when
+  // open) or the QSO entry's.
+  void CallChosen(const QString& Call);
+
 protected:
   void mousePressEvent(QMouseEvent* Event) override;
 
@@ -67,14 +71,20 @@ private:
   void LayOut(QPainter& Canvas);
   void PanelClick(const QPoint& Pos);
   int ImportWithWait(const QString& FileName);
+  TMasterDatSources CurrentSources() const;
 
+  const TMasterDatPeer* FPeer;
   std::unique_ptr<TMasterDatSearcher> FSearcher;
 };
 
 class TContestMasterDatForm : public TMasterDatForm {
 public:
-  explicit TContestMasterDatForm(QWidget* Parent = nullptr) : TMasterDatForm(true, Parent) {}
+  explicit TContestMasterDatForm(const TMasterDatPeer* Peer = nullptr, QWidget* Parent = nullptr)
+      : TMasterDatForm(true, Peer, Parent)
+  {
+  }
 };
 
-// Registers "TMasterDatForm" and "TContestMasterDatForm".
-void RegisterMasterDatForms();
+// Registers "TMasterDatForm" and "TContestMasterDatForm" with the program's
+// peer; Made sees each new window.
+void RegisterMasterDatForms(const TMasterDatPeer* Peer, std::function<void(TMasterDatForm& Form)> Made);

@@ -34,13 +34,7 @@ bool LookupToday(const QString& Call, TCountryData& Data)
 
 }  // namespace
 
-TNonStandardCallHooks& NonStandardCallHooks()
-{
-  static TNonStandardCallHooks hooks;
-  return hooks;
-}
-
-TNonStandardCallForm::TNonStandardCallForm(QWidget* Parent) : QDialog(Parent)
+TNonStandardCallForm::TNonStandardCallForm(TNonStandardCallPeer* Peer, QWidget* Parent) : QDialog(Parent), FPeer(Peer)
 {
   setObjectName(QStringLiteral("NonStandardCallForm"));
   setWindowTitle(QStringLiteral("Non standard callsign"));
@@ -162,9 +156,8 @@ void TNonStandardCallForm::GoButtonClick()
     return;
   }
   QString table;
-  const TNonStandardCallHooks& hooks = NonStandardCallHooks();
-  TSqlConnection* log = hooks.Log ? hooks.Log(table) : nullptr;
-  if (log == nullptr || !hooks.ApplyRules) {
+  TSqlConnection* log = FPeer != nullptr ? FPeer->Log(table) : nullptr;
+  if (log == nullptr) {
     MSG(QStringLiteral("No log is open."), QStringLiteral("Error!"));
     return;
   }
@@ -173,7 +166,7 @@ void TNonStandardCallForm::GoButtonClick()
   ReadNonStandardRules(NonStandardRulesFile(), rules, error);
   ShowWaitForm(QStringLiteral("Correct call data"), true);
   try {
-    hooks.ApplyRules(*log, table, rules, LookupToday, [](const QString& OldPrefix) {
+    FPeer->ApplyRules(*log, table, rules, LookupToday, [](const QString& OldPrefix) {
       return !ShowWaitForm(QStringLiteral("For old prefix: ") + OldPrefix, true);
     });
   } catch (const std::exception& E) {
@@ -182,13 +175,16 @@ void TNonStandardCallForm::GoButtonClick()
     return;
   }
   HideWaitForm();
-  if (hooks.LogChanged) {
-    hooks.LogChanged();
-  }
+  emit LogChanged();
 }
 
-void RegisterNonStandardCallForm()
+void RegisterNonStandardCallForm(TNonStandardCallPeer* Peer, std::function<void(TNonStandardCallForm& Form)> Made)
 {
-  RegisterFormClass(QStringLiteral("TNonStandardCallForm"),
-                    [](QWidget* Owner) { return new TNonStandardCallForm(Owner); });
+  RegisterFormClass(QStringLiteral("TNonStandardCallForm"), [Peer, Made](QWidget* Owner) {
+    auto* form = new TNonStandardCallForm(Peer, Owner);
+    if (Made) {
+      Made(*form);
+    }
+    return form;
+  });
 }

@@ -14,31 +14,35 @@
 class QTableWidget;
 class TSqlConnection;
 
-// The current log, the log store's batch over it, and what follows a change
-// of its QSOs; set at start-up.
-struct TNonStandardCallHooks {
+// The current log and the log store's batch over it.
+class TNonStandardCallPeer {
+public:
+  virtual ~TNonStandardCallPeer() = default;
   // The log's connection and table; null when no log is open.
-  std::function<TSqlConnection*(QString& LogTable)> Log;
+  virtual TSqlConnection* Log(QString& LogTable) = 0;
   // Re-assigns the QSOs of LogTable by Rules in one transaction, Lookup
   // giving a call's entity and Progress (false stops) coming before each
   // rule; the number of QSOs changed. Throws when the log fails.
-  std::function<int(TSqlConnection& Log, const QString& LogTable, const std::vector<TNonStandardRule>& Rules,
-                    const std::function<bool(const QString& Call, TCountryData& Data)>& Lookup,
-                    const std::function<bool(const QString& OldPrefix)>& Progress)>
-      ApplyRules;
-  // The log grid is refreshed and the statistics recalculated.
-  std::function<void()> LogChanged;
+  virtual int ApplyRules(TSqlConnection& Log, const QString& LogTable, const std::vector<TNonStandardRule>& Rules,
+                         const std::function<bool(const QString& Call, TCountryData& Data)>& Lookup,
+                         const std::function<bool(const QString& OldPrefix)>& Progress) = 0;
 };
-TNonStandardCallHooks& NonStandardCallHooks();
 
 class TNonStandardCallForm : public QDialog {
+  Q_OBJECT
+
 public:
-  explicit TNonStandardCallForm(QWidget* Parent = nullptr);
+  // Without a peer "Go" says that no log is open.
+  explicit TNonStandardCallForm(TNonStandardCallPeer* Peer = nullptr, QWidget* Parent = nullptr);
 
   QTableWidget* Grid;
   void GoButtonClick();
   // Adds an empty rule row.
   void AddRow();
+
+signals:
+  // "Go" changed the country data of the log's QSOs.
+  void LogChanged();
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -48,7 +52,10 @@ protected:
 private:
   void LoadRules();
   bool SaveRules();
+
+  TNonStandardCallPeer* FPeer;
 };
 
-// Registers "TNonStandardCallForm".
-void RegisterNonStandardCallForm();
+// Registers "TNonStandardCallForm" with the program's peer; Made sees each
+// new window.
+void RegisterNonStandardCallForm(TNonStandardCallPeer* Peer, std::function<void(TNonStandardCallForm& Form)> Made);

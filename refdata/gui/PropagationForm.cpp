@@ -66,6 +66,18 @@ TPropagationForm::TPropagationForm(TQZIniFile* ViewSettings, QWidget* Parent)
 
 TPropagationForm::~TPropagationForm() = default;
 
+void ShowSolarIndex()
+{
+  TPropagationForm* form = PropagationForm();
+  if (form == nullptr) {
+    return;
+  }
+  QString text;
+  QString hint;
+  SolarIndexLabel(SolarIndex(), text, hint);
+  form->ShowIndex(text, hint);
+}
+
 void TPropagationForm::ShowIndex(const QString& Text, const QString& Hint)
 {
   SunIndexLabel->setText(Text);

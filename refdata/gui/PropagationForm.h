@@ -29,3 +29,5 @@ protected:
 };
 
 TPropagationForm* PropagationForm();
+// Shows the solar indices' record in the window, when one is open.
+void ShowSolarIndex();

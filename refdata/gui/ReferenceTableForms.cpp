@@ -86,15 +86,10 @@ QVariant TSqlRowsModel::Value(int Row, const QString& Column) const
   return FRows[size_t(Row)].value(int(FColumns.indexOf(Column)));
 }
 
-TReferenceTableHooks& ReferenceTableHooks()
-{
-  static TReferenceTableHooks hooks;
-  return hooks;
-}
-
 TReferenceTableForm::TReferenceTableForm(const QString& Name, const QString& Caption,
-                                         std::function<QString()> DatabaseFile, const QString& ShowSql, QWidget* Parent)
-    : TCaptionPanelForm(Parent, Qt::Tool), FDatabaseFile(std::move(DatabaseFile)), FShowSql(ShowSql)
+                                         const TReferenceDatabases* Databases, TFileOf FileOf, const QString& ShowSql,
+                                         QWidget* Parent)
+    : TCaptionPanelForm(Parent, Qt::Tool), FDatabases(Databases), FFileOf(FileOf), FShowSql(ShowSql)
 {
   setObjectName(Name);
   setWindowTitle(Caption);
@@ -115,11 +110,16 @@ TReferenceTableForm::TReferenceTableForm(const QString& Name, const QString& Cap
   ShowTable();
 }
 
+QString TReferenceTableForm::DatabaseFile() const
+{
+  return FDatabases != nullptr ? (FDatabases->*FFileOf)() : QString();
+}
+
 void TReferenceTableForm::WithDatabase(const std::function<void(TSqlConnection& Database)>& Work)
 {
   TSqlConnection database;
   QString error;
-  const QString file = FDatabaseFile ? FDatabaseFile() : QString();
+  const QString file = DatabaseFile();
   if (!database.Open(file, somExisting, &error)) {
     MSG(error + QStringLiteral("\r\n") + file, cErrorCaption);
     return;
@@ -133,7 +133,7 @@ void TReferenceTableForm::WithDatabase(const std::function<void(TSqlConnection& 
 
 void TReferenceTableForm::ShowTable()
 {
-  const QString file = FDatabaseFile ? FDatabaseFile() : QString();
+  const QString file = DatabaseFile();
   TSqlConnection database;
   if (file.isEmpty() || !database.Open(file, somExisting)) {
     return;  // no database yet: an empty grid
@@ -141,14 +141,10 @@ void TReferenceTableForm::ShowTable()
   Rows->Load(database, FShowSql);
 }
 
-TRICTableForm::TRICTableForm(QWidget* Parent)
-    : TReferenceTableForm(
-          QStringLiteral("RICTableForm"), QStringLiteral("RIC callbook"),
-          [] {
-            return ReferenceTableHooks().ReferenceDatabaseFile ? ReferenceTableHooks().ReferenceDatabaseFile()
-                                                               : QString();
-          },
-          QStringLiteral("SELECT * FROM RIC ORDER BY CALL"), Parent)
+TRICTableForm::TRICTableForm(const TReferenceDatabases* Databases, QWidget* Parent)
+    : TReferenceTableForm(QStringLiteral("RICTableForm"), QStringLiteral("RIC callbook"), Databases,
+                          &TReferenceDatabases::ReferenceDatabaseFile,
+                          QStringLiteral("SELECT * FROM RIC ORDER BY CALL"), Parent)
 {
   GridMenu->addAction(QStringLiteral("Load RIC callbook"), this, [this] {
     const QString name =
@@ -183,11 +179,10 @@ void TRICTableForm::ClearRICTable()
   ShowTable();
 }
 
-TLocatorsBaseForm::TLocatorsBaseForm(QWidget* Parent)
-    : TReferenceTableForm(
-          QStringLiteral("LocatorsBaseForm"), QStringLiteral("Locators base"),
-          [] { return ReferenceTableHooks().UserDatabaseFile ? ReferenceTableHooks().UserDatabaseFile() : QString(); },
-          QStringLiteral("SELECT Call, Locator FROM Locators ORDER BY Call"), Parent)
+TLocatorsBaseForm::TLocatorsBaseForm(const TReferenceDatabases* Databases, QWidget* Parent)
+    : TReferenceTableForm(QStringLiteral("LocatorsBaseForm"), QStringLiteral("Locators base"), Databases,
+                          &TReferenceDatabases::UserDatabaseFile,
+                          QStringLiteral("SELECT Call, Locator FROM Locators ORDER BY Call"), Parent)
 {
   GridMenu->addAction(QStringLiteral("Load from file"), this, [this] {
     const QString name = QFileDialog::getOpenFileName(this);
@@ -210,8 +205,10 @@ void TLocatorsBaseForm::LoadFromFile(const QString& FileName)
   ShowTable();
 }
 
-void RegisterReferenceTableForms()
+void RegisterReferenceTableForms(const TReferenceDatabases* Databases)
 {
-  RegisterFormClass(QStringLiteral("TRICTableForm"), [](QWidget* Owner) { return new TRICTableForm(Owner); });
-  RegisterFormClass(QStringLiteral("TLocatorsBaseForm"), [](QWidget* Owner) { return new TLocatorsBaseForm(Owner); });
+  RegisterFormClass(QStringLiteral("TRICTableForm"),
+                    [Databases](QWidget* Owner) { return new TRICTableForm(Databases, Owner); });
+  RegisterFormClass(QStringLiteral("TLocatorsBaseForm"),
+                    [Databases](QWidget* Owner) { return new TLocatorsBaseForm(Databases, Owner); });
 }

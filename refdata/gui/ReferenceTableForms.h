@@ -37,18 +37,21 @@ private:
   std::vector<QVariantList> FRows;
 };
 
-// Which database file a window's table lives in (the reference or the user
-// database of the data folder); set at start-up.
-struct TReferenceTableHooks {
-  std::function<QString()> ReferenceDatabaseFile;
-  std::function<QString()> UserDatabaseFile;
+// Which database file a window's table lives in: the reference or the user
+// database of the data folder (empty while there is none).
+class TReferenceDatabases {
+public:
+  virtual ~TReferenceDatabases() = default;
+  virtual QString ReferenceDatabaseFile() const = 0;
+  virtual QString UserDatabaseFile() const = 0;
 };
-TReferenceTableHooks& ReferenceTableHooks();
 
 // A grid over one table of a database file, with the window's menu.
 class TReferenceTableForm : public TCaptionPanelForm {
 public:
-  TReferenceTableForm(const QString& Name, const QString& Caption, std::function<QString()> DatabaseFile,
+  // FileOf names the file among Databases (none without them).
+  using TFileOf = QString (TReferenceDatabases::*)() const;
+  TReferenceTableForm(const QString& Name, const QString& Caption, const TReferenceDatabases* Databases, TFileOf FileOf,
                       const QString& ShowSql, QWidget* Parent);
 
   QTableView* Grid;
@@ -62,13 +65,17 @@ protected:
   void WithDatabase(const std::function<void(TSqlConnection& Database)>& Work);
 
 private:
-  std::function<QString()> FDatabaseFile;
+  QString DatabaseFile() const;
+
+  const TReferenceDatabases* FDatabases;
+  TFileOf FFileOf;
   QString FShowSql;
 };
 
 class TRICTableForm : public TReferenceTableForm {
 public:
-  explicit TRICTableForm(QWidget* Parent = nullptr);
+  // Without databases the grid stays empty.
+  explicit TRICTableForm(const TReferenceDatabases* Databases = nullptr, QWidget* Parent = nullptr);
   void LoadRICCallbook(const QString& FileName);
   // Asks first: the whole table goes.
   void ClearRICTable();
@@ -76,9 +83,9 @@ public:
 
 class TLocatorsBaseForm : public TReferenceTableForm {
 public:
-  explicit TLocatorsBaseForm(QWidget* Parent = nullptr);
+  explicit TLocatorsBaseForm(const TReferenceDatabases* Databases = nullptr, QWidget* Parent = nullptr);
   void LoadFromFile(const QString& FileName);
 };
 
-// Registers "TRICTableForm" and "TLocatorsBaseForm".
-void RegisterReferenceTableForms();
+// Registers "TRICTableForm" and "TLocatorsBaseForm" over the program's databases.
+void RegisterReferenceTableForms(const TReferenceDatabases* Databases);

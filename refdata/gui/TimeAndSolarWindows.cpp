@@ -3,7 +3,6 @@
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/HintWindowQZ.h"
-#include "refdata/SolarIndex.h"
 #include "refdata/TimeSync.h"
 #include "refdata/gui/ClockForm.h"
 #include "refdata/gui/PropagationForm.h"
@@ -37,10 +36,5 @@ void RegisterTimeAndSolarWindows(const QString& ProgramFolder, std::function<TQZ
   RegisterFormClass(QStringLiteral("TSolarIndexMapForm"), [viewSettings](QWidget* Owner) -> QWidget* {
     return new TSolarIndexMapForm(viewSettings(), Owner);
   });
-  SolarIndexHooks().ShowInPropagationWindow = [](const QString& Text, const QString& Hint) {
-    if (TPropagationForm* form = PropagationForm()) {
-      form->ShowIndex(Text, Hint);
-    }
-  };
   TimeSyncHintHook() = ShowTimeHint;
 }

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
@@ -147,6 +148,7 @@ bool TVirtualMapForm::Internal_LatLonToXY(double Lat, double Lon, int& Xout, int
 void TVirtualMapForm::DrawMap(QPainter& Canvas, bool ShowPrefix)
 {
   QString caption;
+  FPicture->FreqSpotDelta = FPeer != nullptr ? FPeer->FreqSpotDelta() : 0;
   const QImage picture = FPicture->DrawMap(ShowPrefix, caption);
   if (picture.isNull()) {
     Canvas.fillRect(FormPanel->rect(), ColorToQColor(MapColors.OutmapColor));
@@ -277,7 +279,7 @@ void TVirtualMapForm::closeEvent(QCloseEvent* Event)
 
 void ShowDXOnMaps(const QString& Call, double Lat, double Lon)
 {
-  ShowCallToCallOnMaps().DX = {Call, {Lat, Lon}};
+  ShowCallToCallOnMaps().SetDX(Call, Lat, Lon);
   for (TVirtualMapForm* form :
        {static_cast<TVirtualMapForm*>(AzimuthForm()), static_cast<TVirtualMapForm*>(MapForm())}) {
     if (form != nullptr && form->isVisible()) {
@@ -293,8 +295,6 @@ void ShowDXOnMaps(const QString& Call, double Lat, double Lon)
       globe->FormPanel->update();
     }
   }
-  CallServiceProc(MapOverlayHooks().DXAtlasShow, Call, Lon, Lat);
-  CallServiceProc(MapOverlayHooks().HamCAP_ChangeCall, Call, Lon, Lat);
 }
 
 void RefreshMaps()
@@ -320,15 +320,22 @@ void RedrawMaps()
   }
 }
 
-void RegisterMapForms(std::function<TQZIniFile*()> ViewSettingsOf)
+void RegisterMapForms(std::function<TQZIniFile*()> ViewSettingsOf, const TMapsPeer* Peer)
 {
   const auto settings = [ViewSettingsOf] { return ViewSettingsOf ? ViewSettingsOf() : nullptr; };
+  const auto withPeer = [Peer](TVirtualMapForm* Form) -> QWidget* {
+    Form->SetPeer(Peer);
+    return Form;
+  };
   RegisterFormClass(QStringLiteral("TMapForm"),
-                    [settings](QWidget* Owner) -> QWidget* { return new TMapForm(settings(), Owner); });
+                    [settings, withPeer](QWidget* Owner) { return withPeer(new TMapForm(settings(), Owner)); });
   RegisterFormClass(QStringLiteral("TGlobeForm"),
-                    [settings](QWidget* Owner) -> QWidget* { return new TGlobeForm(settings(), Owner); });
+                    [settings, withPeer](QWidget* Owner) { return withPeer(new TGlobeForm(settings(), Owner)); });
   RegisterFormClass(QStringLiteral("TAzimuthForm"),
-                    [settings](QWidget* Owner) -> QWidget* { return new TAzimuthForm(settings(), Owner); });
-  MapOverlayHooks().RefreshMaps = RefreshMaps;
+                    [settings, withPeer](QWidget* Owner) { return withPeer(new TAzimuthForm(settings(), Owner)); });
+  // A registration again (tests do) takes the place of the one before.
+  TShowCallToCallOnMaps& store = ShowCallToCallOnMaps();
+  QObject::disconnect(&store, &TShowCallToCallOnMaps::ListsChanged, qApp, nullptr);
+  QObject::connect(&store, &TShowCallToCallOnMaps::ListsChanged, qApp, RefreshMaps);
   MainFormServices().MapsRedraw = RedrawMaps;
 }

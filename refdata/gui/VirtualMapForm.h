@@ -23,9 +23,20 @@ class QStatusBar;
 class TPanelQZ;
 class TQZIniFile;
 
+// What the map windows ask of the program, at each paint.
+class TMapsPeer {
+public:
+  virtual ~TMapsPeer() = default;
+  // The spot-frequency tolerance in Hz (the spot settings').
+  virtual quint32 FreqSpotDelta() const = 0;
+};
+
 class TVirtualMapForm : public TCaptionPanelForm {
 public:
   ~TVirtualMapForm() override;
+
+  // Without a peer no spot counts as on the radio's frequency.
+  void SetPeer(const TMapsPeer* Peer) { FPeer = Peer; }
 
   TPanelQZ* FormPanel;
   QStatusBar* StatusBar;
@@ -92,20 +103,21 @@ private:
   void ShadowClicked();
 
   std::unique_ptr<TMapPicture> FPicture;
+  const TMapsPeer* FPeer = nullptr;
   TQZIniFile* FViewSettings;
   double FMaxZoom;
   bool FWorldMapLoaded = false;
   QStringList FPropList;
 };
 
-// Sets the DX station of the maps and updates the open windows; then tells
-// the outside-map programs (DX Atlas, HamCAP hooks) whether or not a map
-// window is open.
+// Sets the DX station of the maps (the store tells the outside-map programs
+// whether or not a map window is open) and updates the open windows.
 void ShowDXOnMaps(const QString& Call, double Lat, double Lon);
 // Repaints every existing map window, shown or hidden.
 void RefreshMaps();
 // Rebuilds and repaints the open map windows (the main form's MapsRedraw).
 void RedrawMaps();
-// Registers TMapForm, TGlobeForm and TAzimuthForm with the window factory and
-// the maps' hooks (RefreshMaps, the main form's MapsRedraw).
-void RegisterMapForms(std::function<TQZIniFile*()> ViewSettingsOf);
+// Registers TMapForm, TGlobeForm and TAzimuthForm with the window factory,
+// each with the program's peer; the windows repaint when the store's lists
+// change, and are the main form's MapsRedraw.
+void RegisterMapForms(std::function<TQZIniFile*()> ViewSettingsOf, const TMapsPeer* Peer);

@@ -184,6 +184,16 @@ TEST_F(ContestMainFormTest, TypedCallIsLoggedOnEnterAndThenShowsDupe)
   EXPECT_TRUE(form.CallContestEdit->text().isEmpty());
 }
 
+// The partial-call window's list, its log left out.
+class TFixedMasterDatSources : public TMasterDatPeer {
+public:
+  explicit TFixedMasterDatSources(TMasterDatSources Sources) : FSources(std::move(Sources)) {}
+  TMasterDatSources Sources() const override { return FSources; }
+
+private:
+  TMasterDatSources FSources;
+};
+
 // The partial-call window over the real MASTER.SCP lists for a call typed
 // in the contest window what it lists for the QSO entry, and empties when
 // the call is shortened below three characters.
@@ -202,11 +212,11 @@ TEST_F(ContestMainFormTest, PartialCallWindowFollowsTheCallEdit)
     ASSERT_TRUE(ok);
   }
   const TMasterDatSources sources{file, QString(), QString()};
-  MasterDatHooks().Sources = [sources] { return sources; };
+  const TFixedMasterDatSources peer(sources);
   const QStringList forEntry = FindInMasterDat(sources, QStringLiteral("W3L"));
   ASSERT_EQ(forEntry.size(), cMasterDatMaxEntries);
 
-  TContestMasterDatForm partial;
+  TContestMasterDatForm partial(&peer);
   partial.show();
   TContestMainForm& form = *FForm;
   form.BandBoxContest->setCurrentText("20M");
@@ -221,7 +231,6 @@ TEST_F(ContestMainFormTest, PartialCallWindowFollowsTheCallEdit)
   EXPECT_TRUE(WaitForCondition(10000, [&] { return shown() == forEntry; })) << shown().join(' ').toStdString();
   form.CallContestEdit->setText("w3");
   EXPECT_TRUE(WaitForCondition(10000, [&] { return shown().isEmpty(); })) << shown().join(' ').toStdString();
-  MasterDatHooks() = TMasterDatHooks();
 }
 
 // Every call shape the ITU series allow gets its status and exchange; a

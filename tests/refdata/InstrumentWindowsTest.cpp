@@ -1,13 +1,18 @@
 #include "Utils/IniFile.h"
 #include "Utils/gui/FormRegistry.h"
+#include "controls/SpectrumSource.h"
+#include "controls/gui/PanelQZ.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/GPS.h"
 #include "refdata/gui/BeaconsForm.h"
 #include "refdata/gui/CompasForm.h"
 #include "refdata/gui/GPSSettingForm.h"
 #include "refdata/gui/InstrumentWindows.h"
+#include "refdata/gui/InternalCallbookForm.h"
 #include "refdata/gui/MasterDatForm.h"
+#include "refdata/gui/NonStandardCallForm.h"
 #include "refdata/gui/ReferenceTableForms.h"
+#include "station/Trx.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/TestEnvironment.h"
@@ -18,6 +23,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -29,6 +36,26 @@ bool IsGreen(const QFrame* Shape)
 {
   return Shape->palette().color(QPalette::Window) == QColor(Qt::green);
 }
+
+class TFixedMasterDatSources : public TMasterDatPeer {
+public:
+  explicit TFixedMasterDatSources(TMasterDatSources Sources) : FSources(std::move(Sources)) {}
+  TMasterDatSources Sources() const override { return FSources; }
+
+private:
+  TMasterDatSources FSources;
+};
+
+// One reference database, no user database.
+class TFixedReferenceDatabases : public TReferenceDatabases {
+public:
+  explicit TFixedReferenceDatabases(QString File) : FFile(std::move(File)) {}
+  QString ReferenceDatabaseFile() const override { return FFile; }
+  QString UserDatabaseFile() const override { return QString(); }
+
+private:
+  QString FFile;
+};
 
 }  // namespace
 
@@ -81,46 +108,70 @@ TEST(Compass, WindowShowsTheFix)
   EXPECT_EQ(form.windowTitle(), QStringLiteral("No GPS Connection"));
 }
 
+// The program's clock at 00:03:00 and no sound.
+class TBeaconsAtThreeMinutes : public TBeaconsPeer {
+public:
+  std::unique_ptr<TSpectrumSource> OpenSoundCard(int) override { return nullptr; }
+  void FollowFFTColors(TFFTPanelQZ&) override {}
+  void ForgetFFTColors(TFFTPanelQZ&) override {}
+  void SetupColorFFT(QWidget*) override {}
+  QTime Now() const override { return QTime(0, 3, 0); }
+};
+
 class BeaconsWindow : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    BeaconsHooks().Now = [] { return QTime(0, 3, 0); };
-    BeaconsHooks().TuneRadio = [this](quint64 Hz) { FTuned.push_back(Hz); };
     FMain = std::make_unique<TQZIniFile>(FDir.filePath(QStringLiteral("zelqo.ini")));
     FView = std::make_unique<TQZIniFile>(FDir.filePath(QStringLiteral("view.ini")));
   }
-  void TearDown() override { BeaconsHooks() = TBeaconsHooks(); }
 
   QTemporaryDir FDir;
   std::unique_ptr<TQZIniFile> FMain;
   std::unique_ptr<TQZIniFile> FView;
-  std::vector<quint64> FTuned;
+  TBeaconsAtThreeMinutes FPeer;
 };
 
 TEST_F(BeaconsWindow, MarksTheSendingBeaconAndTunesTheBand)
 {
   FMain->WriteString(QStringLiteral("Beacons"), QStringLiteral("MapFile"), FDir.filePath(QStringLiteral("none.gif")));
-  TBeaconsForm form(FMain.get(), FView.get());
+  TBeaconsForm form(FMain.get(), FView.get(), &FPeer);
   EXPECT_FALSE(form.HasMap());
   EXPECT_EQ(TestMessages().Count(), 1u);
   EXPECT_TRUE(TestMessages().AllText().contains(QStringLiteral("not exists!")));
 
   form.UseCATMenu->setChecked(true);
+  form.SetActiveBand(QStringLiteral("20M"));  // no radio pair: nothing is tuned
+  // The radio takes data only while the program runs.
+  const TAppState appState = AppState.exchange(asRunning);
+  CreateTrx([](TTrxData*, quint32) {});
+  TTrxData* radio = Trx()->Active();
+  radio->CATType = ctNoRadio;
+  radio->SetModeFrom(mfManual);
   form.SetActiveBand(QStringLiteral("15M"));
   EXPECT_EQ(form.ActiveBeacon(), 17);
   EXPECT_TRUE(IsGreen(form.BeaconFrame[16]->Shapes[2]));
   EXPECT_FALSE(IsGreen(form.BeaconFrame[0]->Shapes[0]));
   EXPECT_TRUE(form.BandButtons[2]->isChecked());
+  // "Use CAT": upper sideband, the mode as the radio reports it, the beacon's frequency.
+  EXPECT_EQ(radio->TrxFreqRx(), 21150000u);
+  EXPECT_EQ(radio->TrxMode(), ParamBit(pmSSB_U));
+  EXPECT_EQ(radio->ModeFrom(), mfRadio);
   // A band that is none of the five is 14 MHz.
   form.SetActiveBand(QStringLiteral("40M"));
   EXPECT_EQ(form.ActiveBeacon(), 1);
   EXPECT_TRUE(IsGreen(form.BeaconFrame[0]->Shapes[0]));
   EXPECT_FALSE(IsGreen(form.BeaconFrame[16]->Shapes[2]));
   EXPECT_TRUE(form.BandButtons[0]->isChecked());
-  EXPECT_EQ(FTuned, (std::vector<quint64>{21150000, 14100000}));
+  EXPECT_EQ(radio->TrxFreqRx(), 14100000u);
   EXPECT_EQ(FView->ReadString(QStringLiteral("BeaconForm"), QStringLiteral("ActiveBand"), QString()),
             QStringLiteral("40M"));
+  // Without "Use CAT" the radio stays.
+  form.UseCATMenu->setChecked(false);
+  form.SetActiveBand(QStringLiteral("10M"));
+  EXPECT_EQ(radio->TrxFreqRx(), 14100000u);
+  FreeTrx();
+  AppState = appState;
 }
 
 TEST_F(BeaconsWindow, ShippedMapLoads)
@@ -130,7 +181,7 @@ TEST_F(BeaconsWindow, ShippedMapLoads)
     GTEST_SKIP() << "no map picture";
   }
   FMain->WriteString(QStringLiteral("Beacons"), QStringLiteral("MapFile"), map);
-  TBeaconsForm form(FMain.get(), FView.get());
+  TBeaconsForm form(FMain.get(), FView.get(), &FPeer);
   EXPECT_TRUE(form.HasMap()) << TestMessages().AllText().toStdString();
 }
 
@@ -142,10 +193,8 @@ TEST(MasterDatWindow, ListsCallsWhileACallIsTyped)
     ASSERT_TRUE(db.Open(file, somExisting));
     db.Execute(QStringLiteral("DELETE FROM MasterDat; INSERT INTO MasterDat (Call) VALUES ('K1ABC'), ('W1ABD')"));
   }
-  MasterDatHooks().Sources = [file] { return TMasterDatSources{file, QString(), QString()}; };
-  QString put;
-  MasterDatHooks().PutCall = [&put](const QString& Call) { put = Call; };
-  TMasterDatForm form(false);
+  const TFixedMasterDatSources sources({file, QString(), QString()});
+  TMasterDatForm form(false, &sources);
   form.show();
   MasterDatEntryCallChanged(QStringLiteral("1A"));
   EXPECT_TRUE(WaitForCondition(3000, [&form] { return !form.SearchInLogsTimer.isActive(); }));
@@ -153,10 +202,18 @@ TEST(MasterDatWindow, ListsCallsWhileACallIsTyped)
   MasterDatEntryCallChanged(QStringLiteral("1ab"));
   EXPECT_TRUE(WaitForCondition(5000, [&form] { return form.CallsArray.size() == 2; }));
   EXPECT_EQ(form.CallsArray[0].S, QStringLiteral("K1ABC"));
+  // A click on a listed call hands it on.
+  form.MasterDatPanel->grab();  // lays the calls out
+  ASSERT_FALSE(form.CallsArray[1].Rect.isNull());
+  QSignalSpy chosen(&form, &TMasterDatForm::CallChosen);
+  const QPoint at = form.MasterDatPanel->mapTo(&form, form.CallsArray[1].Rect.center());
+  QMouseEvent press(QEvent::MouseButtonPress, at, form.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &press);
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("W1ABD"));
   MasterDatEntryCallChanged(QStringLiteral("1XY"));
   EXPECT_TRUE(WaitForCondition(
       5000, [&form] { return form.CallsArray.size() == 1 && form.CallsArray[0].S == QStringLiteral("Unique"); }));
-  MasterDatHooks() = TMasterDatHooks();
 }
 
 TEST(GPSSettingWindow, ChecksThePortAndSaves)
@@ -201,8 +258,8 @@ TEST(RICTableWindow, ClearAsksFirst)
     ASSERT_TRUE(db.Open(file, somExisting));
     db.Execute(QStringLiteral("INSERT INTO RIC (CALL, FAM) VALUES ('UA3ABC', 'X'), ('RA9XYZ', 'Y')"));
   }
-  ReferenceTableHooks().ReferenceDatabaseFile = [file] { return file; };
-  TRICTableForm form;
+  const TFixedReferenceDatabases databases(file);
+  TRICTableForm form(&databases);
   EXPECT_EQ(form.Rows->rowCount(), 2);
   TestMessages().QueueAnswers({idNo});
   form.ClearRICTable();
@@ -212,13 +269,17 @@ TEST(RICTableWindow, ClearAsksFirst)
   EXPECT_EQ(form.Rows->rowCount(), 0);
   EXPECT_EQ(TestMessages().Count(), 2u);
   EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Warning!"));
-  ReferenceTableHooks() = TReferenceTableHooks();
 }
 
 // Every row of the Windows menu that these windows serve finds its class.
 TEST(InstrumentWindows, MenuRowsFindTheirWindows)
 {
-  RegisterInstrumentWindows(TInstrumentWindowsContext());
+  RegisterInstrumentWindows();
+  RegisterBeaconsForm(nullptr, nullptr, nullptr);
+  RegisterMasterDatForms(nullptr, nullptr);
+  RegisterReferenceTableForms(nullptr);
+  RegisterInternalCallbookForm(nullptr);
+  RegisterNonStandardCallForm(nullptr, nullptr);
   for (const char* name : {"Compas", "Beacons", "MasterDat", "ContestMasterDat", "InternalCallbook", "RICTable",
                            "LocatorsBase", "NonStandardCall", "GPSSetting"}) {
     const QString className = QStringLiteral("T") + QString::fromLatin1(name) + QStringLiteral("Form");

@@ -8,6 +8,7 @@
 #include "refdata/AzimuthMap.h"
 #include "refdata/FlatMap.h"
 #include "refdata/GlobeMap.h"
+#include "refdata/WorldMap.h"
 #include "refdata/gui/GlobeForm.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QFile>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -305,12 +307,12 @@ TEST_F(MapPictures, SpotsOnTheRadiosFrequencyAreDrawnOverTheOthersUntilTheSpotsC
 {
   ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
   RadioServices().ActiveFreqRx = [] { return quint64(14025000); };
-  MapOverlayHooks().FreqSpotDelta = [] { return quint32(1000); };
   TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
   // The same path twice, the one on frequency first in the list.
   overlay.AddSpots(QStringLiteral("K1ABC"), QStringLiteral("DL1AA"), 14025500, QDateTime());
   overlay.AddSpots(QStringLiteral("K1ABC"), QStringLiteral("DL1AA"), 7010000, QDateTime());
   TFlatMapPicture map;
+  map.FreqSpotDelta = 1000;
   ASSERT_TRUE(map.Rebuild(QSize(1440, 800), Equinox()));
   // The off-frequency line (RGB(255, 136, 136), dotted) lies under the
   // on-frequency one (RGB(165, 33, 15), 2 pixels wide) and never shows.
@@ -330,7 +332,6 @@ TEST_F(MapPictures, SpotsOnTheRadiosFrequencyAreDrawnOverTheOthersUntilTheSpotsC
   overlay.ClearSpots();
   EXPECT_EQ(pixelsOf(map.DrawMap(false, caption), 0xA5210F), 0) << "the spots' layer is drawn again";
   RadioServices().ActiveFreqRx = nullptr;
-  MapOverlayHooks() = TMapOverlayHooks();
 }
 
 TEST_F(MapPictures, KeptPathsAreProjectedAgainWhenTheViewChanges)
@@ -375,6 +376,161 @@ TEST_F(MapPictures, KeptPathsAreProjectedAgainWhenTheViewChanges)
   ShowCallToCallOnMaps().ClearSelectedCalls();
 }
 
+// The lists' entries are drawn from their kept pixels: each paint must match,
+// pixel for pixel, what the painter draws entry by entry: a spotter's or
+// own point, the path in the list's pen, its far point; then the stations
+// that spotted the own call and the DX path.
+class KeptEntryPixels : public MapPictures {
+protected:
+  void SetUp() override
+  {
+    MapPictures::SetUp();
+    MyData.HomeCoordinate = {51.5, -0.1};
+    RadioServices().ActiveFreqRx = [] { return quint64(14025000); };
+  }
+  void TearDown() override
+  {
+    RadioServices().ActiveFreqRx = nullptr;
+    TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
+    overlay.ClearSpots();
+    overlay.ClearWhoSpotMy();
+    overlay.ClearSelectedCalls();
+    overlay.DX = TCallMapData();
+    MyData.HomeCoordinate = {};
+  }
+  // Spots on and off the radio's frequency, QSOs from the home (the
+  // azimuthal map's centre) and from elsewhere, across the date line, over
+  // the poles and round the globe's back, and stations that spotted the own
+  // call. Shift moves the far ends of half of the QSOs.
+  static void FillOverlay(int Shift)
+  {
+    TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
+    overlay.ClearSpots();
+    const TCoordinate spread[] = {{35.7, 139.7}, {-33.9, 151.2}, {64, 177}, {-23, -43},   {40.7, -74},
+                                  {-54, -68},    {78, 15},       {0, 0},    {19.4, -155}, {-77, 166}};
+    for (int i = 0; i < 12; ++i) {
+      overlay.SpotCalls.Add({{QStringLiteral("DX%1").arg(i), spread[i % 10]},
+                             {QStringLiteral("SP%1").arg(i), spread[(i * 3 + 1) % 10]},
+                             {},
+                             i % 3 == 0 ? quint64(14025300) : quint64(7010000)});
+    }
+    std::vector<TShowCallToCallOnMaps::TSelectedCallsData> selected;
+    for (int i = 0; i < 40; ++i) {
+      const TCoordinate from = i % 4 == 0 ? TCoordinate{51.5, -0.1} : spread[(i + 5) % 10];
+      const TCoordinate to = {spread[i % 10].Lat + (i % 2 ? Shift : 0), spread[i % 10].Lon - i};
+      selected.push_back({from, {QStringLiteral("QSO%1").arg(i), to}});
+    }
+    overlay.SetSelectedCalls(selected);
+    overlay.ClearWhoSpotMy();
+    for (const char* spotter : {"JA1AA", "VK2AA", "W1AW"}) {
+      overlay.AddWhoSpotMy(QString::fromLatin1(spotter));
+    }
+    overlay.DX = {QStringLiteral("K1ABC"), {40.7, -74}};
+  }
+  // What the painter draws over the land picture, entry by entry.
+  static QImage PaintedByThePainter(TMapPicture& Map)
+  {
+    const auto red = [](QPainter& Canvas) {
+      SetMapCanvasStyle(Canvas, 1, 0x0000FF, 0x0000FF, Qt::SolidPattern, Qt::SolidLine);
+    };
+    TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
+    QImage picture = Map.WorldBitMap.copy();
+    QPainter canvas(&picture);
+    canvas.setClipRect(picture.rect());
+    double distance = 0;
+    double azimuth = 0;
+    std::vector<TShowCallToCallOnMaps::TSpotCallsData> spots;
+    overlay.SpotCalls.ForDo([&spots](TShowCallToCallOnMaps::TSpotCallsData& Spot) { spots.push_back(Spot); });
+    for (const bool onFrequencyPass : {false, true}) {
+      for (const auto& spot : spots) {
+        if ((spot.Freq == 14025300) != onFrequencyPass) {
+          continue;
+        }
+        red(canvas);
+        Map.DrawPoint(canvas, spot.Spotter.Coord);
+        if (onFrequencyPass) {
+          SetMapCanvasStyle(canvas, 2, 0x0F21A5, 0x0000FF, Qt::SolidPattern, Qt::SolidLine);
+        } else {
+          SetMapCanvasStyle(canvas, 1, 0x8888FF, 0x0000FF, Qt::NoBrush, Qt::DotLine);
+        }
+        Map.DrawCallToCallLine(canvas, spot.Spotter.Coord, spot.DX, false, distance, azimuth);
+      }
+    }
+    for (const auto& selected : overlay.SelectedCalls) {
+      red(canvas);
+      Map.DrawPoint(canvas, selected.MyCoord);
+      Map.DrawCallToCallLine(canvas, selected.MyCoord, selected.DXCall, false, distance, azimuth);
+    }
+    overlay.WhoSpotMy.ForDo([&](TShowCallToCallOnMaps::TWhoSpotMyData& Spotter) {
+      SetMapCanvasStyle(canvas, 1, MapColors.SelfSpotColor, MapColors.SelfSpotColor, Qt::SolidPattern, Qt::SolidLine);
+      Map.DrawPoint(canvas, Spotter.CallData.Coord);
+    });
+    canvas.end();
+    // The DX path on top, with a painter of its own.
+    QPainter top(&picture);
+    const TCoordinate home{MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon};
+    red(top);
+    Map.DrawPoint(top, home);
+    Map.DrawCallToCallLine(top, home, overlay.DX, true, distance, azimuth);
+    return picture;
+  }
+  static int DifferentPixels(const QImage& A, const QImage& B)
+  {
+    int count = 0;
+    for (int y = 0; y < A.height(); ++y) {
+      for (int x = 0; x < A.width(); ++x) {
+        count += A.pixel(x, y) != B.pixel(x, y) ? 1 : 0;
+      }
+    }
+    return count;
+  }
+  // A first paint, one from the kept pixels, one after half of the QSOs
+  // moved, each as the painter draws it.
+  static void ExpectPaintsAsThePainter(TMapPicture& Map, QSize Panel, const char* Name)
+  {
+    Map.Options.ShowCalls = true;
+    Map.Options.ShowAzimuth = true;
+    Map.FreqSpotDelta = 1000;
+    ASSERT_TRUE(Map.Rebuild(Panel, Equinox()));
+    QString caption;
+    FillOverlay(0);
+    QImage drawn = Map.DrawMap(false, caption);
+    EXPECT_EQ(DifferentPixels(drawn, PaintedByThePainter(Map)), 0) << Name << ", first paint";
+    ShowCallToCallOnMaps().ClearWhoSpotMy();
+    drawn = Map.DrawMap(false, caption);
+    EXPECT_EQ(DifferentPixels(drawn, PaintedByThePainter(Map)), 0) << Name << ", kept pixels";
+    FillOverlay(3);
+    drawn = Map.DrawMap(false, caption);
+    EXPECT_EQ(DifferentPixels(drawn, PaintedByThePainter(Map)), 0) << Name << ", half of the QSOs moved";
+  }
+};
+
+TEST_F(KeptEntryPixels, EveryProjectionPaintsAsThePainter)
+{
+  ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
+  {
+    TFlatMapPicture flat;
+    ExpectPaintsAsThePainter(flat, QSize(1000, 560), "flat map");
+  }
+  {
+    TFlatMapPicture zoomed;
+    zoomed.FZoom = 3;
+    ExpectPaintsAsThePainter(zoomed, QSize(700, 400), "zoomed flat map");
+  }
+  {
+    TGlobePicture globe;
+    globe.Turn(150, 20);
+    ExpectPaintsAsThePainter(globe, QSize(700, 650), "globe");
+  }
+  for (const bool drawAzimuth : {false, true}) {
+    TAzimuthPicture azimuth;
+    azimuth.Center_Lat = 51.5;
+    azimuth.Center_Lon = -0.1;
+    azimuth.Options.DrawAzimuth = drawAzimuth;
+    ExpectPaintsAsThePainter(azimuth, QSize(650, 700), drawAzimuth ? "azimuth scale" : "azimuthal map");
+  }
+}
+
 // ---- The overlay's selected QSOs from the log
 
 class MapSelectedQSOs : public TLogStoreTest {};
@@ -406,9 +562,8 @@ TEST_F(MapSelectedQSOs, AddSelectedCallsTakesLocatorsAndFallsBackToTheCountry)
     SetValue(*FModule, "SelectField", qso.Selected);
     FModule->ExecuteInsertLogCommand();
   }
-  int refreshes = 0;
-  MapOverlayHooks().RefreshMaps = [&refreshes] { ++refreshes; };
   TShowCallToCallOnMaps store;
+  QSignalSpy refreshes(&store, &TShowCallToCallOnMaps::ListsChanged);
   AddSelectedCalls(store, *FModule);
   ASSERT_EQ(store.SelectedCalls.size(), 2u);
   std::sort(store.SelectedCalls.begin(), store.SelectedCalls.end(),
@@ -424,28 +579,22 @@ TEST_F(MapSelectedQSOs, AddSelectedCallsTakesLocatorsAndFallsBackToTheCountry)
   EXPECT_NEAR(k.DXCall.Coord.Lon, -71, 0.1);
   EXPECT_NEAR(k.MyCoord.Lat, 51.5, 0.1);
   EXPECT_NEAR(k.MyCoord.Lon, 1, 0.1);
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(refreshes.count(), 1);
   store.ClearSelectedCalls();
   EXPECT_TRUE(store.SelectedCalls.empty());
-  EXPECT_EQ(refreshes, 2);
-  MapOverlayHooks() = TMapOverlayHooks();
+  EXPECT_EQ(refreshes.count(), 2);
   MyData.HomeCoordinate = {};
 }
 
 // ---- The entry point of the rest of the program
 
-TEST(ShowDXOnMaps, TurnsAnAutorotatingGlobeAndTellsDXAtlasThenHamCAP)
+TEST(ShowDXOnMaps, TurnsAnAutorotatingGlobeAndTellsTheOutsidePrograms)
 {
-  QStringList calls;
-  MapOverlayHooks().DXAtlasShow = [&calls](const QString& Call, double Lon, double Lat) {
-    calls << QStringLiteral("DXAtlas %1 %2 %3").arg(Call).arg(Lon).arg(Lat);
-  };
-  MapOverlayHooks().HamCAP_ChangeCall = [&calls](const QString& Call, double Lon, double Lat) {
-    calls << QStringLiteral("HamCAP %1 %2 %3").arg(Call).arg(Lon).arg(Lat);
-  };
+  QSignalSpy calls(&ShowCallToCallOnMaps(), &TShowCallToCallOnMaps::DXChanged);
   // No window open: the outside programs are told all the same.
   ShowDXOnMaps(QStringLiteral("JA1XX"), 35.5, 139.5);
-  EXPECT_EQ(calls, QStringList({"DXAtlas JA1XX 139.5 35.5", "HamCAP JA1XX 139.5 35.5"}));
+  ASSERT_EQ(calls.count(), 1);
+  EXPECT_EQ(calls.at(0), QVariantList({QStringLiteral("JA1XX"), 35.5, 139.5}));
   SetWorldMapFolder(TestProgramFolder());
   auto* globe = new TGlobeForm(nullptr);
   globe->resize(400, 400);
@@ -457,9 +606,8 @@ TEST(ShowDXOnMaps, TurnsAnAutorotatingGlobeAndTellsDXAtlasThenHamCAP)
   globe->AutoRotateMenu->setChecked(false);
   ShowDXOnMaps(QStringLiteral("VK2XX"), -33.9, 151.2);
   EXPECT_EQ(globe->Globe().Gradient_Beta, 285) << "without Autorotate the globe stays";
-  EXPECT_EQ(calls.size(), 6);
+  EXPECT_EQ(calls.count(), 3);
   delete globe;
-  MapOverlayHooks() = TMapOverlayHooks();
   ShowCallToCallOnMaps().DX = TCallMapData();
   SetWorldMapFolder(QString());
 }

@@ -52,14 +52,11 @@ protected:
     AppState = asRunning;
     ResetSolarIndex();
     SetMainIniFile(&FMain);
-    SolarIndexHooks() = TSolarIndexHooks();
-    SolarIndexHooks().HamCAPSetSSN = [this](int SSN) { FHamCAP << SSN; };
   }
 
   void TearDown() override
   {
     FreeGetSolarIndexThread();
-    SolarIndexHooks() = TSolarIndexHooks();
     SetMainIniFile(nullptr);
     ResetSolarIndex();
     AppState = FAppState;
@@ -91,11 +88,17 @@ protected:
     FMain.WriteString("SolarIndex", "XmlURL", site + "solarxml.xml");
   }
 
+  // A fetch followed as the program follows it: the window shows the
+  // report's values, the sunspot numbers go to HamCAP (here FHamCAP).
   void Fetch()
   {
-    StartGetSolarIndexThread();
-    ASSERT_NE(GetSolarIndexThread(), nullptr);
-    ASSERT_TRUE(WaitUntil(20000, [] { return GetSolarIndexThread()->Finished(); }));
+    TGetSolarIndexThread* fetch = StartGetSolarIndexThread();
+    ASSERT_NE(fetch, nullptr);
+    ASSERT_EQ(fetch, GetSolarIndexThread());
+    ASSERT_EQ(StartGetSolarIndexThread(), nullptr) << "one fetch at a time";
+    QObject::connect(fetch, &TGetSolarIndexThread::IndexLoaded, fetch, ShowSolarIndex);
+    QObject::connect(fetch, &TGetSolarIndexThread::SunspotsLoaded, fetch, [this](int SSN) { FHamCAP << SSN; });
+    ASSERT_TRUE(WaitUntil(20000, [fetch] { return fetch->Finished(); }));
   }
 
   QTemporaryDir FFolder;
@@ -138,16 +141,14 @@ TEST_F(TSolarIndexTest, TheFetchedReportAndPageFillTheRecordAndTheWindow)
   EXPECT_EQ(SolarIndex().FSFI, 166);
   EXPECT_EQ(SolarIndex().FSSN, 87);
   EXPECT_EQ(FHamCAP, QList<int>({87}));
-  SolarIndexHooks() = TSolarIndexHooks();
 }
 
 TEST_F(TSolarIndexTest, UnknownValuesChangeNothing)
 {
   SetSolarIndex(120, -1, QStringLiteral("X"), 3);
   EXPECT_EQ(SolarIndex().FSFI, -1);
-  SetSSN(-1);
+  EXPECT_FALSE(SetSSN(-1));
   EXPECT_EQ(SolarIndex().FSSN, -1);
-  EXPECT_TRUE(FHamCAP.isEmpty());
   SetSolarIndex(120, 5, QStringLiteral("WWV"), 3.33);
   QString text;
   QString hint;

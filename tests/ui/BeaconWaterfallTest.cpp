@@ -7,6 +7,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
+#include "app/InstrumentWindowPeers.h"
 #include "app/WindowRegistration.h"
 #include "controls/SpectrumSource.h"
 #include "controls/gui/FFTPanelQZ.h"
@@ -65,7 +66,6 @@ protected:
   void TearDown() override
   {
     FreeTrx();
-    BeaconsHooks() = TBeaconsHooks();
     SetMainIniFile(nullptr);
     SetViewIniFile(nullptr);
     AppState = FAppState;
@@ -75,6 +75,7 @@ protected:
   TAppState FAppState = asCreated;
   std::unique_ptr<TQZIniFile> FMain;
   std::unique_ptr<TQZIniFile> FView;
+  TProgramBeaconsPeer FPeer;
 };
 
 TEST_F(BeaconWaterfallTest, TheWaterfallShowsTheReceiveSoundCard)
@@ -85,7 +86,7 @@ TEST_F(BeaconWaterfallTest, TheWaterfallShowsTheReceiveSoundCard)
   ASSERT_GE(mic, 0) << inputs.join(", ").toStdString();
   FMain->WriteString("BeaconsSetup", "SoundCards", QStringLiteral("%1,0").arg(mic));
 
-  TBeaconsForm form(FMain.get(), FView.get());
+  TBeaconsForm form(FMain.get(), FView.get(), &FPeer);
   form.InfoPageControl->setCurrentWidget(form.BeaconFFTPanel);
   form.show();
   ASSERT_NE(form.Source(), nullptr);
@@ -117,7 +118,7 @@ TEST_F(BeaconWaterfallTest, TakesTheRadiosCarrierWhileShownAndNamesItsFrequency)
   radio->SetModeFrom(mfManual);
   radio->SetTrxFreqRx(14100000);
 
-  TBeaconsForm form(FMain.get(), FView.get());
+  TBeaconsForm form(FMain.get(), FView.get(), &FPeer);
   form.setAttribute(Qt::WA_DeleteOnClose, false);
   form.UseCATMenu->setChecked(true);
   form.show();

@@ -6,6 +6,7 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/ThreadHelper.h"
+#include "Utils/gui/FormRegistry.h"
 #include "app/LogStoreHooks.h"
 #include "app/SpotStepHotKeys.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
@@ -148,19 +149,18 @@ TEST_F(CallbookImportTest, TheBreakButtonStopsAndABadSourceChangesNothing)
   }
 }
 
+// The program's callbook peer over the test's data folder.
+class TCallbookOfDataFolder : public TProgramInternalCallbook {
+public:
+  explicit TCallbookOfDataFolder(QString Data) : FFile(Data + QStringLiteral("/DATA/CallBook.mdb")) {}
+  QString File() const override { return FFile; }
+
+private:
+  QString FFile;
+};
+
 class CallbookWindowTest : public TProgramRun {
 protected:
-  void SetUp() override
-  {
-    TProgramRun::SetUp();
-    const QString file = FData + QStringLiteral("/DATA/CallBook.mdb");
-    InternalCallbookHooks().File = [file] { return file; };
-  }
-  void TearDown() override
-  {
-    InternalCallbookHooks() = TInternalCallbookHooks();
-    TProgramRun::TearDown();
-  }
   QAction* MenuItem(TInternalCallbookForm& Form, const QString& Caption)
   {
     for (QAction* item : Form.GridMenu->actions()) {
@@ -183,7 +183,8 @@ TEST_F(CallbookWindowTest, AddsTheCallsOfAChosenLog)
                        "('W1AW', 'Hiram', 'Newington', 'W1AW', 'CT', 'Hartford', 'FN31')"));
   }
   Start();
-  TInternalCallbookForm form;
+  TCallbookOfDataFolder callbook(FData);
+  TInternalCallbookForm form(&callbook);
   for (const char* caption : {"Setup columns", "Add all calls from Log to internal Callbook", "Load from *.mdb file"}) {
     ASSERT_NE(MenuItem(form, QLatin1String(caption)), nullptr) << caption;
     EXPECT_TRUE(MenuItem(form, QLatin1String(caption))->isEnabled()) << caption;
@@ -211,17 +212,20 @@ TEST(BeaconTuningTest, PutsTheActiveRadioOnUpperSidebandAndTheBeacon)
   // An earlier program run of the process leaves it closing, when the radio takes no data.
   const TAppState appState = AppState.exchange(asRunning);
   RegisterProgramWindows();
-  ASSERT_TRUE(BeaconsHooks().TuneRadio);
-  BeaconsHooks().TuneRadio(14100000);  // no radio pair: nothing happens
+  std::unique_ptr<QWidget> window(CreateFormByClassName(QStringLiteral("TBeaconsForm"), nullptr));
+  auto* form = dynamic_cast<TBeaconsForm*>(window.get());
+  ASSERT_NE(form, nullptr);
+  form->UseCATMenu->setChecked(true);
+  form->SetActiveBand(QStringLiteral("20M"));  // no radio pair: nothing happens
   CreateTrx([](TTrxData*, quint32) {});
   TTrxData* radio = Trx()->Active();
   radio->CATType = ctNoRadio;
-  BeaconsHooks().TuneRadio(14100000);
+  form->SetActiveBand(QStringLiteral("20M"));
   EXPECT_EQ(radio->TrxFreqRx(), 14100000u);
   EXPECT_EQ(radio->TrxMode(), ParamBit(pmSSB_U));
   EXPECT_EQ(radio->ModeFrom(), mfRadio);
+  window.reset();
   FreeTrx();
-  BeaconsHooks() = TBeaconsHooks();
   AppState = appState;
 }
 

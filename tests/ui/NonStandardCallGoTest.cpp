@@ -1,6 +1,7 @@
 // "Go" of the non-standard call rules in the running program: the QSOs get
 // their new country and the country statistic counts them anew.
 
+#include "Utils/gui/FormRegistry.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
@@ -36,9 +37,11 @@ TEST_F(NonStandardCallGoTest, GoRecalculatesTheCountryStatistic)
   ASSERT_TRUE(WriteNonStandardRules(
       NonStandardRulesFile(), {{QStringLiteral("K1"), QStringLiteral("KH6"), QDate(1990, 1, 1), QDate(1990, 12, 31)}}));
 
-  TNonStandardCallForm form;
-  form.show();
-  form.findChild<QPushButton*>(QStringLiteral("GoButton"))->click();
+  // The window as the program makes it: with its peer and its connections.
+  std::unique_ptr<QWidget> window(CreateFormByClassName(QStringLiteral("TNonStandardCallForm"), nullptr));
+  ASSERT_NE(dynamic_cast<TNonStandardCallForm*>(window.get()), nullptr);
+  window->show();
+  window->findChild<QPushButton*>(QStringLiteral("GoButton"))->click();
   EXPECT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("KH6")), asWkd);
   EXPECT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("K")), asNew) << "its only QSO moved";
 }

@@ -24,6 +24,7 @@
 #include "refdata/MapOverlay.h"
 #include "refdata/SolarIndex.h"
 #include "refdata/gui/MasterDatForm.h"
+#include "refdata/gui/PropagationForm.h"
 #include "spots/ClusterParsing.h"
 #include "spots/SpotMachine.h"
 #include "spots/gui/ClusterForm.h"
@@ -352,7 +353,6 @@ protected:
   {
     FCluster.reset();
     TSpotWiringRun::TearDown();
-    SolarIndexHooks() = {};
     ResetSolarIndex();
   }
   TSpotMachine& Machine() { return SpotMachineForm()->Machine(); }
@@ -364,10 +364,9 @@ TEST_F(SpotMachineWiring, AWWVAnnouncementIsShownAndGoesIntoTheNextQSO)
 {
   // None known yet: a new QSO holds 0s.
   ExpectNewQSOHasSolarIndex(0, 0, 0);
-  QStringList shown;
-  SolarIndexHooks().ShowInPropagationWindow = [&shown](const QString& Text, const QString&) { shown << Text; };
+  TPropagationForm window(nullptr);
   emit Machine().SolarIndexesReceived(152, 8, 2.5, QStringLiteral("WWV de W1AW"));
-  EXPECT_EQ(shown, QStringList{QStringLiteral("SFI=152 A=8 K=2.5")});
+  EXPECT_EQ(window.SunIndexLabel->text(), QStringLiteral("SFI=152 A=8 K=2.5"));
   EXPECT_EQ(SolarIndex().FUpdatedBy, QStringLiteral("WWV de W1AW"));
   // K is written rounded, a half to the even number.
   ExpectNewQSOHasSolarIndex(152, 8, 2);

@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "logstore/StateCounty.h"
@@ -170,16 +171,35 @@ TCallBookSource LogCallBookSource(const QString& LogFile, const QString& LogTabl
   return {LogFile, LogTable, cLogColumns, false};
 }
 
-void RegisterInternalCallbookImports()
+QString TProgramInternalCallbook::File() const
 {
-  TInternalCallbookHooks& hooks = InternalCallbookHooks();
-  hooks.RestoreColumns = [](QTableView& Grid) {
-    const TQZIniFile* settings = ViewSettings();
-    if (settings != nullptr && settings->SectionExists(Grid.objectName())) {
-      RestoreGridColumns(Grid, *settings, Grid.objectName());
-    }
-  };
-  hooks.SetupColumns = [](QTableView& Grid) { ShowGridSettingsForm(Grid, QString(), ViewSettings()); };
-  hooks.AddCallsFromLog = AddCallsFromLog;
-  hooks.LoadFromDatabaseFile = LoadFromDatabaseFile;
+  return CallBookFileName(DataFolder());
+}
+
+bool TProgramInternalCallbook::Create(const QString& FileName)
+{
+  return CreateCallBookDatabase(FileName);
+}
+
+void TProgramInternalCallbook::RestoreColumns(QTableView& Grid)
+{
+  const TQZIniFile* settings = ViewSettings();
+  if (settings != nullptr && settings->SectionExists(Grid.objectName())) {
+    RestoreGridColumns(Grid, *settings, Grid.objectName());
+  }
+}
+
+void TProgramInternalCallbook::SetupColumns(QTableView& Grid)
+{
+  ShowGridSettingsForm(Grid, QString(), ViewSettings());
+}
+
+void TProgramInternalCallbook::AddCallsFromLog(QWidget* Parent, TSqlConnection& Callbook)
+{
+  ::AddCallsFromLog(Parent, Callbook);
+}
+
+void TProgramInternalCallbook::LoadFromDatabaseFile(QWidget* Parent, TSqlConnection& Callbook)
+{
+  ::LoadFromDatabaseFile(Parent, Callbook);
 }

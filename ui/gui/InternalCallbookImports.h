@@ -6,9 +6,10 @@
 // *.mdb file" (a table of another database, its columns mapped in the
 // import set-up window). Each source row is added to the callbook or
 // updates the entry of its call; the wait window shows the counts and can
-// stop the run. RegisterProgramWindows sets them through
-// RegisterInternalCallbookImports.
-// Main thread only.
+// stop the run. TProgramInternalCallbook serves them, with the callbook's
+// file, to the window. Main thread only.
+
+#include "refdata/gui/InternalCallbookForm.h"
 
 #include <QString>
 
@@ -47,5 +48,15 @@ bool ImportIntoCallBook(TSqlConnection& CallBook, const TCallBookSource& Source,
 // The source of "Add all calls from Log": the log's own columns.
 TCallBookSource LogCallBookSource(const QString& LogFile, const QString& LogTable);
 
-// Sets the callbook window's hooks for the three items.
-void RegisterInternalCallbookImports();
+// The callbook window's peer: DATA/CallBook.mdb of the data folder, made
+// when missing, its grid's layout in the main form's view settings, and the
+// three items.
+class TProgramInternalCallbook : public TInternalCallbookPeer {
+public:
+  QString File() const override;
+  bool Create(const QString& FileName) override;
+  void RestoreColumns(QTableView& Grid) override;
+  void SetupColumns(QTableView& Grid) override;
+  void AddCallsFromLog(QWidget* Parent, TSqlConnection& Callbook) override;
+  void LoadFromDatabaseFile(QWidget* Parent, TSqlConnection& Callbook) override;
+};
