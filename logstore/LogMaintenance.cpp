@@ -323,21 +323,7 @@ QByteArray TakeStoredStatistic(TLogDataModule& Module, const QString& Name)
   if (Module.LogName().isEmpty()) {
     return {};
   }
-  TSqlStatement select =
-      Module.LogConnection.Prepare(QStringLiteral("SELECT KeyField, Address FROM ") + QuoteSqlName(Module.LogName()) +
-                                   QStringLiteral(" WHERE Call = ?"));
-  select.Bind(1, Name);
-  std::vector<QByteArray> texts;
-  while (select.Step()) {
-    texts.push_back(select.ColumnBlob(1));
-  }
-  select = TSqlStatement();
-  // Several rows cannot be told apart: none is loaded, and none may stay
-  // behind to be taken for a QSO. A read-only log keeps its rows.
-  if (!texts.empty() && !Module.LogBase.ReadOnly()) {
-    DeleteStatisticRows(Module, Name);
-  }
-  return texts.size() == 1 ? texts.front() : QByteArray();
+  return TakeStoredStatisticText(Module.LogConnection, Module.LogName(), Name, Module.LogBase.ReadOnly());
 }
 
 bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic)

@@ -78,6 +78,15 @@ void TakeCalculation(TStatisticResult& Result)
   }
 }
 
+void DropStoredStatistic(TLogDataModule& Module, const TStatistic& Statistic)
+{
+  try {
+    TakeStoredStatistic(Module, Statistic.IDStr);
+  } catch (const TSqlError& e) {
+    WriteProgramLog(TextWithCause(QStringLiteral("Drop statistic ") + Statistic.IDStr, e));
+  }
+}
+
 TStatisticCalculator& StatisticCalculator()
 {
   if (!Calculator) {
@@ -88,26 +97,29 @@ TStatisticCalculator& StatisticCalculator()
   return *Calculator;
 }
 
-// Starts loading (from the stored text) or recalculating each statistic
+// Starts loading each statistic from its stored row, or recalculating it,
 // on the calculator; until the result comes it counts only the QSOs saved
-// from now on. Without a stored text a statistic is recalculated, where that
-// may run now.
-void StartCalculation(TLogDataModule& Module, std::vector<std::pair<TStatistic*, QByteArray>> Statistics)
+// from now on. The calculator takes the rows from the log itself: a large
+// log's stored statistic is tens of megabytes, too much to read and delete
+// here. Without a stored row a statistic is recalculated, where that may run
+// now.
+void StartCalculation(TLogDataModule& Module)
 {
   const bool recalculate = StatisticRecalculationAllowed();
   TStatisticRequest request;
   request.Generation = CalculationGeneration;
   request.DatabaseFile = Module.LogConnection.FileName();
   request.Options = StatisticRecalculationOptions(Module);
-  for (auto& [statistic, stored] : Statistics) {
-    if (stored.isEmpty() && !recalculate) {
+  request.StoredLog = Module.LogName();
+  request.KeepStored = Module.LogBase.ReadOnly();
+  for (TStatistic* statistic : {Country.get(), Dupe.get()}) {
+    if (statistic == nullptr) {
       continue;
     }
     auto counted = std::make_shared<TStatistic>(statistic->ID, statistic->IDStr);
     counted->DatePeriod = statistic->DatePeriod;
     statistic->Clear();
-    request.Jobs.push_back(
-        {counted, recalculate ? StatisticLogs(Module, *statistic) : QStringList(), std::move(stored)});
+    request.Jobs.push_back({counted, recalculate ? StatisticLogs(Module, *statistic) : QStringList(), QByteArray()});
     PendingCalculations << statistic->IDStr;
   }
   if (!request.Jobs.empty()) {
@@ -168,8 +180,10 @@ void SaveProgramStatistics(TLogDataModule& Module)
       continue;
     }
     if (PendingCalculations.contains(statistic->IDStr)) {
-      // Not complete yet: no row is stored, so the next open recalculates.
+      // Not complete yet: no row is stored, and one the calculator has not
+      // taken yet goes too, so the next open recalculates.
       statistic->Clear();
+      DropStoredStatistic(Module, *statistic);
       continue;
     }
     try {
@@ -199,23 +213,7 @@ void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Nam
 void LoadOrRecalculateProgramStatistics(TLogDataModule& Module)
 {
   NewCalculationGeneration();
-  // Only the rows are read here; parsing a large log's statistic would hold
-  // up the window.
-  std::vector<std::pair<TStatistic*, QByteArray>> statistics;
-  for (TStatistic* statistic : {Country.get(), Dupe.get()}) {
-    if (statistic == nullptr) {
-      continue;
-    }
-    statistic->Clear();
-    QByteArray stored;
-    try {
-      stored = TakeStoredStatistic(Module, statistic->IDStr);
-    } catch (const TSqlError& e) {
-      WriteProgramLog(TextWithCause(QStringLiteral("Load statistic ") + statistic->IDStr, e));
-    }
-    statistics.emplace_back(statistic, std::move(stored));
-  }
-  StartCalculation(Module, std::move(statistics));
+  StartCalculation(Module);
 }
 
 bool ProgramStatisticPending(const QString& Name)

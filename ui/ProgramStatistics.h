@@ -26,6 +26,8 @@ void AddToDupeQSOStatistic(const QString& Key, const QString& Band, double Date,
 void CreateProgramStatistics();
 void FreeProgramStatistics();
 // Stores both into the active log and clears them; a failure is reported.
+// One still loading stores nothing, and its stored row goes (the next open
+// recalculates it).
 void SaveProgramStatistics(TLogDataModule& Module);
 // Loads each from its row of the active log, or recalculates one that has
 // no row, an empty one or one that does not load from the logs it covers,

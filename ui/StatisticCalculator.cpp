@@ -1,5 +1,6 @@
 #include "ui/StatisticCalculator.h"
 
+#include "Utils/ProgramLog.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "platform/SqliteDatabase.h"
 
@@ -7,11 +8,18 @@
 #include <QMetaObject>
 
 #include <malloc.h>
+#include <sqlite3.h>
+
+#include <chrono>
 
 namespace {
 
 // Rows of one read: a saved QSO waits at most for one such read.
 constexpr int RowsPerRead = 20000;
+// A stored statistic's rows are deleted when the log is free, tried this
+// often this far apart (a minute in all).
+constexpr int DeleteAttempts = 3000;
+constexpr std::chrono::milliseconds DeleteRetryPause{20};
 
 }  // namespace
 
@@ -47,6 +55,7 @@ bool TStatisticCalculator::Calculate(TStatisticRequest& Request, TStatisticResul
   TStatisticLogOptions options = Request.Options;
   options.Step = current;
   options.RowsPerRead = RowsPerRead;
+  TakeStored(Request);
   TSqlConnection connection;
   bool opened = false;
   for (TStatisticJob& job : Request.Jobs) {
@@ -84,6 +93,59 @@ bool TStatisticCalculator::Calculate(TStatisticRequest& Request, TStatisticResul
   Result.Generation = generation;
   Result.Jobs = std::move(Request.Jobs);
   return true;
+}
+
+void TStatisticCalculator::TakeStored(TStatisticRequest& Request)
+{
+  if (Request.StoredLog.isEmpty()) {
+    return;
+  }
+  // A connection of its own that may delete the rows, only for this.
+  TSqlConnection connection;
+  QString error;
+  if (!connection.Open(Request.DatabaseFile, Request.KeepStored ? somReadOnly : somExisting, &error)) {
+    WriteProgramLog(QStringLiteral("Load statistics: ") + error);
+    return;
+  }
+  // The rows go without their tens of megabytes of text being overwritten
+  // and journalled first: the same text is stored again when the log is
+  // left, and the delete's lock stays short.
+  connection.Execute(QStringLiteral("PRAGMA secure_delete=FAST"));
+  for (TStatisticJob& job : Request.Jobs) {
+    try {
+      job.Stored = ReadStoredStatisticText(connection, Request.StoredLog, job.Statistic->IDStr);
+      if (!Request.KeepStored) {
+        DeleteWhenFree(connection, Request, job.Statistic->IDStr);
+      }
+    } catch (const TSqlError& e) {
+      WriteProgramLog(TextWithCause(QStringLiteral("Load statistic ") + job.Statistic->IDStr, e));
+    }
+  }
+}
+
+void TStatisticCalculator::DeleteWhenFree(TSqlConnection& Connection, const TStatisticRequest& Request,
+                                          const QString& Name)
+{
+  // A write that waits for the readers of the log (the window's first rows,
+  // the key list of a million QSOs) would hold every new reader meanwhile:
+  // it never waits, but gives way and tries again.
+  Connection.SetBusyTimeout(0);
+  for (int attempt = 1;; ++attempt) {
+    try {
+      TSqlTransaction transaction(Connection);
+      DeleteStoredStatisticRows(Connection, Request.StoredLog, Name);
+      transaction.Commit();
+      return;
+    } catch (const TSqlError& e) {
+      if (Connection.InTransaction()) {
+        Connection.Execute(QStringLiteral("ROLLBACK"));
+      }
+      if ((e.Code() & 0xff) != SQLITE_BUSY || attempt >= DeleteAttempts || FStop || FGeneration != Request.Generation) {
+        throw;
+      }
+    }
+    std::this_thread::sleep_for(DeleteRetryPause);
+  }
 }
 
 bool TStatisticCalculator::LoadStored(TStatisticJob& Job)

@@ -1,5 +1,6 @@
 #pragma once
-// `TStatisticCalculator`: loads statistics from their stored texts or
+// `TStatisticCalculator`: takes statistics' stored texts from the log and
+// loads them, or
 // recalculates them from their logs on a thread of its own, over a read-only connection of its own to the log database,
 // so that opening a large log never waits for them. Results are handed back queued to the receiver's (main) thread,
 // never after the calculator is destroyed. A newer generation ends the running calculation at its next row and skips
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+class TSqlConnection;
 class TStatistic;
 
 // One statistic to fill: from its stored text when there is one and it
@@ -36,6 +38,11 @@ struct TStatisticRequest {
   quint64 Generation = 0;
   QString DatabaseFile;
   std::vector<TStatisticJob> Jobs;
+  // The log whose rows store the statistics: each job takes its stored text
+  // from there first (empty: the jobs come with theirs, or none). A log open
+  // for reading only keeps its rows (KeepStored).
+  QString StoredLog;
+  bool KeepStored = false;
   // Without Step; the calculator sets its own.
   TStatisticLogOptions Options;
 };
@@ -67,6 +74,13 @@ private:
   void Run();
   // False when the request was cancelled on the way.
   bool Calculate(TStatisticRequest& Request, TStatisticResult& Result);
+  // Takes each job's stored text from the request's stored log; a failure
+  // goes to the program log, and the statistic is recalculated.
+  void TakeStored(TStatisticRequest& Request);
+  // Deletes the stored rows of statistic Name once no reader of the log is
+  // in the way; TSqlError when that fails otherwise or the request is
+  // cancelled meanwhile.
+  void DeleteWhenFree(TSqlConnection& Connection, const TStatisticRequest& Request, const QString& Name);
   // True when the job needs no recalculation: its stored text loaded, or it
   // has no logs to be recalculated from.
   static bool LoadStored(TStatisticJob& Job);

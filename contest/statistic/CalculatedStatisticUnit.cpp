@@ -69,6 +69,27 @@ std::optional<bool> StoredBoolean(TView Value)
   return StoredBoolean(Value.toString());
 }
 
+char16_t Unit(QChar C)
+{
+  return C.unicode();
+}
+
+char16_t Unit(char C)
+{
+  return uchar(C);
+}
+
+// The same number for a text in UTF-16 or Latin-1.
+template <typename TView>
+size_t TextHash(TView Text)
+{
+  size_t hash = 14695981039346656037ULL;
+  for (const auto c : Text) {
+    hash = (hash ^ Unit(c)) * 1099511628211ULL;
+  }
+  return hash;
+}
+
 }  // namespace
 
 // The subkey numbers of a load by their text: a stored text repeats a few
@@ -80,7 +101,7 @@ public:
   template <typename TView>
   quint32 Number(TView SubKey)
   {
-    const size_t hash = Hash(SubKey);
+    const size_t hash = TextHash(SubKey);
     const auto [first, last] = FNumbers.equal_range(hash);
     for (auto it = first; it != last; ++it) {
       if (FStatistic.FSubKeyNames[it->second] == SubKey) {
@@ -93,25 +114,9 @@ public:
   }
 
 private:
-  template <typename TView>
-  static size_t Hash(TView Text)
-  {
-    size_t hash = 14695981039346656037ULL;
-    for (const auto c : Text) {
-      hash = (hash ^ Unit(c)) * 1099511628211ULL;
-    }
-    return hash;
-  }
-  static char16_t Unit(QChar C) { return C.unicode(); }
-  static char16_t Unit(char C) { return uchar(C); }
-
   TStatistic& FStatistic;
   std::unordered_multimap<size_t, quint32> FNumbers;
 };
-
-namespace {
-
-}  // namespace
 
 bool IsStatisticRowCall(const QString& Call)
 {
@@ -169,15 +174,108 @@ TStatistic::TStatistic(quint8 ID, const QString& IDStr) : ID(ID), IDStr(IDStr)
 void TStatistic::Clear()
 {
   const std::lock_guard lock(FLock);
-  List.clear();
+  ClearKeys();
+}
+
+void TStatistic::ClearKeys()
+{
+  FKeys = {};
+  FKeyText = {};
+  FEntries = TEntryPool();
+  FFreeRuns = {};
+  FSlots = {};
   FSubKeyNames.clear();
   FSubKeyNumbers.clear();
+}
+
+void TStatistic::SwapKeys(TStatistic& Other)
+{
+  FKeys.swap(Other.FKeys);
+  FKeyText.swap(Other.FKeyText);
+  FEntries.swap(Other.FEntries);
+  FFreeRuns.swap(Other.FFreeRuns);
+  FSlots.swap(Other.FSlots);
+  FSubKeyNames.swap(Other.FSubKeyNames);
+  FSubKeyNumbers.swap(Other.FSubKeyNumbers);
 }
 
 bool TStatistic::IsEmpty() const
 {
   const std::lock_guard lock(FLock);
-  return List.isEmpty();
+  return FKeys.empty();
+}
+
+QStringView TStatistic::KeyText(const TKey& Key) const
+{
+  return QStringView(FKeyText.data() + Key.TextStart, qsizetype(Key.TextLength));
+}
+
+template <typename TView>
+qint64 TStatistic::FindKey(TView Text) const
+{
+  if (FSlots.empty()) {
+    return -1;
+  }
+  const size_t mask = FSlots.size() - 1;
+  for (size_t slot = TextHash(Text) & mask;; slot = (slot + 1) & mask) {
+    const quint32 taken = FSlots[slot];
+    if (taken == 0) {
+      return -1;
+    }
+    if (KeyText(FKeys[taken - 1]) == Text) {
+      return taken - 1;
+    }
+  }
+}
+
+template <typename TView>
+quint32 TStatistic::KeyNumber(TView Text)
+{
+  if (const qint64 found = FindKey(Text); found >= 0) {
+    return quint32(found);
+  }
+  ReserveKeys(FKeys.size() + 1);
+  const auto number = quint32(FKeys.size());
+  FKeys.push_back({quint32(FKeyText.size()), quint32(Text.size()), 0, 0, 0});
+  for (const auto c : Text) {
+    FKeyText.push_back(Unit(c));
+  }
+  PlaceInSlots(number);
+  return number;
+}
+
+void TStatistic::DropNewestKey()
+{
+  // No key came after it, so no other key's search runs through its slot.
+  *std::find(FSlots.begin(), FSlots.end(), quint32(FKeys.size())) = 0;
+  FKeyText.resize(FKeys.back().TextStart);
+  FKeys.pop_back();
+}
+
+void TStatistic::ReserveKeys(size_t Keys)
+{
+  if (Keys * 2 <= FSlots.size()) {
+    return;
+  }
+  size_t slotCount = 64;
+  while (slotCount < Keys * 2) {
+    slotCount *= 2;
+  }
+  FKeys.reserve(Keys);
+  FSlots.assign(slotCount, 0);
+  for (quint32 key = 0; key < FKeys.size(); ++key) {
+    PlaceInSlots(key);
+  }
+}
+
+void TStatistic::PlaceInSlots(quint32 Key)
+{
+  const size_t mask = FSlots.size() - 1;
+  size_t slot = TextHash(KeyText(FKeys[Key])) & mask;
+  while (FSlots[slot] != 0) {
+    slot = (slot + 1) & mask;
+  }
+  FSlots[slot] = Key + 1;
 }
 
 quint32 TStatistic::SubKeyNumber(const QString& SubKey)
@@ -198,32 +296,101 @@ qint64 TStatistic::KnownSubKeyNumber(const QString& SubKey) const
   return found == FSubKeyNumbers.constEnd() ? -1 : qint64(found.value());
 }
 
-const TStatistic::TSubKeyEntry* TStatistic::Find(const TEntries& Entries, qint64 Name)
+const TStatistic::TSubKeyEntry* TStatistic::Find(const TKey& Key, qint64 Name) const
 {
-  for (const TSubKeyEntry& entry : Entries) {
-    if (entry.Name == Name) {
-      return &entry;
+  if (Key.EntryCount == 0) {
+    return nullptr;
+  }
+  const TSubKeyEntry* entries = FEntries.Run(Key.EntryStart);
+  for (quint32 i = 0; i < Key.EntryCount; ++i) {
+    if (entries[i].Name == Name) {
+      return entries + i;
     }
   }
   return nullptr;
 }
 
-void TStatistic::Mark(TEntries& Entries, quint32 Name, bool Confirmed)
+void TStatistic::Mark(quint32 Key, quint32 Name, bool Confirmed)
 {
-  for (TSubKeyEntry& entry : Entries) {
-    if (entry.Name == Name) {
-      entry.Confirmed = entry.Confirmed || Confirmed;
-      return;
-    }
+  if (const TSubKeyEntry* found = Find(FKeys[Key], Name)) {
+    const_cast<TSubKeyEntry*>(found)->Confirmed |= quint32(Confirmed);
+    return;
   }
-  Entries.push_back({Name, Confirmed});
+  Append(Key, {Name, Confirmed});
 }
 
-void TStatistic::AddOnce(TEntries& Entries, quint32 Name, bool Confirmed)
+void TStatistic::AddOnce(quint32 Key, quint32 Name, bool Confirmed)
 {
-  if (Find(Entries, Name) == nullptr) {
-    Entries.push_back({Name, Confirmed});
+  if (Find(FKeys[Key], Name) == nullptr) {
+    Append(Key, {Name, Confirmed});
   }
+}
+
+void TStatistic::Append(quint32 Key, TSubKeyEntry Entry)
+{
+  TKey& key = FKeys[Key];
+  if (key.EntryRoom == 0) {
+    key.EntryStart = FEntries.Take(1);
+    key.EntryRoom = 1;
+  } else if (key.EntryCount == key.EntryRoom) {
+    if (FEntries.GrowsInPlace(key.EntryStart + key.EntryCount)) {
+      // The newest key grows in place, as every key of a load does.
+      FEntries.Take(1);
+      ++key.EntryRoom;
+    } else if (key.EntryCount < TEntryPool::BlockSize) {
+      MoveRun(key);
+    } else {
+      return;  // more subkeys than a log has bands and modes
+    }
+  }
+  FEntries.Run(key.EntryStart)[key.EntryCount++] = Entry;
+}
+
+quint32 TStatistic::TEntryPool::Take(quint32 Count)
+{
+  if ((FEnd & (BlockSize - 1)) + Count > BlockSize) {
+    FEnd = (FEnd | (BlockSize - 1)) + 1;
+  }
+  if ((FEnd >> BlockBits) >= FBlocks.size()) {
+    FBlocks.push_back(std::make_unique_for_overwrite<TSubKeyEntry[]>(BlockSize));
+  }
+  const quint32 start = FEnd;
+  FEnd += Count;
+  return start;
+}
+
+void TStatistic::MoveRun(TKey& Key)
+{
+  // Runs that move have room for a power of two of entries; the place a run
+  // leaves serves the next run of its size.
+  size_t size = 0;
+  while ((quint32(4) << size) <= Key.EntryCount) {
+    ++size;
+  }
+  const quint32 room = std::min(quint32(4) << size, TEntryPool::BlockSize);
+  if (FFreeRuns.size() <= size) {
+    FFreeRuns.resize(size + 1);
+  }
+  quint32 start = 0;
+  if (!FFreeRuns[size].empty()) {
+    start = FFreeRuns[size].back();
+    FFreeRuns[size].pop_back();
+  } else {
+    start = FEntries.Take(room);
+  }
+  std::copy_n(FEntries.Run(Key.EntryStart), Key.EntryCount, FEntries.Run(start));
+  if (Key.EntryRoom >= 4) {
+    size_t left = 0;
+    while ((quint32(4) << (left + 1)) <= Key.EntryRoom) {
+      ++left;
+    }
+    if (FFreeRuns.size() <= left) {
+      FFreeRuns.resize(left + 1);
+    }
+    FFreeRuns[left].push_back(Key.EntryStart);
+  }
+  Key.EntryStart = start;
+  Key.EntryRoom = room;
 }
 
 void TStatistic::Add(const QString& StatisticField, const QString& Band, double Date, bool IsCfm, const QString& Mode)
@@ -238,40 +405,35 @@ void TStatistic::Add(const QString& StatisticField, const QString& Band, double 
   const QString mode = CountedMode(Mode);
   const QString bandMode = BandModeKey(Band, mode);
   const std::lock_guard lock(FLock);
-  TEntries& entries = List[StatisticField];
+  const quint32 key = KeyNumber(QStringView(StatisticField));
   for (const QString* subKey : {&AllSubKey, &Band, &mode, &bandMode}) {
-    Mark(entries, SubKeyNumber(*subKey), IsCfm);
+    Mark(key, SubKeyNumber(*subKey), IsCfm);
   }
 }
 
 void TStatistic::TakeFrom(TStatistic& Source)
 {
-  QHash<QString, TEntries> taken;
-  QStringList names;
-  QHash<QString, quint32> numbers;
+  TStatistic taken(ID);
   {
     const std::lock_guard lock(Source.FLock);
-    taken.swap(Source.List);
-    names.swap(Source.FSubKeyNames);
-    numbers.swap(Source.FSubKeyNumbers);
+    taken.SwapKeys(Source);
   }
   const std::lock_guard lock(FLock);
   // The larger side stays as it is and the smaller joins it: a statistic
   // computed elsewhere is taken over whole, never copied key by key.
-  if (taken.size() > List.size()) {
-    List.swap(taken);
-    FSubKeyNames.swap(names);
-    FSubKeyNumbers.swap(numbers);
+  if (taken.FKeys.size() > FKeys.size()) {
+    SwapKeys(taken);
   }
   std::vector<quint32> joined;
-  joined.reserve(size_t(names.size()));
-  for (const QString& name : names) {
+  joined.reserve(size_t(taken.FSubKeyNames.size()));
+  for (const QString& name : taken.FSubKeyNames) {
     joined.push_back(SubKeyNumber(name));
   }
-  for (auto key = taken.begin(); key != taken.end(); ++key) {
-    TEntries& entries = List[key.key()];
-    for (const TSubKeyEntry& entry : key.value()) {
-      Mark(entries, joined[entry.Name], entry.Confirmed);
+  for (const TKey& takenKey : taken.FKeys) {
+    const quint32 key = KeyNumber(taken.KeyText(takenKey));
+    for (quint32 i = 0; i < takenKey.EntryCount; ++i) {
+      const TSubKeyEntry& entry = taken.FEntries.Run(takenKey.EntryStart)[i];
+      Mark(key, joined[entry.Name], entry.Confirmed);
     }
   }
 }
@@ -280,12 +442,12 @@ int TStatistic::GetStatus(const QString& StatisticField, const QString& Band, co
 {
   const QString mode = CountedMode(Mode);
   const std::lock_guard lock(FLock);
-  const auto key = List.constFind(StatisticField);
-  if (key == List.constEnd()) {
+  const qint64 number = FindKey(QStringView(StatisticField));
+  if (number < 0) {
     return stAllStatisticBits;
   }
-  const TEntries& entries = key.value();
-  const auto find = [&](const QString& SubKey) { return Find(entries, KnownSubKeyNumber(SubKey)); };
+  const TKey& key = FKeys[size_t(number)];
+  const auto find = [&](const QString& SubKey) { return Find(key, KnownSubKeyNumber(SubKey)); };
   int bits = stAllStatisticBits & ~stNewCountry;
   const TSubKeyEntry* all = find(AllSubKey);
   if (all != nullptr && all->Confirmed) {
@@ -315,24 +477,30 @@ int TStatistic::GetStatus(const QString& StatisticField, const QString& Band, co
 TAreaStatistic TStatistic::AreaStatistic(const QString& StatisticField) const
 {
   const std::lock_guard lock(FLock);
-  const auto key = List.constFind(StatisticField);
-  if (key == List.constEnd()) {
+  const qint64 number = FindKey(QStringView(StatisticField));
+  if (number < 0) {
     return asNew;
   }
-  for (const TSubKeyEntry& entry : key.value()) {
-    if (entry.Confirmed) {
-      return asCfm;
-    }
+  const TKey& key = FKeys[size_t(number)];
+  if (key.EntryCount == 0) {
+    return asWkd;
   }
-  return asWkd;
+  const TSubKeyEntry* begin = FEntries.Run(key.EntryStart);
+  const bool confirmed =
+      std::any_of(begin, begin + key.EntryCount, [](const TSubKeyEntry& Entry) { return Entry.Confirmed != 0; });
+  return confirmed ? asCfm : asWkd;
 }
 
 TStatistic::TSubKeys TStatistic::SubKeys(const QString& StatisticField) const
 {
   const std::lock_guard lock(FLock);
   TSubKeys subKeys;
-  for (const TSubKeyEntry& entry : List.value(StatisticField)) {
-    subKeys.insert(FSubKeyNames[entry.Name], entry.Confirmed);
+  if (const qint64 number = FindKey(QStringView(StatisticField)); number >= 0) {
+    const TKey& key = FKeys[size_t(number)];
+    for (quint32 i = 0; i < key.EntryCount; ++i) {
+      const TSubKeyEntry& entry = FEntries.Run(key.EntryStart)[i];
+      subKeys.insert(FSubKeyNames[entry.Name], entry.Confirmed != 0);
+    }
   }
   return subKeys;
 }
@@ -340,7 +508,7 @@ TStatistic::TSubKeys TStatistic::SubKeys(const QString& StatisticField) const
 int TStatistic::KeyCount() const
 {
   const std::lock_guard lock(FLock);
-  return int(List.size());
+  return int(FKeys.size());
 }
 
 void TStatistic::SaveToStream(QIODevice& AStream) const
@@ -348,9 +516,12 @@ void TStatistic::SaveToStream(QIODevice& AStream) const
   QString text;
   {
     const std::lock_guard lock(FLock);
-    for (auto key = List.constBegin(); key != List.constEnd(); ++key) {
-      text += QLatin1Char('[') + key.key() + QStringLiteral("]\r\n");
-      for (const TSubKeyEntry& entry : key.value()) {
+    for (const TKey& key : FKeys) {
+      text += QLatin1Char('[');
+      text += KeyText(key);
+      text += QStringLiteral("]\r\n");
+      for (quint32 i = 0; i < key.EntryCount; ++i) {
+        const TSubKeyEntry& entry = FEntries.Run(key.EntryStart)[i];
         text += FSubKeyNames[entry.Name] + (entry.Confirmed ? QStringLiteral("=-1\r\n") : QStringLiteral("=0\r\n"));
       }
     }
@@ -366,9 +537,7 @@ void TStatistic::SaveToStream(QIODevice& AStream) const
 bool TStatistic::LoadFromStream(QIODevice& AStream)
 {
   const std::lock_guard lock(FLock);
-  List.clear();
-  FSubKeyNames.clear();
-  FSubKeyNumbers.clear();
+  ClearKeys();
   AStream.seek(0);
   const QByteArray lengthBytes = AStream.read(4);
   if (lengthBytes.size() != 4) {
@@ -406,8 +575,8 @@ bool TStatistic::LoadFromStream(QIODevice& AStream)
   if (eightBit && (marked == teNone || marked == teUtf8)) {
     const QByteArrayView body = QByteArrayView(rest).sliced(marked == teUtf8 ? markLength : 0);
     if (IsAscii8(body)) {
-      // One key per "[" at most: the list is made its size at once.
-      List.reserve(qsizetype(std::count(body.begin(), body.end(), '[')));
+      // One key per "[" at most: the key list is made its size at once.
+      ReserveKeys(size_t(std::count(body.begin(), body.end(), '[')));
       return LoadStatisticLines(QLatin1StringView(body.data(), body.size()));
     }
   }
@@ -419,24 +588,14 @@ template <typename TView>
 bool TStatistic::LoadStatisticLines(TView Text)
 {
   TSubKeyCache subKeyNumbers(*this);
-  QString keyName;
-  TEntries subKeys;
-  bool pending = false;
-  // A key already in the list is continued in place; a new one joins the list
-  // when the next key opens or the text ends.
-  const auto openKey = [&](const QString& Name) {
-    if (pending) {
-      List.insert(keyName, subKeys);
-    }
-    keyName = Name;
-    pending = !List.contains(Name);
-    subKeys = TEntries();
-  };
-  const auto currentKeys = [&]() -> TEntries& {
-    if (!pending && !List.contains(keyName)) {
-      pending = true;  // values before any key belong to the key ""
-    }
-    return pending ? subKeys : List[keyName];
+  // Values before any key belong to the key "". A key first met here joins
+  // the statistic only once its lines have all read well.
+  std::optional<quint32> key;
+  bool newKey = false;
+  const auto openKey = [&](auto Name) {
+    const size_t keys = FKeys.size();
+    key = KeyNumber(Name);
+    newKey = FKeys.size() > keys;
   };
   for (qsizetype start = 0; start <= Text.size();) {
     qsizetype end = Text.indexOf(u'\n', start);
@@ -449,7 +608,7 @@ bool TStatistic::LoadStatisticLines(TView Text)
       continue;
     }
     if (line.startsWith(u'[') && line.endsWith(u']')) {
-      openKey(line.size() < 2 ? QString() : line.sliced(1, line.size() - 2).trimmed().toString());
+      openKey(line.size() < 2 ? TView() : line.sliced(1, line.size() - 2).trimmed());
       continue;
     }
     const qsizetype equals = line.indexOf(u'=');
@@ -458,12 +617,15 @@ bool TStatistic::LoadStatisticLines(TView Text)
     }
     const std::optional<bool> value = StoredBoolean(line.sliced(equals + 1).trimmed());
     if (!value) {
+      if (newKey) {
+        DropNewestKey();
+      }
       return false;
     }
-    AddOnce(currentKeys(), subKeyNumbers.Number(line.first(equals).trimmed()), *value);
-  }
-  if (pending) {
-    List.insert(keyName, subKeys);
+    if (!key) {
+      openKey(QStringView());
+    }
+    AddOnce(*key, subKeyNumbers.Number(line.first(equals).trimmed()), *value);
   }
   return true;
 }

@@ -12,8 +12,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -111,36 +111,99 @@ public:
 
 private:
   // One subkey of a key: its number in FSubKeyNames and whether confirmed.
-  // A log holds few distinct bands and modes but many keys (a dupe
-  // statistic has one per call), so each subkey name is held once and a key
-  // keeps only these small entries, the first four (a call worked on one
-  // band in one mode) inside the key's own record, without a block of its
-  // own.
   struct TSubKeyEntry {
     quint32 Name : 31;
     quint32 Confirmed : 1;
   };
-  using TEntries = QVarLengthArray<TSubKeyEntry, 4>;
+  // One key: its text, a run of FKeyText, and its subkeys, a run of
+  // FEntries with room for EntryRoom. A log holds few distinct bands and
+  // modes but many keys (a dupe statistic has one per call, some hundred
+  // thousand in a large log), so each subkey name is held once and a key
+  // costs its text, these twenty bytes and four per subkey, with no block
+  // of its own.
+  struct TKey {
+    quint32 TextStart;
+    quint32 TextLength;
+    quint32 EntryStart;
+    quint32 EntryCount;
+    quint32 EntryRoom;
+  };
+
+  // The runs of every key, in blocks that never move, so that the pool
+  // grows without a copy of what it holds; a run lies inside one block.
+  class TEntryPool {
+  public:
+    static constexpr quint32 BlockBits = 18;
+    static constexpr quint32 BlockSize = quint32(1) << BlockBits;
+
+    TSubKeyEntry* Run(quint32 Start) { return FBlocks[Start >> BlockBits].get() + (Start & (BlockSize - 1)); }
+    const TSubKeyEntry* Run(quint32 Start) const
+    {
+      return FBlocks[Start >> BlockBits].get() + (Start & (BlockSize - 1));
+    }
+    // Room for Count (at most BlockSize) entries; their start.
+    quint32 Take(quint32 Count);
+    // Whether the run that ends at RunEnd can take one more entry in place.
+    bool GrowsInPlace(quint32 RunEnd) const { return RunEnd == FEnd && (FEnd & (BlockSize - 1)) != 0; }
+    void swap(TEntryPool& Other) noexcept
+    {
+      FBlocks.swap(Other.FBlocks);
+      std::swap(FEnd, Other.FEnd);
+    }
+
+  private:
+    std::vector<std::unique_ptr<TSubKeyEntry[]>> FBlocks;
+    quint32 FEnd = 0;
+  };
 
   class TSubKeyCache;
 
+  // An empty statistic for a moment's use, without a period.
+  explicit TStatistic(quint8 ID) : ID(ID) {}
+
   // Parses the lines of the text form (a QStringView, or a QLatin1StringView
-  // of ASCII) into List; false at a bad value. The caller holds the lock.
+  // of ASCII); false at a bad value. The caller holds the lock.
   template <typename TView>
   bool LoadStatisticLines(TView Text);
   // The number of a subkey name, made when new; the known number, -1 for
   // a name never used. The caller holds the lock.
   quint32 SubKeyNumber(const QString& SubKey);
   qint64 KnownSubKeyNumber(const QString& SubKey) const;
-  // The entry of subkey Name in Entries, or null.
-  static const TSubKeyEntry* Find(const TEntries& Entries, qint64 Name);
+  // The number of key Text in FKeys, -1 when absent; KeyNumber makes it
+  // (without subkeys) when new. The caller holds the lock.
+  template <typename TView>
+  qint64 FindKey(TView Text) const;
+  template <typename TView>
+  quint32 KeyNumber(TView Text);
+  QStringView KeyText(const TKey& Key) const;
+  // The entry of subkey Name in Key, or null.
+  const TSubKeyEntry* Find(const TKey& Key, qint64 Name) const;
   // Records the subkey; a confirmation is never taken back.
-  static void Mark(TEntries& Entries, quint32 Name, bool Confirmed);
+  void Mark(quint32 Key, quint32 Name, bool Confirmed);
   // Adds the subkey unless the key has it already (as a load does).
-  static void AddOnce(TEntries& Entries, quint32 Name, bool Confirmed);
+  void AddOnce(quint32 Key, quint32 Name, bool Confirmed);
+  // Appends the entry to the key's run, which grows in place at the end of
+  // the pool or moves where it has room.
+  void Append(quint32 Key, TSubKeyEntry Entry);
+  // Moves the key's run where it has room for one more entry.
+  void MoveRun(TKey& Key);
+  // Room for Keys keys in the slots.
+  void ReserveKeys(size_t Keys);
+  void PlaceInSlots(quint32 Key);
+  // Takes the key made last out again (its subkeys stay unused in the pool).
+  void DropNewestKey();
+  void ClearKeys();
+  void SwapKeys(TStatistic& Other);
 
   mutable std::mutex FLock;
-  QHash<QString, TEntries> List;
+  std::vector<TKey> FKeys;
+  std::vector<char16_t> FKeyText;
+  TEntryPool FEntries;
+  // The starts of the runs left behind, by size: room for 4 << size.
+  std::vector<std::vector<quint32>> FFreeRuns;
+  // The keys by the hash of their text, open addressing: the key's number
+  // + 1, 0 for a free slot; a power of two, at most half full.
+  std::vector<quint32> FSlots;
   QStringList FSubKeyNames;
   QHash<QString, quint32> FSubKeyNumbers;
   // The encoding found by the first load, used for the later ones.

@@ -7,6 +7,7 @@
 #include "refdata/CountryLookup.h"
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,14 @@ bool IsKnownCountryKey(const QString& Key)
   TCountryData data;
   GetCountryDataByP150C(Key, data);
   return !data.MainPref.isEmpty();
+}
+
+QString CheckedLogTable(const QString& LogName)
+{
+  if (!IsValidSqlName(LogName)) {
+    throw TSqlError(QStringLiteral("Invalid log name: ") + LogName, 1);
+  }
+  return QuoteSqlName(LogName);
 }
 
 // Rows that store the statistics, also under the names of older versions,
@@ -179,4 +188,37 @@ int AddLogToStatistic(TStatistic& Statistic, TSqlConnection& Connection, const Q
     return AddCountryRows(Statistic, Connection, LogName, Options);
   }
   return AddDupeRows(Statistic, Connection, LogName, Options);
+}
+
+QByteArray ReadStoredStatisticText(TSqlConnection& Connection, const QString& LogName, const QString& Name)
+{
+  TSqlStatement select = Connection.Prepare(QStringLiteral("SELECT Address FROM ") + CheckedLogTable(LogName) +
+                                            QStringLiteral(" WHERE Call = ?"));
+  select.Bind(1, Name);
+  std::vector<QByteArray> texts;
+  while (select.Step()) {
+    texts.push_back(select.ColumnBlob(0));
+  }
+  return texts.size() == 1 ? texts.front() : QByteArray();
+}
+
+void DeleteStoredStatisticRows(TSqlConnection& Connection, const QString& LogName, const QString& Name)
+{
+  TSqlStatement remove =
+      Connection.Prepare(QStringLiteral("DELETE FROM ") + CheckedLogTable(LogName) + QStringLiteral(" WHERE Call = ?"));
+  remove.Bind(1, Name);
+  remove.Execute();
+}
+
+QByteArray TakeStoredStatisticText(TSqlConnection& Connection, const QString& LogName, const QString& Name, bool Keep)
+{
+  if (Keep) {
+    return ReadStoredStatisticText(Connection, LogName, Name);
+  }
+  // Read and deleted at once: no writer comes in between.
+  TSqlTransaction transaction(Connection);
+  QByteArray text = ReadStoredStatisticText(Connection, LogName, Name);
+  DeleteStoredStatisticRows(Connection, LogName, Name);
+  transaction.Commit();
+  return text;
 }

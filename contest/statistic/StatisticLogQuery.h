@@ -2,9 +2,12 @@
 // Fills a worked/confirmed statistic from one log table: the distinct rows of
 // the log inside the statistic's date period, keyed and confirmed the way the
 // statistic's kind asks. The log store runs it on its own connection for each
-// log a statistic covers (main thread); it reads the log and never changes it.
-// The rows that store the statistics themselves are never counted.
+// log a statistic covers (main thread), the statistic calculator on a
+// connection of its own; it reads the log and never changes it. The rows
+// that store the statistics themselves are never counted; taking one of
+// them is the one change made here. Any thread, each with its own connection.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -39,3 +42,14 @@ struct TStatisticLogOptions {
 // Returns the rows read; TSqlError for a bad log name or a failed query.
 int AddLogToStatistic(TStatistic& Statistic, TSqlConnection& Connection, const QString& LogName,
                       const TStatisticLogOptions& Options = {});
+
+// The stored text of the statistic Name from its row of LogName; empty when
+// there is none or several (they cannot be told apart: none is loaded).
+// TSqlError for a bad log name or a failed statement.
+QByteArray ReadStoredStatisticText(TSqlConnection& Connection, const QString& LogName, const QString& Name);
+// Deletes the rows of the statistic Name from LogName, so that a session
+// that ends without storing it again leaves none behind to be loaded stale
+// or taken for a QSO. TSqlError passes.
+void DeleteStoredStatisticRows(TSqlConnection& Connection, const QString& LogName, const QString& Name);
+// Both in one transaction; Keep (a log open for reading only) reads only.
+QByteArray TakeStoredStatisticText(TSqlConnection& Connection, const QString& LogName, const QString& Name, bool Keep);

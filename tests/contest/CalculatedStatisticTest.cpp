@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace {
@@ -171,6 +173,49 @@ TEST(StatisticText, SaveThenLoadKeepsEverything)
   for (const QString& key : {DL, QStringLiteral("JA"), QStringLiteral("Ö9ÄÜ")}) {
     EXPECT_EQ(loaded.SubKeys(key), statistic.SubKeys(key)) << key.toStdString();
   }
+}
+
+// Many keys that gain subkeys in turn, so that their subkeys move and take
+// the places others left: each key keeps exactly what was added to it, in
+// memory, stored and loaded again, and taken over by another.
+TEST(StatisticText, ManyGrowingKeysKeepTheirSubkeysThroughStoreLoadAndTake)
+{
+  const QString bands[] = {QStringLiteral("160M"), QStringLiteral("80M"), M40, M20, QStringLiteral("10M")};
+  const QString modes[] = {CW, SSB, QStringLiteral("FT8")};
+  TStatistic statistic(DupeQSOStatisticID, DupeQSOStatisticName);
+  std::map<QString, TStatistic::TSubKeys> expected;
+  for (int i = 0; i < 20000; ++i) {
+    const QString key = QStringLiteral("K%1").arg(i % 3000);
+    const QString& band = bands[(i / 7) % 5];
+    const QString& mode = modes[(i / 3) % 3];
+    const bool confirmed = i % 11 == 0;
+    statistic.Add(key, band, 0, confirmed, mode);
+    for (const QString& subKey : {QStringLiteral("ALL"), band, mode, band + u'#' + mode}) {
+      bool& known = expected[key][subKey];
+      known = known || confirmed;
+    }
+  }
+  const auto keepsEverything = [&expected](const TStatistic& Statistic) {
+    if (Statistic.KeyCount() != int(expected.size())) {
+      return false;
+    }
+    return std::all_of(expected.begin(), expected.end(),
+                       [&Statistic](const auto& Key) { return Statistic.SubKeys(Key.first) == Key.second; });
+  };
+  EXPECT_TRUE(keepsEverything(statistic));
+  TStatistic loaded(DupeQSOStatisticID, DupeQSOStatisticName);
+  ASSERT_TRUE(Load(loaded, Saved(statistic)));
+  EXPECT_TRUE(keepsEverything(loaded));
+  TStatistic joined(DupeQSOStatisticID, DupeQSOStatisticName);
+  joined.Add(QStringLiteral("K1"), M20, 0, true, CW);
+  expected[QStringLiteral("K1")][QStringLiteral("ALL")] = true;
+  expected[QStringLiteral("K1")][M20] = true;
+  expected[QStringLiteral("K1")][CW] = true;
+  expected[QStringLiteral("K1")][M20 + QStringLiteral("#CW")] = true;
+  joined.TakeFrom(loaded);
+  EXPECT_TRUE(keepsEverything(joined));
+  EXPECT_TRUE(loaded.IsEmpty());
+  EXPECT_EQ(joined.GetStatus(QStringLiteral("K1"), M20, CW), stNotNeed);
 }
 
 struct TLoadCase {

@@ -117,14 +117,25 @@ TEST_F(ProgramStatisticsCalculationTest, AResultForALogLeftIsDroppedAndAnUnfinis
   EXPECT_EQ(DupeQSOStatistic()->AreaStatistic("OK1AA"), asWkd);
   EXPECT_EQ(DupeQSOStatistic()->AreaStatistic("DL1ABC"), asNew);
 
-  // A stored statistic loads on the calculator too: the window never waits
-  // for a large one. Its row is taken at once.
+  // A stored statistic is taken from the log and loaded on the calculator
+  // too: the window never waits for a large one. Its row is gone then, so
+  // a session that ends without storing it again leaves none behind.
+  const auto storedRows = [this] {
+    return FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log2 WHERE Call = 'DupeQSO'").toInt();
+  };
   SaveProgramStatistics(*FModule);
+  ASSERT_EQ(storedRows(), 1);
   LoadOrRecalculateProgramStatistics(*FModule);
-  EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT COUNT(*) FROM Log2 WHERE Call = 'DupeQSO'").toInt(), 0);
   ASSERT_TRUE(WaitForCalculations());
+  EXPECT_EQ(storedRows(), 0);
   EXPECT_EQ(DupeQSOStatistic()->KeyCount(), 1);
   EXPECT_EQ(DupeQSOStatistic()->AreaStatistic("OK1AA"), asWkd);
+
+  // Left before the calculator took the row: no row stays either.
+  SaveProgramStatistics(*FModule);
+  LoadOrRecalculateProgramStatistics(*FModule);
+  SaveProgramStatistics(*FModule);
+  EXPECT_EQ(storedRows(), 0);
 }
 
 TEST_F(ProgramStatisticsCalculationTest, AStoredTextJoinsTheQSOsSavedWhileItLoadsAndABadOneIsRecalculated)
