@@ -313,7 +313,8 @@ TContestFormLinks FormLinks()
   return links;
 }
 
-// The macro language's contest variables.
+}  // namespace
+
 QString ContestValue(const QString& Name)
 {
   TContestMainForm* form = OpenContestForm();
@@ -339,6 +340,8 @@ QString ContestValue(const QString& Name)
   }
   return QString();
 }
+
+namespace {
 
 // While the contest window is open its call field is the entry call.
 void ConnectActiveCall()
@@ -409,15 +412,6 @@ void RegisterContestWindow()
 {
   RegisterContestMainForm(FormLinks);
   ContestServices().ContestRunning = ContestWindowOpen;
-  TMacroHooks& macros = MacroHooks();
-  macros.ContestWindowExists = [] { return OpenContestForm() != nullptr; };
-  macros.ContestIsOpen = ContestWindowOpen;
-  macros.AppendQSOInLog = [] {
-    if (TContestMainForm* form = OpenContestForm()) {
-      form->AppendQSOInLog();
-    }
-  };
-  macros.ContestValue = ContestValue;
   RegisterContestHooks();
   ConnectActiveCall();
   RegisterContestKeyingLinks();

@@ -18,9 +18,9 @@
 #include <QLineEdit>
 #include <QPalette>
 
-void RegisterDigitalTerminal()
+void RegisterDigitalTerminal(TMacroContext& Macros)
 {
-  RegisterDigitalForm();
+  RegisterDigitalForm(Macros);
   RegisterDigitalEngine(etMMVari, MakeMMVARIEngine);
   RegisterDigitalEngine(etMMTTY, MakeMMTTYEngine);
   RegisterChanelForms();

@@ -4,4 +4,7 @@
 // edit and log fields, and the main window's key handler. Called once at
 // start-up, main thread.
 
-void RegisterDigitalTerminal();
+class TMacroContext;
+
+// Macros must outlive the program's run.
+void RegisterDigitalTerminal(TMacroContext& Macros);

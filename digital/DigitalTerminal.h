@@ -21,6 +21,7 @@
 #include <memory>
 
 class QTimer;
+class TMacroContext;
 class TQZIniFile;
 
 // Radio mode codes the rig-mode rules give.
@@ -131,7 +132,8 @@ TDigitalTerminalHooks& DigitalTerminalHooks();
 
 class TDigitalTerminal : public TDigitalEngineHost {
 public:
-  TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios);
+  // Macros: what the macros act on; it outlives the terminal.
+  TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios, TMacroContext& Macros);
   ~TDigitalTerminal() override;
 
   // ---- Core
@@ -180,7 +182,7 @@ public:
   // The QSO button: the contest window logs it, else the QSO entry saves.
   void QSOClick();
   // The macros file (section [DigitalMacros]); null when none.
-  static TQZIniFile* MacroFile();
+  TQZIniFile* MacroFile() const;
 
   // ---- Receive buffer and call marking (RxPane.cpp)
   TThreadsafeString& ReceivedStr() { return FReceivedStr; }
@@ -217,6 +219,7 @@ private:
   void RefreshCaption(const QString& Suffix);
 
   TDigitalView& FView;
+  TMacroContext& FMacros;
   std::unique_ptr<TDigitalRadios> FRadios;
   std::unique_ptr<TDigitalEngine> FEngine;
   TEngineType FEngineType = etNill;

@@ -659,8 +659,8 @@ bool TFldigi_ExtProg::LogHandOverFile(const QString& File)
 {
   const TDigitalHooks& hooks = DigitalHooks();
   if (hooks.QSOEntryOpen && hooks.QSOEntryOpen()) {
-    if (MacroHooks().SaveEntryQSO) {
-      MacroHooks().SaveEntryQSO();
+    if (hooks.SaveQSOEntry) {
+      hooks.SaveQSOEntry();
     }
     return true;
   }

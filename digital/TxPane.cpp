@@ -39,17 +39,15 @@ constexpr int DefaultAutoCQInt = 10;
 // leaves transmit.
 constexpr int MMVariRXDelayMs = 50;
 
-QString AutoCQText()
+QString AutoCQText(const TQZIniFile* file)
 {
-  const TQZIniFile* file = TDigitalTerminal::MacroFile();
   const QString text =
       file != nullptr ? file->ReadString(MacrosSection, QStringLiteral("AutoCQ"), QString()) : QString();
   return text.isEmpty() ? DefaultAutoCQ : text;
 }
 
-int AutoCQInt()
+int AutoCQInt(const TQZIniFile* file)
 {
-  const TQZIniFile* file = TDigitalTerminal::MacroFile();
   return file != nullptr ? file->ReadInteger(MacrosSection, QStringLiteral("AutoCQInt"), DefaultAutoCQInt)
                          : DefaultAutoCQInt;
 }
@@ -93,7 +91,7 @@ QString DateTimeTagValue(bool IsDate, const QString& Argument)
 
 // Every value tag through the shared expander; a control command, with or
 // without its argument, stays for the leading and transmit-time steps.
-void ExpandValueTags(QString& S)
+void ExpandValueTags(QString& S, TMacroContext& Macros)
 {
   qsizetype open = S.indexOf(QLatin1Char('['));
   while (open >= 0) {
@@ -107,7 +105,7 @@ void ExpandValueTags(QString& S)
       continue;
     }
     QString value = S.mid(open, close - open + 1);
-    ExpandMacroVariables(value);
+    ExpandMacroVariables(value, Macros);
     S.replace(open, close - open + 1, value);
     open = S.indexOf(QLatin1Char('['), open + value.size());
   }
@@ -115,9 +113,9 @@ void ExpandValueTags(QString& S)
 
 }  // namespace
 
-TQZIniFile* TDigitalTerminal::MacroFile()
+TQZIniFile* TDigitalTerminal::MacroFile() const
 {
-  return MacroHooks().MacroFile ? MacroHooks().MacroFile(QStringLiteral("DIGITAL")) : nullptr;
+  return FMacros.MacroFile(QStringLiteral("DIGITAL"));
 }
 
 // ---- Transmit position
@@ -204,7 +202,7 @@ QString TDigitalTerminal::ExpandDigitalMacros(QString S)
 {
   if (S.contains(QStringLiteral("[AUTOCQ]"))) {
     SetAutoCQ(true);
-    S = AutoCQText();
+    S = AutoCQText(MacroFile());
   }
   for (const char* pair : {"[RX][TX]", "[TX][RX]"}) {
     S.remove(QLatin1String(pair), Qt::CaseInsensitive);
@@ -229,7 +227,7 @@ QString TDigitalTerminal::ExpandDigitalMacros(QString S)
   if (S.contains(QStringLiteral("[LASTQSO]"), Qt::CaseInsensitive)) {
     ReplaceTag(S, "LASTQSO", LastQSOText());
   }
-  ExpandValueTags(S);
+  ExpandValueTags(S, FMacros);
   return S;
 }
 
@@ -237,7 +235,7 @@ bool TDigitalTerminal::RunLeadingCommands(QString& S, bool& TxAsked)
 {
   int length = 0;
   QString name, argument;
-  while (ParseCommandMacros(S, length, name, argument)) {
+  while (ParseCommandMacros(S, length, name, argument, FMacros)) {
     S.remove(0, length);
     if (name == QLatin1String("TX")) {
       TxAsked = true;
@@ -358,7 +356,7 @@ bool TDigitalTerminal::ExecuteTxCommand()
   const QString rest = FView.TxText().Text().mid(position);
   int length = 0;
   QString name, argument;
-  if (!ParseCommandMacros(rest, length, name, argument)) {
+  if (!ParseCommandMacros(rest, length, name, argument, FMacros)) {
     // Date and time tags are filled in and sent next; any other "[" is
     // sent as text.
     ExecuteDateTimeTag();
@@ -422,7 +420,7 @@ void TDigitalTerminal::SetAutoCQ(bool Value)
   FAfterAutoCQCall.clear();
   if (Value) {
     RefreshCaption(QStringLiteral(" (AutoCQ)"));
-    FAutoCQTag = AutoCQInt();
+    FAutoCQTag = AutoCQInt(MacroFile());
     return;
   }
   RefreshCaption(QString());
@@ -443,7 +441,7 @@ void TDigitalTerminal::AutoCQTimerTimer()
     return;
   }
   FAutoCQTimer->stop();
-  FAutoCQTag = AutoCQInt();
+  FAutoCQTag = AutoCQInt(MacroFile());
   RefreshCaption(QStringLiteral(" (AutoCQ)"));
   if (!FAfterAutoCQCall.isEmpty()) {
     const QString call = FAfterAutoCQCall;
@@ -453,7 +451,7 @@ void TDigitalTerminal::AutoCQTimerTimer()
     SetAutoCQ(false);
     return;
   }
-  AddTextToTxWindow(AutoCQText(), true);
+  AddTextToTxWindow(AutoCQText(MacroFile()), true);
 }
 
 void TDigitalTerminal::StartAutoCQ()

@@ -29,11 +29,14 @@ class TColorButtonQZ;
 class TColorButtonsQZ;
 class TEditQZ;
 class TMMVARIStrip;
+class TMacroContext;
+class TQZIniFile;
 
 class TDigitalForm : public TCaptionPanelForm, public TDigitalView {
 public:
-  // Radio: the active radio the spectrum scale follows (the program's when null).
-  explicit TDigitalForm(QWidget* Owner = nullptr, std::unique_ptr<TEngineRadio> Radio = nullptr);
+  // Radio: the active radio the spectrum scale follows (the program's when
+  // null). Macros: what the macros act on; it outlives the window.
+  explicit TDigitalForm(TMacroContext& Macros, QWidget* Owner = nullptr, std::unique_ptr<TEngineRadio> Radio = nullptr);
   ~TDigitalForm() override;
 
   TDigitalTerminal& Terminal() { return *FTerminal; }
@@ -117,6 +120,10 @@ private:
   void FillCopyToMenu();
   TCallMarkOptions MarkOptions() const;
 
+  // The macros file (section [DigitalMacros]); null when none.
+  TQZIniFile* MacroFile() const;
+
+  TMacroContext& FMacros;
   std::unique_ptr<TEditTxText> FTxText;
   std::unique_ptr<TEditRxText> FRxText;
   std::unique_ptr<TDigitalTerminal> FTerminal;
@@ -132,4 +139,4 @@ private:
 
 // The terminal window while it exists.
 TDigitalForm* DigitalForm();
-void RegisterDigitalForm();
+void RegisterDigitalForm(TMacroContext& Macros);

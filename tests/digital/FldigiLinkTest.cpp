@@ -140,13 +140,12 @@ protected:
       FEntry << "Call=" + Call;
       return true;
     };
-    MacroHooks().SaveEntryQSO = [this] { ++FSaves; };
+    hooks.SaveQSOEntry = [this] { ++FSaves; };
   }
   void TearDown() override
   {
     delete ActiveExtProg();
     ActiveCallHooks() = TActiveCallHooks();
-    MacroHooks() = TMacroHooks();
     TDigitalTest::TearDown();
   }
   // A poll round or two pass.

@@ -1,6 +1,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
+#include "app/MacroHooksRegistration.h"
 #include "app/WindowRegistration.h"
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "controls/gui/EditQZ.h"
@@ -452,8 +453,10 @@ TEST_F(ProgramWindows, ToolWindowsComeBackWhereTheyWereMovedAndSizedAfterARestar
 // window closed so stays closed at the next start.
 TEST_F(ProgramWindows, EveryWindowOfTheWindowsMenuOpensWholeAndClosesByEscape)
 {
-  RegisterVoiceForm();
-  RegisterDigitalForm();
+  // The program's macro context, for as long as the windows may be made.
+  static TProgramMacroContext macros;
+  RegisterVoiceForm(macros);
+  RegisterDigitalForm(macros);
   RegisterRadioSpectrumForm();
   RegisterWorkedConfirmedForm();
   // As the program does: the running form's view, never this test's form.

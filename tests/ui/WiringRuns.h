@@ -46,9 +46,6 @@ inline void ForgetContestWindow()
 {
   ContestHooks() = TContestHooks();
   ContestServices() = {};
-  MacroHooks() = TMacroHooks();
-  CWModeHooks() = TCWModeHooks();
-  CWFormHooks() = TCWFormHooks();
   DigitalTerminalHooks() = TDigitalTerminalHooks();
   SetSpotContestModesHook(nullptr);
 }
