@@ -1,13 +1,11 @@
 #include "app/CWKeyingHooks.h"
 
+#include "Utils/gui/FormRegistry.h"
 #include "app/CompanionHooks.h"
 #include "app/RadioSetupCommands.h"
 #include "controls/gui/EditQZ.h"
-#include "station/CWModes.h"
-#include "station/GetCharThread.h"
 #include "station/TCI.h"
 #include "station/Trx.h"
-#include "station/gui/CWForm.h"
 #include "ui/CWServerLink.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -17,73 +15,56 @@
 
 namespace {
 
-void RegisterServerBuffer()
-{
-  TCWSendHooks& hooks = CWSendHooks();
-  hooks.WriteToMapFile = [](const QByteArray& Text) {
-    if (TCWServerLink* link = CWServerLink()) {
-      link->CWServerWriteToMapFile(Text);
-    }
-  };
-  hooks.ReadFromMapFile = [] {
-    TCWServerLink* link = CWServerLink();
-    return link != nullptr ? link->CWServerReadFromMapFile() : QByteArray();
-  };
-  hooks.StartCW = [](int Radio, int Speed, int DashLength, int DashDotDelay, int LetterDelay, int Priority) {
-    if (TCWServerLink* link = CWServerLink()) {
-      link->SendCommandToCWServer(StartCWCommand(Radio, Speed, DashLength, DashDotDelay, LetterDelay, Priority));
-    }
-  };
-  CWFormHooks().ServerSetSpeed = [](int Radio, int Speed, int DashLength, int DashDotDelay, int LetterDelay) {
-    if (TCWServerLink* link = CWServerLink()) {
-      link->CWServerSetSpeed(Radio, Speed, DashLength, DashDotDelay, LetterDelay);
-    }
-  };
-}
-
 bool EntryItemChecked(const char* Name)
 {
   const TQSOEntryForm* entry = QSOEntryForm();
   return entry != nullptr && entry->IsChecked(QLatin1String(Name));
 }
 
-void FocusEntryCall()
+void ShowSpeed(int Speed)
 {
-  if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && entry->CallEdit != nullptr) {
-    entry->CallEdit->setFocus();
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->SetCWSpeedLabel();
+  }
+  ShowContestCWSpeed(Speed);
+}
+
+// The contest window's call field when it is shown, else the QSO entry's.
+void FocusCall()
+{
+  TContestCWMode contest;
+  if (contest.Visible()) {
+    contest.FocusCall();
+  } else {
+    TEntryCWMode().FocusCall();
   }
 }
 
-void RegisterEntry()
+void Wheel(int AngleDelta)
 {
-  CWFormHooks().SpeedShown = [](int) {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->SetCWSpeedLabel();
+  if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && AngleDelta != 0) {
+    AngleDelta < 0 ? entry->FormMouseWheelDown() : entry->FormMouseWheelUp();
+  }
+}
+
+void ConnectCWForm(TCWForm& Form)
+{
+  QObject::connect(&Form, &TCWForm::SpeedShown, &Form, ShowSpeed);
+  QObject::connect(&Form, &TCWForm::FocusCallAsked, &Form, FocusCall);
+  QObject::connect(&Form, &TCWForm::RadioSetupAsked, &Form, RadioSetupMenuClick);
+  QObject::connect(&Form, &TCWForm::WheelTurned, &Form, Wheel);
+}
+
+void RegisterCWForm(TCWFormPeer& Peer)
+{
+  RegisterFormClass(QStringLiteral("TCWForm"), [&Peer](QWidget* Owner) -> QWidget* {
+    if (CWForm() != nullptr) {
+      return CWForm();
     }
-  };
-  CWFormHooks().FocusCall = FocusEntryCall;
-  CWFormHooks().SetupRadio = RadioSetupMenuClick;
-  CWFormHooks().Wheel = [](int AngleDelta) {
-    if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && AngleDelta != 0) {
-      AngleDelta < 0 ? entry->FormMouseWheelDown() : entry->FormMouseWheelUp();
-    }
-  };
-  // Keys the window does not use go to the main window's key handler.
-  CWFormHooks().MainKeyDown = [](int& Key, Qt::KeyboardModifiers Shift) {
-    const QKeyEvent event(QEvent::KeyPress, Key, Shift);
-    if (FormKeyDown(CWForm(), event)) {
-      Key = 0;
-    }
-  };
-  TCWModeHooks& modes = CWModeHooks();
-  modes.DXpeditionMode = [] { return EntryItemChecked("DXpedtionModeMenu"); };
-  modes.DXHunterMode = [] { return EntryItemChecked("DXHunterModeMenu"); };
-  modes.EntryCall = [] {
-    const TQSOEntryForm* entry = QSOEntryForm();
-    return entry != nullptr && entry->CallEdit != nullptr ? entry->CallEdit->Text() : QString();
-  };
-  modes.EntryVisible = [] { return QSOEntryForm() != nullptr && QSOEntryForm()->isVisible(); };
-  modes.FocusEntryCall = FocusEntryCall;
+    auto* form = new TCWForm(Peer, Owner);
+    ConnectCWForm(*form);
+    return form;
+  });
 }
 
 // A TCI server keying the active radio's CW reports its speed; the CW window
@@ -101,10 +82,77 @@ void RegisterTCISpeed()
 
 }  // namespace
 
-void RegisterCWKeyingHooks()
+void TProgramKeyerServer::WriteBuffer(const QByteArray& Text)
 {
-  RegisterCWForm();
-  RegisterServerBuffer();
-  RegisterEntry();
+  if (TCWServerLink* link = CWServerLink()) {
+    link->CWServerWriteToMapFile(Text);
+  }
+}
+
+QByteArray TProgramKeyerServer::ReadBuffer()
+{
+  TCWServerLink* link = CWServerLink();
+  return link != nullptr ? link->CWServerReadFromMapFile() : QByteArray();
+}
+
+void TProgramKeyerServer::StartCW(int Radio, int Speed, int DashLength, int DashDotDelay, int LetterDelay, int Priority)
+{
+  if (TCWServerLink* link = CWServerLink()) {
+    link->SendCommandToCWServer(StartCWCommand(Radio, Speed, DashLength, DashDotDelay, LetterDelay, Priority));
+  }
+}
+
+void TProgramKeyerServer::SetSpeed(int Radio, int Speed, int DashLength, int DashDotDelay, int LetterDelay)
+{
+  if (TCWServerLink* link = CWServerLink()) {
+    link->CWServerSetSpeed(Radio, Speed, DashLength, DashDotDelay, LetterDelay);
+  }
+}
+
+bool TEntryCWMode::DXpeditionMode() const
+{
+  return EntryItemChecked("DXpedtionModeMenu");
+}
+
+bool TEntryCWMode::DXHunterMode() const
+{
+  return EntryItemChecked("DXHunterModeMenu");
+}
+
+QString TEntryCWMode::Call() const
+{
+  const TQSOEntryForm* entry = QSOEntryForm();
+  return entry != nullptr && entry->CallEdit != nullptr ? entry->CallEdit->Text() : QString();
+}
+
+bool TEntryCWMode::Visible() const
+{
+  return QSOEntryForm() != nullptr && QSOEntryForm()->isVisible();
+}
+
+void TEntryCWMode::FocusCall()
+{
+  if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && entry->CallEdit != nullptr) {
+    entry->CallEdit->setFocus();
+  }
+}
+
+bool TProgramCWFormPeer::ContestKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+  return ContestWindowKeyDown(Key, Shift);
+}
+
+// Keys the window does not use go to the main window's key handler.
+void TProgramCWFormPeer::MainKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+  const QKeyEvent event(QEvent::KeyPress, Key, Shift);
+  if (FormKeyDown(CWForm(), event)) {
+    Key = 0;
+  }
+}
+
+void RegisterCWKeyingHooks(TCWFormPeer& Peer)
+{
+  RegisterCWForm(Peer);
   RegisterTCISpeed();
 }

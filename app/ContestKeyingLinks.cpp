@@ -1,12 +1,12 @@
-// The CW window acts on the contest window through its hooks: its keys, its
-// call and received number, its Enter/Space mode and run state. Registered
-// with the contest window, main thread.
+// The CW window and the contest macros act on the contest window: its keys,
+// its call and received number, its Enter/Space mode and run state. Main
+// thread.
 
+#include "app/ContestKeyingLinks.h"
 #include "app/ContestRegistration.h"
 
 #include "contest/gui/ContestMainForm.h"
 #include "digital/gui/DigitalForm.h"
-#include "station/CWModes.h"
 #include "station/gui/CWForm.h"
 #include "station/gui/VoiceForm.h"
 
@@ -23,57 +23,58 @@ void WithContestForm(const std::function<void(TContestMainForm& Form)>& Action)
   }
 }
 
-// The CW window's one-key contest sending reads and focuses the contest
-// window's fields.
-void RegisterCWLinks()
+}  // namespace
+
+bool TContestCWMode::ESMode() const
 {
-  TCWModeHooks& modes = CWModeHooks();
-  modes.ContestESMode = [] {
-    TContestMainForm* form = OpenContestForm();
-    return form != nullptr && form->ESModeMenu->isChecked();
-  };
-  modes.ContestRunState = [] {
-    TContestMainForm* form = OpenContestForm();
-    return form != nullptr && form->CQMode;
-  };
-  modes.ContestCall = [] {
-    TContestMainForm* form = OpenContestForm();
-    return form != nullptr ? form->CallContestEdit->text() : QString();
-  };
-  modes.ContestReceivedNumber = [] {
-    TContestMainForm* form = OpenContestForm();
-    return form != nullptr ? form->RcvN1ContestEdit->text() : QString();
-  };
-  modes.ContestVisible = [] {
-    TContestMainForm* form = OpenContestForm();
-    return form != nullptr && form->isVisible();
-  };
-  modes.FocusContestCall = [] { WithContestForm([](TContestMainForm& Form) { Form.FocusCallEdit(); }); };
-  modes.FocusContestNumber = [] { WithContestForm([](TContestMainForm& Form) { Form.FocusReceivedEdit(); }); };
-  // The CW window's speed shows in the contest window's speed box too.
-  CWFormHooks().SpeedShown = [entrySpeed = CWFormHooks().SpeedShown](int Speed) {
-    if (entrySpeed) {
-      entrySpeed(Speed);
-    }
-    WithContestForm([Speed](TContestMainForm& Form) { Form.ShowCWSpeed(Speed); });
-  };
-  CWFormHooks().ContestKeyDown = [](int& Key, Qt::KeyboardModifiers Shift) {
-    TContestMainForm* form = OpenContestForm();
-    return form != nullptr && form->ContestKeyDown(Key, Shift);
-  };
-  // The CW window's focus key goes to the contest window's call when it is
-  // shown.
-  CWFormHooks().FocusCall = [entryFocus = CWFormHooks().FocusCall] {
-    TContestMainForm* form = OpenContestForm();
-    if (form != nullptr && form->isVisible()) {
-      form->FocusCallEdit();
-    } else if (entryFocus) {
-      entryFocus();
-    }
-  };
+  const TContestMainForm* form = OpenContestForm();
+  return form != nullptr && form->ESModeMenu->isChecked();
 }
 
-}  // namespace
+bool TContestCWMode::RunState() const
+{
+  const TContestMainForm* form = OpenContestForm();
+  return form != nullptr && form->CQMode;
+}
+
+QString TContestCWMode::Call() const
+{
+  const TContestMainForm* form = OpenContestForm();
+  return form != nullptr ? form->CallContestEdit->text() : QString();
+}
+
+QString TContestCWMode::ReceivedNumber() const
+{
+  const TContestMainForm* form = OpenContestForm();
+  return form != nullptr ? form->RcvN1ContestEdit->text() : QString();
+}
+
+bool TContestCWMode::Visible() const
+{
+  const TContestMainForm* form = OpenContestForm();
+  return form != nullptr && form->isVisible();
+}
+
+void TContestCWMode::FocusCall()
+{
+  WithContestForm([](TContestMainForm& Form) { Form.FocusCallEdit(); });
+}
+
+void TContestCWMode::FocusNumber()
+{
+  WithContestForm([](TContestMainForm& Form) { Form.FocusReceivedEdit(); });
+}
+
+bool ContestWindowKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+  TContestMainForm* form = OpenContestForm();
+  return form != nullptr && form->ContestKeyDown(Key, Shift);
+}
+
+void ShowContestCWSpeed(int Speed)
+{
+  WithContestForm([Speed](TContestMainForm& Form) { Form.ShowCWSpeed(Speed); });
+}
 
 TContestMacroSinks ContestMacroSinks()
 {
@@ -98,9 +99,4 @@ TContestMacroSinks ContestMacroSinks()
     return digital != nullptr;
   };
   return sinks;
-}
-
-void RegisterContestKeyingLinks()
-{
-  RegisterCWLinks();
 }

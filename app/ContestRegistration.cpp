@@ -324,7 +324,8 @@ QWidget* NewContestWindow(QWidget* Owner)
   return form;
 }
 
-// The macro language's contest variables.
+}  // namespace
+
 QString ContestValue(const QString& Name)
 {
   TContestMainForm* form = OpenContestForm();
@@ -350,6 +351,8 @@ QString ContestValue(const QString& Name)
   }
   return QString();
 }
+
+namespace {
 
 // While the contest window is open its call field is the entry call.
 void ConnectActiveCall()
@@ -446,16 +449,6 @@ void RegisterContestWindow()
   RegisterFormClass(QStringLiteral("TContestMainForm"), NewContestWindow);
   // Spot modes follow the contest's modes while one is open.
   SetSpotContestModesHook(ContestModeList);
-  TMacroHooks& macros = MacroHooks();
-  macros.ContestWindowExists = [] { return OpenContestForm() != nullptr; };
-  macros.ContestIsOpen = ContestWindowOpen;
-  macros.AppendQSOInLog = [] {
-    if (TContestMainForm* form = OpenContestForm()) {
-      form->AppendQSOInLog();
-    }
-  };
-  macros.ContestValue = ContestValue;
   ConnectActiveCall();
-  RegisterContestKeyingLinks();
   RegisterResultWindows();
 }

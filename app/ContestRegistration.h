@@ -11,9 +11,6 @@ class TContestMainForm;
 void RegisterContestWindow();
 // The contest window while it is open, else null (main thread).
 TContestMainForm* OpenContestForm();
-// The CW window's links to the contest window's keys, call and received
-// number (ContestKeyingLinks.cpp).
-void RegisterContestKeyingLinks();
 // Where the contest window's function keys send: the CW window, the voice
 // window, the digital window's transmit pane.
 struct TContestMacroSinks;
@@ -28,5 +25,8 @@ void ContestWindowBandChange();
 void ContestWindowModeChange();
 // The contest window is open with a contest.
 bool ContestWindowOpen();
+// The macro language's contest variables: the contest window's formatted
+// value of Name; empty while the window is closed (main thread).
+QString ContestValue(const QString& Name);
 // The contest window's "Recalculate results current Contest" (main thread).
 void RecalculateOpenContest();

@@ -93,9 +93,9 @@ TChanelWindows ChanelWindows;
 
 }  // namespace
 
-void RegisterDigitalTerminal()
+void RegisterDigitalTerminal(TMacroContext& Macros)
 {
-  RegisterDigitalForm(&TerminalLinks);
+  RegisterDigitalForm(Macros, &TerminalLinks);
   RegisterDigitalEngine(etMMVari, [](TDigitalEngineHost& Host) { return MakeMMVARIEngine(Host, ChanelWindows); });
   RegisterDigitalEngine(etMMTTY, MakeMMTTYEngine);
   // The radio spectrum window, which also follows the active radio's switch.

@@ -5,4 +5,7 @@
 // with the MMVARI sub-channel windows; the radio pair's questions about it.
 // Called once at start-up, main thread.
 
-void RegisterDigitalTerminal();
+class TMacroContext;
+
+// Macros must outlive the program's run.
+void RegisterDigitalTerminal(TMacroContext& Macros);

@@ -3,12 +3,12 @@
 #include "Utils/LanguageFile.h"
 #include "Utils/TimersUnit.h"
 #include "app/CompanionHooks.h"
+#include "app/ContestRegistration.h"
+#include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/FieldTags.h"
 #include "platform/KeyboardState.h"
-#include "station/CWPTTLines.h"
 #include "station/MacroSettings.h"
-#include "station/Macros.h"
 #include "ui/CWServerLink.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/gui/MainForm.h"
@@ -69,9 +69,31 @@ void WatchInput()
   timers.ShiftStateChanged = [](int State) { SetMacroButtonCaptions(quint32(State)); };
 }
 
+}  // namespace
+
+TQZIniFile* TProgramMacroContext::MacroFile(const QString& ModeGroup) const
+{
+  const TMainForm* mainForm = RunningMainForm();
+  return mainForm != nullptr ? mainForm->MacroIniFile(ModeGroup) : nullptr;
+}
+
+void TProgramMacroContext::SaveEntryQSO()
+{
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->SaveButtonClick(nullptr);
+  }
+}
+
+void TProgramMacroContext::EntryKeyDown(int Key)
+{
+  if (TQSOEntryForm* entry = QSOEntryForm()) {
+    entry->FormKeyDown(entry, Key, Qt::NoModifier);
+  }
+}
+
 // The entry's text of the first shown log field whose upper-cased name is
 // Name.
-bool EntryFieldText(const QString& Name, QString& Text)
+bool TProgramMacroContext::EntryFieldText(const QString& Name, QString& Text) const
 {
   const TQSOEntryForm* entry = QSOEntryForm();
   if (entry == nullptr) {
@@ -88,64 +110,65 @@ bool EntryFieldText(const QString& Name, QString& Text)
   return false;
 }
 
-void RegisterEntryHooks(TMacroHooks& Hooks)
+QString TProgramMacroContext::NextCall() const
 {
-  Hooks.SaveEntryQSO = [] {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->SaveButtonClick(nullptr);
-    }
-  };
-  Hooks.EntryKeyDown = [](int Key) {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->FormKeyDown(entry, Key, Qt::NoModifier);
-    }
-  };
-  Hooks.EntryFieldText = EntryFieldText;
-  Hooks.NextCall = [] {
-    const TQSOEntryForm* entry = QSOEntryForm();
-    return entry != nullptr && entry->NextCallEdit != nullptr ? entry->NextCallEdit->Text() : QString();
-  };
-  Hooks.MacroFile = [](const QString& ModeGroup) -> TQZIniFile* {
-    const TMainForm* mainForm = RunningMainForm();
-    return mainForm != nullptr ? mainForm->MacroIniFile(ModeGroup) : nullptr;
-  };
+  const TQSOEntryForm* entry = QSOEntryForm();
+  return entry != nullptr && entry->NextCallEdit != nullptr ? entry->NextCallEdit->Text() : QString();
+}
+
+bool TProgramMacroContext::ContestWindowExists() const
+{
+  return OpenContestForm() != nullptr;
+}
+
+bool TProgramMacroContext::ContestIsOpen() const
+{
+  return ContestWindowOpen();
+}
+
+void TProgramMacroContext::AppendQSOInLog()
+{
+  if (TContestMainForm* form = OpenContestForm()) {
+    form->AppendQSOInLog();
+  }
+}
+
+QString TProgramMacroContext::ContestValue(const QString& Name) const
+{
+  return ::ContestValue(Name);
 }
 
 // The radios hand their CW lines to the keying server the main form runs.
-void RegisterCWLineHooks()
+quint32 TProgramCWLines::HandPort(int Fd, bool CloseSource)
 {
-  TCWPTTHooks& hooks = CWPTTHooks();
-  hooks.HandPort = [](int Fd, bool CloseSource) {
-    TCWServerLink* link = CWServerLink();
-    return link != nullptr ? link->CWServer_DuplicateHandle(Fd, CloseSource) : InvalidPortHandle;
-  };
-  hooks.ClosePort = [](quint32 Number) {
-    if (TCWServerLink* link = CWServerLink()) {
-      link->CWServer_CloseDuplicateHandle(Number);
-    }
-  };
-  hooks.PortsOpenChanged = [](int NumberRadio, bool Opened) {
-    TMainForm* mainForm = RunningMainForm();
-    QAction* item = mainForm != nullptr
-                        ? mainForm->findChild<QAction*>(QStringLiteral("Radio%1OpenCloseCWPTTMenu").arg(NumberRadio))
-                        : nullptr;
-    if (item != nullptr) {
-      item->setText(
-          GetTranslatedText(Opened ? QStringLiteral("Close CW/PTT Port") : QStringLiteral("Open CW/PTT Port")));
-    }
-  };
+  TCWServerLink* link = CWServerLink();
+  return link != nullptr ? link->CWServer_DuplicateHandle(Fd, CloseSource) : InvalidPortHandle;
 }
 
-}  // namespace
-
-void RegisterMacroHooks()
+void TProgramCWLines::ClosePort(quint32 Number)
 {
-  RegisterEntryHooks(MacroHooks());
-  HotKeyCommandHooks().RunMacro = [](const QString& Group) {
+  if (TCWServerLink* link = CWServerLink()) {
+    link->CWServer_CloseDuplicateHandle(Number);
+  }
+}
+
+void TProgramCWLines::PortsOpenChanged(int NumberRadio, bool Opened)
+{
+  TMainForm* mainForm = RunningMainForm();
+  QAction* item = mainForm != nullptr
+                      ? mainForm->findChild<QAction*>(QStringLiteral("Radio%1OpenCloseCWPTTMenu").arg(NumberRadio))
+                      : nullptr;
+  if (item != nullptr) {
+    item->setText(GetTranslatedText(Opened ? QStringLiteral("Close CW/PTT Port") : QStringLiteral("Open CW/PTT Port")));
+  }
+}
+
+void RegisterMacroHooks(TMacroContext& Macros)
+{
+  HotKeyCommandHooks().RunMacro = [&Macros](const QString& Group) {
     int length = 0;
     QString name, argument;
-    ParseCommandMacros(Group, length, name, argument);
+    ParseCommandMacros(Group, length, name, argument, Macros);
   };
   WatchInput();
-  RegisterCWLineHooks();
 }

@@ -6,9 +6,9 @@
 #include "station/gui/VoiceForm.h"
 #include "ui/gui/MainForm.h"
 
-void RegisterSoundHooks()
+void RegisterSoundHooks(TMacroContext& Macros)
 {
-  RegisterVoiceForm();
+  RegisterVoiceForm(Macros);
   RegisterRecorderForm();
   RecorderProgramPath() = [] {
     const TMainForm* form = RunningMainForm();

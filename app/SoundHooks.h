@@ -4,4 +4,7 @@
 // found in the program folder. Zelqo3 calls RegisterSoundHooks once at
 // start-up. Main thread only.
 
-void RegisterSoundHooks();
+class TMacroContext;
+
+// Macros must outlive the program's run.
+void RegisterSoundHooks(TMacroContext& Macros);

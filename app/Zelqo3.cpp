@@ -49,6 +49,11 @@ int main(int argc, char** argv)
 {
   TZelqoApplication app(argc, argv);
   SetMessageSink(std::make_shared<TQtMessageSink>());
+  // What the windows that run macros ask, the CW window's peer and what the
+  // radios hand their CW lines to: one each for the program's run.
+  TProgramMacroContext macros;
+  TProgramCWFormPeer cwFormPeer(macros);
+  TProgramCWLines cwLines;
   // The station data converts locators and finds countries from its first
   // load on.
   RegisterStationDataServices();
@@ -72,7 +77,7 @@ int main(int argc, char** argv)
   // listener.
   RegisterDigitalHooks();
   TProgramDigitalLinks digitalLinks;
-  RegisterDigitalTerminal();
+  RegisterDigitalTerminal(macros);
   // The decodes window of the WSJT-X link.
   RegisterDecodesWindow();
   // The contest plug-ins' host callbacks and events.
@@ -110,14 +115,12 @@ int main(int argc, char** argv)
   // The frequency window and the rotators.
   RegisterFreqRotorHooks();
   // The voice keyer and the QSO recorder control.
-  RegisterSoundHooks();
+  RegisterSoundHooks(macros);
   // The CW window, its send thread and the one-key CW styles.
-  RegisterCWKeyingHooks();
-  // The contest window, after the CW window's hooks, whose call focus it
-  // takes over while it is shown.
+  RegisterCWKeyingHooks(cwFormPeer);
   RegisterContestWindow();
-  // The macro language on the QSO entry, the modifier keys, the CW lines.
-  RegisterMacroHooks();
+  // The hot keys' macro groups and the modifier keys.
+  RegisterMacroHooks(macros);
   // The entry, the log store's save and cursor steps and the station data
   // reach the windows that serve them.
   RegisterEntryLogWiring();
@@ -137,5 +140,6 @@ int main(int argc, char** argv)
   links.SpotMachine = &spotMachineLinks;
   links.Objects = &objects;
   links.RadioWindows = WindowHooks();
+  links.CWLines = &cwLines;
   return RunMainBlock(nullptr, links);
 }

@@ -13,6 +13,7 @@
 #include "digital/gui/DigitalForm.h"
 #include "refdata/CountryLoader.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/station/CWFakes.h"
 
 #include <QDir>
 
@@ -49,7 +50,9 @@ TBenchTerminal& BenchTerminal()
     result.View->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), etSDC);
     result.View->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("SDCPort"), 9);
     SetViewIniFile(result.View.get());
-    result.Form = std::make_unique<TDigitalForm>();
+    // Nothing the bench types runs a macro.
+    static TFakeMacroContext macros;
+    result.Form = std::make_unique<TDigitalForm>(macros);
     result.Form->resize(900, 500);
     result.Form->show();
     QCoreApplication::processEvents();

@@ -7,6 +7,9 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,9 +22,17 @@ constexpr int PollMs = 1;
 // A stop request is seen within this time, however long the element.
 constexpr long StopCheckNs = 10'000'000;
 // The sleep ends this long before an edge and the rest is spun on the
-// clock: a woken thread may wait for a busy core about this long, an edge
-// late by it would be heard.
-constexpr long SpinNs = 2'000'000;
+// clock: a woken real-time thread may wait for a busy core about this long,
+// an edge late by it would be heard.
+constexpr long RealTimeSpinNs = 2'000'000;
+// A thread of normal priority is put back behind the busy threads of its
+// core once it has spun its time slice away, so it spins only what the
+// wake-up itself may be late by and relies on its short slice to take the
+// core at once when its timer fires.
+constexpr long NormalSpinNs = 200'000;
+// The time slice asked for at normal priority: the scheduler's shortest,
+// so that the woken keying thread preempts whatever runs on its core.
+constexpr unsigned long long NormalSliceNs = 100'000;
 constexpr long NsPerMs = 1'000'000;
 constexpr long NsPerSecond = 1'000'000'000;
 // "(R": the main program waits for it before it sends STOPCW.
@@ -67,6 +78,54 @@ int RealTimePriority(int Code)
 {
   const int low = sched_get_priority_min(SCHED_FIFO);
   return low + (Code == 1 ? 10 : Code == 2 ? 20 : 30);
+}
+
+bool SetRealTime(int Policy, int Priority)
+{
+  sched_param param{};
+  param.sched_priority = Priority;
+  return pthread_setschedparam(pthread_self(), Policy, &param) == 0;
+}
+
+// The real-time priority the operator's limits grant without privileges
+// (RLIMIT_RTPRIO, e.g. for the audio group); 0 when they grant none.
+int GrantedRealTimePriority()
+{
+  rlimit limit{};
+  if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == 0) {
+    return 0;
+  }
+  const rlim_t low = rlim_t(sched_get_priority_min(SCHED_RR));
+  return int(std::min<rlim_t>(limit.rlim_cur, low + 10));
+}
+
+// The kernel's sched_attr (glibc has no wrapper for sched_setattr).
+struct TSchedAttr {
+  quint32 Size;
+  quint32 Policy;
+  quint64 Flags;
+  qint32 Nice;
+  quint32 Priority;
+  quint64 Runtime;
+  quint64 Deadline;
+  quint64 Period;
+  quint32 UtilMin;
+  quint32 UtilMax;
+};
+
+// Asks the fair scheduler for its shortest time slice (kernel 6.12 and
+// later; older ones ignore it). Needs no privilege and keeps the thread's
+// share of the processor: it only moves its turn forward when it wakes.
+void AskShortSlice()
+{
+  TSchedAttr attr{};
+  if (syscall(SYS_sched_getattr, 0, &attr, sizeof(attr), 0) != 0 || attr.Policy != SCHED_OTHER) {
+    return;
+  }
+  attr.Size = sizeof(attr);
+  attr.Flags = 0;
+  attr.Runtime = NormalSliceNs;
+  syscall(SYS_sched_setattr, 0, &attr, 0);
 }
 
 }  // namespace
@@ -127,13 +186,16 @@ void TCWSendThread::Execute()
 
 void TCWSendThread::ApplyPriority()
 {
-  if (FPriorityCode == 0) {
-    return;
+  FRealTime = FPriorityCode != 0 && SetRealTime(SCHED_FIFO, RealTimePriority(FPriorityCode));
+  // Normal priority, or no right to the one asked for: the real-time
+  // priority the limits grant, else the normal one with a short slice.
+  if (!FRealTime) {
+    const int granted = GrantedRealTimePriority();
+    FRealTime = granted > 0 && SetRealTime(SCHED_RR, granted);
   }
-  // Without the right to real-time scheduling the thread keeps the normal one.
-  sched_param param{};
-  param.sched_priority = RealTimePriority(FPriorityCode);
-  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  if (!FRealTime) {
+    AskShortSlice();
+  }
 }
 
 void TCWSendThread::ComputeTiming()
@@ -260,7 +322,7 @@ void TCWSendThread::Idle(int Ms)
 void TCWSendThread::SleepUntilScheduled()
 {
   timespec wakeUp = FScheduled;
-  AddNs(wakeUp, -SpinNs);
+  AddNs(wakeUp, -(FRealTime ? RealTimeSpinNs : NormalSpinNs));
   while (!Terminated()) {
     timespec step = Now();
     if (!Before(step, wakeUp)) {

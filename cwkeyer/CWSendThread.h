@@ -43,6 +43,9 @@ public:
 
   // 0 normal; 1, 2 and any other code run the thread with real-time
   // priority, rising in that order, where the system allows it. Before Start.
+  // Without that right, and for 0, the thread takes the real-time priority
+  // the operator's limits grant (RLIMIT_RTPRIO), else stays normal with the
+  // shortest time slice.
   void SetPriorityCode(int Code) { FPriorityCode = Code; }
   // Taken at the next letter gap (the server's SETSPEED).
   void SetNewCWSpeed(int Speed) { NewCWSpeed = Speed; }
@@ -78,6 +81,8 @@ private:
   const double FDashDotDelay;
   const double FLetterDelay;
   int FPriorityCode = 0;
+  // The thread runs with a real-time policy (decides the spin before edges).
+  bool FRealTime = false;
   int FSpeedOffset = 0;
   bool FProsign = false;
   QByteArray FPending;

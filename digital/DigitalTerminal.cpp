@@ -123,9 +123,10 @@ TDigitalTerminal*& DigitalTerminal()
   return terminal;
 }
 
-TDigitalTerminal::TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios,
+TDigitalTerminal::TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios, TMacroContext& Macros,
                                    TDigitalTerminalLinks* Links)
     : FView(View),
+      FMacros(Macros),
       FRadios(std::move(Radios)),
       FLinks(Links),
       FRXTimer(std::make_unique<QTimer>()),
@@ -274,7 +275,7 @@ void TDigitalTerminal::EngineReturnedToRX()
 int TDigitalTerminal::TXDelay() const
 {
   // The CW window's TX delay, stored with its macros.
-  const TQZIniFile* cw = MacroHooks().MacroFile ? MacroHooks().MacroFile(QStringLiteral("CW")) : nullptr;
+  const TQZIniFile* cw = FMacros.MacroFile(QStringLiteral("CW"));
   return cw != nullptr ? cw->ReadInteger(QStringLiteral("CWForm"), QStringLiteral("TXDelay_Value"), 200) : 200;
 }
 
@@ -377,7 +378,5 @@ void TDigitalTerminal::QSOClick()
     }
     return;
   }
-  if (MacroHooks().SaveEntryQSO) {
-    MacroHooks().SaveEntryQSO();
-  }
+  FMacros.SaveEntryQSO();
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 class QTimer;
+class TMacroContext;
 class TQZIniFile;
 
 // Radio mode codes the rig-mode rules give.
@@ -133,9 +134,11 @@ public:
 class TDigitalTerminal : public QObject, public TDigitalEngineHost {
   Q_OBJECT
 public:
-  // Links, when given, outlives the terminal; without it nothing is above
-  // the window (no contest window, no log, keys go nowhere else).
-  TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios, TDigitalTerminalLinks* Links = nullptr);
+  // Macros: what the macros act on. Links, when given: what is above the
+  // window (without it no contest window, no log, keys go nowhere else).
+  // Both outlive the terminal.
+  TDigitalTerminal(TDigitalView& View, std::unique_ptr<TDigitalRadios> Radios, TMacroContext& Macros,
+                   TDigitalTerminalLinks* Links = nullptr);
   ~TDigitalTerminal() override;
 
   // ---- Core
@@ -184,7 +187,7 @@ public:
   // The QSO button: the contest window logs it, else the QSO entry saves.
   void QSOClick();
   // The macros file (section [DigitalMacros]); null when none.
-  static TQZIniFile* MacroFile();
+  TQZIniFile* MacroFile() const;
 
   // ---- Receive buffer and call marking (RxPane.cpp)
   TThreadsafeString& ReceivedStr() { return FReceivedStr; }
@@ -235,6 +238,7 @@ private:
   void RefreshCaption(const QString& Suffix);
 
   TDigitalView& FView;
+  TMacroContext& FMacros;
   std::unique_ptr<TDigitalRadios> FRadios;
   TDigitalTerminalLinks* const FLinks;
   std::unique_ptr<TDigitalEngine> FEngine;

@@ -656,9 +656,7 @@ qint64 TFldigi_ExtProg::HandOver(const TFldigiPoll& Poll)
 bool TFldigi_ExtProg::LogHandOverFile(const QString& File)
 {
   if (Links().Peer().QSOEntryOpen()) {
-    if (MacroHooks().SaveEntryQSO) {
-      MacroHooks().SaveEntryQSO();
-    }
+    emit Links().EntrySaveRequested();
     return true;
   }
   QFile file(File);

@@ -38,17 +38,15 @@ constexpr int DefaultAutoCQInt = 10;
 // leaves transmit.
 constexpr int MMVariRXDelayMs = 50;
 
-QString AutoCQText()
+QString AutoCQText(const TQZIniFile* file)
 {
-  const TQZIniFile* file = TDigitalTerminal::MacroFile();
   const QString text =
       file != nullptr ? file->ReadString(MacrosSection, QStringLiteral("AutoCQ"), QString()) : QString();
   return text.isEmpty() ? DefaultAutoCQ : text;
 }
 
-int AutoCQInt()
+int AutoCQInt(const TQZIniFile* file)
 {
-  const TQZIniFile* file = TDigitalTerminal::MacroFile();
   return file != nullptr ? file->ReadInteger(MacrosSection, QStringLiteral("AutoCQInt"), DefaultAutoCQInt)
                          : DefaultAutoCQInt;
 }
@@ -92,7 +90,7 @@ QString DateTimeTagValue(bool IsDate, const QString& Argument)
 
 // Every value tag through the shared expander; a control command, with or
 // without its argument, stays for the leading and transmit-time steps.
-void ExpandValueTags(QString& S)
+void ExpandValueTags(QString& S, TMacroContext& Macros)
 {
   qsizetype open = S.indexOf(QLatin1Char('['));
   while (open >= 0) {
@@ -106,7 +104,7 @@ void ExpandValueTags(QString& S)
       continue;
     }
     QString value = S.mid(open, close - open + 1);
-    ExpandMacroVariables(value);
+    ExpandMacroVariables(value, Macros);
     S.replace(open, close - open + 1, value);
     open = S.indexOf(QLatin1Char('['), open + value.size());
   }
@@ -114,9 +112,9 @@ void ExpandValueTags(QString& S)
 
 }  // namespace
 
-TQZIniFile* TDigitalTerminal::MacroFile()
+TQZIniFile* TDigitalTerminal::MacroFile() const
 {
-  return MacroHooks().MacroFile ? MacroHooks().MacroFile(QStringLiteral("DIGITAL")) : nullptr;
+  return FMacros.MacroFile(QStringLiteral("DIGITAL"));
 }
 
 // ---- Transmit position
@@ -203,7 +201,7 @@ QString TDigitalTerminal::ExpandDigitalMacros(QString S)
 {
   if (S.contains(QStringLiteral("[AUTOCQ]"))) {
     SetAutoCQ(true);
-    S = AutoCQText();
+    S = AutoCQText(MacroFile());
   }
   for (const char* pair : {"[RX][TX]", "[TX][RX]"}) {
     S.remove(QLatin1String(pair), Qt::CaseInsensitive);
@@ -228,7 +226,7 @@ QString TDigitalTerminal::ExpandDigitalMacros(QString S)
   if (S.contains(QStringLiteral("[LASTQSO]"), Qt::CaseInsensitive)) {
     ReplaceTag(S, "LASTQSO", LastQSOText());
   }
-  ExpandValueTags(S);
+  ExpandValueTags(S, FMacros);
   return S;
 }
 
@@ -236,7 +234,7 @@ bool TDigitalTerminal::RunLeadingCommands(QString& S, bool& TxAsked)
 {
   int length = 0;
   QString name, argument;
-  while (ParseCommandMacros(S, length, name, argument)) {
+  while (ParseCommandMacros(S, length, name, argument, FMacros)) {
     S.remove(0, length);
     if (name == QLatin1String("TX")) {
       TxAsked = true;
@@ -357,7 +355,7 @@ bool TDigitalTerminal::ExecuteTxCommand()
   const QString rest = FView.TxText().Text().mid(position);
   int length = 0;
   QString name, argument;
-  if (!ParseCommandMacros(rest, length, name, argument)) {
+  if (!ParseCommandMacros(rest, length, name, argument, FMacros)) {
     // Date and time tags are filled in and sent next; any other "[" is
     // sent as text.
     ExecuteDateTimeTag();
@@ -421,7 +419,7 @@ void TDigitalTerminal::SetAutoCQ(bool Value)
   FAfterAutoCQCall.clear();
   if (Value) {
     RefreshCaption(QStringLiteral(" (AutoCQ)"));
-    FAutoCQTag = AutoCQInt();
+    FAutoCQTag = AutoCQInt(MacroFile());
     return;
   }
   RefreshCaption(QString());
@@ -442,7 +440,7 @@ void TDigitalTerminal::AutoCQTimerTimer()
     return;
   }
   FAutoCQTimer->stop();
-  FAutoCQTag = AutoCQInt();
+  FAutoCQTag = AutoCQInt(MacroFile());
   RefreshCaption(QStringLiteral(" (AutoCQ)"));
   if (!FAfterAutoCQCall.isEmpty()) {
     const QString call = FAfterAutoCQCall;
@@ -452,7 +450,7 @@ void TDigitalTerminal::AutoCQTimerTimer()
     SetAutoCQ(false);
     return;
   }
-  AddTextToTxWindow(AutoCQText(), true);
+  AddTextToTxWindow(AutoCQText(MacroFile()), true);
 }
 
 void TDigitalTerminal::StartAutoCQ()

@@ -11,40 +11,14 @@ const QString DXHunter = QStringLiteral("DXHunterMode");
 const QString ContestCQ = QStringLiteral("ContestCQMode");
 const QString ContestSP = QStringLiteral("ContestSPMode");
 
-bool Ask(const std::function<bool()>& Hook)
-{
-  return Hook && Hook();
-}
-
-QString Text(const std::function<QString()>& Hook)
-{
-  return Hook ? Hook() : QString();
-}
-
-void Call(const std::function<void()>& Hook)
-{
-  if (Hook) {
-    Hook();
-  }
-}
-
 // Exactly the one modifier.
 bool Only(Qt::KeyboardModifiers Shift, Qt::KeyboardModifier Modifier)
 {
   return (Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Modifier;
 }
 
-void SaveNow(TCWModeStyle Style)
-{
-  const TMacroHooks& hooks = MacroHooks();
-  if (Style == cmsContestRun || Style == cmsContestSearch) {
-    Call(hooks.AppendQSOInLog);
-  } else {
-    Call(hooks.SaveEntryQSO);
-  }
-}
-
 struct TKeyContext {
+  const TCWModeWindows& Windows;
   const TQZIniFile* File;
   const std::function<void(const QString&)>& Send;
   const std::function<void()>& SaveAfterRX;
@@ -58,13 +32,21 @@ struct TKeyContext {
   {
     return File ? File->ReadBool(Section, QLatin1String(Key), Default) : Default;
   }
+  void SaveNow(TCWModeStyle Style) const
+  {
+    if (Style == cmsContestRun || Style == cmsContestSearch) {
+      Windows.Macros.AppendQSOInLog();
+    } else {
+      Windows.Macros.SaveEntryQSO();
+    }
+  }
 };
 
 void DXpeditionKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, const TKeyContext& C)
 {
   int& step = CWModeStep();
   if (Enter && HasCall && Only(Shift, Qt::ControlModifier)) {
-    SaveNow(cmsDXpedition);
+    C.SaveNow(cmsDXpedition);
     step = 0;
   } else if (Enter && !HasCall) {
     if (step != 1) {
@@ -88,25 +70,25 @@ void DXpeditionKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, const 
   } else {
     C.SendTemplate(DXpedtion, "CALL", "[TX][CALL][RX]");
     step = 2;
-    Call(CWModeHooks().FocusEntryCall);
+    C.Windows.Entry.FocusCall();
   }
 }
 
 void DXHunterKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, const TKeyContext& C)
 {
-  const TCWModeHooks& hooks = CWModeHooks();
+  TCWModeEntry& entry = C.Windows.Entry;
   if (Enter && HasCall && Only(Shift, Qt::ControlModifier)) {
-    SaveNow(cmsDXHunter);
+    C.SaveNow(cmsDXHunter);
   } else if (Enter) {
     C.SendTemplate(DXHunter, "QSL", "[TX]QSL UR <<<{[RSTS]}>>> TU[RX]");
     if (HasCall && C.ReadBool(DXHunter, "SAVEAFTERENTER", true)) {
       C.SaveAfterRX();
     }
-    if (Ask(hooks.EntryVisible)) {
-      Call(hooks.FocusEntryCall);
+    if (entry.Visible()) {
+      entry.FocusCall();
     }
   } else {
-    Call(hooks.FocusEntryCall);
+    entry.FocusCall();
     if (Only(Shift, Qt::ControlModifier)) {
       C.SendTemplate(DXHunter, "DE_MYCALL", "[TX]DE [MYCALL] [MYCALL][RX]");
     } else {
@@ -117,7 +99,7 @@ void DXHunterKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, const TK
 
 void ContestRunKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, const TKeyContext& C)
 {
-  const TCWModeHooks& hooks = CWModeHooks();
+  TCWModeContest& contest = C.Windows.Contest;
   int& step = CWModeStep();
   if (!HasCall) {
     if (step != 1) {
@@ -129,20 +111,20 @@ void ContestRunKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, const 
   } else if (!Enter) {
     C.SendTemplate(ContestCQ, "CALL", "[TX][CALL] {<<<[RSTS]>>> [NRSEND]}[RX]");
     step = 2;
-    if (Ask(hooks.ContestVisible)) {
-      Call(hooks.FocusContestCall);
+    if (contest.Visible()) {
+      contest.FocusCall();
     }
   } else if (Only(Shift, Qt::ControlModifier)) {
-    SaveNow(cmsContestRun);
+    C.SaveNow(cmsContestRun);
     step = 0;
   } else if (step != 2) {
     C.SendTemplate(ContestCQ, "NR", "[TX][CALL] {<<<[RSTS]>>> [NRSEND]}[RX]");
-    Call(hooks.FocusContestNumber);
+    contest.FocusNumber();
     step = 2;
-  } else if (Only(Shift, Qt::ShiftModifier) || Text(hooks.ContestReceivedNumber).isEmpty()) {
+  } else if (Only(Shift, Qt::ShiftModifier) || contest.ReceivedNumber().isEmpty()) {
     C.SendTemplate(ContestCQ, "AGN", "[TX]AGN[RX]");
   } else {
-    SaveNow(cmsContestRun);
+    C.SaveNow(cmsContestRun);
     C.SendTemplate(ContestCQ, "TU", "[TX]TU [MYCALL] <<<TEST>>>[RX]");
     step = 0;
   }
@@ -150,9 +132,9 @@ void ContestRunKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, const 
 
 void ContestSearchKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, const TKeyContext& C)
 {
-  const TCWModeHooks& hooks = CWModeHooks();
+  TCWModeContest& contest = C.Windows.Contest;
   if (Enter && HasCall && Only(Shift, Qt::ControlModifier)) {
-    SaveNow(cmsContestSearch);
+    C.SaveNow(cmsContestSearch);
   } else if (Enter) {
     const bool alt = Only(Shift, Qt::AltModifier);
     if (alt) {
@@ -163,8 +145,8 @@ void ContestSearchKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, con
     if (HasCall && C.ReadBool(ContestSP, alt ? "SAVEAFTERENTER_ALT" : "SAVEAFTERENTER", !alt)) {
       C.SaveAfterRX();
     }
-    if (Ask(hooks.ContestVisible)) {
-      Call(hooks.FocusContestCall);
+    if (contest.Visible()) {
+      contest.FocusCall();
     }
   } else {
     if (Only(Shift, Qt::ControlModifier)) {
@@ -172,19 +154,13 @@ void ContestSearchKey(bool Enter, Qt::KeyboardModifiers Shift, bool HasCall, con
     } else {
       C.SendTemplate(ContestSP, "MYCALL", "[TX][MYCALL][RX]");
     }
-    if (Ask(hooks.ContestVisible)) {
-      Call(HasCall ? hooks.FocusContestNumber : hooks.FocusContestCall);
+    if (contest.Visible()) {
+      HasCall ? contest.FocusNumber() : contest.FocusCall();
     }
   }
 }
 
 }  // namespace
-
-TCWModeHooks& CWModeHooks()
-{
-  static TCWModeHooks hooks;
-  return hooks;
-}
 
 int& CWModeStep()
 {
@@ -192,29 +168,28 @@ int& CWModeStep()
   return step;
 }
 
-TCWModeStyle CurrentCWModeStyle()
+TCWModeStyle CurrentCWModeStyle(const TCWModeWindows& Windows)
 {
-  const TCWModeHooks& hooks = CWModeHooks();
-  if (Ask(MacroHooks().ContestWindowExists)) {
-    if (!Ask(hooks.ContestESMode)) {
+  if (Windows.Macros.ContestWindowExists()) {
+    if (!Windows.Contest.ESMode()) {
       return cmsNone;
     }
-    return Ask(hooks.ContestRunState) ? cmsContestRun : cmsContestSearch;
+    return Windows.Contest.RunState() ? cmsContestRun : cmsContestSearch;
   }
-  if (Ask(hooks.DXpeditionMode)) {
+  if (Windows.Entry.DXpeditionMode()) {
     return cmsDXpedition;
   }
-  return Ask(hooks.DXHunterMode) ? cmsDXHunter : cmsNone;
+  return Windows.Entry.DXHunterMode() ? cmsDXHunter : cmsNone;
 }
 
-void SendCWModeKey(int& Key, Qt::KeyboardModifiers Shift, const TQZIniFile* MacroFile,
+void SendCWModeKey(int& Key, Qt::KeyboardModifiers Shift, const TCWModeWindows& Windows, const TQZIniFile* MacroFile,
                    const std::function<void(const QString& Text)>& Send, const std::function<void()>& SaveAfterRX)
 {
   if (Key == 0) {
     CWModeStep() = 0;
     return;
   }
-  const TCWModeStyle style = CurrentCWModeStyle();
+  const TCWModeStyle style = CurrentCWModeStyle(Windows);
   if (style == cmsNone) {
     return;
   }
@@ -227,8 +202,8 @@ void SendCWModeKey(int& Key, Qt::KeyboardModifiers Shift, const TQZIniFile* Macr
   }
   Key = 0;
   const bool contest = style == cmsContestRun || style == cmsContestSearch;
-  const bool hasCall = !Text(contest ? CWModeHooks().ContestCall : CWModeHooks().EntryCall).isEmpty();
-  const TKeyContext context{MacroFile, Send, SaveAfterRX};
+  const bool hasCall = !(contest ? Windows.Contest.Call() : Windows.Entry.Call()).isEmpty();
+  const TKeyContext context{Windows, MacroFile, Send, SaveAfterRX};
   switch (style) {
     case cmsDXpedition:
       DXpeditionKey(enter, Shift, hasCall, context);

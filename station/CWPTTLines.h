@@ -46,17 +46,19 @@ bool SetLPTPin(TCWPTTData& Data, int Pin, bool Value);
 // Line 0 RTS, 1 DTR; false when the device refused the call.
 bool SetCOMLine(const TCWPTTData& Data, int Line, bool Value);
 
-// What the radio pair asks of the program about its lines; registered by
-// the program's wiring. Unset: no line can be handed over, nothing is shown.
-struct TCWPTTHooks {
+// What a radio's lines need of the program; the program's wiring
+// implements it and the main form hands it to the radio pair. Without it no
+// line can be handed over and nothing is shown.
+class TCWLineHost {
+public:
+  virtual ~TCWLineHost() = default;
   // Hands an open serial descriptor to the CW keying server; the number the
   // server knows it by, or InvalidPortHandle when it could not be handed
   // over. With CloseSource the descriptor is closed here once handed over.
-  std::function<quint32(int Fd, bool CloseSource)> HandPort;
+  virtual quint32 HandPort(int Fd, bool CloseSource) = 0;
   // Asks the server to close the handed-over line Number.
-  std::function<void(quint32 Number)> ClosePort;
+  virtual void ClosePort(quint32 Number) = 0;
   // A radio's lines were opened (either line holds a handle) or closed: the
   // radio's "Open CW/PTT Port" item shows which it does next.
-  std::function<void(int NumberRadio, bool Opened)> PortsOpenChanged;
+  virtual void PortsOpenChanged(int NumberRadio, bool Opened) = 0;
 };
-TCWPTTHooks& CWPTTHooks();

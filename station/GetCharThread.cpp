@@ -1,5 +1,6 @@
 #include "station/GetCharThread.h"
 
+#include "station/CWKeyerServer.h"
 #include "station/Macros.h"
 #include "station/Trx.h"
 #include "station/WinKey2.h"
@@ -89,12 +90,6 @@ TCWSendWindow*& CWSendWindow()
   return window;
 }
 
-TCWSendHooks& CWSendHooks()
-{
-  static TCWSendHooks hooks;
-  return hooks;
-}
-
 QChar CutNumber(QChar Character, int Style, bool Leading)
 {
   if (Character < QLatin1Char('0') || Character > QLatin1Char('9') || Style < 1 || Style > 9) {
@@ -147,7 +142,11 @@ int WinKeyEchoCount(const QByteArray& Bytes)
 }
 
 TGetCharThread::TGetCharThread(TCWSendWindow* CWForm, TTrxData* Radio, bool WinKeyPath)
-    : FCWForm(CWForm), FRadio(Radio), FWinKeyPath(WinKeyPath)
+    : FCWForm(CWForm),
+      FMacros(CWForm->MacroContext()),
+      FServer(CWForm->KeyerServer()),
+      FRadio(Radio),
+      FWinKeyPath(WinKeyPath)
 {
 }
 
@@ -288,7 +287,7 @@ QChar TGetCharThread::NextChar()
     ++expansions;
     int length = 0;
     QString name, argument;
-    if (ParseCommandMacros(rest, length, name, argument)) {
+    if (ParseCommandMacros(rest, length, name, argument, FMacros)) {
       QChar code;
       if (RunCommandGroup(length, name, argument, code)) {
         FCWForm->SetCaretPosition(FCaret);
@@ -304,7 +303,7 @@ QChar TGetCharThread::NextChar()
       FSendingCallChar.clear();
       continue;
     }
-    const QString value = MacroVariableValue(name);
+    const QString value = MacroVariableValue(name, FMacros);
     FCWForm->ReplaceTxText(FRequestCharPos, close + 1, value);
     if (FCaret >= FRequestCharPos) {
       FCaret += int(value.size()) - (close + 1);
@@ -318,18 +317,6 @@ bool TGetCharThread::FetchOnMainThread()
     FetchChars();
     return true;
   });
-}
-
-void TGetCharThread::WriteMap(const QByteArray& Text) const
-{
-  if (CWSendHooks().WriteToMapFile) {
-    CWSendHooks().WriteToMapFile(Text);
-  }
-}
-
-QByteArray TGetCharThread::ReadMap() const
-{
-  return CWSendHooks().ReadFromMapFile ? CWSendHooks().ReadFromMapFile() : QByteArray();
 }
 
 void TGetCharThread::Execute()
@@ -346,16 +333,13 @@ void TGetCharThread::ExecuteServer()
   int radio = FRadio->NumberRadio();
   TThreadHelper::SynchronizeSafe(this, [this, &radio] {
     radio = ActiveRadioNumber(FRadio);
-    if (CWSendHooks().StartCW) {
-      CWSendHooks().StartCW(radio, FCWForm->Speed(), qRound(FCWForm->DashLength() * 100),
-                            qRound(FCWForm->DashDotDelay() * 100), qRound(FCWForm->LetterDelay() * 100),
-                            FRadio->CWPriority());
-    }
+    FServer.StartCW(radio, FCWForm->Speed(), qRound(FCWForm->DashLength() * 100), qRound(FCWForm->DashDotDelay() * 100),
+                    qRound(FCWForm->LetterDelay() * 100), FRadio->CWPriority());
   });
   FCharsToSend.clear();
   FIsNextCharLeading = true;
   while (!Terminated()) {
-    if (!ReadMap().isEmpty()) {
+    if (!FServer.ReadBuffer().isEmpty()) {
       SleepPrecise(1);
       continue;
     }
@@ -363,26 +347,26 @@ void TGetCharThread::ExecuteServer()
       FetchOnMainThread();
       const int end = int(FCharsToSend.indexOf(char(cwEndMark)));
       if (end >= 0) {
-        WriteMap(FCharsToSend.left(end + 1));
+        FServer.WriteBuffer(FCharsToSend.left(end + 1));
         break;
       }
     }
     if (FDoPause || (FCharsToSend.isEmpty() && FAutoSend)) {
-      WriteMap(QByteArray(1, char(cwEndMark)));
+      FServer.WriteBuffer(QByteArray(1, char(cwEndMark)));
       break;
     }
     if (!FCharsToSend.isEmpty()) {
-      WriteMap(FCharsToSend);
+      FServer.WriteBuffer(FCharsToSend);
     } else {
       FIsNextCharLeading = true;
     }
     SleepPrecise(1);
   }
-  while (!Terminated() && ReadMap() != "(R") {
+  while (!Terminated() && FServer.ReadBuffer() != "(R") {
     SleepPrecise(1);
   }
   SendStopCW(radio);
-  WriteMap({});
+  FServer.WriteBuffer({});
 }
 
 void TGetCharThread::ExecuteWinKey()

@@ -5,15 +5,16 @@
 // and hands the result to the CW keying server's shared buffer or to the
 // radio's WinKeyer. Every access to the window happens in FetchChars, which
 // runs on the main thread; the window itself is reached through
-// TCWSendWindow, which the CW window implements.
+// TCWSendWindow, which the CW window implements, and with it the macro
+// context and the keying server the window was given.
 
 #include "Utils/ThreadHelper.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
+class TCWKeyerServer;
+class TMacroContext;
 class TTrxData;
 class TWinKey2;
 
@@ -58,21 +59,14 @@ public:
   virtual void ClearTxWindow() = 0;
   // Switches the window's transmission off (as the TX button does).
   virtual void SwitchTxOff() = 0;
+  // What the window's macros are resolved against, and the keying server
+  // its text goes to; both outlive the window.
+  virtual TMacroContext& MacroContext() const = 0;
+  virtual TCWKeyerServer& KeyerServer() const = 0;
 };
 
 // The CW window while it exists; null otherwise.
 TCWSendWindow*& CWSendWindow();
-
-// The keying server's shared buffer and its start command, registered by
-// the program's wiring; unset, nothing is written and the buffer reads
-// empty.
-struct TCWSendHooks {
-  std::function<void(const QByteArray& Text)> WriteToMapFile;
-  std::function<QByteArray()> ReadFromMapFile;
-  // "STARTCW" with the speed, the three timings times 100 and the priority.
-  std::function<void(int Radio, int Speed, int DashLength, int DashDotDelay, int LetterDelay, int Priority)> StartCW;
-};
-TCWSendHooks& CWSendHooks();
 
 // A digit converted by the cut-number style 0 ... 9; other characters stay.
 QChar CutNumber(QChar Character, int Style, bool Leading);
@@ -111,10 +105,10 @@ private:
   void ExecuteWinKey();
   void HandleWinKeyByte(quint8 Byte, int& Outstanding, bool& EndFlag);
   bool FetchOnMainThread();
-  void WriteMap(const QByteArray& Text) const;
-  QByteArray ReadMap() const;
 
   TCWSendWindow* const FCWForm;
+  TMacroContext& FMacros;
+  TCWKeyerServer& FServer;
   TTrxData* const FRadio;
   const bool FWinKeyPath;
   QByteArray FCharsToSend;

@@ -20,27 +20,12 @@ constexpr int MaxMacroNesting = 8;
 // The key the QSO entry clears its fields with.
 constexpr int WipeKey = 192;
 
-template <typename... Args>
-void CallHook(const std::function<void(Args...)>& Hook, Args... Arguments)
+void SaveQSO(TMacroContext& Context)
 {
-  if (Hook) {
-    Hook(Arguments...);
-  }
-}
-
-bool ContestWindowExists()
-{
-  const auto& exists = MacroHooks().ContestWindowExists;
-  return exists && exists();
-}
-
-void SaveQSO()
-{
-  const TMacroHooks& hooks = MacroHooks();
-  if (hooks.ContestIsOpen && hooks.ContestIsOpen()) {
-    CallHook(hooks.AppendQSOInLog);
+  if (Context.ContestIsOpen()) {
+    Context.AppendQSOInLog();
   } else {
-    CallHook(hooks.SaveEntryQSO);
+    Context.SaveEntryQSO();
   }
 }
 
@@ -80,13 +65,12 @@ void ExecuteRadioCommand(const QString& Name, const QString& Argument)
   }
 }
 
-QString ContestVariableValue(const QString& Name)
+QString ContestVariableValue(const QString& Name, const TMacroContext& Context)
 {
   static const QStringList names = {QStringLiteral("MYCALL"), QStringLiteral("CALL"),     QStringLiteral("NRSEND"),
                                     QStringLiteral("NRRCV"),  QStringLiteral("NRRCV2"),   QStringLiteral("RSTR"),
                                     QStringLiteral("RSTS"),   QStringLiteral("NUMBERQSO")};
-  const auto& value = MacroHooks().ContestValue;
-  return names.contains(Name) && value ? value(Name) : QString();
+  return names.contains(Name) ? Context.ContestValue(Name) : QString();
 }
 
 // 1 ... 12 for "F1" ... "F12", else 0.
@@ -97,11 +81,10 @@ int FunctionKeyNumber(const QString& Name)
   return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-QString FunctionKeyMacro(const QString& Name)
+QString FunctionKeyMacro(const QString& Name, const TMacroContext& Context)
 {
-  const TMacroHooks& hooks = MacroHooks();
   TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
-  if (radio == nullptr || !hooks.MacroFile) {
+  if (radio == nullptr) {
     return QString();
   }
   const QString group = radio->TrxDXCCMode();
@@ -113,14 +96,13 @@ QString FunctionKeyMacro(const QString& Name)
   } else {
     return QString();
   }
-  return ReadMacroString(hooks.MacroFile(group), section, Name, GetModifierKeysState());
+  return ReadMacroString(Context.MacroFile(group), section, Name, GetModifierKeysState());
 }
 
 // False when the QSO entry shows no field of that name.
-bool EntryFieldValue(const QString& Name, QString& Value)
+bool EntryFieldValue(const QString& Name, QString& Value, const TMacroContext& Context)
 {
-  const auto& field = MacroHooks().EntryFieldText;
-  if (!field || !field(Name, Value)) {
+  if (!Context.EntryFieldText(Name, Value)) {
     return false;
   }
   if (Name == QLatin1String("NAME") && Value.isEmpty()) {
@@ -129,7 +111,7 @@ bool EntryFieldValue(const QString& Name, QString& Value)
   return true;
 }
 
-QString GeneralVariableValue(const QString& Name)
+QString GeneralVariableValue(const QString& Name, const TMacroContext& Context)
 {
   if (Name == QLatin1String("MYCALL")) {
     return MyData.GetCallsign();
@@ -150,14 +132,13 @@ QString GeneralVariableValue(const QString& Name)
     return ActiveCall().GetQSOEntryCall();
   }
   if (Name == QLatin1String("NEXTCALL")) {
-    const auto& next = MacroHooks().NextCall;
-    return next ? next() : QString();
+    return Context.NextCall();
   }
   QString text;
-  if (EntryFieldValue(Name, text)) {
+  if (EntryFieldValue(Name, text, Context)) {
     return text;
   }
-  return FunctionKeyNumber(Name) > 0 ? FunctionKeyMacro(Name) : QString();
+  return FunctionKeyNumber(Name) > 0 ? FunctionKeyMacro(Name, Context) : QString();
 }
 
 // Outside text (a call, a name, a field) as plain text: without brackets it
@@ -169,7 +150,7 @@ QString WithoutBrackets(QString Value)
   return Value;
 }
 
-void ExpandAtDepth(QString& Text, int Depth)
+void ExpandAtDepth(QString& Text, int Depth, TMacroContext& Context)
 {
   qsizetype open = Text.indexOf(QLatin1Char('['));
   while (open >= 0) {
@@ -182,9 +163,9 @@ void ExpandAtDepth(QString& Text, int Depth)
       open = Text.indexOf(QLatin1Char('['), close);
       continue;
     }
-    QString value = MacroVariableValue(name);
+    QString value = MacroVariableValue(name, Context);
     if (FunctionKeyNumber(name) > 0 && Depth < MaxMacroNesting) {
-      ExpandAtDepth(value, Depth + 1);
+      ExpandAtDepth(value, Depth + 1, Context);
     } else {
       value = WithoutBrackets(value);  // a function key past the nesting limit
     }
@@ -194,12 +175,6 @@ void ExpandAtDepth(QString& Text, int Depth)
 }
 
 }  // namespace
-
-TMacroHooks& MacroHooks()
-{
-  static TMacroHooks hooks;
-  return hooks;
-}
 
 const QStringList& MacroCommands()
 {
@@ -219,27 +194,27 @@ int MacroCommandIndex(const QString& Name)
   return index < 0 ? -1 : int(index) + 1;
 }
 
-void ExecuteMacroCommand(const QString& Name, const QString& Argument)
+void ExecuteMacroCommand(const QString& Name, const QString& Argument, TMacroContext& Context)
 {
   if (Name == QLatin1String("SAVE")) {
-    SaveQSO();
+    SaveQSO(Context);
   } else if (Name == QLatin1String("WIPE")) {
-    CallHook(MacroHooks().EntryKeyDown, WipeKey);
+    Context.EntryKeyDown(WipeKey);
   } else {
     ExecuteRadioCommand(Name, Argument);
   }
 }
 
-void CommandMacros(const QString& Name, const QString& Argument)
+void CommandMacros(const QString& Name, const QString& Argument, TMacroContext& Context)
 {
   if (IsMainThread()) {
-    ExecuteMacroCommand(Name, Argument);
+    ExecuteMacroCommand(Name, Argument, Context);
   } else {
-    RunOnMainThreadAndWait([&] { ExecuteMacroCommand(Name, Argument); });
+    RunOnMainThreadAndWait([&] { ExecuteMacroCommand(Name, Argument, Context); });
   }
 }
 
-bool ParseCommandMacros(const QString& Text, int& Length, QString& Name, QString& Argument)
+bool ParseCommandMacros(const QString& Text, int& Length, QString& Name, QString& Argument, TMacroContext& Context)
 {
   if (Text.isEmpty() || Text[0] != QLatin1Char('[')) {
     return false;
@@ -265,29 +240,29 @@ bool ParseCommandMacros(const QString& Text, int& Length, QString& Name, QString
   Name = colon < 0 ? inner : inner.left(colon);
   Argument = colon < 0 ? QString() : inner.mid(colon + 1);
   if (!Argument.isEmpty()) {
-    ExpandMacroVariables(Argument);
+    ExpandMacroVariables(Argument, Context);
   }
   if (MacroCommandIndex(Name) < 0) {
     return false;
   }
-  CommandMacros(Name, Argument);
+  CommandMacros(Name, Argument, Context);
   return true;
 }
 
-void ExpandMacroVariables(QString& Text)
+void ExpandMacroVariables(QString& Text, TMacroContext& Context)
 {
-  ExpandAtDepth(Text, 0);
+  ExpandAtDepth(Text, 0, Context);
 }
 
-QString MacroVariableValue(const QString& Name)
+QString MacroVariableValue(const QString& Name, TMacroContext& Context)
 {
   if (MacroCommandIndex(Name) > 0) {
     return QString();
   }
-  if (ContestWindowExists()) {
-    return WithoutBrackets(ContestVariableValue(Name));
+  if (Context.ContestWindowExists()) {
+    return WithoutBrackets(ContestVariableValue(Name, Context));
   }
-  const QString value = GeneralVariableValue(Name);
+  const QString value = GeneralVariableValue(Name, Context);
   // The operator's own macros keep their groups; everything else is outside
   // text.
   return FunctionKeyNumber(Name) > 0 ? value : WithoutBrackets(value);

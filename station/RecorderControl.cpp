@@ -1,6 +1,7 @@
 #include "station/RecorderControl.h"
 
 #include "Utils/IPCServerQZ.h"
+#include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ThreadHelper.h"
 #include "station/VoiceKeyer.h"
@@ -108,7 +109,8 @@ void TRecorderControl::PlayButtonClick()
   }
   SetActiveTxOn(true);
   FTransmitting = true;
-  SleepWithMessages(VoiceTXDelay());
+  // Read anew: the voice window may have changed and saved it meanwhile.
+  SleepWithMessages(VoiceTXDelay(TQZIniFile(VoiceMacroFileName())));
   SendCommandToRecorderServer(QStringLiteral("PLAY"));
   FActivationTimer.start();
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 class QTimer;
+class TCWLineHost;
 class TQZIniFile;
 class TTrxData;
 class TGetCharThread;
@@ -127,6 +128,8 @@ public:
   void OpenCwPtt();
   void CloseCwPtt();
   bool CWPortOpened() const { return FCWData.PortHandle != InvalidPortHandle; }
+  // What the lines are handed to and report to (TrxCWPTT.cpp); null: none.
+  void SetCWLineHost(TCWLineHost* Host) { FCWLineHost = Host; }
   bool PTTPortOpened() const { return FPTTData.PortHandle != InvalidPortHandle; }
   // The CW send thread (TrxSendThread.cpp): started only while the CW
   // window exists; stopping waits for its end; the thread's end switches the
@@ -260,6 +263,7 @@ private:
   void SetupWinKey(TCWPTTData& Data);
   void TXThreadEnded();
   TCWPTTBackEnd CWPTTBackEnd() const;
+  void PortsOpenChanged(bool Opened);
 
   const int FNumberRadio;
   std::unique_ptr<QObject> FHandle;  // context of the deferred mode command
@@ -267,6 +271,7 @@ private:
   // reading of a back end that has since been closed is dropped.
   quint32 FBackEndGeneration = 0;
   TCWPTTData FCWData, FPTTData;
+  TCWLineHost* FCWLineHost = nullptr;
   bool OnePortCW_PTT = true;
   quint64 FFreqRx = 0, FFreqTx = 0;
   qint32 FRitOffset = 0, FXitOffset = 0;
@@ -306,6 +311,8 @@ public:
   TTrxData* Active() const { return FActive; }
   void SetActive(TTrxData* Value);
   void ChangeActive();
+  // Both radios' TCWLineHost (TrxCWPTT.cpp).
+  void SetCWLineHost(TCWLineHost* Host);
 
 private:
   std::unique_ptr<TTrxData> FData[2];

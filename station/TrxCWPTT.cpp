@@ -26,19 +26,20 @@ void SendToServer(const QString& Command)
   }
 }
 
-void PortsOpenChanged(int NumberRadio, bool Opened)
+}  // namespace
+
+void TTrx::SetCWLineHost(TCWLineHost* Host)
 {
-  if (CWPTTHooks().PortsOpenChanged) {
-    CWPTTHooks().PortsOpenChanged(NumberRadio, Opened);
+  for (const auto& radio : FData) {
+    radio->SetCWLineHost(Host);
   }
 }
 
-}  // namespace
-
-TCWPTTHooks& CWPTTHooks()
+void TTrxData::PortsOpenChanged(bool Opened)
 {
-  static TCWPTTHooks hooks;
-  return hooks;
+  if (FCWLineHost != nullptr) {
+    FCWLineHost->PortsOpenChanged(FNumberRadio, Opened);
+  }
 }
 
 TCWPTTBackEnd TTrxData::CWPTTBackEnd() const
@@ -61,7 +62,7 @@ void TTrxData::OpenCwPtt()
   SetupCWPTTPort(FPTTData);
   SetupCWPTTPort(FCWData);
   SetTune(false);
-  PortsOpenChanged(FNumberRadio, PTTPortOpened() || CWPortOpened());
+  PortsOpenChanged(PTTPortOpened() || CWPortOpened());
 }
 
 void TTrxData::SetupCWPTTPort(TCWPTTData& Data)
@@ -167,8 +168,7 @@ void TTrxData::SetupSerialLine(TCWPTTData& Data)
 
 void TTrxData::HandCWLineToServer(TCWPTTData& Data, int Fd, bool CloseSource)
 {
-  const TCWPTTHooks& hooks = CWPTTHooks();
-  const quint32 number = hooks.HandPort ? hooks.HandPort(Fd, CloseSource) : InvalidPortHandle;
+  const quint32 number = FCWLineHost != nullptr ? FCWLineHost->HandPort(Fd, CloseSource) : InvalidPortHandle;
   Data.PortHandle = number;
   if (number == InvalidPortHandle) {
     // A line the server does not hold would key nothing; say so instead of
@@ -209,8 +209,8 @@ void TTrxData::CloseCwPtt()
   switch (FCWData.PortType) {
     case cwpttCOMPort:
     case cwpttRadioPort:
-      if (FCWData.PortHandle != InvalidPortHandle && CWPTTHooks().ClosePort) {
-        CWPTTHooks().ClosePort(FCWData.PortHandle);
+      if (FCWData.PortHandle != InvalidPortHandle && FCWLineHost != nullptr) {
+        FCWLineHost->ClosePort(FCWData.PortHandle);
       }
       break;
     case cwpttLPTPort:
@@ -223,5 +223,5 @@ void TTrxData::CloseCwPtt()
   CloseCWPTTPort(FPTTData);
   InitCWPTTData(FPTTData);
   InitCWPTTData(FCWData);
-  PortsOpenChanged(FNumberRadio, false);
+  PortsOpenChanged(false);
 }

@@ -29,14 +29,21 @@ void ShowError(const QString& Text, const QString& Caption)
 
 }  // namespace
 
-TQZIniFile* VoiceMacroFile()
+TQZIniFile* VoiceMacroFile(const TMacroContext& Macros)
 {
-  if (const auto& hook = MacroHooks().MacroFile) {
-    if (TQZIniFile* file = hook(QStringLiteral("VOICE"))) {
-      return file;
-    }
+  if (TQZIniFile* file = Macros.MacroFile(QStringLiteral("VOICE"))) {
+    return file;
   }
   static std::unique_ptr<TQZIniFile> own;
+  const QString name = VoiceMacroFileName();
+  if (own == nullptr || own->FileName() != name) {
+    own = std::make_unique<TQZIniFile>(name);
+  }
+  return own.get();
+}
+
+QString VoiceMacroFileName()
+{
   const TQZIniFile* main = MainIniFile();
   QString name = main != nullptr ? main->ReadString(QStringLiteral("MacrosFiles"), VoiceMacrosSection,
                                                     QStringLiteral("VoiceMacros.ini"))
@@ -44,15 +51,12 @@ TQZIniFile* VoiceMacroFile()
   if (!name.contains(u'/')) {
     name = DataPath(QStringLiteral("INI/") + name);
   }
-  if (own == nullptr || own->FileName() != name) {
-    own = std::make_unique<TQZIniFile>(name);
-  }
-  return own.get();
+  return name;
 }
 
-int VoiceTXDelay()
+int VoiceTXDelay(const TQZIniFile& MacroFile)
 {
-  return VoiceMacroFile()->ReadInteger(VoiceMacrosSection, QStringLiteral("TXDelay"), 0);
+  return MacroFile.ReadInteger(VoiceMacrosSection, QStringLiteral("TXDelay"), 0);
 }
 
 void SetActiveTxOn(bool On)
@@ -79,7 +83,7 @@ QString VoiceFilePath(const QString& Name)
   return path;
 }
 
-TVoiceKeyer::TVoiceKeyer(QObject* Parent) : QObject(Parent)
+TVoiceKeyer::TVoiceKeyer(TMacroContext& Macros, QObject* Parent) : QObject(Parent), FMacros(Macros)
 {
   AutoCQTimer.setSingleShot(true);
   AutoCQTimer.setInterval(DefaultAutoCQSeconds * 1000);
@@ -143,12 +147,12 @@ void TVoiceKeyer::PlayNextVoiceStep()
         int length = 0;
         QString command;
         QString argument;
-        if (ParseCommandMacros(CurrentMacrosStr, length, command, argument)) {
+        if (ParseCommandMacros(CurrentMacrosStr, length, command, argument, FMacros)) {
           if (command == QLatin1String("RX")) {
             SetActiveTxOn(false);
           } else if (command == QLatin1String("TX")) {
             SetActiveTxOn(true);
-            SleepWithMessages(VoiceTXDelay());
+            SleepWithMessages(VoiceTXDelay(*MacroFile()));
           }
         }
         // An unknown group is skipped; a "[" that never closes ends the macro.
@@ -240,7 +244,7 @@ void TVoiceKeyer::StartMacro(const QString& Text)
 void TVoiceKeyer::FunctionKey(int Number, quint32 Mods)
 {
   SetAutoCQ(false);
-  StartMacro(ReadMacroString(VoiceMacroFile(), VoiceMacrosSection, QStringLiteral("F%1").arg(Number), Mods));
+  StartMacro(ReadMacroString(MacroFile(), VoiceMacrosSection, QStringLiteral("F%1").arg(Number), Mods));
 }
 
 void TVoiceKeyer::Escape(quint32 Mods)
@@ -249,7 +253,7 @@ void TVoiceKeyer::Escape(quint32 Mods)
   AudioPlayer.Stop();
   AudioRecorder.Stop();
   SetAutoCQ(false);
-  StartMacro(ReadMacroString(VoiceMacroFile(), VoiceMacrosSection, QStringLiteral("ESC"), Mods));
+  StartMacro(ReadMacroString(MacroFile(), VoiceMacrosSection, QStringLiteral("ESC"), Mods));
   SetActiveTxOn(false);
 }
 
@@ -285,7 +289,7 @@ void TVoiceKeyer::SetAutoCQ(bool Value)
     StateChanged();
     return;
   }
-  AutoCQTimer.setInterval(VoiceMacroFile()->ReadInteger(VoiceMacrosSection, AutoCQIntKey, DefaultAutoCQSeconds) * 1000);
+  AutoCQTimer.setInterval(MacroFile()->ReadInteger(VoiceMacrosSection, AutoCQIntKey, DefaultAutoCQSeconds) * 1000);
   StateChanged();
   AutoCQTimerStep();
 }
@@ -293,7 +297,7 @@ void TVoiceKeyer::SetAutoCQ(bool Value)
 void TVoiceKeyer::AutoCQTimerStep()
 {
   AutoCQTimer.stop();
-  const QString file = VoiceMacroFile()->ReadString(VoiceMacrosSection, FileForAutoCQKey, QString());
+  const QString file = MacroFile()->ReadString(VoiceMacrosSection, FileForAutoCQKey, QString());
   // A file that cannot play would bring a box at every interval: stop.
   if (!PlayFileForMacros(file)) {
     SetAutoCQ(false);

@@ -16,15 +16,18 @@
 
 #include <functional>
 
+class TMacroContext;
 class TQZIniFile;
 
 inline const QString VoiceMacrosSection = QStringLiteral("VoiceMacros");
 
 // The voice macro file: the main form's, or one opened from the main
 // settings (MacrosFiles/VoiceMacros, a bare name in INI/) when there is none.
-TQZIniFile* VoiceMacroFile();
+TQZIniFile* VoiceMacroFile(const TMacroContext& Macros);
+// The file name the main settings give it.
+QString VoiceMacroFileName();
 // The wait after switching to transmit, ms (TXDelay, default 0).
-int VoiceTXDelay();
+int VoiceTXDelay(const TQZIniFile& MacroFile);
 // Switches the active radio to transmit or receive; nothing without radio.
 void SetActiveTxOn(bool On);
 // Where recordings and bare macro file names live: DATA folder's VoiceMacros/.
@@ -35,8 +38,12 @@ QString VoiceFilePath(const QString& Name);
 
 class TVoiceKeyer : public QObject {
 public:
-  explicit TVoiceKeyer(QObject* Parent = nullptr);
+  // Macros: what its macro commands act on and where its macro file is;
+  // it outlives the keyer.
+  explicit TVoiceKeyer(TMacroContext& Macros, QObject* Parent = nullptr);
   ~TVoiceKeyer() override;
+
+  TQZIniFile* MacroFile() const { return VoiceMacroFile(FMacros); }
 
   // Told whenever playing, recording or the automatic CQ starts or ends.
   std::function<void()> OnStateChanged;
@@ -84,6 +91,7 @@ public:
   static TWaveFormat RecordFormat() { return {44100, 1, 16}; }
 
 private:
+  TMacroContext& FMacros;
   void PlayerActivate();
   void PlayerDeactivate();
   void StateChanged();

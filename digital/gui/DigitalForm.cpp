@@ -170,15 +170,16 @@ TDigitalForm* DigitalForm()
   return DigitalFormInstance();
 }
 
-TDigitalForm::TDigitalForm(QWidget* Owner, std::unique_ptr<TEngineRadio> Radio, TDigitalTerminalLinks* Links)
-    : TCaptionPanelForm(Owner, Qt::Window)
+TDigitalForm::TDigitalForm(TMacroContext& Macros, QWidget* Owner, std::unique_ptr<TEngineRadio> Radio,
+                           TDigitalTerminalLinks* Links)
+    : TCaptionPanelForm(Owner, Qt::Window), FMacros(Macros)
 {
   setObjectName(QStringLiteral("DigitalForm"));
   CreateControls();
   CreateMenus();
   FTxText = std::make_unique<TEditTxText>(*TxWindow, FSendTextColor);
   FRxText = std::make_unique<TEditRxText>(*RXWindowMain);
-  FTerminal = std::make_unique<TDigitalTerminal>(*this, MakeTrxDigitalRadios(), Links);
+  FTerminal = std::make_unique<TDigitalTerminal>(*this, MakeTrxDigitalRadios(), Macros, Links);
   MMVARIStrip = new TMMVARIStrip(*FTerminal, std::move(Radio), this);
   MMVARIStrip->OnTXButton = [this] { StatusPanelClick(6, Qt::LeftButton); };
   static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, MMVARIStrip);
@@ -190,6 +191,11 @@ TDigitalForm::TDigitalForm(QWidget* Owner, std::unique_ptr<TEngineRadio> Radio, 
   FMacroButtonWindow = AddMacroButtonWindow([this](quint32 Mods) { SetButtonCaption(Mods); });
   TCaptionPanelForm::SetCaption(FTerminal->Caption());
   resize(760, 460);
+}
+
+TQZIniFile* TDigitalForm::MacroFile() const
+{
+  return FMacros.MacroFile(QStringLiteral("DIGITAL"));
 }
 
 TDigitalForm::~TDigitalForm()
@@ -371,12 +377,11 @@ void TDigitalForm::CreateMenus()
   autoCQ->addAction(QStringLiteral("Start Auto CQ"), this, [this] { FTerminal->StartAutoCQ(); });
   autoCQ->addAction(QStringLiteral("Stop Auto CQ"), this, [this] { FTerminal->SetAutoCQ(false); });
   autoCQ->addAction(QStringLiteral("Text..."), this, [this] {
-    EditMacroButton(this, TDigitalTerminal::MacroFile(), MacrosSection, QStringLiteral("AutoCQ"),
-                    QStringLiteral("AutoCQ"));
+    EditMacroButton(this, MacroFile(), MacrosSection, QStringLiteral("AutoCQ"), QStringLiteral("AutoCQ"));
   });
   autoCQ->addAction(QStringLiteral("Delay..."), this, [this] { HotKeys(1000); });
   RxPopupMenu->addAction(QStringLiteral("Set Macros file"), this, [this] {
-    if (TQZIniFile* file = TDigitalTerminal::MacroFile();
+    if (TQZIniFile* file = MacroFile();
         file != nullptr && ChooseMacrosFile(this, *file, QStringLiteral("DigitalMacros"))) {
       SetButtonCaption(0);
     }
@@ -447,7 +452,7 @@ void TDigitalForm::CreateMacroButtons()
       [this](TColorButtonQZ* Sender) { FTerminal->MacroButtonClick(MacroKey(Sender), GetModifierKeysState()); },
       [this](TColorButtonQZ* Sender, QMouseEvent* Event) {
         if (Event->button() == Qt::RightButton) {
-          EditMacroButton(this, TDigitalTerminal::MacroFile(), MacrosSection, MacroKey(Sender), MacroKey(Sender));
+          EditMacroButton(this, MacroFile(), MacrosSection, MacroKey(Sender), MacroKey(Sender));
           SetButtonCaption(0);
         }
       });
@@ -465,7 +470,7 @@ void TDigitalForm::CreateMacroButtons()
 
 void TDigitalForm::SetButtonCaption(quint32 ShiftState)
 {
-  const TQZIniFile* file = TDigitalTerminal::MacroFile();
+  const TQZIniFile* file = MacroFile();
   for (int i = 0; i < 12 * MacrosButtons->Rows(); ++i) {
     TColorButtonQZ* button = MacrosButtons->GetButton(i);
     const QString key = MacroKey(button);
@@ -694,7 +699,7 @@ void TDigitalForm::CopyTo(const QString& Item)
 void TDigitalForm::HotKeys(int IdKey)
 {
   FTerminal->HotKeys(IdKey, [this] {
-    TQZIniFile* file = TDigitalTerminal::MacroFile();
+    TQZIniFile* file = MacroFile();
     bool ok = false;
     const int current = file != nullptr ? file->ReadInteger(MacrosSection, QStringLiteral("AutoCQInt"), 10) : 10;
     const int delay = QInputDialog::getInt(this, QStringLiteral("AutoCQ delay"),
@@ -758,9 +763,8 @@ bool TDigitalForm::eventFilter(QObject* Watched, QEvent* Event)
   }
   if (Event->type() == QEvent::ToolTip) {
     if (auto* button = qobject_cast<TColorButtonQZ*>(Watched)) {
-      ShowMacroHint(
-          *static_cast<QHelpEvent*>(Event), button,
-          ReadMacroString(TDigitalTerminal::MacroFile(), MacrosSection, MacroKey(button), GetModifierKeysState()));
+      ShowMacroHint(*static_cast<QHelpEvent*>(Event), button,
+                    ReadMacroString(MacroFile(), MacrosSection, MacroKey(button), GetModifierKeysState()));
       return true;
     }
   }
@@ -773,11 +777,11 @@ bool TDigitalForm::DataRowKey(QObject* Watched, const QKeyEvent& Event)
 {
   const int key = Event.key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-  if ((!enter && key != Qt::Key_QuoteLeft) || !MacroHooks().EntryKeyDown ||
+  if ((!enter && key != Qt::Key_QuoteLeft) ||
       std::find(DataEdits.begin(), DataEdits.end(), Watched) == DataEdits.end()) {
     return false;
   }
-  MacroHooks().EntryKeyDown(enter ? VK_RETURN : VK_OEM_3);
+  FMacros.EntryKeyDown(enter ? VK_RETURN : VK_OEM_3);
   DataEdits[dfCall]->setFocus();
   return true;
 }
@@ -893,12 +897,12 @@ void TDigitalForm::closeEvent(QCloseEvent* Event)
   TCaptionPanelForm::closeEvent(Event);
 }
 
-void RegisterDigitalForm(TDigitalTerminalLinks* Links)
+void RegisterDigitalForm(TMacroContext& Macros, TDigitalTerminalLinks* Links)
 {
-  RegisterFormClass(QStringLiteral("TDigitalForm"), [Links](QWidget* Owner) -> QWidget* {
+  RegisterFormClass(QStringLiteral("TDigitalForm"), [&Macros, Links](QWidget* Owner) -> QWidget* {
     if (DigitalForm() != nullptr) {
       return DigitalForm();
     }
-    return new TDigitalForm(Owner, nullptr, Links);
+    return new TDigitalForm(Macros, Owner, nullptr, Links);
   });
 }

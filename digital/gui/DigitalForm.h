@@ -29,12 +29,15 @@ class TColorButtonQZ;
 class TColorButtonsQZ;
 class TEditQZ;
 class TMMVARIStrip;
+class TMacroContext;
+class TQZIniFile;
 
 class TDigitalForm : public TCaptionPanelForm, public TDigitalView {
 public:
   // Radio: the active radio the spectrum scale follows (the program's when
-  // null); Links: what is above the window (none when null).
-  explicit TDigitalForm(QWidget* Owner = nullptr, std::unique_ptr<TEngineRadio> Radio = nullptr,
+  // null). Macros: what the macros act on; Links: what is above the window
+  // (none when null). Both outlive the window.
+  explicit TDigitalForm(TMacroContext& Macros, QWidget* Owner = nullptr, std::unique_ptr<TEngineRadio> Radio = nullptr,
                         TDigitalTerminalLinks* Links = nullptr);
   ~TDigitalForm() override;
 
@@ -119,6 +122,10 @@ private:
   void FillCopyToMenu();
   TCallMarkOptions MarkOptions() const;
 
+  // The macros file (section [DigitalMacros]); null when none.
+  TQZIniFile* MacroFile() const;
+
+  TMacroContext& FMacros;
   std::unique_ptr<TEditTxText> FTxText;
   std::unique_ptr<TEditRxText> FRxText;
   std::unique_ptr<TDigitalTerminal> FTerminal;
@@ -134,5 +141,6 @@ private:
 
 // The terminal window while it exists.
 TDigitalForm* DigitalForm();
-// The window class; its terminals are made with Links (outlives them).
-void RegisterDigitalForm(TDigitalTerminalLinks* Links = nullptr);
+// The window class; its windows act on Macros and their terminals are made
+// with Links (both outlive them).
+void RegisterDigitalForm(TMacroContext& Macros, TDigitalTerminalLinks* Links = nullptr);

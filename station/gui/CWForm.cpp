@@ -4,10 +4,10 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
+#include "station/CWKeyerServer.h"
 #include "station/CWModes.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
@@ -152,18 +152,12 @@ QString SplitIntoGroups(const QString& Text)
 
 }  // namespace
 
-TCWFormHooks& CWFormHooks()
-{
-  static TCWFormHooks hooks;
-  return hooks;
-}
-
 TCWForm* CWForm()
 {
   return CWFormInstance();
 }
 
-TCWForm::TCWForm(QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Tool)
+TCWForm::TCWForm(TCWFormPeer& Peer, QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Tool), FPeer(Peer)
 {
   setObjectName(QStringLiteral("CWForm"));
   SetCaption(QStringLiteral("CW"));
@@ -379,8 +373,8 @@ void TCWForm::CreateMenus()
   connect(NumberStyleGroup, &QActionGroup::triggered, this,
           [this](QAction* Item) { SetNumberStyle(Item->data().toInt()); });
   menu->addAction(QStringLiteral("Setup CW/PTT"), this, [this] {
-    if (CWFormHooks().SetupRadio && Radio()) {
-      CWFormHooks().SetupRadio(Radio()->NumberRadio());
+    if (Radio()) {
+      emit RadioSetupAsked(Radio()->NumberRadio());
     }
   });
   ShowButtonHintMenu = menu->addAction(QStringLiteral("Show button hint"));
@@ -448,8 +442,8 @@ void TCWForm::CreateTxWindowMenu(QAction* TxDelay, QAction* RxDelay)
   });
   TxWindowMenu->addSeparator();
   TxWindowMenu->addAction(QStringLiteral("Setup"), this, [this] {
-    if (CWFormHooks().SetupRadio && Radio()) {
-      CWFormHooks().SetupRadio(Radio()->NumberRadio());
+    if (Radio()) {
+      emit RadioSetupAsked(Radio()->NumberRadio());
     }
   });
   Short0Menu = TxWindowMenu->addAction(QStringLiteral("Short \"0\""));
@@ -555,7 +549,7 @@ void TCWForm::ArrangeButtons()
 
 TQZIniFile* TCWForm::MacroFile() const
 {
-  return MacroHooks().MacroFile ? MacroHooks().MacroFile(QStringLiteral("CW")) : nullptr;
+  return FPeer.Macros().MacroFile(QStringLiteral("CW"));
 }
 
 TTrxData* TCWForm::Radio() const
@@ -677,9 +671,7 @@ void TCWForm::SetSpeedQuietly(int Value)
   FSpeedQuiet = true;
   SpeedEdit->setValue(Value);
   FSpeedQuiet = false;
-  if (CWFormHooks().SpeedShown) {
-    CWFormHooks().SpeedShown(SpeedEdit->value());
-  }
+  emit SpeedShown(SpeedEdit->value());
 }
 
 void TCWForm::SpeedEditChange()
@@ -694,8 +686,8 @@ void TCWForm::SpeedEditChange()
     return;
   }
   const int speed = Speed();
-  if (KeyingServerPort(type) && CWFormHooks().ServerSetSpeed) {
-    CWFormHooks().ServerSetSpeed(radio->NumberRadio(), speed, qRound(DashLength() * 100), qRound(DashDotDelay() * 100),
+  if (KeyingServerPort(type)) {
+    FPeer.KeyerServer().SetSpeed(radio->NumberRadio(), speed, qRound(DashLength() * 100), qRound(DashDotDelay() * 100),
                                  qRound(LetterDelay() * 100));
   } else if (type == cwpttWinKey2 && keyer) {
     keyer->SetSpeed(speed);
@@ -705,9 +697,7 @@ void TCWForm::SpeedEditChange()
   if (type != cwpttWinKey2 && MacroFile()) {
     MacroFile()->WriteInteger(FormSection, QStringLiteral("SpeedEdit_Value"), speed);
   }
-  if (CWFormHooks().SpeedShown) {
-    CWFormHooks().SpeedShown(speed);
-  }
+  emit SpeedShown(speed);
 }
 
 void TCWForm::CWView()
@@ -988,7 +978,7 @@ QString TCWForm::ExpandRadioCWText(const QString& S)
                            "RSTR", "RSTS", "NUMBERQSO", "NAME"}) {
     const QString group = QLatin1Char('[') + QLatin1String(name) + QLatin1Char(']');
     if (text.contains(group)) {
-      QString value = MacroVariableValue(QLatin1String(name));
+      QString value = MacroVariableValue(QLatin1String(name), FPeer.Macros());
       if (QLatin1String(name) == QLatin1String("NAME") && value.isEmpty()) {
         value = QStringLiteral("OM");
       }
@@ -1022,7 +1012,7 @@ bool TCWForm::RunLeadingCommands(QString& S, bool& TxAsked)
 {
   int length = 0;
   QString name, argument;
-  while (ParseCommandMacros(S, length, name, argument)) {
+  while (ParseCommandMacros(S, length, name, argument, FPeer.Macros())) {
     S.remove(0, length);
     if (name == QLatin1String("TX")) {
       if (argument.contains(QLatin1Char('C'), Qt::CaseInsensitive)) {
@@ -1139,21 +1129,12 @@ void TCWForm::SetTxOn(bool Value)
 
 void TCWForm::ClearTXBuffer()
 {
-  if (CWSendHooks().WriteToMapFile) {
-    CWSendHooks().WriteToMapFile({});
-  }
+  FPeer.KeyerServer().WriteBuffer({});
 }
 
 void TCWForm::SaveQSO()
 {
-  const TMacroHooks& hooks = MacroHooks();
-  if (hooks.ContestIsOpen && hooks.ContestIsOpen()) {
-    if (hooks.AppendQSOInLog) {
-      hooks.AppendQSOInLog();
-    }
-  } else if (hooks.SaveEntryQSO) {
-    hooks.SaveEntryQSO();
-  }
+  ExecuteMacroCommand(QStringLiteral("SAVE"), QString(), FPeer.Macros());
 }
 
 void TCWForm::TxOnChangeProc()
@@ -1202,7 +1183,8 @@ void TCWForm::DoAfterRX()
 void TCWForm::SendCWMode(int& Key, Qt::KeyboardModifiers Shift)
 {
   SendCWModeKey(
-      Key, Shift, MacroFile(), [this](const QString& Text) { SendText(Text); }, [this] { FMacrosAfterRX |= arSave; });
+      Key, Shift, {FPeer.Macros(), FPeer.ModeEntry(), FPeer.ModeContest()}, MacroFile(),
+      [this](const QString& Text) { SendText(Text); }, [this] { FMacrosAfterRX |= arSave; });
 }
 
 // ---- Events
@@ -1222,7 +1204,7 @@ void TCWForm::keyPressEvent(QKeyEvent* Event)
 void TCWForm::WindowKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 {
   const bool functionKey = Key >= Qt::Key_F1 && Key <= Qt::Key_F12;
-  if (functionKey && CWFormHooks().ContestKeyDown && CWFormHooks().ContestKeyDown(Key, Shift)) {
+  if (functionKey && FPeer.ContestKeyDown(Key, Shift)) {
     Key = 0;
     return;
   }
@@ -1232,9 +1214,7 @@ void TCWForm::WindowKeyDown(int& Key, Qt::KeyboardModifiers Shift)
     if (ESCCloseWindowMenu->isChecked()) {
       close();
     }
-    if (CWFormHooks().FocusCall) {
-      CWFormHooks().FocusCall();
-    }
+    emit FocusCallAsked();
     return;
   }
   if (functionKey) {
@@ -1242,20 +1222,14 @@ void TCWForm::WindowKeyDown(int& Key, Qt::KeyboardModifiers Shift)
     Key = 0;
     return;
   }
-  if (CWFormHooks().MainKeyDown) {
-    CWFormHooks().MainKeyDown(Key, Shift);
-  }
+  FPeer.MainKeyDown(Key, Shift);
 }
 
 // The wheel tunes through the QSO entry window.
 void TCWForm::wheelEvent(QWheelEvent* Event)
 {
-  if (CWFormHooks().Wheel) {
-    CWFormHooks().Wheel(Event->angleDelta().y());
-    Event->accept();
-    return;
-  }
-  TCaptionPanelForm::wheelEvent(Event);
+  emit WheelTurned(Event->angleDelta().y());
+  Event->accept();
 }
 
 void TCWForm::showEvent(QShowEvent* Event)
@@ -1265,14 +1239,4 @@ void TCWForm::showEvent(QShowEvent* Event)
   ArrangeButtons();
   CWView();
   ArmAutoSendTimer();
-}
-
-void RegisterCWForm()
-{
-  RegisterFormClass(QStringLiteral("TCWForm"), [](QWidget* Owner) -> QWidget* {
-    if (CWForm() != nullptr) {
-      return CWForm();
-    }
-    return new TCWForm(Owner);
-  });
 }

@@ -4,9 +4,11 @@
 // their Ctrl, Alt and Shift variants), the speed and timing boxes and the
 // TX, CQ, ESC and Tune keys. Text reaches the air through the radio's CW
 // send thread (keying server, WinKeyer) or, for TCI and Hamlib radios, as
-// whole text handed to the radio. One window at most, reached through
-// CWForm(). Main thread only.
+// whole text handed to the radio. What it needs of the windows above it
+// it asks its TCWFormPeer; what happens in it that they show it signals.
+// One window at most, reached through CWForm(). Main thread only.
 
+#include "station/CWModes.h"
 #include "station/CWPTTPort.h"
 #include "station/GetCharThread.h"
 
@@ -15,46 +17,41 @@
 #include <QColor>
 #include <Qt>
 
-#include <functional>
-
 class QAction;
 class QActionGroup;
 class QDoubleSpinBox;
 class QMenu;
 class QSpinBox;
 class QTimer;
+class TCWKeyerServer;
 class TColorButtonQZ;
 class TEditQZ;
+class TMacroContext;
 class TQZIniFile;
 class TTrxData;
 
 enum THowInsertText { hitOverride, hitInsert, hitAdd };
 
-// What the window asks of the windows above it; unset hooks mean "that
-// window is not open".
-struct TCWFormHooks {
-  // "SETSPEED" to the keying server with the speed and timings times 100.
-  std::function<void(int Radio, int Speed, int DashLength, int DashDotDelay, int LetterDelay)> ServerSetSpeed;
-  // The QSO entry's CW speed label and the contest window's speed box.
-  std::function<void(int Speed)> SpeedShown;
-  // The contest window is open: its key handler takes F1 ... F12.
-  std::function<bool(int& Key, Qt::KeyboardModifiers Shift)> ContestKeyDown;
-  // Every other key goes to the main window's key handler.
-  std::function<void(int& Key, Qt::KeyboardModifiers Shift)> MainKeyDown;
-  // Focuses the contest window's call field when visible, else the QSO
-  // entry's.
-  std::function<void()> FocusCall;
-  // The radio setup of radio 1 or 2.
-  std::function<void(int NumberRadio)> SetupRadio;
-  // A wheel turn over the window, passed to the QSO entry window.
-  std::function<void(int AngleDelta)> Wheel;
+// What the window asks of the program; the program's wiring implements it
+// and hands it to the window when it makes it. It outlives the window.
+class TCWFormPeer {
+public:
+  virtual ~TCWFormPeer() = default;
+  virtual TMacroContext& Macros() = 0;
+  virtual TCWModeEntry& ModeEntry() = 0;
+  virtual TCWModeContest& ModeContest() = 0;
+  virtual TCWKeyerServer& KeyerServer() = 0;
+  // The contest window is open and its key handler took F1 ... F12.
+  virtual bool ContestKeyDown(int& Key, Qt::KeyboardModifiers Shift) = 0;
+  // Every other key goes to the main window's key handler; Key is cleared
+  // when it was used.
+  virtual void MainKeyDown(int& Key, Qt::KeyboardModifiers Shift) = 0;
 };
-TCWFormHooks& CWFormHooks();
 
 class TCWForm : public TCaptionPanelForm, public TCWSendWindow {
   Q_OBJECT
 public:
-  explicit TCWForm(QWidget* Owner = nullptr);
+  explicit TCWForm(TCWFormPeer& Peer, QWidget* Owner = nullptr);
   ~TCWForm() override;
 
   void SendText(const QString& S);
@@ -97,6 +94,8 @@ public:
   void AddAfterRXFlags(quint8 Flags) override { FMacrosAfterRX |= Flags; }
   void ClearTxWindow() override;
   void SwitchTxOff() override { SetTxOn(false); }
+  TMacroContext& MacroContext() const override { return FPeer.Macros(); }
+  TCWKeyerServer& KeyerServer() const override { return FPeer.KeyerServer(); }
 
   TEditQZ* TxWindow = nullptr;
   TColorButtonQZ* Buttons[12] = {};
@@ -122,6 +121,18 @@ public:
   QAction* Short0Menu = nullptr;
   QActionGroup* NumberStyleGroup = nullptr;
   QMenu* TxWindowMenu = nullptr;
+
+signals:
+  // The speed shown changed (the QSO entry's CW speed label and the
+  // contest window's speed box show it too).
+  void SpeedShown(int Speed);
+  // Esc: the call field of the contest window when it is shown, else the
+  // QSO entry's, takes the focus.
+  void FocusCallAsked();
+  // "Setup CW/PTT": the radio setup of radio 1 or 2.
+  void RadioSetupAsked(int NumberRadio);
+  // A wheel turn over the window, for the QSO entry window to tune with.
+  void WheelTurned(int AngleDelta);
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -156,6 +167,7 @@ private:
   void SaveQSO();
   void PaintSent(int From, int To, bool Sent);
 
+  TCWFormPeer& FPeer;
   QColor FSendTextColor = QColor(0xC0, 0xC0, 0xC0);
   bool FPause = false;
   int FTXDelay = 200;
@@ -174,4 +186,3 @@ private:
 
 // The CW window while it exists.
 TCWForm* CWForm();
-void RegisterCWForm();

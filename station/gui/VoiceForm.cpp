@@ -63,7 +63,7 @@ TVoiceForm* VoiceForm()
   return GVoiceForm;
 }
 
-TVoiceForm::TVoiceForm(QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Tool)
+TVoiceForm::TVoiceForm(TMacroContext& Macros, QWidget* Owner) : TCaptionPanelForm(Owner, Qt::Tool), Keyer(Macros)
 {
   setObjectName(QStringLiteral("VoiceForm"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -196,7 +196,7 @@ void TVoiceForm::BuildPopupMenu()
   autoCQ->addAction(QStringLiteral("Stop Auto CQ"), this, [this] { Keyer.SetAutoCQ(false); });
   autoCQ->addAction(QStringLiteral("File for Auto CQ"), this, [this] { AskAutoCQFile(); });
   autoCQ->addAction(QStringLiteral("Delay..."), this, [this] {
-    const int current = VoiceMacroFile()->ReadInteger(VoiceMacrosSection, QStringLiteral("AutoCQInt"), 10);
+    const int current = Keyer.MacroFile()->ReadInteger(VoiceMacrosSection, QStringLiteral("AutoCQInt"), 10);
     AskNumber(QStringLiteral("AutoCQInt"), QStringLiteral("Enter AutoCQ \r\ndelay in sec."),
               QStringLiteral("AutoCQ delay"), current, INT_MIN, INT_MAX, 1);
   });
@@ -204,7 +204,7 @@ void TVoiceForm::BuildPopupMenu()
   FAutoCreateFilename->setObjectName(QStringLiteral("AutoCreateFilenameMenu"));
   FAutoCreateFilename->setCheckable(true);
   PopupMenu->addAction(QStringLiteral("Set Macros file"), this, [this] {
-    if (ChooseMacrosFile(this, *VoiceMacroFile(), VoiceMacrosSection)) {
+    if (ChooseMacrosFile(this, *Keyer.MacroFile(), VoiceMacrosSection)) {
       SetButtonCaption(GetModifierKeysState());
     }
   });
@@ -256,7 +256,7 @@ void TVoiceForm::SetupMixer()
 
 void TVoiceForm::SetButtonCaption(quint32 Mods)
 {
-  TQZIniFile* file = VoiceMacroFile();
+  TQZIniFile* file = Keyer.MacroFile();
   for (int i = 0; i < ButtonCount; ++i) {
     TColorButtonQZ* button = Buttons[size_t(i)];
     const QString ident = QStringLiteral("F%1").arg(i + 1);
@@ -344,14 +344,14 @@ void TVoiceForm::EditButton(int Index)
 {
   const QString ident = Index < 0 ? QStringLiteral("ESC") : QStringLiteral("F%1").arg(Index + 1);
   const QPushButton* button = Index < 0 ? ButtonESC : Buttons[size_t(Index)];
-  EditMacroButton(this, VoiceMacroFile(), VoiceMacrosSection, ident, button->text());
+  EditMacroButton(this, Keyer.MacroFile(), VoiceMacrosSection, ident, button->text());
   SetButtonCaption(GetModifierKeysState());
 }
 
 QString TVoiceForm::ButtonHint(int Index) const
 {
   const QString ident = Index < 0 ? QStringLiteral("ESC") : QStringLiteral("F%1").arg(Index + 1);
-  return ReadMacroString(VoiceMacroFile(), VoiceMacrosSection, ident, GetModifierKeysState());
+  return ReadMacroString(Keyer.MacroFile(), VoiceMacrosSection, ident, GetModifierKeysState());
 }
 
 bool TVoiceForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -399,11 +399,11 @@ void TVoiceForm::AskNumber(const QString& Key, const QString& Prompt, const QStr
                            int Max, int Step)
 {
   bool ok = false;
-  const int current = VoiceMacroFile()->ReadInteger(VoiceMacrosSection, Key, Default);
+  const int current = Keyer.MacroFile()->ReadInteger(VoiceMacrosSection, Key, Default);
   const int value = QInputDialog::getInt(this, Title, Prompt, current, Min, Max, Step, &ok);
   if (ok) {
-    VoiceMacroFile()->WriteInteger(VoiceMacrosSection, Key, value);
-    VoiceMacroFile()->SaveIfChanged();
+    Keyer.MacroFile()->WriteInteger(VoiceMacrosSection, Key, value);
+    Keyer.MacroFile()->SaveIfChanged();
   }
 }
 
@@ -413,19 +413,19 @@ void TVoiceForm::AskAutoCQFile()
   const QString key = QStringLiteral("FileForAutoCQ");
   const QString value =
       QInputDialog::getText(this, QStringLiteral("Select file for Auto CQ"), QStringLiteral("File name:"),
-                            QLineEdit::Normal, VoiceMacroFile()->ReadString(VoiceMacrosSection, key, QString()), &ok);
+                            QLineEdit::Normal, Keyer.MacroFile()->ReadString(VoiceMacrosSection, key, QString()), &ok);
   if (ok) {
-    VoiceMacroFile()->WriteString(VoiceMacrosSection, key, value);
-    VoiceMacroFile()->SaveIfChanged();
+    Keyer.MacroFile()->WriteString(VoiceMacrosSection, key, value);
+    Keyer.MacroFile()->SaveIfChanged();
   }
 }
 
-void RegisterVoiceForm()
+void RegisterVoiceForm(TMacroContext& Macros)
 {
-  RegisterFormClass(QStringLiteral("TVoiceForm"), [](QWidget* Owner) -> QWidget* {
+  RegisterFormClass(QStringLiteral("TVoiceForm"), [&Macros](QWidget* Owner) -> QWidget* {
     if (VoiceForm() != nullptr) {
       return VoiceForm();
     }
-    return new TVoiceForm(Owner);
+    return new TVoiceForm(Macros, Owner);
   });
 }

@@ -24,7 +24,8 @@ class TColorButtonQZ;
 class TVoiceForm : public TCaptionPanelForm {
   Q_OBJECT
 public:
-  explicit TVoiceForm(QWidget* Owner = nullptr);
+  // Macros outlives the window.
+  explicit TVoiceForm(TMacroContext& Macros, QWidget* Owner = nullptr);
   ~TVoiceForm() override;
 
   void PlayFileForMacros(const QString& FileName) { Keyer.PlayFileForMacros(FileName); }
@@ -78,4 +79,4 @@ private:
 // The open voice keyer window, or none.
 TVoiceForm* VoiceForm();
 // Registers the window class "TVoiceForm".
-void RegisterVoiceForm();
+void RegisterVoiceForm(TMacroContext& Macros);

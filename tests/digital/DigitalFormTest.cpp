@@ -11,6 +11,7 @@
 #include "digital/gui/DigitalForm.h"
 #include "station/Macros.h"
 #include "tests/digital/DigitalFixture.h"
+#include "tests/station/CWFakes.h"
 #include "tests/support/ModalDialogs.h"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,16 @@ protected:
     FView->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), etSDC);
     FView->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("SDCPort"), FreeTcpPort());
     FMacros = std::make_unique<TQZIniFile>(FDir.path() + "/INI/DigitalMacros.ini");
-    MacroHooks().MacroFile = [this](const QString&) { return FMacros.get(); };
+    FMacroContext.AnyFile = FMacros.get();
     FOwnCall = MyData.GetCallsign();
     MyData.SetCallsign(QStringLiteral("UA3AAA"));
-    FForm = std::make_unique<TDigitalForm>();
+    FForm = std::make_unique<TDigitalForm>(FMacroContext);
     FForm->show();
   }
   void TearDown() override
   {
     FForm.reset();
     MyData.SetCallsign(FOwnCall);
-    MacroHooks() = TMacroHooks();
     SetViewIniFile(nullptr);
     TDigitalTest::TearDown();
   }
@@ -51,6 +51,7 @@ protected:
   const TCharAttr& CharAt(int Line, int Column) { return *Rx().StringListAttr().List()[Line]->GetItem(Column); }
 
   std::unique_ptr<TQZIniFile> FMacros;
+  TFakeMacroContext FMacroContext;
   std::unique_ptr<TDigitalForm> FForm;
   QString FOwnCall;
 };
@@ -88,7 +89,7 @@ TEST_F(TDigitalFormTest, MarksCallsAndTheOwnCall)
 
 TEST_F(TDigitalFormTest, OneWindowAtMostOpensActiveAndQuiet)
 {
-  RegisterDigitalForm();
+  RegisterDigitalForm(FMacroContext);
   EXPECT_EQ(CreateFormByClassName(QStringLiteral("TDigitalForm"), nullptr), FForm.get());
   EXPECT_EQ(DigitalForm(), FForm.get());
   EXPECT_TRUE(FForm->Terminal().ActiveDigital());

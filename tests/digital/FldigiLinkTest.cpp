@@ -139,14 +139,13 @@ protected:
       FEntry << "Call=" + Call;
       return true;
     };
-    MacroHooks().SaveEntryQSO = [this] { ++FSaves; };
+    QObject::connect(&FLinks, &TDigitalLinks::EntrySaveRequested, &FLinks, [this] { ++FSaves; });
   }
   void TearDown() override
   {
     delete ActiveExtProg();
     FreeTrx();
     ActiveCallHooks() = TActiveCallHooks();
-    MacroHooks() = TMacroHooks();
     TDigitalTest::TearDown();
   }
   // A poll round or two pass.

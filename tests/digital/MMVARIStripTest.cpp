@@ -12,6 +12,7 @@
 #include "digital/gui/DigitalForm.h"
 #include "digital/gui/MMVARIStrip.h"
 #include "tests/digital/EngineFakes.h"
+#include "tests/station/CWFakes.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ protected:
   {
     auto radio = std::make_unique<TFakeEngineRadio>(FRadios);
     FRadio = radio.get();
-    FForm = std::make_unique<TDigitalForm>(nullptr, std::move(radio));
+    FForm = std::make_unique<TDigitalForm>(FMacroContext, nullptr, std::move(radio));
     FForm->show();
   }
   TMMVARIStrip& Strip() { return *FForm->MMVARIStrip; }
@@ -79,6 +80,7 @@ protected:
   TRecordingRadios FRadios;
   TFakeMMVARI* FControl = nullptr;
   TFakeEngineRadio* FRadio = nullptr;
+  TFakeMacroContext FMacroContext;
   std::unique_ptr<TDigitalForm> FForm;
 };
 

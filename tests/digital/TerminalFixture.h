@@ -9,6 +9,7 @@
 #include "digital/DigitalTerminal.h"
 #include "station/Macros.h"
 #include "tests/digital/DigitalFixture.h"
+#include "tests/station/CWFakes.h"
 
 #include <map>
 
@@ -127,20 +128,27 @@ public:
 
 class TTerminalTest : public TDigitalTest {
 protected:
+  // The macros file, and the QSO entry counting its saves.
+  class TMacros : public TFakeMacroContext {
+  public:
+    explicit TMacros(int& Saves) : FSaves(Saves) {}
+    void SaveEntryQSO() override { ++FSaves; }
+    int& FSaves;
+  };
+
   void SetUp() override
   {
     TDigitalTest::SetUp();
     SetViewIniFile(FView.get());
     FMacros = std::make_unique<TQZIniFile>(FDir.path() + "/INI/DigitalMacros.ini");
-    MacroHooks().MacroFile = [this](const QString&) { return FMacros.get(); };
-    MacroHooks().SaveEntryQSO = [this] { ++FSaves; };
+    FMacroContext.AnyFile = FMacros.get();
     FView->WriteInteger(QStringLiteral("DigitalSetup"), QStringLiteral("DigitalEngine"), etFldigi);
     FPreviousFldigi = RegisterDigitalEngine(
         etFldigi, [this](TDigitalEngineHost&) { return std::make_unique<TRecordingEngine>(FEngineCalls); });
     auto radios = std::make_unique<TRecordingRadios>();
     FRadios = radios.get();
     FTerminalLinks.Module = FModule.get();
-    FTerminal = std::make_unique<TDigitalTerminal>(FFakeView, std::move(radios), &FTerminalLinks);
+    FTerminal = std::make_unique<TDigitalTerminal>(FFakeView, std::move(radios), FMacroContext, &FTerminalLinks);
     QObject::connect(FTerminal.get(), &TDigitalTerminal::Message, FTerminal.get(),
                      [this](const QString& Line) { FMessages << Line; });
     DigitalTerminal() = FTerminal.get();
@@ -150,7 +158,6 @@ protected:
     DigitalTerminal() = nullptr;
     FTerminal.reset();
     RegisterDigitalEngine(etFldigi, FPreviousFldigi);
-    MacroHooks() = TMacroHooks();
     SetViewIniFile(nullptr);
     TDigitalTest::TearDown();
   }
@@ -163,4 +170,5 @@ protected:
   TDigitalEngineFactory FPreviousFldigi;
   QStringList FEngineCalls;
   int FSaves = 0;
+  TMacros FMacroContext{FSaves};
 };

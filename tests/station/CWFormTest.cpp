@@ -14,6 +14,7 @@
 #include "station/Macros.h"
 #include "station/MainFormRadio.h"
 #include "station/Trx.h"
+#include "tests/station/CWFakes.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RigctldPeer.h"
@@ -28,6 +29,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QWheelEvent>
 
 namespace {
 
@@ -37,13 +40,12 @@ protected:
   {
     RadioTest::SetUp();
     MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
-    MacroHooks().MacroFile = [this](const QString&) { return MacroFile.get(); };
-    Form = std::make_unique<TCWForm>();
+    Peer.MacroContext.AnyFile = MacroFile.get();
+    Form = std::make_unique<TCWForm>(Peer);
   }
   void TearDown() override
   {
     Form.reset();
-    MacroHooks() = {};
     RadioTest::TearDown();
   }
   void SetAutoSend(bool On)
@@ -54,6 +56,7 @@ protected:
   }
 
   std::unique_ptr<TQZIniFile> MacroFile;
+  TFakeCWFormPeer Peer;
   std::unique_ptr<TCWForm> Form;
 };
 
@@ -78,12 +81,12 @@ protected:
     SetCWViaHamlib(false);
     MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
     MacroFile->WriteString(QStringLiteral("CWMacros"), QStringLiteral("F1"), QStringLiteral("CQ TEST [MYCALL]"));
-    MacroHooks().MacroFile = [this](const QString&) { return MacroFile.get(); };
+    Peer.MacroContext.AnyFile = MacroFile.get();
     MyData.FCallsign = QStringLiteral("DL1ABC");
     Radio = std::make_unique<TMainFormRadio>(TRadioFormHooks());
     Radio->CreateTrx();
     Radio->RestoreTrx(true);
-    Form = std::make_unique<TCWForm>();
+    Form = std::make_unique<TCWForm>(Peer);
     Form->show();
   }
   void TearDown() override
@@ -91,7 +94,6 @@ protected:
     Form.reset();
     Radio->FreeTrx();
     Radio.reset();
-    MacroHooks() = {};
     MyData = TMyData();
     Rigctld.Kill();
     RadioTest::TearDown();
@@ -129,6 +131,7 @@ protected:
   TChildProcess Rigctld;
   std::unique_ptr<TQZIniFile> MacroFile;
   std::unique_ptr<TMainFormRadio> Radio;
+  TFakeCWFormPeer Peer;
   std::unique_ptr<TCWForm> Form;
 };
 
@@ -153,6 +156,38 @@ TEST_F(CWViaHamlibTest, TheSettingTakesEffectWhenSavedAndEveryTextIsSentResolved
   Form->SetTxOn(true);
   ASSERT_TRUE(WaitForCondition(10000, [this] { return MorseSent().size() == 2; }));
   EXPECT_EQ(MorseSent().last(), QStringLiteral("CQ TEST DL1ABC"));
+}
+
+// F1 ... F12 go to the contest window while it takes them, Esc asks for
+// the call field, other keys reach the main window's key handler; the speed
+// shown and the wheel are told to the windows above.
+TEST_F(CWFormTest, KeysSpeedAndWheelReachTheWindowsAbove)
+{
+  QSignalSpy focus(Form.get(), &TCWForm::FocusCallAsked);
+  QSignalSpy speed(Form.get(), &TCWForm::SpeedShown);
+  QSignalSpy wheel(Form.get(), &TCWForm::WheelTurned);
+  const auto press = [this](int Key) {
+    QKeyEvent event(QEvent::KeyPress, Key, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &event);
+  };
+  Peer.ContestTakesKeys = true;
+  press(Qt::Key_F2);
+  EXPECT_EQ(Peer.Log, QStringList{QStringLiteral("contest key %1").arg(int(Qt::Key_F2))});
+  press(Qt::Key_Escape);
+  EXPECT_EQ(focus.count(), 1);
+  press(Qt::Key_Q);
+  EXPECT_EQ(Peer.MainKeys, QList<int>{Qt::Key_Q});
+
+  Form->SetSpeedQuietly(120);
+  ASSERT_EQ(speed.count(), 1);
+  EXPECT_EQ(speed.first().first().toInt(), 120);
+  EXPECT_TRUE(Peer.Server.Commands().isEmpty());  // shown, not sent
+
+  QWheelEvent turn(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Form.get(), &turn);
+  ASSERT_EQ(wheel.count(), 1);
+  EXPECT_EQ(wheel.first().first().toInt(), -120);
 }
 
 TEST_F(CWFormTest, SendTextDropsTransmitGroupsAsTheWindowAsks)
@@ -260,7 +295,7 @@ TEST_F(CWFormTest, TheWindowKeepsItsSettingsInTheView)
   RegisterEditQZProperties();
   TQZIniFile view(DataDir.path() + QStringLiteral("/INI/zelqo_view.ini"));
   SetViewIniFile(&view);
-  Form = std::make_unique<TCWForm>();
+  Form = std::make_unique<TCWForm>(Peer);
   Form->DashLengthEdit->setValue(4.1);
   QFont font = Form->TxWindow->font();
   font.setPointSize(17);
@@ -269,7 +304,7 @@ TEST_F(CWFormTest, TheWindowKeepsItsSettingsInTheView)
   Form->NumberStyleGroup->actions()[5]->trigger();
   Form->ShowButtonHintMenu->setChecked(true);
   Form.reset();
-  Form = std::make_unique<TCWForm>();
+  Form = std::make_unique<TCWForm>(Peer);
   EXPECT_DOUBLE_EQ(Form->DashLengthEdit->value(), 4.1);
   EXPECT_EQ(Form->TxWindow->font().pointSize(), 17);
   EXPECT_EQ(Form->TxWindow->Color(), QColor(255, 255, 0));
@@ -297,41 +332,59 @@ TEST_F(CWFormTest, TemplateEditorShowsDefaultsAndSavesOnOK)
 
 class CWModesTest : public testing::Test {
 protected:
-  void SetUp() override
+  // The windows answer from the test's style, call and number and log what
+  // they are told to do.
+  class TEntry : public TCWModeEntry {
+  public:
+    explicit TEntry(CWModesTest& Test) : T(Test) {}
+    bool DXpeditionMode() const override { return T.Style == cmsDXpedition; }
+    bool DXHunterMode() const override { return T.Style == cmsDXHunter; }
+    QString Call() const override { return T.Call; }
+    bool Visible() const override { return true; }
+    void FocusCall() override { T.Log << QStringLiteral("focus entry call"); }
+    CWModesTest& T;
+  };
+  class TContest : public TCWModeContest {
+  public:
+    explicit TContest(CWModesTest& Test) : T(Test) {}
+    bool ESMode() const override { return T.Contest(); }
+    bool RunState() const override { return T.Style == cmsContestRun; }
+    QString Call() const override { return T.Call; }
+    QString ReceivedNumber() const override { return T.Number; }
+    bool Visible() const override { return true; }
+    void FocusCall() override { T.Log << QStringLiteral("focus contest call"); }
+    void FocusNumber() override { T.Log << QStringLiteral("focus number"); }
+    CWModesTest& T;
+  };
+  class TMacros : public TFakeMacroContext {
+  public:
+    explicit TMacros(CWModesTest& Test) : T(Test) {}
+    bool ContestWindowExists() const override { return T.Contest(); }
+    void SaveEntryQSO() override { T.Log << QStringLiteral("save entry"); }
+    void AppendQSOInLog() override { T.Log << QStringLiteral("append contest"); }
+    CWModesTest& T;
+  };
+
+  void SetUp() override { CWModeStep() = 0; }
+  bool Contest() const { return Style == cmsContestRun || Style == cmsContestSearch; }
+  void SendKey(int& Key, Qt::KeyboardModifiers Shift = Qt::NoModifier)
   {
-    CWModeStep() = 0;
-    TCWModeHooks& hooks = CWModeHooks();
-    hooks.DXpeditionMode = [this] { return Style == cmsDXpedition; };
-    hooks.DXHunterMode = [this] { return Style == cmsDXHunter; };
-    hooks.ContestESMode = [this] { return Style == cmsContestRun || Style == cmsContestSearch; };
-    hooks.ContestRunState = [this] { return Style == cmsContestRun; };
-    hooks.ContestCall = [this] { return Call; };
-    hooks.EntryCall = [this] { return Call; };
-    hooks.ContestReceivedNumber = [this] { return Number; };
-    hooks.ContestVisible = [] { return true; };
-    hooks.EntryVisible = [] { return true; };
-    hooks.FocusEntryCall = [this] { Log << QStringLiteral("focus entry call"); };
-    hooks.FocusContestCall = [this] { Log << QStringLiteral("focus contest call"); };
-    hooks.FocusContestNumber = [this] { Log << QStringLiteral("focus number"); };
-    MacroHooks().ContestWindowExists = [this] { return Style == cmsContestRun || Style == cmsContestSearch; };
-    MacroHooks().SaveEntryQSO = [this] { Log << QStringLiteral("save entry"); };
-    MacroHooks().AppendQSOInLog = [this] { Log << QStringLiteral("append contest"); };
-  }
-  void TearDown() override
-  {
-    CWModeHooks() = {};
-    MacroHooks() = {};
+    SendCWModeKey(
+        Key, Shift, Windows, nullptr, [this](const QString& Text) { Log << Text; },
+        [this] { Log << QStringLiteral("save after RX"); });
   }
   QStringList Press(int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier)
   {
     Log.clear();
-    SendCWModeKey(
-        Key, Shift, nullptr, [this](const QString& Text) { Log << Text; },
-        [this] { Log << QStringLiteral("save after RX"); });
+    SendKey(Key, Shift);
     EXPECT_EQ(Key, 0);
     return Log;
   }
 
+  TEntry Entry{*this};
+  TContest ContestWindow{*this};
+  TMacros Macros{*this};
+  const TCWModeWindows Windows{Macros, Entry, ContestWindow};
   TCWModeStyle Style = cmsNone;
   QString Call, Number;
   QStringList Log;
@@ -404,14 +457,14 @@ TEST_F(CWModesTest, KeyZeroResetsAndOtherKeysPass)
   Call = QStringLiteral("DL1A");
   Press(Qt::Key_Return);
   int key = 0;
-  SendCWModeKey(
-      key, Qt::NoModifier, nullptr, [](const QString&) {}, [] {});
+  SendKey(key);
   EXPECT_EQ(CWModeStep(), 0);
   EXPECT_EQ(Press(Qt::Key_Return), QStringList{"[TX][CALL] {<<<[RSTS]>>>}[RX]"});
   int other = Qt::Key_A;
-  SendCWModeKey(
-      other, Qt::NoModifier, nullptr, [](const QString&) {}, [] {});
+  Log.clear();
+  SendKey(other);
   EXPECT_EQ(other, int(Qt::Key_A));
+  EXPECT_TRUE(Log.isEmpty());
 }
 
 }  // namespace

@@ -35,28 +35,35 @@ private:
   std::map<TLPTRegister, quint8>& FRegisters;
 };
 
-class CWPTTPortTest : public RadioTest {
+// The fixture is the program's end of the lines: it hands every line over
+// as HandOver and records closes and the ports' state.
+class CWPTTPortTest : public RadioTest, public TCWLineHost {
 protected:
+  quint32 HandPort(int Fd, bool) override
+  {
+    HandedFds.push_back(Fd);
+    return HandOver;
+  }
+  void ClosePort(quint32 Number) override { Commands << QStringLiteral("close %1").arg(Number); }
+  void PortsOpenChanged(int NumberRadio, bool Opened) override
+  {
+    PortStates << QStringLiteral("%1 %2").arg(NumberRadio).arg(Opened ? "open" : "closed");
+  }
   void SetUp() override
   {
     RadioTest::SetUp();
     TrxHooks().SendToCWServer = [this](const QString& Command) { Commands << Command; };
-    CWPTTHooks().HandPort = [this](int Fd, bool) {
-      HandedFds.push_back(Fd);
-      return HandOver;
-    };
-    CWPTTHooks().ClosePort = [this](quint32 Number) { Commands << QStringLiteral("close %1").arg(Number); };
     ParallelPortOpener() = [this](const QString& Name, QString&) {
       OpenedParallel << Name;
       return std::make_unique<TFakeParallelPort>(Registers);
     };
     Pair = std::make_unique<TTrx>([](TTrxData*, quint32) {});
+    Pair->SetCWLineHost(this);
     View->WriteUInt64("CATSetup", "SavedFreq", 14025000);
   }
   void TearDown() override
   {
     Pair.reset();
-    CWPTTHooks() = TCWPTTHooks();
     ParallelPortOpener() = OpenPPDevPort;
     RadioTest::TearDown();
   }
@@ -79,6 +86,7 @@ protected:
 
   std::unique_ptr<TTrx> Pair;
   QStringList Commands;
+  QStringList PortStates;
   std::vector<int> HandedFds;
   quint32 HandOver = 7;
   QStringList OpenedParallel;
@@ -106,6 +114,7 @@ TEST_F(CWPTTPortTest, OneSerialPortServesBothLines)
   radio.CloseCwPtt();
   EXPECT_TRUE(Commands.contains("close 7"));
   EXPECT_FALSE(radio.PTTPortOpened());
+  EXPECT_EQ(PortStates, (QStringList{"1 open", "1 closed"}));
 }
 
 TEST_F(CWPTTPortTest, LineTheServerCannotTakeIsNotAnnounced)

@@ -6,6 +6,7 @@
 
 #include "Utils/GlobalTypes.h"
 #include "platform/CodePage.h"
+#include "tests/station/CWFakes.h"
 #include "tests/station/RadioTestSupport.h"
 
 #include <atomic>
@@ -48,43 +49,56 @@ public:
     ++Cleared;
   }
   void SwitchTxOff() override { ++SwitchedOff; }
+  TMacroContext& MacroContext() const override { return Macros; }
+  TCWKeyerServer& KeyerServer() const override { return *Server; }
+
+  mutable TFakeMacroContext Macros;
+  // A server that takes nothing unless a test's server is in place.
+  TFakeKeyerServer Quiet;
+  TCWKeyerServer* Server = &Quiet;
 };
 
-// The shared buffer and the server's side of it.
-class TFakeKeyingServer {
+// The shared buffer and the server's side of it; the window's server while
+// it lives.
+class TFakeKeyingServer : public TCWKeyerServer {
 public:
-  TFakeKeyingServer()
+  explicit TFakeKeyingServer(TFakeCWWindow& Window) : FWindow(Window)
   {
-    CWSendHooks().WriteToMapFile = [this](const QByteArray& Text) {
-      const std::lock_guard<std::mutex> hold(FLock);
-      FBuffer = Text;
-    };
-    CWSendHooks().ReadFromMapFile = [this] {
-      const std::lock_guard<std::mutex> hold(FLock);
-      return FBuffer;
-    };
-    CWSendHooks().StartCW = [this](int Radio, int Speed, int Dash, int Gap, int Letter, int Priority) {
-      const std::lock_guard<std::mutex> hold(FLock);
-      FCommands << QStringLiteral("STARTCW%1#%2,%3,%4,%5,%6")
-                       .arg(Radio)
-                       .arg(Speed)
-                       .arg(Dash)
-                       .arg(Gap)
-                       .arg(Letter)
-                       .arg(Priority);
-    };
+    FWindow.Server = this;
     TrxHooks().SendToCWServer = [this](const QString& Command) {
       const std::lock_guard<std::mutex> hold(FLock);
       FCommands << Command;
     };
     FThread = std::thread([this] { Run(); });
   }
-  ~TFakeKeyingServer()
+  ~TFakeKeyingServer() override
   {
     FStop = true;
     FThread.join();
-    CWSendHooks() = {};
+    FWindow.Server = &FWindow.Quiet;
   }
+  void WriteBuffer(const QByteArray& Text) override
+  {
+    const std::lock_guard<std::mutex> hold(FLock);
+    FBuffer = Text;
+  }
+  QByteArray ReadBuffer() override
+  {
+    const std::lock_guard<std::mutex> hold(FLock);
+    return FBuffer;
+  }
+  void StartCW(int Radio, int Speed, int Dash, int Gap, int Letter, int Priority) override
+  {
+    const std::lock_guard<std::mutex> hold(FLock);
+    FCommands << QStringLiteral("STARTCW%1#%2,%3,%4,%5,%6")
+                     .arg(Radio)
+                     .arg(Speed)
+                     .arg(Dash)
+                     .arg(Gap)
+                     .arg(Letter)
+                     .arg(Priority);
+  }
+  void SetSpeed(int, int, int, int, int) override {}
   QList<QByteArray> Chunks() const
   {
     const std::lock_guard<std::mutex> hold(FLock);
@@ -111,6 +125,7 @@ private:
     }
   }
 
+  TFakeCWWindow& FWindow;
   mutable std::mutex FLock;
   QByteArray FBuffer;
   QList<QByteArray> FChunks;
@@ -148,7 +163,7 @@ protected:
 
 TEST_F(GetCharThreadTest, TextWithRXIsKeyedCharByCharThenStopsAndReceives)
 {
-  TFakeKeyingServer server;
+  TFakeKeyingServer server(Window);
   Window.Text = QStringLiteral("TEST[RX]");
   SendAll();
   EXPECT_EQ(server.Chunks(), (QList<QByteArray>{"T", "E", "S", "T", QByteArray(1, char(cwEndMark))}));
@@ -161,7 +176,7 @@ TEST_F(GetCharThreadTest, TextWithRXIsKeyedCharByCharThenStopsAndReceives)
 
 TEST_F(GetCharThreadTest, AutoSendWithEmptyWindowEndsAtOnce)
 {
-  TFakeKeyingServer server;
+  TFakeKeyingServer server(Window);
   Window.Auto = true;
   SendAll();
   EXPECT_EQ(server.Chunks(), (QList<QByteArray>{QByteArray(1, char(cwEndMark))}));
@@ -169,7 +184,7 @@ TEST_F(GetCharThreadTest, AutoSendWithEmptyWindowEndsAtOnce)
 
 TEST_F(GetCharThreadTest, RXLettersSetAfterReceiveFlags)
 {
-  TFakeKeyingServer server;
+  TFakeKeyingServer server(Window);
   Window.Text = QStringLiteral("K[RX:SF]");
   SendAll();
   EXPECT_EQ(Window.Flags, arSave | arFocusEntry);

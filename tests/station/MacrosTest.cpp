@@ -7,6 +7,7 @@
 #include "platform/MainThreadCall.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
+#include "tests/station/CWFakes.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
 
@@ -32,17 +33,8 @@ protected:
     Radio().RestoreData();
     Radio().OpenRadio();
     MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
-    TMacroHooks& hooks = MacroHooks();
-    hooks.EntryFieldText = [this](const QString& Name, QString& Text) {
-      const auto field = EntryFields.find(Name);
-      if (field == EntryFields.end()) {
-        return false;
-      }
-      Text = field->second;
-      return true;
-    };
     ModifierKeysSource() = [this](bool) { return Mods; };
-    hooks.MacroFile = [this](const QString& Group) { return Group == QLatin1String("CW") ? MacroFile.get() : nullptr; };
+    Context.Files[QStringLiteral("CW")] = MacroFile.get();
     ActiveCallHooks().EntryCall = [this](QString& Call) {
       Call = EntryCall;
       return true;
@@ -51,7 +43,6 @@ protected:
   void TearDown() override
   {
     ActiveCallHooks().EntryCall = nullptr;
-    MacroHooks() = TMacroHooks();
     ModifierKeysSource() = nullptr;
     FreeTrx();
     RadioTest::TearDown();
@@ -64,22 +55,23 @@ protected:
                           ParamBit(pmXitOff), ParamBit(pmSplitOff), StateUnknown, 0, 0);
   }
   // Runs the leading commands as the windows do and gives the rest.
-  static QString RunLeadingCommands(QString Text)
+  QString RunLeadingCommands(QString Text)
   {
     int length = 0;
     QString name, argument;
-    while (ParseCommandMacros(Text, length, name, argument)) {
+    while (ParseCommandMacros(Text, length, name, argument, Context)) {
       Text.remove(0, length);
     }
     return Text;
   }
-  static QString Expanded(QString Text)
+  QString Expanded(QString Text)
   {
-    ExpandMacroVariables(Text);
+    ExpandMacroVariables(Text, Context);
     return Text;
   }
 
-  std::map<QString, QString> EntryFields;
+  TFakeMacroContext Context;
+  std::map<QString, QString>& EntryFields = Context.EntryFields;
   QString EntryCall;
   quint32 Mods = 0;
   std::unique_ptr<TQZIniFile> MacroFile;
@@ -125,12 +117,10 @@ TEST_F(MacrosTest, SetFreqWithoutANumberSaysSoAndSetsNothing)
 
 TEST_F(MacrosTest, CommandsFromAnotherThreadRunOnTheMainThread)
 {
-  bool onMainThread = false;
-  MacroHooks().SaveEntryQSO = [&] { onMainThread = IsMainThread(); };
   std::atomic<bool> done{false};
   std::thread sender([&] {
-    CommandMacros("SETFREQ", "7010");
-    CommandMacros("SAVE", "");
+    CommandMacros("SETFREQ", "7010", Context);
+    CommandMacros("SAVE", "", Context);
     done = true;
   });
   while (!done) {
@@ -138,20 +128,16 @@ TEST_F(MacrosTest, CommandsFromAnotherThreadRunOnTheMainThread)
   }
   sender.join();
   EXPECT_EQ(Radio().NoRadioData.Freq, 7010000u);
-  EXPECT_TRUE(onMainThread);
+  EXPECT_EQ(Context.Calls, QStringList{"entry save"});
+  EXPECT_TRUE(Context.AllOnMainThread);
 }
 
 TEST_F(MacrosTest, SaveAndWipeGoToTheirWindow)
 {
-  QStringList calls;
-  MacroHooks().SaveEntryQSO = [&] { calls << "entry save"; };
-  MacroHooks().AppendQSOInLog = [&] { calls << "contest save"; };
-  MacroHooks().EntryKeyDown = [&](int Key) { calls << QString::number(Key); };
   RunLeadingCommands("[SAVE][WIPE]");
-  bool contestOpen = true;
-  MacroHooks().ContestIsOpen = [&] { return contestOpen; };
+  Context.ContestOpen = true;
   RunLeadingCommands("[SAVE]");
-  EXPECT_EQ(calls, (QStringList{"entry save", "192", "contest save"}));
+  EXPECT_EQ(Context.Calls, (QStringList{"entry save", "192", "contest save"}));
 }
 
 TEST_F(MacrosTest, GeneralVariables)
@@ -181,8 +167,6 @@ TEST_F(MacrosTest, GeneralVariables)
 
 TEST_F(MacrosTest, OutsideTextNeverBecomesACommand)
 {
-  bool saved = false;
-  MacroHooks().SaveEntryQSO = [&] { saved = true; };
   EntryFields["NAME"] = "[SAVE]";
   EntryFields["QTH"] = "[QTH]";  // a field naming itself
   for (const QString& call : {QStringLiteral("[CATCMD:FA00000001000;]"), QStringLiteral("[TX]")}) {
@@ -192,16 +176,16 @@ TEST_F(MacrosTest, OutsideTextNeverBecomesACommand)
     EXPECT_EQ(RunLeadingCommands(text), text);
   }
   EXPECT_EQ(Expanded("[NAME] [QTH]"), "SAVE QTH");
-  EXPECT_EQ(MacroVariableValue("NAME"), "SAVE");  // for callers that resolve one group
+  EXPECT_EQ(MacroVariableValue("NAME", Context), "SAVE");  // for callers that resolve one group
   EXPECT_EQ(RunLeadingCommands("[SETFREQ:[NAME]]"), "");
-  EXPECT_FALSE(saved);
+  EXPECT_TRUE(Context.Calls.isEmpty());
   EXPECT_EQ(Radio().NoRadioData.Freq, 14025000u);  // "SAVE" is no frequency
 }
 
 TEST_F(MacrosTest, ContestWindowVariables)
 {
-  MacroHooks().ContestWindowExists = [] { return true; };
-  MacroHooks().ContestValue = [](const QString& Name) {
+  Context.ContestExists = true;
+  Context.ContestValueOf = [](const QString& Name) {
     return Name == QLatin1String("NRSEND") ? QStringLiteral("5NNTO1") : QStringLiteral("[TX]") + Name;
   };
   EntryFields["NAME"] = "Hans";

@@ -14,6 +14,7 @@
 #include "station/Macros.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
+#include "tests/station/CWFakes.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
@@ -198,7 +199,7 @@ protected:
     RadioTest::SetUp();
     View->WriteInteger("CATSetup", "ModeFrom", mfManual);
     MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
-    MacroHooks().MacroFile = [this](const QString&) { return MacroFile.get(); };
+    Peer.MacroContext.AnyFile = MacroFile.get();
     CreateTrx([](TTrxData*, quint32) {});
     Radio = Trx()->Active();
     Radio->RestoreData();
@@ -206,11 +207,11 @@ protected:
   void TearDown() override
   {
     FreeTrx();
-    MacroHooks() = {};
     RadioTest::TearDown();
   }
 
   TFakeLog Log;
+  TFakeCWFormPeer Peer;
   std::unique_ptr<TQZIniFile> MacroFile;
   TTrxData* Radio = nullptr;
 };
@@ -220,7 +221,7 @@ TEST_F(RadioBackEndFeatureTest, TheCWWindowKeysTheRadioThroughTheInterface)
   Radio->OpenRadio(std::make_unique<TFakeBackEnd>(Log));
   Radio->OpenCwPtt();
   ASSERT_EQ(Radio->CWPortType(), cwpttTCI);
-  TCWForm form;
+  TCWForm form(Peer);
   form.CWView();
   EXPECT_EQ(form.Caption(), QStringLiteral("CW: TCI"));
 

@@ -7,6 +7,7 @@
 #include "station/SoundDevices.h"
 #include "station/VoiceKeyer.h"
 #include "station/gui/VoiceForm.h"
+#include "tests/station/CWFakes.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/PulseAudioServer.h"
 #include "tests/support/RecordingMessageSink.h"
@@ -32,6 +33,10 @@ constexpr int WaitMs = 20000;
 // Radio 1 on rigctld's dummy rig, PTT through CAT, as the active radio.
 class StationSoundTest : public RadioTest {
 protected:
+  // Without windows or macro files: the voice macro file is the one the
+  // settings name.
+  TFakeMacroContext Macros;
+
   void SetUp() override
   {
     RadioTest::SetUp();
@@ -105,7 +110,7 @@ TEST_F(StationSoundTest, MacroPlaysBothFilesWhileTransmittingAndIsRecordedBack)
 {
   MakeTone("cq1", "0.6");
   MakeTone("cq2", "0.6");
-  TVoiceKeyer keyer;
+  TVoiceKeyer keyer(Macros);
   keyer.OutputDevice = SinkIndex();
   keyer.InputDevice = SourceIndex();
   ASSERT_GE(keyer.OutputDevice, 0);
@@ -145,7 +150,7 @@ TEST_F(StationSoundTest, MacroPlaysBothFilesWhileTransmittingAndIsRecordedBack)
 TEST_F(StationSoundTest, FailedStepsReleaseTheRadio)
 {
   MakeTone("cq1", "0.3");
-  TVoiceKeyer keyer;
+  TVoiceKeyer keyer(Macros);
   keyer.OutputDevice = SinkIndex();
   struct TCase {
     const char* Macro;
@@ -171,7 +176,7 @@ TEST_F(StationSoundTest, EscapeEndsOnReceiveAndAutoCQRepeats)
 {
   MakeTone("long", "3");
   MakeTone("cq1", "0.3");
-  TVoiceKeyer keyer;
+  TVoiceKeyer keyer(Macros);
   keyer.OutputDevice = SinkIndex();
   keyer.StartMacro(QStringLiteral("[TX]long[RX]"));
   ASSERT_TRUE(keyer.Playing());
@@ -182,8 +187,8 @@ TEST_F(StationSoundTest, EscapeEndsOnReceiveAndAutoCQRepeats)
 
   // Automatic CQ: plays at once, then again after the interval that counts
   // from the end of the file; the radio is not switched by it.
-  VoiceMacroFile()->WriteString(VoiceMacrosSection, "FileForAutoCQ", "cq1");
-  VoiceMacroFile()->WriteInteger(VoiceMacrosSection, "AutoCQInt", 1);
+  VoiceMacroFile(Macros)->WriteString(VoiceMacrosSection, "FileForAutoCQ", "cq1");
+  VoiceMacroFile(Macros)->WriteInteger(VoiceMacrosSection, "AutoCQInt", 1);
   int plays = 0;
   keyer.OnStateChanged = [&] { plays += keyer.Playing() ? 1 : 0; };
   keyer.SetAutoCQ(true);
@@ -267,7 +272,7 @@ TEST_F(StationSoundTest, VoiceWindowSetsItsLevelAndRestoresTheStartLevel)
   Sound.Pactl({"set-sink-volume", TPulseAudioServer::SinkName, "40%"});
   View->WriteString("VoiceForm", "TXSoundDevice", "ZelqoTest");
   View->WriteInteger("VoiceForm", "TXVolume", 0);  // full volume
-  auto* form = new TVoiceForm;
+  auto* form = new TVoiceForm(Macros);
   EXPECT_EQ(form->OutSoundBox->currentText(), TPulseAudioServer::SinkDescription);
   EXPECT_TRUE(form->TXLevelTrackBar->isEnabled());
   EXPECT_EQ(sinkVolume(), 65536);

@@ -55,13 +55,23 @@ TEST(CWPTTServerTest, SerialCWLineIsKeyedByTheServer)
   QFile::remove(logPath);
   link.LoadCWServer();
   TrxHooks().SendToCWServer = [&](const QString& Command) { link.SendCommandToCWServer(Command); };
-  CWPTTHooks().HandPort = [&](int Fd, bool CloseSource) { return link.CWServer_DuplicateHandle(Fd, CloseSource); };
-  CWPTTHooks().ClosePort = [&](quint32 Number) { link.CWServer_CloseDuplicateHandle(Number); };
+  // The radio hands its lines to the server over this link.
+  class TLinkLines : public TCWLineHost {
+  public:
+    explicit TLinkLines(TCWServerLink& Link) : FLink(Link) {}
+    quint32 HandPort(int Fd, bool CloseSource) override { return FLink.CWServer_DuplicateHandle(Fd, CloseSource); }
+    void ClosePort(quint32 Number) override { FLink.CWServer_CloseDuplicateHandle(Number); }
+    void PortsOpenChanged(int, bool) override {}
+
+  private:
+    TCWServerLink& FLink;
+  } lines(link);
 
   const int other = open(QFile::encodeName(line.EndB()).constData(), O_RDWR | O_NOCTTY);
   ASSERT_GE(other, 0);
   {
     TTrx pair([](TTrxData*, quint32) {});
+    pair.SetCWLineHost(&lines);
     TTrxData& radio = *pair.GetData(1);
     radio.OpenRadio();
     radio.OpenCwPtt();
@@ -81,7 +91,6 @@ TEST(CWPTTServerTest, SerialCWLineIsKeyedByTheServer)
   }
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
   close(other);
-  CWPTTHooks() = TCWPTTHooks();
   ClearTrxHooks();
   SetViewIniFile(nullptr);
   SetDataFolder(oldFolder);

@@ -20,6 +20,7 @@
 #include "station/CWModes.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
+#include "tests/station/CWFakes.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
@@ -283,9 +284,10 @@ TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
   RegisterRadioHooks();
   FProgramLinks.RadioWindows = WindowHooks();
   Start();
+  TFakeCWFormPeer peer;
   std::unique_ptr<TCWForm> own;
   if (CWForm() == nullptr) {
-    own = std::make_unique<TCWForm>();
+    own = std::make_unique<TCWForm>(peer);
   }
   TCWForm* cw = CWForm();
   ASSERT_NE(cw, nullptr);

@@ -6,7 +6,6 @@
 #include "app/MacroHooksRegistration.h"
 #include "app/RadioHooks.h"
 #include "logstore/FieldTags.h"
-#include "station/CWPTTLines.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
 #include "station/Trx.h"
@@ -27,18 +26,20 @@ protected:
     TProgramRun::SetUp();
     RegisterRadioHooks();
     FProgramLinks.RadioWindows = WindowHooks();
-    RegisterMacroHooks();
+    FProgramLinks.CWLines = &Lines;
+    RegisterMacroHooks(Macros);
   }
   void TearDown() override
   {
     TProgramRun::TearDown();
-    MacroHooks() = TMacroHooks();
     HotKeyCommandHooks().RunMacro = nullptr;
     ModifierKeysSource() = nullptr;
     EntryRadioSource() = nullptr;
     ClearTrxHooks();
-    CWPTTHooks() = TCWPTTHooks();
   }
+
+  TProgramMacroContext Macros;
+  TProgramCWLines Lines;
 };
 
 TEST_F(MacroWiring, VariablesReadTheEntryAndGroupsRunOnTheRadio)
@@ -50,12 +51,12 @@ TEST_F(MacroWiring, VariablesReadTheEntryAndGroupsRunOnTheRadio)
   entry->GetVisibleLogFields(fields);
   ASSERT_TRUE(fields.contains(QStringLiteral("Name"))) << fields.join(u',').toStdString();
   QString text = QStringLiteral("[NAME] [NOSUCHFIELD]K");
-  ExpandMacroVariables(text);
+  ExpandMacroVariables(text, Macros);
   EXPECT_EQ(text, QStringLiteral("OM K"));
   // A typed value is text, never a command.
   entry->SetTextForEditForLogField(GetFieldTagIndex(QStringLiteral("Name")), QStringLiteral("[TX]Hans"), false, true);
   text = QStringLiteral("[NAME]");
-  ExpandMacroVariables(text);
+  ExpandMacroVariables(text, Macros);
   EXPECT_EQ(text, QStringLiteral("TXHans"));
 
   ASSERT_NE(Trx(), nullptr);

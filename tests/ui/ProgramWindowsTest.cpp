@@ -1,6 +1,7 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
+#include "app/MacroHooksRegistration.h"
 #include "app/WindowRegistration.h"
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "controls/gui/EditQZ.h"
@@ -453,8 +454,10 @@ TEST_F(ProgramWindows, ToolWindowsComeBackWhereTheyWereMovedAndSizedAfterARestar
 // window closed so stays closed at the next start.
 TEST_F(ProgramWindows, EveryWindowOfTheWindowsMenuOpensWholeAndClosesByEscape)
 {
-  RegisterVoiceForm();
-  RegisterDigitalForm();
+  // The program's macro context, for as long as the windows may be made.
+  static TProgramMacroContext macros;
+  RegisterVoiceForm(macros);
+  RegisterDigitalForm(macros);
   RegisterRadioSpectrumForm();
   // Nothing of the log is asked: no log file, no active call.
   static TFakeWkdCfmPeer noLog;

@@ -34,6 +34,7 @@
 #include "station/Macros.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
+#include "tests/station/CWFakes.h"
 #include "tests/support/PanoramaBackEnd.h"
 #include "tests/ui/RigctldProgramRun.h"
 #include "tests/ui/WiringRuns.h"
@@ -327,7 +328,8 @@ TEST_F(ActiveCallWiring, TheEmptyCallClearsTheGridInfoAndThePartialCallsThatPaus
   EXPECT_FALSE(partial->SearchInLogsTimer.isActive());
 
   // A call taken ends the CW window's automatic CQ (no radio: the CW group).
-  TCWForm cw;
+  TFakeCWFormPeer peer;
+  TCWForm cw(peer);
   cw.SetAutoCQ(true);
   ASSERT_TRUE(hooks.StopAutoCQ);
   hooks.StopAutoCQ();

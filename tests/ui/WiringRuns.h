@@ -43,9 +43,6 @@ inline QString RegisterSpotMachine(const QString& DataFolder, const QString& Log
 inline void ForgetContestWindow()
 {
   SetContestQuestions(nullptr);
-  MacroHooks() = TMacroHooks();
-  CWModeHooks() = TCWModeHooks();
-  CWFormHooks() = TCWFormHooks();
   SetSpotContestModesHook(nullptr);
 }
 

@@ -1247,6 +1247,7 @@ void TMainForm::CreateMainRadio()
 {
   FMainRadio = std::make_unique<TMainFormRadio>(FLinks.RadioWindows);
   FMainRadio->CreateTrx();
+  Trx()->SetCWLineHost(FLinks.CWLines);
 }
 
 void TMainForm::FreeMainRadio()

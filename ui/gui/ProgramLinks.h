@@ -7,6 +7,7 @@
 
 #include "station/MainFormRadio.h"
 
+class TCWLineHost;
 class TLogStoreLinks;
 class TProgramObjects;
 class TSpotMachineForm;
@@ -33,4 +34,7 @@ struct TProgramLinks {
   TProgramObjects* Objects = nullptr;
   // The windows the radios' reports reach (none: they reach no window).
   TRadioFormHooks RadioWindows;
+  // What the radios hand their CW lines to and report them to (none: no
+  // line can be handed over).
+  TCWLineHost* CWLines = nullptr;
 };

@@ -9,10 +9,10 @@
 #include "Utils/MessageBox.h"
 #include "Utils/TimersUnit.h"
 #include "controls/gui/EditQZ.h"
-#include "station/Macros.h"
 #include "station/gui/EditCWModesForm.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryMenu.h"
+#include "ui/gui/MainForm.h"
 #include "ui/gui/SetFieldsForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -95,8 +95,8 @@ std::map<QString, std::function<void()>> TQSOEntryForm::PopupCommands()
   return {
       {QStringLiteral("SetupCWModesMenu"),
        [this] {
-         if (MacroHooks().MacroFile) {
-           TEditCWModesForm editor(MacroHooks().MacroFile(QStringLiteral("CW")), this);
+         if (const TMainForm* mainForm = RunningMainForm()) {
+           TEditCWModesForm editor(mainForm->MacroIniFile(QStringLiteral("CW")), this);
            editor.exec();
          }
        }},
