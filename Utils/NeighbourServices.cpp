@@ -5,7 +5,7 @@ namespace {
 TRefDataServices RefData;
 TLogStoreServices LogStore;
 TMainFormServices MainForm;
-TRadioServices Radio;
+const TRadioServices* Radio = nullptr;
 TSpotServices Spots;
 TContestServices Contest;
 TDigitalServices Digital;
@@ -27,7 +27,12 @@ TMainFormServices& MainFormServices()
   return MainForm;
 }
 
-TRadioServices& RadioServices()
+void SetRadioServices(const TRadioServices* Services)
+{
+  Radio = Services;
+}
+
+const TRadioServices* RadioServices()
 {
   return Radio;
 }
@@ -52,7 +57,7 @@ void ClearNeighbourServices()
   RefData = {};
   LogStore = {};
   MainForm = {};
-  Radio = {};
+  Radio = nullptr;
   Spots = {};
   Contest = {};
   Digital = {};

@@ -5,8 +5,6 @@
 #include "controls/gui/EditQZ.h"
 #include "station/CWModes.h"
 #include "station/GetCharThread.h"
-#include "station/TCI.h"
-#include "station/Trx.h"
 #include "station/gui/CWForm.h"
 #include "ui/CWServerLink.h"
 #include "ui/gui/MainHotKeys.h"
@@ -86,19 +84,6 @@ void RegisterEntry()
   modes.FocusEntryCall = FocusEntryCall;
 }
 
-// A TCI server keying the active radio's CW reports its speed; the CW window
-// shows it unless the radio keys through a CW port of its own.
-void RegisterTCISpeed()
-{
-  TCIHooks().CWSpeedReported = [](int TrxNumber, int CWSpeed) {
-    TCWForm* form = CWForm();
-    const TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
-    if (form != nullptr && active != nullptr && active->NumberRadio() == TrxNumber && !active->CWPortOpened()) {
-      form->SetSpeedQuietly(CWSpeed);
-    }
-  };
-}
-
 }  // namespace
 
 void RegisterCWKeyingHooks()
@@ -106,5 +91,4 @@ void RegisterCWKeyingHooks()
   RegisterCWForm();
   RegisterServerBuffer();
   RegisterEntry();
-  RegisterTCISpeed();
 }

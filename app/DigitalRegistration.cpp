@@ -157,16 +157,6 @@ void RegisterLinkChoice(TDigitalHooks& Hooks)
     }
     return wsjt != nullptr;
   };
-  TrxHooks().ExtProgMode = [](TExtProgMode& Mode) {
-    const TExtProgData* link = ActiveExtProg();
-    if (link == nullptr) {
-      return false;
-    }
-    Mode.UseModeFromExtProg = link->UseModeFromExtProg();
-    Mode.Mode = link->Mode();
-    Mode.ModeTrx = link->ModeTrx();
-    return true;
-  };
 }
 
 // A QSO from the entry carries the link's sub-mode with its mode (PSK and
@@ -192,8 +182,6 @@ void TakeSubModeFromLink()
 void RegisterLinkState(TDigitalHooks& Hooks)
 {
   Hooks.SetMainFormData = ShowExtProgInUse;
-  TrxHooks().ExtProgIsDigital = [] { return ExtProgModeInUse() == QLatin1String("DIGITAL"); };
-  TrxHooks().UseExternalProgram = ExtProgInUse;
   // Once the starting command has returned and the link is the active one;
   // the link keeps running across the switch.
   Hooks.SwitchToLinkView = [] {

@@ -8,7 +8,6 @@
 #include "digital/gui/DigitalForm.h"
 #include "digital/gui/RadioSpectrumForm.h"
 #include "logstore/FieldTags.h"
-#include "station/Trx.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
@@ -24,20 +23,9 @@ void RegisterDigitalTerminal()
   RegisterDigitalEngine(etMMVari, MakeMMVARIEngine);
   RegisterDigitalEngine(etMMTTY, MakeMMTTYEngine);
   RegisterChanelForms();
-  // The radio spectrum window, which also follows the active radio's switch.
+  // The radio spectrum window, which also follows the active radio's switch
+  // (app/RadioHooks.cpp).
   RegisterRadioSpectrumForm();
-  TrxHooks().ActiveRadioChanged = [Previous = TrxHooks().ActiveRadioChanged] {
-    if (Previous) {
-      Previous();
-    }
-    RadioSpectrumRadioChanged();
-  };
-  TrxHooks().IsDigWinActive = [] { return DigitalForm() != nullptr && DigitalForm()->Terminal().ActiveDigital(); };
-  TrxHooks().SetDigWinActive = [](bool Active) {
-    if (DigitalForm() != nullptr) {
-      DigitalForm()->SetActiveDigital(Active);
-    }
-  };
   TDigitalTerminalHooks& hooks = DigitalTerminalHooks();
   hooks.OpenClock = [] {
     if (TMainForm* mainForm = RunningMainForm()) {

@@ -12,20 +12,6 @@
 
 namespace {
 
-void AddStartupLine(const QString& Line)
-{
-  if (TrxHooks().AddStartupLine) {
-    TrxHooks().AddStartupLine(Line);
-  }
-}
-
-void SendToServer(const QString& Command)
-{
-  if (TrxHooks().SendToCWServer) {
-    TrxHooks().SendToCWServer(Command);
-  }
-}
-
 void PortsOpenChanged(int NumberRadio, bool Opened)
 {
   if (CWPTTHooks().PortsOpenChanged) {
@@ -48,7 +34,7 @@ TCWPTTBackEnd TTrxData::CWPTTBackEnd() const
 
 void TTrxData::OpenCwPtt()
 {
-  AddStartupLine(QStringLiteral("Setup CWServer!"));
+  emit StartupLine(QStringLiteral("Setup CWServer!"));
   InitCWPTTData(FPTTData);
   InitCWPTTData(FCWData);
   FPTTData.IsPTT = true;
@@ -89,9 +75,9 @@ void TTrxData::SetupCWPTTPort(TCWPTTData& Data)
         OpenCWPTTPort(Data);
         Data.Opened = Data.PortType != cwpttNone;
       } else {
-        SendToServer(QStringLiteral("SETUPLPT#%1#%2#%3").arg(FNumberRadio).arg(Data.PortName).arg(Data.ControlPin));
+        SendToCWServer(QStringLiteral("SETUPLPT#%1#%2#%3").arg(FNumberRadio).arg(Data.PortName).arg(Data.ControlPin));
       }
-      AddStartupLine(QStringLiteral("Setup Cat: LPT"));
+      emit StartupLine(QStringLiteral("Setup Cat: LPT"));
       break;
     case cwpttWinKey2:
       SetupWinKey(Data);
@@ -106,7 +92,7 @@ void TTrxData::SetupCWPTTPort(TCWPTTData& Data)
           HandCWLineToServer(Data, int(Data.PortHandle), false);
         }
       }
-      AddStartupLine(QStringLiteral("Setup Cat: RadioPort"));
+      emit StartupLine(QStringLiteral("Setup Cat: RadioPort"));
       break;
     case cwpttOmniRig:
     case cwpttOmniRig_v2:
@@ -115,12 +101,12 @@ void TTrxData::SetupCWPTTPort(TCWPTTData& Data)
         OpenCWPTTPort(Data);
         Data.Opened = Data.PortType != cwpttNone;
       } else {
-        SendToServer(QStringLiteral("SETUPOMNIRIG#%1#%2#%3")
-                         .arg(FNumberRadio)
-                         .arg(Data.PortType == cwpttOmniRig_v2 ? 2 : 1)
-                         .arg(Data.ControlPin));
+        SendToCWServer(QStringLiteral("SETUPOMNIRIG#%1#%2#%3")
+                           .arg(FNumberRadio)
+                           .arg(Data.PortType == cwpttOmniRig_v2 ? 2 : 1)
+                           .arg(Data.ControlPin));
       }
-      AddStartupLine(QStringLiteral("Setup Cat: OmniRig"));
+      emit StartupLine(QStringLiteral("Setup Cat: OmniRig"));
       break;
     default:
       break;
@@ -162,7 +148,7 @@ void TTrxData::SetupSerialLine(TCWPTTData& Data)
       CloseCWPTTPort(local);
     }
   }
-  AddStartupLine(QStringLiteral("Setup Cat: Only CW/PTT"));
+  emit StartupLine(QStringLiteral("Setup Cat: Only CW/PTT"));
 }
 
 void TTrxData::HandCWLineToServer(TCWPTTData& Data, int Fd, bool CloseSource)
@@ -179,12 +165,12 @@ void TTrxData::HandCWLineToServer(TCWPTTData& Data, int Fd, bool CloseSource)
         QStringLiteral("Error!"), mbOK | mbIconError, false);
     return;
   }
-  SendToServer(QStringLiteral("SETUPCOMPORT#%1#%2#%3").arg(FNumberRadio).arg(number).arg(Data.ControlPin));
+  SendToCWServer(QStringLiteral("SETUPCOMPORT#%1#%2#%3").arg(FNumberRadio).arg(number).arg(Data.ControlPin));
 }
 
 void TTrxData::SetupWinKey(TCWPTTData& Data)
 {
-  AddStartupLine(QStringLiteral("Setup WinKey2"));
+  emit StartupLine(QStringLiteral("Setup WinKey2"));
   // Only the CW record owns the keyer; a PTT record of the same type keys
   // through it.
   if (Data.IsPTT) {
@@ -215,7 +201,7 @@ void TTrxData::CloseCwPtt()
       break;
     case cwpttLPTPort:
     case cwpttLPTVrel:
-      SendToServer(QStringLiteral("CLOSEPORT#%1").arg(FNumberRadio));
+      SendToCWServer(QStringLiteral("CLOSEPORT#%1").arg(FNumberRadio));
       break;
     default:
       break;

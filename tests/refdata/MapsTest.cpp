@@ -24,6 +24,19 @@
 
 namespace {
 
+// The radio is tuned to FreqHz; no per-frequency profile, no lock sign.
+class TFakeRadioServices final : public TRadioServices {
+public:
+  explicit TFakeRadioServices(quint64 Freq) : FFreqHz(Freq) {}
+  quint64 ActiveFreqRx() const override { return FFreqHz; }
+  int GetProfileIndexForFreq(double) const override { return -1; }
+  bool GetProfileForFreq(int, TProfileStation&) const override { return false; }
+  void ShowFreqLockSign(bool) const override {}
+
+private:
+  quint64 FFreqHz;
+};
+
 struct TRecord {
   quint16 Number;
   qint16 Lat;
@@ -304,7 +317,8 @@ TEST_F(MapPictures, TheDXPathIsDrawnAndNamedInTheCaption)
 TEST_F(MapPictures, SpotsOnTheRadiosFrequencyAreDrawnOverTheOthersUntilTheSpotsChange)
 {
   ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
-  RadioServices().ActiveFreqRx = [] { return quint64(14025000); };
+  static const TFakeRadioServices radio(14025000);
+  SetRadioServices(&radio);
   MapOverlayHooks().FreqSpotDelta = [] { return quint32(1000); };
   TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
   // The same path twice, the one on frequency first in the list.
@@ -329,7 +343,7 @@ TEST_F(MapPictures, SpotsOnTheRadiosFrequencyAreDrawnOverTheOthersUntilTheSpotsC
   EXPECT_EQ(pixelsOf(both, 0xFF8888), 0);
   overlay.ClearSpots();
   EXPECT_EQ(pixelsOf(map.DrawMap(false, caption), 0xA5210F), 0) << "the spots' layer is drawn again";
-  RadioServices().ActiveFreqRx = nullptr;
+  SetRadioServices(nullptr);
   MapOverlayHooks() = TMapOverlayHooks();
 }
 

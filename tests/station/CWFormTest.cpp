@@ -80,7 +80,7 @@ protected:
     MacroFile->WriteString(QStringLiteral("CWMacros"), QStringLiteral("F1"), QStringLiteral("CQ TEST [MYCALL]"));
     MacroHooks().MacroFile = [this](const QString&) { return MacroFile.get(); };
     MyData.FCallsign = QStringLiteral("DL1ABC");
-    Radio = std::make_unique<TMainFormRadio>(TRadioFormHooks());
+    Radio = std::make_unique<TMainFormRadio>();
     Radio->CreateTrx();
     Radio->RestoreTrx(true);
     Form = std::make_unique<TCWForm>();

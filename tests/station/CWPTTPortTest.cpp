@@ -40,7 +40,6 @@ protected:
   void SetUp() override
   {
     RadioTest::SetUp();
-    TrxHooks().SendToCWServer = [this](const QString& Command) { Commands << Command; };
     CWPTTHooks().HandPort = [this](int Fd, bool) {
       HandedFds.push_back(Fd);
       return HandOver;
@@ -51,6 +50,10 @@ protected:
       return std::make_unique<TFakeParallelPort>(Registers);
     };
     Pair = std::make_unique<TTrx>([](TTrxData*, quint32) {});
+    for (int number = 1; number <= 2; ++number) {
+      QObject::connect(Pair->GetData(number), &TTrxData::CWServerCommand,
+                       [this](const QString& Command) { Commands << Command; });
+    }
     View->WriteUInt64("CATSetup", "SavedFreq", 14025000);
   }
   void TearDown() override

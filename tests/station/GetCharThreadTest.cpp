@@ -53,7 +53,7 @@ public:
 // The shared buffer and the server's side of it.
 class TFakeKeyingServer {
 public:
-  TFakeKeyingServer()
+  explicit TFakeKeyingServer(TTrxData& Radio)
   {
     CWSendHooks().WriteToMapFile = [this](const QByteArray& Text) {
       const std::lock_guard<std::mutex> hold(FLock);
@@ -73,16 +73,18 @@ public:
                        .arg(Letter)
                        .arg(Priority);
     };
-    TrxHooks().SendToCWServer = [this](const QString& Command) {
+    // Told on the send thread.
+    FRadioLink = QObject::connect(&Radio, &TTrxData::CWServerCommand, [this](const QString& Command) {
       const std::lock_guard<std::mutex> hold(FLock);
       FCommands << Command;
-    };
+    });
     FThread = std::thread([this] { Run(); });
   }
   ~TFakeKeyingServer()
   {
     FStop = true;
     FThread.join();
+    QObject::disconnect(FRadioLink);
     CWSendHooks() = {};
   }
   QList<QByteArray> Chunks() const
@@ -117,6 +119,7 @@ private:
   QStringList FCommands;
   std::atomic<bool> FStop{false};
   std::thread FThread;
+  QMetaObject::Connection FRadioLink;
 };
 
 class GetCharThreadTest : public RadioTest {
@@ -148,7 +151,7 @@ protected:
 
 TEST_F(GetCharThreadTest, TextWithRXIsKeyedCharByCharThenStopsAndReceives)
 {
-  TFakeKeyingServer server;
+  TFakeKeyingServer server(Radio);
   Window.Text = QStringLiteral("TEST[RX]");
   SendAll();
   EXPECT_EQ(server.Chunks(), (QList<QByteArray>{"T", "E", "S", "T", QByteArray(1, char(cwEndMark))}));
@@ -161,7 +164,7 @@ TEST_F(GetCharThreadTest, TextWithRXIsKeyedCharByCharThenStopsAndReceives)
 
 TEST_F(GetCharThreadTest, AutoSendWithEmptyWindowEndsAtOnce)
 {
-  TFakeKeyingServer server;
+  TFakeKeyingServer server(Radio);
   Window.Auto = true;
   SendAll();
   EXPECT_EQ(server.Chunks(), (QList<QByteArray>{QByteArray(1, char(cwEndMark))}));
@@ -169,7 +172,7 @@ TEST_F(GetCharThreadTest, AutoSendWithEmptyWindowEndsAtOnce)
 
 TEST_F(GetCharThreadTest, RXLettersSetAfterReceiveFlags)
 {
-  TFakeKeyingServer server;
+  TFakeKeyingServer server(Radio);
   Window.Text = QStringLiteral("K[RX:SF]");
   SendAll();
   EXPECT_EQ(Window.Flags, arSave | arFocusEntry);

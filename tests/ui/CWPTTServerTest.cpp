@@ -54,7 +54,6 @@ TEST(CWPTTServerTest, SerialCWLineIsKeyedByTheServer)
   const QString logPath = program + QStringLiteral("CwKeyerFake.log");
   QFile::remove(logPath);
   link.LoadCWServer();
-  TrxHooks().SendToCWServer = [&](const QString& Command) { link.SendCommandToCWServer(Command); };
   CWPTTHooks().HandPort = [&](int Fd, bool CloseSource) { return link.CWServer_DuplicateHandle(Fd, CloseSource); };
   CWPTTHooks().ClosePort = [&](quint32 Number) { link.CWServer_CloseDuplicateHandle(Number); };
 
@@ -63,6 +62,8 @@ TEST(CWPTTServerTest, SerialCWLineIsKeyedByTheServer)
   {
     TTrx pair([](TTrxData*, quint32) {});
     TTrxData& radio = *pair.GetData(1);
+    QObject::connect(&radio, &TTrxData::CWServerCommand,
+                     [&](const QString& Command) { link.SendCommandToCWServer(Command); });
     radio.OpenRadio();
     radio.OpenCwPtt();
     EXPECT_TRUE(radio.PTTPortOpened());
@@ -82,7 +83,6 @@ TEST(CWPTTServerTest, SerialCWLineIsKeyedByTheServer)
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
   close(other);
   CWPTTHooks() = TCWPTTHooks();
-  ClearTrxHooks();
   SetViewIniFile(nullptr);
   SetDataFolder(oldFolder);
 }

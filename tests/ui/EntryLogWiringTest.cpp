@@ -131,6 +131,7 @@ protected:
   }
 
   TProgramLogStoreLinks FLinks;
+  TProgramRadioLinks FRadioLinks;
 };
 
 TEST_F(EntryLogProgramWiring, ASavedQSOStartsTheActivityTimerAndABulkChangeStopsTheGridsRepaints)
@@ -281,7 +282,7 @@ TEST_F(EntryLogProgramWiring, TheQSLServiceMarksWorkAndNameTheCombinedItems)
 TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
 {
   RegisterRadioHooks();
-  FProgramLinks.RadioWindows = WindowHooks();
+  FProgramLinks.Radios = &FRadioLinks;
   Start();
   std::unique_ptr<TCWForm> own;
   if (CWForm() == nullptr) {
@@ -301,7 +302,6 @@ TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
   Trx()->ChangeActive();
   EXPECT_EQ(FLinks.ActiveRadioNumber(), 2);
   own.reset();
-  ClearTrxHooks();
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ protected:
   {
     TProgramRun::SetUp();
     RegisterRadioHooks();
-    FProgramLinks.RadioWindows = WindowHooks();
+    FProgramLinks.Radios = &FRadioLinks;
     RegisterMacroHooks();
   }
   void TearDown() override
@@ -36,9 +36,10 @@ protected:
     HotKeyCommandHooks().RunMacro = nullptr;
     ModifierKeysSource() = nullptr;
     EntryRadioSource() = nullptr;
-    ClearTrxHooks();
     CWPTTHooks() = TCWPTTHooks();
   }
+
+  TProgramRadioLinks FRadioLinks;
 };
 
 TEST_F(MacroWiring, VariablesReadTheEntryAndGroupsRunOnTheRadio)

@@ -98,7 +98,6 @@ protected:
     FreeLinkKeepingChoice();
     TProgramRun::TearDown();
     ExtProgBridgeHooks() = TExtProgBridgeHooks();
-    ClearTrxHooks();
     DigitalServices().CreateBroadcastDataServer = nullptr;
     ActiveCallHooks() = {};
     ClearDigitalHooks();

@@ -861,6 +861,7 @@ void TMainForm::FormDestroy()
   StopLogNetwork();
   ReportStep(QStringLiteral("Close Rotor"));
   FreeRotors();
+  ShowRotorState();
   ReportStep(QStringLiteral("Close windows"));
   WriteActiveLogSettings();
   if (FViewIni && !FViewIni->FileName().isEmpty()) {
@@ -1244,8 +1245,13 @@ void TMainForm::CloseWindowAndNil(const QString& Name)
 
 void TMainForm::CreateMainRadio()
 {
-  FMainRadio = std::make_unique<TMainFormRadio>(FLinks.RadioWindows);
+  TRadioLinks* links = FLinks.Radios;
+  FMainRadio = std::make_unique<TMainFormRadio>(links ? &links->FormQuestions() : nullptr,
+                                                links ? &links->RadioQuestions() : nullptr);
   FMainRadio->CreateTrx();
+  if (links) {
+    links->Connect(*this, *FMainRadio);
+  }
 }
 
 void TMainForm::FreeMainRadio()
@@ -1344,6 +1350,7 @@ void TMainForm::RestoreView()
   RestoreSpots();
   if (atStartup || FMainIni->ReadBool(QStringLiteral("Rotors"), QStringLiteral("LinkToViews"), false)) {
     LoadRotors();
+    ShowRotorState();
   }
   AddStartupMessage(QStringLiteral("End restore view."));
   if (!atStartup) {

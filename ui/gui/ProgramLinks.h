@@ -8,6 +8,7 @@
 #include "station/MainFormRadio.h"
 
 class TLogStoreLinks;
+class TMainForm;
 class TProgramObjects;
 class TSpotMachineForm;
 class TSpotMachineQuestions;
@@ -24,6 +25,18 @@ public:
   virtual void Connect(TSpotMachineForm& Form) = 0;
 };
 
+// The radios' answers and connections: the main form makes its radios
+// either way, and without them they ask nothing and reach no window.
+class TRadioLinks {
+public:
+  virtual ~TRadioLinks() = default;
+  // Both must outlive the radios.
+  virtual TRadioFormQuestions& FormQuestions() = 0;
+  virtual TRadioQuestions& RadioQuestions() = 0;
+  // The form's radios and their pair (Trx()) were just made.
+  virtual void Connect(TMainForm& Form, TMainFormRadio& Radio) = 0;
+};
+
 struct TProgramLinks {
   // The log module and the save are made either way.
   TLogStoreLinks* LogStore = nullptr;
@@ -31,6 +44,5 @@ struct TProgramLinks {
   // The objects only the program holds, for the menu commands that use
   // them; without them those items are greyed.
   TProgramObjects* Objects = nullptr;
-  // The windows the radios' reports reach (none: they reach no window).
-  TRadioFormHooks RadioWindows;
+  TRadioLinks* Radios = nullptr;
 };
