@@ -171,7 +171,8 @@ int ReadAcceptedKinds(const TQZIniFile& Ini, const QString& Section)
 QString TMyData::ProfileOr(const QString& Own, QString TProfileStation::*Field) const
 {
   TProfileStation profile;
-  if (BandProfileIndex >= 0 && CallService(RadioServices().GetProfileForFreq, false, BandProfileIndex, profile)) {
+  const TRadioServices* radio = RadioServices();
+  if (BandProfileIndex >= 0 && radio != nullptr && radio->GetProfileForFreq(BandProfileIndex, profile)) {
     return profile.*Field;
   }
   return Own;
@@ -363,8 +364,8 @@ void TMyData::SetUseGPS(bool Value)
 
 void LoadMyData(TMyData& Data, const QString& Profile)
 {
-  const quint64 freqRx = CallService(RadioServices().ActiveFreqRx, quint64(0));
-  Data.BandProfileIndex = CallService(RadioServices().GetProfileIndexForFreq, -1, freqRx / 1e6);
+  const TRadioServices* radio = RadioServices();
+  Data.BandProfileIndex = radio != nullptr ? radio->GetProfileIndexForFreq(double(radio->ActiveFreqRx()) / 1e6) : -1;
   const TQZIniFile* profiles = ProfileIniFile();
   if (!Profile.isEmpty()) {
     Data.FProfile = Profile;
@@ -509,7 +510,9 @@ void GetIOTAListForCall(const QString& Call, QStringList& Strings, const QString
 void SetFreqLocked(TFreqLock& Lock, bool Locked)
 {
   Lock.Locked = Locked;
-  CallServiceProc(RadioServices().ShowFreqLockSign, Locked);
+  if (const TRadioServices* radio = RadioServices()) {
+    radio->ShowFreqLockSign(Locked);
+  }
 }
 
 void LockFreq(TFreqLock& Lock, quint64 Freq)

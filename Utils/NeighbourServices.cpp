@@ -7,7 +7,7 @@ namespace {
 TRefDataServices RefData;
 TLogStoreServices LogStore;
 TMainFormServices MainForm;
-TRadioServices Radio;
+const TRadioServices* Radio = nullptr;
 TSpotServices Spots;
 std::atomic<const TContestQuestions*> Contest{nullptr};
 TDigitalServices Digital;
@@ -29,7 +29,12 @@ TMainFormServices& MainFormServices()
   return MainForm;
 }
 
-TRadioServices& RadioServices()
+void SetRadioServices(const TRadioServices* Services)
+{
+  Radio = Services;
+}
+
+const TRadioServices* RadioServices()
 {
   return Radio;
 }
@@ -72,7 +77,7 @@ void ClearNeighbourServices()
   RefData = {};
   LogStore = {};
   MainForm = {};
-  Radio = {};
+  Radio = nullptr;
   Spots = {};
   Contest = nullptr;
   Digital = {};

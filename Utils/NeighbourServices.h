@@ -74,14 +74,20 @@ struct TProfileStation {
   bool UseGPS = false;
 };
 
-struct TRadioServices {
+// What the settings and the maps ask of the radios and the band plan: one
+// object the program hands in once at start-up (SetRadioServices); without
+// it the frequency is 0, no per-frequency profile covers it and no lock sign
+// is shown.
+class TRadioServices {
+public:
+  virtual ~TRadioServices() = default;
   // The active radio's receive frequency in Hz.
-  std::function<quint64()> ActiveFreqRx;
+  virtual quint64 ActiveFreqRx() const = 0;
   // Index of the per-frequency profile covering FreqMHz, -1 when none.
-  std::function<int(double FreqMHz)> GetProfileIndexForFreq;
-  std::function<bool(int Index, TProfileStation& Profile)> GetProfileForFreq;
+  virtual int GetProfileIndexForFreq(double FreqMHz) const = 0;
+  virtual bool GetProfileForFreq(int Index, TProfileStation& Profile) const = 0;
   // Shows or hides the frequency window's lock sign.
-  std::function<void(bool Locked)> ShowFreqLockSign;
+  virtual void ShowFreqLockSign(bool Locked) const = 0;
 };
 
 // ---- Spots
@@ -131,7 +137,10 @@ struct TDigitalServices {
 TRefDataServices& RefDataServices();
 TLogStoreServices& LogStoreServices();
 TMainFormServices& MainFormServices();
-TRadioServices& RadioServices();
+// Services must outlive its use; null takes it back.
+void SetRadioServices(const TRadioServices* Services);
+// The services handed in; null when there are none.
+const TRadioServices* RadioServices();
 TSpotServices& SpotServices();
 TDigitalServices& DigitalServices();
 

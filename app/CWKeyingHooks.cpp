@@ -4,8 +4,6 @@
 #include "app/CompanionHooks.h"
 #include "app/RadioSetupCommands.h"
 #include "controls/gui/EditQZ.h"
-#include "station/TCI.h"
-#include "station/Trx.h"
 #include "ui/CWServerLink.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -65,19 +63,6 @@ void RegisterCWForm(TCWFormPeer& Peer)
     ConnectCWForm(*form);
     return form;
   });
-}
-
-// A TCI server keying the active radio's CW reports its speed; the CW window
-// shows it unless the radio keys through a CW port of its own.
-void RegisterTCISpeed()
-{
-  TCIHooks().CWSpeedReported = [](int TrxNumber, int CWSpeed) {
-    TCWForm* form = CWForm();
-    const TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
-    if (form != nullptr && active != nullptr && active->NumberRadio() == TrxNumber && !active->CWPortOpened()) {
-      form->SetSpeedQuietly(CWSpeed);
-    }
-  };
 }
 
 }  // namespace
@@ -154,5 +139,4 @@ void TProgramCWFormPeer::MainKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 void RegisterCWKeyingHooks(TCWFormPeer& Peer)
 {
   RegisterCWForm(Peer);
-  RegisterTCISpeed();
 }

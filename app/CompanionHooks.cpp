@@ -238,11 +238,6 @@ void RegisterCompanionHooks()
     DeinitCwServer();
     CallHook(endOthers);
   };
-  TrxHooks().SendToCWServer = [](const QString& Command) {
-    if (CWServer) {
-      CWServer->SendCommandToCWServer(Command);
-    }
-  };
   RegisterExtProgMenu(hooks);
   RegisterMapProgramHooks(hooks);
 }

@@ -5,7 +5,6 @@
 #include "contest/PluginHost.h"
 #include "logstore/FieldTags.h"
 #include "spots/SpotStatus.h"
-#include "station/Trx.h"
 #include "ui/InsertSpot.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -57,6 +56,5 @@ void RegisterContestPlugins()
   static TProgramPluginPeer peer;
   InitHostFunctions(&peer);
   ActiveCallHooks().NotifyPlugins = NotifyPlugins;
-  TrxHooks().ContestModeList = ContestModeList;
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, FinalizePluginHost);
 }

@@ -88,16 +88,6 @@ void RegisterLinkKeys()
     }
     return wsjt != nullptr;
   };
-  TrxHooks().ExtProgMode = [](TExtProgMode& Mode) {
-    const TExtProgData* link = ActiveExtProg();
-    if (link == nullptr) {
-      return false;
-    }
-    Mode.UseModeFromExtProg = link->UseModeFromExtProg();
-    Mode.Mode = link->Mode();
-    Mode.ModeTrx = link->ModeTrx();
-    return true;
-  };
 }
 
 // A QSO from the entry carries the link's sub-mode with its mode (PSK and
@@ -116,13 +106,6 @@ void TakeSubModeFromLink()
     }
     return state;
   };
-}
-
-// The radios get the mode group of the link in use.
-void RegisterLinkState()
-{
-  TrxHooks().ExtProgIsDigital = [] { return ExtProgModeInUse() == QLatin1String("DIGITAL"); };
-  TrxHooks().UseExternalProgram = ExtProgInUse;
 }
 
 // The entry call reaches the digital window while no entry window is open.
@@ -219,7 +202,6 @@ void ConnectDigitalLinks(TDigitalLinks& Links)
 void RegisterDigitalHooks()
 {
   RegisterLinkKeys();
-  RegisterLinkState();
   TakeSubModeFromLink();
   ActiveCallHooks().PutCallInDigital = PutCallInDigital;
 }

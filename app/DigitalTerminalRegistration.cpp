@@ -10,7 +10,6 @@
 #include "digital/gui/DigitalForm.h"
 #include "digital/gui/RadioSpectrumForm.h"
 #include "logstore/FieldTags.h"
-#include "station/Trx.h"
 #include "ui/MessagesList.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/MainForm.h"
@@ -98,20 +97,9 @@ void RegisterDigitalTerminal(TMacroContext& Macros)
   RegisterDigitalForm(Macros, &TerminalLinks);
   RegisterDigitalEngine(etMMVari, [](TDigitalEngineHost& Host) { return MakeMMVARIEngine(Host, ChanelWindows); });
   RegisterDigitalEngine(etMMTTY, MakeMMTTYEngine);
-  // The radio spectrum window, which also follows the active radio's switch.
+  // The radio spectrum window, which also follows the active radio's switch
+  // (app/RadioHooks.cpp).
   RegisterRadioSpectrumForm();
-  TrxHooks().ActiveRadioChanged = [Previous = TrxHooks().ActiveRadioChanged] {
-    if (Previous) {
-      Previous();
-    }
-    RadioSpectrumRadioChanged();
-  };
-  TrxHooks().IsDigWinActive = [] { return DigitalForm() != nullptr && DigitalForm()->Terminal().ActiveDigital(); };
-  TrxHooks().SetDigWinActive = [](bool Active) {
-    if (DigitalForm() != nullptr) {
-      DigitalForm()->SetActiveDigital(Active);
-    }
-  };
   // The entry marks its call as a duplicate: the data row's call box shows
   // the same mark while it holds that call.
   EntryLookupHooks().ColorDigitalCallBox = [](const QString& EntryCall, quint32 Color) {

@@ -1,9 +1,8 @@
 #include "app/FreqRotorHooks.h"
 
 #include "Utils/GlobalTypes.h"
-#include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
-#include "Utils/TimersUnit.h"
+#include "Utils/gui/FormRegistry.h"
 #include "station/FreqWindow.h"
 #include "station/Rotor.h"
 #include "station/gui/FreqForm.h"
@@ -13,8 +12,6 @@
 #include "ui/SetupSettings.h"
 #include "ui/gui/BandModeSelectForm.h"
 #include "ui/gui/QSOEntryForm.h"
-
-#include <QStatusBar>
 
 namespace {
 
@@ -30,35 +27,33 @@ bool RotorHotKey(bool LongPath)
   return true;
 }
 
-void RegisterFreqWindow()
+// The window's macro lines run as the main form's key commands, and a right
+// click on it opens the band and mode dialog.
+void ConnectFreqForm(TFreqForm& Form)
 {
-  RegisterFreqForm();
-  TFreqWindowHooks& hooks = FreqWindowHooks();
-  hooks.DoKeyCommand = DoKeyCommand;
-  hooks.ShowBandModeSelect = [] {
-    ShowBandModeSelect(ViewIniFile(), FreqForm());
+  QObject::connect(&Form, &TFreqForm::KeyCommand, DoKeyCommand);
+  QObject::connect(&Form, &TFreqForm::BandModeSelectWanted, &Form, [&Form] {
+    ShowBandModeSelect(ViewIniFile(), &Form);
     if (TQSOEntryForm* entry = QSOEntryForm()) {
       entry->GlobalCatProc();
     }
-  };
-  hooks.RadioControlKeysActive = [] {
-    const TTimersZelqo* timers = TimersZelqo();
-    return timers != nullptr && timers->TrxControlTimer.isActive();
-  };
-  RadioServices().ShowFreqLockSign = [](bool Locked) {
-    if (TFreqForm* form = FreqForm()) {
-      form->ShowLockSign(Locked);
+  });
+}
+
+void RegisterFreqWindow()
+{
+  RegisterFormClass(QStringLiteral("TFreqForm"), [](QWidget* Owner) -> QWidget* {
+    if (FreqForm() != nullptr) {
+      return FreqForm();
     }
-  };
+    auto* form = new TFreqForm(Owner);
+    ConnectFreqForm(*form);
+    return form;
+  });
 }
 
 void RegisterRotors()
 {
-  RotorHooks().RotorStateChanged = [] {
-    if (TQSOEntryForm* form = QSOEntryForm(); form != nullptr && form->BottomPanel != nullptr) {
-      form->BottomPanel->update();
-    }
-  };
   HotKeyCommandHooks().Commands[40] = [] { return RotorHotKey(false); };
   HotKeyCommandHooks().Commands[41] = [] { return RotorHotKey(true); };
   SetupPageHooks().EditRotor = [](QWidget* Parent, const QString& Section) {

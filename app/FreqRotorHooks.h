@@ -1,9 +1,9 @@
 #pragma once
 // The frequency window and the rotators wired into Zelqo3: the window class
-// "TFreqForm" with the main form's key commands, band and mode dialog and
-// lock sign; the rotators turned by the QSO entry, spot clicks and the two
-// rotor hot keys; the QSO entry's rotor panel redrawn when a rotor closes;
-// the rotor setup dialog for the settings pages. Zelqo3 calls
+// "TFreqForm" for the main form's window menu, with its signals connected to
+// the main form's key commands and the band and mode dialog, and its lock
+// sign; the rotators turned by the QSO entry, spot clicks and the two
+// rotor hot keys; the rotor setup dialog for the settings pages. Zelqo3 calls
 // RegisterFreqRotorHooks once at start-up, after the hot-key hooks. Main
 // thread only.
 

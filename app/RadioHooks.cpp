@@ -2,7 +2,6 @@
 
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
-#include "Utils/HTTPSendThread.h"
 #include "Utils/TimersUnit.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
@@ -11,9 +10,11 @@
 #include "app/ContestRegistration.h"
 #include "app/FreqRotorHooks.h"
 #include "app/SpotHooks.h"
+#include "contest/ContestCfg.h"
 #include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/JTActiveCalls.h"
+#include "digital/UseExtPrograms.h"
 #include "digital/gui/DigitalForm.h"
 #include "digital/gui/RadioSpectrumForm.h"
 #include "refdata/gui/BeaconsForm.h"
@@ -22,14 +23,17 @@
 #include "station/LogCat.h"
 #include "station/MainFormRadio.h"
 #include "station/OmniRigServer.h"
-#include "station/Rotor.h"
-#include "station/TCI.h"
+#include "station/bandplan/BandModeFunctionUnit.h"
 #include "station/gui/CWForm.h"
+#include "station/gui/FreqForm.h"
+#include "ui/CWServerLink.h"
 #include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/MainMenuCommands.h"
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QAction>
@@ -153,75 +157,247 @@ void RestartGrabFocusTimer()
 
 }  // namespace
 
-TRadioFormHooks WindowHooks()
+// ---- What the settings and the maps ask of the radios
+
+quint64 TProgramRadioServices::ActiveFreqRx() const
 {
-  TRadioFormHooks hooks;
-  hooks.EntryCatProc = [](TTrxData*, quint32) { RefreshEntry(); };
-  hooks.EntryModeChangeProc = [] {
-    WithEntry(std::mem_fn(&TQSOEntryForm::ModeChangeProc));
-    ContestWindowModeChange();
-  };
-  hooks.EntryBandChangeProc = [] {
-    WithEntry(std::mem_fn(&TQSOEntryForm::BandChangeProc));
-    ContestWindowBandChange();
-  };
-  hooks.EntryCall = EntryCallOf;
-  hooks.AutoInsertCallToSpot = [] { return EntryOrContestChecked("AutoInsertCallToSpotMenu"); };
-  hooks.AutoClearCallField = [] { return EntryOrContestChecked("AutoClearCallFieldMenu"); };
-  // An open contest window picks up spots whatever the entry's item says.
-  hooks.AutoInsertSpot = [] {
-    const TQSOEntryForm* entry = QSOEntryForm();
-    return OpenContestForm() != nullptr || (entry != nullptr && entry->IsChecked(QStringLiteral("AutoInsertSpotMenu")));
-  };
-  // As a call from a spot: no frequency, no focus move.
-  hooks.ClearEntryCall = [] { ActiveCall().SetQSOEntryCallData(QString(), 0, false, true); };
-  hooks.ActiveCallWindowExists = [] { return QSOEntryForm() != nullptr || OpenContestForm() != nullptr; };
-  hooks.FindSpot = FindSpotNear;
-  hooks.InsertLocalSpot = [](const QString& Call, const QString& Mode, quint64 FreqHz) {
-    InsertLocalSpot(Call, Mode, FreqHz);
-  };
-  hooks.RestartGrabFocusTimer = RestartGrabFocusTimer;
-  // A spot the radio was tuned to goes into the entry without tuning.
-  hooks.InsertSpot = [](const TSpotPick& Spot) {
-    InsertSpot(Spot.Call, Spot.Info, qint64(Spot.FreqHz), Spot.Mode, false);
-  };
-  hooks.BandMapsCatProc = BandMapsCatProc;
-  hooks.BandMapsBandChange = BandMapsBandChange;
-  hooks.FollowerCatProc = [](TTrxData*, quint32) {
+  return Trx() != nullptr ? Trx()->Active()->TrxFreqRx() : quint64(0);
+}
+
+int TProgramRadioServices::GetProfileIndexForFreq(double FreqMHz) const
+{
+  return ::GetProfileIndexForFreq(FreqMHz);
+}
+
+bool TProgramRadioServices::GetProfileForFreq(int Index, TProfileStation& Station) const
+{
+  TProfileForFreq profile;
+  if (!::GetProfileForFreq(Index, profile)) {
+    return false;
+  }
+  Station = {profile.Callsign, profile.Operator, profile.Name,  profile.QTH,   profile.Locator, profile.State,
+             profile.County,   profile.IOTA,     profile.WFF,   profile.Trcvr, profile.Antenna, profile.Power,
+             profile.User1,    profile.User2,    profile.User3, profile.UseGPS};
+  return true;
+}
+
+void TProgramRadioServices::ShowFreqLockSign(bool Locked) const
+{
+  if (TFreqForm* form = FreqForm()) {
+    form->ShowLockSign(Locked);
+  }
+}
+
+// ---- What the radios ask
+
+bool TProgramRadioQuestions::DigitalWindowActive() const
+{
+  return DigitalForm() != nullptr && DigitalForm()->Terminal().ActiveDigital();
+}
+
+bool TProgramRadioQuestions::ExtProgIsDigital() const
+{
+  return ExtProgModeInUse() == QLatin1String("DIGITAL");
+}
+
+bool TProgramRadioQuestions::UseExternalProgram() const
+{
+  return ExtProgInUse();
+}
+
+bool TProgramRadioQuestions::ExtProgMode(TExtProgMode& Mode) const
+{
+  const TExtProgData* link = ActiveExtProg();
+  if (link == nullptr) {
+    return false;
+  }
+  Mode.UseModeFromExtProg = link->UseModeFromExtProg();
+  Mode.Mode = link->Mode();
+  Mode.ModeTrx = link->ModeTrx();
+  return true;
+}
+
+QStringList TProgramRadioQuestions::ContestModeList() const
+{
+  return ::ContestModeList();
+}
+
+bool TProgramRadioFormQuestions::EntryCall(TEntryCall& Call) const
+{
+  return EntryCallOf(Call);
+}
+
+bool TProgramRadioFormQuestions::AutoInsertCallToSpot() const
+{
+  return EntryOrContestChecked("AutoInsertCallToSpotMenu");
+}
+
+bool TProgramRadioFormQuestions::AutoClearCallField() const
+{
+  return EntryOrContestChecked("AutoClearCallFieldMenu");
+}
+
+// An open contest window picks up spots whatever the entry's item says.
+bool TProgramRadioFormQuestions::AutoInsertSpot() const
+{
+  const TQSOEntryForm* entry = QSOEntryForm();
+  return OpenContestForm() != nullptr || (entry != nullptr && entry->IsChecked(QStringLiteral("AutoInsertSpotMenu")));
+}
+
+bool TProgramRadioFormQuestions::ActiveCallWindowExists() const
+{
+  return QSOEntryForm() != nullptr || OpenContestForm() != nullptr;
+}
+
+bool TProgramRadioFormQuestions::FindSpot(quint64 FreqHz, int Tolerance, TSpotPick& Spot) const
+{
+  return FindSpotNear(FreqHz, Tolerance, Spot);
+}
+
+// ---- What follows the radios
+
+namespace {
+
+// The QSO entry (or the contest window) follows the active radio.
+void ConnectEntry(TMainFormRadio& Radio)
+{
+  QObject::connect(&Radio, &TMainFormRadio::ActiveRadioReported, [](TTrxData*, quint32) {
     FreqWindowCatProc();
     ClusterWindowCatProc();
     RadioSpectrumCatProc();
     BeaconsCatProc();
-  };
+    RefreshEntry();
+  });
   // A new band or mode empties the decodes list.
-  hooks.BandChangeWindows = [] {
-    ClusterWindowBandChange();
-    JTClearDecodes();
-  };
-  hooks.HamCAPChangeBand = HamCAPChangeBand;
-  hooks.ModeChangeWindows = [] {
+  QObject::connect(&Radio, &TMainFormRadio::ActiveModeChanged, [] {
     FreqWindowModeChangeProc();
     if (TDigitalForm* digital = DigitalForm()) {
       digital->ModeChangeProc();
     }
     JTClearDecodes();
-  };
+    WithEntry(std::mem_fn(&TQSOEntryForm::ModeChangeProc));
+    ContestWindowModeChange();
+  });
+  QObject::connect(&Radio, &TMainFormRadio::ActiveBandChanged, [] {
+    WithEntry(std::mem_fn(&TQSOEntryForm::BandChangeProc));
+    ContestWindowBandChange();
+    ClusterWindowBandChange();
+    JTClearDecodes();
+  });
+  // As a call from a spot: no frequency, no focus move.
+  QObject::connect(&Radio, &TMainFormRadio::EntryCallToClear,
+                   [] { ActiveCall().SetQSOEntryCallData(QString(), 0, false, true); });
+  QObject::connect(&Radio, &TMainFormRadio::FocusWanted, RestartGrabFocusTimer);
+  QObject::connect(&Radio, &TMainFormRadio::LocalSpot, [](const QString& Call, const QString& Mode, quint64 FreqHz) {
+    InsertLocalSpot(Call, Mode, FreqHz);
+  });
+  // A spot the radio was tuned to goes into the entry without tuning.
+  QObject::connect(&Radio, &TMainFormRadio::SpotPicked, [](const TSpotPick& Spot) {
+    InsertSpot(Spot.Call, Spot.Info, qint64(Spot.FreqHz), Spot.Mode, false);
+  });
+}
+
+// The band maps, the digital window, the CW window, HamCAP and the wait
+// window.
+void ConnectFollowers(TMainFormRadio& Radio)
+{
   // The digital window's caption and spectrum scale follow the dial.
-  hooks.RxFreqWindows = [](quint64) {
+  QObject::connect(&Radio, &TMainFormRadio::ActiveRxFreqChanged, [](quint64) {
     if (TDigitalForm* digital = DigitalForm()) {
       digital->Terminal().RxFreqChangeProc();
     }
-  };
-  hooks.TxOnChangeProc = [] {
+  });
+  QObject::connect(&Radio, &TMainFormRadio::FreqOrSplitChanged, BandMapsCatProc);
+  QObject::connect(&Radio, &TMainFormRadio::RadioBandChanged, BandMapsBandChange);
+  QObject::connect(&Radio, &TMainFormRadio::BandChanged, HamCAPChangeBand);
+  QObject::connect(&Radio, &TMainFormRadio::ActiveTxChanged, [] {
     ActiveRadioTransmitting = Trx() != nullptr && Trx()->Active()->TxOn();
     if (TCWForm* form = CWForm()) {
       form->TxOnChangeProc();
     }
-  };
-  hooks.ActiveRotorName = GetActiveRotorName;
-  hooks.ShowWait = [](const QString& Text) { ShowWaitForm(Text, false); };
-  hooks.CloseWait = [] { HideWaitForm(); };
-  return hooks;
+  });
+  QObject::connect(&Radio, &TMainFormRadio::BackEndOpening, [](const QString& Text) { ShowWaitForm(Text, false); });
+  QObject::connect(&Radio, &TMainFormRadio::BackEndOpened, [] { HideWaitForm(); });
+}
+
+// The switch of the active radio: the digital window's modem around it, the
+// QSO entry's radio fields, the CW window's radio view and the radio
+// spectrum window after it.
+void ConnectPair(TTrx& Pair)
+{
+  QObject::connect(&Pair, &TTrx::DigitalModemSwitch, [](bool On) {
+    if (TDigitalForm* digital = DigitalForm()) {
+      digital->SetActiveDigital(On);
+    }
+  });
+  QObject::connect(&Pair, &TTrx::ActiveChanged, [] {
+    WithEntry([](TQSOEntryForm& Entry) {
+      Entry.SetDateTimerTimer();
+      Entry.GlobalCatProc();
+      Entry.SetRadioMenu();
+    });
+    if (TCWForm* form = CWForm()) {
+      form->CWView();
+    }
+    RadioSpectrumRadioChanged();
+  });
+}
+
+// One radio's reports: the start-up window, the CW keying server, the radio
+// menus, the TCI menu item, its panorama's spots and its CW speed.
+void ConnectRadio(TMainForm& Form, TTrxData& Radio)
+{
+  QObject::connect(&Radio, &TTrxData::StartupLine, AddStartupMessage);
+  // Sent on the thread that asks (the CW send thread too).
+  QObject::connect(&Radio, &TTrxData::CWServerCommand, [](const QString& Command) {
+    if (TCWServerLink* link = CWServerLink()) {
+      link->SendCommandToCWServer(Command);
+    }
+  });
+  QObject::connect(&Radio, &TTrxData::BackEndChanged, &Form, [&Form] {
+    ShowEntryRadioMenu();
+    SetRadioMenu(Form);
+  });
+  QObject::connect(&Radio, &TTrxData::CATLinkChanged, [&Radio] {
+    if (Trx() && &Radio == Trx()->Active()) {
+      ShowEntryRadioMenu();
+      RefreshEntry();
+    }
+  });
+  // The main form's "TCIRadio<n>Menu" item is ticked while the TCI link is
+  // up.
+  const QString tciItem = QStringLiteral("TCIRadio%1Menu").arg(Radio.NumberRadio() == 2 ? 2 : 1);
+  QObject::connect(&Radio, &TTrxData::LinkUpChanged, &Form, [&Form, tciItem](bool Up) {
+    if (QAction* item = Form.findChild<QAction*>(tciItem)) {
+      item->setChecked(Up);
+    }
+  });
+  // A spot clicked on the panorama: the radio is already there.
+  QObject::connect(&Radio, &TTrxData::PanoramaSpotClicked, [](const QString& Call, quint64 FreqHz) {
+    InsertSpot(Call, QString(), qint64(FreqHz), QString(), false);
+  });
+  // The CW window shows the speed the active radio keys at, unless the
+  // radio keys through a CW port of its own.
+  QObject::connect(&Radio, &TTrxData::KeySpeedReported, [&Radio](int Speed) {
+    TCWForm* form = CWForm();
+    const TTrxData* active = Trx() != nullptr ? Trx()->Active() : nullptr;
+    if (form != nullptr && active == &Radio && !Radio.CWPortOpened()) {
+      form->SetSpeedQuietly(Speed);
+    }
+  });
+}
+
+}  // namespace
+
+void TProgramRadioLinks::Connect(TMainForm& Form, TMainFormRadio& Radio)
+{
+  ConnectEntry(Radio);
+  ConnectFollowers(Radio);
+  if (TTrx* pair = Trx()) {
+    ConnectPair(*pair);
+    ConnectRadio(Form, *pair->GetData(1));
+    ConnectRadio(Form, *pair->GetData(2));
+  }
 }
 
 namespace {
@@ -233,30 +409,10 @@ void RegisterRadioUsers()
   SpotInsertHooks().SetBeforeInsertSpotChangeFreq = [](bool On) {
     WithRadio([On](TMainFormRadio& Radio) { Radio.BeforeInsertSpotChangeFreq = On; });
   };
-  RotorHooks().HTTPGet = [](const QString& Address) { HTTPGetText(Address, 0, nullptr, true); };
 }
 
 void RegisterRadioReports()
 {
-  TTrxHooks& hooks = TrxHooks();
-  hooks.AddStartupLine = AddStartupMessage;
-  hooks.SetRadioMenu = ShowEntryRadioMenu;
-  hooks.ActiveRadioChanged = [] {
-    WithEntry([](TQSOEntryForm& Entry) {
-      Entry.SetDateTimerTimer();
-      Entry.GlobalCatProc();
-      Entry.SetRadioMenu();
-    });
-    if (TCWForm* form = CWForm()) {
-      form->CWView();
-    }
-  };
-  hooks.CATLinkChanged = [](TTrxData* Radio) {
-    if (Trx() && Radio == Trx()->Active()) {
-      ShowEntryRadioMenu();
-      RefreshEntry();
-    }
-  };
   // The radio-control keys step the active radio's transmit frequency.
   TTimersHooks& timers = TimersHooks();
   timers.TxFreq = [] {
@@ -270,19 +426,6 @@ void RegisterRadioReports()
   };
   // OmniRig set-ups are served by the own serial CAT engine.
   RegisterOmniRigEngine();
-  // The main form's "TCIRadio<n>Menu" item is ticked while radio n's TCI
-  // link is up.
-  TCIHooks().SetTCIMenu = [](int TrxNumber, bool Checked) {
-    TMainForm* form = RunningMainForm();
-    const QString name = QStringLiteral("TCIRadio%1Menu").arg(TrxNumber == 2 ? 2 : 1);
-    if (QAction* item = form != nullptr ? form->findChild<QAction*>(name) : nullptr) {
-      item->setChecked(Checked);
-    }
-  };
-  // A spot clicked on a TCI radio's panorama: the radio is already there.
-  TCIHooks().InsertSpot = [](const QString& Call, quint64 FreqHz) {
-    InsertSpot(Call, QString(), qint64(FreqHz), QString(), false);
-  };
 }
 
 }  // namespace
@@ -339,6 +482,7 @@ void RegisterRadioHooks()
   RegisterRadioUsers();
   RegisterEntryRadio();
   RegisterRadioReports();
-  RegisterRadioServices();
+  static const TProgramRadioServices services;
+  SetRadioServices(&services);
   HotKeyCommandHooks().SwitchRadioCATType = SwitchRadioCATType;
 }

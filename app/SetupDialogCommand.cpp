@@ -134,8 +134,8 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
   ReloadBandModeTables(Form);
   SendToSpotServer(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
   // A reloaded view opens the digital window anew anyway.
-  if ((SetupChanges() & scReloadView) == 0) {
-    ReactivateDigitalWindow();
+  if ((SetupChanges() & scReloadView) == 0 && Trx() != nullptr) {
+    Trx()->ReactivateDigitalWindow();
   }
   if (MyData.FProfile.isEmpty()) {
     LoadMyData(MyData, QString());

@@ -126,7 +126,6 @@ int main(int argc, char** argv)
   RegisterEntryLogWiring();
   // The settings dialog behind the "General setup" command.
   RegisterSetupDialog();
-  RegisterMainMenuStartupSteps();
   // The log store's questions and signals reach the windows, the spots and
   // the contest as the main form makes the log module and the save; the
   // main menu's commands reach the radios and the map programs, the spot
@@ -135,11 +134,12 @@ int main(int argc, char** argv)
   TProgramLogStoreLinks logStoreLinks;
   TProgramSpotMachineLinks spotMachineLinks;
   TAppProgramObjects objects;
+  TProgramRadioLinks radioLinks;
   TProgramLinks links;
   links.LogStore = &logStoreLinks;
   links.SpotMachine = &spotMachineLinks;
   links.Objects = &objects;
-  links.RadioWindows = WindowHooks();
   links.CWLines = &cwLines;
+  links.Radios = &radioLinks;
   return RunMainBlock(nullptr, links);
 }

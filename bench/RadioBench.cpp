@@ -1,6 +1,6 @@
 // The radio pair against real rigctld programs (the dummy rig on free
 // loopback ports, started and ended by this program). Targets: a frequency
-// change at rigctld reaches OnTrxDataChange on the main thread in under
+// change at rigctld reaches DataChanged on the main thread in under
 // 100 ms (95th percentile) with StatusCommandPollInterval 20 ms; two radios
 // polled at the default interval cost under 1% of one core.
 
@@ -139,7 +139,7 @@ void BM_FrequencyChangeToWindows(benchmark::State& State)
   }
   std::sort(latencies.begin(), latencies.end());
   State.counters["p95_ms"] = latencies[size_t(double(latencies.size() - 1) * 0.95)];
-  State.SetLabel("rigctld F to OnTrxDataChange, poll 20 ms");
+  State.SetLabel("rigctld F to DataChanged, poll 20 ms");
   TargetCounterAtMost(State, "p95_ms", BenchGoals::FrequencyChangeP95Ms);
 }
 BENCHMARK(BM_FrequencyChangeToWindows)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -100,7 +100,7 @@ QImage TMapPicture::DrawMap(bool ShowPrefix, QString& Caption)
   // leaves the layer out of date rather than lost.
   TLayerKey key{WorldBitMap.cacheKey(), overlay.Generation(), {}, ShowPrefix};
   const TSpots spots = CopyOf(overlay.SpotCalls);
-  const quint64 rx = CallService(RadioServices().ActiveFreqRx, quint64(0));
+  const quint64 rx = RadioServices() != nullptr ? RadioServices()->ActiveFreqRx() : 0;
   const quint64 tolerance = FreqSpotDelta;
   for (const auto& spot : spots) {
     key.OnFrequency.push_back((spot.Freq > rx ? spot.Freq - rx : rx - spot.Freq) < tolerance);

@@ -37,13 +37,6 @@ QString OffsetKHz(qint32 OffsetHz)
   return QLocale().toString(ThreeSignificant(OffsetHz / 1000.0), 'f', 2);
 }
 
-void CallKeyCommand(const QString& Line)
-{
-  if (FreqWindowHooks().DoKeyCommand) {
-    FreqWindowHooks().DoKeyCommand(Line);
-  }
-}
-
 }  // namespace
 
 int FreqDigitsInRange(int Digits)
@@ -254,7 +247,7 @@ void TuneToBand(TTrxData& Radio, const QString& BandADIF)
 
 void SetBandMapMode(TTrxData& Radio)
 {
-  const QStringList contestModes = TrxHooks().ContestModeList ? TrxHooks().ContestModeList() : QStringList();
+  const QStringList contestModes = Radio.ContestModes();
   QString mode;
   quint32 radioMode = StateUnknown;
   GetModeDataFromFreq(mode, radioMode, contestModes.isEmpty() ? nullptr : &contestModes,
@@ -272,19 +265,13 @@ void ModeButtonClick(TTrxData& Radio, const QString& Caption)
   }
 }
 
-void RunFreqMacro(TTrxData& Radio, const QStringList& Lines)
+void RunFreqMacro(TTrxData& Radio, const QStringList& Lines, const std::function<void(const QString&)>& KeyCommand)
 {
   for (const QString& line : Lines) {
     if (line.startsWith(u'[')) {
-      CallKeyCommand(line);
+      KeyCommand(line);
     } else {
       Radio.SendCustomCommand(line.toUtf8(), QByteArrayLiteral("|"));
     }
   }
-}
-
-TFreqWindowHooks& FreqWindowHooks()
-{
-  static TFreqWindowHooks hooks;
-  return hooks;
 }

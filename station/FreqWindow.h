@@ -4,8 +4,7 @@
 // its mode, VFO and RIT/XIT labels, the layout of its button groups, and the
 // actions of its displays and buttons on the active radio (tuning by a
 // digit's step, the frequency lock, band, mode and macro buttons). The
-// window (station/gui/FreqForm.h) calls these; higher layers reach it
-// through FreqWindowHooks(). Main thread only.
+// window (station/gui/FreqForm.h) calls these. Main thread only.
 
 #include <QString>
 #include <QStringList>
@@ -87,17 +86,7 @@ void TuneToBand(TTrxData& Radio, const QString& BandADIF);
 void SetBandMapMode(TTrxData& Radio);
 // Any mode button: "BM" or a mode name.
 void ModeButtonClick(TTrxData& Radio, const QString& Caption);
-// Lines beginning with "[" go to the main form's key commands, the others
-// to the radio as custom commands with "|" as separator.
-void RunFreqMacro(TTrxData& Radio, const QStringList& Lines);
-
-// What the window needs of higher layers, registered at start-up.
-struct TFreqWindowHooks {
-  // The main form's key text commands.
-  std::function<void(const QString& KeyCommand)> DoKeyCommand;
-  // The band and mode selection dialog, modal.
-  std::function<void()> ShowBandModeSelect;
-  // The main form's radio-control-keys timer runs.
-  std::function<bool()> RadioControlKeysActive;
-};
-TFreqWindowHooks& FreqWindowHooks();
+// In their order, lines beginning with "[" go to KeyCommand (the main
+// form's key commands), the others to the radio as custom commands with "|"
+// as separator.
+void RunFreqMacro(TTrxData& Radio, const QStringList& Lines, const std::function<void(const QString&)>& KeyCommand);

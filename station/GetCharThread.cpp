@@ -23,13 +23,6 @@ const char* const CutTables[] = {
     "T--------N", "O--------N", "TA-------N", "TA---E---N", "TAU--E--DN",
 };
 
-void SendStopCW(int Radio)
-{
-  if (TrxHooks().SendToCWServer) {
-    TrxHooks().SendToCWServer(QStringLiteral("STOPCW%1").arg(Radio));
-  }
-}
-
 QByteArray CyrillicCapital(QChar C)
 {
   // А ... Я (U+0410 ... U+042F) as the keyer's Latin letters; a merged sign
@@ -365,7 +358,7 @@ void TGetCharThread::ExecuteServer()
   while (!Terminated() && FServer.ReadBuffer() != "(R") {
     SleepPrecise(1);
   }
-  SendStopCW(radio);
+  FRadio->SendToCWServer(QStringLiteral("STOPCW%1").arg(radio));
   FServer.WriteBuffer({});
 }
 

@@ -349,9 +349,10 @@ void StartLogCatAndPtt()
   StopLogCatAndPtt();
   const TQZIniFile* view = ViewSettings();
   const int radio = ServedRadio(view->ReadInteger(LogCATSetup, QStringLiteral("OperateRadio"), 0));
-  const auto report = [](const QString& Line) {
-    if (TrxHooks().AddStartupLine) {
-      TrxHooks().AddStartupLine(Line);
+  // The served radio tells the start-up window.
+  const auto report = [radio](const QString& Line) {
+    if (TTrxData* served = ServedRadioData(radio)) {
+      emit served->StartupLine(Line);
     }
   };
   if (view->ReadBool(LogCATSetup, QStringLiteral("UseLogCAT"), false)) {

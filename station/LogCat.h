@@ -102,7 +102,8 @@ private:
   std::unique_ptr<TModemLineWait> ReadOL;
 };
 
-// Stops both threads, then starts those the view's settings ask for.
+// Stops both threads, then starts those the view's settings ask for; the
+// served radio tells the start-up window of each (StartupLine).
 void StartLogCatAndPtt();
 // Closes and frees each running thread, waiting for its end.
 void StopLogCatAndPtt();

@@ -1,13 +1,13 @@
 #include "station/MainFormRadio.h"
 
 #include "Utils/IniFile.h"
-#include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/SocketThreads.h"
 #include "Utils/SystemInfo.h"
 #include "Utils/ThreadHelper.h"
 #include "station/LogCat.h"
 #include "station/RadioInfo.h"
+#include "station/Rotor.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <algorithm>
@@ -24,20 +24,6 @@ constexpr int CATCommandStep = 5;
 bool Running()
 {
   return AppState.load() == asRunning;
-}
-
-template <class THook, class... TArgs>
-void Call(const THook& Hook, TArgs&&... Args)
-{
-  if (Hook) {
-    Hook(std::forward<TArgs>(Args)...);
-  }
-}
-
-template <class THook>
-bool Checked(const THook& Hook)
-{
-  return Hook && Hook();
 }
 
 quint64 Distance(quint64 A, quint64 B)
@@ -62,20 +48,19 @@ void ForBothRadios(const std::function<void(TTrxData* Radio)>& Action)
 
 }  // namespace
 
-TMainFormRadio::TMainFormRadio(TRadioFormHooks Hooks) : FHooks(std::move(Hooks)) {}
-
-TMainFormRadio::~TMainFormRadio()
+TMainFormRadio::TMainFormRadio(const TRadioFormQuestions* Questions, const TRadioQuestions* RadioQuestions)
+    : FQuestions(Questions), FRadioQuestions(RadioQuestions)
 {
-  TrxHooks().FreqLock = nullptr;
 }
+
+TMainFormRadio::~TMainFormRadio() = default;
 
 // ---- The radio pair over the program's life
 
 void TMainFormRadio::CreateTrx()
 {
   ReadTuneTolerance();
-  TrxHooks().FreqLock = [this] { return &FFreqLock; };
-  ::CreateTrx([this](TTrxData* Sender, quint32 ChangedData) { GlobalCatProc(Sender, ChangedData); });
+  ::CreateTrx([this](TTrxData* Sender, quint32 ChangedData) { GlobalCatProc(Sender, ChangedData); }, FRadioQuestions);
 }
 
 void TMainFormRadio::FreeTrx()
@@ -174,10 +159,10 @@ void TMainFormRadio::GlobalCatProc(TTrxData* Sender, quint32 ChangedData)
     ActiveRadioChanged(Sender, ChangedData);
   }
   if (active && (ChangedData & tdcFreqRx)) {
-    Call(FHooks.RxFreqWindows, Sender->TrxFreqRx());
+    emit ActiveRxFreqChanged(Sender->TrxFreqRx());
   }
   if (ChangedData & (tdcFreqRx | tdcFreqTx | tdcSplitOn)) {
-    Call(FHooks.BandMapsCatProc, number, Sender, ChangedData);
+    emit FreqOrSplitChanged(number, Sender, ChangedData);
   }
 }
 
@@ -185,17 +170,20 @@ void TMainFormRadio::ReceiveFreqReactions(TTrxData* Radio)
 {
   const int tolerance = ToleranceFor(Radio);
   TEntryCall call;
-  if (FHooks.EntryCall && FHooks.EntryCall(call) && !call.Call.isEmpty()) {
+  // Without the entry's answers there is no call to follow nor spot to
+  // pick up.
+  const TRadioFormQuestions* ask = FQuestions;
+  if (ask && ask->EntryCall(call) && !call.Call.isEmpty()) {
     FollowCall(Radio, tolerance, call);
   }
-  if (!BeforeInsertSpotChangeFreq && Checked(FHooks.AutoInsertSpot)) {
+  if (ask && !BeforeInsertSpotChangeFreq && ask->AutoInsertSpot()) {
     PickUpSpot(Radio, tolerance);
   }
-  if (BroadcastSettings.Radio_Send_N1MM && Checked(FHooks.ActiveCallWindowExists)) {
+  if (ask && BroadcastSettings.Radio_Send_N1MM && ask->ActiveCallWindowExists()) {
     SendRadioInfo(Radio);
   }
   if (!BeforeInsertSpotChangeFreq && IsGrabFocusOnChangeFreq) {
-    Call(FHooks.RestartGrabFocusTimer);
+    emit FocusWanted();
   }
 }
 
@@ -204,11 +192,11 @@ void TMainFormRadio::ReceiveFreqReactions(TTrxData* Radio)
 void TMainFormRadio::FollowCall(TTrxData* Radio, int Tolerance, const TEntryCall& Entry)
 {
   const bool movedAway = Distance(Radio->TrxFreqRx(), Entry.FreqHz) > quint64(Tolerance) + 1;
-  if (movedAway && !Entry.FromSpot && Checked(FHooks.AutoInsertCallToSpot)) {
-    Call(FHooks.InsertLocalSpot, Entry.Call, Radio->TrxModeName(), Entry.FreqHz);
+  if (movedAway && !Entry.FromSpot && FQuestions->AutoInsertCallToSpot()) {
+    emit LocalSpot(Entry.Call, Radio->TrxModeName(), Entry.FreqHz);
   }
-  if (movedAway && !BeforeInsertSpotChangeFreq && Checked(FHooks.AutoClearCallField)) {
-    Call(FHooks.ClearEntryCall);
+  if (movedAway && !BeforeInsertSpotChangeFreq && FQuestions->AutoClearCallField()) {
+    emit EntryCallToClear();
   }
 }
 
@@ -217,13 +205,13 @@ void TMainFormRadio::PickUpSpot(TTrxData* Radio, int Tolerance)
 {
   const auto entryEmpty = [this] {
     TEntryCall call;
-    return !FHooks.EntryCall || !FHooks.EntryCall(call) || call.Call.isEmpty();
+    return !FQuestions->EntryCall(call) || call.Call.isEmpty();
   };
   TSpotPick spot;
   const quint64 freq = Radio->TrxFreqRx();
-  if (entryEmpty() && FHooks.FindSpot && FHooks.FindSpot(freq, Tolerance, spot) && !spot.Call.isEmpty() &&
-      entryEmpty() && Distance(spot.FreqHz, freq) < quint64(Tolerance)) {
-    Call(FHooks.InsertSpot, spot);
+  if (entryEmpty() && FQuestions->FindSpot(freq, Tolerance, spot) && !spot.Call.isEmpty() && entryEmpty() &&
+      Distance(spot.FreqHz, freq) < quint64(Tolerance)) {
+    emit SpotPicked(spot);
   }
 }
 
@@ -237,7 +225,7 @@ void TMainFormRadio::SendRadioInfo(TTrxData* Radio)
   info.Mode = Radio->TrxModeName();
   info.OpCall = MyData.GetCallsign();
   info.Antenna = MyData.GetAntenna();
-  info.Rotors = FHooks.ActiveRotorName ? FHooks.ActiveRotorName() : QString();
+  info.Rotors = GetActiveRotorName();
   try {
     SendUDPString(BroadcastSettings.RadioAddress_Send_N1MM, BroadcastSettings.RadioPort_Send_N1MM, RadioInfoText(info));
   } catch (const ESocketError& E) {
@@ -251,8 +239,7 @@ void TMainFormRadio::ActiveRadioChanged(TTrxData* Radio, quint32 ChangedData)
   const quint64 tx = Radio->TrxFreqTx();
   MyData.BandProfileIndex = GetProfileIndexForFreq(double(tx) / 1000000.0);
   SaveLastFreqAndMode(Radio->TrxModeName(), tx);
-  Call(FHooks.FollowerCatProc, Radio, ChangedData);
-  Call(FHooks.EntryCatProc, Radio, ChangedData);
+  emit ActiveRadioReported(Radio, ChangedData);
 }
 
 int TMainFormRadio::ToleranceFor(const TTrxData* Radio) const
@@ -288,15 +275,14 @@ bool TMainFormRadio::IsActiveOrAny(int NumberRadio) const
 void TMainFormRadio::GlobalTxOnChangeProc(int NumberRadio)
 {
   if (Running() && IsActiveOrAny(NumberRadio)) {
-    Call(FHooks.TxOnChangeProc);
+    emit ActiveTxChanged();
   }
 }
 
 void TMainFormRadio::GlobalModeChangeProc(int NumberRadio)
 {
   if (Running() && IsActiveOrAny(NumberRadio)) {
-    Call(FHooks.ModeChangeWindows);
-    Call(FHooks.EntryModeChangeProc);
+    emit ActiveModeChanged();
   }
 }
 
@@ -306,15 +292,14 @@ void TMainFormRadio::GlobalBandChangeProc(int NumberRadio)
     return;
   }
   if (IsActiveOrAny(NumberRadio)) {
-    Call(FHooks.EntryBandChangeProc);
-    Call(FHooks.BandChangeWindows);
+    emit ActiveBandChanged();
   }
   for (int radio = 1; radio <= 2; ++radio) {
     if (NumberRadio == 0 || NumberRadio == radio) {
-      Call(FHooks.BandMapsBandChange, radio);
+      emit RadioBandChanged(radio);
     }
   }
-  Call(FHooks.HamCAPChangeBand);
+  emit BandChanged();
 }
 
 // ---- Connections
@@ -335,7 +320,7 @@ void TMainFormRadio::InitCAT(int NumberRadio)
   TTrxData* radio = Trx()->GetData(NumberRadio);
   radio->OpenRadio();
   radio->OpenCwPtt();
-  ReactivateDigitalWindow();
+  Trx()->ReactivateDigitalWindow();
 }
 
 void TMainFormRadio::DeinitCAT(int NumberRadio)
@@ -343,7 +328,7 @@ void TMainFormRadio::DeinitCAT(int NumberRadio)
   if (!Trx()) {
     return;
   }
-  SetFreqLocked(FFreqLock, false);
+  SetFreqLocked(Trx()->FreqLock(), false);
   TTrxData* radio = Trx()->GetData(NumberRadio);
   radio->CloseCwPtt();
   radio->CloseRadio();
@@ -357,10 +342,10 @@ bool TMainFormRadio::SwitchRadioCATType(int Command)
   const int step = (Command - FirstCATCommand) / CATCommandStep;
   const int radio = step % 2 == 0 ? 1 : 2;
   const int type = step / 2;
-  Call(FHooks.ShowWait, QStringLiteral("Opening CAT: ") + GetCATTypeName(type));
+  emit BackEndOpening(QStringLiteral("Opening CAT: ") + GetCATTypeName(type));
   WriteRadioCATType(radio, type);
   ReInitCAT(radio, true);
-  Call(FHooks.CloseWait);
+  emit BackEndOpened();
   return true;
 }
 
@@ -391,23 +376,4 @@ void TMainFormRadio::WriteRadioCATType(int NumberRadio, int CATType)
   TQZIniFile file(fileName);
   file.WriteInteger(section, QStringLiteral("CATType"), CATType);
   file.SaveIfChanged();
-}
-
-// ---- Radio services of the program-wide settings
-
-void RegisterRadioServices()
-{
-  TRadioServices& services = RadioServices();
-  services.ActiveFreqRx = [] { return Trx() ? Trx()->Active()->TrxFreqRx() : quint64(0); };
-  services.GetProfileIndexForFreq = [](double FreqMHz) { return GetProfileIndexForFreq(FreqMHz); };
-  services.GetProfileForFreq = [](int Index, TProfileStation& Station) {
-    TProfileForFreq profile;
-    if (!GetProfileForFreq(Index, profile)) {
-      return false;
-    }
-    Station = {profile.Callsign, profile.Operator, profile.Name,  profile.QTH,   profile.Locator, profile.State,
-               profile.County,   profile.IOTA,     profile.WFF,   profile.Trcvr, profile.Antenna, profile.Power,
-               profile.User1,    profile.User2,    profile.User3, profile.UseGPS};
-    return true;
-  };
 }

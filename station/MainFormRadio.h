@@ -6,16 +6,16 @@
 // transmit, mode and band change procedures, the opening and closing of a
 // radio's connection (`ReInitCAT`, `InitCAT`, `DeinitCAT`), the switch of a
 // radio's back end (hot-key commands 500 to 555) and the radio steps of the
-// views. The main form owns one object and registers its windows through
-// TRadioFormHooks; an unregistered hook is a window that is not open. Main
-// thread only.
+// views. The main form owns one object; what the reactions ask of the
+// windows above this layer goes through TRadioFormQuestions (none: no entry,
+// no spots), and what they tell those windows is emitted, for app/ to
+// connect. Main thread only.
 
 #include "Utils/GlobalVariable.h"
 #include "station/Trx.h"
 
+#include <QObject>
 #include <QString>
-
-#include <functional>
 
 // The QSO entry's call and the receive frequency at which it was entered.
 struct TEntryCall {
@@ -40,59 +40,36 @@ struct TTuneTolerance {
   int Digital = 300;
 };
 
-struct TRadioFormHooks {
-  // ---- The QSO entry (or the contest window while it is open)
-  std::function<void(TTrxData* Sender, quint32 ChangedData)> EntryCatProc;
-  std::function<void()> EntryModeChangeProc;
-  std::function<void()> EntryBandChangeProc;
+// What the reactions ask of the QSO entry (or the contest window while it
+// is open) and of the spots.
+class TRadioFormQuestions {
+public:
+  virtual ~TRadioFormQuestions() = default;
   // The entry's call; false when it holds none.
-  std::function<bool(TEntryCall& Call)> EntryCall;
+  virtual bool EntryCall(TEntryCall& Call) const = 0;
   // Menu items checked in the contest window or the QSO entry.
-  std::function<bool()> AutoInsertCallToSpot;
-  std::function<bool()> AutoClearCallField;
+  virtual bool AutoInsertCallToSpot() const = 0;
+  virtual bool AutoClearCallField() const = 0;
   // The QSO entry's AutoInsertSpotMenu, or the contest window is open.
-  std::function<bool()> AutoInsertSpot;
-  // Clears the entry's call (no frequency, no focus move, as from a spot).
-  std::function<void()> ClearEntryCall;
+  virtual bool AutoInsertSpot() const = 0;
   // A window holds the active call.
-  std::function<bool()> ActiveCallWindowExists;
-
-  // ---- Spots
-  std::function<void(const QString& Call, const QString& Mode, quint64 FreqHz)> InsertLocalSpot;
+  virtual bool ActiveCallWindowExists() const = 0;
   // The youngest-enough spot with a call nearest to FreqHz within Tolerance.
-  std::function<bool(quint64 FreqHz, int Tolerance, TSpotPick& Spot)> FindSpot;
-  // Puts the spot into the entry without tuning the radio.
-  std::function<void(const TSpotPick& Spot)> InsertSpot;
-
-  // ---- The main form and the windows of the later subsystems, each when open
-  std::function<void()> RestartGrabFocusTimer;
-  std::function<QString()> ActiveRotorName;
-  // Frequency, cluster, band review, own-spots, beacons and spectrum windows.
-  std::function<void(TTrxData* Sender, quint32 ChangedData)> FollowerCatProc;
-  // The digital window's and the send-spot window's receive frequency.
-  std::function<void(quint64 FreqRxHz)> RxFreqWindows;
-  std::function<void(int NumberRadio, TTrxData* Sender, quint32 ChangedData)> BandMapsCatProc;
-  std::function<void()> TxOnChangeProc;  // the CW window
-  // Frequency, worked/confirmed, digital and WSJT-X active-calls windows.
-  std::function<void()> ModeChangeWindows;
-  // Worked/confirmed, cluster and WSJT-X active-calls windows.
-  std::function<void()> BandChangeWindows;
-  std::function<void(int NumberRadio)> BandMapsBandChange;
-  std::function<void()> HamCAPChangeBand;
-  // The wait window while a back end opens.
-  std::function<void(const QString& Text)> ShowWait;
-  std::function<void()> CloseWait;
+  virtual bool FindSpot(quint64 FreqHz, int Tolerance, TSpotPick& Spot) const = 0;
 };
 
-class TMainFormRadio {
+class TMainFormRadio : public QObject {
+  Q_OBJECT
+
 public:
-  explicit TMainFormRadio(TRadioFormHooks Hooks);
-  ~TMainFormRadio();
-  TMainFormRadio(const TMainFormRadio&) = delete;
-  TMainFormRadio& operator=(const TMainFormRadio&) = delete;
+  // Questions, when given, must outlive this object; RadioQuestions go to
+  // the radio pair.
+  explicit TMainFormRadio(const TRadioFormQuestions* Questions = nullptr,
+                          const TRadioQuestions* RadioQuestions = nullptr);
+  ~TMainFormRadio() override;
 
   // ---- The radio pair over the program's life
-  // Makes the pair, bound to GlobalCatProc; registers the frequency lock.
+  // Makes the pair, bound to GlobalCatProc.
   void CreateTrx();
   void FreeTrx();
   // View applied: re-opens the radios that are unopened or follow the view
@@ -133,7 +110,40 @@ public:
   TTuneTolerance TuneTolerance;
   // Re-reads the tune tolerances from the main settings.
   void ReadTuneTolerance();
-  TFreqLock& FreqLock() { return FFreqLock; }
+
+signals:
+  // ---- The QSO entry (or the contest window while it is open)
+  // The active radio reported changes (the windows that follow it first,
+  // then the entry).
+  void ActiveRadioReported(TTrxData* Radio, quint32 ChangedData);
+  // The active radio's mode or band changed.
+  void ActiveModeChanged();
+  void ActiveBandChanged();
+  // The entry's call is cleared (no frequency, no focus move, as from a
+  // spot).
+  void EntryCallToClear();
+  // The call field takes the focus again (the grab-focus timer).
+  void FocusWanted();
+
+  // ---- Spots
+  // The entry's call stays behind as a local spot.
+  void LocalSpot(const QString& Call, const QString& Mode, quint64 FreqHz);
+  // The radio is tuned to Spot: it goes into the entry without tuning.
+  void SpotPicked(const TSpotPick& Spot);
+
+  // ---- The windows of the later subsystems
+  // The active radio's receive frequency changed.
+  void ActiveRxFreqChanged(quint64 FreqRxHz);
+  // A radio's frequency or split changed (its band map follows).
+  void FreqOrSplitChanged(int NumberRadio, TTrxData* Radio, quint32 ChangedData);
+  // The active radio switched transmit.
+  void ActiveTxChanged();
+  // The band of radio NumberRadio changed (its band map), then any band.
+  void RadioBandChanged(int NumberRadio);
+  void BandChanged();
+  // The wait window while a back end opens.
+  void BackEndOpening(const QString& Text);
+  void BackEndOpened();
 
 private:
   void ReceiveFreqReactions(TTrxData* Radio);
@@ -145,10 +155,6 @@ private:
   bool IsActiveOrAny(int NumberRadio) const;
   void WriteRadioCATType(int NumberRadio, int CATType);
 
-  TRadioFormHooks FHooks;
-  TFreqLock FFreqLock;
+  const TRadioFormQuestions* const FQuestions;
+  const TRadioQuestions* const FRadioQuestions;
 };
-
-// Serves the radio services of the program-wide settings (active receive
-// frequency, per-frequency profiles) from the radio pair and the band plan.
-void RegisterRadioServices();

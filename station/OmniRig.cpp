@@ -2,7 +2,6 @@
 
 #include "Utils/MessageBox.h"
 #include "platform/OmniRigX.h"
-#include "station/Trx.h"
 
 #include <memory>
 
@@ -11,6 +10,8 @@ namespace {
 struct TSharedServer {
   std::unique_ptr<TOmniRigX> Server;
   quint32 Users = 0;
+  // The back end of each rig that follows this server's changes.
+  std::array<TOmniRig*, 2> Followers{};
 };
 
 TSharedServer& Shared(bool Version2)
@@ -24,16 +25,13 @@ QString VersionText(bool Version2)
   return Version2 ? QStringLiteral("2.X") : QStringLiteral("1.X");
 }
 
-// The change event of a server: the radio with that number, when its back
-// end uses this version, takes the rig's ten values.
+// The change event of a server: the back end of the radio with that number
+// that follows this server takes the rig's ten values.
 void DeliverParamsChange(bool Version2, int RigNumber)
 {
-  TTrx* pair = Trx();
-  TTrxData* radio = pair && (RigNumber == 1 || RigNumber == 2) ? pair->GetData(RigNumber) : nullptr;
-  TOmniRig* backEnd = radio ? radio->OmniRig() : nullptr;
-  if (backEnd && backEnd->Version2() == Version2) {
+  TOmniRig* backEnd = RigNumber == 1 || RigNumber == 2 ? Shared(Version2).Followers[size_t(RigNumber - 1)] : nullptr;
+  if (backEnd) {
     backEnd->ParamsChangeEvent(RigNumber);
-    radio->CATParamsChanged = true;
   }
 }
 
@@ -99,6 +97,21 @@ bool OmniRigHexCommand(const QByteArray& Command, QByteArray& Bytes)
 // ------------------------------------------------------------------- TOmniRig
 
 TOmniRig::TOmniRig(int TrxNumber, bool Version2) : FTrxNumber(TrxNumber), FVersion2(Version2) {}
+
+TOmniRig::~TOmniRig()
+{
+  if (FCATParamsChanged) {
+    Shared(FVersion2).Followers[size_t(FTrxNumber - 1)] = nullptr;
+  }
+}
+
+void TOmniRig::FollowChanges(std::atomic<bool>& CATParamsChanged)
+{
+  if (FTrxNumber == 1 || FTrxNumber == 2) {
+    FCATParamsChanged = &CATParamsChanged;
+    Shared(FVersion2).Followers[size_t(FTrxNumber - 1)] = this;
+  }
+}
 
 TOmniRigRig* TOmniRig::Rig() const
 {
@@ -254,10 +267,12 @@ void TOmniRig::ParamsChangeEvent(int TrxNumber)
 {
   TOmniRigX* server = Shared(FVersion2).Server.get();
   const TOmniRigRig* rig = server ? server->Rig(TrxNumber) : nullptr;
-  if (!rig || TrxNumber < 1 || TrxNumber > 2) {
-    return;
+  if (rig && TrxNumber >= 1 && TrxNumber <= 2) {
+    for (int i = 0; i < orValueCount; ++i) {
+      RigParams[size_t(TrxNumber - 1)][size_t(i)] = rig->Value(TOmniRigValue(i));
+    }
   }
-  for (int i = 0; i < orValueCount; ++i) {
-    RigParams[size_t(TrxNumber - 1)][size_t(i)] = rig->Value(TOmniRigValue(i));
+  if (FCATParamsChanged) {
+    *FCATParamsChanged = true;
   }
 }

@@ -3,13 +3,14 @@
 // (CAT type 2), and the shared servers: one per OmniRig version, shared by
 // both radios, connected for its first user and freed after its last. The
 // server's change event reads all ten values of that rig into the back end
-// of the radio with that number and the same version and raises the radio's
-// `CATParamsChanged`. Main thread.
+// of the radio with that number that follows that version's changes, and
+// raises the radio's `CATParamsChanged`. Main thread.
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <atomic>
 
 class TOmniRigRig;
 
@@ -39,6 +40,14 @@ private:
 class TOmniRig {
 public:
   TOmniRig(int TrxNumber, bool Version2);
+  // Stops following the server's changes.
+  ~TOmniRig();
+  TOmniRig(const TOmniRig&) = delete;
+  TOmniRig& operator=(const TOmniRig&) = delete;
+
+  // From now on the server's change events for rig TrxNumber reach this
+  // back end and raise CATParamsChanged, which must outlive it.
+  void FollowChanges(std::atomic<bool>& CATParamsChanged);
 
   bool Version2() const { return FVersion2; }
   int TrxNumber() const { return FTrxNumber; }
@@ -80,7 +89,7 @@ public:
   void SetRTS(bool Value);
 
   // The server's change event for rig TrxNumber: the ten values read from
-  // that rig, stored for the radio.
+  // that rig, stored for the radio, whose CATParamsChanged is raised.
   void ParamsChangeEvent(int TrxNumber);
 
   // The last values reported per rig: Freq, FreqA, FreqB, Mode, Tx, Rit,
@@ -94,6 +103,7 @@ private:
 
   const int FTrxNumber;
   const bool FVersion2;
+  std::atomic<bool>* FCATParamsChanged = nullptr;
 };
 
 // "$FE FE.94" as its bytes; false when a pair is not hexadecimal.

@@ -8,21 +8,21 @@
 // that knows which class serves which `CATType`. What only some radios do
 // (CW keyed by the radio, a panorama with its DDS and spots) is part of the
 // interface too; a back end without it answers "not supported" (0, false)
-// and does nothing. Main thread.
+// and does nothing. What a back end tells on its own (a start-up step, its
+// link, a click on its panorama, the CW speed it reports) it emits; the
+// radio passes it on. Main thread.
 
 #include "station/CWPTTPort.h"
 #include "station/RigParams.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <memory>
 
 class TQZIniFile;
-class TFlrig;
-class TOmniRig;
-class TRig;
 
 // The CAT types (`CATType`), the stored setting that chooses the back end.
 enum : quint8 {
@@ -112,9 +112,11 @@ struct TRadioBackEndContext {
   quint64 FreqRx = 0;
 };
 
-class TRadioBackEnd {
+class TRadioBackEnd : public QObject {
+  Q_OBJECT
+
 public:
-  virtual ~TRadioBackEnd() = default;
+  ~TRadioBackEnd() override = default;
   // The CAT type this back end serves: its name and its settings file.
   virtual quint8 Type() const = 0;
   // The type's capabilities (RadioBackEndCapabilities) unless the back end
@@ -202,11 +204,15 @@ public:
     static_cast<void>(Text);
   }
 
-  // ---- The engine behind the back end, for what only that engine offers
-  // (its setup and test windows); null for every other back end.
-  virtual TRig* RovAD() const { return nullptr; }
-  virtual TFlrig* Flrig() const { return nullptr; }
-  virtual TOmniRig* OmniRig() const { return nullptr; }
+signals:
+  // A step of opening or closing for the start-up window.
+  void StartupLine(const QString& Line);
+  // A back end that keeps a link of its own (TCI) tells each change.
+  void LinkUpChanged(bool Up);
+  // The operator clicked a spot on the radio's panorama.
+  void PanoramaSpotClicked(const QString& Call, quint64 FreqHz);
+  // The radio reported the speed it keys CW at.
+  void KeySpeedReported(int Speed);
 };
 
 // The back end of CATType, not yet opened; null for a type that has none.

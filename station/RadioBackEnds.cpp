@@ -12,7 +12,6 @@
 #include "station/OmniRig.h"
 #include "station/Rig.h"
 #include "station/TCI.h"
-#include "station/Trx.h"
 
 #include <array>
 
@@ -43,16 +42,14 @@ const TBackEndKind* KindOf(int CATType)
 
 constexpr quint32 AllFreqs = ParamBit(pmFreq) | ParamBit(pmFreqA) | ParamBit(pmFreqB);
 
-// Frees an engine, telling the start-up window what is waited for.
+// Frees the engine of Owner, telling the start-up window what is waited for.
 template <class TEngine>
-void CloseEngine(std::unique_ptr<TEngine>& Engine, const QString& Line)
+void CloseEngine(TRadioBackEnd& Owner, std::unique_ptr<TEngine>& Engine, const QString& Line)
 {
   if (!Engine) {
     return;
   }
-  if (TrxHooks().AddStartupLine) {
-    TrxHooks().AddStartupLine(Line);
-  }
+  emit Owner.StartupLine(Line);
   Engine.reset();
 }
 
@@ -118,7 +115,7 @@ public:
     FRig->Start();
     return true;
   }
-  void Close() override { CloseEngine(FRig, QStringLiteral("Waiting close Radio")); }
+  void Close() override { CloseEngine(*this, FRig, QStringLiteral("Waiting close Radio")); }
   quint32 ReadableParams() const override { return FRig ? FRig->ReadableParams() : 0; }
   quint32 WriteableParams() const override { return FRig ? FRig->WriteableParams() : 0; }
   bool ReportsTx() const override { return (ReadableParams() & ParamBit(pmTx)) != 0; }
@@ -189,7 +186,6 @@ public:
       FRig->CustomCommandToCOMPort(Piece, 0, QByteArray());
     }
   }
-  TRig* RovAD() const override { return FRig.get(); }
 
 private:
   void Command(void (TRig::*Set)(quint32), quint32 Word)
@@ -214,7 +210,7 @@ public:
     FHamlib = std::make_unique<THamlib>(Context.CATSetupFile, Context.NumberRadio, Context.CATParamsChanged);
     return FHamlib->Active();
   }
-  void Close() override { CloseEngine(FHamlib, QStringLiteral("Waiting close Hamlib")); }
+  void Close() override { CloseEngine(*this, FHamlib, QStringLiteral("Waiting close Hamlib")); }
   quint32 ReadableParams() const override { return AllFreqs; }
   quint32 WriteableParams() const override { return ParamBit(pmFreq); }
   // rigctld gives the receive frequency as VFO A's and, while split is on,
@@ -308,7 +304,7 @@ public:
     FFlrig = std::make_unique<TFlrig>(Context.CATSetupFile, Context.NumberRadio, Context.CATParamsChanged);
     return FFlrig->Active();
   }
-  void Close() override { CloseEngine(FFlrig, QStringLiteral("Waiting close Flrig")); }
+  void Close() override { CloseEngine(*this, FFlrig, QStringLiteral("Waiting close Flrig")); }
   quint32 ReadableParams() const override { return ParamBit(pmFreq); }
   quint32 WriteableParams() const override { return ParamBit(pmFreq); }
   bool Read(TRadioReading& R) const override
@@ -337,7 +333,7 @@ public:
     Call(QStringLiteral("rig.set_ptt"),
          TxWord == ParamBit(pmTx) ? QStringLiteral("<i4>1</i4>") : QStringLiteral("<i4>0</i4>"));
   }
-  TFlrig* Flrig() const override { return FFlrig.get(); }
+  TFlrig* Engine() const { return FFlrig.get(); }
 
 private:
   void Call(const QString& Method, const QString& Value)
@@ -364,9 +360,12 @@ public:
   bool Open(const TRadioBackEndContext& Context) override
   {
     FTCI = std::make_unique<TTCI>(Context.CATSetupFile, Context.NumberRadio, Context.CATParamsChanged);
+    connect(FTCI.get(), &TTCI::LinkChanged, this, &TRadioBackEnd::LinkUpChanged);
+    connect(FTCI.get(), &TTCI::SpotClicked, this, &TRadioBackEnd::PanoramaSpotClicked);
+    connect(FTCI.get(), &TTCI::CWSpeedReported, this, &TRadioBackEnd::KeySpeedReported);
     return true;
   }
-  void Close() override { CloseEngine(FTCI, QStringLiteral("Waiting close TCI")); }
+  void Close() override { CloseEngine(*this, FTCI, QStringLiteral("Waiting close TCI")); }
   quint32 ReadableParams() const override { return AllFreqs; }
   quint32 WriteableParams() const override { return AllFreqs; }
   bool Read(TRadioReading& R) const override
@@ -488,15 +487,14 @@ public:
   quint8 Type() const override { return ctOmniRig; }
   bool Open(const TRadioBackEndContext& Context) override
   {
-    if (TrxHooks().AddStartupLine) {
-      TrxHooks().AddStartupLine(QStringLiteral("Connect to OmniRig"));
-    }
+    emit StartupLine(QStringLiteral("Connect to OmniRig"));
     FNumberRadio = Context.NumberRadio;
     const bool version2 = Context.CATSetupFile.ReadBool(QStringLiteral("CATSetup"), QStringLiteral("Ver2"), false);
     if (!ConnectOmniRig(FNumberRadio, version2)) {
       return false;
     }
     FOmniRig = std::make_unique<TOmniRig>(FNumberRadio, version2);
+    FOmniRig->FollowChanges(Context.CATParamsChanged);
     return true;
   }
   // The radio leaves the shared server first, so its last user frees it.
@@ -505,7 +503,7 @@ public:
     if (FOmniRig) {
       ReleaseOmniRig(FNumberRadio, FOmniRig->Version2());
     }
-    CloseEngine(FOmniRig, QStringLiteral("Waiting close OmniRig"));
+    CloseEngine(*this, FOmniRig, QStringLiteral("Waiting close OmniRig"));
   }
   quint32 ReadableParams() const override { return FOmniRig ? FOmniRig->ReadableParams() : 0; }
   quint32 WriteableParams() const override { return FOmniRig ? FOmniRig->WriteableParams() : 0; }
@@ -562,7 +560,7 @@ public:
       FOmniRig->SendCustomCommand(Piece, 0, QByteArray());
     }
   }
-  TOmniRig* OmniRig() const override { return FOmniRig.get(); }
+  TOmniRig* Engine() const { return FOmniRig.get(); }
 
 private:
   int FNumberRadio = 1;
@@ -623,8 +621,28 @@ QString RadioBackEndFileBase(int CATType)
   return QLatin1String(kind ? kind->FileBase : Kinds[0].FileBase);
 }
 
+namespace {
+
+template <class TBackEnd>
+auto EngineOf(const TRadioBackEnd& BackEnd)
+{
+  const auto* backEnd = dynamic_cast<const TBackEnd*>(&BackEnd);
+  return backEnd ? backEnd->Engine() : nullptr;
+}
+
+}  // namespace
+
 TTCI* TCIEngine(const TRadioBackEnd& BackEnd)
 {
-  const auto* tci = dynamic_cast<const TTCIBackEnd*>(&BackEnd);
-  return tci ? tci->Engine() : nullptr;
+  return EngineOf<TTCIBackEnd>(BackEnd);
+}
+
+TFlrig* FlrigEngine(const TRadioBackEnd& BackEnd)
+{
+  return EngineOf<TFlrigBackEnd>(BackEnd);
+}
+
+TOmniRig* OmniRigEngine(const TRadioBackEnd& BackEnd)
+{
+  return EngineOf<TOmniRigBackEnd>(BackEnd);
 }

@@ -5,7 +5,11 @@
 
 #include "station/RadioBackEnd.h"
 
+class TFlrig;
+class TOmniRig;
 class TTCI;
 
-// The TCI client of a TCI back end that is open; null for any other.
+// The engine of an open back end of that kind; null for any other.
 TTCI* TCIEngine(const TRadioBackEnd& BackEnd);
+TFlrig* FlrigEngine(const TRadioBackEnd& BackEnd);
+TOmniRig* OmniRigEngine(const TRadioBackEnd& BackEnd);

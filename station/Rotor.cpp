@@ -30,12 +30,6 @@ TRotorType RotorTypeFromName(const QString& Name)
   return trNone;
 }
 
-TRotorHooks& RotorHooks()
-{
-  static TRotorHooks hooks;
-  return hooks;
-}
-
 // ---- TRotor
 
 TRotor::TRotor(const QString& SectionName) : FSectionName(SectionName)
@@ -84,7 +78,6 @@ void TRotor::CloseRotor()
   if (FBackEnd) {
     FBackEnd->Close();
   }
-  NotifyRotorStateChanged();
 }
 
 void TRotor::Rotate(const QString& Call, int Degree)

@@ -5,12 +5,12 @@
 // answer. Each radio holds the rotor of its transmit band (`RadioRotor`),
 // never owning it. Main thread only; the ProSisTel C and HTTP sends wait
 // with message processing, so a second turn may arrive meanwhile and then
-// waits for the first to finish.
+// waits for the first to finish. A rotor tells nobody of its state: whoever
+// loads or frees the rotors shows them anew.
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,15 +38,6 @@ inline constexpr int RotorTypeCount = 13;
 QString RotorTypeName(int Value);
 // The first kind with exactly that name; trNone when none has it.
 TRotorType RotorTypeFromName(const QString& Name);
-
-// What the rotors need from higher layers, registered at start-up.
-struct TRotorHooks {
-  // A GET of Address with message processing; shows its own errors.
-  std::function<void(const QString& Address)> HTTPGet;
-  // The QSO entry redraws the panel that shows the rotor state.
-  std::function<void()> RotorStateChanged;
-};
-TRotorHooks& RotorHooks();
 
 class TRotor {
 public:

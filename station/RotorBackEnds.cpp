@@ -1,6 +1,7 @@
 #include "station/RotorBackEnds.h"
 
 #include "Utils/GlobalTypes.h"
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/MessagesHook.h"
@@ -219,9 +220,8 @@ public:
   void Turn(int A) override
   {
     const QString text = UniversalTurnText(FSettings, QStringLiteral("HTTP"), A);
-    if (RotorHooks().HTTPGet) {
-      RotorHooks().HTTPGet(FSettings.Text(QStringLiteral("HTTP_Addr"), LocalHost) + text);
-    }
+    // With message processing; the request shows its own errors.
+    HTTPGetText(FSettings.Text(QStringLiteral("HTTP_Addr"), LocalHost) + text, 0, nullptr, true);
   }
 };
 
@@ -356,7 +356,6 @@ void TKolpaARSRotor::Open()
   if (!failure.isEmpty()) {
     MSG(failure, QString());
     Close();
-    NotifyRotorStateChanged();
   }
 }
 
@@ -492,11 +491,4 @@ TRotorBackEndFactory& RotorBackEndFactory()
 {
   static TRotorBackEndFactory factory = CreateRotorBackEnd;
   return factory;
-}
-
-void NotifyRotorStateChanged()
-{
-  if (RotorHooks().RotorStateChanged) {
-    RotorHooks().RotorStateChanged();
-  }
 }

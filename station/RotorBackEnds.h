@@ -110,5 +110,3 @@ std::unique_ptr<TRotorBackEnd> CreateRotorBackEnd(TRotorType Type, const TRotorS
 // The factory the rotors use; CreateRotorBackEnd unless a test puts its own.
 using TRotorBackEndFactory = std::function<std::unique_ptr<TRotorBackEnd>(TRotorType, const TRotorSettings&)>;
 TRotorBackEndFactory& RotorBackEndFactory();
-// The QSO entry redraws the rotor state (RotorHooks().RotorStateChanged).
-void NotifyRotorStateChanged();

@@ -54,21 +54,6 @@ void Number(const QString& Text, T& Value)
   }
 }
 
-// Runs Proc on the main thread while the program runs.
-void OnMainThread(std::function<void()> Proc)
-{
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(
-        app,
-        [Proc = std::move(Proc)] {
-          if (AppState.load() == asRunning) {
-            Proc();
-          }
-        },
-        Qt::QueuedConnection);
-  }
-}
-
 const std::array<std::pair<TRigParam, const char*>, 7> ModeNames = {{
     {pmCW_U, "CW"},
     {pmSSB_U, "USB"},
@@ -81,10 +66,16 @@ const std::array<std::pair<TRigParam, const char*>, 7> ModeNames = {{
 
 }  // namespace
 
-TTCIHooks& TCIHooks()
+void TTCI::OnMainThread(std::function<void()> Proc)
 {
-  static TTCIHooks hooks;
-  return hooks;
+  QMetaObject::invokeMethod(
+      this,
+      [Proc = std::move(Proc)] {
+        if (AppState.load() == asRunning) {
+          Proc();
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 bool TTCIData::IsNewer(qint32 CheckMajorVersion, qint32 CheckMinorVersion) const
@@ -297,12 +288,7 @@ void TTCI::SetActive(bool Active)
   if (FActive.exchange(Active) == Active) {
     return;
   }
-  const int trx = FTrxNumber;
-  OnMainThread([trx, Active] {
-    if (TCIHooks().SetTCIMenu) {
-      TCIHooks().SetTCIMenu(trx, Active);
-    }
-  });
+  OnMainThread([this, Active] { emit LinkChanged(Active); });
 }
 
 void TTCI::AddCommandToTCI(const QString& Command, const QString& Args)
@@ -415,13 +401,8 @@ bool TTCI::HandleNotification(const QString& Text)
   }
   if (name == QLatin1String("CW_MACROS_SPEED") && args.size() == 1) {
     Number(args[0], FData.CWMacrosSpeed);
-    const int trx = FTrxNumber;
     const int speed = FData.CWMacrosSpeed * 5;
-    OnMainThread([trx, speed] {
-      if (TCIHooks().CWSpeedReported) {
-        TCIHooks().CWSpeedReported(trx, speed);
-      }
-    });
+    OnMainThread([this, speed] { emit CWSpeedReported(speed); });
     return true;
   }
   if ((name == QLatin1String("CLICKED_ON_SPOT") && args.size() == 2) ||
@@ -431,11 +412,7 @@ bool TTCI::HandleNotification(const QString& Text)
     const QString call = original[original.size() - 2].trimmed();
     quint64 freq = 0;
     Number(args.last(), freq);
-    OnMainThread([call, freq] {
-      if (TCIHooks().InsertSpot) {
-        TCIHooks().InsertSpot(call, freq);
-      }
-    });
+    OnMainThread([this, call, freq] { emit SpotClicked(call, freq); });
     return false;
   }
   if (!args.isEmpty() && args[0] == FTCIRadioNumber) {

@@ -5,10 +5,11 @@
 // the link ends, parses the server's notifications into the state record and
 // sends the queued commands, holding a command back so that commands after a
 // frequency change are spaced 250 ms apart. Readings are stored under a lock
-// and announced through the radio's atomic `CATParamsChanged` flag; effects
-// on windows (the radio menu's tick, a click on a panorama spot, the CW
-// speed the server reports) reach the main thread through TCIHooks().
+// and announced through the radio's atomic `CATParamsChanged` flag; what
+// windows follow (the link going up or down, a click on a panorama spot, the
+// CW speed the server reports) is emitted on the main thread.
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -33,17 +34,6 @@ struct TTCIData {
   bool IsNewer(qint32 CheckMajorVersion, qint32 CheckMinorVersion) const;
 };
 
-struct TTCIHooks {
-  // The main form's "TCIRadio1Menu" / "TCIRadio2Menu" check mark.
-  std::function<void(int TrxNumber, bool Checked)> SetTCIMenu;
-  // A click on a panorama spot: the main form's spot-click entry.
-  std::function<void(const QString& Call, quint64 FreqHz)> InsertSpot;
-  // The server reported its CW macro speed (the CW window's value, × 5).
-  std::function<void(int TrxNumber, int CWSpeed)> CWSpeedReported;
-};
-// Main thread; an unregistered hook means "not there".
-TTCIHooks& TCIHooks();
-
 // The delay (ms) a command is queued with, by the 250 ms spacing after a
 // frequency-type command; updates LastFreqChange (0: none pending) for an
 // upper-cased Command sent at Now (ms, never 0).
@@ -54,13 +44,13 @@ QString TCIArgument(const QString& Args);
 // The text of one command for receiver RadioNumber (Algorithms of sending).
 QString TCICommandText(const QString& Command, const QString& Args, const QString& RadioNumber);
 
-class TTCI {
+class TTCI : public QObject {
+  Q_OBJECT
+
 public:
   // Reads the settings (TCI<n>.ini) and connects at once. Main thread.
   TTCI(TQZIniFile& CATSetupFile, int TrxNumber, std::atomic<bool>& CATParamsChanged);
   ~TTCI();
-  TTCI(const TTCI&) = delete;
-  TTCI& operator=(const TTCI&) = delete;
 
   bool Active() const { return FActive.load(); }
   int TrxNumber() const { return FTrxNumber; }
@@ -86,7 +76,18 @@ public:
   bool SetCenterPanorama = false;
   quint32 NewCountry_Color = 0x0000FF, NewBand_Color = 0xFF0000, NotCfmBand_Color = 0x008000, NotNeed_Color = 0xFFFFFF;
 
+signals:
+  // Emitted on the main thread while the program runs.
+  void LinkChanged(bool Up);
+  // A click on a panorama spot.
+  void SpotClicked(const QString& Call, quint64 FreqHz);
+  // The server's CW macro speed (the CW window's value, × 5).
+  void CWSpeedReported(int CWSpeed);
+
 private:
+  // Proc runs on the main thread while this client exists and the program
+  // runs.
+  void OnMainThread(std::function<void()> Proc);
   friend class TTCISocket;
 
   // Socket thread.

@@ -50,30 +50,12 @@ quint32 StoreIfChanged(T& Stored, T Reported, quint32 Bit)
 
 }  // namespace
 
-TTrxHooks& TrxHooks()
-{
-  static TTrxHooks hooks;
-  return hooks;
-}
-
-void ClearTrxHooks()
-{
-  TrxHooks() = TTrxHooks();
-}
-
-void ReactivateDigitalWindow()
-{
-  const TTrxHooks& hooks = TrxHooks();
-  if (hooks.SetDigWinActive) {
-    hooks.SetDigWinActive(false);
-    hooks.SetDigWinActive(true);
-  }
-}
-
 // ------------------------------------------------------------------- TTrxData
 
-TTrxData::TTrxData(int ANumberRadio)
+TTrxData::TTrxData(int ANumberRadio, const TRadioQuestions* Questions, TFreqLock* Lock)
     : FNumberRadio(ANumberRadio),
+      FQuestions(Questions),
+      FFreqLock(Lock),
       FHandle(std::make_unique<QObject>()),
       FCATParamTimer(std::make_unique<QTimer>()),
       FBackEnd(CreateRadioBackEnd(ctNoRadio, NoRadioData))
@@ -84,6 +66,7 @@ TTrxData::TTrxData(int ANumberRadio)
   FCATParamTimer->setInterval(StateTimerMs);
   FCATParamTimer->setTimerType(Qt::CoarseTimer);
   QObject::connect(FCATParamTimer.get(), &QTimer::timeout, FHandle.get(), [this] { StateTimerTick(); });
+  ConnectBackEnd();
 }
 
 TTrxData::~TTrxData()
@@ -121,12 +104,22 @@ bool TTrxData::LSB() const
 
 bool TTrxData::IsDigWinActive() const
 {
-  return TrxHooks().IsDigWinActive && TrxHooks().IsDigWinActive();
+  return FQuestions && FQuestions->DigitalWindowActive();
 }
 
 bool TTrxData::DigitalInUse() const
 {
-  return IsDigWinActive() || (TrxHooks().ExtProgIsDigital && TrxHooks().ExtProgIsDigital());
+  return IsDigWinActive() || (FQuestions && FQuestions->ExtProgIsDigital());
+}
+
+QStringList TTrxData::ContestModes() const
+{
+  return FQuestions ? FQuestions->ContestModeList() : QStringList();
+}
+
+void TTrxData::BackEndNamesChanged()
+{
+  emit BackEndChanged();
 }
 
 void TTrxData::CheckWorkWithExtProg()
@@ -171,9 +164,7 @@ void TTrxData::OpenRadio(std::unique_ptr<TRadioBackEnd> BackEnd)
   }
   if (ProgramRunning()) {
     RefreshWindows();
-    if (TrxHooks().SetRadioMenu) {
-      TrxHooks().SetRadioMenu();
-    }
+    emit BackEndChanged();
   }
   Start();
 }
@@ -251,6 +242,7 @@ bool TTrxData::OpenBackEnd(std::unique_ptr<TRadioBackEnd> BackEnd)
     return false;
   }
   FBackEnd = std::move(BackEnd);
+  ConnectBackEnd();
   OpenCATSetupFile(RadioBackEndFileBase(FBackEnd->Type()));
   const TRadioBackEndContext context{FNumberRadio, *FCATSetupFile,   *FTrxViewSetupFile,
                                      CATSection(), CATParamsChanged, FFreqRx};
@@ -272,6 +264,16 @@ bool TTrxData::OpenBackEnd(std::unique_ptr<TRadioBackEnd> BackEnd)
   return true;
 }
 
+// What the back end tells on its own, the radio tells on.
+void TTrxData::ConnectBackEnd()
+{
+  TRadioBackEnd* backEnd = FBackEnd.get();
+  connect(backEnd, &TRadioBackEnd::StartupLine, this, &TTrxData::StartupLine);
+  connect(backEnd, &TRadioBackEnd::LinkUpChanged, this, &TTrxData::LinkUpChanged);
+  connect(backEnd, &TRadioBackEnd::PanoramaSpotClicked, this, &TTrxData::PanoramaSpotClicked);
+  connect(backEnd, &TRadioBackEnd::KeySpeedReported, this, &TTrxData::KeySpeedReported);
+}
+
 void TTrxData::SetFreqFlags(quint32 Readable, quint32 Writeable)
 {
   FFreq_Readable = (Readable & ParamBit(pmFreq)) != 0;
@@ -285,9 +287,7 @@ void TTrxData::SetFreqFlags(quint32 Readable, quint32 Writeable)
 void TTrxData::CloseRadio()
 {
   Stop();
-  if (TrxHooks().CloseTestCAT) {
-    TrxHooks().CloseTestCAT();
-  }
+  emit Closing();
   CATType = ctNoRadio;
   ++FBackEndGeneration;
   CloseBackEnd();
@@ -299,6 +299,7 @@ void TTrxData::CloseBackEnd()
 {
   FBackEnd->Close();
   FBackEnd = CreateRadioBackEnd(ctNoRadio, NoRadioData);
+  ConnectBackEnd();
 }
 
 // ---- State timer
@@ -349,16 +350,16 @@ void TTrxData::ShowLinkChange()
   const TCATLink link = CATLink();
   if (link != FShownLink) {
     FShownLink = link;
-    if (ProgramRunning() && TrxHooks().CATLinkChanged) {
-      TrxHooks().CATLinkChanged(this);
+    if (ProgramRunning()) {
+      emit CATLinkChanged();
     }
   }
 }
 
 void TTrxData::RefreshWindows()
 {
-  if (ProgramRunning() && OnTrxDataChange) {
-    OnTrxDataChange(this, tdcAll);
+  if (ProgramRunning()) {
+    emit DataChanged(this, tdcAll);
   }
 }
 
@@ -383,12 +384,12 @@ void TTrxData::LogDataChange(quint64 inFreq, quint64 inFreqA, quint64 inFreqB, q
   if (changed & tdcBandTx) {
     AssignRadioRotor(FNumberRadio, FBandTx);
   }
-  if (changed != 0 && ProgramRunning() && OnTrxDataChange) {
-    OnTrxDataChange(this, changed);
+  if (changed != 0 && ProgramRunning()) {
+    emit DataChanged(this, changed);
   }
-  if (changed != 0 && TrxHooks().TestCATProc) {
-    TrxHooks().TestCATProc(FNumberRadio, inModeTrx, inXitOffset, inRitOffset, inVfo, inSplitOn, inXitOn, inRitOn,
-                           inTxOn, inFreqB, inFreqA, inFreq);
+  if (changed != 0) {
+    emit Reported(
+        {inFreq, inFreqA, inFreqB, inModeTrx, inTxOn, inRitOn, inXitOn, inSplitOn, inVfo, inRitOffset, inXitOffset});
   }
 }
 
@@ -435,9 +436,8 @@ quint32 TTrxData::StoreFrequency(quint64 Freq, quint64& Stored, QString& Band, q
 
 void TTrxData::KeepLockedFrequency()
 {
-  const TFreqLock* lock = TrxHooks().FreqLock ? TrxHooks().FreqLock() : nullptr;
-  if (lock && lock->Locked && FFreqRx != lock->Freq) {
-    SetTrxFreqRx(lock->Freq);
+  if (FFreqLock && FFreqLock->Locked && FFreqRx != FFreqLock->Freq) {
+    SetTrxFreqRx(FFreqLock->Freq);
   }
 }
 
@@ -482,7 +482,7 @@ bool TTrxData::ModeNameAndWanted(quint32 inModeTrx, QString& Name, quint32& Want
     return true;
   }
   TExtProgMode bridge;
-  if (FWorkWithExtProg && TrxHooks().ExtProgMode && TrxHooks().ExtProgMode(bridge)) {
+  if (FWorkWithExtProg && FQuestions && FQuestions->ExtProgMode(bridge)) {
     bool named = bridge.UseModeFromExtProg;
     Name = bridge.Mode;
     if (bridge.ModeTrx == ExtProgBandMapMode) {
@@ -507,7 +507,7 @@ bool TTrxData::ModeNameAndWanted(quint32 inModeTrx, QString& Name, quint32& Want
 
 void TTrxData::BandPlanMode(QString& Name, quint32& Wanted) const
 {
-  const QStringList contestModes = TrxHooks().ContestModeList ? TrxHooks().ContestModeList() : QStringList();
+  const QStringList contestModes = ContestModes();
   GetModeDataFromFreq(Name, Wanted, contestModes.isEmpty() ? nullptr : &contestModes, MHz(FFreqRx));
 }
 
@@ -545,11 +545,11 @@ void TTrxData::RestoreData()
 
 // ------------------------------------------------------------------------ TTrx
 
-TTrx::TTrx(TOnTrxDataChange Handler)
+TTrx::TTrx(TOnTrxDataChange Handler, const TRadioQuestions* Questions) : FQuestions(Questions)
 {
   for (int i = 0; i < 2; ++i) {
-    FData[i] = std::make_unique<TTrxData>(i + 1);
-    FData[i]->OnTrxDataChange = Handler;
+    FData[i] = std::make_unique<TTrxData>(i + 1, Questions, &FFreqLock);
+    connect(FData[i].get(), &TTrxData::DataChanged, this, Handler);
   }
   FActive = FData[0].get();
 }
@@ -564,25 +564,24 @@ TTrxData* TTrx::GetData(int Index) const
 void TTrx::SetActive(TTrxData* Value)
 {
   TTrxData* radio = Value ? Value : FData[0].get();
-  const TTrxHooks& hooks = TrxHooks();
-  if (hooks.SetDigWinActive) {
-    hooks.SetDigWinActive(false);
-  }
-  if (radio != FActive && hooks.UseExternalProgram && hooks.UseExternalProgram()) {
+  emit DigitalModemSwitch(false);
+  if (radio != FActive && FQuestions && FQuestions->UseExternalProgram()) {
     const quint32 carrier = FActive->CarrierFreq();
     radio->SetCarrierFreq(carrier);
     FActive->SetCarrierFreq(0);
   }
   FActive = radio;
-  if (hooks.SetDigWinActive) {
-    hooks.SetDigWinActive(true);
-  }
+  emit DigitalModemSwitch(true);
   for (const auto& data : FData) {
     data->RefreshWindows();
   }
-  if (hooks.ActiveRadioChanged) {
-    hooks.ActiveRadioChanged();
-  }
+  emit ActiveChanged();
+}
+
+void TTrx::ReactivateDigitalWindow()
+{
+  emit DigitalModemSwitch(false);
+  emit DigitalModemSwitch(true);
 }
 
 void TTrx::ChangeActive()
@@ -595,9 +594,9 @@ TTrx* Trx()
   return TrxInstance().get();
 }
 
-void CreateTrx(TOnTrxDataChange Handler)
+void CreateTrx(TOnTrxDataChange Handler, const TRadioQuestions* Questions)
 {
-  TrxInstance() = std::make_unique<TTrx>(std::move(Handler));
+  TrxInstance() = std::make_unique<TTrx>(std::move(Handler), Questions);
 }
 
 void FreeTrx()

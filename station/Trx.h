@@ -6,9 +6,12 @@
 // The commands that set the radio are TrxCommands.cpp. Everything here runs
 // on the main thread: a back-end thread only stores its readings and raises
 // the radio's atomic `CATParamsChanged` flag, which the radio's 10 ms state
-// timer takes up. Windows and programs above this layer are reached through
-// TrxHooks(); an unregistered hook means "not there".
+// timer takes up. What the radios tell the windows and programs above this
+// layer they emit as signals; what they ask of them goes through
+// TRadioQuestions, handed to the pair when it is made (without it: no
+// digital window, no outside program, no contest).
 
+#include "Utils/GlobalVariable.h"
 #include "station/CWPTTPort.h"
 #include "station/RadioBackEnd.h"
 #include "station/RigParams.h"
@@ -27,9 +30,8 @@ class TQZIniFile;
 class TTrxData;
 class TGetCharThread;
 class TWinKey2;
-struct TFreqLock;
 
-// ---- Change mask (ChangedData of OnTrxDataChange)
+// ---- Change mask (ChangedData of DataChanged)
 inline constexpr quint32 tdcFreqRx = 0x001;
 inline constexpr quint32 tdcFreqTx = 0x002;
 inline constexpr quint32 tdcRitOn = 0x004;
@@ -59,49 +61,31 @@ struct TExtProgMode {
 inline constexpr quint32 ExtProgCustomMode = 0x80000000;
 inline constexpr quint32 ExtProgBandMapMode = 0x90000000;
 
-struct TTrxHooks {
-  // The digital-mode window exists and is its active modem; switching it.
-  std::function<bool()> IsDigWinActive;
-  std::function<void(bool Active)> SetDigWinActive;
-  // The outside program in use is of the mode group "DIGITAL".
-  std::function<bool()> ExtProgIsDigital;
-  // The bridge in use in Mode; false when there is none.
-  std::function<bool(TExtProgMode& Mode)> ExtProgMode;
-  // The open contest's modes; empty without a contest.
-  std::function<QStringList()> ContestModeList;
-  // The program's frequency lock; null when there is none.
-  std::function<TFreqLock*()> FreqLock;
-  // The main form's "Use External program" item is checked.
-  std::function<bool()> UseExternalProgram;
-  // After the active radio changed: the QSO entry's radio fields, the radio
-  // spectrum window, the CW window's radio view and the radio menu.
-  std::function<void()> ActiveRadioChanged;
-  std::function<void()> SetRadioMenu;
-  std::function<void(const QString& Line)> AddStartupLine;
-  // A command to the CW keying server ("CW_ON1", ...).
-  std::function<void(const QString& Command)> SendToCWServer;
-  // A radio's CAT link changed (CATLink).
-  std::function<void(TTrxData* Radio)> CATLinkChanged;
-  // The CAT test window, while it is open: a radio's raw reported values
-  // after every change, and freeing the window when a radio closes.
-  std::function<void(int NumberRadio, quint32 inModeTrx, qint32 inXitOffset, qint32 inRitOffset, quint32 inVfo,
-                     quint32 inSplitOn, quint32 inXitOn, quint32 inRitOn, quint32 inTxOn, quint64 inFreqB,
-                     quint64 inFreqA, quint64 inFreq)>
-      TestCATProc;
-  std::function<void()> CloseTestCAT;
-};
-TTrxHooks& TrxHooks();
-void ClearTrxHooks();
-// The digital window closes and opens its modem again, so it takes a new
-// radio link or new settings; nothing without the window.
-void ReactivateDigitalWindow();
-
-class TTrxData {
+// What a radio asks of the windows and programs above this layer. Main
+// thread.
+class TRadioQuestions {
 public:
-  explicit TTrxData(int ANumberRadio);
-  ~TTrxData();
-  TTrxData(const TTrxData&) = delete;
-  TTrxData& operator=(const TTrxData&) = delete;
+  virtual ~TRadioQuestions() = default;
+  // The digital-mode window exists and is its active modem.
+  virtual bool DigitalWindowActive() const = 0;
+  // The outside program in use is of the mode group "DIGITAL".
+  virtual bool ExtProgIsDigital() const = 0;
+  // The main form's "Use External program" item is checked.
+  virtual bool UseExternalProgram() const = 0;
+  // The bridge in use in Mode; false when there is none.
+  virtual bool ExtProgMode(TExtProgMode& Mode) const = 0;
+  // The open contest's modes; empty without a contest.
+  virtual QStringList ContestModeList() const = 0;
+};
+
+class TTrxData : public QObject {
+  Q_OBJECT
+
+public:
+  // Questions, when given, must outlive the radio; so must Lock, the
+  // program's frequency lock.
+  explicit TTrxData(int ANumberRadio, const TRadioQuestions* Questions = nullptr, TFreqLock* Lock = nullptr);
+  ~TTrxData() override;
 
   // ---- Lifecycle
   // Opens the back end of the stored CAT type, or BackEnd when one is given
@@ -199,6 +183,8 @@ public:
   bool LSB() const;
   bool CWReverse() const { return FModeName == QLatin1String("CW R"); }
   bool IsDigWinActive() const;
+  // The open contest's modes; empty without a contest.
+  QStringList ContestModes() const;
   TCATLink CATLink() const { return FBackEnd->Link(); }
   // What the back end in use (without a radio when none is open) can do.
   bool Has(TRadioCapability Capability) const { return FBackEnd->Has(Capability); }
@@ -206,13 +192,8 @@ public:
   // radio keys or shows itself: CW, its panorama's DDS and spots. It is
   // replaced when the radio opens or closes, so it is not kept.
   TRadioBackEnd& BackEnd() const { return *FBackEnd; }
-  // The engine behind the back end, null for any other back end.
-  TRig* RovAD() const { return FBackEnd->RovAD(); }
-  TFlrig* Flrig() const { return FBackEnd->Flrig(); }
-  TOmniRig* OmniRig() const { return FBackEnd->OmniRig(); }
   TQZIniFile* CATSetupFile() const { return FCATSetupFile.get(); }
 
-  TOnTrxDataChange OnTrxDataChange;
   QString ModeNameDigitalWindow;
   QString SubModeNameDigitalWindow;
   quint32 ModeTrxDigitalWindow = StateUnknown;
@@ -224,7 +205,34 @@ public:
   // Raised by a back-end thread when it has new values.
   std::atomic<bool> CATParamsChanged{false};
 
+  // The names of the back ends changed in the radio setup: the radio menus
+  // are redrawn (BackEndChanged).
+  void BackEndNamesChanged();
+  // Command to the CW keying server (CWServerCommand); any thread.
+  void SendToCWServer(const QString& Command) { emit CWServerCommand(Command); }
+
+signals:
+  // While the program runs: what changed (the change mask).
+  void DataChanged(TTrxData* Sender, quint32 ChangedData);
+  // A step of opening or closing for the start-up window.
+  void StartupLine(const QString& Line);
+  // A command to the CW keying server ("CW_ON1", "STOPCW1", ...).
+  void CWServerCommand(const QString& Command);
+  // While the program runs: the radio opened a back end or the names of
+  // its back ends changed; the link shown changed (CATLink).
+  void BackEndChanged();
+  void CATLinkChanged();
+  // Every reading that changed something, in the radio's raw terms.
+  void Reported(const TRadioReading& Reading);
+  // The radio closes its back end.
+  void Closing();
+  // What the back end tells on its own (TRadioBackEnd's signals).
+  void LinkUpChanged(bool Up);
+  void PanoramaSpotClicked(const QString& Call, quint64 FreqHz);
+  void KeySpeedReported(int Speed);
+
 private:
+  void ConnectBackEnd();
   void ResetShownState();
   bool OpenBackEnd(std::unique_ptr<TRadioBackEnd> BackEnd);
   void CloseBackEnd();
@@ -266,6 +274,8 @@ private:
   void PortsOpenChanged(bool Opened);
 
   const int FNumberRadio;
+  const TRadioQuestions* const FQuestions;
+  TFreqLock* const FFreqLock;
   std::unique_ptr<QObject> FHandle;  // context of the deferred mode command
   // Counts the back ends closed; a deferred mode command asked for by a
   // reading of a back end that has since been closed is dropped.
@@ -300,11 +310,14 @@ private:
   bool FTXThreadEnded = true;
 };
 
-class TTrx {
+class TTrx : public QObject {
+  Q_OBJECT
+
 public:
-  // Both radios report their changes to Handler; radio 1 is active.
-  explicit TTrx(TOnTrxDataChange Handler);
-  ~TTrx();
+  // Both radios' DataChanged reaches Handler, and they ask Questions (when
+  // given, it must outlive the pair); radio 1 is active.
+  explicit TTrx(TOnTrxDataChange Handler, const TRadioQuestions* Questions = nullptr);
+  ~TTrx() override;
 
   // Radio 2 for Index 2, radio 1 for any other Index.
   TTrxData* GetData(int Index) const;
@@ -313,8 +326,22 @@ public:
   void ChangeActive();
   // Both radios' TCWLineHost (TrxCWPTT.cpp).
   void SetCWLineHost(TCWLineHost* Host);
+  // The digital window closes and opens its modem again, so it takes a new
+  // radio link or new settings (DigitalModemSwitch false, then true).
+  void ReactivateDigitalWindow();
+  // The program's frequency lock.
+  TFreqLock& FreqLock() { return FFreqLock; }
+
+signals:
+  // The digital window's modem is switched off or on, around a change of
+  // the radio it works with.
+  void DigitalModemSwitch(bool On);
+  // After the active radio changed.
+  void ActiveChanged();
 
 private:
+  const TRadioQuestions* const FQuestions;
+  TFreqLock FFreqLock;
   std::unique_ptr<TTrxData> FData[2];
   TTrxData* FActive = nullptr;
 };
@@ -330,5 +357,5 @@ QString RadioSettingsFileName(int NumberRadio);
 // The program's radio pair: made by the main form at start-up and freed at
 // shutdown; null outside that time. Main thread.
 TTrx* Trx();
-void CreateTrx(TOnTrxDataChange Handler);
+void CreateTrx(TOnTrxDataChange Handler, const TRadioQuestions* Questions = nullptr);
 void FreeTrx();

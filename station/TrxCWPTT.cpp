@@ -10,24 +10,6 @@
 #include "Utils/MessageBox.h"
 #include "Utils/ThreadHelper.h"
 
-namespace {
-
-void AddStartupLine(const QString& Line)
-{
-  if (TrxHooks().AddStartupLine) {
-    TrxHooks().AddStartupLine(Line);
-  }
-}
-
-void SendToServer(const QString& Command)
-{
-  if (TrxHooks().SendToCWServer) {
-    TrxHooks().SendToCWServer(Command);
-  }
-}
-
-}  // namespace
-
 void TTrx::SetCWLineHost(TCWLineHost* Host)
 {
   for (const auto& radio : FData) {
@@ -49,7 +31,7 @@ TCWPTTBackEnd TTrxData::CWPTTBackEnd() const
 
 void TTrxData::OpenCwPtt()
 {
-  AddStartupLine(QStringLiteral("Setup CWServer!"));
+  emit StartupLine(QStringLiteral("Setup CWServer!"));
   InitCWPTTData(FPTTData);
   InitCWPTTData(FCWData);
   FPTTData.IsPTT = true;
@@ -90,9 +72,9 @@ void TTrxData::SetupCWPTTPort(TCWPTTData& Data)
         OpenCWPTTPort(Data);
         Data.Opened = Data.PortType != cwpttNone;
       } else {
-        SendToServer(QStringLiteral("SETUPLPT#%1#%2#%3").arg(FNumberRadio).arg(Data.PortName).arg(Data.ControlPin));
+        SendToCWServer(QStringLiteral("SETUPLPT#%1#%2#%3").arg(FNumberRadio).arg(Data.PortName).arg(Data.ControlPin));
       }
-      AddStartupLine(QStringLiteral("Setup Cat: LPT"));
+      emit StartupLine(QStringLiteral("Setup Cat: LPT"));
       break;
     case cwpttWinKey2:
       SetupWinKey(Data);
@@ -107,7 +89,7 @@ void TTrxData::SetupCWPTTPort(TCWPTTData& Data)
           HandCWLineToServer(Data, int(Data.PortHandle), false);
         }
       }
-      AddStartupLine(QStringLiteral("Setup Cat: RadioPort"));
+      emit StartupLine(QStringLiteral("Setup Cat: RadioPort"));
       break;
     case cwpttOmniRig:
     case cwpttOmniRig_v2:
@@ -116,12 +98,12 @@ void TTrxData::SetupCWPTTPort(TCWPTTData& Data)
         OpenCWPTTPort(Data);
         Data.Opened = Data.PortType != cwpttNone;
       } else {
-        SendToServer(QStringLiteral("SETUPOMNIRIG#%1#%2#%3")
-                         .arg(FNumberRadio)
-                         .arg(Data.PortType == cwpttOmniRig_v2 ? 2 : 1)
-                         .arg(Data.ControlPin));
+        SendToCWServer(QStringLiteral("SETUPOMNIRIG#%1#%2#%3")
+                           .arg(FNumberRadio)
+                           .arg(Data.PortType == cwpttOmniRig_v2 ? 2 : 1)
+                           .arg(Data.ControlPin));
       }
-      AddStartupLine(QStringLiteral("Setup Cat: OmniRig"));
+      emit StartupLine(QStringLiteral("Setup Cat: OmniRig"));
       break;
     default:
       break;
@@ -163,7 +145,7 @@ void TTrxData::SetupSerialLine(TCWPTTData& Data)
       CloseCWPTTPort(local);
     }
   }
-  AddStartupLine(QStringLiteral("Setup Cat: Only CW/PTT"));
+  emit StartupLine(QStringLiteral("Setup Cat: Only CW/PTT"));
 }
 
 void TTrxData::HandCWLineToServer(TCWPTTData& Data, int Fd, bool CloseSource)
@@ -179,12 +161,12 @@ void TTrxData::HandCWLineToServer(TCWPTTData& Data, int Fd, bool CloseSource)
         QStringLiteral("Error!"), mbOK | mbIconError, false);
     return;
   }
-  SendToServer(QStringLiteral("SETUPCOMPORT#%1#%2#%3").arg(FNumberRadio).arg(number).arg(Data.ControlPin));
+  SendToCWServer(QStringLiteral("SETUPCOMPORT#%1#%2#%3").arg(FNumberRadio).arg(number).arg(Data.ControlPin));
 }
 
 void TTrxData::SetupWinKey(TCWPTTData& Data)
 {
-  AddStartupLine(QStringLiteral("Setup WinKey2"));
+  emit StartupLine(QStringLiteral("Setup WinKey2"));
   // Only the CW record owns the keyer; a PTT record of the same type keys
   // through it.
   if (Data.IsPTT) {
@@ -215,7 +197,7 @@ void TTrxData::CloseCwPtt()
       break;
     case cwpttLPTPort:
     case cwpttLPTVrel:
-      SendToServer(QStringLiteral("CLOSEPORT#%1").arg(FNumberRadio));
+      SendToCWServer(QStringLiteral("CLOSEPORT#%1").arg(FNumberRadio));
       break;
     default:
       break;

@@ -35,13 +35,6 @@ bool KeyedByCWServer(TCWPTTPortType Type)
   return Type == cwpttCOMPort || Type == cwpttLPTPort || Type == cwpttLPTVrel || Type == cwpttRadioPort;
 }
 
-void SendToCWServer(const QString& Command)
-{
-  if (TrxHooks().SendToCWServer) {
-    TrxHooks().SendToCWServer(Command);
-  }
-}
-
 }  // namespace
 
 quint32 ModeNameToTrxMode(const QString& Mode, quint64 inFreq)
@@ -146,8 +139,8 @@ void TTrxData::SetModeName(const QString& Mode, quint64 inFreq)
   SetTrxMode(ModeNameToTrxMode(Mode, inFreq));
   if (FModeFrom == mfManual && FModeName != Mode) {
     FModeName = Mode;
-    if (AppState.load() == asRunning && OnTrxDataChange) {
-      OnTrxDataChange(this, tdcMode);
+    if (AppState.load() == asRunning) {
+      emit DataChanged(this, tdcMode);
     }
   }
 }

@@ -3,7 +3,7 @@
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
-#include "Utils/gui/FormRegistry.h"
+#include "Utils/TimersUnit.h"
 #include "Utils/gui/FormState.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "station/MacroSettings.h"
@@ -55,7 +55,7 @@ TTrxData* ActiveRadio()
 
 TFreqLock* ProgramFreqLock()
 {
-  return TrxHooks().FreqLock ? TrxHooks().FreqLock() : nullptr;
+  return Trx() != nullptr ? &Trx()->FreqLock() : nullptr;
 }
 
 int ReadViewInteger(const QString& Key, int Default)
@@ -498,7 +498,7 @@ void TFreqForm::ButtonClick(TColorButtonQZ* Button)
   } else if (name.startsWith(QLatin1String("Macros"))) {
     QStringList lines;
     ReadMacroText(FreqFormINI.get(), MacroSection, name, lines, 0);
-    RunFreqMacro(*radio, lines);
+    RunFreqMacro(*radio, lines, [this](const QString& Command) { emit KeyCommand(Command); });
   }
 }
 
@@ -577,8 +577,7 @@ void TFreqForm::showEvent(QShowEvent* Event)
   ReadButtonLooks();
   RefreshMinimumSize();
   ArrangeButtonPanel();
-  TrxKeyboardControlLabel->setVisible(FreqWindowHooks().RadioControlKeysActive &&
-                                      FreqWindowHooks().RadioControlKeysActive());
+  TrxKeyboardControlLabel->setVisible(TimersZelqo() != nullptr && TimersZelqo()->TrxControlTimer.isActive());
   const TFreqLock* lock = ProgramFreqLock();
   ShowLockSign(lock != nullptr && lock->Locked);
 }
@@ -612,9 +611,7 @@ bool TFreqForm::HandleBodyMouse(QObject* Watched, QMouseEvent* Event)
         if (Watched == ModeLabel) {
           return false;
         }
-        if (FreqWindowHooks().ShowBandModeSelect) {
-          FreqWindowHooks().ShowBandModeSelect();
-        }
+        emit BandModeSelectWanted();
         return true;
       }
       if (Event->button() == Qt::LeftButton) {
@@ -666,14 +663,4 @@ bool TFreqForm::eventFilter(QObject* Watched, QEvent* Event)
     return HandleBodyMouse(Watched, static_cast<QMouseEvent*>(Event));
   }
   return QWidget::eventFilter(Watched, Event);
-}
-
-void RegisterFreqForm()
-{
-  RegisterFormClass(QStringLiteral("TFreqForm"), [](QWidget* Owner) -> QWidget* {
-    if (FreqForm() != nullptr) {
-      return FreqForm();
-    }
-    return new TFreqForm(Owner);
-  });
 }

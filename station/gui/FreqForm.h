@@ -50,6 +50,14 @@ public:
   // The hint over a button: its stored macro text, or "nil".
   QString ButtonHint(const TColorButtonQZ* Button) const;
 
+signals:
+  // A macro line for the main form's key commands.
+  void KeyCommand(const QString& Command);
+  // A right click on the window (not on its mode label): the band and mode
+  // selection dialog.
+  void BandModeSelectWanted();
+
+public:
   std::unique_ptr<TQZIniFile> FreqFormINI;
   TFreqLEDLabel* RXFreqLabel = nullptr;
   TFreqLEDLabel* TXFreqLabel = nullptr;
@@ -111,6 +119,3 @@ private:
 
 // The open window, null when there is none.
 TFreqForm* FreqForm();
-
-// Registers the window class "TFreqForm" for the main form's window menu.
-void RegisterFreqForm();

@@ -654,8 +654,8 @@ void TGeneralRadioSetupForm::WriteSettings()
   radio.WriteString(section, QStringLiteral("TCIName"), TCINameEdit->text());
   radio.WriteString(section, QStringLiteral("HamlibName"), HamlibNameEdit->text());
   radio.WriteString(section, QStringLiteral("FlrigName"), FlrigNameEdit->text());
-  if (TrxHooks().SetRadioMenu) {
-    TrxHooks().SetRadioMenu();
+  if (Trx() != nullptr) {
+    Trx()->GetData(NumberRadio)->BackEndNamesChanged();
   }
   radio.WriteInteger(section, QStringLiteral("CWPriority"), CWPriorityEdit->currentIndex());
   radio.WriteBool(section, QStringLiteral("NotCheckRxTX"), NotCheckRXTXCheckBox->isChecked());

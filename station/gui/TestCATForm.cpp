@@ -41,27 +41,6 @@ const std::array<std::pair<const char*, const char*>, 10> StateLabels = {{
 // Wide enough for the longest value a label can show.
 const QString WidestCaption = QStringLiteral("FreqA = 18446744073709551615");
 
-void BindRadioHooks()
-{
-  TTrxHooks& hooks = TrxHooks();
-  hooks.TestCATProc = [](int NumberRadio, quint32 inModeTrx, qint32 inXitOffset, qint32 inRitOffset, quint32 inVfo,
-                         quint32 inSplitOn, quint32 inXitOn, quint32 inRitOn, quint32 inTxOn, quint64 inFreqB,
-                         quint64 inFreqA, quint64 inFreq) {
-    if (TTestCATForm* form = TestCATForm()) {
-      form->GlobalCATProc(NumberRadio, inModeTrx, inXitOffset, inRitOffset, inVfo, inSplitOn, inXitOn, inRitOn, inTxOn,
-                          inFreqB, inFreqA, inFreq);
-    }
-  };
-  // A closing radio frees the window without asking about its trace.
-  hooks.CloseTestCAT = [] { delete TestCATForm(); };
-}
-
-void UnbindRadioHooks()
-{
-  TrxHooks().TestCATProc = nullptr;
-  TrxHooks().CloseTestCAT = nullptr;
-}
-
 }  // namespace
 
 TTestCATForm::TTestCATForm(QWidget* Owner) : QWidget(Owner, Qt::Window)
@@ -83,7 +62,7 @@ TTestCATForm::TTestCATForm(QWidget* Owner) : QWidget(Owner, Qt::Window)
   SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
   FTrace = std::make_shared<TTestCATTrace>();
   Instance() = this;
-  BindRadioHooks();
+  ConnectRadios();
   FTrace->BindEngines(FTrace);
 }
 
@@ -92,9 +71,26 @@ TTestCATForm::~TTestCATForm()
 {
   if (Instance() == this) {
     Instance() = nullptr;
-    UnbindRadioHooks();
   }
   FTrace->Finish();
+}
+
+// Each radio's raw readings are shown; a closing radio frees the window
+// without asking about its trace.
+void TTestCATForm::ConnectRadios()
+{
+  TTrx* trx = Trx();
+  if (trx == nullptr) {
+    return;
+  }
+  for (int number = 1; number <= 2; ++number) {
+    TTrxData* radio = trx->GetData(number);
+    connect(radio, &TTrxData::Reported, this, [this, number](const TRadioReading& R) {
+      GlobalCATProc(number, R.Mode, R.XitOffset, R.RitOffset, R.Vfo, R.Split, R.Xit, R.Rit, R.Tx, R.FreqB, R.FreqA,
+                    R.Freq);
+    });
+    connect(radio, &TTrxData::Closing, this, [this] { delete this; });
+  }
 }
 
 QWidget* TTestCATForm::MakeRigPanel(int NumberRadio)

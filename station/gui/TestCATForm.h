@@ -35,6 +35,7 @@ protected:
   void closeEvent(QCloseEvent* Event) override;
 
 private:
+  void ConnectRadios();
   QWidget* MakeRigPanel(int NumberRadio);
   QLabel* MakeLabel(QWidget* Panel, const QString& Name, int NumberRadio, const QString& Caption);
   void OfferTraceCopy();

@@ -18,6 +18,26 @@ namespace {
 
 class TFakeBroadcastServer : public TBroadcastDataServerBase {};
 
+// The radio is tuned to FreqHz; one per-frequency profile covers 14 to
+// 14.35 MHz; the lock signs shown are kept.
+class TFakeRadioServices final : public TRadioServices {
+public:
+  explicit TFakeRadioServices(quint64 Freq) : FreqHz(Freq) {}
+  quint64 ActiveFreqRx() const override { return FreqHz; }
+  int GetProfileIndexForFreq(double MHz) const override { return MHz >= 14 && MHz <= 14.35 ? 0 : -1; }
+  bool GetProfileForFreq(int Index, TProfileStation& Station) const override
+  {
+    Station.Callsign = QStringLiteral("DL1ABC/P");
+    Station.Locator = QStringLiteral("JO40AA");
+    Station.Power = QStringLiteral("5");
+    return Index == 0;
+  }
+  void ShowFreqLockSign(bool Locked) const override { Shown.push_back(Locked); }
+
+  quint64 FreqHz;
+  mutable std::vector<bool> Shown;
+};
+
 class TGlobalVariableTest : public testing::Test {
 protected:
   void SetUp() override
@@ -158,15 +178,8 @@ TEST_F(TGlobalVariableTest, ProfileWithoutCallTakesTheMainCallAndPerFrequencyPro
   EXPECT_DOUBLE_EQ(MyData.HomeCoordinate.Lat, 52.5);
 
   // The radio tunes into a per-frequency profile's range.
-  quint64 freq = 14074000;
-  RadioServices().ActiveFreqRx = [&] { return freq; };
-  RadioServices().GetProfileIndexForFreq = [](double MHz) { return MHz >= 14 && MHz <= 14.35 ? 0 : -1; };
-  RadioServices().GetProfileForFreq = [](int Index, TProfileStation& Station) {
-    Station.Callsign = QStringLiteral("DL1ABC/P");
-    Station.Locator = QStringLiteral("JO40AA");
-    Station.Power = QStringLiteral("5");
-    return Index == 0;
-  };
+  TFakeRadioServices radio(14074000);
+  SetRadioServices(&radio);
   LoadMyData(MyData, profile);
   EXPECT_EQ(MyData.BandProfileIndex, 0);
   // The range's profile gives a call, so the main call is not taken.
@@ -188,7 +201,7 @@ TEST_F(TGlobalVariableTest, ProfileWithoutCallTakesTheMainCallAndPerFrequencyPro
   typed = QStringLiteral("KN05AB");
   EXPECT_EQ(MyData.GetLocator(), QStringLiteral("KN05AB"));
 
-  freq = 7000000;
+  radio.FreqHz = 7000000;
   LoadMyData(MyData, profile);
   EXPECT_EQ(MyData.BandProfileIndex, -1);
   EXPECT_EQ(MyData.GetCallsign(), QStringLiteral("DL1ABC"));
@@ -360,8 +373,9 @@ TEST_F(TGlobalVariableTest, IOTAListOfACountryByItsThreeDigitCodeFromTheProgramF
 
 TEST_F(TGlobalVariableTest, FrequencyLockShowsItsSign)
 {
-  std::vector<bool> shown;
-  RadioServices().ShowFreqLockSign = [&](bool Locked) { shown.push_back(Locked); };
+  TFakeRadioServices radio(0);
+  SetRadioServices(&radio);
+  std::vector<bool>& shown = radio.Shown;
   TFreqLock lock;
   LockFreq(lock, 14025000);
   EXPECT_TRUE(lock.Locked);

@@ -26,6 +26,19 @@
 
 namespace {
 
+// The radio is tuned to FreqHz; no per-frequency profile, no lock sign.
+class TFakeRadioServices final : public TRadioServices {
+public:
+  explicit TFakeRadioServices(quint64 Freq) : FFreqHz(Freq) {}
+  quint64 ActiveFreqRx() const override { return FFreqHz; }
+  int GetProfileIndexForFreq(double) const override { return -1; }
+  bool GetProfileForFreq(int, TProfileStation&) const override { return false; }
+  void ShowFreqLockSign(bool) const override {}
+
+private:
+  quint64 FFreqHz;
+};
+
 struct TRecord {
   quint16 Number;
   qint16 Lat;
@@ -306,7 +319,8 @@ TEST_F(MapPictures, TheDXPathIsDrawnAndNamedInTheCaption)
 TEST_F(MapPictures, SpotsOnTheRadiosFrequencyAreDrawnOverTheOthersUntilTheSpotsChange)
 {
   ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
-  RadioServices().ActiveFreqRx = [] { return quint64(14025000); };
+  static const TFakeRadioServices radio(14025000);
+  SetRadioServices(&radio);
   TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
   // The same path twice, the one on frequency first in the list.
   overlay.AddSpots(QStringLiteral("K1ABC"), QStringLiteral("DL1AA"), 14025500, QDateTime());
@@ -331,7 +345,7 @@ TEST_F(MapPictures, SpotsOnTheRadiosFrequencyAreDrawnOverTheOthersUntilTheSpotsC
   EXPECT_EQ(pixelsOf(both, 0xFF8888), 0);
   overlay.ClearSpots();
   EXPECT_EQ(pixelsOf(map.DrawMap(false, caption), 0xA5210F), 0) << "the spots' layer is drawn again";
-  RadioServices().ActiveFreqRx = nullptr;
+  SetRadioServices(nullptr);
 }
 
 TEST_F(MapPictures, KeptPathsAreProjectedAgainWhenTheViewChanges)
@@ -386,11 +400,11 @@ protected:
   {
     MapPictures::SetUp();
     MyData.HomeCoordinate = {51.5, -0.1};
-    RadioServices().ActiveFreqRx = [] { return quint64(14025000); };
+    SetRadioServices(&FRadio);
   }
   void TearDown() override
   {
-    RadioServices().ActiveFreqRx = nullptr;
+    SetRadioServices(nullptr);
     TShowCallToCallOnMaps& overlay = ShowCallToCallOnMaps();
     overlay.ClearSpots();
     overlay.ClearWhoSpotMy();
@@ -503,6 +517,7 @@ protected:
     drawn = Map.DrawMap(false, caption);
     EXPECT_EQ(DifferentPixels(drawn, PaintedByThePainter(Map)), 0) << Name << ", half of the QSOs moved";
   }
+  TFakeRadioServices FRadio{14025000};
 };
 
 TEST_F(KeptEntryPixels, EveryProjectionPaintsAsThePainter)

@@ -83,7 +83,7 @@ protected:
     MacroFile->WriteString(QStringLiteral("CWMacros"), QStringLiteral("F1"), QStringLiteral("CQ TEST [MYCALL]"));
     Peer.MacroContext.AnyFile = MacroFile.get();
     MyData.FCallsign = QStringLiteral("DL1ABC");
-    Radio = std::make_unique<TMainFormRadio>(TRadioFormHooks());
+    Radio = std::make_unique<TMainFormRadio>();
     Radio->CreateTrx();
     Radio->RestoreTrx(true);
     Form = std::make_unique<TCWForm>(Peer);

@@ -52,13 +52,16 @@ protected:
   void SetUp() override
   {
     RadioTest::SetUp();
-    TrxHooks().SendToCWServer = [this](const QString& Command) { Commands << Command; };
     ParallelPortOpener() = [this](const QString& Name, QString&) {
       OpenedParallel << Name;
       return std::make_unique<TFakeParallelPort>(Registers);
     };
     Pair = std::make_unique<TTrx>([](TTrxData*, quint32) {});
     Pair->SetCWLineHost(this);
+    for (int number = 1; number <= 2; ++number) {
+      QObject::connect(Pair->GetData(number), &TTrxData::CWServerCommand,
+                       [this](const QString& Command) { Commands << Command; });
+    }
     View->WriteUInt64("CATSetup", "SavedFreq", 14025000);
   }
   void TearDown() override

@@ -6,6 +6,7 @@
 
 #include "Utils/MessagesHook.h"
 #include "station/Flrig.h"
+#include "station/RadioBackEnds.h"
 #include "station/XmlRpc.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/PeerProcess.h"
@@ -280,7 +281,7 @@ TEST_F(FlrigTest, RealFlrigIsFollowedSetAndReconnected)
   // One round reads frequency, mode and PTT in turn.
   EXPECT_TRUE(WaitForCondition(WaitMs, [&] {
     return radio.TrxFreqRx() == 14070000 && radio.TrxMode() == ParamBit(pmSSB_U) &&
-           radio.Flrig()->FlrigData().Tx == ParamBit(pmRx);
+           FlrigEngine(radio.BackEnd())->FlrigData().Tx == ParamBit(pmRx);
   }));
   EXPECT_FALSE(radio.TxOn());
 
@@ -292,11 +293,11 @@ TEST_F(FlrigTest, RealFlrigIsFollowedSetAndReconnected)
       WaitMs, [&] { return XmlRpcCall(peer.Port, QStringLiteral("rig.get_vfoA")) == QStringLiteral("7074000"); }));
 
   peer.Kill();
-  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !radio.Flrig()->LinkUp(); }));
+  ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return !FlrigEngine(radio.BackEnd())->LinkUp(); }));
   ASSERT_TRUE(peer.Start());
   // flrig starts again at its own frequency; the reading follows it.
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.TrxFreqRx() == 14070000; }));
-  EXPECT_TRUE(radio.Flrig()->LinkUp());
+  EXPECT_TRUE(FlrigEngine(radio.BackEnd())->LinkUp());
   // The loss is told once, not at every poll; on a loaded machine an answer
   // later than the link allows is a loss of its own, told once as well.
   const std::lock_guard<std::mutex> guard(MessagesLock);

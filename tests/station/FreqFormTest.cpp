@@ -8,6 +8,7 @@
 #include "station/gui/FreqForm.h"
 #include "station/gui/FreqLEDLabel.h"
 
+#include "Utils/TimersUnit.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/RigctldPeer.h"
@@ -36,7 +37,6 @@ protected:
   void TearDown() override
   {
     delete Form.data();
-    FreqWindowHooks() = TFreqWindowHooks();
     FreeTrx();
     RadioTest::TearDown();
   }
@@ -44,11 +44,13 @@ protected:
   // Both radios without CAT, the mode from the radio; the window shown.
   TTrxData& OpenWindow()
   {
-    CreateTrx([](TTrxData*, quint32) {
-      if (FreqForm() != nullptr) {
-        FreqForm()->GlobalCatProc();
-      }
-    });
+    CreateTrx(
+        [](TTrxData*, quint32) {
+          if (FreqForm() != nullptr) {
+            FreqForm()->GlobalCatProc();
+          }
+        },
+        &Asked);
     for (int number = 1; number <= 2; ++number) {
       View->WriteInteger(RadioCATSection(number), "ModeFrom", mfRadio);
       Trx()->GetData(number)->RestoreData();
@@ -252,7 +254,7 @@ TEST_F(FreqFormTest, BandAndModeButtons)
   radio.SetTrxFreqRx(14070000);
   Button("ModeButton_6")->click();
   EXPECT_EQ(radio.TrxMode(), ParamBit(pmDIG_U));
-  TrxHooks().ContestModeList = [] { return QStringList{"CW"}; };
+  Asked.ContestModes = QStringList{"CW"};
   Button("ModeButton_6")->click();
   EXPECT_EQ(radio.TrxMode(), ParamBit(pmCW_U));
 }
@@ -270,9 +272,9 @@ TEST_F(FreqFormTest, MacroLinesGoToTheRadioOrTheKeyCommands)
   backEnd.reset();
   Macros->WriteString("", "MacrosButton_1", "F 7074000[LF][CALL]");
   Macros->WriteString("", "MacrosButton_1Caption", "FT8");
-  QStringList keyCommands;
-  FreqWindowHooks().DoKeyCommand = [&](const QString& Command) { keyCommands << Command; };
   TTrxData& radio = OpenWindow();
+  QStringList keyCommands;
+  QObject::connect(Form, &TFreqForm::KeyCommand, [&](const QString& Command) { keyCommands << Command; });
   ASSERT_EQ(radio.CATType, ctHamlib);
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.CATLink() == clkUp; }));
   EXPECT_EQ(Button("MacrosButton_1")->text(), QStringLiteral("FT8"));
@@ -285,6 +287,28 @@ TEST_F(FreqFormTest, MacroLinesGoToTheRadioOrTheKeyCommands)
   EXPECT_EQ(Form->ButtonHint(Button("MacrosButton_1")), QStringLiteral("F 7074000[LF][CALL]"));
   EXPECT_EQ(Form->ButtonHint(Button("MacrosButton_2")), QStringLiteral("nil"));
   radio.CloseRadio();
+}
+
+// The radio-control sign shows, as the window is shown, whether the
+// radio-control keys' timer runs.
+TEST_F(FreqFormTest, TheRadioControlSignFollowsTheKeysTimer)
+{
+  OpenWindow();
+  EXPECT_FALSE(Form->TrxKeyboardControlLabel->isVisible());
+  TTimersZelqo timers;
+  SetTimersZelqo(&timers);
+  const auto reshown = [this] {
+    Form->hide();
+    Form->show();
+    return Form->TrxKeyboardControlLabel->isVisible();
+  };
+  EXPECT_FALSE(reshown());
+  timers.TrxControlTimer.start();
+  EXPECT_TRUE(reshown());
+  timers.TrxControlTimer.stop();
+  EXPECT_FALSE(reshown());
+  SetTimersZelqo(nullptr);
+  EXPECT_FALSE(reshown());
 }
 
 TEST_F(FreqFormTest, ButtonGroupsShareTheHeight)

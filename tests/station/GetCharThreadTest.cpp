@@ -62,19 +62,21 @@ public:
 // it lives.
 class TFakeKeyingServer : public TCWKeyerServer {
 public:
-  explicit TFakeKeyingServer(TFakeCWWindow& Window) : FWindow(Window)
+  TFakeKeyingServer(TFakeCWWindow& Window, TTrxData& Radio) : FWindow(Window)
   {
     FWindow.Server = this;
-    TrxHooks().SendToCWServer = [this](const QString& Command) {
+    // Told on the send thread.
+    FRadioLink = QObject::connect(&Radio, &TTrxData::CWServerCommand, [this](const QString& Command) {
       const std::lock_guard<std::mutex> hold(FLock);
       FCommands << Command;
-    };
+    });
     FThread = std::thread([this] { Run(); });
   }
   ~TFakeKeyingServer() override
   {
     FStop = true;
     FThread.join();
+    QObject::disconnect(FRadioLink);
     FWindow.Server = &FWindow.Quiet;
   }
   void WriteBuffer(const QByteArray& Text) override
@@ -132,6 +134,7 @@ private:
   QStringList FCommands;
   std::atomic<bool> FStop{false};
   std::thread FThread;
+  QMetaObject::Connection FRadioLink;
 };
 
 class GetCharThreadTest : public RadioTest {
@@ -163,7 +166,7 @@ protected:
 
 TEST_F(GetCharThreadTest, TextWithRXIsKeyedCharByCharThenStopsAndReceives)
 {
-  TFakeKeyingServer server(Window);
+  TFakeKeyingServer server(Window, Radio);
   Window.Text = QStringLiteral("TEST[RX]");
   SendAll();
   EXPECT_EQ(server.Chunks(), (QList<QByteArray>{"T", "E", "S", "T", QByteArray(1, char(cwEndMark))}));
@@ -176,7 +179,7 @@ TEST_F(GetCharThreadTest, TextWithRXIsKeyedCharByCharThenStopsAndReceives)
 
 TEST_F(GetCharThreadTest, AutoSendWithEmptyWindowEndsAtOnce)
 {
-  TFakeKeyingServer server(Window);
+  TFakeKeyingServer server(Window, Radio);
   Window.Auto = true;
   SendAll();
   EXPECT_EQ(server.Chunks(), (QList<QByteArray>{QByteArray(1, char(cwEndMark))}));
@@ -184,7 +187,7 @@ TEST_F(GetCharThreadTest, AutoSendWithEmptyWindowEndsAtOnce)
 
 TEST_F(GetCharThreadTest, RXLettersSetAfterReceiveFlags)
 {
-  TFakeKeyingServer server(Window);
+  TFakeKeyingServer server(Window, Radio);
   Window.Text = QStringLiteral("K[RX:SF]");
   SendAll();
   EXPECT_EQ(Window.Flags, arSave | arFocusEntry);

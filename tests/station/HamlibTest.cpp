@@ -175,8 +175,8 @@ TEST_F(HamlibTest, ALostRigctldIsShownAndFollowedAgain)
   TRigctldPeer peer;
   ASSERT_TRUE(peer.Listening());
   std::vector<TCATLink> links;
-  TrxHooks().CATLinkChanged = [&](TTrxData* Radio) { links.push_back(Radio->CATLink()); };
   TTrxData& radio = OpenNetworkRadio(peer);
+  QObject::connect(&radio, &TTrxData::CATLinkChanged, [&] { links.push_back(radio.CATLink()); });
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio.CATLink() == clkUp; }));
 
   peer.Kill();

@@ -229,7 +229,7 @@ TEST_F(LogCatTest, PortThatCannotBeOpenedIsReported)
   View->WriteString("LogPTTSetup", "COMPort", missing);
   View->WriteBool("LogPTTSetup", "UseLogPTT", true);
   QStringList startup;
-  TrxHooks().AddStartupLine = [&](const QString& Line) { startup.append(Line); };
+  QObject::connect(&Radio(1), &TTrxData::StartupLine, [&](const QString& Line) { startup.append(Line); });
   StartLogCatAndPtt();
   ASSERT_EQ(TestMessages().Count(), 2u);
   EXPECT_THAT(TestMessages().Messages()[0].Text.toStdString(),

@@ -16,6 +16,25 @@
 
 namespace {
 
+// The entry holds Entry; both call items are checked, no spot is picked up.
+class TFakeFormQuestions final : public TRadioFormQuestions {
+public:
+  explicit TFakeFormQuestions(const TEntryCall& Entry) : FEntry(Entry) {}
+  bool EntryCall(TEntryCall& Call) const override
+  {
+    Call = FEntry;
+    return !FEntry.Call.isEmpty();
+  }
+  bool AutoInsertCallToSpot() const override { return true; }
+  bool AutoClearCallField() const override { return true; }
+  bool AutoInsertSpot() const override { return false; }
+  bool ActiveCallWindowExists() const override { return true; }
+  bool FindSpot(quint64, int, TSpotPick&) const override { return false; }
+
+private:
+  const TEntryCall& FEntry;
+};
+
 class MainFormRadioTest : public RadioTest {
 protected:
   void SetUp() override
@@ -23,30 +42,8 @@ protected:
     RadioTest::SetUp();
     View->WriteUInt64("CATSetup", "SavedFreq", 14025000);
     View->WriteUInt64("CATSetup2", "SavedFreq", 14025000);
-    TRadioFormHooks hooks;
-    hooks.EntryCall = [this](TEntryCall& Call) {
-      Call = Entry;
-      return !Entry.Call.isEmpty();
-    };
-    hooks.AutoClearCallField = [] { return true; };
-    hooks.AutoInsertCallToSpot = [] { return true; };
-    hooks.ClearEntryCall = [this] {
-      Entry = TEntryCall();
-      Log.push_back("clear");
-    };
-    hooks.InsertLocalSpot = [this](const QString& Call, const QString& Mode, quint64 Freq) {
-      Log.push_back("spot " + Call + " " + Mode + " " + QString::number(Freq));
-    };
-    hooks.ActiveCallWindowExists = [] { return true; };
-    hooks.EntryCatProc = [this](TTrxData* Sender, quint32) { Log.push_back("entry " + Number(Sender)); };
-    hooks.EntryBandChangeProc = [this] { Log.push_back("entry band"); };
-    hooks.BandMapsBandChange = [this](int Radio) { Log.push_back("band map band " + QString::number(Radio)); };
-    hooks.BandMapsCatProc = [this](int Radio, TTrxData*, quint32) {
-      Log.push_back("band map " + QString::number(Radio));
-    };
-    hooks.HamCAPChangeBand = [this] { Log.push_back("HamCAP"); };
-    hooks.ShowWait = [this](const QString& Text) { Log.push_back(Text); };
-    Radio = std::make_unique<TMainFormRadio>(hooks);
+    Radio = std::make_unique<TMainFormRadio>(&Questions);
+    LogSignals(*Radio);
     Radio->CreateTrx();
     Radio->RestoreTrx(true);
     Log.clear();
@@ -59,9 +56,29 @@ protected:
     MyData = TMyData();
     RadioTest::TearDown();
   }
+  void LogSignals(TMainFormRadio& Form)
+  {
+    QObject::connect(&Form, &TMainFormRadio::EntryCallToClear, [this] {
+      Entry = TEntryCall();
+      Log.push_back("clear");
+    });
+    QObject::connect(&Form, &TMainFormRadio::LocalSpot, [this](const QString& Call, const QString& Mode, quint64 Freq) {
+      Log.push_back("spot " + Call + " " + Mode + " " + QString::number(Freq));
+    });
+    QObject::connect(&Form, &TMainFormRadio::ActiveRadioReported,
+                     [this](TTrxData* Sender, quint32) { Log.push_back("entry " + Number(Sender)); });
+    QObject::connect(&Form, &TMainFormRadio::ActiveBandChanged, [this] { Log.push_back("entry band"); });
+    QObject::connect(&Form, &TMainFormRadio::RadioBandChanged,
+                     [this](int Radio) { Log.push_back("band map band " + QString::number(Radio)); });
+    QObject::connect(&Form, &TMainFormRadio::FreqOrSplitChanged,
+                     [this](int Radio, TTrxData*, quint32) { Log.push_back("band map " + QString::number(Radio)); });
+    QObject::connect(&Form, &TMainFormRadio::BandChanged, [this] { Log.push_back("HamCAP"); });
+    QObject::connect(&Form, &TMainFormRadio::BackEndOpening, [this](const QString& Text) { Log.push_back(Text); });
+  }
   static QString Number(const TTrxData* Sender) { return QString::number(Sender->NumberRadio()); }
 
   TEntryCall Entry;
+  TFakeFormQuestions Questions{Entry};
   QStringList Log;
   std::unique_ptr<TMainFormRadio> Radio;
 };

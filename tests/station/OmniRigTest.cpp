@@ -7,6 +7,7 @@
 #include "platform/OmniRigX.h"
 #include "station/OmniRig.h"
 #include "station/OmniRigServer.h"
+#include "station/RadioBackEnds.h"
 #include "station/Rig.h"
 #include "tests/station/RadioTestSupport.h"
 #include "tests/support/PeerProcess.h"
@@ -82,7 +83,7 @@ TEST_F(OmniRigTest, TwoRadiosShareOneServer)
   EXPECT_EQ(Fakes[1]->Command("freq 7074000", "OK"), QStringLiteral("OK"));
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] { return radio2.TrxFreqRx() == 7074000; }));
   EXPECT_EQ(radio1.TrxFreqRx(), FakeFreq);
-  EXPECT_EQ(radio1.OmniRig()->RigParams[1][0], 0) << "radio 1 took rig 2's values";
+  EXPECT_EQ(OmniRigEngine(radio1.BackEnd())->RigParams[1][0], 0) << "radio 1 took rig 2's values";
 
   radio1.SendCustomCommand("$FE FE.94", QByteArray());
   EXPECT_EQ(Fakes[0]->WaitForLine("UNKNOWN", WaitMs), QStringLiteral("UNKNOWN FEFE94"));

@@ -47,6 +47,21 @@ public:
   std::vector<TExtProgModeToLogmode> ReadExtProgModesToLogModes() override { return {}; }
 };
 
+// What a test answers the radios it makes with them.
+class TFakeRadioQuestions final : public TRadioQuestions {
+public:
+  bool DigitalWindowActive() const override { return DigitalWindow; }
+  bool ExtProgIsDigital() const override { return ExtProgDigital; }
+  bool UseExternalProgram() const override { return ExternalProgram; }
+  bool ExtProgMode(TExtProgMode&) const override { return false; }
+  QStringList ContestModeList() const override { return ContestModes; }
+
+  bool DigitalWindow = false;
+  bool ExtProgDigital = false;
+  bool ExternalProgram = false;
+  QStringList ContestModes;
+};
+
 class RadioTest : public testing::Test {
 protected:
   void SetUp() override
@@ -68,7 +83,6 @@ protected:
   void TearDown() override
   {
     AppState = asCreated;
-    ClearTrxHooks();
     SetViewIniFile(nullptr);
     SetMainIniFile(nullptr);
     FreeBandModeTables();
@@ -82,6 +96,7 @@ protected:
   }
 
   QTemporaryDir DataDir;
+  TFakeRadioQuestions Asked;
   std::unique_ptr<TQZIniFile> Main;
   std::unique_ptr<TQZIniFile> View;
 };

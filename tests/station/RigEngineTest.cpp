@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -399,10 +400,8 @@ TEST_F(RigEngineTest, TheRadioMenuSwitchesToTheEngine)
   StartFake("IC-7300", true);
   WriteRigSettings("IC-7300", Pair.EndA());
   View->WriteInteger("CATSetup", "ModeFrom", mfRadio);
-  int entryReports = 0;
-  TRadioFormHooks hooks;
-  hooks.EntryCatProc = [&](TTrxData*, quint32) { ++entryReports; };
-  TMainFormRadio main(hooks);
+  TMainFormRadio main;
+  QSignalSpy entryReports(&main, &TMainFormRadio::ActiveRadioReported);
   main.CreateTrx();
   main.RestoreTrx(true);
   main.SelectRadioBackEnd(QStringLiteral("RovAD"));
@@ -414,7 +413,7 @@ TEST_F(RigEngineTest, TheRadioMenuSwitchesToTheEngine)
   EXPECT_TRUE(WaitForCondition(
       WaitMs, [&] { return radio->TrxFreqRx() == 3573000 && radio->TrxModeName() == QStringLiteral("SSB"); }))
       << radio->TrxFreqRx() << " " << qPrintable(radio->TrxModeName()) << " " << radio->TrxMode();
-  EXPECT_GT(entryReports, 0);
+  EXPECT_GT(entryReports.count(), 0);
   main.StopTrx(true);
   main.FreeTrx();
 }

@@ -21,10 +21,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -52,7 +56,6 @@ protected:
   {
     FreeRotors();
     SetMessagesListHandler(nullptr);
-    RotorHooks() = TRotorHooks();
     RotorBackEndFactory() = CreateRotorBackEnd;
     SetDataFolder(QString());
   }
@@ -227,15 +230,32 @@ TEST_F(RotorTest, PstRotatorAZDatagrams)
                        "<RADIO>2</RADIO><LP>0</LP></PST>"));
 }
 
+// A web server of the test's own on loopback answers every request "OK"
+// and keeps its request line.
 TEST_F(RotorTest, HTTPKindAppendsTheCommandToTheAddress)
 {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
   QStringList requests;
-  RotorHooks().HTTPGet = [&](const QString& Address) { requests << Address; };
-  auto rotor = MakeRotor({{"RotorType", QString::number(trHTTP)},
-                          {"HTTP_Addr", "http://127.0.0.1:8080/rotor?az="},
-                          {"HTTP_Degree", "<Degree3>"}});
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    QTcpSocket* socket = server.nextPendingConnection();
+    auto request = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [&requests, socket, request] {
+      request->append(socket->readAll());
+      if (request->contains("\r\n\r\n")) {
+        requests << QString::fromLatin1(request->left(request->indexOf("\r\n")));
+        request->clear();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+        socket->disconnectFromHost();
+      }
+    });
+  });
+  const QString address = QStringLiteral("http://127.0.0.1:%1/rotor?az=").arg(server.serverPort());
+  auto rotor =
+      MakeRotor({{"RotorType", QString::number(trHTTP)}, {"HTTP_Addr", address}, {"HTTP_Degree", "<Degree3>"}});
   rotor->Rotate("DL1ABC", 7);
-  EXPECT_EQ(requests, QStringList{"http://127.0.0.1:8080/rotor?az=007"});
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].startsWith(QStringLiteral("GET /rotor?az=007 HTTP/"))) << requests[0].toStdString();
 }
 
 TEST_F(RotorTest, FailedSendIsToldOnceUntilASendWorks)

@@ -34,7 +34,6 @@ protected:
   void TearDown() override
   {
     Pair.reset();
-    TCIHooks() = TTCIHooks();
     RadioTest::TearDown();
   }
 
@@ -119,9 +118,10 @@ TEST_F(TCITest, ServerNotificationsAndCommandsTravelBothWays)
   const quint16 port = FreeTcpPort();
   auto server = StartServer(port);
   ASSERT_TRUE(server);
-  std::vector<std::pair<int, bool>> ticks;
-  TCIHooks().SetTCIMenu = [&](int Trx, bool Checked) { ticks.emplace_back(Trx, Checked); };
   TTrxData& radio = OpenRadio(port, true);
+  // The link comes up after the radio opened, told on the main thread.
+  std::vector<std::pair<int, bool>> ticks;
+  QObject::connect(&radio, &TTrxData::LinkUpChanged, [&](bool Up) { ticks.emplace_back(radio.NumberRadio(), Up); });
   ASSERT_EQ(radio.CATType, ctTCI);
   ASSERT_TRUE(WaitForCondition(WaitMs, [&] {
     return radio.TrxFreqRx() == 14074000 && radio.TrxMode() == ParamBit(pmSSB_U) && radio.TxOn() && radio.SplitOn();

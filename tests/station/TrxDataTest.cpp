@@ -7,6 +7,7 @@
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ protected:
   void SetUp() override
   {
     RadioTest::SetUp();
-    Pair = std::make_unique<TTrx>([this](TTrxData*, quint32 Mask) { Reports.Masks.push_back(Mask); });
+    Pair = std::make_unique<TTrx>([this](TTrxData*, quint32 Mask) { Reports.Masks.push_back(Mask); }, &Asked);
   }
   void TearDown() override
   {
@@ -200,22 +201,19 @@ TEST_F(TrxDataTest, FailedBackEndGivesOneMessageAndARadioWithoutCAT)
 
 TEST_F(TrxDataTest, ActiveRadioTakesTheCarrierWithTheExternalProgram)
 {
-  int changes = 0;
-  bool external = false;
-  TrxHooks().UseExternalProgram = [&] { return external; };
-  TrxHooks().ActiveRadioChanged = [&] { ++changes; };
+  QSignalSpy changes(Pair.get(), &TTrx::ActiveChanged);
   OpenRadio1(mfRadio).SetCarrierFreq(1500);
   Pair->GetData(2)->OpenRadio();
   Pair->ChangeActive();
   Pair->ChangeActive();
   EXPECT_EQ(Pair->GetData(1)->CarrierFreq(), 1500u);
   EXPECT_EQ(Pair->GetData(2)->CarrierFreq(), 0u);
-  external = true;
+  Asked.ExternalProgram = true;
   Pair->ChangeActive();
   EXPECT_EQ(Pair->Active(), Pair->GetData(2));
   EXPECT_EQ(Pair->GetData(1)->CarrierFreq(), 0u);
   EXPECT_EQ(Pair->GetData(2)->CarrierFreq(), 1500u);
-  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(changes.count(), 3);
   // Both radios refresh every window on a change of the active radio.
   EXPECT_THAT(Reports.Masks, testing::Contains(tdcAll));
 }

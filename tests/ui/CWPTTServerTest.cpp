@@ -54,7 +54,6 @@ TEST(CWPTTServerTest, SerialCWLineIsKeyedByTheServer)
   const QString logPath = program + QStringLiteral("CwKeyerFake.log");
   QFile::remove(logPath);
   link.LoadCWServer();
-  TrxHooks().SendToCWServer = [&](const QString& Command) { link.SendCommandToCWServer(Command); };
   // The radio hands its lines to the server over this link.
   class TLinkLines : public TCWLineHost {
   public:
@@ -73,6 +72,8 @@ TEST(CWPTTServerTest, SerialCWLineIsKeyedByTheServer)
     TTrx pair([](TTrxData*, quint32) {});
     pair.SetCWLineHost(&lines);
     TTrxData& radio = *pair.GetData(1);
+    QObject::connect(&radio, &TTrxData::CWServerCommand,
+                     [&](const QString& Command) { link.SendCommandToCWServer(Command); });
     radio.OpenRadio();
     radio.OpenCwPtt();
     EXPECT_TRUE(radio.PTTPortOpened());
@@ -91,7 +92,6 @@ TEST(CWPTTServerTest, SerialCWLineIsKeyedByTheServer)
   }
   EXPECT_EQ(TestMessages().Count(), 0u) << TestMessages().AllText().toStdString();
   close(other);
-  ClearTrxHooks();
   SetViewIniFile(nullptr);
   SetDataFolder(oldFolder);
 }

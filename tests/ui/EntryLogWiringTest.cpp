@@ -132,6 +132,7 @@ protected:
   }
 
   TProgramLogStoreLinks FLinks;
+  TProgramRadioLinks FRadioLinks;
 };
 
 TEST_F(EntryLogProgramWiring, ASavedQSOStartsTheActivityTimerAndABulkChangeStopsTheGridsRepaints)
@@ -282,7 +283,7 @@ TEST_F(EntryLogProgramWiring, TheQSLServiceMarksWorkAndNameTheCombinedItems)
 TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
 {
   RegisterRadioHooks();
-  FProgramLinks.RadioWindows = WindowHooks();
+  FProgramLinks.Radios = &FRadioLinks;
   Start();
   TFakeCWFormPeer peer;
   std::unique_ptr<TCWForm> own;
@@ -303,7 +304,6 @@ TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
   Trx()->ChangeActive();
   EXPECT_EQ(FLinks.ActiveRadioNumber(), 2);
   own.reset();
-  ClearTrxHooks();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
   {
     TProgramRun::SetUp();
     RegisterRadioHooks();
-    FProgramLinks.RadioWindows = WindowHooks();
+    FProgramLinks.Radios = &FRadioLinks;
     FProgramLinks.CWLines = &Lines;
     RegisterMacroHooks(Macros);
   }
@@ -35,11 +35,11 @@ protected:
     HotKeyCommandHooks().RunMacro = nullptr;
     ModifierKeysSource() = nullptr;
     EntryRadioSource() = nullptr;
-    ClearTrxHooks();
   }
 
   TProgramMacroContext Macros;
   TProgramCWLines Lines;
+  TProgramRadioLinks FRadioLinks;
 };
 
 TEST_F(MacroWiring, VariablesReadTheEntryAndGroupsRunOnTheRadio)

@@ -13,7 +13,7 @@
 #include "app/ActiveCallRegistration.h"
 #include "app/ContestRegistration.h"
 #include "app/DigitalRegistration.h"
-#include "app/FreqRotorHooks.h"
+#include "app/RadioHooks.h"
 #include "app/SpotHooks.h"
 #include "contest/ContestSession.h"
 #include "contest/gui/ContestMainForm.h"
@@ -96,7 +96,7 @@ protected:
   static void ReportReceiving()
   {
     TTrxData* radio = Trx()->Active();
-    radio->OnTrxDataChange(radio, tdcFreqRx);
+    emit radio->DataChanged(radio, tdcFreqRx);
   }
   QString RigFreq() { return FRigctld.Rigctl({QStringLiteral("f")}).value(0); }
 };
@@ -249,23 +249,6 @@ TEST_F(ContestFollowWiring, TheContestCallIsTheEntryCallAndIsClearedWhenTheRadio
   ReportReceiving();
   EXPECT_TRUE(contest->CallContestEdit->text().isEmpty());
   EXPECT_TRUE(ActiveCall().GetQSOEntryCall().isEmpty());
-}
-
-// The frequency window's radio-control sign follows the timer's state.
-TEST(RadioControlKeysWiring, TheFrequencyWindowKnowsWhetherTheKeysAreOn)
-{
-  TTimersZelqo timers;
-  SetTimersZelqo(&timers);
-  RegisterFreqRotorHooks();
-  ASSERT_TRUE(FreqWindowHooks().RadioControlKeysActive);
-  EXPECT_FALSE(FreqWindowHooks().RadioControlKeysActive());
-  timers.TrxControlTimer.start();
-  EXPECT_TRUE(FreqWindowHooks().RadioControlKeysActive());
-  timers.TrxControlTimer.stop();
-  SetTimersZelqo(nullptr);
-  EXPECT_FALSE(FreqWindowHooks().RadioControlKeysActive());
-  FreqWindowHooks() = {};
-  RadioServices() = {};
 }
 
 // ---------------------------------------------------------------- active call
@@ -465,8 +448,9 @@ protected:
 
 TEST_F(LinkStateWiring, ALinkInUseShowsOnTheMainWindowTellsTheRadiosAndOpensItsView)
 {
-  EXPECT_FALSE(TrxHooks().UseExternalProgram());
-  EXPECT_FALSE(TrxHooks().ExtProgIsDigital());
+  const TProgramRadioQuestions radios;
+  EXPECT_FALSE(radios.UseExternalProgram());
+  EXPECT_FALSE(radios.ExtProgIsDigital());
   Item("UseWSJT2Menu")->trigger();
   ASSERT_NE(ActiveExtProg(), nullptr);
   EXPECT_TRUE(Item("StartStopUseExtProgMenu")->isChecked());
@@ -476,8 +460,8 @@ TEST_F(LinkStateWiring, ALinkInUseShowsOnTheMainWindowTellsTheRadiosAndOpensItsV
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->isChecked());
   EXPECT_EQ(button->toolTip(), Item("UseWSJTMenu")->text().remove(u'&'));
-  EXPECT_TRUE(TrxHooks().UseExternalProgram());
-  EXPECT_TRUE(TrxHooks().ExtProgIsDigital());
+  EXPECT_TRUE(radios.UseExternalProgram());
+  EXPECT_TRUE(radios.ExtProgIsDigital());
 
   // The link's own view is applied once it runs, and the link goes on.
   EXPECT_TRUE(WaitForCondition(10000, [] { return CurrentView.FName == QStringLiteral("FT8"); }))
@@ -487,8 +471,8 @@ TEST_F(LinkStateWiring, ALinkInUseShowsOnTheMainWindowTellsTheRadiosAndOpensItsV
   Item("StartStopUseExtProgMenu")->trigger();
   EXPECT_EQ(ActiveExtProg(), nullptr);
   EXPECT_EQ(Item("StartStopUseExtProgMenu")->text(), QStringLiteral("Use External program"));
-  EXPECT_FALSE(TrxHooks().UseExternalProgram());
-  EXPECT_FALSE(TrxHooks().ExtProgIsDigital());
+  EXPECT_FALSE(radios.UseExternalProgram());
+  EXPECT_FALSE(radios.ExtProgIsDigital());
 }
 
 }  // namespace

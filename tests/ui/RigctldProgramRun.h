@@ -24,7 +24,7 @@ protected:
     TProgramRun::SetUp();
     ForgetRadio();
     RegisterRadioHooks();
-    FProgramLinks.RadioWindows = WindowHooks();
+    FProgramLinks.Radios = &FRadioLinks;
     ASSERT_TRUE(FRigctld.Listening());
     TQZIniFile hamlib(FData + QStringLiteral("/INI/CAT/Hamlib1.ini"));
     hamlib.WriteBool(QStringLiteral("RIGSetup"), QStringLiteral("NetworkRadio"), true);
@@ -41,11 +41,11 @@ protected:
   static void ForgetRadio()
   {
     EntryRadioSource() = nullptr;
-    ClearTrxHooks();
-    RadioServices() = {};
+    SetRadioServices(nullptr);
   }
 
   TRigctldPeer FRigctld;
+  TProgramRadioLinks FRadioLinks;
 };
 
 // The same with the active call linked to the entry, as the program does,

@@ -42,6 +42,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -576,18 +577,18 @@ TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgainAndRecountsWorkedConf
 {
   Start();
   RegisterSetupDialog();
-  const TTrxHooks saved = TrxHooks();
   const TActiveCallHooks savedCall = ActiveCallHooks();
-  std::vector<bool> switches;
+  ASSERT_NE(Trx(), nullptr);
+  QSignalSpy switches(Trx(), &TTrx::DigitalModemSwitch);
   int recounts = 0;
-  TrxHooks().SetDigWinActive = [&switches](bool Active) { switches.push_back(Active); };
   ActiveCallHooks().StartWorkedConfirmedStatistic = [&recounts](const QString&) { ++recounts; };
   WhenModalShown<TSetupForm>(
       [](TSetupForm& Form) { Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click(); });
   CallHook(MainFormHooks().OpenSettingsDialog, QString());
-  TrxHooks() = saved;
   ActiveCallHooks() = savedCall;
-  EXPECT_EQ(switches, (std::vector<bool>{false, true}));
+  ASSERT_EQ(switches.count(), 2);
+  EXPECT_FALSE(switches[0][0].toBool());
+  EXPECT_TRUE(switches[1][0].toBool());
   EXPECT_EQ(recounts, 1);
 }
 

@@ -92,7 +92,6 @@ protected:
     FreeLinkKeepingChoice();
     TProgramRun::TearDown();
     FDigitalLinks.reset();
-    ClearTrxHooks();
     ActiveCallHooks() = {};
   }
 

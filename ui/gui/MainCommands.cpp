@@ -363,8 +363,8 @@ void RegisterSpotInsertion()
   hooks.ActiveRadio = []() -> TTrxData* { return Trx() != nullptr ? Trx()->Active() : nullptr; };
   hooks.ShiftHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
   hooks.UnlockFreq = [] {
-    if (TFreqLock* lock = TrxHooks().FreqLock ? TrxHooks().FreqLock() : nullptr) {
-      SetFreqLocked(*lock, false);
+    if (TTrx* trx = Trx()) {
+      SetFreqLocked(trx->FreqLock(), false);
     }
   };
   const auto viewOption = [](const char* Key) {

@@ -862,6 +862,7 @@ void TMainForm::FormDestroy()
   StopLogNetwork();
   ReportStep(QStringLiteral("Close Rotor"));
   FreeRotors();
+  ShowRotorState();
   ReportStep(QStringLiteral("Close windows"));
   WriteActiveLogSettings();
   if (FViewIni && !FViewIni->FileName().isEmpty()) {
@@ -1245,9 +1246,14 @@ void TMainForm::CloseWindowAndNil(const QString& Name)
 
 void TMainForm::CreateMainRadio()
 {
-  FMainRadio = std::make_unique<TMainFormRadio>(FLinks.RadioWindows);
+  TRadioLinks* links = FLinks.Radios;
+  FMainRadio = std::make_unique<TMainFormRadio>(links ? &links->FormQuestions() : nullptr,
+                                                links ? &links->RadioQuestions() : nullptr);
   FMainRadio->CreateTrx();
   Trx()->SetCWLineHost(FLinks.CWLines);
+  if (links) {
+    links->Connect(*this, *FMainRadio);
+  }
 }
 
 void TMainForm::FreeMainRadio()
@@ -1346,6 +1352,7 @@ void TMainForm::RestoreView()
   RestoreSpots();
   if (atStartup || FMainIni->ReadBool(QStringLiteral("Rotors"), QStringLiteral("LinkToViews"), false)) {
     LoadRotors();
+    ShowRotorState();
   }
   AddStartupMessage(QStringLiteral("End restore view."));
   if (!atStartup) {

@@ -249,20 +249,7 @@ void ArchiveCreateMenuClick(TMainForm& Form)
   }
 }
 
-// ---------------------------------------------------------------- registration
-
 }  // namespace
-
-void RegisterMainMenuStartupSteps()
-{
-  THook setRadioMenu = TrxHooks().SetRadioMenu;
-  TrxHooks().SetRadioMenu = [setRadioMenu] {
-    CallHook(setRadioMenu);
-    if (TMainForm* form = RunningMainForm()) {
-      SetRadioMenu(*form);
-    }
-  };
-}
 
 // ---------------------------------------------------------------- database
 

@@ -17,10 +17,6 @@ struct TUpdateContext;
 
 // Adds these commands to the main form's table.
 void AddMainMenuCommands(TMenuCommands& Commands);
-// The country-file update at start-up and the menu checks that follow the
-// settings once the hot keys are loaded. Zelqo3 calls it once before the
-// main block.
-void RegisterMainMenuStartupSteps();
 
 // "New/Open log in database": asks for a log database (again after an error
 // that the operator wants to retry) and opens the log selection on it.

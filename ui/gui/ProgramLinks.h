@@ -9,6 +9,7 @@
 
 class TCWLineHost;
 class TLogStoreLinks;
+class TMainForm;
 class TProgramObjects;
 class TSpotMachineForm;
 class TSpotMachineQuestions;
@@ -25,6 +26,18 @@ public:
   virtual void Connect(TSpotMachineForm& Form) = 0;
 };
 
+// The radios' answers and connections: the main form makes its radios
+// either way, and without them they ask nothing and reach no window.
+class TRadioLinks {
+public:
+  virtual ~TRadioLinks() = default;
+  // Both must outlive the radios.
+  virtual TRadioFormQuestions& FormQuestions() = 0;
+  virtual TRadioQuestions& RadioQuestions() = 0;
+  // The form's radios and their pair (Trx()) were just made.
+  virtual void Connect(TMainForm& Form, TMainFormRadio& Radio) = 0;
+};
+
 struct TProgramLinks {
   // The log module and the save are made either way.
   TLogStoreLinks* LogStore = nullptr;
@@ -32,9 +45,8 @@ struct TProgramLinks {
   // The objects only the program holds, for the menu commands that use
   // them; without them those items are greyed.
   TProgramObjects* Objects = nullptr;
-  // The windows the radios' reports reach (none: they reach no window).
-  TRadioFormHooks RadioWindows;
   // What the radios hand their CW lines to and report them to (none: no
   // line can be handed over).
   TCWLineHost* CWLines = nullptr;
+  TRadioLinks* Radios = nullptr;
 };

@@ -1214,6 +1214,13 @@ TQSOEntryForm* QSOEntryForm()
   return GQSOEntryForm.data();
 }
 
+void ShowRotorState()
+{
+  if (TQSOEntryForm* entry = QSOEntryForm(); entry != nullptr && entry->BottomPanel != nullptr) {
+    entry->BottomPanel->update();
+  }
+}
+
 void OpenSendEMailWindow(const QString& Address)
 {
   TQZIniFile* mainIni = MainIniFile();

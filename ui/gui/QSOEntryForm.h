@@ -306,6 +306,9 @@ private:
 
 // The open QSO entry window, or null.
 TQSOEntryForm* QSOEntryForm();
+// The entry's rotor panel shows the rotors anew, after they were loaded or
+// freed; nothing without the window.
+void ShowRotorState();
 
 // The "Send E-mail" window over the main window, addressed to Address;
 // nothing without main settings or a main window.

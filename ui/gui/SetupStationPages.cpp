@@ -6,6 +6,7 @@
 #include "controls/gui/FFTPanelQZ.h"
 #include "station/Rotor.h"
 #include "ui/SetupSettings.h"
+#include "ui/gui/QSOEntryForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -380,6 +381,7 @@ void TSetupRotorsPage::LinkToViewsClick()
 void TSetupRotorsPage::ReloadRotors()
 {
   LoadRotors();
+  ShowRotorState();
   FillList();
 }
 
