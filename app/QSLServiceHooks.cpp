@@ -65,10 +65,6 @@ void RegisterSenders()
   hooks.AddMessage = [](const QString& Text) { AddMessage(Text, true); };
   hooks.HasNetwork = HasLocalIPAddress;
   SetSendToThreadHooks(hooks);
-  LogGridHooks().SendQSOToService = [](qint64 KeyField, quint64 Service) {
-    StartSendToThread(KeyField, Service);
-    return true;
-  };
 }
 
 void RegisterDownloads()
@@ -93,5 +89,4 @@ void RegisterQSLServiceHooks()
 {
   RegisterSenders();
   RegisterDownloads();
-  LogMaintenanceHooks().CombinedDownloadRunning = CombinedDownloadRunning;
 }

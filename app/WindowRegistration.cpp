@@ -24,7 +24,6 @@
 #include "refdata/gui/VirtualMapForm.h"
 #include "station/Trx.h"
 #include "station/gui/TestCATForm.h"
-#include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryCallBook.h"
@@ -175,11 +174,4 @@ void RegisterProgramWindows()
   RegisterTestCATForm();
   RegisterInstrumentWindowsOfMainForm();
   MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;
-  // QSOs deleted in the grid get the log's after-delete handling (the
-  // statistics question and the after-save chain of the now-current QSO).
-  LogGridHooks().AfterDelete = [] {
-    if (TQSOSave* save = SaveOfMainForm()) {
-      save->LogDataSetAfterDelete();
-    }
-  };
 }

@@ -10,7 +10,6 @@
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
-#include "logstore/LogMaintenance.h"
 #include "logstore/LogTables.h"
 #include "platform/SqliteDatabase.h"
 #include "spots/DXCCHintHook.h"
@@ -142,6 +141,13 @@ void ShowStateCountyStatistic()
   }
 }
 
+void RecalcStateCountyStatistic()
+{
+  if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
+    form->RecalcStatistic();
+  }
+}
+
 void RegisterWorkedConfirmedWindows()
 {
   TWkdCfmSources& sources = WkdCfmSources();
@@ -168,11 +174,6 @@ void RegisterWorkedConfirmedWindows()
   ActiveCallHooks().StopWorkedConfirmedStatistic = [] {
     if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
       form->StopStatistic(QString());
-    }
-  };
-  LogMaintenanceHooks().RecalcStateCountyStatistic = [] {
-    if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
-      form->RecalcStatistic();
     }
   };
   ClubsMemberHooks().InstallLatinKeyFilter = [](QWidget* Editor, int Mode) { TLatinKeyFilter::Install(Editor, Mode); };

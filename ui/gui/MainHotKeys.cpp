@@ -9,7 +9,6 @@
 #include "platform/MessageBus.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
-#include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/HotKeysForms.h"
@@ -201,11 +200,6 @@ void RegisterDispatcherHooks()
   };
 }
 
-void RegisterWindowHooks()
-{
-  LogGridHooks().MainHotKey = [](int IdKey) { MainHotKey(hsGrid, IdKey); };
-}
-
 // The application-wide filter of keys, main-window moves and registered
 // messages.
 class TAppMessageFilter : public QObject {
@@ -354,7 +348,6 @@ void FillHotKeyList(const QString& DataFolder)
 void RegisterMainHotKeyHooks()
 {
   RegisterDispatcherHooks();
-  RegisterWindowHooks();
   RegisterHotKeysForms([] { return RunningMainForm() ? RunningMainForm()->DataFolder() : QString(); },
                        [] { return RunningMainForm() ? RunningMainForm()->ProgramFolder() : QString(); },
                        [] { return RunningMainForm() ? RunningMainForm()->ViewIni() : nullptr; });
