@@ -7,14 +7,16 @@
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
 #include "Utils/NeighbourServices.h"
+#include "Utils/gui/WaitForm.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/UseExtPrograms.h"
 #include "digital/gui/DigitalForm.h"
 #include "logstore/FieldTags.h"
+#include "logstore/LogCorrections.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/QSOSave.h"
-#include "logstore/gui/ExportCommands.h"
 #include "logstore/gui/ManagerForm.h"
+#include "online/gui/DownloadFromServiceForm.h"
 #include "refdata/gui/InternalCallbookForm.h"
 #include "refdata/gui/MasterDatForm.h"
 #include "spots/SpotGrids.h"
@@ -25,13 +27,16 @@
 #include "ui/DisplayFormats.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
+#include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
+#include "ui/gui/SmallDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -197,6 +202,15 @@ void ShowCallInQSLManager(const QString& Call)
   }
 }
 
+// While a statistic is recalculated the spot windows show no spots; then
+// every spot is recoloured and the open state and county statistic follows.
+void StatisticRecalculationFinished()
+{
+  ShowSpotsOnWindows(true);
+  RecolourSpotsOfCountry(QString());
+  RecalcStateCountyStatistic();
+}
+
 void RefreshGridSelectedCount()
 {
   if (TGridForm* grid = GridForm()) {
@@ -259,12 +273,74 @@ bool TProgramLogStoreLinks::LogGridTakesCursor(int Action)
   return true;
 }
 
+// Long log work shows its steps in the wait window, whose break button ends
+// it.
+void TProgramLogStoreLinks::StartProgress(int Total)
+{
+  StartWaitProgress(Total);
+}
+
+bool TProgramLogStoreLinks::StepProgress(const QString& Text)
+{
+  return StepWaitProgress(Text, true);
+}
+
+void TProgramLogStoreLinks::HideProgress()
+{
+  HideWaitForm();
+}
+
+bool TProgramLogStoreLinks::CombinedDownloadRunning()
+{
+  return ::CombinedDownloadRunning();
+}
+
+// The dialog starts from the mode of the log's current QSO.
+bool TProgramLogStoreLinks::AskModeChange(TModeChange& Modes, QWidget* Parent)
+{
+  TLogDataModule* module = ModuleOfMainForm();
+  const auto text = [module](const char* Field) {
+    const TLogField* field = module ? module->LogDataSet.FindField(QLatin1String(Field)) : nullptr;
+    return field ? field->AsString() : QString();
+  };
+  TEditModeSubModeForm form(text("Mode"), text("SubMode"), Parent);
+  if (form.exec() != QDialog::Accepted) {
+    return false;
+  }
+  Modes = {form.OldModeComboBox->currentText(), form.OldSubModeComboBox->currentText(),
+           form.NewModeComboBox->currentText(), form.NewSubModeComboBox->currentText()};
+  return true;
+}
+
+QString TProgramLogStoreLinks::CurrentCall()
+{
+  return ActiveCall().Call();
+}
+
+double TProgramLogStoreLinks::ManagerLookupDate()
+{
+  return ::ManagerLookupDate();
+}
+
+bool TProgramLogStoreLinks::SelectBaseAndTable(QWidget* Parent, const QString& Filter, QString& BaseName,
+                                               QString& TableName)
+{
+  return ::SelectBaseAndTable(Parent, Filter, BaseName, TableName);
+}
+
+bool TProgramLogStoreLinks::InputValue(const QString& Prompt, const QString& Caption, QString& Text)
+{
+  return InputManagerValue(Prompt, Caption, Text);
+}
+
 void TProgramLogStoreLinks::ConnectModule(TLogDataModule& Module)
 {
   QObject::connect(&Module, &TLogDataModule::GridSearchRerunNeeded, &Module, RerunGridSearch);
   QObject::connect(&Module, &TLogDataModule::ActiveLogSettingsWritten, &Module, ReloadSpotServerSettings);
   QObject::connect(&Module, &TLogDataModule::QSOEntryFocusNeeded, &Module, FocusQSOEntry);
   QObject::connect(&Module, &TLogDataModule::LogControlsEnabled, &Module, EnableLogControls);
+  QObject::connect(&Module, &TLogDataModule::StatisticRecalculationStarted, &Module, [] { ShowSpotsOnWindows(false); });
+  QObject::connect(&Module, &TLogDataModule::StatisticRecalculationFinished, &Module, StatisticRecalculationFinished);
 }
 
 void TProgramLogStoreLinks::ConnectSave(TQSOSave& Save)
@@ -296,5 +372,4 @@ void RegisterEntryLogWiring()
 {
   RegisterKeyerHotKeys();
   RegisterMainFormHooks();
-  ExportCommandHooks().ShowCountryNames = GridShowsCountryNames;
 }

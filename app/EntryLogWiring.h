@@ -29,6 +29,15 @@ public:
   bool CountryNamesShown() override;
   bool CalculatedColumnShown(const TLogDataSet& DataSet, const QString& Column) override;
   bool LogGridTakesCursor(int Action) override;
+  void StartProgress(int Total) override;
+  bool StepProgress(const QString& Text) override;
+  void HideProgress() override;
+  bool CombinedDownloadRunning() override;
+  bool AskModeChange(TModeChange& Modes, QWidget* Parent) override;
+  QString CurrentCall() override;
+  double ManagerLookupDate() override;
+  bool SelectBaseAndTable(QWidget* Parent, const QString& Filter, QString& BaseName, QString& TableName) override;
+  bool InputValue(const QString& Prompt, const QString& Caption, QString& Text) override;
 };
 
 // A new entry's signals: its call changes and activation reach the active

@@ -88,10 +88,6 @@ void RegisterSenders()
 {
   static TProgramSendLog log;
   SetSendToThreadLog(&log);
-  LogGridHooks().SendQSOToService = [](qint64 KeyField, quint64 Service) {
-    StartSendToThread(KeyField, Service);
-    return true;
-  };
 }
 
 void RegisterDownloads()
@@ -106,5 +102,4 @@ void RegisterQSLServiceHooks()
 {
   RegisterSenders();
   RegisterDownloads();
-  LogMaintenanceHooks().CombinedDownloadRunning = CombinedDownloadRunning;
 }

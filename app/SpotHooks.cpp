@@ -11,7 +11,6 @@
 #include "controls/gui/EditQZ.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/FieldTags.h"
-#include "logstore/LogMaintenance.h"
 #include "refdata/MapOverlay.h"
 #include "refdata/SolarIndex.h"
 #include "refdata/gui/PropagationForm.h"
@@ -307,14 +306,6 @@ void WithMachine(const std::function<void(TSpotMachine& Machine)>& Action)
   }
 }
 
-void RegisterMaintenanceHooks()
-{
-  TLogMaintenanceHooks& maintenance = LogMaintenanceHooks();
-  maintenance.StopSpotDisplay = [] { WithMachine([](TSpotMachine& M) { M.SetShowSpotOnWindows(false); }); };
-  maintenance.StartSpotDisplay = [] { WithMachine([](TSpotMachine& M) { M.SetShowSpotOnWindows(true); }); };
-  maintenance.RecolourAllSpots = [] { WithMachine([](TSpotMachine& M) { M.RecalcColorForSpots(QString()); }); };
-}
-
 }  // namespace
 
 TClusterGridServices SpotGridServices(TQZIniFile* View)
@@ -447,8 +438,12 @@ void RegisterSpotHooks()
     CallHook(endOthers);
   };
   MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
-  RegisterMaintenanceHooks();
   RegisterSpotGridHooks();
+}
+
+void ShowSpotsOnWindows(bool Show)
+{
+  WithMachine([Show](TSpotMachine& M) { M.SetShowSpotOnWindows(Show); });
 }
 
 void InsertLocalSpot(const QString& Call, const QString& Mode, quint64 FreqHz)

@@ -48,6 +48,9 @@ TSpotMachineForm* SpotMachineForm();
 // The spot machine recolours the spots of Country (all spots for an empty
 // Country); nothing while it does not exist.
 void RecolourSpotsOfCountry(const QString& Country);
+// The spot windows show spots (or stop showing them while a statistic is
+// recalculated); nothing while the spot machine does not exist.
+void ShowSpotsOnWindows(bool Show);
 // The call goes on the band maps as a local spot at FreqHz; nothing while
 // the spot machine does not exist.
 void InsertLocalSpot(const QString& Call, const QString& Mode, quint64 FreqHz);

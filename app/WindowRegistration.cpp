@@ -19,7 +19,6 @@
 #include "refdata/gui/ReferenceTableForms.h"
 #include "refdata/gui/VirtualMapForm.h"
 #include "station/gui/TestCATForm.h"
-#include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryCallBook.h"
@@ -128,11 +127,4 @@ void RegisterProgramWindows()
   RegisterTestCATForm();
   RegisterInstrumentWindowsOfMainForm();
   MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;
-  // QSOs deleted in the grid get the log's after-delete handling (the
-  // statistics question and the after-save chain of the now-current QSO).
-  LogGridHooks().AfterDelete = [] {
-    if (TQSOSave* save = SaveOfMainForm()) {
-      save->LogDataSetAfterDelete();
-    }
-  };
 }

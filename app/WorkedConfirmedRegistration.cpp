@@ -11,7 +11,6 @@
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
-#include "logstore/LogMaintenance.h"
 #include "logstore/LogTables.h"
 #include "platform/SqliteDatabase.h"
 #include "spots/DXCCHintHook.h"
@@ -193,6 +192,13 @@ void ShowStateCountyStatistic()
   }
 }
 
+void RecalcStateCountyStatistic()
+{
+  if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
+    form->RecalcStatistic();
+  }
+}
+
 void RegisterWorkedConfirmedWindows()
 {
   ActiveCallHooks().StartWorkedConfirmedStatistic = [](const QString& Name) {
@@ -203,11 +209,6 @@ void RegisterWorkedConfirmedWindows()
   ActiveCallHooks().StopWorkedConfirmedStatistic = [] {
     if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
       form->StopStatistic(QString());
-    }
-  };
-  LogMaintenanceHooks().RecalcStateCountyStatistic = [] {
-    if (TStateCountyStatisticForm* form = StateCountyStatisticForm()) {
-      form->RecalcStatistic();
     }
   };
   RegisterWorkedConfirmedForm(WkdCfmPeer());

@@ -7,3 +7,5 @@
 void RegisterWorkedConfirmedWindows();
 // Opens the state and county window and shows the entry's call in it.
 void ShowStateCountyStatistic();
+// The open state and county window recalculates its statistic.
+void RecalcStateCountyStatistic();

@@ -17,7 +17,6 @@
 #include "app/DigitalTerminalRegistration.h"
 #include "app/EntryLogWiring.h"
 #include "app/FreqRotorHooks.h"
-#include "app/LogExchangeHooks.h"
 #include "app/LogStoreHooks.h"
 #include "app/MacroHooksRegistration.h"
 #include "app/ProgramObjects.h"
@@ -33,7 +32,6 @@
 #include "app/UpdateCheckHooks.h"
 #include "app/WindowRegistration.h"
 #include "app/WorkedConfirmedRegistration.h"
-#include "ui/ProgramStatistics.h"
 #include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/LocalSearchSources.h"
@@ -59,12 +57,9 @@ int main(int argc, char** argv)
   RegisterStationDataServices();
   // Each subsystem serves its hooks of the main form, one registration each.
   RegisterLogStoreHooks();
-  // The country and dupe statistics of the open log.
-  RegisterProgramStatistics(ModuleOfMainForm);
   RegisterRadioHooks();
   // The radio setup dialogs behind the radio menu.
   RegisterRadioSetupCommands();
-  RegisterLogExchangeHooks();
   RegisterExportMenuCommands();
   // Web requests show their progress in the wait window.
   UseWaitFormForHTTP();

@@ -34,19 +34,24 @@ QString ExportFile()
   return DataFolder().path() + QStringLiteral("/Export.adi");
 }
 
-// The million-QSO log, with the wait window doing the export's steps as in
-// the program.
+// The wait window answers the log store as in the program.
+class TWaitWindowAnswers : public TNoLogStoreAnswers {
+public:
+  void StartProgress(int Total) override { StartWaitProgress(Total); }
+  bool StepProgress(const QString& Text) override { return StepWaitProgress(Text, true); }
+  void HideProgress() override { HideWaitForm(); }
+};
+
+// The million-QSO log, with the wait window doing the export's steps.
 TLogDataModule& SourceModule()
 {
+  static TWaitWindowAnswers wait;
   static std::unique_ptr<TLogDataModule> module = [] {
     SetBandModeFolders(ProgramFolder() + QLatin1Char('/'), DataFolder().path());
     QStringList problems;
     LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0, problems);
-    TLogMaintenanceHooks& wait = LogMaintenanceHooks();
-    wait.StartWaitProgress = [](int Total) { StartWaitProgress(Total); };
-    wait.StepWaitProgress = [](const QString& Text) { return StepWaitProgress(Text, true); };
-    wait.HideWaitForm = [] { HideWaitForm(); };
     auto result = std::make_unique<TLogDataModule>(DataFolder().path(), nullptr, nullptr);
+    result->SetQuestions(&wait);
     FillBenchLog(*result, QStringLiteral("Source"));
     return result;
   }();

@@ -6,6 +6,7 @@
 // built once per run with the bulk insert of an import. Runs under the
 // offscreen platform unless another one is set.
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/ThreadHelper.h"
 #include "bench/BenchLog.h"
@@ -47,7 +48,6 @@ TBenchPrevQSO& BenchPrevQSO()
     QCoreApplication::processEvents();
     return result;
   }();
-  PrevQSOHooks().ActiveCall = [] { return BenchPrevQSO().Call; };
   return bench;
 }
 
@@ -70,6 +70,7 @@ void BM_PrevQSOTimerTickToRowsShown(benchmark::State& State)
   int calls = 0;
   for (auto _ : State) {
     bench.Call = BenchCall(calls++ * 7919);
+    ActiveCall().SetQSOEntryCall(bench.Call);
     bench.Form->StartPrevQSOSearch();
     QElapsedTimer shown;
     shown.start();
@@ -98,6 +99,7 @@ void BM_PrevQSOMainThreadShare(benchmark::State& State)
   int calls = 0;
   for (auto _ : State) {
     bench.Call = BenchCall(calls++ * 7919);
+    ActiveCall().SetQSOEntryCall(bench.Call);
     bench.Form->StartPrevQSOSearch();
     frame.Search.SearchTimerTimer();
     State.PauseTiming();

@@ -163,18 +163,13 @@ TExportQuery LogViewQuery(TLogDataModule& Module, const QString& Condition)
   return QueryWithCondition(Module, condition);
 }
 
-bool ExportRows(const QString& FileName, TSqlStatement& Query, int Total, const TExportPoc& RowWriter,
-                bool ShowMessages, const TExportPoc& BeforeFirst, const std::function<bool()>& Finish)
+bool ExportRows(TLogDataModule& Module, const QString& FileName, TSqlStatement& Query, int Total,
+                const TExportPoc& RowWriter, bool ShowMessages, const TExportPoc& BeforeFirst,
+                const std::function<bool()>& Finish)
 {
-  const TLogMaintenanceHooks& wait = LogMaintenanceHooks();
-  const auto hideWaitForm = [&wait] {
-    if (wait.HideWaitForm) {
-      wait.HideWaitForm();
-    }
-  };
-  if (wait.StartWaitProgress) {
-    wait.StartWaitProgress(Total);
-  }
+  TLogStoreQuestions& wait = Module.Questions();
+  const auto hideWaitForm = [&wait] { wait.HideProgress(); };
+  wait.StartProgress(Total);
   int done = 0;
   bool broken = false;
   try {
@@ -184,7 +179,7 @@ bool ExportRows(const QString& FileName, TSqlStatement& Query, int Total, const 
     while (!broken && Query.Step()) {
       RowWriter(Query);
       ++done;
-      broken = wait.StepWaitProgress && wait.StepWaitProgress(QStringLiteral("Create ADIF file: Record convert "));
+      broken = wait.StepProgress(QStringLiteral("Create ADIF file: Record convert "));
     }
   } catch (...) {
     hideWaitForm();
@@ -267,7 +262,7 @@ bool ExportLogToADIF(TLogDataModule& Module, const QString& FileName, const TExp
     file.close();
     return writer.UserFields().IsEmpty() || DefineUserFields(FileName, login, headerEnd, writer.UserFields());
   };
-  return ExportRows(FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
+  return ExportRows(Module, FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
 }
 
 bool ExportLogViewToADIF(TLogDataModule& Module, const QString& FileName, const QString& Condition, bool ShowMessages,

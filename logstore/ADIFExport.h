@@ -54,12 +54,12 @@ TExportQuery ExportQuery(TLogDataModule& Module, const TExportChoice& Choice);
 TExportQuery LogViewQuery(TLogDataModule& Module, const QString& Condition);
 
 // Walks the rows of Query: BeforeFirst once, then RowWriter per row with a
-// step of the wait window (LogMaintenanceHooks); false when the operator
-// broke off. Finish, when given, puts the written rows in place (flushes the
+// step of the wait window (Module's questions), which the operator may
+// break off. Finish, when given, puts the written rows in place (flushes the
 // file) before anything is reported; false from it is a failed export. With
 // ShowMessages, and while the program runs, the totals are shown at the end.
-bool ExportRows(const QString& FileName, TSqlStatement& Query, int Total, const TExportPoc& RowWriter,
-                bool ShowMessages, const TExportPoc& BeforeFirst = TExportPoc(),
+bool ExportRows(TLogDataModule& Module, const QString& FileName, TSqlStatement& Query, int Total,
+                const TExportPoc& RowWriter, bool ShowMessages, const TExportPoc& BeforeFirst = TExportPoc(),
                 const std::function<bool()>& Finish = {});
 
 // Writes the rows of Query as an ADIF file for ExportType. An eQSL upload

@@ -137,7 +137,8 @@ bool WriteCabrilloLog(TLogDataModule& Module, TExportTextFile& File, const TCabr
       File.WriteLine(QStringLiteral("END-OF-LOG:"));
       return File.Commit();
     };
-    return ExportRows(File.FileName(), rows, Query->RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
+    return ExportRows(Module, File.FileName(), rows, Query->RowCount(Module), writeRow, ShowMessages, TExportPoc(),
+                      finish);
   }
   File.WriteLine(QStringLiteral("END-OF-LOG:"));
   return File.CommitOrReport();

@@ -101,5 +101,5 @@ bool WriteEDILog(TLogDataModule& Module, TExportTextFile& File, const QStringLis
   };
   const auto writeRow = [&File](const TSqlStatement& Row) { File.WriteLine(EDIRecordLine(Row)); };
   const auto finish = [&File] { return File.Commit(); };
-  return ExportRows(File.FileName(), rows, total, writeRow, ShowMessages, count, finish);
+  return ExportRows(Module, File.FileName(), rows, total, writeRow, ShowMessages, count, finish);
 }

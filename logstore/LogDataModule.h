@@ -173,6 +173,11 @@ signals:
   void BecameDatabaseOwner();
   // Disable (false) or enable (true) the controls bound to LogDataSet.
   void LogControlsEnabled(bool Enabled);
+  // A statistic is recalculated from the log (LogMaintenance.h): the spot
+  // windows stop showing spots until it is finished; then the spots are
+  // recoloured and the state and county statistic is recalculated.
+  void StatisticRecalculationStarted();
+  void StatisticRecalculationFinished();
 
 private:
   // The steps of opening a database (TLogBaseSteps).

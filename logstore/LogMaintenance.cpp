@@ -7,6 +7,7 @@
 #include "contest/statistic/QSLStatusKinds.h"
 #include "contest/statistic/StatisticLogQuery.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/LogNetwork.h"
 #include "logstore/LogTables.h"
 
 #include <QBuffer>
@@ -16,27 +17,6 @@
 #include <vector>
 
 namespace {
-
-void Call(const std::function<void()>& Hook)
-{
-  if (Hook) {
-    Hook();
-  }
-}
-
-// One step of the wait window; true when the operator asked to break off.
-bool Step(const QString& Text)
-{
-  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
-  return hooks.StepWaitProgress && hooks.StepWaitProgress(Text);
-}
-
-void StartProgress(int Total)
-{
-  if (LogMaintenanceHooks().StartWaitProgress) {
-    LogMaintenanceHooks().StartWaitProgress(Total);
-  }
-}
 
 int Field(const char* Name)
 {
@@ -154,12 +134,6 @@ QString FieldList(int From, const QString& Suffix)
 
 }  // namespace
 
-TLogMaintenanceHooks& LogMaintenanceHooks()
-{
-  static TLogMaintenanceHooks hooks;
-  return hooks;
-}
-
 TQSLStatusSettings LoadQSLStatusSettings(const TQZIniFile* Settings)
 {
   return {ReadQSLKinds(Settings, ReceivedQSLKinds), ReadQSLKinds(Settings, SentQSLKinds)};
@@ -225,7 +199,8 @@ int DeleteDupeQSO(TLogDataModule& Module, quint16 DeltaMituns)
   // part in a merge.
   const QString condition =
       QStringLiteral(" WHERE Call NOT IN (") + StatisticRowCallsSQL() + QStringLiteral(") OR Call IS NULL");
-  StartProgress(db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ") + log + condition).toInt());
+  TLogStoreQuestions& wait = Module.Questions();
+  wait.StartProgress(db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ") + log + condition).toInt());
   TSqlStatement select =
       db.Prepare(QStringLiteral("SELECT ") + FieldList(0, QString()) + QStringLiteral(" FROM ") + log + condition +
                  QStringLiteral(" ORDER BY Call, CAST(DateQSO AS INTEGER), TimeQSO, BandADIF, Mode DESC"));
@@ -239,7 +214,7 @@ int DeleteDupeQSO(TLogDataModule& Module, quint16 DeltaMituns)
     }
   };
   // A break keeps what was merged so far.
-  while (!Step(QStringLiteral("Delete dupe QSO : ")) && select.Step()) {
+  while (!wait.StepProgress(QStringLiteral("Delete dupe QSO : ")) && select.Step()) {
     TLogRecord row = ReadRow(select);
     if (current) {
       const TDupeKey a = DupeKeyOf(*current), b = DupeKeyOf(row);
@@ -275,7 +250,7 @@ int DeleteDupeQSO(TLogDataModule& Module, quint16 DeltaMituns)
     update.Execute();
   }
   transaction.Commit();
-  Call(LogMaintenanceHooks().HideWaitForm);
+  wait.HideProgress();
   MSG(QStringLiteral("Delete records: %1").arg(deleted.size()), QStringLiteral("Check for dupe QSO"));
   return int(deleted.size());
 }
@@ -368,30 +343,30 @@ TStatisticLogOptions StatisticRecalculationOptions(TLogDataModule& Module)
   return options;
 }
 
-bool StatisticRecalculationAllowed()
+bool StatisticRecalculationAllowed(TLogDataModule& Module)
 {
-  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
-  return !hooks.CombinedDownloadRunning || !hooks.CombinedDownloadRunning();
+  return !Module.Questions().CombinedDownloadRunning();
 }
 
-void BeforeRecalculateStatistic()
+void BeforeRecalculateStatistic(TLogDataModule& Module)
 {
-  Call(LogMaintenanceHooks().StopSpotDisplay);
+  emit Module.StatisticRecalculationStarted();
 }
 
 int OnRecalculateStatistic(TLogDataModule& Module, TStatistic& Statistic)
 {
-  if (!StatisticRecalculationAllowed()) {
+  if (!StatisticRecalculationAllowed(Module)) {
     return 0;
   }
   Statistic.Clear();
   TStatisticLogOptions options = StatisticRecalculationOptions(Module);
   const QString stepText = QStringLiteral("Calculate ") + Statistic.IDStr + QStringLiteral(" statistic: ");
-  options.Step = [&stepText] { return !Step(stepText); };
+  TLogStoreQuestions& wait = Module.Questions();
+  options.Step = [&wait, &stepText] { return !wait.StepProgress(stepText); };
   int rows = 0;
   for (const QString& log : StatisticLogs(Module, Statistic)) {
     try {
-      StartProgress(
+      wait.StartProgress(
           Module.LogConnection.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ") + QuoteSqlName(log)).toInt());
       rows += AddLogToStatistic(Statistic, Module.LogConnection, log, options);
     } catch (const TSqlError& e) {
@@ -402,21 +377,17 @@ int OnRecalculateStatistic(TLogDataModule& Module, TStatistic& Statistic)
   return rows;
 }
 
-void AfterRecalculateStatistic()
+void AfterRecalculateStatistic(TLogDataModule& Module)
 {
-  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
-  Call(hooks.HideWaitForm);
-  Call(hooks.StartSpotDisplay);
-  Call(hooks.RecolourAllSpots);
-  Call(hooks.RecalcStateCountyStatistic);
+  Module.Questions().HideProgress();
+  emit Module.StatisticRecalculationFinished();
 }
 
 void RefreshGridForm(TLogDataModule& Module, bool SendMessage)
 {
   Module.LogDataSetOpenAndSort(false);
-  const TLogMaintenanceHooks& hooks = LogMaintenanceHooks();
-  if (SendMessage && hooks.SendLogNetworkMessage) {
-    hooks.SendLogNetworkMessage(2, QByteArray());
+  if (SendMessage) {
+    SendLogNetworkMessage(lnmRefresh, QByteArray());
   }
 }
 

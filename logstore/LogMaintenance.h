@@ -4,9 +4,9 @@
 // repeated QSOs, storing and recalculating the two statistics, refreshing the
 // log view, and state/county/zone from a received contest number. Runs on the
 // main thread on the log data module's connection; the reserved statistic rows
-// of a log are never treated as QSOs here. What higher layers do (wait window,
-// spot display, log network, statistic windows) comes in through
-// LogMaintenanceHooks(); an empty hook is skipped.
+// of a log are never treated as QSOs here. The wait window and the running
+// download are asked through the module's TLogStoreQuestions; a
+// recalculation is announced by the module's signals.
 
 #include "contest/statistic/StatisticLogQuery.h"
 #include "logstore/FieldTags.h"
@@ -15,7 +15,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 
 class TLogDataModule;
 class TQZIniFile;
@@ -28,29 +27,6 @@ struct TQSLStatusSettings {
   // PaperQSLS, LoTWQSLS, eQSLS, ClublogS, HamlogS, QSLRequest.
   std::array<bool, 6> Sent{};
 };
-
-// What the maintenance asks of the layers above the log store; the main form
-// registers them at start-up, tests register fakes.
-struct TLogMaintenanceHooks {
-  // The wait window: a new total of steps; one step with its text (true when
-  // the operator pressed the break button); closing it.
-  std::function<void(int Total)> StartWaitProgress;
-  std::function<bool(const QString& Text)> StepWaitProgress;
-  std::function<void()> HideWaitForm;
-  // The log network: type 2 asks the other stations to refresh their view.
-  std::function<void(int MessageType, const QByteArray& Text)> SendLogNetworkMessage;
-  // A combined download of service confirmations is running.
-  std::function<bool()> CombinedDownloadRunning;
-  // The spot windows stop (and restart) showing spots while a statistic is
-  // recalculated; afterwards the spot machine recolours all spots.
-  std::function<void()> StopSpotDisplay;
-  std::function<void()> StartSpotDisplay;
-  std::function<void()> RecolourAllSpots;
-  // Recalculates the state and county statistic window when it is open.
-  std::function<void()> RecalcStateCountyStatistic;
-};
-
-TLogMaintenanceHooks& LogMaintenanceHooks();
 
 // Reads the kinds (paper received and sent default to true); null Settings
 // gives the defaults.
@@ -87,24 +63,26 @@ bool LoadStatisticFromLog(TLogDataModule& Module, TStatistic& Statistic);
 QByteArray TakeStoredStatistic(TLogDataModule& Module, const QString& Name);
 
 // Recalculation of a statistic from the logs it covers, always run as the
-// bracket Before, On (once per statistic), After. On clears Statistic and adds
+// bracket Before, On (once per statistic), After; Before and After emit the
+// module's StatisticRecalculationStarted and ...Finished, After closes the
+// wait window first. On clears Statistic and adds
 // the distinct rows of each log of the view list IDStr + "Logs" (the active
 // log when the list is empty) inside the statistic's date period; nothing
 // while a combined download runs. A log that cannot be read is reported and
 // skipped. Returns the rows read.
-void BeforeRecalculateStatistic();
+void BeforeRecalculateStatistic(TLogDataModule& Module);
 // The parts of a recalculation, for one that runs elsewhere: the covered
 // logs the open database holds, the options it reads them with, and whether
 // it may run now (no combined download).
 QStringList StatisticLogs(TLogDataModule& Module, const TStatistic& Statistic);
 TStatisticLogOptions StatisticRecalculationOptions(TLogDataModule& Module);
-bool StatisticRecalculationAllowed();
+bool StatisticRecalculationAllowed(TLogDataModule& Module);
 
 int OnRecalculateStatistic(TLogDataModule& Module, TStatistic& Statistic);
-void AfterRecalculateStatistic();
+void AfterRecalculateStatistic(TLogDataModule& Module);
 
 // Reopens the log view; with SendMessage the stations of the log network are
-// asked to refresh theirs.
+// asked to refresh theirs (SendLogNetworkMessage).
 void RefreshGridForm(TLogDataModule& Module, bool SendMessage);
 
 // Sets State, County or ITU of Row from its ContestNrReceive by the rule of

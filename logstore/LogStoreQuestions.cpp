@@ -1,6 +1,9 @@
 #include "logstore/LogStoreQuestions.h"
 
 #include "Utils/StringUtils.h"
+#include "platform/DateTime.h"
+
+#include <QDate>
 
 QString TNoLogStoreAnswers::FreqText(double FreqMHz)
 {
@@ -10,4 +13,9 @@ QString TNoLogStoreAnswers::FreqText(double FreqMHz)
 double TNoLogStoreAnswers::FreqOfText(const QString& Text)
 {
   return StrToFloatLoose(Text, 0);
+}
+
+double TNoLogStoreAnswers::ManagerLookupDate()
+{
+  return DateToSerial(QDate::currentDate());
 }

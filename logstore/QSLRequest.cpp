@@ -67,5 +67,5 @@ bool WriteQSLRequest(TLogDataModule& Module, const QString& FileName, const QStr
     return true;
   };
   TSqlStatement rows = Query.Prepare(Module);
-  return ExportRows(FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
+  return ExportRows(Module, FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
 }

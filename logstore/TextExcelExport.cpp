@@ -159,7 +159,8 @@ bool WriteTextExport(TLogDataModule& Module, TExportTextFile& File, const TExpor
   };
   const auto finish = [&File] { return File.Commit(); };
   TSqlStatement rows = Query.Prepare(Module);
-  return ExportRows(File.FileName(), rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
+  return ExportRows(Module, File.FileName(), rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(),
+                    finish);
 }
 
 TExcelExportWriter::TExcelExportWriter(const QString& FileName, TExportFieldList Fields,
@@ -263,5 +264,5 @@ bool WriteExcelExport(TLogDataModule& Module, const QString& FileName, const TEx
   const auto writeRow = [&writer](const TSqlStatement& Row) { writer.WriteRow(Row); };
   const auto finish = [&writer] { return writer.Close(); };
   TSqlStatement rows = Query.Prepare(Module);
-  return ExportRows(FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
+  return ExportRows(Module, FileName, rows, Query.RowCount(Module), writeRow, ShowMessages, TExportPoc(), finish);
 }

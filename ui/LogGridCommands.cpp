@@ -253,12 +253,6 @@ int AppendToSelectedField(TLogDataModule& Module, const QString& FieldName, cons
 
 }  // namespace
 
-TLogGridHooks& LogGridHooks()
-{
-  static TLogGridHooks hooks;
-  return hooks;
-}
-
 void SetQSOFields(TLogDataModule& Module, qint64 KeyField, const TFieldValues& Fields)
 {
   RunUpdate(Module, Fields, QStringLiteral(" WHERE KeyField = :Key"),

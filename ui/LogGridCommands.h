@@ -24,27 +24,6 @@ struct TQSLStatusSettings;
 
 using TFieldValues = std::vector<std::pair<QString, QVariant>>;
 
-// What the grid's commands ask of the main window and the layers above the
-// log; an empty hook does nothing (SendQSOToService: "not available").
-struct TLogGridHooks {
-  // A hot-key command of the main window (spots 80-83, look-ups 50, 51, 55,
-  // recalculating the call data 11, changing the country 18 ...).
-  std::function<void(int IdKey)> MainHotKey;
-  // Recalculates the active log's statistic of that name ("DupeQSO",
-  // "CountryStatistic").
-  std::function<void(const QString& StatisticName)> RecalculateStatistic;
-  // The main window's change of the country data of the selected QSOs.
-  std::function<void()> ChangeCountryOfSelected;
-  // Tells the log network to refresh its grids (RefreshGridForm).
-  std::function<void()> RefreshLogNetwork;
-  // After QSOs were deleted: the log's after-delete handling (statistics).
-  std::function<void()> AfterDelete;
-  // Starts the upload of one QSO to one service (8 eQSL, 16 Club Log,
-  // 64 HRDlog, 128 QRZ); false when that service cannot be reached.
-  std::function<bool(qint64 KeyField, quint64 Service)> SendQSOToService;
-};
-TLogGridHooks& LogGridHooks();
-
 // A step of a long command: Done of Total rows; false asks to break off.
 using TGridProgress = std::function<bool(int Done, int Total)>;
 

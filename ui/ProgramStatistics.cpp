@@ -8,10 +8,10 @@
 #include "logstore/LogMaintenance.h"
 #include "platform/SqliteDatabase.h"
 #include "spots/SpotStatus.h"
-#include "ui/LogGridCommands.h"
 #include "ui/StatisticCalculator.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -27,6 +27,8 @@ std::unique_ptr<QObject> CalculationReceiver;
 std::unique_ptr<TStatisticCalculator> Calculator;
 quint64 CalculationGeneration = 0;
 QStringList PendingCalculations;
+// The module whose log the calculation on the way reads.
+QPointer<TLogDataModule> CalculationModule;
 
 void NewCalculationGeneration()
 {
@@ -72,8 +74,8 @@ void TakeCalculation(TStatisticResult& Result)
       }
     }
   }
-  if (taken) {
-    AfterRecalculateStatistic();
+  if (taken && CalculationModule) {
+    AfterRecalculateStatistic(*CalculationModule);
     ShowCalculationErrors(Result.Errors);
   }
 }
@@ -105,7 +107,7 @@ TStatisticCalculator& StatisticCalculator()
 // now.
 void StartCalculation(TLogDataModule& Module)
 {
-  const bool recalculate = StatisticRecalculationAllowed();
+  const bool recalculate = StatisticRecalculationAllowed(Module);
   TStatisticRequest request;
   request.Generation = CalculationGeneration;
   request.DatabaseFile = Module.LogConnection.FileName();
@@ -123,6 +125,7 @@ void StartCalculation(TLogDataModule& Module)
     PendingCalculations << statistic->IDStr;
   }
   if (!request.Jobs.empty()) {
+    CalculationModule = &Module;
     StatisticCalculator().Request(std::move(request));
   }
 }
@@ -202,12 +205,12 @@ void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Nam
   if (statistics.empty()) {
     return;
   }
-  BeforeRecalculateStatistic();
+  BeforeRecalculateStatistic(Module);
   for (TStatistic* statistic : statistics) {
     PendingCalculations.removeAll(statistic->IDStr);
     OnRecalculateStatistic(Module, *statistic);
   }
-  AfterRecalculateStatistic();
+  AfterRecalculateStatistic(Module);
 }
 
 void LoadOrRecalculateProgramStatistics(TLogDataModule& Module)
@@ -219,13 +222,4 @@ void LoadOrRecalculateProgramStatistics(TLogDataModule& Module)
 bool ProgramStatisticPending(const QString& Name)
 {
   return PendingCalculations.contains(Name);
-}
-
-void RegisterProgramStatistics(std::function<TLogDataModule*()> Module)
-{
-  LogGridHooks().RecalculateStatistic = [Module](const QString& Name) {
-    if (TLogDataModule* module = Module()) {
-      RecalculateProgramStatistics(*module, {Name});
-    }
-  };
 }

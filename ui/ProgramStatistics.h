@@ -42,8 +42,3 @@ bool ProgramStatisticPending(const QString& Name);
 // Recalculates the statistics named ("CountryStatistic", "DupeQSO") at once,
 // behind the wait window.
 void RecalculateProgramStatistics(TLogDataModule& Module, const QStringList& Names);
-
-// Sets the log grid's hook that recalculates them (the main form creates,
-// loads, saves and frees them itself); Module gives the log data module of
-// the running program (null while there is none).
-void RegisterProgramStatistics(std::function<TLogDataModule*()> Module);

@@ -27,12 +27,6 @@ const char* const ActionCaptions[10] = {"Recalculate all callsign data",
 
 }  // namespace
 
-TCorrectLogDataHooks& CorrectLogDataHooks()
-{
-  static TCorrectLogDataHooks hooks;
-  return hooks;
-}
-
 TCorrectLogDataForm::TCorrectLogDataForm(TLogDataModule& Module, QWidget* Parent) : QDialog(Parent), FModule(Module)
 {
   setObjectName(QStringLiteral("CorrectLogDataForm"));
@@ -62,9 +56,7 @@ void TCorrectLogDataForm::OKButtonClick()
     return;
   }
   if (item < cliLocatorFromCall) {
-    if (CorrectLogDataHooks().MainHotKey) {
-      CorrectLogDataHooks().MainHotKey(CorrectLogCommandIds[item]);
-    }
+    emit MainHotKeyRequested(CorrectLogCommandIds[item]);
     accept();
     return;
   }
@@ -80,11 +72,8 @@ bool TCorrectLogDataForm::RunOwnBatch(TCorrectLogItem Item, const QString& Capti
     return false;
   }
   TModeChange modes;
-  if (Item == cliModeSubMode) {
-    const auto& ask = CorrectLogDataHooks().AskModeChange;
-    if (!ask || !ask(modes, this)) {
-      return false;
-    }
+  if (Item == cliModeSubMode && !FModule.Questions().AskModeChange(modes, this)) {
+    return false;
   }
   bool started = false;
   const TCorrectionResult result =

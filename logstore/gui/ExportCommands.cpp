@@ -5,6 +5,8 @@
 #include "Utils/MessageBox.h"
 #include "logstore/CabrilloExport.h"
 #include "logstore/EDIExport.h"
+#include "logstore/LogDataModule.h"
+#include "logstore/LogMaintenance.h"
 #include "logstore/QSLRequest.h"
 #include "logstore/TextExcelExport.h"
 #include "logstore/gui/ExportCabrilloSetupForm.h"
@@ -18,12 +20,6 @@
 #include <QFileInfo>
 
 #include <memory>
-
-TExportCommandHooks& ExportCommandHooks()
-{
-  static TExportCommandHooks hooks;
-  return hooks;
-}
 
 namespace {
 
@@ -158,9 +154,9 @@ void ExportExcelMenuClick(const TExportCommandContext& Context)
   if (!query) {
     return;
   }
-  const std::function<bool()>& names = ExportCommandHooks().ShowCountryNames;
-  WriteExcelExport(Context.Module, fileName, fields, *query, true,
-                   names && names() ? CountryNameOfPrefix : std::function<QString(const QString&)>());
+  WriteExcelExport(
+      Context.Module, fileName, fields, *query, true,
+      Context.Module.Questions().CountryNamesShown() ? CountryNameOfPrefix : std::function<QString(const QString&)>());
 }
 
 void QSLRequestMenuClick(const TExportCommandContext& Context)
@@ -176,7 +172,7 @@ void QSLRequestMenuClick(const TExportCommandContext& Context)
     return;
   }
   WriteQSLRequest(Context.Module, fileName, MyData.GetCallsign(), *query, true);
-  if (ExportCommandHooks().RefreshLogView) {
-    ExportCommandHooks().RefreshLogView();
-  }
+  // The log grid shows the new QSLRequest marks, here and at the other
+  // stations of the log network.
+  RefreshGridForm(Context.Module, true);
 }

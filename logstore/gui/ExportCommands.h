@@ -2,11 +2,10 @@
 // The main menu's contest and list exports: Cabrillo, EDI, text columns,
 // Excel workbook and the QSL request. Each asks for the file, the set-up
 // and the QSOs (the export dialog), then runs its writer over them. Main
-// thread only.
+// thread only. The Excel export writes country names where the module's
+// questions say the log grid shows them.
 
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 class TLogDataModule;
@@ -21,15 +20,6 @@ struct TExportCommandContext {
   TQZIniFile* MainIni;    // ConvertToTxt/DateFormat
   QWidget* Parent;
 };
-
-// What the exports ask of higher layers; unset members answer false.
-struct TExportCommandHooks {
-  // The log grid shows country names instead of main prefixes.
-  std::function<bool()> ShowCountryNames;
-  // The log grid shows the QSLRequest marks anew.
-  std::function<void()> RefreshLogView;
-};
-TExportCommandHooks& ExportCommandHooks();
 
 void ExportCabrilloMenuClick(const TExportCommandContext& Context);
 void ExportEDIMenuClick(const TExportCommandContext& Context);

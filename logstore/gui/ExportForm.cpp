@@ -151,7 +151,7 @@ bool ExportWithDialog(TLogDataModule& Module, const QString& FileName, const TEx
     return false;
   }
   TSqlStatement rows = query->Prepare(Module);
-  return ExportRows(FileName, rows, query->RowCount(Module), RowWriter, ShowMessages, BeforeFirst);
+  return ExportRows(Module, FileName, rows, query->RowCount(Module), RowWriter, ShowMessages, BeforeFirst);
 }
 
 void ExportADIFMenuClick(TLogDataModule& Module, const QString& Folder, QWidget* Parent)

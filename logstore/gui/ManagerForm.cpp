@@ -2,10 +2,8 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
-#include "logstore/DataBaseModule.h"
 #include "logstore/gui/SetupImportForms.h"
 #include "platform/DateTime.h"
 
@@ -22,12 +20,6 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
-
-TManagerFormHooks& ManagerFormHooks()
-{
-  static TManagerFormHooks hooks;
-  return hooks;
-}
 
 namespace {
 
@@ -219,8 +211,9 @@ bool TQSLManagerModel::setData(const QModelIndex& Index, const QVariant& Value, 
 
 // ---- The window --------------------------------------------------------------
 
-TManagerForm::TManagerForm(TSqlConnection& UserDataBase, TQZIniFile* ViewSettings, QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FUserDataBase(UserDataBase), FViewSettings(ViewSettings)
+TManagerForm::TManagerForm(TSqlConnection& UserDataBase, TQZIniFile* ViewSettings, TLogStoreQuestions& Questions,
+                           QWidget* Parent)
+    : QWidget(Parent, Qt::Window), FUserDataBase(UserDataBase), FViewSettings(ViewSettings), FQuestions(Questions)
 {
   setObjectName(QStringLiteral("ManagerForm"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -292,8 +285,7 @@ void TManagerForm::Refresh()
 {
   setWindowTitle(QStringLiteral("Managers (Last Date: ") + ShortDate(LastQSLManagerDate(FUserDataBase)) + u')');
   FModel->Reload();
-  const TManagerFormHooks& hooks = ManagerFormHooks();
-  DXCallEdit->setText(hooks.ActiveCall ? hooks.ActiveCall().toUpper() : QString());
+  DXCallEdit->setText(FQuestions.CurrentCall().toUpper());
   DXCallEditChange();
 }
 
@@ -303,8 +295,7 @@ void TManagerForm::DXCallEditChange()
   QString manager;
   qint64 key = -1;
   if (!call.isEmpty()) {
-    const TManagerFormHooks& hooks = ManagerFormHooks();
-    const double date = hooks.LookupDate ? hooks.LookupDate() : DateToSerial(QDate::currentDate());
+    const double date = FQuestions.ManagerLookupDate();
     TSqlStatement dataSet = CreateQSLManagerDataSet(FUserDataBase);
     key = FindQSLManagerForCall(dataSet, call, manager, date);
   }
@@ -316,8 +307,8 @@ void TManagerForm::DXCallEditChange()
 void TManagerForm::InsertManagerClick()
 {
   const QString manager = ManagerEdit->text().trimmed();
-  if (!manager.isEmpty() && ManagerFormHooks().InsertManager) {
-    ManagerFormHooks().InsertManager(manager);
+  if (!manager.isEmpty()) {
+    emit ManagerInsertRequested(manager);
   }
 }
 
@@ -369,11 +360,10 @@ void TManagerForm::LoadWeeklyListClick()
   if (file.isEmpty()) {
     return;
   }
-  const TCorrectDate correct = [](QString& Text, double LastDate) {
-    const TManagerFormHooks& hooks = ManagerFormHooks();
+  const TCorrectDate correct = [this](QString& Text, double LastDate) {
     const QString caption =
         QStringLiteral("Last date: ") + QLocale::c().toString(SerialToDate(LastDate), QStringLiteral("d-MMMM-yyyy"));
-    return hooks.InputValue && hooks.InputValue(QStringLiteral("Correct value\r\n8 Chars!"), caption, Text);
+    return FQuestions.InputValue(QStringLiteral("Correct value\r\n8 Chars!"), caption, Text);
   };
   RunImport(QStringLiteral("Convert from text file"), [&](TManagerImportCounts& Counts, QString& Error) {
     return ImportWeeklyList(FUserDataBase, file, Counts, correct, ImportStep, Error);
@@ -382,11 +372,9 @@ void TManagerForm::LoadWeeklyListClick()
 
 void TManagerForm::LoadFromMDBClick()
 {
-  const TManagerFormHooks& hooks = ManagerFormHooks();
   QString base;
   QString table;
-  if (!hooks.SelectBaseAndTable ||
-      !hooks.SelectBaseAndTable(this, QStringLiteral("MS Access files (*.mdb)"), base, table)) {
+  if (!FQuestions.SelectBaseAndTable(this, QStringLiteral("MS Access files (*.mdb)"), base, table)) {
     return;
   }
   TSetupImportMDBForm setup(base, table, this);
@@ -451,16 +439,4 @@ void TManagerForm::ClearClick()
   }
   ClearManagers(FUserDataBase);
   Refresh();
-}
-
-void RegisterManagerForm(std::function<TQZIniFile*()> ViewSettingsOf)
-{
-  RegisterFormClass(QStringLiteral("TManagerForm"), [ViewSettingsOf](QWidget* Owner) -> QWidget* {
-    TDataBaseModule* module = DataBaseModule();
-    if (module == nullptr || !module->UserDataBaseConnection.IsOpen()) {
-      MSG(QStringLiteral("The user database is not open."), QStringLiteral("Error!"), mbOK | mbIconError);
-      return nullptr;
-    }
-    return new TManagerForm(module->UserDataBaseConnection, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
-  });
 }

@@ -3,9 +3,12 @@
 // database in a grid, the manager of a DX call found as the operator types,
 // the manager copied into the QSO being entered or the log's current QSO,
 // and the imports (weekly list, another database's table, a text file by a
-// mask), the text copy and the clearing of the table. What it needs of the
-// main form comes through TManagerFormHooks. Main thread only.
+// mask), the text copy and the clearing of the table. The active call, the
+// look-up date and the choice and value dialogs are asked through the
+// TLogStoreQuestions handed in; the manager to insert goes out as a signal.
+// Main thread only.
 
+#include "logstore/LogStoreQuestions.h"
 #include "logstore/QSLManagers.h"
 
 #include <QAbstractTableModel>
@@ -19,25 +22,6 @@ class QMenuBar;
 class QPushButton;
 class QTableView;
 class TQZIniFile;
-
-// What the window asks of the main form and of the windows above it;
-// unset members are skipped.
-struct TManagerFormHooks {
-  // The call the program works with now (QSO entry, contest, grid).
-  std::function<QString()> ActiveCall;
-  // The date of a look-up: today while the QSO entry or contest window owns
-  // the active call, else the log's current QSO's date (whole day number).
-  std::function<double()> LookupDate;
-  // Puts the manager into the QSO entry's Via line, or else into the log's
-  // current QSO.
-  std::function<void(const QString& Manager)> InsertManager;
-  // The database and table choice ("Select Database and Table"); false when
-  // none was chosen.
-  std::function<bool(QWidget* Parent, const QString& Filter, QString& BaseName, QString& TableName)> SelectBaseAndTable;
-  // The value input dialog; false when cancelled.
-  std::function<bool(const QString& Prompt, const QString& Caption, QString& Text)> InputValue;
-};
-TManagerFormHooks& ManagerFormHooks();
 
 // The rows of the table, all or one, editable in place.
 class TQSLManagerModel : public QAbstractTableModel {
@@ -70,8 +54,12 @@ private:
 };
 
 class TManagerForm : public QWidget {
+  Q_OBJECT
+
 public:
-  TManagerForm(TSqlConnection& UserDataBase, TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  // Questions must outlive the window.
+  TManagerForm(TSqlConnection& UserDataBase, TQZIniFile* ViewSettings, TLogStoreQuestions& Questions,
+               QWidget* Parent = nullptr);
   ~TManagerForm() override;
 
   QMenuBar* MainMenu;
@@ -91,6 +79,11 @@ public:
   void SaveToTextClick();
   void ClearClick();
 
+signals:
+  // "Insert manager": the manager goes into the QSO entry's Via line, or
+  // else into the log's current QSO.
+  void ManagerInsertRequested(const QString& Manager);
+
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -103,9 +96,6 @@ private:
 
   TSqlConnection& FUserDataBase;
   TQZIniFile* FViewSettings;
+  TLogStoreQuestions& FQuestions;
   TQSLManagerModel* FModel;
 };
-
-// Registers the window class "TManagerForm" on the user database of the
-// reference databases module.
-void RegisterManagerForm(std::function<TQZIniFile*()> ViewSettingsOf);

@@ -2,7 +2,6 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/WaitProgress.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
@@ -22,12 +21,6 @@ namespace {
 constexpr qint64 ProgressIntervalMs = 500;
 
 }  // namespace
-
-TSynhFormHooks& SynhFormHooks()
-{
-  static TSynhFormHooks hooks;
-  return hooks;
-}
 
 TSynhForm::TSynhForm(TLogDataModule& Module, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FModule(Module)
@@ -117,20 +110,10 @@ void TSynhForm::SynchronizeButtonClick()
   }
   RefreshGridForm(FModule, false);
   for (const QString& statistic : {QStringLiteral("CountryStatistic"), QStringLiteral("DupeQSO")}) {
-    if (SynhFormHooks().RecalculateStatistic) {
-      SynhFormHooks().RecalculateStatistic(statistic);
-    }
+    emit StatisticRecalculationNeeded(statistic);
   }
   HideWaitForm();
   if (!result.Error.isEmpty()) {
     MSG(result.Error, QStringLiteral("Error Synchronize!"), mbOK | mbIconError);
   }
-}
-
-void RegisterSynhForm(std::function<TLogDataModule*()> ModuleOf)
-{
-  RegisterFormClass(QStringLiteral("TSynhForm"), [ModuleOf](QWidget* Owner) -> QWidget* {
-    TLogDataModule* module = ModuleOf ? ModuleOf() : nullptr;
-    return module ? new TSynhForm(*module, Owner) : nullptr;
-  });
 }

@@ -2,28 +2,21 @@
 // `TSynhForm`, the "Synhronize" window: the operator picks another log
 // database file and one of its logs, and "Sinchronize" (or a double click)
 // merges that log into the active log (LogSynchronize.h) in the wait window,
-// listing the added QSOs in the "New QSOs:" output window. Main thread only.
+// listing the added QSOs in the "New QSOs:" output window; afterwards it asks
+// for the log's statistics to be recalculated. Main thread only.
 
 #include "platform/SqliteDatabase.h"
 
 #include <QDialog>
-
-#include <functional>
 
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TLogDataModule;
 
-// What the window asks of the layers above the log store after a merge.
-struct TSynhFormHooks {
-  // Recalculates the active log's statistic of that name ("CountryStatistic",
-  // "DupeQSO").
-  std::function<void(const QString& StatisticName)> RecalculateStatistic;
-};
-TSynhFormHooks& SynhFormHooks();
-
 class TSynhForm : public QDialog {
+  Q_OBJECT
+
 public:
   explicit TSynhForm(TLogDataModule& Module, QWidget* Parent = nullptr);
   ~TSynhForm() override;
@@ -42,11 +35,13 @@ public:
   // Merges the selected log; nothing while none is selected.
   void SynchronizeButtonClick();
 
+signals:
+  // After a merge: recalculate the active log's statistic of that name
+  // ("CountryStatistic", "DupeQSO").
+  void StatisticRecalculationNeeded(const QString& StatisticName);
+
 private:
   void BrowseButtonClick();
 
   TLogDataModule& FModule;
 };
-
-// Registers TSynhForm with the window factory on the module ModuleOf gives.
-void RegisterSynhForm(std::function<TLogDataModule*()> ModuleOf);

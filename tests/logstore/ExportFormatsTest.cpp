@@ -465,9 +465,11 @@ TEST_F(ExportFormatsTest, QSLRequestWritesThenMarks)
 
   // A break after the first QSO keeps what was listed: its line and its mark.
   FModule->LogConnection.Execute("UPDATE Contest SET QSLRequest = 0");
-  LogMaintenanceHooks().StepWaitProgress = [](const QString&) { return true; };
+  TWaitWindowAnswers breakAtOnce;
+  breakAtOnce.BreakFromStep = 1;
+  FModule->SetQuestions(&breakAtOnce);
   const bool whole = WriteQSLRequest(*FModule, File("req2.txt"), "N0CALL", AllQSOs(), false);
-  LogMaintenanceHooks().StepWaitProgress = nullptr;
+  FModule->SetQuestions(nullptr);
   EXPECT_FALSE(whole);
   EXPECT_EQ(Lines(File("req2.txt")).size(), 5);
   EXPECT_THAT(Column("QSLRequest"), ElementsAre("1", "0", "0", "0"));

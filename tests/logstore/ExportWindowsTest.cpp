@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -125,10 +126,9 @@ TEST_F(ExportWindowsTest, ManagersWindowFindsTheManagerOfACall)
                           "");
   merge.AddOrMergeManager("3B9XX", "G3AAA", counts, DateToSerial(QDate(2020, 12, 31)), DateToSerial(QDate(2020, 1, 1)),
                           "");
-  ManagerFormHooks() = TManagerFormHooks();
-  QString inserted;
-  ManagerFormHooks().InsertManager = [&inserted](const QString& Manager) { inserted = Manager; };
-  TManagerForm form(user, nullptr);
+  TNoLogStoreAnswers answers;
+  TManagerForm form(user, nullptr, answers);
+  QSignalSpy inserted(&form, &TManagerForm::ManagerInsertRequested);
   EXPECT_THAT(form.windowTitle().toStdString(), HasSubstr("Managers (Last Date: "));
   EXPECT_EQ(form.Grid->model()->rowCount(), 2);
   form.DXCallEdit->setText("5R8YY");
@@ -137,12 +137,12 @@ TEST_F(ExportWindowsTest, ManagersWindowFindsTheManagerOfACall)
   EXPECT_EQ(form.ManagerEdit->text(), "W2NEW");
   EXPECT_EQ(form.Grid->model()->rowCount(), 1);
   form.InsertManagerClick();
-  EXPECT_EQ(inserted, "W2NEW");
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted.first().first().toString(), "W2NEW");
   form.DXCallEdit->setText("NOCALL");
   form.DXCallEditChange();
   EXPECT_EQ(form.ManagerEdit->text(), "");
   EXPECT_EQ(form.Grid->model()->rowCount(), 2);
-  ManagerFormHooks() = TManagerFormHooks();
 }
 
 // The mask dialog shows the values of the file's first line.

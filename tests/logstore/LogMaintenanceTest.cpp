@@ -38,11 +38,12 @@ protected:
   {
     TLogStoreTest::SetUp();
     ASSERT_TRUE(OpenLog1());
+    FModule->SetQuestions(&FWait);
     TestMessages().Clear();
   }
   void TearDown() override
   {
-    LogMaintenanceHooks() = TLogMaintenanceHooks();
+    FModule->SetQuestions(nullptr);
     LogStoreServices() = TLogStoreServices();
     SetViewIniFile(nullptr);
     TLogStoreTest::TearDown();
@@ -76,6 +77,8 @@ protected:
     }
     return rows;
   }
+
+  TWaitWindowAnswers FWait;
 };
 
 TEST_F(LogMaintenanceTest, DupesWithinTheMinutesAreMergedOthersStay)
@@ -141,16 +144,9 @@ TEST_F(LogMaintenanceTest, TheBreakButtonKeepsTheMergesSoFar)
   AddQSO("AA1AA", Day, At(10, 1));
   AddQSO("BB1BB", Day, At(10, 0));
   AddQSO("BB1BB", Day, At(10, 1));
-  QStringList steps;
-  int total = 0;
-  LogMaintenanceHooks().StartWaitProgress = [&](int Total) { total = Total; };
-  LogMaintenanceHooks().StepWaitProgress = [&](const QString& Text) {
-    steps << Text;
-    return steps.size() > 2;  // break before the third row
-  };
+  FWait.BreakFromStep = 3;  // break before the third row
   EXPECT_EQ(DeleteDupeQSO(*FModule, 2), 1);
-  EXPECT_EQ(total, 4);
-  EXPECT_EQ(steps.first(), "Delete dupe QSO : ");
+  EXPECT_THAT(FWait.Calls, testing::ElementsAre("start 4", "Delete dupe QSO : ", "hide"));
   EXPECT_EQ(Rows().size(), 3u);
 }
 
@@ -169,25 +165,18 @@ TEST_F(LogMaintenanceTest, RecalculationCoversTheListedLogsInsideThePeriod)
   AddQSO("XX9XX", Day, At(10, 0), "CW", {{"Country", "NOPE"}});
   TStatistic dupe(DupeQSOStatisticID, DupeQSOStatisticName);
   TStatistic country(CountryStatisticID, CountryStatisticName);
-  QStringList calls;
-  LogMaintenanceHooks().StopSpotDisplay = [&] { calls << "stop"; };
-  LogMaintenanceHooks().StartSpotDisplay = [&] { calls << "start"; };
-  LogMaintenanceHooks().RecolourAllSpots = [&] { calls << "recolour"; };
-  LogMaintenanceHooks().HideWaitForm = [&] { calls << "hide"; };
-  LogMaintenanceHooks().StepWaitProgress = [&](const QString& Text) {
-    if (!calls.contains(Text)) {
-      calls << Text;
-    }
-    return false;
-  };
+  QObject::connect(FModule.get(), &TLogDataModule::StatisticRecalculationStarted, FModule.get(),
+                   [this] { FWait.Calls << "started"; });
+  QObject::connect(FModule.get(), &TLogDataModule::StatisticRecalculationFinished, FModule.get(),
+                   [this] { FWait.Calls << "finished"; });
   // Without a list the active log alone counts.
-  BeforeRecalculateStatistic();
+  BeforeRecalculateStatistic(*FModule);
   EXPECT_EQ(OnRecalculateStatistic(*FModule, dupe), 4);
   EXPECT_EQ(OnRecalculateStatistic(*FModule, country), 4);
   EXPECT_EQ(country.KeyCount(), 2);
-  AfterRecalculateStatistic();
-  EXPECT_THAT(calls, testing::ElementsAre("stop", "Calculate DupeQSO statistic: ",
-                                          "Calculate CountryStatistic statistic: ", "hide", "start", "recolour"));
+  AfterRecalculateStatistic(*FModule);
+  EXPECT_THAT(FWait.Calls, testing::ElementsAre("started", "start 5", "Calculate DupeQSO statistic: ", "start 5",
+                                                "Calculate CountryStatistic statistic: ", "hide", "finished"));
   EXPECT_EQ(dupe.KeyCount(), 3);
   EXPECT_EQ(country.AreaStatistic("DL"), asCfm);
   FreeCountryTables();
@@ -206,25 +195,22 @@ TEST_F(LogMaintenanceTest, RecalculationCoversTheListedLogsInsideThePeriod)
   dupe.DatePeriod.SetPeriod(true, Day + 1, false, 0);
   EXPECT_EQ(OnRecalculateStatistic(*FModule, dupe), 1);
   EXPECT_EQ(dupe.KeyCount(), 1);
-  LogMaintenanceHooks().CombinedDownloadRunning = [] { return true; };
+  FWait.DownloadRunning = true;
   EXPECT_EQ(OnRecalculateStatistic(*FModule, dupe), 0);
   EXPECT_EQ(dupe.KeyCount(), 1);
 }
 
 TEST_F(LogMaintenanceTest, RefreshReopensTheViewAndAsksTheNetworkOnlyWhenTold)
 {
-  QStringList sent;
-  LogMaintenanceHooks().SendLogNetworkMessage = [&](int Type, const QByteArray& Text) {
-    sent << QStringLiteral("%1 %2").arg(Type).arg(Text.size());
-  };
+  TListedStation station(*FModule);
   FModule->LogDataSetOpenAndSort(false);
   EXPECT_EQ(FModule->RecordCount(), 0);
   AddQSO("DL1ABC", Day, At(10, 0));
   RefreshGridForm(*FModule, false);
   EXPECT_EQ(FModule->RecordCount(), 1);
-  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(station.NextMessageType(300), 0);
   RefreshGridForm(*FModule, true);
-  EXPECT_EQ(sent, QStringList{"2 0"});
+  EXPECT_EQ(station.NextMessageType(5000), lnmRefresh);
 }
 
 TEST_F(LogMaintenanceTest, QSLStatusCountsTheChosenKinds)

@@ -5,9 +5,11 @@
 
 #include "Utils/IniFile.h"
 #include "logstore/LogDataModule.h"
+#include "logstore/LogNetwork.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "tests/platform/RuntimeFixture.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/support/UdpReceiver.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,6 +26,58 @@ struct TFixtureQSO {
   QString Mode;
   QString Country;
   QString Photo;
+};
+
+// The wait window and the running download as the log store asks them:
+// what it was told in order ("start 4", a step's text once while it repeats,
+// "hide"), and a break asked from step BreakFromStep on (0: never).
+class TWaitWindowAnswers : public TNoLogStoreAnswers {
+public:
+  void StartProgress(int Total) override { Calls << QStringLiteral("start %1").arg(Total); }
+  bool StepProgress(const QString& Text) override
+  {
+    if (Calls.isEmpty() || Calls.last() != Text) {
+      Calls << Text;
+    }
+    return BreakFromStep > 0 && ++FSteps >= BreakFromStep;
+  }
+  void HideProgress() override { Calls << QStringLiteral("hide"); }
+  bool CombinedDownloadRunning() override { return DownloadRunning; }
+
+  QStringList Calls;
+  int BreakFromStep = 0;
+  bool DownloadRunning = false;
+
+private:
+  int FSteps = 0;
+};
+
+// A station of the log network on loopback, listed in the module's station
+// list as a common base so that refreshes reach it too; the network runs
+// (without listening) while it exists.
+class TListedStation {
+public:
+  explicit TListedStation(TLogDataModule& Module)
+  {
+    QDir().mkpath(Module.DataFolder() + QStringLiteral("/DATA"));
+    EXPECT_TRUE(WriteNetClients(NetClientsFileName(Module.DataFolder()),
+                                {{QStringLiteral("127.0.0.1"), FSocket.Port(), true}}));
+    StartLogNetwork(Module);
+  }
+  ~TListedStation() { StopLogNetwork(); }
+  TListedStation(const TListedStation&) = delete;
+  TListedStation& operator=(const TListedStation&) = delete;
+
+  // The type of the next message the station gets, 0 when none came within
+  // TimeoutMs.
+  int NextMessageType(int TimeoutMs)
+  {
+    const QByteArray datagram = FSocket.Receive(TimeoutMs);
+    return datagram.isEmpty() ? 0 : ParseLogNetworkDatagram(datagram).MessageType;
+  }
+
+private:
+  TUdpReceiver FSocket;
 };
 
 class TLogStoreTest : public TRuntimeFolderTest {

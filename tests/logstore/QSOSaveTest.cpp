@@ -526,10 +526,10 @@ TEST_F(QSOSaveTest, StatisticCountsWorkedAndConfirmedAfterSavesAndDeletes)
                      dupe.Add(Key, Band, Date, Cfm, Mode);
                    });
   QObject::connect(&save, &TQSOSave::StatisticsRecalculationAsked, [&] {
-    BeforeRecalculateStatistic();
+    BeforeRecalculateStatistic(*FModule);
     OnRecalculateStatistic(*FModule, country);
     OnRecalculateStatistic(*FModule, dupe);
-    AfterRecalculateStatistic();
+    AfterRecalculateStatistic(*FModule);
   });
 
   TLogRecord cw = NewQSO("DL1ABC");

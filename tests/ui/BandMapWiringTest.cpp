@@ -88,7 +88,6 @@ protected:
   {
     BandMapWiring::TearDown();
     MainFormServices() = {};
-    LogMaintenanceHooks() = {};
   }
 
   static bool Shows(const TBandMapBaseForm& Map, const QString& Call)

@@ -267,7 +267,6 @@ TEST_F(ProgramStatisticsTest, TheLogsQSOsAreCountedAtStartAndStoredInTheLogAtThe
         QStringLiteral("INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) "
                        "VALUES ('DL1AA', 'DL', '20M', 'CW', 45000)"));
   }
-  RegisterProgramStatistics(ModuleOfMainForm);
   Start();
   ASSERT_NE(CountryStatistic(), nullptr);
   ASSERT_TRUE(WaitForCondition(30000, [] { return !ProgramStatisticPending(CountryStatisticName); }));

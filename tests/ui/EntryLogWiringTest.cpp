@@ -12,7 +12,6 @@
 #include "controls/gui/EditQZ.h"
 #include "logstore/LogTables.h"
 #include "logstore/QSOSave.h"
-#include "logstore/gui/ExportCommands.h"
 #include "online/gui/DownloadFromServiceForm.h"
 #include "online/gui/SMTPForm.h"
 #include "online/gui/SendToThread.h"
@@ -44,7 +43,6 @@ void ClearEntryLogWiring()
   HotKeyCommandHooks() = THotKeyCommandHooks();
   ClearNeighbourServices();
   SpotGridHooks().AddFavorite = nullptr;
-  ExportCommandHooks().ShowCountryNames = nullptr;
   MainFormCaption().OnSetCaption = nullptr;
   ClearMainFormHooks();
 }
@@ -172,7 +170,8 @@ TEST_F(EntryLogProgramWiring, TheGridsCountryNameItemShowsNamesInTheGridAndTheLo
 
   item->trigger();
   EXPECT_TRUE(FLinks.CountryNamesShown());
-  EXPECT_TRUE(ExportCommandHooks().ShowCountryNames());
+  // The Excel export asks the module, which the links answer.
+  EXPECT_TRUE(FForm->LogDataModule()->Questions().CountryNamesShown());
   const QString name = CountryNameOfCode(code, false);
   ASSERT_FALSE(name.isEmpty());
   EXPECT_EQ(grid->Model()->index(0, column).data().toString(), name);
@@ -275,7 +274,6 @@ TEST_F(EntryLogProgramWiring, TheQSLServiceMarksWorkAndNameTheCombinedItems)
   // Closing would upload now; the mark is taken back first.
   beforeClose->trigger();
   EXPECT_FALSE(beforeClose->isChecked());
-  LogGridHooks().SendQSOToService = nullptr;
   SetQSLDownloadLog(nullptr);
   SetSendToThreadLog(nullptr);
 }

@@ -3,7 +3,6 @@
 // writing a chosen part of the log, the "Net setup" window, and every new
 // File item opening its window.
 
-#include "app/LogExchangeHooks.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogNetwork.h"
 #include "logstore/gui/ExportForm.h"
@@ -40,7 +39,6 @@ protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    RegisterLogExchangeHooks();
     Start();
   }
   void TearDown() override

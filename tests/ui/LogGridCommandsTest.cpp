@@ -93,7 +93,6 @@ protected:
   {
     delete FForm.data();
     FSave.reset();
-    LogGridHooks() = TLogGridHooks();
     TestMessages().Clear();
     TLogGridFixture::TearDown();
   }

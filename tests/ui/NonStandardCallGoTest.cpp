@@ -28,7 +28,6 @@ TEST_F(NonStandardCallGoTest, GoRecalculatesTheCountryStatistic)
                                "VALUES ('K1ABC', 'K', '20M', 'CW', ") +
                 QString::number(DateToSerial(QDate(1990, 6, 1))) + QStringLiteral(")"));
   }
-  RegisterProgramStatistics(ModuleOfMainForm);
   Start();
   // The rules look the new call up in the country tables.
   ASSERT_TRUE(LoadCountryTables(TestProgramFolder() + QStringLiteral("/CountryData/cty.dat"), 0));

@@ -1,14 +1,30 @@
 // The previous-QSO window on two fixture logs while a call is typed: short
 // calls, fast typing, the "From begin call" mask and the frames' items.
 
+#include "Utils/GlobalTypes.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/SettingsHelpers.h"
 #include "Utils/ThreadHelper.h"
 #include "tests/logstore/LogStoreFixture.h"
+#include "ui/QSOEntryLogic.h"
 #include "ui/gui/PrevQSOForm.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
+
+// The browser as the test sees it: the pages the program asked it to open.
+class TOpenedPages : public QObject {
+  Q_OBJECT
+
+public:
+  QStringList URLs;
+
+public slots:
+  void Open(const QUrl& URL) { URLs << URL.toString(); }
+};
 
 namespace {
 
@@ -30,9 +46,9 @@ protected:
     ASSERT_TRUE(FModule->SetLogName("Log2"));
     AddQSO(*FModule, {"UA1ABC", 44000, 0.25, "SSB", "UA", {}});
     ASSERT_TRUE(FModule->SetLogName("Log1"));
-    PrevQSOHooks() = {};
-    PrevQSOHooks().LogsForSearch = [] { return QStringList{"Log1", "Log2"}; };
-    PrevQSOHooks().ActiveCall = [this] { return FCall; };
+    // The view's list names the logs searched.
+    SetViewIniFile(FView.get());
+    WriteLogsList("PrevQSOLogs", {"Log1", "Log2"});
     FForm = new TPrevQSOForm(*FModule, FView.get());
     FForm->show();
     ASSERT_EQ(FForm->PrevQSOFrame.size(), 2u);
@@ -40,13 +56,16 @@ protected:
   void TearDown() override
   {
     delete FForm.data();
-    PrevQSOHooks() = {};
+    ActiveCall().SetQSOEntryCall(QString());
+    EntryRadioSource() = nullptr;
+    QDesktopServices::unsetUrlHandler("https");
+    SetViewIniFile(nullptr);
     AppState = FAppState;
     TLogStoreTest::TearDown();
   }
   void TypeCall(const QString& Call)
   {
-    FCall = Call;
+    ActiveCall().SetQSOEntryCall(Call);
     FForm->StartPrevQSOSearch();
   }
   // Serves the event loop until every frame shows a result for Call.
@@ -70,7 +89,6 @@ protected:
     return calls;
   }
 
-  QString FCall;
   QPointer<TPrevQSOForm> FForm;
   TAppState FAppState = asCreated;
 };
@@ -151,9 +169,11 @@ TEST_F(PrevQSOTest, SelectDupeQSOGreysTheQSOsOnTheRadiosBandAndMode)
   FModule->LogConnection.Execute("UPDATE Log1 SET BandADIF = '20M'");
   FModule->LogConnection.Execute(
       "UPDATE Log1 SET Mode = 'SSB' WHERE KeyField = (SELECT MIN(KeyField) FROM Log1 WHERE Call = 'UA1ABC')");
-  PrevQSOHooks().ActiveRadioBandMode = [](QString& Band, QString& Mode) {
-    Band = "20M";
-    Mode = "CW";
+  EntryRadioSource() = [] {
+    TEntryRadioState radio;
+    radio.TxFreqHz = 14025000;
+    radio.Mode = "CW";
+    return radio;
   };
   TPrevQSOFrame& frame = *FForm->PrevQSOFrame[0];
   const auto greyModes = [&] {
@@ -195,8 +215,8 @@ TEST_F(PrevQSOTest, AllowedEditQSLStatusSwitchesTheClickedFlag)
 
 TEST_F(PrevQSOTest, OpenInItemsOpenTheCallbookPageOfTheRowsCall)
 {
-  QStringList opened;
-  PrevQSOHooks().OpenURL = [&](const QString& URL) { opened << URL; };
+  TOpenedPages opened;
+  QDesktopServices::setUrlHandler("https", &opened, "Open");
   TypeCall("UA1XYZ");
   ASSERT_TRUE(WaitForResults("UA1XYZ"));
   TPrevQSOFrame& frame = *FForm->PrevQSOFrame[0];
@@ -204,9 +224,9 @@ TEST_F(PrevQSOTest, OpenInItemsOpenTheCallbookPageOfTheRowsCall)
   for (QAction* item : frame.OpenInMenu) {
     item->trigger();
   }
-  ASSERT_EQ(opened.size(), 3);
-  EXPECT_TRUE(opened[0].endsWith("/db/UA1XYZ")) << opened[0].toStdString();
-  EXPECT_EQ(opened[2], "https://www.hamqth.com/UA1XYZ");
+  ASSERT_EQ(opened.URLs.size(), 3);
+  EXPECT_TRUE(opened.URLs[0].endsWith("/db/UA1XYZ")) << opened.URLs[0].toStdString();
+  EXPECT_EQ(opened.URLs[2], "https://www.hamqth.com/UA1XYZ");
 }
 
 // The select hot key marks the current QSO, searches again and moves on.
@@ -247,3 +267,5 @@ TEST_F(PrevQSOTest, ATerminatedQueryDeliversNothing)
 }
 
 }  // namespace
+
+#include "PrevQSOTest.moc"

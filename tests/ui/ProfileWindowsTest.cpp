@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -123,8 +124,7 @@ protected:
 
 TEST_F(QSOWindowsTest, MyDataSavesOnlyChangedOwnColumnsWithoutTheSaveActions)
 {
-  int networkMessages = 0;
-  LogMaintenanceHooks().SendLogNetworkMessage = [&](int, const QByteArray&) { ++networkMessages; };
+  TListedStation station(*FModule);
   SetQSOFields(*FModule, FKeys[1], {{"MyRIG", "IC-7300"}});
   TMyDataForQSOForm form(*FModule, FKeys[1]);
   EXPECT_EQ(form.Edits[5]->text(), "IC-7300");
@@ -136,8 +136,7 @@ TEST_F(QSOWindowsTest, MyDataSavesOnlyChangedOwnColumnsWithoutTheSaveActions)
   EXPECT_EQ(Value(FKeys[1], "MyLocator").toString(), "JO62QM");
   EXPECT_EQ(Value(FKeys[1], "MyRIG").toString(), "IC-7300");
   EXPECT_EQ(Value(FKeys[0], "MyLocator").toString(), "");
-  EXPECT_EQ(networkMessages, 0);
-  LogMaintenanceHooks().SendLogNetworkMessage = nullptr;
+  EXPECT_EQ(station.NextMessageType(300), 0) << "no refresh asked of the log network";
 }
 
 TEST_F(QSOWindowsTest, QSOColorGoesToTheSelectedQSOsOrTheCurrentOne)
@@ -201,6 +200,7 @@ TEST_F(QSOWindowsTest, SynchronizingWithACopyOfTheDatabaseListsTheNewQSOs)
     other.Execute("UPDATE A SET QSLR = 1 WHERE Call = 'DL1AA'");
   }
   TSynhForm form(*FModule);
+  QSignalSpy recalculations(&form, &TSynhForm::StatisticRecalculationNeeded);
   form.OpenBaseFile(FDir.path() + "/copy-missing.qzd2");
   EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("Error open DataBase!"));
   form.OpenBaseFile(copy);
@@ -215,6 +215,9 @@ TEST_F(QSOWindowsTest, SynchronizingWithACopyOfTheDatabaseListsTheNewQSOs)
   EXPECT_THAT(output->Lines(), testing::ElementsAre("16-Mar-2023 0600  K1ABC             7.025 Mhz   CW  ",
                                                     QString(54, '-'), "Total QSO Add: 1"));
   EXPECT_EQ(Value(FKeys[0], "QSLR").toInt(), 1);
+  ASSERT_EQ(recalculations.count(), 2);
+  EXPECT_EQ(recalculations[0].first().toString(), "CountryStatistic");
+  EXPECT_EQ(recalculations[1].first().toString(), "DupeQSO");
   output->close();
 }
 
@@ -233,13 +236,12 @@ TEST_F(QSOWindowsTest, CorrectionCancelledAtTheQuestionChangesNothingAndStaysOpe
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(Value(FKeys[0], "Name").toString(), "A & B");
   // Items 0-5 hand their command to the main form.
-  int command = 0;
-  CorrectLogDataHooks().MainHotKey = [&](int IdKey) { command = IdKey; };
   TCorrectLogDataForm other(*FModule);
+  QSignalSpy commands(&other, &TCorrectLogDataForm::MainHotKeyRequested);
   other.ActionGroup->button(1)->setChecked(true);
   other.OKButtonClick();
-  EXPECT_EQ(command, 26);
-  CorrectLogDataHooks().MainHotKey = nullptr;
+  ASSERT_EQ(commands.count(), 1);
+  EXPECT_EQ(commands.first().first().toInt(), 26);
 }
 
 TEST(QSOPicturesTest, TwoQuarterTurnsEachWayAreEqual)

@@ -10,6 +10,8 @@
 #include "tests/support/RigctldPeer.h"
 #include "ui/ProgramStatistics.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -52,7 +54,6 @@ protected:
   {
     FreeProgramStatistics();
     FreeCountryTables();
-    LogMaintenanceHooks() = TLogMaintenanceHooks();
     TLogStoreTest::TearDown();
   }
   void AddQSO(const char* Call, const char* Mode, const char* Country, bool Confirmed)
@@ -79,14 +80,13 @@ protected:
 
 TEST_F(ProgramStatisticsCalculationTest, OpenRecalculatesOnItsThreadAsTheDirectRecalculationDoes)
 {
-  int recolours = 0;
-  LogMaintenanceHooks().RecolourAllSpots = [&] { ++recolours; };
+  QSignalSpy finished(FModule.get(), &TLogDataModule::StatisticRecalculationFinished);
   LoadOrRecalculateProgramStatistics(*FModule);
   EXPECT_TRUE(ProgramStatisticPending(DupeQSOStatisticName));
   // Saved before the result is handed over, and kept with it.
   AddToDupeQSOStatistic("N0NEW", "40M", 45001, false, "FT8");
   ASSERT_TRUE(WaitForCalculations());
-  EXPECT_EQ(recolours, 1);
+  EXPECT_EQ(finished.count(), 1);
   const TContents dupe = Contents(*DupeQSOStatistic(), FCalls);
   const TContents country = Contents(*CountryStatistic(), FCountries);
   EXPECT_TRUE(dupe.count("N0NEW"));

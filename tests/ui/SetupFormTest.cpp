@@ -594,7 +594,6 @@ TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgainAndRecountsWorkedConf
 
 TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)
 {
-  RegisterProgramStatistics(ModuleOfMainForm);
   Start();
   FForm->LogDataModule()->LogConnection.Execute(QStringLiteral(
       "INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) VALUES ('F1AA', 'F', '40M', 'CW', 45000)"));

@@ -50,7 +50,6 @@ inline void ForgetContestWindow()
 inline void ForgetSpotMachine()
 {
   MainFormServices() = {};
-  LogMaintenanceHooks() = {};
 }
 
 class TSpotWiringRun : public TProgramRun {

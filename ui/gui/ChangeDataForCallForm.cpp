@@ -210,13 +210,11 @@ bool ChangeCountryForQSOs(TLogDataModule& Module, TQZIniFile* ViewSettings, bool
 
 void RegisterChangeDataForCall(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf)
 {
-  auto run = [ModuleOf, ViewSettingsOf](bool Selected) {
+  HotKeyCommandHooks().Commands[18] = [ModuleOf, ViewSettingsOf] {
     TLogDataModule* module = ModuleOf ? ModuleOf() : nullptr;
     if (module != nullptr) {
-      ChangeCountryForQSOs(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, Selected, nullptr);
+      ChangeCountryForQSOs(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, false, nullptr);
     }
     return module != nullptr;
   };
-  HotKeyCommandHooks().Commands[18] = [run] { return run(false); };
-  LogGridHooks().ChangeCountryOfSelected = [run] { run(true); };
 }

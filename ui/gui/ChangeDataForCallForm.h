@@ -54,5 +54,6 @@ private:
 // current and the selected QSOs; true when QSOs were changed.
 bool ChangeCountryForQSOs(TLogDataModule& Module, TQZIniFile* ViewSettings, bool Selected, QWidget* Parent);
 
-// Hot key 18 and the grid's "For selected stations".
+// Hot key 18: the current QSO (the grid's "For selected stations" calls
+// ChangeCountryForQSOs itself).
 void RegisterChangeDataForCall(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf);

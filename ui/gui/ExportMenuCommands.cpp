@@ -2,8 +2,10 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/MessageBox.h"
+#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
+#include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/LogNetwork.h"
@@ -91,35 +93,11 @@ void NetSetupClick(TMainForm& Form)
   }
 }
 
-void RegisterRefresh()
-{
-  ExportCommandHooks().RefreshLogView = [] {
-    TMainForm* form = RunningMainForm();
-    if (form != nullptr && form->LogDataModule() != nullptr) {
-      RefreshGridForm(*form->LogDataModule(), true);
-    }
-  };
-}
-
 // The QSO entry window when it is open and holds the active call.
 TQSOEntryForm* EntryOwningActiveCall()
 {
   TQSOEntryForm* entry = QSOEntryForm();
   return entry != nullptr && entry->isVisible() && ActiveCall().FormKind() == acwQSOEntry ? entry : nullptr;
-}
-
-double ManagerLookupDate()
-{
-  const TActiveCallWindow owner = ActiveCall().FormKind();
-  TMainForm* form = RunningMainForm();
-  TLogField* date = form != nullptr && form->LogDataModule() != nullptr
-                        ? form->LogDataModule()->LogDataSet.FindField(QStringLiteral("DateQSO"))
-                        : nullptr;
-  if ((owner == acwQSOEntry && EntryOwningActiveCall() != nullptr) || owner == acwContest || date == nullptr ||
-      date->Value().isNull()) {
-    return DateToSerial(QDate::currentDate());
-  }
-  return date->Value().toDouble();
 }
 
 // The manager into the QSO entry's Via line, or into the log's current QSO.
@@ -143,7 +121,77 @@ void InsertManager(const QString& Manager)
   RefreshGridForm(*module, true);
 }
 
-// "Select Database and Table": any database file and any of its tables.
+// The open "Managers" window, or null.
+TManagerForm* OpenManagerForm()
+{
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* form = dynamic_cast<TManagerForm*>(widget)) {
+      return form;
+    }
+  }
+  return nullptr;
+}
+
+// The window works on the reference databases' user database and asks the
+// log store's questions of the main form's log.
+void RegisterManagerWindow()
+{
+  RegisterFormClass(QStringLiteral("TManagerForm"), [](QWidget* Owner) -> QWidget* {
+    TDataBaseModule* databases = DataBaseModule();
+    if (databases == nullptr || !databases->UserDataBaseConnection.IsOpen()) {
+      MSG(QStringLiteral("The user database is not open."), QStringLiteral("Error!"), mbOK | mbIconError);
+      return nullptr;
+    }
+    TMainForm* form = RunningMainForm();
+    TLogDataModule* module = form != nullptr ? form->LogDataModule() : nullptr;
+    if (module == nullptr) {
+      return nullptr;
+    }
+    auto* manager = new TManagerForm(databases->UserDataBaseConnection, form->ViewIni(), module->Questions(), Owner);
+    QObject::connect(manager, &TManagerForm::ManagerInsertRequested, manager, InsertManager);
+    return manager;
+  });
+  ActiveCallHooks().PutCallInQSLManager = [](const QString& Call) {
+    if (TManagerForm* form = OpenManagerForm()) {
+      form->DXCallEdit->setText(Call.toUpper());
+      form->DXCallEditChange();
+    }
+  };
+}
+
+}  // namespace
+
+void AddExportMenuCommands(TMenuCommands& Commands)
+{
+  for (const auto& item : ExportItems) {
+    Commands[QLatin1String(item.first)] = ExportItemClick;
+  }
+  for (const auto& item : ImportItems) {
+    Commands[QLatin1String(item.first)] = ImportItemClick;
+  }
+  Commands[QStringLiteral("ExportADIFMenu")] = ItemCommand<ExportADIFClick>;
+  Commands[QStringLiteral("NetSetupMenu")] = ItemCommand<NetSetupClick>;
+}
+
+void RegisterExportMenuCommands()
+{
+  RegisterManagerWindow();
+}
+
+double ManagerLookupDate()
+{
+  const TActiveCallWindow owner = ActiveCall().FormKind();
+  TMainForm* form = RunningMainForm();
+  TLogField* date = form != nullptr && form->LogDataModule() != nullptr
+                        ? form->LogDataModule()->LogDataSet.FindField(QStringLiteral("DateQSO"))
+                        : nullptr;
+  if ((owner == acwQSOEntry && EntryOwningActiveCall() != nullptr) || owner == acwContest || date == nullptr ||
+      date->Value().isNull()) {
+    return DateToSerial(QDate::currentDate());
+  }
+  return date->Value().toDouble();
+}
+
 bool SelectBaseAndTable(QWidget* Parent, const QString& Filter, QString& BaseName, QString& TableName)
 {
   TSelectBaseAndLogForm form(Parent);
@@ -180,55 +228,4 @@ bool InputManagerValue(const QString& Prompt, const QString& Caption, QString& T
   }
   Text = result;
   return true;
-}
-
-// The open "Managers" window, or null.
-TManagerForm* OpenManagerForm()
-{
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* form = dynamic_cast<TManagerForm*>(widget)) {
-      return form;
-    }
-  }
-  return nullptr;
-}
-
-void RegisterManagerWindow()
-{
-  RegisterManagerForm([]() -> TQZIniFile* {
-    TMainForm* form = RunningMainForm();
-    return form ? form->ViewIni() : nullptr;
-  });
-  TManagerFormHooks& hooks = ManagerFormHooks();
-  hooks.ActiveCall = [] { return ActiveCall().Call(); };
-  hooks.LookupDate = ManagerLookupDate;
-  hooks.InsertManager = InsertManager;
-  hooks.SelectBaseAndTable = SelectBaseAndTable;
-  hooks.InputValue = InputManagerValue;
-  ActiveCallHooks().PutCallInQSLManager = [](const QString& Call) {
-    if (TManagerForm* form = OpenManagerForm()) {
-      form->DXCallEdit->setText(Call.toUpper());
-      form->DXCallEditChange();
-    }
-  };
-}
-
-}  // namespace
-
-void AddExportMenuCommands(TMenuCommands& Commands)
-{
-  for (const auto& item : ExportItems) {
-    Commands[QLatin1String(item.first)] = ExportItemClick;
-  }
-  for (const auto& item : ImportItems) {
-    Commands[QLatin1String(item.first)] = ImportItemClick;
-  }
-  Commands[QStringLiteral("ExportADIFMenu")] = ItemCommand<ExportADIFClick>;
-  Commands[QStringLiteral("NetSetupMenu")] = ItemCommand<NetSetupClick>;
-}
-
-void RegisterExportMenuCommands()
-{
-  RegisterRefresh();
-  RegisterManagerWindow();
 }

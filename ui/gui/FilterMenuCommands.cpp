@@ -25,15 +25,6 @@ TGridForm* OpenGridForm()
   return form ? qobject_cast<TGridForm*>(form->FormVariable(QStringLiteral("Grid")).data()) : nullptr;
 }
 
-// The "Set filter" item and tool button show whether a filter is set.
-void ShowFilterState(bool Set)
-{
-  TMainForm* form = RunningMainForm();
-  if (QAction* item = form ? form->findChild<QAction*>(QStringLiteral("SetFilterMenu")) : nullptr) {
-    item->setChecked(Set);
-  }
-}
-
 void FilterButtonClick(TMainForm& Form)
 {
   if (Form.LogDataModule() == nullptr) {
@@ -45,6 +36,14 @@ void FilterButtonClick(TMainForm& Form)
 }
 
 }  // namespace
+
+void ShowFilterState(bool Set)
+{
+  TMainForm* form = RunningMainForm();
+  if (QAction* item = form ? form->findChild<QAction*>(QStringLiteral("SetFilterMenu")) : nullptr) {
+    item->setChecked(Set);
+  }
+}
 
 void ClearFiltrButtonClick()
 {
@@ -163,6 +162,4 @@ void RegisterFilterCommands()
   RegisterFindForm(
       ModuleOfMainForm, [] { return RunningMainForm() ? RunningMainForm()->DataFolder() : QString(); },
       [] { return RunningMainForm() ? RunningMainForm()->ViewIni() : nullptr; });
-  FindFormHooks().FilterSet = [] { ShowFilterState(true); };
-  FindFormHooks().ClearFilter = ClearFiltrButtonClick;
 }

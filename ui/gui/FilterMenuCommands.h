@@ -13,5 +13,7 @@ void RegisterFilterCommands();
 void AddFilterCommands(TMenuCommands& Commands);
 // "Clear filter": the log view shows every QSO again.
 void ClearFiltrButtonClick();
+// The main window's "Set filter" item shows whether a filter is set.
+void ShowFilterState(bool Set);
 // The view list at start-up ("Select view template:"); true on OK.
 bool SelectViewTemplate(TMainForm& Form);

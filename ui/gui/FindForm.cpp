@@ -12,6 +12,7 @@
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/MainFormHooks.h"
+#include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/LatinKeyFilter.h"
 
 #include <QCheckBox>
@@ -234,12 +235,6 @@ void TFindFrame::SetState(const TFindFrameState& State)
 
 // ---------------------------------------------------------------- window
 
-TFindFormHooks& FindFormHooks()
-{
-  static TFindFormHooks hooks;
-  return hooks;
-}
-
 TFindForm::TFindForm(TLogDataModule& Module, const QString& DataFolder, TQZIniFile* ViewSettings, QWidget* Parent)
     : TCaptionPanelForm(Parent), FModule(Module), FDataFolder(DataFolder), FViewSettings(ViewSettings)
 {
@@ -418,7 +413,7 @@ QWidget* TFindForm::BuildButtons()
   auto* row = new QHBoxLayout(panel);
   const std::pair<const char*, std::function<void()>> buttons[] = {
       {"Set filter", [this] { FilterButtonClick(); }},
-      {"Clear filter", [] { CallHook(FindFormHooks().ClearFilter); }},
+      {"Clear filter", [] { ClearFiltrButtonClick(); }},
       {"Clear form", [this] { ClearFormClick(); }},
       {"Save filter to file", [this] { SaveFilterWithDialog(); }},
       {"Load filter from file", [this] { LoadFilterWithDialog(); }},
@@ -531,7 +526,7 @@ void TFindForm::FilterButtonClick()
     MSG(warning, QStringLiteral("Warning!"), mbOK | mbIconWarning);
   }
   if (SetLogMainFilter(FModule, result.Filter, FilterWaitWindow())) {
-    CallHook(FindFormHooks().FilterSet);
+    ShowFilterState(true);
   }
 }
 

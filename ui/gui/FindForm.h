@@ -56,15 +56,6 @@ private:
   void CustomCommandClick();
 };
 
-// What the window asks of the main window.
-struct TFindFormHooks {
-  // The filter was set: press the filter button, check "Set filter".
-  std::function<void()> FilterSet;
-  // The main window's "Clear filter" command.
-  std::function<void()> ClearFilter;
-};
-TFindFormHooks& FindFormHooks();
-
 class TFindForm : public TCaptionPanelForm {
   Q_OBJECT
 

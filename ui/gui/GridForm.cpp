@@ -7,15 +7,20 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/WaitForm.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
 #include "logstore/MapSelectedQSOs.h"
 #include "logstore/QSOSave.h"
+#include "online/gui/SendToThread.h"
 #include "platform/DateTime.h"
 #include "refdata/MapOverlay.h"
 #include "ui/FlagImages.h"
 #include "ui/GridHelpers.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/LogGridEdit.h"
+#include "ui/ProgramStatistics.h"
+#include "ui/gui/ChangeDataForCallForm.h"
 #include "ui/gui/DeleteQSOForm.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
@@ -105,12 +110,10 @@ const TColorSetting QSLColorSettings[] = {
     {"Received Hamlog QSL", "R_Hamlog_Color", &TLogGridColors::R_Hamlog_Color},
 };
 
-// A hot-key command of the main window, when one is registered.
-void MainHotKey(int IdKey)
+// A hot-key command of the main window, sent by the grid.
+void GridHotKey(int IdKey)
 {
-  if (LogGridHooks().MainHotKey) {
-    LogGridHooks().MainHotKey(IdKey);
-  }
+  MainHotKey(hsGrid, IdKey);
 }
 
 // The wait window's progress for a long command, with its break button.
@@ -429,7 +432,7 @@ void TGridForm::BuildMenu()
   const std::pair<const char*, int> spotItems[] = {
       {"Spot via Telnet", 1}, {"Spot via Telnet2", 2}, {"Spot via Telnet3", 3}, {"Local Spot", 0}};
   for (const auto& [caption, tag] : spotItems) {
-    spots->addAction(QLatin1String(caption), this, [tag = tag]() { MainHotKey(80 + tag); });
+    spots->addAction(QLatin1String(caption), this, [tag = tag]() { GridHotKey(80 + tag); });
   }
   BuildSelectItems();
   QMenu* bookmarks = FMenu->addMenu(QStringLiteral("Set BookMark"));
@@ -442,16 +445,13 @@ void TGridForm::BuildMenu()
   }
   FMenu->addAction(QStringLiteral("Find QSO"), this, &TGridForm::ShowSearchPanel);
   QMenu* country = FMenu->addMenu(QStringLiteral("Change country"));
-  country->addAction(QStringLiteral("For current station"), this, []() { MainHotKey(18); });
-  country->addAction(QStringLiteral("For selected stations"), this, []() {
-    if (LogGridHooks().ChangeCountryOfSelected) {
-      LogGridHooks().ChangeCountryOfSelected();
-    }
-  });
+  country->addAction(QStringLiteral("For current station"), this, []() { GridHotKey(18); });
+  country->addAction(QStringLiteral("For selected stations"), this,
+                     [this]() { ChangeCountryForQSOs(FModule, FViewSettings, true, nullptr); });
   QMenu* internet = FMenu->addMenu(QStringLiteral("Find info from Internet"));
   const std::pair<const char*, int> lookUps[] = {{"QRZ.com", 50}, {"QRZ.ru", 51}, {"HamQTH", 55}};
   for (const auto& [caption, id] : lookUps) {
-    internet->addAction(QLatin1String(caption), this, [id = id]() { MainHotKey(id); });
+    internet->addAction(QLatin1String(caption), this, [id = id]() { GridHotKey(id); });
   }
   FMenu->addAction(QStringLiteral("Group edit"), this, &TGridForm::OpenGroupEdit);
   AddWindowItem(FMenu, QStringLiteral("My data for QSO"), QStringLiteral("TMyDataForQSOForm"));
@@ -657,9 +657,7 @@ void TGridForm::BuildQSLItems()
     ShowWaitForm(QStringLiteral("Please wait!"), false);
     RunCommand([this, call]() { SetQSLForCall(FModule, call); }, true);
     HideWaitForm();
-    if (LogGridHooks().RefreshLogNetwork) {
-      LogGridHooks().RefreshLogNetwork();
-    }
+    RefreshGridForm(FModule, true);
   });
   AddWindowItem(qsl, QStringLiteral("QSL information for QSO"), QStringLiteral("TEditQSLInfoForm"));
   AddMarkItem(qsl, QStringLiteral("QSL not need"), {{queue, QStringLiteral("N")}});
@@ -734,9 +732,7 @@ void TGridForm::BuildPrintQueueItems()
   print->addAction(QStringLiteral("Export Print Queue to ADIF"), this, &TGridForm::ExportPrintQueueWithDialog);
   print->addAction(QStringLiteral("Set printed QSL as send"), this, [this]() {
     RunCommand([this]() { SetPrintedQSLAsSent(FModule, TodayDateSerial()); }, true);
-    if (LogGridHooks().RefreshLogNetwork) {
-      LogGridHooks().RefreshLogNetwork();
-    }
+    RefreshGridForm(FModule, true);
   });
 }
 
@@ -777,11 +773,7 @@ void TGridForm::BuildServiceItems()
       if (key < 0) {
         return;
       }
-      const auto& send = LogGridHooks().SendQSOToService;
-      if (!send || !send(key, service)) {
-        MSG(QStringLiteral("Sending QSOs to this service is not available on this system."), QStringLiteral("Error!"),
-            mbOK | mbIconError);
-      }
+      StartSendToThread(key, service);
     });
   }
 }
@@ -1070,19 +1062,16 @@ void TGridForm::UpdateSelectedField(const QString& FieldName, const QString& Fie
 
 void TGridForm::StatisticFollowUp(const QString& FieldName)
 {
-  const TLogGridHooks& hooks = LogGridHooks();
   switch (SelectedFieldFollowUp(FieldName, LoadQSLStatusSettings(FModule.MainSettings()))) {
     case sffCallData:
       if (MSG(QStringLiteral("Recalculate call data?"), QStringLiteral("Warning!"), mbYesNo | mbIconWarning) == idYes) {
-        MainHotKey(11);
-      } else if (hooks.RecalculateStatistic) {
-        hooks.RecalculateStatistic(QStringLiteral("DupeQSO"));
+        GridHotKey(11);
+      } else {
+        RecalculateProgramStatistics(FModule, {DupeQSOStatisticName});
       }
       break;
     case sffCountryStatistic:
-      if (hooks.RecalculateStatistic) {
-        hooks.RecalculateStatistic(QStringLiteral("CountryStatistic"));
-      }
+      RecalculateProgramStatistics(FModule, {CountryStatisticName});
       break;
     case sffNone:
       break;
@@ -1179,8 +1168,8 @@ void TGridForm::DeleteDupeQSOCommand()
     return;
   }
   RunCommand([this, minutes]() { DeleteDupeQSO(FModule, quint16(minutes)); }, true);
-  if (LogGridHooks().AfterDelete) {
-    LogGridHooks().AfterDelete();
+  if (TQSOSave* save = FQSOSaveOf ? FQSOSaveOf() : nullptr) {
+    save->LogDataSetAfterDelete();
   }
 }
 

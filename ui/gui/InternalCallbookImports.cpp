@@ -6,12 +6,12 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "logstore/StateCounty.h"
-#include "logstore/gui/ManagerForm.h"
 #include "logstore/gui/SetupImportForms.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/gui/InternalCallbookForm.h"
 #include "ui/QSOEntryCallBook.h"
+#include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/GridLayout.h"
 #include "ui/gui/GridSettingsForm.h"
 #include "ui/gui/MainForm.h"
@@ -112,9 +112,8 @@ void AddCallsFromLog(QWidget* Parent, TSqlConnection& CallBook)
 
 void LoadFromDatabaseFile(QWidget* Parent, TSqlConnection& CallBook)
 {
-  const auto& selectTable = ManagerFormHooks().SelectBaseAndTable;
   TCallBookSource source;
-  if (!selectTable || !selectTable(Parent, QStringLiteral("MS Access files (*.mdb)"), source.BaseFile, source.Table)) {
+  if (!SelectBaseAndTable(Parent, QStringLiteral("MS Access files (*.mdb)"), source.BaseFile, source.Table)) {
     return;
   }
   TSetupImportInternalCallbookDBForm setup(source.BaseFile, source.Table, Parent);

@@ -9,6 +9,7 @@
 #include "Utils/SettingsHelpers.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
+#include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
@@ -28,6 +29,7 @@
 #include "ui/InsertSpot.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/WebPage.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -146,7 +148,7 @@ void RunCorrection(const std::function<TBatchResult(TLogDataModule&)>& Correctio
   HideWaitForm();
   RefreshGridForm(module, true);
   if (Statistics) {
-    CallHook(LogGridHooks().RecalculateStatistic, QStringLiteral("CountryStatistic"));
+    RecalculateProgramStatistics(module, {CountryStatisticName});
   }
 }
 
@@ -323,14 +325,10 @@ void StartGPSMenuClick(TMainForm& Form)
   if (item == nullptr) {
     return;
   }
-  const TMainCommandHooks& hooks = MainCommandHooks();
   const bool running = item->data().toBool();
   if (running) {
-    CallHook(hooks.StopGPS);
-  } else if (!hooks.StartGPS) {
-    MSG(QStringLiteral("The GPS receiver is not available in this version."), ErrorCaption, mbOK | mbIconWarning);
-    return;
-  } else if (!hooks.StartGPS()) {
+    StopGPS();
+  } else if (!StartGPS()) {
     return;
   }
   item->setData(!running);
@@ -593,12 +591,6 @@ void ReadMainDisplayFormats(const TQZIniFile& Settings, TMainForm* Form)
   }
 }
 
-TMainCommandHooks& MainCommandHooks()
-{
-  static TMainCommandHooks hooks;
-  return hooks;
-}
-
 void AddMainCommands(TMenuCommands& Commands)
 {
   for (const auto* group : FormatGroups()) {
@@ -633,8 +625,6 @@ void AddMainCommands(TMenuCommands& Commands)
 
 void RegisterMainCommands()
 {
-  MainCommandHooks().StartGPS = [] { return ::StartGPS(); };
-  MainCommandHooks().StopGPS = [] { ::StopGPS(); };
   RegisterGPSListeners();
   RegisterSpotInsertion();
   RegisterHotKeyNumbers();

@@ -4,7 +4,8 @@
 // and the QSO save's frequency text), the log-wide corrections of hot keys
 // 11, 16, 19 and 25-27 and "Find RDA" with the wait window's progress and
 // break button, label printing, the calculator and the country-table
-// editor, statistics colours, "Start GPS"/"Stop GPS", the internal callbook
+// editor, statistics colours, "Start GPS"/"Stop GPS" (the program's receiver,
+// refdata/GPS.h), the internal callbook
 // look-up, and the spot insertion of the skimmer answers, the radio-state
 // callback and the spot windows. Zelqo3 calls RegisterMainCommands once
 // before the main form is made. Main thread only.
@@ -13,19 +14,6 @@
 #include "ui/gui/MainForm.h"
 
 #include <QString>
-
-#include <functional>
-
-// What the commands ask of other subsystems; an empty hook reports "not
-// available" when its item is used.
-struct TMainCommandHooks {
-  // The GPS receiver: opens it with the settings of INI/GPS.ini (true when
-  // the port opened), and closes it. RegisterMainCommands sets the
-  // program's receiver (refdata/GPS.h).
-  std::function<bool()> StartGPS;
-  std::function<void()> StopGPS;
-};
-TMainCommandHooks& MainCommandHooks();
 
 void RegisterMainCommands();
 // Adds the menu items' commands to the main form's table.

@@ -547,13 +547,6 @@ void TMainForm::CreateQSOSave()
     FLinks.LogStore->ConnectSave(*save);
   }
   FQSOSave->AttachDataSetHandlers();
-  // Long log maintenance (dupe removal, statistics) shows its steps in the
-  // wait window, whose break button ends it.
-  TLogMaintenanceHooks& maintenance = LogMaintenanceHooks();
-  maintenance.StartWaitProgress = [](int Total) { StartWaitProgress(Total); };
-  maintenance.StepWaitProgress = [](const QString& Text) { return StepWaitProgress(Text, true); };
-  maintenance.HideWaitForm = [] { HideWaitForm(); };
-  maintenance.SendLogNetworkMessage = SendLogNetworkMessage;
 }
 
 void TMainForm::TerminateWithError(const QString& Text)

@@ -10,7 +10,6 @@
 #include "platform/MessageBus.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
-#include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/HotKeysForms.h"
@@ -202,11 +201,6 @@ void RegisterDispatcherHooks()
   };
 }
 
-void RegisterWindowHooks()
-{
-  LogGridHooks().MainHotKey = [](int IdKey) { MainHotKey(hsGrid, IdKey); };
-}
-
 // The application-wide filter of keys, main-window moves and registered
 // messages.
 class TAppMessageFilter : public QObject {
@@ -349,7 +343,6 @@ void FillHotKeyList(const QString& DataFolder)
 void RegisterMainHotKeyHooks()
 {
   RegisterDispatcherHooks();
-  RegisterWindowHooks();
   RegisterHotKeysForms([] { return RunningMainForm() ? RunningMainForm()->DataFolder() : QString(); },
                        [] { return RunningMainForm() ? RunningMainForm()->ProgramFolder() : QString(); },
                        [] { return RunningMainForm() ? RunningMainForm()->ViewIni() : nullptr; });

@@ -5,7 +5,7 @@
 // windows that exist (window commands through the "Windows" menu, the log
 // grid's own commands, the radio back ends); the QSO entry asks the hot keys
 // first for each of its keys (MainHotKeyOfKey), the log grid runs commands
-// through its MainHotKey hook; and one application-wide
+// through the dispatcher as their sender; and one application-wide
 // event filter gives every other window of the program the hot keys, sends
 // plain typing outside edit fields to the QSO entry's call field, keeps the
 // main window in place while "Lock windows" is checked, drags the tool

@@ -5,6 +5,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/SettingsHelpers.h"
 #include "Utils/ThreadHelper.h"
 #include "Utils/TimersUnit.h"
 #include "Utils/gui/FormRegistry.h"
@@ -23,6 +24,7 @@
 #include "ui/gui/GridLayout.h"
 #include "ui/gui/GridSettingsForm.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -98,12 +100,6 @@ QString LogDatabaseName(const TLogDataModule& Module)
 }
 
 }  // namespace
-
-TPrevQSOHooks& PrevQSOHooks()
-{
-  static TPrevQSOHooks hooks;
-  return hooks;
-}
 
 TPrevQSOForm* PrevQSOForm()
 {
@@ -197,9 +193,7 @@ void TPrevQSOFrame::CreateMenu(bool BandModeFrame)
   // The log's main filter only applies to the active log.
   UseFilterMenu->setVisible(FActiveLog == FModule.LogName());
   for (QAction* item : masks->actions()) {
-    connect(item, &QAction::triggered, this, [this] {
-      StartSearch(PrevQSOHooks().ActiveCall ? PrevQSOHooks().ActiveCall() : Search.SearchCall(), false);
-    });
+    connect(item, &QAction::triggered, this, [this] { StartSearch(ActiveCall().Call(), false); });
   }
   SelectPeriodMenu = PopupMenu->addAction(QStringLiteral("Select time period"));
   connect(SelectPeriodMenu, &QAction::triggered, this, [this] { SelectTimePeriod(); });
@@ -235,8 +229,8 @@ void TPrevQSOFrame::AddOpenInMenu(bool BandModeFrame)
     OpenInMenu.push_back(PopupMenu->addAction(QLatin1String(caption), this, [this, page = page] {
       const int row = PrevQSOGrid->currentIndex().row();
       const QString call = row >= 0 ? Model.FieldValue(row, QStringLiteral("Call")).toString() : QString();
-      if (!call.isEmpty() && PrevQSOHooks().OpenURL) {
-        PrevQSOHooks().OpenURL(page(call));
+      if (!call.isEmpty()) {
+        OpenInBrowser(page(call));
       }
     }));
   }
@@ -269,8 +263,7 @@ void TPrevQSOFrame::SelectTimePeriod()
 
 void TPrevQSOFrame::Research()
 {
-  StartSearch(PrevQSOHooks().ActiveCall ? PrevQSOHooks().ActiveCall() : Search.SearchCall(),
-              PrevQSOHooks().CallFromSpot && PrevQSOHooks().CallFromSpot());
+  StartSearch(ActiveCall().Call(), ActiveCall().QSOEntryCallFromSpot());
 }
 
 void TPrevQSOFrame::RestoreFrame()
@@ -452,9 +445,9 @@ void TPrevQSOFrame::TakeDupeKey()
   FDupeCall = Model.Result().Call;
   FDupeBand.clear();
   FDupeMode.clear();
-  if (PrevQSOHooks().ActiveRadioBandMode) {
-    PrevQSOHooks().ActiveRadioBandMode(FDupeBand, FDupeMode);
-  }
+  const TEntryRadioState radio = ActiveEntryRadio();
+  FDupeBand = GetBandADIFFromFreq(double(radio.TxFreqHz) / 1e6);
+  FDupeMode = radio.Mode;
 }
 
 bool TPrevQSOFrame::IsDupeRow(int Row) const
@@ -506,8 +499,8 @@ void TPrevQSOFrame::LocateRow(int Row, bool Edit)
   if (key.isNull() || !FModule.Locate(key.toLongLong())) {
     return;
   }
-  if (Edit && PrevQSOHooks().EditCurrentQSO) {
-    PrevQSOHooks().EditCurrentQSO();
+  if (Edit) {
+    EditCurrentQSOInManualEditor();
   }
 }
 
@@ -546,7 +539,9 @@ void TPrevQSOForm::showEvent(QShowEvent* Event)
 
 void TPrevQSOForm::RebuildPrevQSOFrames()
 {
-  CreatePrevQSOFrames(PrevQSOHooks().LogsForSearch ? PrevQSOHooks().LogsForSearch() : QStringList());
+  QStringList logs;
+  ReadLogsList(QStringLiteral("PrevQSOLogs"), logs);
+  CreatePrevQSOFrames(logs);
   StartPrevQSOSearch();
 }
 
@@ -575,9 +570,8 @@ void TPrevQSOForm::StartPrevQSOSearch()
   if (!IsAppRunning(AppState) || FBandModeForm) {
     return;
   }
-  const TPrevQSOHooks& hooks = PrevQSOHooks();
-  const QString call = hooks.ActiveCall ? hooks.ActiveCall() : QString();
-  const bool fromSpot = hooks.CallFromSpot && hooks.CallFromSpot();
+  const QString call = ActiveCall().Call();
+  const bool fromSpot = ActiveCall().QSOEntryCallFromSpot();
   for (TPrevQSOFrame* frame : PrevQSOFrame) {
     frame->StartSearch(call, fromSpot);
   }
@@ -594,8 +588,10 @@ void TPrevQSOForm::SelectLogs()
     FViewSettings->WriteList(QStringLiteral("PrevQSOLogs"),
                              QStringLiteral("Logs_") + LogDatabaseName(FModule) + QLatin1Char('_') + FModule.LogName(),
                              dialog.CheckedLogs());
-    if (PrevQSOHooks().ReloadLogsForSearch) {
-      PrevQSOHooks().ReloadLogsForSearch();
+    // The program's copy of the list, which other threads read, follows.
+    if (TGlobalThreadSaveVariable* variables =
+            RunningMainForm() ? RunningMainForm()->GlobalThreadSaveVariable() : nullptr) {
+      variables->ReadPrevQSOLogsForSearch();
     }
   }
   // The frames are made again in every case: the logs may have changed.
@@ -689,31 +685,6 @@ void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::functio
     }
     return new TPrevQSOForm(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
   });
-  TPrevQSOHooks& hooks = PrevQSOHooks();
-  hooks.ActiveCall = [] { return ActiveCall().Call(); };
-  hooks.LogsForSearch = [] {
-    QStringList logs;
-    if (TGlobalThreadSaveVariable* variables =
-            RunningMainForm() ? RunningMainForm()->GlobalThreadSaveVariable() : nullptr) {
-      for (int i = 0; i < variables->LogsForSearchCount(); ++i) {
-        logs << variables->LogsForSearchAtIndex(i);
-      }
-    }
-    return logs;
-  };
-  hooks.ReloadLogsForSearch = [] {
-    if (TGlobalThreadSaveVariable* variables =
-            RunningMainForm() ? RunningMainForm()->GlobalThreadSaveVariable() : nullptr) {
-      variables->ReadPrevQSOLogsForSearch();
-    }
-  };
-  hooks.CallFromSpot = [] { return ActiveCall().QSOEntryCallFromSpot(); };
-  hooks.ActiveRadioBandMode = [](QString& BandADIF, QString& Mode) {
-    const TEntryRadioState radio = ActiveEntryRadio();
-    BandADIF = GetBandADIFFromFreq(double(radio.TxFreqHz) / 1e6);
-    Mode = radio.Mode;
-  };
-  hooks.OpenURL = OpenInBrowser;
   ActiveCallHooks().StartPrevQSOSearch = StartPrevQSOSearchOfOpenForm;
   HotKeyCommandHooks().PrevQSOHotKeys = [](int Id) {
     for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {

@@ -4,8 +4,11 @@
 // operator types a call, so typing never waits for the database; the log
 // selection (`TSelectLogsForm`); and `TQSOForBandModeForm`, the same frames
 // filled by a caller's query. The frames' menu states and grid layouts live
-// in the view settings under the frame's name (PrevQSOForm_0, ...). Main
-// thread only; one "Previous QSOs" window at a time (PrevQSOForm()).
+// in the view settings under the frame's name (PrevQSOForm_0, ...). The
+// frames search the active call (ActiveCall()) in the logs of the view's
+// "PrevQSOLogs" list, grey the dupes of the active radio's band and mode
+// and open the manual editor on the located QSO. Main thread only; one
+// "Previous QSOs" window at a time (PrevQSOForm()).
 
 #include "contest/statistic/SelectPeriodUnit.h"
 #include "controls/gui/CaptionPanelQZ.h"
@@ -28,24 +31,6 @@ class QTableView;
 class QVBoxLayout;
 class TLogDataModule;
 class TQZIniFile;
-
-// What the window reaches in the rest of the program; each may be empty.
-struct TPrevQSOHooks {
-  // The program-wide list of logs to search (read again after "Select
-  // logs"); the active log alone when empty.
-  std::function<QStringList()> LogsForSearch;
-  std::function<void()> ReloadLogsForSearch;
-  // The call to search and whether the entry took it from a spot.
-  std::function<QString()> ActiveCall;
-  std::function<bool()> CallFromSpot;
-  // Opens the manual editor on the log's current QSO.
-  std::function<void()> EditCurrentQSO;
-  // The active radio's transmit band (ADIF) and mode, for the dupe colouring.
-  std::function<void(QString& BandADIF, QString& Mode)> ActiveRadioBandMode;
-  // Opens a web page in the browser.
-  std::function<void(const QString& URL)> OpenURL;
-};
-TPrevQSOHooks& PrevQSOHooks();
 
 class TPrevQSOFrame : public QFrame {
 public:

@@ -10,14 +10,14 @@
 #include "logstore/gui/ProfileForm.h"
 #include "logstore/gui/SynchUserDatabaseForm.h"
 #include "logstore/gui/SynhForm.h"
-#include "ui/LogGridCommands.h"
+#include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
+#include "ui/ProgramStatistics.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/LoadProgramForm.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MyDataForQSOForm.h"
 #include "ui/gui/QSOPictureForms.h"
-#include "ui/gui/SmallDialogs.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -45,15 +45,32 @@ void LoadProgramOnStartMenuClick(TMainForm& Form)
 
 void RegisterWindows()
 {
-  RegisterSynhForm(ModuleOfMainForm);
+  // A merge recalculates the log's statistics.
+  RegisterFormClass(QStringLiteral("TSynhForm"), [](QWidget* Owner) -> QWidget* {
+    TLogDataModule* module = ModuleOfMainForm();
+    if (module == nullptr) {
+      return nullptr;
+    }
+    auto* form = new TSynhForm(*module, Owner);
+    QObject::connect(form, &TSynhForm::StatisticRecalculationNeeded, form,
+                     [module](const QString& Name) { RecalculateProgramStatistics(*module, {Name}); });
+    return form;
+  });
   RegisterMyDataForQSOForm(ModuleOfMainForm);
   RegisterFormClass(QStringLiteral("TProfileForm"), [](QWidget* Owner) -> QWidget* {
     TQZIniFile* profiles = ProfileIniFile();
     return profiles ? new TProfileForm(*profiles, MainIniFile(), Owner) : nullptr;
   });
+  // Its first items are the grid's hot-key commands.
   RegisterFormClass(QStringLiteral("TCorrectLogDataForm"), [](QWidget* Owner) -> QWidget* {
     TLogDataModule* module = ModuleOfMainForm();
-    return module ? new TCorrectLogDataForm(*module, Owner) : nullptr;
+    if (module == nullptr) {
+      return nullptr;
+    }
+    auto* form = new TCorrectLogDataForm(*module, Owner);
+    QObject::connect(form, &TCorrectLogDataForm::MainHotKeyRequested, form,
+                     [](int IdKey) { MainHotKey(hsGrid, IdKey); });
+    return form;
   });
   RegisterFormClass(QStringLiteral("TSynchUserDatabaseForm"), [](QWidget* Owner) -> QWidget* {
     TDataBaseModule* databases = DataBaseModule();
@@ -64,34 +81,11 @@ void RegisterWindows()
   RegisterQSOPictureForms(ModuleOfMainForm, currentKey);
 }
 
-void WireHooks()
-{
-  SynhFormHooks().RecalculateStatistic = [](const QString& Name) {
-    CallHook(LogGridHooks().RecalculateStatistic, Name);
-  };
-  CorrectLogDataHooks().MainHotKey = [](int IdKey) { CallHook(LogGridHooks().MainHotKey, IdKey); };
-  CorrectLogDataHooks().AskModeChange = [](TModeChange& Modes, QWidget* Parent) {
-    TLogDataModule* module = ModuleOfMainForm();
-    const auto text = [module](const char* Field) {
-      const TLogField* field = module ? module->LogDataSet.FindField(QLatin1String(Field)) : nullptr;
-      return field ? field->AsString() : QString();
-    };
-    TEditModeSubModeForm form(text("Mode"), text("SubMode"), Parent);
-    if (form.exec() != QDialog::Accepted) {
-      return false;
-    }
-    Modes = {form.OldModeComboBox->currentText(), form.OldSubModeComboBox->currentText(),
-             form.NewModeComboBox->currentText(), form.NewSubModeComboBox->currentText()};
-    return true;
-  };
-}
-
 }  // namespace
 
 void RegisterProfileCommands()
 {
   RegisterWindows();
-  WireHooks();
 }
 
 void AddProfileCommands(TMenuCommands& Commands)

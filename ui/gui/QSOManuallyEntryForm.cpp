@@ -24,7 +24,6 @@
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/LocalSearchSources.h"
-#include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/StateCountyListForm.h"
 #include "ui/gui/ValueInputForm.h"
@@ -1201,7 +1200,6 @@ void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std
     return form;
   });
   FallbackEditorFactory = [make] { return make(nullptr); };
-  PrevQSOHooks().EditCurrentQSO = EditCurrentQSOInManualEditor;
   ActiveCallHooks().EditorRecord = [] {
     TActiveCallRecord record;
     if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
