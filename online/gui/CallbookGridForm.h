@@ -9,13 +9,13 @@
 #include "online/CallbookLookup.h"
 #include "online/gui/SearchInInternetForm.h"
 
+#include <QAction>
 #include <QImage>
+#include <QLineEdit>
 #include <QStringList>
 
 #include <memory>
 
-class QAction;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -99,4 +99,42 @@ private:
 
   const TCallbookGridKind FKind;
   QStringList FProperties;
+};
+
+// The photo panel of a grid window as its look-up thread asks for it,
+// through the window's thread interface TWindow; every answer is "none"
+// while the window is not open. Main thread only, like the window.
+template <class TWindow>
+class TCallbookPhotoPeer : public TWindow {
+public:
+  bool PhotoPanelVisible() override
+  {
+    const TCallbookGridForm* form = OpenForm();
+    return form != nullptr && form->PhotoPanelMenu->isChecked();
+  }
+  bool AutoSavePicture() override
+  {
+    const TCallbookGridForm* form = OpenForm();
+    return form != nullptr && form->AutoSavePicMenu->isChecked();
+  }
+  QString CallBoxText() override
+  {
+    const TCallbookGridForm* form = OpenForm();
+    return form != nullptr ? form->CallEdit->text() : QString();
+  }
+  bool ShowPhoto(const QByteArray& Data, const QString& Source) override
+  {
+    TCallbookGridForm* form = OpenForm();
+    return form != nullptr && form->ShowPhoto(Data, Source);
+  }
+  void ClearPicture() override
+  {
+    if (TCallbookGridForm* form = OpenForm()) {
+      form->ClearPicture();
+    }
+  }
+
+protected:
+  // The open window; null while it is closed.
+  virtual TCallbookGridForm* OpenForm() const = 0;
 };

@@ -187,31 +187,9 @@ void TQRZCOMFormPeer::ShowBiography(const QString& Text)
   }
 }
 
-bool TQRZCOMFormPeer::PhotoPanelVisible()
+TCallbookGridForm* TQRZCOMFormPeer::OpenForm() const
 {
-  return QRZCOMForm() != nullptr && QRZCOMForm()->PhotoPanelMenu->isChecked();
-}
-
-bool TQRZCOMFormPeer::AutoSavePicture()
-{
-  return QRZCOMForm() != nullptr && QRZCOMForm()->AutoSavePicMenu->isChecked();
-}
-
-QString TQRZCOMFormPeer::CallBoxText()
-{
-  return QRZCOMForm() != nullptr ? QRZCOMForm()->CallEdit->text() : QString();
-}
-
-bool TQRZCOMFormPeer::ShowPhoto(const QByteArray& Data, const QString& Source)
-{
-  return QRZCOMForm() != nullptr && QRZCOMForm()->ShowPhoto(Data, Source);
-}
-
-void TQRZCOMFormPeer::ClearPicture()
-{
-  if (QRZCOMForm() != nullptr) {
-    QRZCOMForm()->ClearPicture();
-  }
+  return QRZCOMForm();
 }
 
 void RegisterQRZCOMForm(TQRZCOMFormPeer& Peer)

@@ -14,7 +14,7 @@ class QPlainTextEdit;
 
 // The window as its look-up threads see it: the open window, brought up by
 // a result in automatic mode. Lives as long as the program, like its Host.
-class TQRZCOMFormPeer final : public TQRZcomWindow {
+class TQRZCOMFormPeer final : public TCallbookPhotoPeer<TQRZcomWindow> {
 public:
   explicit TQRZCOMFormPeer(TOnlineWindowHost& Host) : FHost(Host) {}
 
@@ -28,13 +28,10 @@ public:
   bool SavePageCode() override;
   bool InfoMemoVisible() override;
   void ShowBiography(const QString& Text) override;
-  bool PhotoPanelVisible() override;
-  bool AutoSavePicture() override;
-  QString CallBoxText() override;
-  bool ShowPhoto(const QByteArray& Data, const QString& Source) override;
-  void ClearPicture() override;
 
 private:
+  TCallbookGridForm* OpenForm() const override;
+
   TOnlineWindowHost& FHost;
 };
 

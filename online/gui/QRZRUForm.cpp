@@ -144,31 +144,9 @@ void TQRZRUFormPeer::ShowResult(const TGetCallDataFromQRZruThread& Thread)
   }
 }
 
-bool TQRZRUFormPeer::PhotoPanelVisible()
+TCallbookGridForm* TQRZRUFormPeer::OpenForm() const
 {
-  return QRZRUForm() != nullptr && QRZRUForm()->PhotoPanelMenu->isChecked();
-}
-
-bool TQRZRUFormPeer::AutoSavePicture()
-{
-  return QRZRUForm() != nullptr && QRZRUForm()->AutoSavePicMenu->isChecked();
-}
-
-QString TQRZRUFormPeer::CallBoxText()
-{
-  return QRZRUForm() != nullptr ? QRZRUForm()->CallEdit->text() : QString();
-}
-
-bool TQRZRUFormPeer::ShowPhoto(const QByteArray& Data, const QString& Source)
-{
-  return QRZRUForm() != nullptr && QRZRUForm()->ShowPhoto(Data, Source);
-}
-
-void TQRZRUFormPeer::ClearPicture()
-{
-  if (QRZRUForm() != nullptr) {
-    QRZRUForm()->ClearPicture();
-  }
+  return QRZRUForm();
 }
 
 void RegisterQRZRUForm(TQRZRUFormPeer& Peer)

@@ -12,7 +12,7 @@ class QCheckBox;
 
 // The window as its look-up threads see it: the open window, brought up by
 // a result in automatic mode. Lives as long as the program, like its Host.
-class TQRZRUFormPeer final : public TQRZruWindow {
+class TQRZRUFormPeer final : public TCallbookPhotoPeer<TQRZruWindow> {
 public:
   explicit TQRZRUFormPeer(TOnlineWindowHost& Host) : FHost(Host) {}
 
@@ -23,13 +23,10 @@ public:
 
   void ShowLookupResult(bool Force, const QString& Text) override;
   void ShowResult(const TGetCallDataFromQRZruThread& Thread) override;
-  bool PhotoPanelVisible() override;
-  bool AutoSavePicture() override;
-  QString CallBoxText() override;
-  bool ShowPhoto(const QByteArray& Data, const QString& Source) override;
-  void ClearPicture() override;
 
 private:
+  TCallbookGridForm* OpenForm() const override;
+
   TOnlineWindowHost& FHost;
 };
 
