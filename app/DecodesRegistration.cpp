@@ -2,6 +2,7 @@
 
 #include "Utils/ProgramSettings.h"
 #include "digital/gui/JTActiveCallsForm.h"
+#include "spots/DXCCHint.h"
 #include "station/Trx.h"
 #include "ui/InsertSpot.h"
 #include "ui/gui/GridLayout.h"
@@ -45,7 +46,7 @@ TProgramDecodesLinks DecodesLinks;
 
 }  // namespace
 
-void RegisterDecodesWindow()
+void RegisterDecodesWindow(TDXCCHint& DXCCHint)
 {
-  RegisterJTActiveCallsForm(&DecodesLinks);
+  RegisterJTActiveCallsForm(&DecodesLinks, &DXCCHint);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The decodes window meets the program: its class registers with the window
 // factory, with the main program's grid layout, key handling and spot
-// insertion. Called once at start-up, main thread.
+// insertion, and the worked/confirmed hint (outlives the windows). Called
+// once at start-up, main thread.
 
-void RegisterDecodesWindow();
+class TDXCCHint;
+
+void RegisterDecodesWindow(TDXCCHint& DXCCHint);

@@ -341,7 +341,7 @@ void ConnectClusterTelnetMenu(TClusterFormContext& Context)
 
 // A spot clicked in a spot window goes into the QSO entry (and tunes), or
 // into the favourites with Ctrl held.
-void RegisterSpotGridHooks()
+void RegisterSpotGridHooks(TDXCCHint* DXCCHint)
 {
   TSpotGridHooks& grid = SpotGridHooks();
   grid.InsertSpot = [](const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode, quint64 FreqHz) {
@@ -384,7 +384,7 @@ void RegisterSpotGridHooks()
       F.RefreshAlarmSpotTable(true);
     });
   };
-  RegisterClusterForm([] {
+  RegisterClusterForm([DXCCHint] {
     TClusterFormContext context;
     if (MachineForm) {
       context.Machine = &MachineForm->Machine();
@@ -397,6 +397,7 @@ void RegisterSpotGridHooks()
     }
     ConnectClusterTelnetMenu(context);
     context.Grids = SpotGridServices(context.ViewIni);
+    context.DXCCHint = DXCCHint;
     return context;
   });
 }
@@ -427,7 +428,7 @@ TSpotMachineForm* SpotMachineForm()
   return MachineForm;
 }
 
-void RegisterSpotHooks()
+void RegisterSpotHooks(TDXCCHint* DXCCHint)
 {
   TMainFormHooks& hooks = MainFormHooks();
   hooks.LoadSpotServer = LoadSpotServer;
@@ -438,7 +439,7 @@ void RegisterSpotHooks()
     CallHook(endOthers);
   };
   MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
-  RegisterSpotGridHooks();
+  RegisterSpotGridHooks(DXCCHint);
 }
 
 void ShowSpotsOnWindows(bool Show)

@@ -14,10 +14,12 @@
 
 #include <QString>
 
+class TDXCCHint;
 class TQZIniFile;
 struct TClusterGridServices;
 
-void RegisterSpotHooks();
+// The cluster window shows DXCCHint (outlives it; none: no hint).
+void RegisterSpotHooks(TDXCCHint* DXCCHint = nullptr);
 
 // The program's answers to the spot machine's questions, and the connections
 // of the window the main form makes.

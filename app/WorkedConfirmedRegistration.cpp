@@ -13,7 +13,6 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
 #include "platform/SqliteDatabase.h"
-#include "spots/DXCCHintHook.h"
 #include "ui/MainFormHooks.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/LatinKeyFilter.h"
@@ -159,14 +158,6 @@ TProgramWkdCfmPeer& WkdCfmPeer()
   return peer;
 }
 
-// The one DXCC hint of the spot grids, made on first use and freed with the
-// program.
-TDXCCHintForm& DXCCHint()
-{
-  static TDXCCHintForm* hint = new TDXCCHintForm(WkdCfmPeer());
-  return *hint;
-}
-
 // The clubs window clears the log filter on Escape and types Latin calls
 // in its members base.
 QWidget* NewClubsMemberWindow(QWidget* Owner)
@@ -179,6 +170,23 @@ QWidget* NewClubsMemberWindow(QWidget* Owner)
 }
 
 }  // namespace
+
+// The hint window is made on first use and freed with the program.
+TDXCCHintForm& TProgramDXCCHint::Form()
+{
+  static TDXCCHintForm* hint = new TDXCCHintForm(WkdCfmPeer());
+  return *hint;
+}
+
+void TProgramDXCCHint::ShowDXCCHint(QWidget* Owner, const QRect& CellRect, const QString& Text, bool TextIsKey)
+{
+  Form().ShowDXCCHint(Owner, CellRect, Text, TextIsKey);
+}
+
+void TProgramDXCCHint::CloseDXCCHint()
+{
+  Form().CloseDXCCHint();
+}
 
 void ShowStateCountyStatistic()
 {
@@ -212,11 +220,6 @@ void RegisterWorkedConfirmedWindows()
     }
   };
   RegisterWorkedConfirmedForm(WkdCfmPeer());
-  // The spot grids show the one DXCC hint.
-  DXCCHintHooks().ShowDXCCHint = [](QWidget* Owner, const QRect& CellRect, const QString& Text, bool TextIsKey) {
-    DXCCHint().ShowDXCCHint(Owner, CellRect, Text, TextIsKey);
-  };
-  DXCCHintHooks().CloseDXCCHint = [] { DXCCHint().CloseDXCCHint(); };
   RegisterStateCountyStatisticForm(WkdCfmPeer());
   RegisterWkdCallsForm(WkdCfmPeer());
   RegisterFormClass(QStringLiteral("TClubsMemberForm"), NewClubsMemberWindow);

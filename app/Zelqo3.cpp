@@ -52,6 +52,8 @@ int main(int argc, char** argv)
   TProgramMacroContext macros;
   TProgramCWFormPeer cwFormPeer(macros);
   TProgramCWLines cwLines;
+  // The spot grids' one worked/confirmed hint.
+  TProgramDXCCHint dxccHint;
   // The station data converts locators and finds countries from its first
   // load on.
   RegisterStationDataServices();
@@ -63,7 +65,7 @@ int main(int argc, char** argv)
   RegisterExportMenuCommands();
   // Web requests show their progress in the wait window.
   UseWaitFormForHTTP();
-  RegisterSpotHooks();
+  RegisterSpotHooks(&dxccHint);
   // The band maps open by name and follow the radios and the spot machine.
   RegisterBandMapHooks();
   // The CW keying server, the programs started with the log, the map programs.
@@ -74,7 +76,7 @@ int main(int argc, char** argv)
   TProgramDigitalLinks digitalLinks;
   RegisterDigitalTerminal(macros);
   // The decodes window of the WSJT-X link.
-  RegisterDecodesWindow();
+  RegisterDecodesWindow(dxccHint);
   // The contest plug-ins' host callbacks and events.
   RegisterContestPlugins();
   RegisterSpotStepHotKeys();
@@ -136,5 +138,6 @@ int main(int argc, char** argv)
   links.Objects = &objects;
   links.CWLines = &cwLines;
   links.Radios = &radioLinks;
+  links.DXCCHint = &dxccHint;
   return RunMainBlock(nullptr, links);
 }

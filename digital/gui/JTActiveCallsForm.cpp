@@ -11,7 +11,7 @@
 #include "digital/AutoCall.h"
 #include "digital/gui/AutoCallSetupForm.h"
 #include "refdata/CountryLookup.h"
-#include "spots/DXCCHintHook.h"
+#include "spots/DXCCHint.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -108,14 +108,15 @@ TJTActiveCallsForm* JTActiveCallsForm()
   return GForm;
 }
 
-void RegisterJTActiveCallsForm(TJTActiveCallsFormLinks* Links)
+void RegisterJTActiveCallsForm(TJTActiveCallsFormLinks* Links, TDXCCHint* DXCCHint)
 {
-  RegisterFormClass(QStringLiteral("TJTActiveCallsForm"),
-                    [Links](QWidget* Owner) -> QWidget* { return new TJTActiveCallsForm(Owner, Links); });
+  RegisterFormClass(QStringLiteral("TJTActiveCallsForm"), [Links, DXCCHint](QWidget* Owner) -> QWidget* {
+    return new TJTActiveCallsForm(Owner, Links, DXCCHint);
+  });
 }
 
-TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner, TJTActiveCallsFormLinks* Links)
-    : QWidget(Owner, Qt::Window), FLinks(Links)
+TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner, TJTActiveCallsFormLinks* Links, TDXCCHint* DXCCHint)
+    : QWidget(Owner, Qt::Window), FLinks(Links), FDXCCHint(DXCCHint)
 {
   setObjectName(FormSection);
   setWindowTitle(QStringLiteral("Active calls for JT65/JT9/FT8... modes"));
@@ -317,8 +318,13 @@ bool TJTActiveCallsForm::eventFilter(QObject* Watched, QEvent* Event)
 void TJTActiveCallsForm::CloseHints()
 {
   HideHintWindow();
-  if (DXCCHintHooks().CloseDXCCHint) {
-    DXCCHintHooks().CloseDXCCHint();
+  CloseDXCCHint();
+}
+
+void TJTActiveCallsForm::CloseDXCCHint()
+{
+  if (FDXCCHint != nullptr) {
+    FDXCCHint->CloseDXCCHint();
   }
 }
 
@@ -335,9 +341,7 @@ void TJTActiveCallsForm::ShowCellHint(const QPoint& At)
   const TJTCallRow& row = FCalls.Table().Row(index.row());
   const QRect cell = FGrid->visualRect(index);
   if (index.column() == jccCall && FShowHints->isChecked()) {
-    if (DXCCHintHooks().CloseDXCCHint) {
-      DXCCHintHooks().CloseDXCCHint();
-    }
+    CloseDXCCHint();
     TCountryData country;
     GetCountryDataForCall(row.Call.toUpper(), TodayDayNumber(), country);
     TDXInfoHintValues values = DXInfoHintValuesOf(country);
@@ -345,10 +349,10 @@ void TJTActiveCallsForm::ShowCellHint(const QPoint& At)
     values.EQSLUser = row.eQSLUser;
     values.HamlogUser = row.HamlogUser;
     ShowHintAt(FGrid, FGrid->viewport()->mapToGlobal(cell.bottomRight()), DXInfoHintText(values), 3, -1);
-  } else if (IsJTUserColumn(index.column()) && FShowWkdCfmHints->isChecked() && DXCCHintHooks().ShowDXCCHint) {
+  } else if (IsJTUserColumn(index.column()) && FShowWkdCfmHints->isChecked() && FDXCCHint != nullptr) {
     HideHintWindow();
-    DXCCHintHooks().ShowDXCCHint(FGrid->viewport(), QRect(FGrid->viewport()->mapToGlobal(cell.topLeft()), cell.size()),
-                                 row.Call, false);
+    FDXCCHint->ShowDXCCHint(FGrid->viewport(), QRect(FGrid->viewport()->mapToGlobal(cell.topLeft()), cell.size()),
+                            row.Call, false);
   } else {
     CloseHints();
   }

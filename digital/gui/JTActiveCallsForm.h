@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class QTableView;
+class TDXCCHint;
 class TQZIniFile;
 
 // How one cell is drawn.
@@ -54,7 +55,10 @@ class TJTActiveCallsForm : public QWidget {
 public:
   // Links, when given, outlives the window; without it the grid keeps Qt's
   // layout and keys stay in the window.
-  explicit TJTActiveCallsForm(QWidget* Owner = nullptr, TJTActiveCallsFormLinks* Links = nullptr);
+  // DXCCHint, when given, outlives the window and shows the worked/confirmed
+  // hint over the service-user columns.
+  explicit TJTActiveCallsForm(QWidget* Owner = nullptr, TJTActiveCallsFormLinks* Links = nullptr,
+                              TDXCCHint* DXCCHint = nullptr);
   ~TJTActiveCallsForm() override;
 
   TJTActiveCalls& Calls() { return FCalls; }
@@ -85,6 +89,7 @@ protected:
 private:
   void ShowCellHint(const QPoint& At);
   void CloseHints();
+  void CloseDXCCHint();
   void CreateMenu();
   void FitRowHeight();
   QAction* AddCheck(QMenu* Menu, const char* Name, const char* Caption, bool* Flag);
@@ -95,6 +100,7 @@ private:
   QStringList StateProperties() const;
 
   TJTActiveCallsFormLinks* const FLinks;
+  TDXCCHint* const FDXCCHint;
   TJTActiveCalls FCalls;
   QTableView* FGrid = nullptr;
   QMenu* FMenu = nullptr;
@@ -112,5 +118,6 @@ private:
 
 // The open window, or null.
 TJTActiveCallsForm* JTActiveCallsForm();
-// The window class; its windows are made with Links (outlives them).
-void RegisterJTActiveCallsForm(TJTActiveCallsFormLinks* Links = nullptr);
+// The window class; its windows are made with Links and DXCCHint (both
+// outlive them).
+void RegisterJTActiveCallsForm(TJTActiveCallsFormLinks* Links = nullptr, TDXCCHint* DXCCHint = nullptr);

@@ -11,7 +11,7 @@
 #include "platform/DateTime.h"
 #include "refdata/MapOverlay.h"
 #include "spots/ClusterMenus.h"
-#include "spots/DXCCHintHook.h"
+#include "spots/DXCCHint.h"
 #include "spots/SpotMachine.h"
 #include "spots/SpotSources.h"
 #include "spots/gui/FavoriteSpotsModel.h"
@@ -908,23 +908,22 @@ void TClusterForm::ConnectKey(bool Connect)
 
 // With "Show Wkd/Cfm hints" ticked, the worked/confirmed hint of the spot's
 // country follows the mouse over the service-flag cells; elsewhere it closes.
-static void ShowDXCCHintAt(QTableView* Grid, const QPoint& Point, bool ShowWkdCfmHints)
+static void ShowDXCCHintAt(QTableView* Grid, const QPoint& Point, bool ShowWkdCfmHints, TDXCCHint* Hint)
 {
+  if (Hint == nullptr) {
+    return;
+  }
   const QModelIndex index = Grid->indexAt(Point);
   const auto* model = static_cast<const TSpotGridModel*>(Grid->model());
   static const QStringList flagFields = {QStringLiteral("LoTWUser"), QStringLiteral("eQSLUser"),
                                          QStringLiteral("HamlogUser")};
   if (!ShowWkdCfmHints || !index.isValid() || !flagFields.contains(model->ColumnField(index.column()))) {
-    if (DXCCHintHooks().CloseDXCCHint) {
-      DXCCHintHooks().CloseDXCCHint();
-    }
+    Hint->CloseDXCCHint();
     return;
   }
-  if (DXCCHintHooks().ShowDXCCHint) {
-    const QRect cell = Grid->visualRect(index);
-    DXCCHintHooks().ShowDXCCHint(Grid->viewport(), QRect(Grid->viewport()->mapToGlobal(cell.topLeft()), cell.size()),
-                                 model->FieldValue(index.row(), QStringLiteral("DXCall")).toString(), false);
-  }
+  const QRect cell = Grid->visualRect(index);
+  Hint->ShowDXCCHint(Grid->viewport(), QRect(Grid->viewport()->mapToGlobal(cell.topLeft()), cell.size()),
+                     model->FieldValue(index.row(), QStringLiteral("DXCall")).toString(), false);
 }
 
 bool TClusterForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -945,7 +944,7 @@ bool TClusterForm::eventFilter(QObject* Watched, QEvent* Event)
         ShowSpotGridHint(grid, static_cast<QMouseEvent*>(Event)->position().toPoint(),
                          Checked(QStringLiteral("ShowHintsMenu")));
         ShowDXCCHintAt(grid, static_cast<QMouseEvent*>(Event)->position().toPoint(),
-                       Checked(QStringLiteral("ShowWkdCfmHintsMenu")));
+                       Checked(QStringLiteral("ShowWkdCfmHintsMenu")), FContext.DXCCHint);
       }
     }
   }

@@ -37,6 +37,7 @@ class QToolButton;
 class TEditQZ;
 class TQZIniFile;
 class TSetBandFilterForm;
+class TDXCCHint;
 class TSpotMachine;
 class TSpotTableModel;
 class TVolgaTable;
@@ -60,6 +61,8 @@ struct TClusterFormContext {
   std::function<bool()> QSOEntryOpen;
   std::function<void(const QString& Field, const QString& Text)> SetEntryField;
   TClusterGridServices Grids;
+  // The worked/confirmed hint over the service flags (none: no hint).
+  TDXCCHint* DXCCHint = nullptr;
 };
 
 class TColorButtonQZ;

@@ -8,7 +8,6 @@
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
 #include "refdata/MapOverlay.h"
-#include "spots/DXCCHintHook.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/gui/ClusterForm.h"
 #include "spots/gui/FavoriteSpotsModel.h"
@@ -18,6 +17,7 @@
 #include "station/RadioBackEnd.h"
 #include "station/Trx.h"
 #include "tables/VolgaTable.h"
+#include "tests/spots/RecordingDXCCHint.h"
 #include "tests/spots/SpotIntakeTest.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PanoramaBackEnd.h"
@@ -83,6 +83,7 @@ protected:
       context.SendSpotVia = [this](int Connection) { SendSpotVia << Connection; };
       context.QSOEntryOpen = [] { return true; };
       context.SetEntryField = [this](const QString& Field, const QString& Text) { EntryFields << Field + u'=' + Text; };
+      context.DXCCHint = &DXCCHint;
       FForm = std::make_unique<TClusterForm>(context);
       FForm->show();
     }
@@ -115,6 +116,7 @@ protected:
   QStringList EntryFields;
   QList<int> SendSpotVia;
   QStringList Opened;
+  TRecordingDXCCHint DXCCHint;
 };
 
 }  // namespace
@@ -584,9 +586,6 @@ TEST_F(ClusterFormTest, DisplayTicksActAndComeBackWithTheWindow)
 TEST_F(ClusterFormTest, WkdCfmHintOpensOverTheServiceFlags)
 {
   AddSpots({BandSpot("DL1AA", 14025000, "20M")});
-  QStringList hints;
-  DXCCHintHooks().ShowDXCCHint = [&hints](QWidget*, const QRect&, const QString& Text, bool) { hints << Text; };
-  DXCCHintHooks().CloseDXCCHint = [&hints] { hints << QStringLiteral("closed"); };
   const auto moveTo = [this](const char* Field) {
     QTableView* grid = Form().ClusterGrid;
     const QPoint at = CellCentre(grid, 0, Field);
@@ -598,8 +597,7 @@ TEST_F(ClusterFormTest, WkdCfmHintOpensOverTheServiceFlags)
   Form().Menu(QStringLiteral("ShowWkdCfmHintsMenu"))->trigger();
   moveTo("LoTWUser");
   moveTo("DXCall");
-  DXCCHintHooks() = {};
-  EXPECT_EQ(hints, (QStringList{QStringLiteral("closed"), QStringLiteral("DL1AA"), QStringLiteral("closed")}));
+  EXPECT_EQ(DXCCHint.Hints, (QStringList{QStringLiteral("closed"), QStringLiteral("DL1AA"), QStringLiteral("closed")}));
 }
 
 // A spot whose status font is taller than the grid's gets a taller row,

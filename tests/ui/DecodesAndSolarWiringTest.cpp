@@ -6,8 +6,8 @@
 #include "logstore/FieldTags.h"
 #include "logstore/QSOSave.h"
 #include "refdata/SolarIndex.h"
-#include "spots/DXCCHintHook.h"
 #include "tests/digital/JTActiveCallsFixture.h"
+#include "tests/spots/RecordingDXCCHint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,18 +37,15 @@ protected:
   {
     TJTActiveCallsTest::SetUp();
     SetViewIniFile(FSettings.get());
-    DXCCHintHooks().ShowDXCCHint = [this](QWidget*, const QRect&, const QString& Text, bool) { FHints << Text; };
-    DXCCHintHooks().CloseDXCCHint = [this] { FHints << QStringLiteral("closed"); };
     FStations[QStringLiteral("W1LOT")] = {0x2000, QStringLiteral("NA"), true};
     MakeLink(epWSJT);
-    FForm = std::make_unique<TJTActiveCallsForm>();
+    FForm = std::make_unique<TJTActiveCallsForm>(nullptr, nullptr, &FHint);
     FForm->show();
     Decode(QStringLiteral("CQ W1LOT FN31"), 3);
   }
   void TearDown() override
   {
     FForm.reset();
-    DXCCHintHooks() = {};
     SetViewIniFile(nullptr);
     TJTActiveCallsTest::TearDown();
   }
@@ -62,8 +59,9 @@ protected:
     QApplication::sendEvent(grid->viewport(), &move);
   }
 
+  TRecordingDXCCHint FHint;
   std::unique_ptr<TJTActiveCallsForm> FForm;
-  QStringList FHints;
+  QStringList& FHints = FHint.Hints;
 };
 
 TEST_F(DecodesHints, TheWorkedConfirmedHintFollowsTheMouseOverAUserColumnWhenAsked)

@@ -4,7 +4,7 @@
 #include "Utils/gui/FormState.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogDataModule.h"
-#include "spots/DXCCHintHook.h"
+#include "spots/DXCCHint.h"
 #include "spots/SpotMachine.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "station/Trx.h"
@@ -305,13 +305,25 @@ TEST_F(MainForm, AFailureWhileClosingAViewIsShownWithItsCause)
 {
   const QString viewB = FData + QStringLiteral("/INI/Views/GeneralViews/B/zelqo_view.ini");
   QDir().mkpath(QFileInfo(viewB).path());
-  auto form = Start();
+  struct TFailingHint final : TDXCCHint {
+    void ShowDXCCHint(QWidget*, const QRect&, const QString&, bool) override {}
+    void CloseDXCCHint() override
+    {
+      if (Fail) {
+        throw std::runtime_error("the hint did not close");
+      }
+    }
+    bool Fail = false;
+  } hint;
+  TProgramLinks links;
+  links.DXCCHint = &hint;
+  auto form = Start({}, links);
   const QString oldView = form->ViewIni()->FileName();
   TestMessages().Clear();
-  DXCCHintHooks().CloseDXCCHint = [] { throw std::runtime_error("the hint did not close"); };
+  hint.Fail = true;
   form->MainIni()->WriteString(QStringLiteral("MainSetup"), QStringLiteral("ViewSetupFile"), QStringLiteral("B"));
   form->ChangeView(false, false);
-  DXCCHintHooks().CloseDXCCHint = nullptr;
+  hint.Fail = false;
   const std::vector<TRecordedMessage> messages = TestMessages().Messages();
   ASSERT_EQ(messages.size(), 1u) << TestMessages().AllText().toStdString();
   EXPECT_EQ(messages[0].Caption, QStringLiteral("Error load view!"));

@@ -43,7 +43,7 @@
 #include "online/gui/UploadToServiceForm.h"
 #include "platform/StoredPath.h"
 #include "refdata/CountryLoader.h"
-#include "spots/DXCCHintHook.h"
+#include "spots/DXCCHint.h"
 #include "spots/gui/BandReviewForm.h"
 #include "station/LogCat.h"
 #include "station/Rotor.h"
@@ -1435,7 +1435,9 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
       ReportStep(QStringLiteral("External programms is closed"));
     }
     // A hint left over a spot grid would outlive the view.
-    CallHook(DXCCHintHooks().CloseDXCCHint);
+    if (FLinks.DXCCHint != nullptr) {
+      FLinks.DXCCHint->CloseDXCCHint();
+    }
     ReportStep(QStringLiteral("Stop spots"));
     StopSpots();
     ReportStep(QStringLiteral("UnRegisterHotKeys"));

@@ -8,6 +8,7 @@
 #include "station/MainFormRadio.h"
 
 class TCWLineHost;
+class TDXCCHint;
 class TLogStoreLinks;
 class TMainForm;
 class TProgramObjects;
@@ -49,4 +50,7 @@ struct TProgramLinks {
   // line can be handed over).
   TCWLineHost* CWLines = nullptr;
   TRadioLinks* Radios = nullptr;
+  // The spot grids' worked/confirmed hint, closed with a view (none: no
+  // hint is shown).
+  TDXCCHint* DXCCHint = nullptr;
 };
