@@ -11,7 +11,6 @@
 #include "ui/DisplayFormats.h"
 #include "ui/InsertSpot.h"
 #include "ui/MainFormHooks.h"
-#include "ui/SetupSettings.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -149,9 +148,4 @@ void BandMapsBandChange(int NumberRadio)
 void RegisterBandMapHooks()
 {
   RegisterBandMapForms(MapContext, ConnectBandMap);
-  SetupPageHooks().PositionLineDivisionChanged = [](int Division) {
-    for (TBandMapBaseForm* map : OpenBandMaps()) {
-      map->SetPositionLineDivision(Division);
-    }
-  };
 }

@@ -6,10 +6,8 @@
 #include "station/FreqWindow.h"
 #include "station/Rotor.h"
 #include "station/gui/FreqForm.h"
-#include "station/gui/RotorSetupForm.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryLogic.h"
-#include "ui/SetupSettings.h"
 #include "ui/gui/BandModeSelectForm.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -56,10 +54,6 @@ void RegisterRotors()
 {
   HotKeyCommandHooks().Commands[40] = [] { return RotorHotKey(false); };
   HotKeyCommandHooks().Commands[41] = [] { return RotorHotKey(true); };
-  SetupPageHooks().EditRotor = [](QWidget* Parent, const QString& Section) {
-    TRotorSetupForm dialog(Section, Parent);
-    return dialog.exec() == QDialog::Accepted;
-  };
 }
 
 }  // namespace

@@ -402,15 +402,6 @@ void TProgramRadioLinks::Connect(TMainForm& Form, TMainFormRadio& Radio)
 
 namespace {
 
-// The spot insertion tells the radio while it tunes to the spot, and the
-// web-controlled rotors turn with a GET that shows its own errors.
-void RegisterRadioUsers()
-{
-  SpotInsertHooks().SetBeforeInsertSpotChangeFreq = [](bool On) {
-    WithRadio([On](TMainFormRadio& Radio) { Radio.BeforeInsertSpotChangeFreq = On; });
-  };
-}
-
 void RegisterRadioReports()
 {
   // The radio-control keys step the active radio's transmit frequency.
@@ -479,7 +470,6 @@ bool SwitchRadioCATType(int Command)
 
 void RegisterRadioHooks()
 {
-  RegisterRadioUsers();
   RegisterEntryRadio();
   RegisterRadioReports();
   static const TProgramRadioServices services;

@@ -7,7 +7,6 @@
 #include "app/BandMapHooks.h"
 #include "app/CWKeyingHooks.h"
 #include "app/CallbookHooks.h"
-#include "app/CallsQueueWiring.h"
 #include "app/CompanionHooks.h"
 #include "app/ContestPluginRegistration.h"
 #include "app/ContestRegistration.h"
@@ -105,8 +104,6 @@ int main(int argc, char** argv)
   // Hot keys, and the main menu's commands once the windows and hooks they
   // use are known.
   RegisterMainHotKeyHooks();
-  // The calls queue hands its calls and keys to the entry and the hot keys.
-  RegisterCallsQueueHooks();
   // The system-wide hot keys, where the desktop offers them.
   RegisterSystemHotKeys();
   // The frequency window and the rotators.

@@ -4,7 +4,6 @@
 #include "refdata/CallSignHelpers.h"
 #include "station/Trx.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
-#include "ui/MainFormHooks.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -20,22 +19,17 @@ constexpr int cIOTAField = 20;
 
 // The running insertion; empty when none runs.
 QPointer<TIsertSpotThread> RunningInsertion;
-
-bool Checked(const std::function<bool()>& Option)
-{
-  return Option && Option();
-}
+TSpotInsertPeer* Peer = nullptr;
 
 }  // namespace
 
-TSpotInsertHooks& SpotInsertHooks()
+void SetSpotInsertPeer(TSpotInsertPeer* Value)
 {
-  static TSpotInsertHooks hooks;
-  return hooks;
+  Peer = Value;
 }
 
-TIsertSpotThread::TIsertSpotThread(TSpotToInsert Spot, const TSpotInsertHooks& Hooks)
-    : FSpot(std::move(Spot)), FHooks(Hooks), FPollTimer(new QTimer(this))
+TIsertSpotThread::TIsertSpotThread(TSpotToInsert Spot, TSpotInsertPeer& Peer)
+    : FSpot(std::move(Spot)), FPeer(Peer), FPollTimer(new QTimer(this))
 {
   FPollTimer->setInterval(cSpotPollMs);
   FPollTimer->setTimerType(Qt::PreciseTimer);
@@ -44,7 +38,7 @@ TIsertSpotThread::TIsertSpotThread(TSpotToInsert Spot, const TSpotInsertHooks& H
 
 bool TIsertSpotThread::SkipTuning(const TTrxData* Radio) const
 {
-  return !FSpot.GoToFreq || Radio == nullptr || Checked(FHooks.ShiftHeld) || Radio->TxOn();
+  return !FSpot.GoToFreq || Radio == nullptr || FPeer.ShiftHeld() || Radio->TxOn();
 }
 
 std::vector<TIsertSpotThread::TStep> TIsertSpotThread::Steps(const TTrxData& Radio) const
@@ -65,7 +59,7 @@ std::vector<TIsertSpotThread::TStep> TIsertSpotThread::Steps(const TTrxData& Rad
 
 void TIsertSpotThread::Start()
 {
-  TTrxData* radio = FHooks.ActiveRadio ? FHooks.ActiveRadio() : nullptr;
+  TTrxData* radio = FPeer.ActiveRadio();
   if (!SkipTuning(radio)) {
     FSteps = Steps(*radio);
   }
@@ -81,7 +75,7 @@ void TIsertSpotThread::NextStep()
     return;
   }
   const TStep step = FSteps[FNext++];
-  TTrxData* radio = FHooks.ActiveRadio ? FHooks.ActiveRadio() : nullptr;
+  TTrxData* radio = FPeer.ActiveRadio();
   if (step == stPause) {
     QTimer::singleShot(cSpotModePauseMs, this, &TIsertSpotThread::NextStep);
   } else if (radio == nullptr) {
@@ -96,12 +90,12 @@ void TIsertSpotThread::NextStep()
 
 void TIsertSpotThread::FreqStep(TTrxData& Radio)
 {
-  CallHook(FHooks.UnlockFreq);
+  FPeer.UnlockFreq();
   if (Radio.TrxFreqRx() == quint64(FSpot.FreqHz)) {
     NextStep();
     return;
   }
-  CallHook(FHooks.SetBeforeInsertSpotChangeFreq, true);
+  FPeer.SetBeforeInsertSpotChangeFreq(true);
   Radio.SetTrxFreqRxFromSpot(quint64(FSpot.FreqHz));
   FPolling.start();
   FPollTimer->start();
@@ -111,13 +105,13 @@ void TIsertSpotThread::FreqStep(TTrxData& Radio)
 // next step goes on as if it had.
 void TIsertSpotThread::PollFreq()
 {
-  TTrxData* radio = FHooks.ActiveRadio ? FHooks.ActiveRadio() : nullptr;
+  TTrxData* radio = FPeer.ActiveRadio();
   const bool reached = radio != nullptr && radio->TrxFreqRx() == quint64(FSpot.FreqHz);
   if (!reached && radio != nullptr && FPolling.elapsed() < cSpotTuneTimeoutMs) {
     return;
   }
   FPollTimer->stop();
-  CallHook(FHooks.SetBeforeInsertSpotChangeFreq, false);
+  FPeer.SetBeforeInsertSpotChangeFreq(false);
   NextStep();
 }
 
@@ -138,8 +132,8 @@ void TIsertSpotThread::ModeStep(TTrxData& Radio)
 
 void TIsertSpotThread::AfterTuning()
 {
-  TTrxData* radio = FHooks.ActiveRadio ? FHooks.ActiveRadio() : nullptr;
-  if (!FSteps.empty() && radio != nullptr && Checked(FHooks.ClearSplitAfterTuning)) {
+  TTrxData* radio = FPeer.ActiveRadio();
+  if (!FSteps.empty() && radio != nullptr && FPeer.ClearSplitAfterTuning()) {
     radio->SetSplitOn(false);
     radio->SetRitOn(false);
     radio->SetXitOn(false);
@@ -156,28 +150,28 @@ void TIsertSpotThread::AfterTuning()
 
 void TIsertSpotThread::FillEntry()
 {
-  CallHook(FHooks.SetQSOEntryCallData, FSpot.Call, quint64(FSpot.FreqHz));
-  if (!Checked(FHooks.EntryTakesFields) || !FHooks.SetEntryField) {
+  FPeer.SetQSOEntryCallData(FSpot.Call, quint64(FSpot.FreqHz));
+  if (!FPeer.EntryTakesFields()) {
     return;
   }
   QString iota;
   if (ExtractIOTAReference(FSpot.Info, iota)) {
-    FHooks.SetEntryField(cIOTAField, iota);
+    FPeer.SetEntryField(cIOTAField, iota);
   }
   QString via;
   ExtractViaCall(FSpot.Info, via);
-  FHooks.SetEntryField(cViaField, via);
-  if (Checked(FHooks.InsertInfoFromSpot)) {
-    FHooks.SetEntryField(cInfoField, FSpot.Info);
+  FPeer.SetEntryField(cViaField, via);
+  if (FPeer.InsertInfoFromSpot()) {
+    FPeer.SetEntryField(cInfoField, FSpot.Info);
   }
 }
 
 bool InsertSpot(const QString& Call, const QString& Info, qint64 FreqHz, const QString& Mode, bool GoToFreq)
 {
-  if (AppState != asRunning || RunningInsertion) {
+  if (AppState != asRunning || Peer == nullptr || RunningInsertion) {
     return false;
   }
-  RunningInsertion = new TIsertSpotThread({Call, Info, FreqHz, Mode, GoToFreq}, SpotInsertHooks());
+  RunningInsertion = new TIsertSpotThread({Call, Info, FreqHz, Mode, GoToFreq}, *Peer);
   RunningInsertion->Start();
   return true;
 }

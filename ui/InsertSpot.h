@@ -13,37 +13,40 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class QTimer;
 class TTrxData;
 
-// What the insertion asks of the windows and the radio pair; an empty hook
-// is a window or option that is not there.
-struct TSpotInsertHooks {
+// What the insertion asks of the windows and the radio pair; the main form's
+// side implements it and hands it in once (SetSpotInsertPeer).
+class TSpotInsertPeer {
+public:
+  virtual ~TSpotInsertPeer() = default;
   // The active radio; null without a radio pair.
-  std::function<TTrxData*()> ActiveRadio;
+  virtual TTrxData* ActiveRadio() = 0;
   // The Shift key is held right now.
-  std::function<bool()> ShiftHeld;
+  virtual bool ShiftHeld() const = 0;
   // `BeforeInsertSpotChangeFreq` of the main form: the radio-state callback
   // ignores the frequency reports the tuning causes.
-  std::function<void(bool On)> SetBeforeInsertSpotChangeFreq;
+  virtual void SetBeforeInsertSpotChangeFreq(bool On) = 0;
   // Releases the program's frequency lock.
-  std::function<void()> UnlockFreq;
+  virtual void UnlockFreq() = 0;
   // View options of the cluster window: switch split, RIT and XIT off after
   // tuning; put the comment into the entry's Info field.
-  std::function<bool()> ClearSplitAfterTuning;
-  std::function<bool()> InsertInfoFromSpot;
+  virtual bool ClearSplitAfterTuning() const = 0;
+  virtual bool InsertInfoFromSpot() const = 0;
   // The call into the QSO entry with its frequency, taking the focus,
   // marked as coming from a spot.
-  std::function<void(const QString& Call, quint64 FreqHz)> SetQSOEntryCallData;
+  virtual void SetQSOEntryCallData(const QString& Call, quint64 FreqHz) = 0;
   // The QSO entry is open and the contest window is not.
-  std::function<bool()> EntryTakesFields;
+  virtual bool EntryTakesFields() const = 0;
   // A field of the QSO entry by log field index (13 Info, 14 Via, 20 IOTA).
-  std::function<void(int LogField, const QString& Text)> SetEntryField;
+  virtual void SetEntryField(int LogField, const QString& Text) = 0;
 };
-TSpotInsertHooks& SpotInsertHooks();
+// The peer every insertion asks (null: spots are dropped). It outlives the
+// insertions; one is set at start-up.
+void SetSpotInsertPeer(TSpotInsertPeer* Peer);
 
 constexpr int cSpotPollMs = 10;
 constexpr int cSpotTuneTimeoutMs = 3000;
@@ -62,7 +65,7 @@ class TIsertSpotThread : public QObject {
   Q_OBJECT
 
 public:
-  TIsertSpotThread(TSpotToInsert Spot, const TSpotInsertHooks& Hooks);
+  TIsertSpotThread(TSpotToInsert Spot, TSpotInsertPeer& Peer);
   void Start();
 
 signals:
@@ -80,15 +83,15 @@ private:
   void FillEntry();
 
   TSpotToInsert FSpot;
-  TSpotInsertHooks FHooks;
+  TSpotInsertPeer& FPeer;
   std::vector<TStep> FSteps;
   size_t FNext = 0;
   QTimer* FPollTimer;
   QElapsedTimer FPolling;
 };
 
-// Starts an insertion unless the program is not running or one is running;
-// false when the spot was dropped.
+// Starts an insertion unless the program is not running, no peer is set or
+// one is running; false when the spot was dropped.
 bool InsertSpot(const QString& Call, const QString& Info, qint64 FreqHz, const QString& Mode, bool GoToFreq);
 // An insertion is running.
 bool SpotInsertionRunning();

@@ -401,12 +401,6 @@ void DeleteRotorSection(TQZIniFile& Rotors, int Number)
   }
 }
 
-TSetupPageHooks& SetupPageHooks()
-{
-  static TSetupPageHooks hooks;
-  return hooks;
-}
-
 namespace {
 const QString CallBookSection = QStringLiteral("CallBook");
 const QString InetQueueKey = QStringLiteral("InetQueue");

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <vector>
 
 class QWidget;
@@ -116,19 +115,6 @@ void ApplyPriorityClass(int Index);
 
 // Erases "Rotor<Number>" and moves every later section down by one.
 void DeleteRotorSection(TQZIniFile& Rotors, int Number);
-
-// ---- Settings that act at once on windows of other subsystems; set at
-// start-up by the side that owns the windows.
-
-struct TSetupPageHooks {
-  // The band maps lay themselves out with a new position-line division.
-  std::function<void(int Division)> PositionLineDivisionChanged;
-  // The rotator setup dialog for a section of Rotors.ini; true after its OK.
-  std::function<bool(QWidget* Parent, const QString& Section)> EditRotor;
-  // The RAC callbook check of a folder (8-bit text); it reports itself.
-  std::function<void(const QByteArray& Folder)> TestRACCallbook;
-};
-TSetupPageHooks& SetupPageHooks();
 
 // ---- The look-up queue of the internet callbooks (CallBook/InetQueue)
 

@@ -10,10 +10,12 @@
 #include "spots/gui/BandMapForm.h"
 #include "tests/spotserver/SpotServerTestSupport.h"
 #include "tests/ui/RigctldProgramRun.h"
+#include "ui/gui/SetupForm.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSpinBox>
 
 #include <algorithm>
 
@@ -56,6 +58,43 @@ TEST_F(BandMapWiring, TheMapFollowsRigctldAndAScaleClickTunesIt)
   // The map follows the radio to the new frequency.
   EXPECT_TRUE(WaitForCondition(5000, [map, expected] { return map->Caption() == BandMapCaption(1, expected); }))
       << map->Caption().toStdString();
+}
+
+// The settings dialog's position-line division acts at once on the open map:
+// a click right of the default scale column is on the wider scale and tunes.
+TEST_F(BandMapWiring, ThePositionLineDivisionActsAtOnce)
+{
+  Start();
+  ASSERT_TRUE(WaitForCondition(5000, [] { return Trx()->Active()->CATLink() == clkUp; }));
+  FForm->WindowMenuClick(QStringLiteral("BandmapMenu"));
+  auto* map = dynamic_cast<TBandMapForm*>(FForm->FormVariable(QStringLiteral("BandMap")).data());
+  ASSERT_NE(map, nullptr);
+  FRigctld.Rigctl({QStringLiteral("F"), QStringLiteral("14030000")});
+  ASSERT_TRUE(WaitForCondition(5000, [map] { return map->Caption() == QStringLiteral("Radio1 = 14030.0"); }));
+  map->resize(300, map->height());
+  QApplication::processEvents();
+  TQZIniFile main(FData + QStringLiteral("/INI/zelqo.ini"));
+  main.SaveWhenExit = false;
+  TQZIniFile view(FData + QStringLiteral("/INI/zelqo_view.ini"));
+  view.SaveWhenExit = false;
+  TSetupContext context;
+  context.MainIni = &main;
+  context.ViewIni = &view;
+  context.DataFolder = FData + u'/';
+  context.ProgramFolder = TestProgramFolder() + u'/';
+  TSetupForm settings(context);
+  auto* division = settings.findChild<QSpinBox*>(QStringLiteral("PositionLineDivisionSpinEdit"));
+  ASSERT_NE(division, nullptr);
+  division->setValue(100);
+
+  const QPoint at(105, 50);
+  const quint64 expected = map->Span().PosToFreq(quint32(at.y()));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), map->BandMapFormPanel->mapToGlobal(QPointF(at)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(map->BandMapFormPanel, &press);
+  EXPECT_TRUE(WaitForCondition(5000, [this, expected] {
+    return FRigctld.Rigctl({QStringLiteral("f")}).value(0) == QString::number(expected);
+  })) << expected;
 }
 
 }  // namespace

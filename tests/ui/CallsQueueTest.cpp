@@ -1,5 +1,6 @@
 // The calls queue: its operations on the list and the window around them.
 
+#include "Utils/GlobalTypes.h"
 #include "ui/CallsQueue.h"
 #include "ui/gui/CallsQueueForm.h"
 
@@ -58,8 +59,8 @@ class CallsQueueFormTest : public testing::Test {
 protected:
   void TearDown() override
   {
-    CallsQueueHooks() = TCallsQueueHooks();
     delete CallsQueueForm();
+    ActiveCall() = TActiveCall();
     // Qt keeps the modifiers of the last simulated event: a Ctrl left held
     // would reach the windows of the tests that run next.
     QWidget idle;
@@ -105,43 +106,29 @@ TEST_F(CallsQueueFormTest, DelDeletesOnlyTheSelectedEntry)
 
 TEST_F(CallsQueueFormTest, CtrlClickHandsTheCallToTheEntry)
 {
-  QStringList handed;
-  CallsQueueHooks().HandCallToEntry = [&handed](const QString& Call) { handed.append(Call); };
   TCallsQueueForm* form = Open();
   form->CallsQueueListBox->addItems({"DL1ABC", "UA3AA"});
   QWidget* viewport = form->CallsQueueListBox->viewport();
   const QPoint second = form->CallsQueueListBox->visualItemRect(form->CallsQueueListBox->item(1)).center();
   // A plain click only selects.
   QTest::mouseClick(viewport, Qt::LeftButton, {}, second);
-  EXPECT_TRUE(handed.isEmpty());
+  EXPECT_TRUE(ActiveCall().QSOEntryCall().isEmpty());
   EXPECT_EQ(form->CallsQueueListBox->count(), 2);
   QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, second);
-  EXPECT_EQ(handed, QStringList({"UA3AA"}));
+  EXPECT_EQ(ActiveCall().QSOEntryCall(), QStringLiteral("UA3AA"));
+  EXPECT_TRUE(ActiveCall().QSOEntryCallFromSpot());
   EXPECT_EQ(form->Calls(), QStringList({"DL1ABC"}));
 }
 
-TEST_F(CallsQueueFormTest, CtrlTabFocusesContestThenEntryAndIsConsumed)
+// With no contest window and no entry shown, Ctrl+Tab stays in the window:
+// it is taken, not passed on as a focus change.
+TEST_F(CallsQueueFormTest, CtrlTabIsConsumedWhenNoCallFieldIsShown)
 {
-  int contest = 0;
-  int entry = 0;
-  bool contestShown = false;
-  CallsQueueHooks().FocusContestCall = [&]() {
-    ++contest;
-    return contestShown;
-  };
-  CallsQueueHooks().FocusEntryCall = [&]() {
-    ++entry;
-    return false;
-  };
   TCallsQueueForm* form = Open();
+  form->activateWindow();
   form->CallEdit->setFocus();
   QTest::keyClick(form->CallEdit, Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(contest, 1);
-  EXPECT_EQ(entry, 1);
-  contestShown = true;
-  QTest::keyClick(form->CallEdit, Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(contest, 2);
-  EXPECT_EQ(entry, 1);
+  EXPECT_EQ(form->focusWidget(), form->CallEdit);
 }
 
 TEST_F(CallsQueueFormTest, ClosingLosesTheQueue)

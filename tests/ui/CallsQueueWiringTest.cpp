@@ -1,12 +1,14 @@
 // The calls queue in the running program: a Ctrl+clicked call lands in the
 // QSO entry as a call taken from a spot, at the radio's receive frequency,
-// and Ctrl+Tab moves to the entry's call field.
+// and Ctrl+Tab moves to the contest window's call field, else the entry's.
 
 #include "Utils/GlobalTypes.h"
-#include "app/CallsQueueWiring.h"
+#include "app/ContestRegistration.h"
+#include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/RigctldProgramRun.h"
+#include "tests/ui/WiringRuns.h"
 #include "ui/gui/CallsQueueForm.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -24,22 +26,21 @@ protected:
   void TearDown() override
   {
     delete CallsQueueForm();
-    CallsQueueHooks() = TCallsQueueHooks();
     TActiveCallProgramRun::TearDown();
+    ForgetContestWindow();
   }
 };
 
 TEST_F(CallsQueueWiringTest, AQueuedCallGoesToTheEntryAtTheReceiveFrequencyAndCtrlTabReachesIt)
 {
   Start();
-  RegisterCallsQueueHooks();
   TQSOEntryForm* entry = QSOEntryForm();
   ASSERT_NE(entry, nullptr);
   entry->RadioMenuItem(QStringLiteral("Hamlib"))->trigger();
   FRigctld.Rigctl({QStringLiteral("F"), QStringLiteral("7012000")});
   ASSERT_TRUE(WaitForCondition(10000, [] { return Trx() != nullptr && Trx()->Active()->TrxFreqRx() == 7012000; }));
 
-  auto* queue = new TCallsQueueForm(nullptr);
+  auto* queue = new TCallsQueueForm(nullptr, FForm.get());
   queue->show();
   queue->CallsQueueListBox->addItems({QStringLiteral("K1ABC")});
   const QPoint first = queue->CallsQueueListBox->visualItemRect(queue->CallsQueueListBox->item(0)).center();
@@ -55,6 +56,15 @@ TEST_F(CallsQueueWiringTest, AQueuedCallGoesToTheEntryAtTheReceiveFrequencyAndCt
   queue->CallEdit->setFocus();
   QTest::keyClick(queue->CallEdit, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(entry->focusWidget(), entry->CallEdit);
+
+  RegisterContestWindow();
+  FForm->WindowMenuClick(QStringLiteral("ContestMainMenu"));
+  TContestMainForm* contest = OpenContestForm();
+  ASSERT_NE(contest, nullptr);
+  queue->activateWindow();
+  queue->CallEdit->setFocus();
+  QTest::keyClick(queue->CallEdit, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(contest->focusWidget(), contest->CallContestEdit);
 }
 
 }  // namespace

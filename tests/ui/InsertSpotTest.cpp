@@ -16,7 +16,8 @@ namespace {
 
 constexpr int WaitMs = 10000;
 
-class InsertSpotTest : public RadioTest {
+// The fixture is the insertion's peer: it records what reaches the entry.
+class InsertSpotTest : public RadioTest, public TSpotInsertPeer {
 protected:
   void SetUp() override
   {
@@ -36,21 +37,11 @@ protected:
     FRadio->OpenRadio();
     ASSERT_TRUE(WaitForCondition(WaitMs, [this] { return FRadio->CATLink() == clkUp; }));
 
-    TSpotInsertHooks& hooks = SpotInsertHooks();
-    hooks = {};
-    hooks.ActiveRadio = [this] { return FRadio; };
-    hooks.ShiftHeld = [this] { return FShift; };
-    hooks.SetBeforeInsertSpotChangeFreq = [this](bool On) { FTuningFlags << On; };
-    hooks.SetQSOEntryCallData = [this](const QString& Call, quint64 FreqHz) {
-      FEntryCall = Call;
-      FEntryFreq = FreqHz;
-    };
-    hooks.EntryTakesFields = [] { return true; };
-    hooks.SetEntryField = [this](int Field, const QString& Text) { FFields[Field] = Text; };
+    SetSpotInsertPeer(this);
   }
   void TearDown() override
   {
-    SpotInsertHooks() = {};
+    SetSpotInsertPeer(nullptr);
     FPair.reset();
     RadioTest::TearDown();
   }
@@ -62,6 +53,20 @@ protected:
     ASSERT_TRUE(WaitForCondition(
         WaitMs, [this] { return FRadio->TrxFreqRx() == 7074000 && FRadio->TrxModeName() == QStringLiteral("SSB"); }));
   }
+  TTrxData* ActiveRadio() override { return FRadio; }
+  bool ShiftHeld() const override { return FShift; }
+  void SetBeforeInsertSpotChangeFreq(bool On) override { FTuningFlags << On; }
+  void UnlockFreq() override {}
+  bool ClearSplitAfterTuning() const override { return false; }
+  bool InsertInfoFromSpot() const override { return false; }
+  void SetQSOEntryCallData(const QString& Call, quint64 FreqHz) override
+  {
+    FEntryCall = Call;
+    FEntryFreq = FreqHz;
+  }
+  bool EntryTakesFields() const override { return true; }
+  void SetEntryField(int Field, const QString& Text) override { FFields[Field] = Text; }
+
   bool WaitForInsertion()
   {
     return WaitForCondition(WaitMs, [] { return !SpotInsertionRunning(); });

@@ -47,7 +47,6 @@ TEST(LocalSearchSources, TestRACCallbookReportsTheMissingLibrary)
   ASSERT_EQ(TestMessages().Count(), 1u);
   EXPECT_TRUE(TestMessages().Messages().front().Text.endsWith("DLL raccd32a.dll not found!"));
   EXPECT_EQ(TestMessages().Messages().front().Caption, "Error");
-  SetupPageHooks().TestRACCallbook = nullptr;
   EntryLookupHooks() = {};
 }
 

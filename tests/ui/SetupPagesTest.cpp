@@ -212,20 +212,16 @@ TEST_F(SetupPagesTest, DigitalModeSwitchesPairUpAndGreyAsTheyShould)
   EXPECT_FALSE(FView->ReadBool(QStringLiteral("DigitalSetup"), QStringLiteral("SSBinDigAsUSB"), true));
 }
 
-TEST_F(SetupPagesTest, PositionLineDivisionActsAtOnceOnlyInsideItsRange)
+// The open band maps follow at once too (BandMapWiring.ThePositionLineDivisionActsAtOnce).
+TEST_F(SetupPagesTest, PositionLineDivisionIsStoredAtOnceOnlyInsideItsRange)
 {
-  std::vector<int> applied;
-  SetupPageHooks().PositionLineDivisionChanged = [&](int Division) { applied.push_back(Division); };
   auto form = NewForm();
   auto* division = Find<QSpinBox>(*form, "PositionLineDivisionSpinEdit");
   division->setValue(40);
-  EXPECT_TRUE(applied.empty());
   EXPECT_EQ(FMain->ReadInteger(QStringLiteral("BandMapSetup"), QStringLiteral("PositionLineDivision"), 0), 0);
   division->setValue(70);
-  EXPECT_EQ(applied, std::vector<int>{70});
   Find<QPushButton>(*form, "CancelButton")->click();
   EXPECT_EQ(FMain->ReadInteger(QStringLiteral("BandMapSetup"), QStringLiteral("PositionLineDivision"), 0), 70);
-  SetupPageHooks().PositionLineDivisionChanged = nullptr;
 }
 
 TEST_F(SetupPagesTest, MapResetKeepsTheOutMapColourAndRedraws)

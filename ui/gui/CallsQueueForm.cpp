@@ -1,10 +1,17 @@
 #include "ui/gui/CallsQueueForm.h"
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/TranslateKeyToLatin.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "contest/gui/ContestMainForm.h"
+#include "controls/gui/EditQZ.h"
+#include "station/Trx.h"
 #include "ui/CallsQueue.h"
 #include "ui/gui/LatinKeyFilter.h"
+#include "ui/gui/MainForm.h"
+#include "ui/gui/MainHotKeys.h"
+#include "ui/gui/QSOEntryForm.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -21,13 +28,24 @@ namespace {
 
 QPointer<TCallsQueueForm> GCallsQueueForm;
 
-}  // namespace
-
-TCallsQueueHooks& CallsQueueHooks()
+quint64 ActiveReceiveFreqHz()
 {
-  static TCallsQueueHooks hooks;
-  return hooks;
+  TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+  return radio != nullptr ? radio->TrxFreqRx() : 0;
 }
+
+bool FocusEntryCall()
+{
+  TQSOEntryForm* entry = QSOEntryForm();
+  if (entry == nullptr || !entry->isVisible()) {
+    return false;
+  }
+  entry->activateWindow();
+  entry->CallEdit->setFocus();
+  return true;
+}
+
+}  // namespace
 
 TCallsQueueForm* CallsQueueForm()
 {
@@ -40,8 +58,8 @@ QString TakeCallFromQueue(const QString& CurrentCall)
   return form != nullptr ? form->TakeNextCall(CurrentCall) : QString();
 }
 
-TCallsQueueForm::TCallsQueueForm(TQZIniFile* ViewSettings, QWidget* Parent)
-    : TCaptionPanelForm(Parent, Qt::Tool | Qt::WindowStaysOnTopHint), FViewSettings(ViewSettings)
+TCallsQueueForm::TCallsQueueForm(TQZIniFile* ViewSettings, TMainForm* Main)
+    : TCaptionPanelForm(Main, Qt::Tool | Qt::WindowStaysOnTopHint), FViewSettings(ViewSettings), FMain(Main)
 {
   setObjectName(QStringLiteral("CallsQueueForm"));
   setWindowTitle(QStringLiteral("Calls queue"));
@@ -129,9 +147,7 @@ void TCallsQueueForm::HandSelectedToEntry()
     return;
   }
   const QString call = item->text();
-  if (CallsQueueHooks().HandCallToEntry) {
-    CallsQueueHooks().HandCallToEntry(call);
-  }
+  ActiveCall().SetQSOEntryCallData(call, ActiveReceiveFreqHz(), true, true);
   QStringList calls = Calls();
   DeleteQueuedCall(calls, CallsQueueListBox->row(item));
   SetCalls(calls);
@@ -178,16 +194,27 @@ bool TCallsQueueForm::HandleWindowKey(QKeyEvent* Event)
 {
   const bool ctrl = Event->modifiers().testFlag(Qt::ControlModifier);
   if (Event->key() == Qt::Key_Tab && ctrl) {
-    const TCallsQueueHooks& hooks = CallsQueueHooks();
-    if (!(hooks.FocusContestCall && hooks.FocusContestCall()) && hooks.FocusEntryCall) {
-      hooks.FocusEntryCall();
+    if (!FocusContestCall()) {
+      FocusEntryCall();
     }
     return true;
   }
-  if (Event->key() != Qt::Key_Tab && CallsQueueHooks().MainKeyDown) {
-    CallsQueueHooks().MainKeyDown(Event);
+  if (Event->key() != Qt::Key_Tab && FMain != nullptr) {
+    FormKeyDown(FMain, *Event);
   }
   return false;
+}
+
+bool TCallsQueueForm::FocusContestCall() const
+{
+  auto* contest = dynamic_cast<TContestMainForm*>(
+      FMain != nullptr ? FMain->FormVariable(QStringLiteral("ContestMain")).data() : nullptr);
+  if (contest == nullptr || !contest->isVisible()) {
+    return false;
+  }
+  contest->activateWindow();
+  contest->FocusCallEdit();
+  return true;
 }
 
 void TCallsQueueForm::showEvent(QShowEvent* Event)
@@ -205,6 +232,6 @@ void TCallsQueueForm::closeEvent(QCloseEvent* Event)
 void RegisterCallsQueueForm(std::function<TQZIniFile*()> ViewSettingsOf)
 {
   RegisterFormClass(QStringLiteral("TCallsQueueForm"), [ViewSettingsOf](QWidget* Owner) -> QWidget* {
-    return new TCallsQueueForm(ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
+    return new TCallsQueueForm(ViewSettingsOf ? ViewSettingsOf() : nullptr, qobject_cast<TMainForm*>(Owner));
   });
 }

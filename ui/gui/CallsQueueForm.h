@@ -2,8 +2,11 @@
 // `TCallsQueueForm`, "Calls queue": a small tool window where the operator
 // lines up calls waiting to be worked. The queue lives in the list only as
 // long as the window does. The QSO entry takes the next call through
-// TakeCallFromQueue; a Ctrl+click hands a call to the entry at once through
-// the hooks below. Main thread only; one window at a time (CallsQueueForm()).
+// TakeCallFromQueue; a Ctrl+click hands a call to the entry at once, as a call
+// taken from a spot at the active radio's receive frequency. Ctrl+Tab goes to
+// the call field of the contest window, else of the QSO entry; every other key
+// also reaches the main form's hot keys. Main thread only; one window at a
+// time (CallsQueueForm()).
 
 #include "controls/gui/CaptionPanelQZ.h"
 
@@ -15,26 +18,14 @@ class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TMainForm;
 class TQZIniFile;
-
-// What the window asks of the other windows; each may be empty.
-struct TCallsQueueHooks {
-  // The call goes to the QSO entry as a call taken from a spot, with the
-  // entry's call field focused and the active radio's receive frequency.
-  std::function<void(const QString& Call)> HandCallToEntry;
-  // Focus the call field of the contest window (first) or of the QSO entry
-  // window when that window exists and is shown; false when it is not.
-  std::function<bool()> FocusContestCall;
-  std::function<bool()> FocusEntryCall;
-  // The main window's key handling (the global hot keys).
-  std::function<void(QKeyEvent* Event)> MainKeyDown;
-};
-TCallsQueueHooks& CallsQueueHooks();
 
 class TCallsQueueForm : public TCaptionPanelForm {
 public:
-  // ViewSettings keeps the window's position (may be null).
-  explicit TCallsQueueForm(TQZIniFile* ViewSettings, QWidget* Parent = nullptr);
+  // ViewSettings keeps the window's position; Main owns the window and takes
+  // its keys and its contest window's focus (either may be null).
+  explicit TCallsQueueForm(TQZIniFile* ViewSettings, TMainForm* Main = nullptr);
   ~TCallsQueueForm() override;
 
   QListWidget* CallsQueueListBox;
@@ -62,8 +53,10 @@ protected:
 private:
   void SetCalls(const QStringList& Calls);
   bool HandleWindowKey(QKeyEvent* Event);
+  bool FocusContestCall() const;
 
   TQZIniFile* FViewSettings;
+  TMainForm* FMain;
 };
 
 // The open window, or null.

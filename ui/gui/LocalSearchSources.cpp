@@ -6,7 +6,6 @@
 #include "online/OfflineCallbooks.h"
 #include "online/gui/QRZCallbookForm.h"
 #include "ui/QSOEntryLookup.h"
-#include "ui/SetupSettings.h"
 #include "ui/gui/MainForm.h"
 
 void AddLocalSearchSources(TEntryLookupRequest& Request)
@@ -33,6 +32,5 @@ void RegisterLocalSearchSources()
     }
     return logs;
   };
-  SetupPageHooks().TestRACCallbook = [](const QByteArray& Folder) { CheckRACCallbookDatabase(Folder); };
   RegisterQRZCallbookForm(ViewIniFile);
 }

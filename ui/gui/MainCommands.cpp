@@ -355,34 +355,52 @@ void RegisterGPSListeners()
 
 // ---------------------------------------------------------------- spots
 
-void RegisterSpotInsertion()
-{
-  TSpotInsertHooks& hooks = SpotInsertHooks();
-  hooks.ActiveRadio = []() -> TTrxData* { return Trx() != nullptr ? Trx()->Active() : nullptr; };
-  hooks.ShiftHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
-  hooks.UnlockFreq = [] {
+// The insertion's side in the running program: the radio pair, the cluster
+// window's view options and the QSO entry.
+class TProgramSpotInsertPeer final : public TSpotInsertPeer {
+public:
+  TTrxData* ActiveRadio() override { return Trx() != nullptr ? Trx()->Active() : nullptr; }
+  bool ShiftHeld() const override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }
+  void SetBeforeInsertSpotChangeFreq(bool On) override
+  {
+    const TMainForm* form = RunningMainForm();
+    if (TMainFormRadio* radio = form != nullptr ? form->MainRadio() : nullptr) {
+      radio->BeforeInsertSpotChangeFreq = On;
+    }
+  }
+  void UnlockFreq() override
+  {
     if (TTrx* trx = Trx()) {
       SetFreqLocked(trx->FreqLock(), false);
     }
-  };
-  const auto viewOption = [](const char* Key) {
-    return [Key] {
-      TMainForm* form = RunningMainForm();
-      return form != nullptr && form->ViewIni() != nullptr &&
-             form->ViewIni()->ReadBool(QStringLiteral("ClusterForm"), QLatin1String(Key), false);
-    };
-  };
-  hooks.ClearSplitAfterTuning = viewOption("ClearSplitFreqSpotMenu_Checked");
-  hooks.InsertInfoFromSpot = viewOption("InsertInfoFromSpotMenu_Checked");
-  hooks.SetQSOEntryCallData = [](const QString& Call, quint64 FreqHz) {
+  }
+  bool ClearSplitAfterTuning() const override { return ViewOption("ClearSplitFreqSpotMenu_Checked"); }
+  bool InsertInfoFromSpot() const override { return ViewOption("InsertInfoFromSpotMenu_Checked"); }
+  void SetQSOEntryCallData(const QString& Call, quint64 FreqHz) override
+  {
     ActiveCall().SetQSOEntryCallData(Call, FreqHz, true, true);
-  };
-  hooks.EntryTakesFields = [] { return QSOEntryForm() != nullptr; };
-  hooks.SetEntryField = [](int LogField, const QString& Text) {
+  }
+  bool EntryTakesFields() const override { return QSOEntryForm() != nullptr; }
+  void SetEntryField(int LogField, const QString& Text) override
+  {
     if (TQSOEntryForm* entry = QSOEntryForm()) {
       entry->SetTextForEditForLogField(LogField, Text, false, false);
     }
-  };
+  }
+
+private:
+  static bool ViewOption(const char* Key)
+  {
+    const TMainForm* form = RunningMainForm();
+    return form != nullptr && form->ViewIni() != nullptr &&
+           form->ViewIni()->ReadBool(QStringLiteral("ClusterForm"), QLatin1String(Key), false);
+  }
+};
+
+void RegisterSpotInsertion()
+{
+  static TProgramSpotInsertPeer peer;
+  SetSpotInsertPeer(&peer);
 }
 
 // ------------------------------------------------------------- look-ups

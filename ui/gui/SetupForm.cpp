@@ -7,10 +7,12 @@
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/LanguageLoader.h"
 #include "logstore/FieldTags.h"
+#include "online/OfflineCallbooks.h"
 #include "online/gui/SMTPForm.h"
 #include "platform/SleepMode.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
+#include "spots/gui/BandMapForm.h"
 #include "ui/DisplayFormats.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/HotKeys.h"
@@ -58,6 +60,28 @@
 namespace {
 
 TSetupForm* Instance = nullptr;
+
+// The "Position line division (52..100)" editor: a value from 52 to 100 is
+// written at once and handed to the open band maps; any other is ignored.
+QSpinBox* NewPositionLineDivisionEditor(TQZIniFile& MainIni)
+{
+  const QString section = QStringLiteral("BandMapSetup");
+  const QString key = QStringLiteral("PositionLineDivision");
+  auto* editor = new QSpinBox;
+  editor->setObjectName(QStringLiteral("PositionLineDivisionSpinEdit"));
+  editor->setRange(1, 100);
+  editor->setValue(MainIni.ReadInteger(section, key, 60));
+  QObject::connect(editor, &QSpinBox::valueChanged, editor, [&MainIni, section, key](int Value) {
+    if (Value < 52 || Value > 100) {
+      return;
+    }
+    MainIni.WriteInteger(section, key, Value);
+    for (TBandMapBaseForm* map : OpenBandMaps()) {
+      map->SetPositionLineDivision(Value);
+    }
+  });
+  return editor;
+}
 
 struct TPageInfo {
   const char* Name;
@@ -572,11 +596,8 @@ void TSetupForm::AddCallbookExtras(QWidget* Page)
   }
   auto* testRAC = new QPushButton(QStringLiteral("Test RAC callbook"));
   testRAC->setObjectName(QStringLiteral("TestRACCallbookButton"));
-  // The RAC callbook check comes with the offline callbooks.
-  testRAC->setEnabled(static_cast<bool>(SetupPageHooks().TestRACCallbook));
-  connect(testRAC, &QPushButton::clicked, this, [this] {
-    SetupPageHooks().TestRACCallbook(qobject_cast<QLineEdit*>(Control("RACPathEdit"))->text().toUtf8());
-  });
+  connect(testRAC, &QPushButton::clicked, this,
+          [this] { CheckRACCallbookDatabase(qobject_cast<QLineEdit*>(Control("RACPathEdit"))->text().toUtf8()); });
   form->addRow(testRAC);
 
   FInetQueue = new QListWidget;

@@ -5,6 +5,7 @@
 #include "Utils/NeighbourServices.h"
 #include "controls/gui/FFTPanelQZ.h"
 #include "station/Rotor.h"
+#include "station/gui/RotorSetupForm.h"
 #include "ui/SetupSettings.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -85,24 +86,6 @@ QPushButton* NewButton(const char* Name, const char* Caption)
 }
 
 }  // namespace
-
-QSpinBox* NewPositionLineDivisionEditor(TQZIniFile& MainIni)
-{
-  const QString section = QStringLiteral("BandMapSetup");
-  const QString key = QStringLiteral("PositionLineDivision");
-  QSpinBox* editor = NewSpin("PositionLineDivisionSpinEdit", 1, 100);
-  editor->setValue(MainIni.ReadInteger(section, key, 60));
-  QObject::connect(editor, &QSpinBox::valueChanged, editor, [&MainIni, section, key](int Value) {
-    if (Value < 52 || Value > 100) {
-      return;
-    }
-    MainIni.WriteInteger(section, key, Value);
-    if (SetupPageHooks().PositionLineDivisionChanged) {
-      SetupPageHooks().PositionLineDivisionChanged(Value);
-    }
-  });
-  return editor;
-}
 
 // ---- Digital setup -----------------------------------------------------------
 
@@ -333,10 +316,6 @@ TSetupRotorsPage::TSetupRotorsPage(TQZIniFile& MainIni) : FMainIni(MainIni)
   FAdd = NewButton("AddRotorButton", "Add");
   FEdit = NewButton("EditRotorButton", "Edit");
   FDelete = NewButton("DeleteRotorButton", "Delete");
-  // The rotator setup dialog comes with the rotators' own windows.
-  const bool canEdit = static_cast<bool>(SetupPageHooks().EditRotor);
-  FAdd->setEnabled(canEdit);
-  FEdit->setEnabled(canEdit);
   connect(FAdd, &QPushButton::clicked, this, &TSetupRotorsPage::AddRotor);
   connect(FEdit, &QPushButton::clicked, this, &TSetupRotorsPage::EditRotor);
   connect(FDelete, &QPushButton::clicked, this, &TSetupRotorsPage::DeleteRotor);
@@ -387,7 +366,8 @@ void TSetupRotorsPage::ReloadRotors()
 
 void TSetupRotorsPage::EditSection(const QString& Section)
 {
-  if (SetupPageHooks().EditRotor && SetupPageHooks().EditRotor(this, Section)) {
+  TRotorSetupForm dialog(Section, this);
+  if (dialog.exec() == QDialog::Accepted) {
     ReloadRotors();
   }
 }

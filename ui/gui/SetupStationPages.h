@@ -21,10 +21,6 @@ class QSpinBox;
 class QTreeWidget;
 class TQZIniFile;
 
-// The "Position line division (52..100)" editor: a value from 52 to 100 is
-// written at once and handed to the band maps; any other is ignored.
-QSpinBox* NewPositionLineDivisionEditor(TQZIniFile& MainIni);
-
 class TSetupDigitalPage : public QWidget {
 public:
   // ViewIni may be null: the page is then greyed and writes nothing.
