@@ -275,7 +275,9 @@ void ReadCountryStatusPriorities(const TQZIniFile& MainIni)
   ParseStatusPriority(MainIni.ReadString(StyleSection, QStringLiteral("Priority"), DefaultStatusPriorityText()),
                       styles->StatusPriority);
   PublishCountryStatusStyles(std::move(styles));
-  CallServiceProc(SpotServices().RefreshClusterTables);
+  if (const TSpotServices* spots = SpotServices()) {
+    spots->RefreshClusterTables();
+  }
 }
 
 TAlarmStatusIdent GetTopCountryStatus(quint32 StatusMask)

@@ -104,7 +104,7 @@ void ChooseViewFolder(const QString& Name, QString& Folder, QString& Location)
     Location = QStringLiteral("Views/") + Kind + QLatin1Char('/') + MakeFileSafeName(Item);
     Folder = DataPath(QStringLiteral("INI/") + Location + QLatin1Char('/'));
   };
-  const QString logName = CallService(LogStoreServices().OpenLogName, QString());
+  const QString logName = OpenLogTableName();
   if (!Name.isEmpty()) {
     viewIn(QStringLiteral("GeneralViews"), Name);
   } else if (MyData.FSelfView && !MyData.FProfile.isEmpty()) {
@@ -471,9 +471,8 @@ void ReadBroadcastSettings()
   const TListenInterface listen =
       stored >= liAny && stored <= liEthernet ? static_cast<TListenInterface>(stored) : liLocalhost;
   const quint16 port = ReadPort(*main, section, QStringLiteral("Receive_Port"), 12060);
-  const auto& create = DigitalServices().CreateBroadcastDataServer;
-  if (create) {
-    BroadcastServer = create(accept, listen, port);
+  if (const TDigitalServices* digital = DigitalServices()) {
+    BroadcastServer = digital->CreateBroadcastDataServer(accept, listen, port);
   }
 }
 

@@ -5,12 +5,12 @@
 namespace {
 
 TRefDataServices RefData;
-TLogStoreServices LogStore;
+const TLogStoreServices* LogStore = nullptr;
 TMainFormServices MainForm;
 const TRadioServices* Radio = nullptr;
-TSpotServices Spots;
+const TSpotServices* Spots = nullptr;
 std::atomic<const TContestQuestions*> Contest{nullptr};
-TDigitalServices Digital;
+const TDigitalServices* Digital = nullptr;
 
 }  // namespace
 
@@ -19,9 +19,19 @@ TRefDataServices& RefDataServices()
   return RefData;
 }
 
-TLogStoreServices& LogStoreServices()
+void SetLogStoreServices(const TLogStoreServices* Services)
+{
+  LogStore = Services;
+}
+
+const TLogStoreServices* LogStoreServices()
 {
   return LogStore;
+}
+
+QString OpenLogTableName()
+{
+  return LogStore != nullptr ? LogStore->OpenLogName() : QString();
 }
 
 TMainFormServices& MainFormServices()
@@ -39,7 +49,12 @@ const TRadioServices* RadioServices()
   return Radio;
 }
 
-TSpotServices& SpotServices()
+void SetSpotServices(const TSpotServices* Services)
+{
+  Spots = Services;
+}
+
+const TSpotServices* SpotServices()
 {
   return Spots;
 }
@@ -67,7 +82,12 @@ QStringList* AwardLogList()
   return questions != nullptr ? questions->AwardLogs() : nullptr;
 }
 
-TDigitalServices& DigitalServices()
+void SetDigitalServices(const TDigitalServices* Services)
+{
+  Digital = Services;
+}
+
+const TDigitalServices* DigitalServices()
 {
   return Digital;
 }
@@ -75,10 +95,10 @@ TDigitalServices& DigitalServices()
 void ClearNeighbourServices()
 {
   RefData = {};
-  LogStore = {};
+  LogStore = nullptr;
   MainForm = {};
   Radio = nullptr;
-  Spots = {};
+  Spots = nullptr;
   Contest = nullptr;
-  Digital = {};
+  Digital = nullptr;
 }

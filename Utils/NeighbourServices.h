@@ -42,14 +42,18 @@ struct TRefDataServices {
 
 // ---- Log database
 
-struct TLogStoreServices {
+// What the settings ask of the open log: one object the main form hands in
+// once it has its log (SetLogStoreServices); without it no log base is open.
+class TLogStoreServices {
+public:
+  virtual ~TLogStoreServices() = default;
   // The open database file's name without folder and extension; empty when
   // no log base is open.
-  std::function<QString()> OpenBaseName;
+  virtual QString OpenBaseName() const = 0;
   // The table name of the open log.
-  std::function<QString()> OpenLogName;
+  virtual QString OpenLogName() const = 0;
   // Drops every name that is not a table of the open log base.
-  std::function<void(QStringList& Logs)> RemoveMissingLogs;
+  virtual void RemoveMissingLogs(QStringList& Logs) const = 0;
 };
 
 // ---- Main form and its windows
@@ -92,9 +96,14 @@ public:
 
 // ---- Spots
 
-struct TSpotServices {
+// What the country-status styles ask of the spot windows: one object the
+// program hands in once at start-up (SetSpotServices); without it no window
+// is redisplayed.
+class TSpotServices {
+public:
+  virtual ~TSpotServices() = default;
   // Redisplays the cluster window's spot and alarm tables when it is open.
-  std::function<void()> RefreshClusterTables;
+  virtual void RefreshClusterTables() const = 0;
 };
 
 // ---- Contest, awards and statistics
@@ -128,21 +137,37 @@ public:
   virtual ~TBroadcastDataServerBase() = default;
 };
 
-struct TDigitalServices {
-  // Accept: bits 1 radio, 2 contact, 4 spot, 8 ADIF contact.
-  std::function<std::unique_ptr<TBroadcastDataServerBase>(int Accept, TListenInterface Interface, quint16 Port)>
-      CreateBroadcastDataServer;
+// What the settings ask of the digital modes: one object the program hands
+// in once at start-up (SetDigitalServices); without it no listener is made.
+class TDigitalServices {
+public:
+  virtual ~TDigitalServices() = default;
+  // A listener on Port; Accept: bits 1 radio, 2 contact, 4 spot, 8 ADIF
+  // contact.
+  virtual std::unique_ptr<TBroadcastDataServerBase> CreateBroadcastDataServer(int Accept, TListenInterface Interface,
+                                                                              quint16 Port) const = 0;
 };
 
 TRefDataServices& RefDataServices();
-TLogStoreServices& LogStoreServices();
+// Services must outlive its use; null takes it back.
+void SetLogStoreServices(const TLogStoreServices* Services);
+// The services handed in; null when there are none.
+const TLogStoreServices* LogStoreServices();
+// The open log's table name; empty when none is open.
+QString OpenLogTableName();
 TMainFormServices& MainFormServices();
 // Services must outlive its use; null takes it back.
 void SetRadioServices(const TRadioServices* Services);
 // The services handed in; null when there are none.
 const TRadioServices* RadioServices();
-TSpotServices& SpotServices();
-TDigitalServices& DigitalServices();
+// Services must outlive its use; null takes it back.
+void SetSpotServices(const TSpotServices* Services);
+// The services handed in; null when there are none.
+const TSpotServices* SpotServices();
+// Services must outlive its use; null takes it back.
+void SetDigitalServices(const TDigitalServices* Services);
+// The services handed in; null when there are none.
+const TDigitalServices* DigitalServices();
 
 // Empties every registration (program end and tests).
 void ClearNeighbourServices();

@@ -11,23 +11,23 @@ namespace {
 // "Logs_" + base name + "_" + log name: the list belongs to the open log.
 QString LogsListIdent()
 {
-  const TLogStoreServices& logStore = LogStoreServices();
-  return QStringLiteral("Logs_") + CallService(logStore.OpenBaseName, QString()) + QLatin1Char('_') +
-         CallService(logStore.OpenLogName, QString());
+  const TLogStoreServices* logStore = LogStoreServices();
+  const QString baseName = logStore != nullptr ? logStore->OpenBaseName() : QString();
+  return QStringLiteral("Logs_") + baseName + QLatin1Char('_') + OpenLogTableName();
 }
 
 }  // namespace
 
 void ReadLogsList(const QString& Section, QStringList& Strings)
 {
-  const TLogStoreServices& logStore = LogStoreServices();
-  const QString logName = CallService(logStore.OpenLogName, QString());
+  const TLogStoreServices* logStore = LogStoreServices();
+  const QString logName = OpenLogTableName();
   Strings.clear();
   if (const TQZIniFile* view = ViewIniFile()) {
     view->ReadClearList(Section, LogsListIdent(), Strings);
   }
-  if (!Strings.isEmpty()) {
-    CallServiceProc(logStore.RemoveMissingLogs, Strings);
+  if (!Strings.isEmpty() && logStore != nullptr) {
+    logStore->RemoveMissingLogs(Strings);
   }
   if (Strings.isEmpty() && !logName.isEmpty()) {
     Strings.append(logName);

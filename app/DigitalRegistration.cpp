@@ -121,17 +121,17 @@ void PutCallInDigital(const QString& Call)
 
 }  // namespace
 
-TProgramDigitalLinks::TProgramDigitalLinks() : FLinks(*this), FBridge(FLinks)
+TProgramDigitalLinks::TProgramDigitalLinks() : FLinks(*this), FBridge(FLinks), FBroadcastServers(FLinks)
 {
   ConnectDigitalLinks(FLinks);
-  RegisterBroadcastDataServer(FLinks);
+  SetDigitalServices(&FBroadcastServers);
   UseExtProgBridge(&FBridge);
 }
 
 TProgramDigitalLinks::~TProgramDigitalLinks()
 {
   UseExtProgBridge(nullptr);
-  DigitalServices().CreateBroadcastDataServer = nullptr;
+  SetDigitalServices(nullptr);
 }
 
 TLogDataModule* TProgramDigitalLinks::LogModule() const

@@ -2,6 +2,7 @@
 // The decoder links and the broadcast listener meet the program. Called at
 // start-up, main thread.
 
+#include "digital/BroadcastDataUnit.h"
 #include "digital/DigitalLinks.h"
 #include "ui/gui/ExtProgMenu.h"
 
@@ -26,6 +27,7 @@ public:
 private:
   TDigitalLinks FLinks;
   TDecoderLinkBridge FBridge;
+  TBroadcastDataServerMaker FBroadcastServers;
 };
 
 // What the links tell reaches the messages window, the start-up report, the

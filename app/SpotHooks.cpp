@@ -114,6 +114,16 @@ void RefreshClusterAlarmTable(bool ResetStopScroll)
   WithClusterForm([ResetStopScroll](TClusterForm& F) { F.RefreshAlarmSpotTable(ResetStopScroll); });
 }
 
+// The cluster window redrawn when the country-status styles change.
+class TProgramSpotServices final : public TSpotServices {
+public:
+  void RefreshClusterTables() const override
+  {
+    RefreshClusterSpotTable(true);
+    RefreshClusterAlarmTable(true);
+  }
+};
+
 void RepaintBandMaps()
 {
   for (TBandMapBaseForm* map : OpenBandMaps()) {
@@ -378,12 +388,6 @@ void RegisterSpotGridHooks(TDXCCHint* DXCCHint)
                ? form->GlobalThreadSaveVariable()->FreqSpotDelta()
                : 0;
   };
-  SpotServices().RefreshClusterTables = [] {
-    WithClusterForm([](TClusterForm& F) {
-      F.RefreshSpotTable(true);
-      F.RefreshAlarmSpotTable(true);
-    });
-  };
   RegisterClusterForm([DXCCHint] {
     TClusterFormContext context;
     if (MachineForm) {
@@ -439,6 +443,8 @@ void RegisterSpotHooks(TDXCCHint* DXCCHint)
     CallHook(endOthers);
   };
   MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
+  static const TProgramSpotServices spotServices;
+  SetSpotServices(&spotServices);
   RegisterSpotGridHooks(DXCCHint);
 }
 

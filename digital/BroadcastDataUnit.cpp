@@ -247,10 +247,8 @@ void TBroadcastDataServer::TakeADIF(const QString& Text)
   });
 }
 
-void RegisterBroadcastDataServer(TDigitalLinks& Links)
+std::unique_ptr<TBroadcastDataServerBase> TBroadcastDataServerMaker::CreateBroadcastDataServer(
+    int Accept, TListenInterface Interface, quint16 Port) const
 {
-  DigitalServices().CreateBroadcastDataServer = [&Links](int Accept, TListenInterface Interface, quint16 Port) {
-    return std::unique_ptr<TBroadcastDataServerBase>(
-        std::make_unique<TBroadcastDataServer>(Links, Accept, QString::number(Port), Interface));
-  };
+  return std::make_unique<TBroadcastDataServer>(FLinks, Accept, QString::number(Port), Interface);
 }

@@ -62,6 +62,14 @@ private:
   std::unique_ptr<TUDPServer> FServer;
 };
 
-// The registration of DigitalServices().CreateBroadcastDataServer: its
-// listeners are made with Links.
-void RegisterBroadcastDataServer(TDigitalLinks& Links);
+// The program's broadcast listeners, made with Links; the program hands it
+// to the settings with SetDigitalServices.
+class TBroadcastDataServerMaker final : public TDigitalServices {
+public:
+  explicit TBroadcastDataServerMaker(TDigitalLinks& Links) : FLinks(Links) {}
+  std::unique_ptr<TBroadcastDataServerBase> CreateBroadcastDataServer(int Accept, TListenInterface Interface,
+                                                                      quint16 Port) const override;
+
+private:
+  TDigitalLinks& FLinks;
+};

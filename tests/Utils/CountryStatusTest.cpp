@@ -30,6 +30,14 @@ QString Name(TAlarmStatusIdent Ident)
   return AlarmStatusInfo(Ident).SettingsName;
 }
 
+// Counts how often the cluster window is asked to redisplay.
+class TCountingSpotServices : public TSpotServices {
+public:
+  void RefreshClusterTables() const override { ++FRefreshed; }
+
+  mutable int FRefreshed = 0;
+};
+
 class TCountryStatusTest : public testing::Test {
 protected:
   void SetUp() override
@@ -138,8 +146,8 @@ TEST_F(TCountryStatusTest, TopStatusTakesTheFirstAlarmedStatusInPriorityOrder)
 
 TEST_F(TCountryStatusTest, ReadingTheSettingsFillsEachStatusAndRefreshesTheClusterWindow)
 {
-  int refreshed = 0;
-  SpotServices().RefreshClusterTables = [&] { ++refreshed; };
+  TCountingSpotServices spots;
+  SetSpotServices(&spots);
   FIni.WriteString(Style, QStringLiteral("NewBandStatusFont"), QStringLiteral("Tahoma,10,B,0,clRed,1"));
   FIni.WriteBool(Style, QStringLiteral("UseNewBandStatusTransparent"), true);
   FIni.WriteBool(QStringLiteral("ActiveCallsWindow"), QStringLiteral("AlarmNewBand"), true);
@@ -147,7 +155,7 @@ TEST_F(TCountryStatusTest, ReadingTheSettingsFillsEachStatusAndRefreshesTheClust
   SetHighlighted(cfsiNewCall, clLime);
   ReadCountryStatusPriorities(FIni);
 
-  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(spots.FRefreshed, 1);
   const auto styles = CountryStatusStyles();
   const TAlarmStatus& band = styles->AlarmStatuses[cfsiNewBand];
   EXPECT_EQ(band.Font.Name, QStringLiteral("Tahoma"));

@@ -7,6 +7,7 @@
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "tests/Utils/FakeContestQuestions.h"
+#include "tests/support/FakeLogStoreServices.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +83,11 @@ TEST(GlobalThreadSaveVariable, LogsForSearchComeFromTheViewForTheOpenLog)
   TQZIniFile main{QString()};
   TQZIniFile view{QString()};
   SetViewIniFile(&view);
-  LogStoreServices().OpenBaseName = [] { return QStringLiteral("Base"); };
-  LogStoreServices().OpenLogName = [] { return QStringLiteral("Log1"); };
-  LogStoreServices().RemoveMissingLogs = [](QStringList& Logs) { Logs.removeAll(QStringLiteral("Gone")); };
+  TFakeLogStoreServices logStore;
+  logStore.FBaseName = QStringLiteral("Base");
+  logStore.FLogName = QStringLiteral("Log1");
+  logStore.FGoneLogs = {QStringLiteral("Gone")};
+  SetLogStoreServices(&logStore);
   const QStringList prev{QStringLiteral("Log2"), QStringLiteral("Gone")};
   view.WriteList(QStringLiteral("PrevQSOLogs"), QStringLiteral("Logs_Base_Log1"), prev);
   view.WriteList(QStringLiteral("AwardLogs"), QStringLiteral("Logs_Base_Log1"), {QStringLiteral("Gone")});

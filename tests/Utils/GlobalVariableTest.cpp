@@ -6,6 +6,7 @@
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
+#include "tests/support/FakeLogStoreServices.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QDir>
@@ -17,6 +18,24 @@
 namespace {
 
 class TFakeBroadcastServer : public TBroadcastDataServerBase {};
+
+// Keeps each listener asked for and makes a fake one.
+class TRecordingDigitalServices final : public TDigitalServices {
+public:
+  struct TCall {
+    int Accept;
+    TListenInterface Interface;
+    quint16 Port;
+  };
+  std::unique_ptr<TBroadcastDataServerBase> CreateBroadcastDataServer(int Accept, TListenInterface Interface,
+                                                                      quint16 Port) const override
+  {
+    FMade.push_back({Accept, Interface, Port});
+    return std::make_unique<TFakeBroadcastServer>();
+  }
+
+  mutable std::vector<TCall> FMade;
+};
 
 // The radio is tuned to FreqHz; one per-frequency profile covers 14 to
 // 14.35 MHz; the lock signs shown are kept.
@@ -227,7 +246,9 @@ TEST_F(TGlobalVariableTest, ViewFolderRulesAndTheDefaultCopy)
     QString Folder;
     QString Location;
   };
-  LogStoreServices().OpenLogName = [] { return QStringLiteral("Log/2024"); };
+  TFakeLogStoreServices logStore;
+  logStore.FLogName = QStringLiteral("Log/2024");
+  SetLogStoreServices(&logStore);
   MyData.FProfile = QStringLiteral("../Home");
   const TCase cases[] = {
       {QStringLiteral("Contest"), true, true, QStringLiteral("INI/Views/GeneralViews/Contest/"),
@@ -308,16 +329,9 @@ TEST_F(TGlobalVariableTest, GeneralViewsAreListedAndCheckedByFolder)
 
 TEST_F(TGlobalVariableTest, BroadcastListenerOnlyWhenAReceiveSwitchIsOn)
 {
-  struct TCall {
-    int Accept;
-    TListenInterface Interface;
-    quint16 Port;
-  };
-  std::vector<TCall> made;
-  DigitalServices().CreateBroadcastDataServer = [&](int Accept, TListenInterface Interface, quint16 Port) {
-    made.push_back({Accept, Interface, Port});
-    return std::make_unique<TFakeBroadcastServer>();
-  };
+  TRecordingDigitalServices digital;
+  SetDigitalServices(&digital);
+  const auto& made = digital.FMade;
   const QString section = QStringLiteral("BroadcastData");
   FMain.WriteBool(section, QStringLiteral("Contact_Send_ADIF"), true);
   FMain.WriteString(section, QStringLiteral("ContactAddress_Send_ADIF"), QStringLiteral("10.0.0.2"));

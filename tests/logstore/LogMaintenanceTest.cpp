@@ -10,6 +10,7 @@
 #include "logstore/LogTables.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
+#include "tests/support/FakeLogStoreServices.h"
 
 #include <gmock/gmock.h>
 
@@ -44,7 +45,7 @@ protected:
   void TearDown() override
   {
     FModule->SetQuestions(nullptr);
-    LogStoreServices() = TLogStoreServices();
+    SetLogStoreServices(nullptr);
     SetViewIniFile(nullptr);
     TLogStoreTest::TearDown();
   }
@@ -79,6 +80,7 @@ protected:
   }
 
   TWaitWindowAnswers FWait;
+  TFakeLogStoreServices FLogStore;
 };
 
 TEST_F(LogMaintenanceTest, DupesWithinTheMinutesAreMergedOthersStay)
@@ -186,8 +188,9 @@ TEST_F(LogMaintenanceTest, RecalculationCoversTheListedLogsInsideThePeriod)
   TQZIniFile view(FDir.path() + "/INI/view.ini");
   view.WriteList("DupeQSOLogs", "Logs_Base_Log1", {"Log1", "log2", "Gone"});
   SetViewIniFile(&view);
-  LogStoreServices().OpenBaseName = [] { return QStringLiteral("Base"); };
-  LogStoreServices().OpenLogName = [] { return QStringLiteral("Log1"); };
+  FLogStore.FBaseName = QStringLiteral("Base");
+  FLogStore.FLogName = QStringLiteral("Log1");
+  SetLogStoreServices(&FLogStore);
   EXPECT_EQ(OnRecalculateStatistic(*FModule, dupe), 5);
   EXPECT_EQ(dupe.AreaStatistic("K1ABC"), asWkd);
 

@@ -520,6 +520,23 @@ TEST(SetupFollowUpTest, OnlyTheFirstFlagCounts)
 // The whole command through the running program.
 class SetupCommandTest : public TProgramRun {};
 
+// Keeps what the last listener was asked for and makes none.
+class TLastListenerAsked final : public TDigitalServices {
+public:
+  std::unique_ptr<TBroadcastDataServerBase> CreateBroadcastDataServer(int Accept, TListenInterface Interface,
+                                                                      quint16 Port) const override
+  {
+    FAccept = Accept;
+    FInterface = Interface;
+    FPort = Port;
+    return nullptr;
+  }
+
+  mutable int FAccept = 0;
+  mutable TListenInterface FInterface = liAny;
+  mutable quint16 FPort = 0;
+};
+
 TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChangeAsksForARestart)
 {
   Start();
@@ -548,16 +565,9 @@ TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListenerAndTheQSOSave)
 {
   Start();
   RegisterSetupDialog();
-  const TDigitalServices saved = DigitalServices();
-  int accept = 0;
-  TListenInterface listen = liAny;
-  quint16 port = 0;
-  DigitalServices().CreateBroadcastDataServer = [&](int Accept, TListenInterface Interface, quint16 Port) {
-    accept = Accept;
-    listen = Interface;
-    port = Port;
-    return std::unique_ptr<TBroadcastDataServerBase>();
-  };
+  const TDigitalServices* saved = DigitalServices();
+  TLastListenerAsked digital;
+  SetDigitalServices(&digital);
   WhenModalShown<TSetupForm>([](TSetupForm& Form) {
     Form.findChild<QCheckBox*>(QStringLiteral("Contact_Receive_ADIFCheckBox"))->setChecked(true);
     Form.findChild<QCheckBox*>(QStringLiteral("Contact_Send_ADIFCheckBox"))->setChecked(true);
@@ -565,10 +575,10 @@ TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListenerAndTheQSOSave)
     Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
   });
   CallHook(MainFormHooks().OpenSettingsDialog, QString());
-  DigitalServices() = saved;
-  EXPECT_EQ(accept, 8);
-  EXPECT_EQ(listen, liLocalhost);
-  EXPECT_EQ(port, 12345);
+  SetDigitalServices(saved);
+  EXPECT_EQ(digital.FAccept, 8);
+  EXPECT_EQ(digital.FInterface, liLocalhost);
+  EXPECT_EQ(digital.FPort, 12345);
   // The QSO save sends the next contact as the page now says.
   EXPECT_TRUE(FForm->QSOSave()->Settings().ContactSendADIF);
 }

@@ -170,6 +170,28 @@ QString ViewErrorText(const QString& Step, const QString& File, const std::excep
          QStringLiteral("\r\n\r\nException Message:\r\n") + QString::fromStdString(Error.what());
 }
 
+// The main form's log as the settings ask about it.
+class TOpenLogServices final : public TLogStoreServices {
+public:
+  explicit TOpenLogServices(const std::unique_ptr<TLogDataModule>& Module) : FModule(Module) {}
+
+  QString OpenBaseName() const override
+  {
+    return FModule && FModule->LogBase.Active() ? FModule->LogBase.GetBaseName() : QString();
+  }
+  QString OpenLogName() const override { return FModule ? FModule->LogName() : QString(); }
+  void RemoveMissingLogs(QStringList& Logs) const override
+  {
+    const QStringList tables =
+        FModule && FModule->LogConnection.IsOpen() ? LogTableNames(FModule->LogConnection) : QStringList();
+    Logs.removeIf([&](const QString& Log) { return !tables.contains(Log, Qt::CaseInsensitive); });
+  }
+
+private:
+  // The form's own pointer: the log it has now, or none.
+  const std::unique_ptr<TLogDataModule>& FModule;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- start-up
@@ -430,17 +452,10 @@ void TMainForm::RebuildLogWindows()
 
 void TMainForm::RegisterLogStoreServices()
 {
-  TLogStoreServices& services = LogStoreServices();
-  services.OpenBaseName = [this] {
-    return FLogDataModule && FLogDataModule->LogBase.Active() ? FLogDataModule->LogBase.GetBaseName() : QString();
-  };
-  services.OpenLogName = [this] { return FLogDataModule ? FLogDataModule->LogName() : QString(); };
-  services.RemoveMissingLogs = [this](QStringList& Logs) {
-    const QStringList tables = FLogDataModule && FLogDataModule->LogConnection.IsOpen()
-                                   ? LogTableNames(FLogDataModule->LogConnection)
-                                   : QStringList();
-    Logs.removeIf([&](const QString& Log) { return !tables.contains(Log, Qt::CaseInsensitive); });
-  };
+  if (!FLogStoreServices) {
+    FLogStoreServices = std::make_unique<TOpenLogServices>(FLogDataModule);
+  }
+  SetLogStoreServices(FLogStoreServices.get());
 }
 
 bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
@@ -908,7 +923,7 @@ void TMainForm::FormDestroy()
   }
   FLogDataModule.reset();
   FGlobalThreadSaveVariable.reset();
-  LogStoreServices() = TLogStoreServices();
+  SetLogStoreServices(nullptr);
   SetMainIniFile(nullptr);
   SetViewIniFile(nullptr);
   SetProfileIniFile(nullptr);

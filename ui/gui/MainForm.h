@@ -28,6 +28,7 @@ class QMenu;
 class QToolBar;
 class TGlobalThreadSaveVariable;
 class TLogDataModule;
+class TLogStoreServices;
 class TQSOSave;
 class TQZIniFile;
 class TMainForm;
@@ -240,6 +241,8 @@ private:
   std::unique_ptr<TGlobalThreadSaveVariable> FGlobalThreadSaveVariable;
   const TProgramLinks FLinks;
   std::unique_ptr<TLogDataModule> FLogDataModule;
+  // What the settings ask of the log above, handed to them with the log.
+  std::unique_ptr<TLogStoreServices> FLogStoreServices;
   // Declared after the module it writes through, so it is freed first.
   std::unique_ptr<TQSOSave> FQSOSave;
   QPointer<TShowMessagesForm> FMessagesForm;
