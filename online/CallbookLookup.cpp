@@ -46,7 +46,7 @@ std::vector<std::pair<int, QString>> CallbookCopyList(const TCallbookValues& Val
 
 // ---------------------------------------------------------------- service
 
-TCallbookService::TCallbookService(QString IntervalKey) : Clock(NowUTC), FIntervalKey(std::move(IntervalKey)) {}
+TCallbookService::TCallbookService(QString IntervalKey) : FIntervalKey(std::move(IntervalKey)) {}
 
 bool TCallbookService::WaitSearchInterval(const std::function<bool()>& Broken)
 {
@@ -68,23 +68,23 @@ bool TCallbookService::WaitSearchInterval(const std::function<bool()>& Broken)
   }
 }
 
+bool SessionKeyFresh(const QDateTime& Obtained, const QDateTime& Now, double MaxAgeDays)
+{
+  const double ageDays = Obtained.msecsTo(Now) / 86400000.0;
+  return Obtained.isValid() && ageDays <= MaxAgeDays && Obtained.date() == Now.date();
+}
+
 QString TCallbookService::FreshSessionKey(double MaxAgeDays)
 {
   std::lock_guard<std::mutex> guard(FLock);
-  if (FSessionKey.isEmpty() || !FSessionTime.isValid()) {
-    return QString();
-  }
-  const QDateTime now = Clock();
-  const double ageDays = FSessionTime.msecsTo(now) / 86400000.0;
-  const bool sameDay = FSessionTime.date() == now.date();
-  return ageDays <= MaxAgeDays && sameDay ? FSessionKey : QString();
+  return !FSessionKey.isEmpty() && SessionKeyFresh(FSessionTime, NowUTC(), MaxAgeDays) ? FSessionKey : QString();
 }
 
 void TCallbookService::SetSessionKey(const QString& Key)
 {
   std::lock_guard<std::mutex> guard(FLock);
   FSessionKey = Key;
-  FSessionTime = Clock();
+  FSessionTime = NowUTC();
 }
 
 void TCallbookService::DropSessionKey(const QString& Key)

@@ -41,6 +41,10 @@ struct TCallbookValues {
 // values when Location is set), empty ones left out, with their fields.
 std::vector<std::pair<int, QString>> CallbookCopyList(const TCallbookValues& Values, bool Location);
 
+// A session key obtained at Obtained is still good at Now: at most
+// MaxAgeDays old and obtained on the same UTC day.
+bool SessionKeyFresh(const QDateTime& Obtained, const QDateTime& Now, double MaxAgeDays);
+
 // A service's program-wide state, shared by its thread and its blocking
 // look-up function. Any thread.
 class TCallbookService {
@@ -62,8 +66,6 @@ public:
   // Drops Key if it is still the held one (the server refused it).
   void DropSessionKey(const QString& Key);
 
-  // The UTC clock of the session times; tests replace it.
-  std::function<QDateTime()> Clock;
   // Forgets key and last request (tests; a new account).
   void Reset();
 

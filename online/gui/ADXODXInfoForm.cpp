@@ -22,8 +22,7 @@ TADXODXInfoForm::TADXODXInfoForm(TOnlineWindowHost& Host, QWidget* Parent)
           Host, QStringLiteral("ADXODXInfoForm"), QStringLiteral("ADXO DX info"),
           {QStringLiteral("BeginDate"), QStringLiteral("EndDate"), QStringLiteral("DXCCName"), QStringLiteral("DXCall"),
            QStringLiteral("Cfm"), QStringLiteral("QSLVia"), QStringLiteral("ReportedBy"), QStringLiteral("Info")},
-          Parent),
-      OpenURL(OpenInBrowser)
+          Parent)
 {
   GADXODXInfoForm = this;
   connect(DXInfoGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& Index) { OpenRowLink(Index.row()); });
@@ -53,8 +52,8 @@ void TADXODXInfoForm::ShowPage(const QString& Page)
 
 void TADXODXInfoForm::OpenRowLink(int Row)
 {
-  if (Row >= 0 && Row < int(Entries.size()) && !Entries[size_t(Row)].Link.isEmpty() && OpenURL) {
-    OpenURL(Entries[size_t(Row)].Link);
+  if (Row >= 0 && Row < int(Entries.size()) && !Entries[size_t(Row)].Link.isEmpty()) {
+    OpenInBrowser(Entries[size_t(Row)].Link);
   }
 }
 

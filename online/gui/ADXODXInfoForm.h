@@ -20,8 +20,6 @@ public:
 
   // The entries shown, row by row.
   std::vector<TADXOEntry> Entries;
-  // How the window opens an address in the browser (tests replace it).
-  std::function<void(const QString& URL)> OpenURL;
 
 protected:
   QString PageURL() const override;

@@ -56,7 +56,7 @@ TClublogForm* ClublogForm()
 }
 
 TClublogForm::TClublogForm(TClublogFormPeer& Peer, QWidget* Parent)
-    : TSearchInInternetForm(Peer.Host(), Parent), OpenURL(OpenInBrowser), FPeer(Peer)
+    : TSearchInInternetForm(Peer.Host(), Parent), FPeer(Peer)
 {
   GClublogForm = this;
   setObjectName(QStringLiteral("ClublogForm"));
@@ -77,7 +77,7 @@ TClublogForm::TClublogForm(TClublogFormPeer& Peer, QWidget* Parent)
   InfoLabel->setAlignment(Qt::AlignCenter);
   layout->addWidget(InfoLabel, 1);
   setCentralWidget(central);
-  FProgress = new TDownloadProgress(this, nullptr);
+  FProgress = new TDownloadProgress(this);
 
   MainPopupMenu = new QMenu(this);
   MainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
@@ -238,11 +238,8 @@ void TClublogForm::ShowRequestLink(const QString& Link)
 
 void TClublogForm::OpenAfterLogin(const QString& Target)
 {
-  if (!OpenURL) {
-    return;
-  }
-  OpenURL(ClublogLoginURL(ClublogAddress()));
-  OpenURL(Target);
+  OpenInBrowser(ClublogLoginURL(ClublogAddress()));
+  OpenInBrowser(Target);
 }
 
 void TClublogForm::OpenURLButtonClick()

@@ -62,8 +62,6 @@ public:
   TStringGridQZ* QSOGrid;
   QLabel* InfoLabel;
   QMenu* MainPopupMenu;
-  // How the window opens an address in the browser (tests replace it).
-  std::function<void(const QString& URL)> OpenURL;
 
 protected:
   void showEvent(QShowEvent* Event) override;

@@ -115,8 +115,7 @@ QVariant TRecordTableModel::headerData(int Section, Qt::Orientation Orientation,
 
 // ---------------------------------------------------------------- progress
 
-TDownloadProgress::TDownloadProgress(QObject* Parent, std::function<void(const QString& Text)> Show)
-    : QObject(Parent), FShow(std::move(Show))
+TDownloadProgress::TDownloadProgress(QObject* Parent) : QObject(Parent)
 {
   FHandle = MessageBus::AllocateHandle(this);
 }
@@ -134,8 +133,8 @@ bool TDownloadProgress::event(QEvent* Event)
     return QObject::event(Event);
   }
   const auto* message = static_cast<TBusMessageEvent*>(Event);
-  if (message->Msg == cHTTPDownloadMessage && FShow) {
-    FShow(QStringLiteral("Download: ") + QString::number(message->LParam) + QStringLiteral(" bytes"));
+  if (message->Msg == cHTTPDownloadMessage) {
+    emit Progress(QStringLiteral("Download: ") + QString::number(message->LParam) + QStringLiteral(" bytes"));
   }
   return true;
 }
@@ -151,7 +150,8 @@ TDXInfoForm::TDXInfoForm(TOnlineWindowHost& Host, const QString& Name, const QSt
   StatusBar = new QLabel(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   statusBar()->addWidget(StatusBar, 1);
-  FProgress = new TDownloadProgress(this, [this](const QString& Text) { StatusBar->setText(Text); });
+  FProgress = new TDownloadProgress(this);
+  connect(FProgress, &TDownloadProgress::Progress, StatusBar, &QLabel::setText);
 }
 
 TDXInfoForm::~TDXInfoForm()

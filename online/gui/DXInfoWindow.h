@@ -46,20 +46,23 @@ private:
   std::vector<QStringList> FRows;
 };
 
-// A window's receiver of the download messages (1324): each shows
-// "Download: " + bytes + " bytes" through Show.
+// A window's receiver of the download messages (1324): each is told as
+// "Download: " + bytes + " bytes".
 class TDownloadProgress : public QObject {
+  Q_OBJECT
 public:
-  TDownloadProgress(QObject* Parent, std::function<void(const QString& Text)> Show);
+  explicit TDownloadProgress(QObject* Parent);
   ~TDownloadProgress() override;
   TWindowHandle Handle() const { return FHandle; }
+
+signals:
+  void Progress(const QString& Text);
 
 protected:
   bool event(QEvent* Event) override;
 
 private:
   TWindowHandle FHandle = 0;
-  std::function<void(const QString& Text)> FShow;
 };
 
 // ---- The window base of the DX news and QSL-manager windows

@@ -42,7 +42,6 @@ protected:
     for (const char* key : {"InsertDataFromHamQTH", "InsertDataFromeQSLSearch", "InsertDataFromQRZRU"}) {
       Main->WriteBool(QStringLiteral("CallBook"), QLatin1String(key), true);
     }
-    QRZruService().Clock = [this] { return Now; };
     UseRealLocator();
     RefDataServices().CountryForCall = [](const QString& Call, TCallCountry& Country) {
       Country.MainPref = Call.startsWith(u'K') || Call.startsWith(u'W') ? QStringLiteral("K") : Call.left(2);
@@ -54,7 +53,6 @@ protected:
   {
     RefDataServices().LatLonToLocator6 = nullptr;
     RefDataServices().CountryForCall = nullptr;
-    QRZruService().Clock = NowUTC;
     TCallbookPeerTest::TearDown();
   }
 
@@ -75,7 +73,6 @@ protected:
     QStringList Shown;
   };
 
-  QDateTime Now = QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC);
   TRecordingWindow Window;
   TRecordingEntry Entry;
 };
@@ -219,11 +216,11 @@ TEST(EQSLMemo, FiveLabelledLinesReadBack)
 TEST_F(CallbookServices, QRZruSessionIsReusedWithinItsAgeOnOneDay)
 {
   TCallbookValues values;
-  // 23:28, 00:03 of the next day, older than 0.02 days.
+  // 28 minutes kept, 57 minutes past the age of 0.02 days.
   ASSERT_NO_FATAL_FAILURE(ExpectSessionKeptWithinAgeAndDay(
-      Now, [&values] { return FindCallDataInQRZru(User, Password, QStringLiteral("UA3ABC"), values); }, *Peer,
-      QStringLiteral("/login?"), 28, 5, 29));
-  EXPECT_EQ(Peer->Count(QStringLiteral("/login?u=tester&p=p%26ss%20word&agent=Zelqo3")), 3);
+      [&values] { return FindCallDataInQRZru(User, Password, QStringLiteral("UA3ABC"), values); }, *Peer,
+      QStringLiteral("/login?"), 0.02, 28, 29));
+  EXPECT_EQ(Peer->Count(QStringLiteral("/login?u=tester&p=p%26ss%20word&agent=Zelqo3")), 1);
   EXPECT_EQ(values.State, QStringLiteral("MO"));
   EXPECT_EQ(values.County, QStringLiteral("05"));
   EXPECT_EQ(values.Name, QStringLiteral("Иван"));

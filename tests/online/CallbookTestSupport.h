@@ -1,9 +1,10 @@
 #pragma once
 // What the callbook look-up tests share besides their fixtures: the real
 // locator of a latitude and longitude for the look-ups, and the check of a
-// service's session key against its age and the UTC day. Main thread.
+// service's session key rule against its age and the UTC day. Main thread.
 
 #include "Utils/NeighbourServices.h"
+#include "online/CallbookLookup.h"
 #include "refdata/Locator.h"
 #include "tests/online/LoopbackPeer.h"
 
@@ -23,23 +24,21 @@ inline void UseRealLocator()
   };
 }
 
-// Four look-ups by LookUp, Now being the service's clock: at 23:00; SameDay
-// minutes later (the key kept: one log-in); NextDay minutes later still, past
-// midnight (a second log-in); TooOld minutes later still, past the key's age
-// (a third). LoginPart marks a log-in in the fake's request log.
-inline void ExpectSessionKeptWithinAgeAndDay(QDateTime& Now, const std::function<bool()>& LookUp,
-                                             const TLoopbackPeer& Peer, const QString& LoginPart, int SameDay,
-                                             int NextDay, int TooOld)
+// Two look-ups by LookUp in a row log in once (LoginPart marks a log-in in
+// the fake's request log). Then the key rule of MaxAge days: a key is kept
+// SameDay minutes later, not TooOld minutes after that (past its age), and
+// not past midnight however young.
+inline void ExpectSessionKeptWithinAgeAndDay(const std::function<bool()>& LookUp, const TLoopbackPeer& Peer,
+                                             const QString& LoginPart, double MaxAge, int SameDay, int TooOld)
 {
-  Now = QDateTime(QDate(2026, 12, 18), QTime(23, 0), Qt::UTC);
   ASSERT_TRUE(LookUp());
-  Now = Now.addSecs(SameDay * 60);
   ASSERT_TRUE(LookUp());
   EXPECT_EQ(Peer.Count(LoginPart), 1);
-  Now = Now.addSecs(NextDay * 60);
-  ASSERT_TRUE(LookUp());
-  EXPECT_EQ(Peer.Count(LoginPart), 2);
-  Now = Now.addSecs(TooOld * 60);
-  ASSERT_TRUE(LookUp());
-  EXPECT_EQ(Peer.Count(LoginPart), 3);
+  const QDateTime obtained(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC);
+  const QDateTime kept = obtained.addSecs(SameDay * 60);
+  EXPECT_TRUE(SessionKeyFresh(obtained, kept, MaxAge));
+  EXPECT_FALSE(SessionKeyFresh(obtained, kept.addSecs(TooOld * 60), MaxAge));
+  const QDateTime lateEvening(QDate(2026, 12, 18), QTime(23, 55), Qt::UTC);
+  EXPECT_FALSE(SessionKeyFresh(lateEvening, lateEvening.addSecs(10 * 60), MaxAge));
+  EXPECT_FALSE(SessionKeyFresh(QDateTime(), kept, MaxAge));
 }

@@ -26,6 +26,7 @@
 #include "tests/online/LoopbackPeerTest.h"
 #include "tests/online/NoOnlineWindowHost.h"
 #include "tests/online/RecordingEntry.h"
+#include "tests/support/OpenedPages.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QAction>
@@ -133,8 +134,8 @@ TEST_F(DXInfoWindows, ClublogShowsResultsAndRequestsQSLAfterLogin)
   Peer->Page(QStringLiteral("logsearch.php@HDR1"), cHeaderOnly);
   Peer->Page(QStringLiteral("logsearch.php@5X1A"), cFound.arg(Peer->Base()));
   TClublogForm form(Clublog);
-  QStringList opened;
-  form.OpenURL = [&opened](const QString& URL) { opened << URL; };
+  TOpenedPages pages;
+  const QStringList& opened = pages.URLs;
   form.MyCallEdit->setText(QStringLiteral("DL1AA"));
 
   form.DXCallEdit->setText(QStringLiteral("XX9XX"));
@@ -244,8 +245,8 @@ TEST_F(DXInfoWindows, AnnouncedOperationsOpenOnlyRowsWithLinks)
       "<td><span class=\"call\">%1</span></td><td class=\"qsl\">&nbsp;</td><td class=\"rep\">R</td>"
       "<td class=\"info\">A &amp; B</td></tr>\n");
   TADXODXInfoForm form(Host);
-  QStringList opened;
-  form.OpenURL = [&opened](const QString& URL) { opened << URL; };
+  TOpenedPages pages;
+  const QStringList& opened = pages.URLs;
   form.ShowPage(QStringLiteral("<tr align=\"center\"><td class=\"month\">Dec</td></tr>") +
                 row.arg(QStringLiteral("TO5X")) + row.arg(QStringLiteral("<a href=\"https://k1a.example/\">K1A</a>")));
   ASSERT_EQ(form.Model->rowCount(), 2);

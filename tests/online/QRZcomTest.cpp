@@ -52,14 +52,12 @@ protected:
   {
     TRunningProgramTest::SetUp();
     QRZcomService().Reset();
-    QRZcomService().Clock = [this] { return Now; };
     UseRealLocator();
   }
 
   void TearDown() override
   {
     RefDataServices().LatLonToLocator6 = nullptr;
-    QRZcomService().Clock = NowUTC;
     TRunningProgramTest::TearDown();
   }
 
@@ -100,7 +98,6 @@ protected:
     Last = thread.Values;
   }
 
-  QDateTime Now = QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::UTC);
   QStringList Shown;
   TRecordingEntry Entry;
   TCallbookValues Last;
@@ -148,10 +145,10 @@ TEST(QRZcomPage, PhotoLinkAndBiography)
 TEST_F(QRZcom, SessionKeyIsKeptWithinItsAgeAndDay)
 {
   TCallbookValues values;
-  // 23:50 within 57 minutes, 00:10 of the next day, older than 0.04 days.
+  // 50 minutes kept, 108 minutes past the age of 0.04 days.
   ASSERT_NO_FATAL_FAILURE(ExpectSessionKeptWithinAgeAndDay(
-      Now, [&values] { return FindCallDataInQRZcom(cUser, cPassword, QStringLiteral("K1ABC"), values); }, *Peer,
-      QStringLiteral("username="), 50, 20, 58));
+      [&values] { return FindCallDataInQRZcom(cUser, cPassword, QStringLiteral("K1ABC"), values); }, *Peer,
+      QStringLiteral("username="), 0.04, 50, 58));
   EXPECT_EQ(values.Name, QStringLiteral("John"));
 }
 

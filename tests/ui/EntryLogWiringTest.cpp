@@ -30,6 +30,7 @@
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -276,6 +277,26 @@ TEST_F(EntryLogProgramWiring, TheQSLServiceMarksWorkAndNameTheCombinedItems)
   EXPECT_FALSE(beforeClose->isChecked());
   SetQSLDownloadLog(nullptr);
   SetSendToThreadLog(nullptr);
+}
+
+// In CW, with its menu item checked, the entry shows the CW window's speed
+// while that window is open, and nothing once it is closed.
+TEST_F(EntryLogProgramWiring, TheEntryShowsTheCWWindowsSpeed)
+{
+  Start();
+  TQSOEntryForm* entry = QSOEntryForm();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(ActiveEntryRadio().Mode, QStringLiteral("CW"));
+  entry->SetChecked(QStringLiteral("ShowCWSpeedMenu"), true);
+  ASSERT_EQ(CWForm(), nullptr);
+  TFakeCWFormPeer peer;
+  auto cw = std::make_unique<TCWForm>(peer);
+  cw->SpeedEdit->setValue(120);
+  entry->SetCWSpeedLabel();
+  EXPECT_EQ(entry->CWSpeedLabel->text(), QStringLiteral("[120]"));
+  cw.reset();
+  entry->SetCWSpeedLabel();
+  EXPECT_EQ(entry->CWSpeedLabel->text(), QString());
 }
 
 TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)

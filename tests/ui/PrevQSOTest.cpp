@@ -6,25 +6,14 @@
 #include "Utils/SettingsHelpers.h"
 #include "Utils/ThreadHelper.h"
 #include "tests/logstore/LogStoreFixture.h"
+#include "tests/support/OpenedPages.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/PrevQSOForm.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
-
-// The browser as the test sees it: the pages the program asked it to open.
-class TOpenedPages : public QObject {
-  Q_OBJECT
-
-public:
-  QStringList URLs;
-
-public slots:
-  void Open(const QUrl& URL) { URLs << URL.toString(); }
-};
 
 namespace {
 
@@ -58,7 +47,6 @@ protected:
     delete FForm.data();
     ActiveCall().SetQSOEntryCall(QString());
     EntryRadioSource() = nullptr;
-    QDesktopServices::unsetUrlHandler("https");
     SetViewIniFile(nullptr);
     AppState = FAppState;
     TLogStoreTest::TearDown();
@@ -216,7 +204,6 @@ TEST_F(PrevQSOTest, AllowedEditQSLStatusSwitchesTheClickedFlag)
 TEST_F(PrevQSOTest, OpenInItemsOpenTheCallbookPageOfTheRowsCall)
 {
   TOpenedPages opened;
-  QDesktopServices::setUrlHandler("https", &opened, "Open");
   TypeCall("UA1XYZ");
   ASSERT_TRUE(WaitForResults("UA1XYZ"));
   TPrevQSOFrame& frame = *FForm->PrevQSOFrame[0];
@@ -267,5 +254,3 @@ TEST_F(PrevQSOTest, ATerminatedQueryDeliversNothing)
 }
 
 }  // namespace
-
-#include "PrevQSOTest.moc"

@@ -23,6 +23,7 @@
 #include "station/CWModes.h"
 #include "station/Rotor.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "station/gui/CWForm.h"
 #include "ui/DisplayFormats.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryCallBook.h"
@@ -1036,7 +1037,9 @@ void TQSOEntryForm::SetCWSpeedLabel()
 {
   const bool show = ActiveEntryRadio().Mode == QLatin1String("CW") && IsChecked("ShowCWSpeedMenu");
   CWSpeedLabel->setVisible(show);
-  CWSpeedLabel->setText(show && CWSpeed ? "[" + QString::number(CWSpeed()) + "]" : QString());
+  // The CW window's speed, while it is open.
+  const TCWForm* cw = CWForm();
+  CWSpeedLabel->setText(show && cw != nullptr ? "[" + QString::number(cw->Speed()) + "]" : QString());
 }
 
 void TQSOEntryForm::SetDateTimerTimer()

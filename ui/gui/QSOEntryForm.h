@@ -130,8 +130,6 @@ public:
   void SetChecked(const QString& Name, bool Value);
   QMenu* PopupMenu() const { return FPopupMenu; }
   int StepFreq() const { return FStepFreq; }
-  // The CW window's speed while it is open (words per minute); unset: none.
-  std::function<int()> CWSpeed;
 
   TEditQZ* CallEdit = nullptr;
   TEditQZ* NextCallEdit = nullptr;
