@@ -44,28 +44,24 @@ public:
   QString HandOverFile() const { return ConfigDir() + QStringLiteral("/temp/log.adif"); }
 
   // Starts fldigi, in its waterfall-only layout when asked, and waits
-  // until it answers; false when it did not.
+  // until it answers; false when it did not. Tests run side by side, so
+  // another one may bind the free port first: fldigi then ends, and it is
+  // started again on another port.
   bool Start(bool WaterfallOnly = false)
   {
     const QString display = FXvfb.WaitForLine(QString(), StartMs).trimmed();
     if (display.isEmpty()) {
       return false;
     }
-    const QString home = FHome.path();
-    FFldigi = std::make_unique<TPeerProcess>(
-        Exe,
-        QStringList{"--config-dir", ConfigDir(), "--xmlrpc-server-port", QString::number(Port), "--arq-server-port",
-                    QString::number(FreeTcpPort())} +
-            (WaterfallOnly ? QStringList{"--wo"} : QStringList()),
-        QStringList{"DISPLAY=:" + display, "HOME=" + home, "XDG_RUNTIME_DIR=" + home, "TMPDIR=" + home});
-    // Its XML-RPC server answers before its window is built; a log field
-    // takes a value once the window is there.
-    const bool ready = WaitForCondition(StartMs, [] {
-      FldigiLogSet(flfQTH, QStringLiteral("ready"));
-      return FldigiLogGet(flfQTH) == QLatin1String("ready");
-    });
-    FldigiLogSet(flfQTH, QString());
-    return ready;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (Launch(display, WaterfallOnly)) {
+        return true;
+      }
+      FFldigi.reset();
+      Port = FreeTcpPort();
+      SetFldigiPort(Port);
+    }
+    return false;
   }
   // Like a crash.
   void Kill() { FFldigi->Kill(); }
@@ -75,6 +71,27 @@ public:
   quint16 Port = 0;
 
 private:
+  bool Launch(const QString& Display, bool WaterfallOnly)
+  {
+    const QString home = FHome.path();
+    FFldigi = std::make_unique<TPeerProcess>(
+        Exe,
+        QStringList{"--config-dir", ConfigDir(), "--xmlrpc-server-port", QString::number(Port), "--arq-server-port",
+                    QString::number(FreeTcpPort())} +
+            (WaterfallOnly ? QStringList{"--wo"} : QStringList()),
+        QStringList{"DISPLAY=:" + Display, "HOME=" + home, "XDG_RUNTIME_DIR=" + home, "TMPDIR=" + home});
+    // Its XML-RPC server answers before its window is built; a log field
+    // takes a value once the window is there.
+    bool ready = false;
+    WaitForCondition(StartMs, [&] {
+      FldigiLogSet(flfQTH, QStringLiteral("ready"));
+      ready = FldigiLogGet(flfQTH) == QLatin1String("ready");
+      return ready || !FFldigi->Running();
+    });
+    FldigiLogSet(flfQTH, QString());
+    return ready;
+  }
+
   QTemporaryDir FHome;
   TPeerProcess FXvfb{QStringLiteral("/usr/bin/Xvfb"),
                      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}};
