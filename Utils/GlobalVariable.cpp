@@ -41,7 +41,8 @@ void ReadHomeDegrees(const QString& Prefix, bool IsLongitude, double& Degrees)
   const QString min = ReadMain(MainSetup, Prefix + QStringLiteral("Min"), zero);
   const QString sec = ReadMain(MainSetup, Prefix + QStringLiteral("Sec"), zero);
   double value = 0;
-  if (!CallService(RefDataServices().DegMinSecTextToDegrees, false, deg, min, sec, value, IsLongitude)) {
+  const TRefDataQuestions* refData = RefDataQuestions();
+  if (refData == nullptr || !refData->DegMinSecTextToDegrees(deg, min, sec, value, IsLongitude)) {
     MSG(IsLongitude ? QStringLiteral("Error in home Longitude!") : QStringLiteral("Error in home Latitude!"),
         QStringLiteral("Error!"), mbOK | mbIconError);
     return;
@@ -251,8 +252,9 @@ QString TMyData::GetUser3() const
 QString TMyData::GetLocator() const
 {
   QString typed;
-  if (CallService(MainFormServices().QSOEntryOwnLocator, false, typed) &&
-      CallService(RefDataServices().IsValidLocator, false, typed)) {
+  const TRefDataQuestions* refData = RefDataQuestions();
+  if (CallService(MainFormServices().QSOEntryOwnLocator, false, typed) && refData != nullptr &&
+      refData->IsValidLocator(typed)) {
     return typed;
   }
   return ProfileOr(FLocator, &TProfileStation::Locator);
@@ -283,10 +285,11 @@ void TMyData::SetLocator(const QString& Value)
 {
   FLocator = Value;
   HomeCoordinate = {};
+  const TRefDataQuestions* refData = RefDataQuestions();
   if (!Value.isEmpty()) {
     double lat = 0;
     double lon = 0;
-    if (!CallService(RefDataServices().LocatorToLatLon, false, Value, lat, lon)) {
+    if (refData == nullptr || !refData->LocatorToLatLon(Value, lat, lon)) {
       MSG(QStringLiteral("Error MyLocator in Profile!"), QStringLiteral("Error!"), mbOK | mbIconError);
       return;
     }
@@ -295,7 +298,7 @@ void TMyData::SetLocator(const QString& Value)
   }
   ReadHomeDegrees(QStringLiteral("Latitude"), false, HomeCoordinate.Lat);
   ReadHomeDegrees(QStringLiteral("Longitude"), true, HomeCoordinate.Lon);
-  FLocator = CallService(RefDataServices().LatLonToLocator6, QString(), HomeCoordinate.Lat, HomeCoordinate.Lon);
+  FLocator = refData != nullptr ? refData->LatLonToLocator6(HomeCoordinate.Lat, HomeCoordinate.Lon) : QString();
 }
 
 void TMyData::SetState(const QString& Value)
@@ -377,10 +380,11 @@ void LoadMyData(TMyData& Data, const QString& Profile)
   }
   Data.FCountry = ReadMain(MainSetup, QStringLiteral("Country"));
   TCallCountry country;
-  if (Data.FCountry.isEmpty() && CallService(RefDataServices().CountryForCall, false, Data.GetCallsign(), country)) {
+  if (Data.FCountry.isEmpty() && CountryOfCall(Data.GetCallsign(), country)) {
     Data.FCountry = country.MainPref;
   }
-  Data.FCountySeparator = CallService(RefDataServices().StateCountySeparator, QString(), Data.FCountry);
+  const TRefDataQuestions* refData = RefDataQuestions();
+  Data.FCountySeparator = refData != nullptr ? refData->StateCountySeparator(Data.FCountry) : QString();
   CallServiceProc(MainFormServices().SetGPSRunning, Data.FUseGPS);
   CallServiceProc(MainFormServices().MapsRedraw);
   CallServiceProc(MainFormServices().ShowProfileInCaption, Data.FProfile);
@@ -494,7 +498,7 @@ void GetIOTAListForCall(const QString& Call, QStringList& Strings)
 void GetIOTAListForCall(const QString& Call, QStringList& Strings, const QString& ProgramFolder)
 {
   TCallCountry country;
-  CallService(RefDataServices().CountryForCall, false, Call, country);
+  CountryOfCall(Call, country);
   const QString key = QStringLiteral("%1").arg(country.ADIFCode, 3, 10, QLatin1Char('0'));
   TQZIniFile list(IncludeTrailingSlash(ProgramFolder) + QStringLiteral("CountryData/DxccIota.txt"));
   list.SaveWhenExit = false;

@@ -4,7 +4,7 @@
 
 namespace {
 
-TRefDataServices RefData;
+const TRefDataQuestions* RefData = nullptr;
 const TLogStoreServices* LogStore = nullptr;
 TMainFormServices MainForm;
 const TRadioServices* Radio = nullptr;
@@ -14,9 +14,19 @@ const TDigitalServices* Digital = nullptr;
 
 }  // namespace
 
-TRefDataServices& RefDataServices()
+void SetRefDataQuestions(const TRefDataQuestions* Questions)
+{
+  RefData = Questions;
+}
+
+const TRefDataQuestions* RefDataQuestions()
 {
   return RefData;
+}
+
+bool CountryOfCall(const QString& Call, TCallCountry& Country)
+{
+  return RefData != nullptr && RefData->CountryForCall(Call, Country);
 }
 
 void SetLogStoreServices(const TLogStoreServices* Services)
@@ -94,7 +104,7 @@ const TDigitalServices* DigitalServices()
 
 void ClearNeighbourServices()
 {
-  RefData = {};
+  RefData = nullptr;
   LogStore = nullptr;
   MainForm = {};
   Radio = nullptr;

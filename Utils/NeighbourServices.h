@@ -25,19 +25,25 @@ struct TCallCountry {
   double UTC = 0;  // hours, as the country file gives them
 };
 
-struct TRefDataServices {
+// What the station data and the time services ask of the reference data:
+// one object the program hands in once at start-up (SetRefDataQuestions),
+// before any worker thread starts; every answer may be asked on any thread.
+// Without it no call has a country and no locator converts.
+class TRefDataQuestions {
+public:
+  virtual ~TRefDataQuestions() = default;
   // The country of Call at today's date; false when it has none.
-  std::function<bool(const QString& Call, TCallCountry& Country)> CountryForCall;
-  std::function<bool(const QString& Locator)> IsValidLocator;
+  virtual bool CountryForCall(const QString& Call, TCallCountry& Country) const = 0;
+  virtual bool IsValidLocator(const QString& Locator) const = 0;
   // The home position of a locator; false when it does not convert.
-  std::function<bool(const QString& Locator, double& Lat, double& Lon)> LocatorToLatLon;
+  virtual bool LocatorToLatLon(const QString& Locator, double& Lat, double& Lon) const = 0;
   // The 6-character locator of a position.
-  std::function<QString(double Lat, double Lon)> LatLonToLocator6;
+  virtual QString LatLonToLocator6(double Lat, double Lon) const = 0;
   // Degree, minute and second texts to degrees; false when out of range.
-  std::function<bool(const QString& Deg, const QString& Min, const QString& Sec, double& Degrees, bool IsLongitude)>
-      DegMinSecTextToDegrees;
+  virtual bool DegMinSecTextToDegrees(const QString& Deg, const QString& Min, const QString& Sec, double& Degrees,
+                                      bool IsLongitude) const = 0;
   // The text between state and county in combined values of a country.
-  std::function<QString(const QString& MainPref)> StateCountySeparator;
+  virtual QString StateCountySeparator(const QString& MainPref) const = 0;
 };
 
 // ---- Log database
@@ -148,7 +154,12 @@ public:
                                                                               quint16 Port) const = 0;
 };
 
-TRefDataServices& RefDataServices();
+// Questions must outlive their use; null takes them back.
+void SetRefDataQuestions(const TRefDataQuestions* Questions);
+// The questions handed in; null when there are none.
+const TRefDataQuestions* RefDataQuestions();
+// The country of Call through the questions handed in; false without them.
+bool CountryOfCall(const QString& Call, TCallCountry& Country);
 // Services must outlive its use; null takes it back.
 void SetLogStoreServices(const TLogStoreServices* Services);
 // The services handed in; null when there are none.

@@ -65,7 +65,7 @@ QDateTime GetDXLocalTime(const QString& Call)
 {
   const QDateTime now = NowUTC();
   TCallCountry country;
-  if (Call.isEmpty() || !CallService(RefDataServices().CountryForCall, false, Call, country)) {
+  if (Call.isEmpty() || !CountryOfCall(Call, country)) {
     return now;
   }
   return now.addMSecs(-std::llround(country.UTC * 3600000.0));

@@ -15,6 +15,7 @@
 #include "refdata/Locator.h"
 #include "refdata/SolarIndex.h"
 #include "refdata/TimeSync.h"
+#include "refdata/gui/ClockForm.h"
 #include "refdata/gui/MasterDatForm.h"
 #include "refdata/gui/TimeAndSolarWindows.h"
 #include "refdata/gui/VirtualMapForm.h"
@@ -225,7 +226,7 @@ void ConnectTimers(TTimersZelqo& Timers)
   TTimersHooks& hooks = TimersHooks();
   hooks.IsFormOpen = IsTopLevelFormOpen;
   hooks.GrabFocus = FocusEntry;
-  hooks.SynchronizeTime = SynchronizeTimeWithServer;
+  hooks.SynchronizeTime = [](const QString& Server) { SynchronizeTimeWithServer(Server, ShowTimeSyncHint); };
   hooks.FetchSolarIndex = FetchSolarIndex;
   hooks.OpenLogFile = OpenLogFileOfMainForm;
   hooks.AddWaitLine = AddStartupMessage;

@@ -327,17 +327,6 @@ void ConnectServiceUsers()
   };
 }
 
-// HamQTH's district is normalised with the main prefix of the call's
-// country.
-void ConnectCallbookWindows()
-{
-  HamQTHNormalizeStateCounty() = [](const QString& Call, QString& State, QString& County) {
-    TCountryData data;
-    GetCountryDataForCall(Call, TodayDayNumber(), data);
-    NormalizeStateCounty(data.MainPref, State, County);
-  };
-}
-
 }  // namespace
 
 void RegisterCallbookHooks()
@@ -350,7 +339,6 @@ void RegisterCallbookHooks()
   RegisterDownloadServiceUsersForm();
   RegisterEditQSLInfoForm([] { return RunningMainForm() ? RunningMainForm()->LogDataModule() : nullptr; },
                           [] { return RunningMainForm() ? RunningMainForm()->QSOSave() : nullptr; });
-  ConnectCallbookWindows();
   ConnectServiceUsers();
   ConnectTimers();
   ManualEditorInternetLookUp() = LookUpForManualEditor;

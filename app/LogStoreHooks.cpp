@@ -37,8 +37,6 @@ void RegisterLogStoreHooks()
 {
   MainFormHooks().CreateDataBaseModule = CreateReferenceDataBases;
   MainFormHooks().FreeDataBaseModule = FreeReferenceDataBases;
-  // State and county look-ups read the reference database once it is open.
-  RegisterStateCountyServices();
   // The entry checks a QSO's state and county against the same tables.
   EntryCheckServices().IsValidStateCode = IsValidStateCode;
   EntryCheckServices().IsValidCountyCode = IsValidCountyCode;

@@ -1,7 +1,6 @@
 #include "logstore/ADIFWriter.h"
 
 #include "Utils/GlobalVariable.h"
-#include "Utils/NeighbourServices.h"
 #include "Utils/ProgramVersion.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/LogDataSet.h"
@@ -557,7 +556,9 @@ TADIFWriter::TADIFWriter(TADIFWriterSettings Settings) : FSettings(std::move(Set
   }
   if (!FSettings.StateCountySeparator) {
     FSettings.StateCountySeparator = [](const QString& MainPref) {
-      return CallService(RefDataServices().StateCountySeparator, QString(), MainPref);
+      QString separator;
+      GetStateCountySeparator(MainPref, separator);
+      return separator;
     };
   }
 }

@@ -1,6 +1,5 @@
 #include "logstore/StateCounty.h"
 
-#include "Utils/NeighbourServices.h"
 #include "logstore/DataBaseModule.h"
 #include "refdata/CountryLookup.h"
 
@@ -252,13 +251,4 @@ void SplitStateCountyForCall(const QString& MainPref, const QString& StateText, 
   if (!region.isEmpty() && region.size() != State.size()) {
     State = region;
   }
-}
-
-void RegisterStateCountyServices()
-{
-  RefDataServices().StateCountySeparator = [](const QString& MainPref) {
-    QString sep;
-    GetStateCountySeparator(MainPref, sep);
-    return sep;
-  };
 }

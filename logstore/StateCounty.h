@@ -70,8 +70,3 @@ void NormalizeStateCounty(const QString& MainPref, QString& State, QString& Coun
 // that code; a call whose prefix names no region keeps the state.
 void SplitStateCountyForCall(const QString& MainPref, const QString& StateText, const QString& CountyText, qint32 Date,
                              const QString& Call, QString& County, QString& State);
-
-// Registers the separator look-up as the reference-data service that the
-// station data (LoadMyData) and the ADIF writer use. The main program calls
-// it once at start-up on the main thread, before the station data is loaded.
-void RegisterStateCountyServices();

@@ -1,10 +1,12 @@
 #include "online/HamQTH.h"
 
 #include "Utils/HTTPSendThread.h"
-#include "Utils/NeighbourServices.h"
 #include "Utils/StringUtils.h"
+#include "logstore/StateCounty.h"
 #include "online/CallbookSettings.h"
 #include "online/QRZcom.h"
+#include "refdata/CountryLookup.h"
+#include "refdata/Locator.h"
 
 namespace {
 
@@ -76,12 +78,6 @@ QStringList HamQTHSearchLines(const QString& Answer)
   return lines;
 }
 
-std::function<void(const QString& Call, QString& State, QString& County)>& HamQTHNormalizeStateCounty()
-{
-  static std::function<void(const QString&, QString&, QString&)> hook;
-  return hook;
-}
-
 TCallbookValues HamQTHValues(const QStringList& Lines, bool Location,
                              const std::function<void(QString& State, QString& County)>& NormalizeDistrict)
 {
@@ -114,9 +110,8 @@ TCallbookValues HamQTHValues(const QStringList& Lines, bool Location,
       break;
     }
   }
-  const auto& toLocator = RefDataServices().LatLonToLocator6;
-  if (values.WWLoc.isEmpty() && hasLatitude && hasLongitude && toLocator) {
-    values.WWLoc = toLocator(StrToFloatLoose(latitude, 0), StrToFloatLoose(longitude, 0));
+  if (values.WWLoc.isEmpty() && hasLatitude && hasLongitude) {
+    LatLonToLocator(6, values.WWLoc, StrToFloatLoose(latitude, 0), StrToFloatLoose(longitude, 0));
   }
   for (QString* text : {&values.Name, &values.QTH, &values.State, &values.County, &values.Via, &values.EMail}) {
     *text = DecodeHtmlEntities(*text);
@@ -213,11 +208,11 @@ void TGetCallDataFromHamQTHThread::Execute()
   if (!LookUp()) {
     return;
   }
-  const auto& normalize = HamQTHNormalizeStateCounty();
-  Values = HamQTHValues(GetDataTxt, true, [this, &normalize](QString& State, QString& County) {
-    if (normalize) {
-      normalize(SearchCall, State, County);
-    }
+  // The district is normalised with the main prefix of the call's country.
+  Values = HamQTHValues(GetDataTxt, true, [this](QString& State, QString& County) {
+    TCountryData country;
+    GetCountryDataForCall(SearchCall, TodayDayNumber(), country);
+    NormalizeStateCounty(country.MainPref, State, County);
   });
   HandOffResult([this] { FServiceWindow.ShowResult(*this); }, QStringLiteral("InsertDataFromHamQTH"), Values);
 }

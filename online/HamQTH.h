@@ -35,10 +35,6 @@ QStringList HamQTHSearchLines(const QString& Answer);
 TCallbookValues HamQTHValues(const QStringList& Lines, bool Location,
                              const std::function<void(QString& State, QString& County)>& NormalizeDistrict);
 
-// The hook that normalises state and county with the main prefix of a
-// call's country for today; set by the window layer.
-std::function<void(const QString& Call, QString& State, QString& County)>& HamQTHNormalizeStateCounty();
-
 // How a look-up went.
 enum THamQTHOutcome { hqFound, hqEmptyLogin, hqLoginError, hqNoSession, hqNothing };
 

@@ -3,7 +3,7 @@
 #include "Utils/FileUtils.h"
 #include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
-#include "Utils/NeighbourServices.h"
+#include "refdata/Locator.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/StringUtils.h"
 #include "online/CallbookSettings.h"
@@ -164,10 +164,9 @@ TCallbookValues QRZcomValues(const QString& Answer, bool FullName, bool ThreadQT
   values.County = AnswerElement(Answer, "county");
   values.EMail = AnswerElement(Answer, "email");
   values.WWLoc = AnswerElement(Answer, "grid");
-  const auto& toLocator = RefDataServices().LatLonToLocator6;
-  if (values.WWLoc.isEmpty() && HasAnswerElement(Answer, "lat") && HasAnswerElement(Answer, "lon") && toLocator) {
-    values.WWLoc =
-        toLocator(StrToFloatLoose(AnswerElement(Answer, "lat"), 0), StrToFloatLoose(AnswerElement(Answer, "lon"), 0));
+  if (values.WWLoc.isEmpty() && HasAnswerElement(Answer, "lat") && HasAnswerElement(Answer, "lon")) {
+    LatLonToLocator(6, values.WWLoc, StrToFloatLoose(AnswerElement(Answer, "lat"), 0),
+                    StrToFloatLoose(AnswerElement(Answer, "lon"), 0));
   }
   return values;
 }

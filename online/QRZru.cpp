@@ -3,7 +3,7 @@
 #include "Utils/FileUtils.h"
 #include "Utils/HTTPSendThread.h"
 #include "Utils/MessageBox.h"
-#include "Utils/NeighbourServices.h"
+#include "refdata/Locator.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/StringUtils.h"
 #include "online/CallbookSettings.h"
@@ -99,11 +99,9 @@ TCallbookValues QRZruValues(const QString& Answer, bool EName)
   values.QTH = AnswerElement(Answer, "city");
   SplitQRZruState(AnswerElement(Answer, "state"), values.State, values.County);
   values.WWLoc = AnswerElement(Answer, "qthloc");
-  const auto& toLocator = RefDataServices().LatLonToLocator6;
-  if (values.WWLoc.isEmpty() && HasAnswerElement(Answer, "latitude") && HasAnswerElement(Answer, "longitude") &&
-      toLocator) {
-    values.WWLoc = toLocator(StrToFloatLoose(AnswerElement(Answer, "latitude"), 0),
-                             StrToFloatLoose(AnswerElement(Answer, "longitude"), 0));
+  if (values.WWLoc.isEmpty() && HasAnswerElement(Answer, "latitude") && HasAnswerElement(Answer, "longitude")) {
+    LatLonToLocator(6, values.WWLoc, StrToFloatLoose(AnswerElement(Answer, "latitude"), 0),
+                    StrToFloatLoose(AnswerElement(Answer, "longitude"), 0));
   }
   return values;
 }

@@ -1,7 +1,7 @@
 #include "online/eQSLSearch.h"
 
 #include "Utils/HTTPSendThread.h"
-#include "Utils/NeighbourServices.h"
+#include "refdata/CountryLookup.h"
 #include "Utils/StringUtils.h"
 #include "online/CallbookSettings.h"
 
@@ -21,9 +21,9 @@ QString TextUpTo(const QString& Page, qsizetype From, const QString& Close, qsiz
 
 QString MainPrefOf(const QString& Call)
 {
-  TCallCountry country;
-  const auto& lookup = RefDataServices().CountryForCall;
-  return lookup && lookup(Call, country) ? country.MainPref : QString();
+  TCountryData country;
+  GetCountryDataForCall(Call.toUpper(), TodayDayNumber(), country);
+  return country.MainPref;
 }
 
 QString MemberPage(const QString& Call, const std::atomic<bool>* BreakFlag, bool ShowError)

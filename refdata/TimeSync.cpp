@@ -184,13 +184,10 @@ QString TimeSyncFailureHint(const QString& Server)
   return QStringLiteral("Error synchronize time via: \r\n") + Server;
 }
 
-std::function<void(const QString& Text)>& TimeSyncHintHook()
+TSynchronizeTimeThread::TSynchronizeTimeThread(const QString& TimeServer, TTimeSyncHint ShowHint)
+    : FTimeServer(TimeServer), FShowHint(std::move(ShowHint))
 {
-  static std::function<void(const QString&)> hook;
-  return hook;
 }
-
-TSynchronizeTimeThread::TSynchronizeTimeThread(const QString& TimeServer) : FTimeServer(TimeServer) {}
 
 TSynchronizeTimeThread::~TSynchronizeTimeThread()
 {
@@ -205,9 +202,9 @@ void TSynchronizeTimeThread::Execute()
   }
   const QString hint =
       FResult.Ok ? TimeSyncSuccessHint(FTimeServer, FResult.OffsetSeconds) : TimeSyncFailureHint(FTimeServer);
-  TThreadHelper::SynchronizeSafe(this, [hint] {
-    if (TimeSyncHintHook()) {
-      TimeSyncHintHook()(hint);
+  TThreadHelper::SynchronizeSafe(this, [this, hint] {
+    if (FShowHint) {
+      FShowHint(hint);
     }
   });
 }
@@ -222,12 +219,12 @@ std::unique_ptr<TSynchronizeTimeThread>& TimeThread()
 
 }  // namespace
 
-void SynchronizeTimeWithServer(const QString& Server)
+void SynchronizeTimeWithServer(const QString& Server, TTimeSyncHint ShowHint)
 {
   if (Server.trimmed().isEmpty() || !FreeThreadIfFinished(TimeThread())) {
     return;
   }
-  TimeThread() = std::make_unique<TSynchronizeTimeThread>(Server.trimmed());
+  TimeThread() = std::make_unique<TSynchronizeTimeThread>(Server.trimmed(), std::move(ShowHint));
   TimeThread()->Start();
 }
 

@@ -32,13 +32,12 @@ TSNTPResult QuerySNTPServer(const QString& Server, int TimeoutMs = 3000);
 QString TimeSyncSuccessHint(const QString& Server, double OffsetSeconds);
 QString TimeSyncFailureHint(const QString& Server);
 
-// Where the hint goes: the window layer registers the main window's hint at
-// start-up; tests record it. Main thread.
-std::function<void(const QString& Text)>& TimeSyncHintHook();
+// Where a synchronisation's hint goes; called on the main thread.
+using TTimeSyncHint = std::function<void(const QString& Text)>;
 
 class TSynchronizeTimeThread : public TThread {
 public:
-  explicit TSynchronizeTimeThread(const QString& TimeServer);
+  TSynchronizeTimeThread(const QString& TimeServer, TTimeSyncHint ShowHint);
   ~TSynchronizeTimeThread() override;
 
   QString FTimeServer;
@@ -49,12 +48,14 @@ protected:
   void Execute() override;
 
 private:
+  TTimeSyncHint FShowHint;
   TSNTPResult FResult;
 };
 
 // Starts a synchronisation with Server unless Server is empty or one is
-// still running (a finished one is freed first). Main thread.
-void SynchronizeTimeWithServer(const QString& Server);
+// still running (a finished one is freed first); its hint goes to ShowHint.
+// Main thread.
+void SynchronizeTimeWithServer(const QString& Server, TTimeSyncHint ShowHint);
 // The running or last finished synchronisation; null when none.
 TSynchronizeTimeThread* SynchronizeTimeThread();
 // Ends and frees it (program end).

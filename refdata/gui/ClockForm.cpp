@@ -2,6 +2,8 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/gui/FormState.h"
+#include "Utils/gui/HintWindowQZ.h"
 #include "refdata/TimeSync.h"
 
 #include <QDir>
@@ -13,8 +15,20 @@ namespace {
 
 QPointer<TClockForm> GClockForm;
 constexpr int ClockIntervalMs = 400;
+constexpr int HintBelowRight = 3;
+constexpr int HintCloseMs = 3000;
 
 }  // namespace
+
+void ShowTimeSyncHint(const QString& Text)
+{
+  QWidget* mainForm = ApplicationMainForm();
+  if (mainForm == nullptr) {
+    return;
+  }
+  const QPoint corner = mainForm->frameGeometry().topLeft() - QPoint(0, 1);
+  ShowHintAt(mainForm, corner, Text, HintBelowRight, HintCloseMs);
+}
 
 TClockForm* ClockForm()
 {
@@ -49,8 +63,9 @@ TClockForm::TClockForm(const QString& ProgramFolder, TQZIniFile* ViewSettings, Q
   SynchronizeMenu->setObjectName(QStringLiteral("SynchronizeMenu"));
   connect(SynchronizeMenu, &QAction::triggered, this, [] {
     const TQZIniFile* ini = MainIniFile();
-    SynchronizeTimeWithServer(ini ? ini->ReadString(QStringLiteral("Time"), QStringLiteral("URLServer"), QString())
-                                  : QString());
+    SynchronizeTimeWithServer(
+        ini ? ini->ReadString(QStringLiteral("Time"), QStringLiteral("URLServer"), QString()) : QString(),
+        ShowTimeSyncHint);
   });
   CloseMenu = PopupMenu->addAction(QStringLiteral("Close"));
   CloseMenu->setObjectName(QStringLiteral("CloseMenu"));

@@ -12,6 +12,10 @@
 
 class QAction;
 
+// A time synchronisation's hint, shown for 3 s at the main window's top-left
+// corner; nothing without a main window.
+void ShowTimeSyncHint(const QString& Text);
+
 class TClockForm : public TBareToolForm {
 public:
   // ProgramFolder holds Skins/; ViewSettings keeps the window's place.

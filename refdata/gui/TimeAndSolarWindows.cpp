@@ -2,28 +2,9 @@
 
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
-#include "Utils/gui/HintWindowQZ.h"
-#include "refdata/TimeSync.h"
 #include "refdata/gui/ClockForm.h"
 #include "refdata/gui/PropagationForm.h"
 #include "refdata/gui/SolarIndexMapForm.h"
-
-namespace {
-
-constexpr int HintBelowRight = 3;
-constexpr int HintCloseMs = 3000;
-
-void ShowTimeHint(const QString& Text)
-{
-  QWidget* mainForm = ApplicationMainForm();
-  if (mainForm == nullptr) {
-    return;
-  }
-  const QPoint corner = mainForm->frameGeometry().topLeft() - QPoint(0, 1);
-  ShowHintAt(mainForm, corner, Text, HintBelowRight, HintCloseMs);
-}
-
-}  // namespace
 
 void RegisterTimeAndSolarWindows(const QString& ProgramFolder, std::function<TQZIniFile*()> ViewSettingsOf)
 {
@@ -36,5 +17,4 @@ void RegisterTimeAndSolarWindows(const QString& ProgramFolder, std::function<TQZ
   RegisterFormClass(QStringLiteral("TSolarIndexMapForm"), [viewSettings](QWidget* Owner) -> QWidget* {
     return new TSolarIndexMapForm(viewSettings(), Owner);
   });
-  TimeSyncHintHook() = ShowTimeHint;
 }

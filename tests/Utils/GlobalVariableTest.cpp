@@ -57,6 +57,48 @@ public:
   mutable std::vector<bool> Shown;
 };
 
+// Reference data of two rules: calls beginning with D are Germany (DX1A of
+// ADIF code 1), and only JO62QM converts; the last position asked for a
+// locator is kept.
+class TFakeRefData final : public TRefDataQuestions {
+public:
+  bool CountryForCall(const QString& Call, TCallCountry& Country) const override
+  {
+    if (!Call.startsWith(QLatin1Char('D'))) {
+      return false;
+    }
+    Country.MainPref = QStringLiteral("DL");
+    Country.ADIFCode = Call == QStringLiteral("DX1A") ? 1 : 230;
+    return true;
+  }
+  bool IsValidLocator(const QString& Locator) const override { return Locator.size() == 6; }
+  bool LocatorToLatLon(const QString& Locator, double& Lat, double& Lon) const override
+  {
+    Lat = 52.5;
+    Lon = 13.4;
+    return Locator == QStringLiteral("JO62QM");
+  }
+  QString LatLonToLocator6(double Lat, double Lon) const override
+  {
+    LocatorOf = {Lat, Lon};
+    return QStringLiteral("JJ00AA");
+  }
+  bool DegMinSecTextToDegrees(const QString& Deg, const QString& Min, const QString& Sec, double& Degrees,
+                              bool IsLongitude) const override
+  {
+    bool ok = false;
+    const double whole = std::abs(Deg.toDouble(&ok)) + Min.toDouble() / 60 + Sec.toDouble() / 3600;
+    Degrees = Deg.startsWith(QLatin1Char('-')) ? -whole : whole;
+    return ok && std::abs(Degrees) <= (IsLongitude ? 180 : 90);
+  }
+  QString StateCountySeparator(const QString& MainPref) const override
+  {
+    return MainPref == QStringLiteral("DL") ? QStringLiteral("-") : QString();
+  }
+
+  mutable TGeoPosition LocatorOf{-1, -1};
+};
+
 class TGlobalVariableTest : public testing::Test {
 protected:
   void SetUp() override
@@ -66,35 +108,7 @@ protected:
     SetMainIniFile(&FMain);
     SetProfileIniFile(&FProfiles);
     MyData = TMyData();
-    auto& refData = RefDataServices();
-    refData.CountryForCall = [](const QString& Call, TCallCountry& Country) {
-      if (!Call.startsWith(QLatin1Char('D'))) {
-        return false;
-      }
-      Country.MainPref = QStringLiteral("DL");
-      Country.ADIFCode = Call == QStringLiteral("DX1A") ? 1 : 230;
-      return true;
-    };
-    refData.IsValidLocator = [](const QString& Locator) { return Locator.size() == 6; };
-    refData.LocatorToLatLon = [](const QString& Locator, double& Lat, double& Lon) {
-      Lat = 52.5;
-      Lon = 13.4;
-      return Locator == QStringLiteral("JO62QM");
-    };
-    refData.LatLonToLocator6 = [this](double Lat, double Lon) {
-      FLocatorOf = {Lat, Lon};
-      return QStringLiteral("JJ00AA");
-    };
-    refData.DegMinSecTextToDegrees = [](const QString& Deg, const QString& Min, const QString& Sec, double& Degrees,
-                                        bool IsLongitude) {
-      bool ok = false;
-      const double whole = std::abs(Deg.toDouble(&ok)) + Min.toDouble() / 60 + Sec.toDouble() / 3600;
-      Degrees = Deg.startsWith(QLatin1Char('-')) ? -whole : whole;
-      return ok && std::abs(Degrees) <= (IsLongitude ? 180 : 90);
-    };
-    refData.StateCountySeparator = [](const QString& MainPref) {
-      return MainPref == QStringLiteral("DL") ? QStringLiteral("-") : QString();
-    };
+    SetRefDataQuestions(&FRefData);
     MainFormServices().SendCommandToSpotServer = [this](const QString& Command) { FSpotCommands << Command; };
   }
   void TearDown() override
@@ -118,7 +132,7 @@ protected:
   TQZIniFile FMain{QString()};
   TQZIniFile FProfiles{QString()};
   QStringList FSpotCommands;
-  TGeoPosition FLocatorOf{-1, -1};
+  TFakeRefData FRefData;
 };
 
 const QString MainSetup = QStringLiteral("MainSetup");
@@ -147,7 +161,7 @@ TEST_F(TGlobalVariableTest, MainSettingsGiveTheStationAndItsHomePosition)
   EXPECT_EQ(MyData.FCountySeparator, QStringLiteral("-"));
   EXPECT_DOUBLE_EQ(MyData.HomeCoordinate.Lat, -12.5);
   EXPECT_DOUBLE_EQ(MyData.HomeCoordinate.Lon, 0);
-  EXPECT_DOUBLE_EQ(FLocatorOf.Lat, -12.5);
+  EXPECT_DOUBLE_EQ(FRefData.LocatorOf.Lat, -12.5);
   EXPECT_EQ(MyData.GetLocator(), QStringLiteral("JJ00AA"));
   EXPECT_EQ(FSpotCommands, QStringList{QStringLiteral("MYCALL=DL1ABC")});
   EXPECT_EQ(gps, 0);
@@ -160,7 +174,7 @@ TEST_F(TGlobalVariableTest, HomePositionErrorsAreShownAndLeaveZero)
   // All six settings missing ("0"): the position 0, 0.
   MyData.SetLocator(QString());
   EXPECT_DOUBLE_EQ(MyData.HomeCoordinate.Lat, 0);
-  EXPECT_DOUBLE_EQ(FLocatorOf.Lon, 0);
+  EXPECT_DOUBLE_EQ(FRefData.LocatorOf.Lon, 0);
   EXPECT_EQ(TestMessages().Count(), 0u);
 
   FMain.WriteString(MainSetup, QStringLiteral("LatitudeGr"), QStringLiteral("95"));

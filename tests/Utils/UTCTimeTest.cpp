@@ -118,10 +118,25 @@ TEST(UTCTime, DXLocalTimeTakesTheCountrysOffset)
 {
   TQZIniFile ini{QString()};
   ReadTimeSetup(ini);
-  RefDataServices().CountryForCall = [](const QString& Call, TCallCountry& Country) {
-    Country.UTC = 5;  // the country file's hours west of UTC
-    return Call == QStringLiteral("K1ABC");
-  };
+  // Only K1ABC has a country, 5 hours west of UTC as the country file
+  // gives it.
+  class TOneCountry final : public TRefDataQuestions {
+  public:
+    bool CountryForCall(const QString& Call, TCallCountry& Country) const override
+    {
+      Country.UTC = 5;
+      return Call == QStringLiteral("K1ABC");
+    }
+    bool IsValidLocator(const QString&) const override { return false; }
+    bool LocatorToLatLon(const QString&, double&, double&) const override { return false; }
+    QString LatLonToLocator6(double, double) const override { return {}; }
+    bool DegMinSecTextToDegrees(const QString&, const QString&, const QString&, double&, bool) const override
+    {
+      return false;
+    }
+    QString StateCountySeparator(const QString&) const override { return {}; }
+  } oneCountry;
+  SetRefDataQuestions(&oneCountry);
   const QDateTime expected = QDateTime::currentDateTimeUtc().addSecs(-5 * 3600);
   EXPECT_LT(std::abs(GetDXLocalTime(QStringLiteral("K1ABC")).secsTo(expected)), 5);
   EXPECT_LT(std::abs(GetDXLocalTime(QString()).secsTo(QDateTime::currentDateTimeUtc())), 5);

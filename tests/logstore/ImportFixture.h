@@ -21,7 +21,6 @@ protected:
     ASSERT_TRUE(CopyShippedDatabases(FDir.path() + "/DATA/"));
     FReference = std::make_unique<TDataBaseModule>(FDir.path());
     SetDataBaseModule(FReference.get());
-    RegisterStateCountyServices();
     ASSERT_TRUE(OpenDefaultLog(*FModule, QString(), QString()));
     ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0))
         << "install the Debian package hamradio-files";

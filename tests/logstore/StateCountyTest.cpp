@@ -232,11 +232,3 @@ TEST_F(StateCountyTest, WithoutReferenceDatabaseNothingHasAreas)
   EXPECT_FALSE(IsValidStateCode("K", "MA"));
   EXPECT_FALSE(OpenStateDataSet("K").IsValid());
 }
-
-TEST_F(StateCountyTest, RegisteredServiceAnswersTheSeparator)
-{
-  EXPECT_EQ(CallService(RefDataServices().StateCountySeparator, QString("none"), QString("K")), "none");
-  RegisterStateCountyServices();
-  EXPECT_EQ(CallService(RefDataServices().StateCountySeparator, QString(), QString("K")), ",");
-  EXPECT_EQ(CallService(RefDataServices().StateCountySeparator, QString("none"), QString("VE")), "");
-}

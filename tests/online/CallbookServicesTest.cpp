@@ -42,17 +42,11 @@ protected:
     for (const char* key : {"InsertDataFromHamQTH", "InsertDataFromeQSLSearch", "InsertDataFromQRZRU"}) {
       Main->WriteBool(QStringLiteral("CallBook"), QLatin1String(key), true);
     }
-    UseRealLocator();
-    RefDataServices().CountryForCall = [](const QString& Call, TCallCountry& Country) {
-      Country.MainPref = Call.startsWith(u'K') || Call.startsWith(u'W') ? QStringLiteral("K") : Call.left(2);
-      return true;
-    };
   }
 
   void TearDown() override
   {
-    RefDataServices().LatLonToLocator6 = nullptr;
-    RefDataServices().CountryForCall = nullptr;
+    FreeCountryTables();
     TCallbookPeerTest::TearDown();
   }
 
@@ -97,20 +91,14 @@ TEST(HamQTHLines, TagLinesBecomeNameValueLines)
 TEST_F(CallbookServices, HamQTHLogsInForEveryLookUpAndReadsTheRecord)
 {
   Entry.Call = QStringLiteral("OK1ABC");
-  int normalised = 0;
-  HamQTHNormalizeStateCounty() = [&normalised](const QString& Call, QString& State, QString&) {
-    ++normalised;
-    State += u'@' + Call;
-  };
   const TCallbookValues first = Run<TGetCallDataFromHamQTHThread>(static_cast<THamQTHWindow&>(Window), Entry, User,
                                                                   false, QStringLiteral("OK1ABC"), Password);
-  HamQTHNormalizeStateCounty() = nullptr;
   EXPECT_EQ(Peer->Count(QStringLiteral("/xml.php?u=tester&p=p%26ss%20word")), 1);
   EXPECT_EQ(Peer->Count(QStringLiteral("callsign=OK1ABC&prg=Zelqo3")), 1);
   EXPECT_EQ(first.Name, QStringLiteral("Pavel & Co"));
-  // The later us_state line overrides the oblast; district normalised.
-  EXPECT_EQ(first.State, QStringLiteral("XX@OK1ABC"));
-  EXPECT_EQ(normalised, 1);
+  // The later us_state line overrides the oblast; a district of a country
+  // without areas stays as given.
+  EXPECT_EQ(first.State, QStringLiteral("XX"));
   EXPECT_EQ(first.County, QStringLiteral("Praha 5"));
   EXPECT_EQ(first.WWLoc, QStringLiteral("JO70FC"));
   EXPECT_EQ(first.IOTA, QStringLiteral("EU-001"));
@@ -152,7 +140,6 @@ TEST_F(CallbookServices, HamQTHBlockingLookUpKeepsLocationForHomeCallsOnly)
   // The home call comes from the country tables.
   ASSERT_TRUE(LoadCountryTables(TestProgramFolder() + QStringLiteral("/CountryData/cty.dat"), 0));
   ASSERT_TRUE(FindCallDataInHamQTH(User, Password, QStringLiteral("DL/OK1ABC"), values));
-  FreeCountryTables();
   EXPECT_EQ(values.Name, QStringLiteral("Pavel & Co"));
   EXPECT_EQ(values.Via, QStringLiteral("OK1XYZ"));
   EXPECT_TRUE(values.QTH.isEmpty() && values.State.isEmpty() && values.WWLoc.isEmpty());
@@ -164,6 +151,8 @@ TEST_F(CallbookServices, HamQTHBlockingLookUpKeepsLocationForHomeCallsOnly)
 
 TEST_F(CallbookServices, EQSLMemberPagesByCountry)
 {
+  // The member page's form depends on the call's country.
+  ASSERT_TRUE(LoadCountryTables(TestProgramFolder() + QStringLiteral("/CountryData/cty.dat"), 0));
   Entry.Call = QStringLiteral("K1ABC");
   const TCallbookValues us = Run<TGetCallDataFromeQSLSearchThread>(static_cast<TeQSLSearchWindow&>(Window), Entry,
                                                                    QStringLiteral("K1ABC"), false);

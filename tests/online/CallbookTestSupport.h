@@ -1,11 +1,8 @@
 #pragma once
-// What the callbook look-up tests share besides their fixtures: the real
-// locator of a latitude and longitude for the look-ups, and the check of a
-// service's session key rule against its age and the UTC day. Main thread.
+// What the callbook look-up tests share besides their fixtures: the check of
+// a service's session key rule against its age and the UTC day. Main thread.
 
-#include "Utils/NeighbourServices.h"
 #include "online/CallbookLookup.h"
-#include "refdata/Locator.h"
 #include "tests/online/LoopbackPeer.h"
 
 #include <QDateTime>
@@ -13,16 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-// The look-ups get their locators from the reference data's own routine.
-inline void UseRealLocator()
-{
-  RefDataServices().LatLonToLocator6 = [](double Lat, double Lon) {
-    QString locator;
-    LatLonToLocator(6, locator, Lat, Lon);
-    return locator;
-  };
-}
 
 // Two look-ups by LookUp in a row log in once (LoginPart marks a log-in in
 // the fake's request log). Then the key rule of MaxAge days: a key is kept

@@ -52,13 +52,6 @@ protected:
   {
     TRunningProgramTest::SetUp();
     QRZcomService().Reset();
-    UseRealLocator();
-  }
-
-  void TearDown() override
-  {
-    RefDataServices().LatLonToLocator6 = nullptr;
-    TRunningProgramTest::TearDown();
   }
 
   void PointAtPeer(TQZIniFile& MainSettings) override

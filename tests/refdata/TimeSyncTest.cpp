@@ -38,13 +38,11 @@ protected:
   {
     FAppState = AppState.load();
     AppState = asRunning;
-    TimeSyncHintHook() = [this](const QString& Text) { FHints << Text; };
   }
 
   void TearDown() override
   {
     FreeSynchronizeTimeThread();
-    TimeSyncHintHook() = nullptr;
     AppState = FAppState;
     if (FServer.Running()) {
       FServer.Kill();
@@ -81,9 +79,15 @@ protected:
   // Runs one synchronisation to its end.
   void Synchronize(const QString& Server)
   {
-    SynchronizeTimeWithServer(Server);
+    SynchronizeTimeWithServer(Server, RecordHint());
     ASSERT_NE(SynchronizeTimeThread(), nullptr);
     ASSERT_TRUE(WaitUntil(10000, [] { return SynchronizeTimeThread()->Finished(); }));
+  }
+
+  // The hints of the synchronisations, in FHints.
+  TTimeSyncHint RecordHint()
+  {
+    return [this](const QString& Text) { FHints << Text; };
   }
 
   QTemporaryDir FFolder;
@@ -121,7 +125,7 @@ TEST_F(TTimeSyncTest, AServerThatIsGoneGivesTheFailureHint)
 
 TEST_F(TTimeSyncTest, StartsNothingWithoutAServerOrWhileOneRuns)
 {
-  SynchronizeTimeWithServer(QStringLiteral("  "));
+  SynchronizeTimeWithServer(QStringLiteral("  "), RecordHint());
   EXPECT_EQ(SynchronizeTimeThread(), nullptr);
   // A server that never answers keeps the first request running.
   const int silent = socket(AF_INET, SOCK_DGRAM, 0);
@@ -132,9 +136,9 @@ TEST_F(TTimeSyncTest, StartsNothingWithoutAServerOrWhileOneRuns)
   socklen_t length = sizeof(address);
   getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
   const QString server = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
-  SynchronizeTimeWithServer(server);
+  SynchronizeTimeWithServer(server, RecordHint());
   TSynchronizeTimeThread* first = SynchronizeTimeThread();
-  SynchronizeTimeWithServer(QStringLiteral("127.0.0.1:1"));
+  SynchronizeTimeWithServer(QStringLiteral("127.0.0.1:1"), RecordHint());
   EXPECT_EQ(SynchronizeTimeThread(), first);
   EXPECT_EQ(SynchronizeTimeThread()->FTimeServer, server);
   ASSERT_TRUE(WaitUntil(10000, [] { return SynchronizeTimeThread()->Finished(); }));

@@ -540,7 +540,7 @@ public:
 TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChangeAsksForARestart)
 {
   Start();
-  const TRefDataServices services = RefDataServices();
+  const TRefDataQuestions* refData = RefDataQuestions();
   QString caption;
   MainFormCaption().OnSetCaption = [&caption](const QString& Text) { caption = Text; };
   RegisterStationDataServices();
@@ -554,7 +554,7 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
   TestMessages().QueueAnswers({idNo});
   CallHook(MainFormHooks().OpenSettingsDialog, QString());
   MainFormCaption().OnSetCaption = nullptr;
-  RefDataServices() = services;
+  SetRefDataQuestions(refData);
   EXPECT_TRUE(caption.endsWith(QStringLiteral(" ZX9ZZ"))) << caption.toStdString();
   ASSERT_EQ(TestMessages().Count(), 1u) << TestMessages().AllText().toStdString();
   EXPECT_EQ(TestMessages().Messages()[0].Caption, QStringLiteral("Warning!"));

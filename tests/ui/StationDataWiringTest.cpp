@@ -6,6 +6,8 @@
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
 #include "app/StationDataWiring.h"
+#include "logstore/DataBaseModule.h"
+#include "tests/logstore/ShippedDatabases.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
 
@@ -18,18 +20,18 @@ protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    FSaved = RefDataServices();
+    FSaved = RefDataQuestions();
     MyData = TMyData();
     RegisterStationDataServices();
   }
   void TearDown() override
   {
     TProgramRun::TearDown();
-    RefDataServices() = FSaved;
+    SetRefDataQuestions(FSaved);
     MyData = TMyData();
   }
 
-  TRefDataServices FSaved;
+  const TRefDataQuestions* FSaved = nullptr;
 };
 
 TEST_F(StationDataWiringTest, TheMainSettingsStationIsLoadedAtStartWithItsHomePosition)
@@ -60,6 +62,22 @@ TEST_F(StationDataWiringTest, AProfileLocatorSetsTheHomePositionWithoutAnError)
   EXPECT_NEAR(MyData.HomeCoordinate.Lon, 13.375, 0.01);
   MyData.SetLocator(QStringLiteral("JO62Q"));
   EXPECT_EQ(TestMessages().Count(), 1u);
+}
+
+// The station's country comes from the country tables and its state and
+// county separator from the reference database.
+TEST_F(StationDataWiringTest, TheStationsCountySeparatorComesFromTheReferenceDatabase)
+{
+  WriteMainSetting(FData, QStringLiteral("MainSetup"), QStringLiteral("Call"), QStringLiteral("K1ABC"));
+  Start();
+  const QString folder = FData + QStringLiteral("/reference");
+  ASSERT_TRUE(CopyShippedDatabases(folder + QStringLiteral("/DATA/")));
+  TDataBaseModule reference(folder);
+  SetDataBaseModule(&reference);
+  LoadMyData(MyData, QString());
+  SetDataBaseModule(nullptr);
+  EXPECT_EQ(MyData.FCountry, QStringLiteral("K"));
+  EXPECT_EQ(MyData.FCountySeparator, QStringLiteral(","));
 }
 
 }  // namespace
