@@ -1,11 +1,5 @@
 #pragma once
-// The radio setup outside the main menu: the CW window's radio setup, and
-// OmniRig's own set-up dialog (served by the serial CAT engine), which shows
-// the engine settings of the asking radio's rig.
-// Zelqo3 calls RegisterRadioSetupCommands once at start-up, after
-// RegisterRadioHooks. Main thread only.
-
-void RegisterRadioSetupCommands();
+// The radio setup of the main menu and of the CW window. Main thread only.
 
 // `TMainForm.RadioSetupMenuClick`: the setup dialog of radio NumberRadio,
 // modal; after OK the radio is re-opened; then the active radio is set from

@@ -60,7 +60,6 @@ int main(int argc, char** argv)
   RegisterLogStoreHooks();
   RegisterRadioHooks();
   // The radio setup dialogs behind the radio menu.
-  RegisterRadioSetupCommands();
   RegisterExportMenuCommands();
   // Web requests show their progress in the wait window.
   UseWaitFormForHTTP();

@@ -49,7 +49,6 @@ public:
   virtual void Disconnect() = 0;
   // Rig 1 or 2; null for any other number.
   virtual TOmniRigRig* Rig(int RigNumber) = 0;
-  virtual void SetDialogVisible(bool Visible) = 0;
 
   // A rig's parameters changed (RigNumber 1 or 2; Params: which, or 0).
   std::function<void(int RigNumber, int Params)> OnParamsChange;

@@ -242,13 +242,6 @@ void TOmniRig::SendCustomCommand(const QByteArray& Command, int ReplyLength, con
   }
 }
 
-void TOmniRig::ShowSetupDialog()
-{
-  if (TOmniRigX* server = Shared(FVersion2).Server.get()) {
-    server->SetDialogVisible(true);
-  }
-}
-
 void TOmniRig::SetDTR(bool Value)
 {
   if (TOmniRigRig* rig = Rig()) {

@@ -84,7 +84,6 @@ public:
   // allowed); anything else goes as text. A pair that is not hex: message,
   // nothing sent.
   void SendCustomCommand(const QByteArray& Command, int ReplyLength, const QByteArray& ReplyEnd);
-  void ShowSetupDialog();
   void SetDTR(bool Value);
   void SetRTS(bool Value);
 

@@ -103,13 +103,6 @@ public:
     return RigNumber == 1 || RigNumber == 2 ? FRigs[size_t(RigNumber - 1)].get() : nullptr;
   }
 
-  void SetDialogVisible(bool Visible) override
-  {
-    if (Visible && OmniRigSetupDialogHook()) {
-      OmniRigSetupDialogHook()();
-    }
-  }
-
 private:
   void DeliverEvents()
   {
@@ -126,12 +119,6 @@ private:
 };
 
 }  // namespace
-
-std::function<void()>& OmniRigSetupDialogHook()
-{
-  static std::function<void()> hook;
-  return hook;
-}
 
 void RegisterOmniRigEngine()
 {

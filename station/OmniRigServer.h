@@ -8,5 +8,3 @@
 
 // Registers the engine as the maker of OmniRig servers.
 void RegisterOmniRigEngine();
-// Shows the rig set-up for OmniRig's own dialog; the radio setup registers it.
-std::function<void()>& OmniRigSetupDialogHook();

@@ -1,20 +1,17 @@
 #include "station/RecorderControl.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/IPCServerQZ.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ThreadHelper.h"
 #include "station/VoiceKeyer.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
-std::function<QString()>& RecorderProgramPath()
+QString RecorderProgramPath()
 {
-  static std::function<QString()> path = [] {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/QsoRecorder");
-  };
-  return path;
+  return ProgramFolderPath() + QStringLiteral("/QsoRecorder");
 }
 
 TRecorderControl::TRecorderControl(const QString& ProgramPath, QObject* Parent)

@@ -19,8 +19,8 @@
 
 class TIPCServerQZ;
 
-// The recorder program's path; set at start-up by the main form's side.
-std::function<QString()>& RecorderProgramPath();
+// The recorder program's path: QsoRecorder in the program folder.
+QString RecorderProgramPath();
 
 class TRecorderControl : public QObject {
 public:

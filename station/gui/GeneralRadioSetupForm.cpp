@@ -10,6 +10,7 @@
 #include "station/RadioSetup.h"
 #include "station/Trx.h"
 #include "station/gui/BackEndSetupForms.h"
+#include "station/gui/WinKey2SetupForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,12 +50,6 @@ const std::array<int, 3> UsedFreqValues = {2, 4, 8};
 // The back ends in the order of the "CAT interface" items, with the key and
 // default prefix of their names in the radio menu (none for "None").
 const std::array<const char*, 6> CATItems = {"None", "QZCat interface", "OmniRig interface", "TCI", "Hamlib", "Flrig"};
-
-int& DialogRig()
-{
-  static int rig = 1;
-  return rig;
-}
 
 template <class T>
 T* Named(T* Widget, const char* Name)
@@ -114,8 +109,7 @@ bool ShowOmniRigServerSetup(const TBackEndSetupContext& Context)
     }
     Context.HeldServers.push_back(std::make_unique<TOmniRigHold>(numberRadio, version2));
   }
-  DialogRig() = numberRadio;
-  TOmniRig(numberRadio, version2).ShowSetupDialog();
+  ShowOmniRigRigSetup(Context.Owner, numberRadio);
   return false;
 }
 
@@ -134,17 +128,6 @@ constexpr std::array<TBackEndSetupDialog, 6> SetupDialogs = {
 TBackEndSetupDialog BackEndSetupDialog(int CATType)
 {
   return CATType >= 0 && CATType < int(SetupDialogs.size()) ? SetupDialogs[size_t(CATType)] : nullptr;
-}
-
-std::function<void(QWidget* Owner, int NumberRadio)>& WinKey2SetupHook()
-{
-  static std::function<void(QWidget*, int)> hook;
-  return hook;
-}
-
-int OmniRigDialogRig()
-{
-  return DialogRig();
 }
 
 void ShowOmniRigRigSetup(QWidget* Owner, int RigNumber)
@@ -511,7 +494,7 @@ void TGeneralRadioSetupForm::OnPortTypeChange(bool IsPTT)
     side.Control->addItem(IsPTT ? QStringLiteral("Pin 16") : QStringLiteral("Pin 17"));
   }
   if (!IsPTT) {
-    WinKey2SetupButton->setEnabled(type == WinKeyType && WinKey2SetupHook() != nullptr);
+    WinKey2SetupButton->setEnabled(type == WinKeyType);
   }
   const QString section = PortSection(IsPTT);
   if (hasPort) {
@@ -592,9 +575,7 @@ void TGeneralRadioSetupForm::CatSetupButtonClick()
 
 void TGeneralRadioSetupForm::WinKey2SetupButtonClick()
 {
-  if (WinKey2SetupHook()) {
-    WinKey2SetupHook()(this, NumberRadio);
-  }
+  ShowWinKey2Setup(this, NumberRadio);
 }
 
 void TGeneralRadioSetupForm::TuneSetupButtonClick()

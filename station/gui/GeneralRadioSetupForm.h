@@ -23,17 +23,9 @@ class QSpinBox;
 class TOmniRigHold;
 class TQZIniFile;
 
-// Opens the WinKeyer setup of a radio, modal; unset, "WinKey2 setup" stays
-// greyed.
-std::function<void(QWidget* Owner, int NumberRadio)>& WinKey2SetupHook();
-
 // OmniRig's own set-up: the serial engine settings of one of the served
 // rigs in INI/OmniRig<n>.ini, modal; saved on "Save".
 void ShowOmniRigRigSetup(QWidget* Owner, int RigNumber);
-// The rig whose set-up OmniRig's dialog shows: the radio of the radio setup
-// dialog that asked for it last (1 before any).
-int OmniRigDialogRig();
-
 // What a back end's own setup dialog is opened with.
 struct TBackEndSetupContext {
   QWidget* Owner;

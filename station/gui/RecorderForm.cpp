@@ -45,7 +45,7 @@ TRecorderForm::TRecorderForm(QWidget* Owner) : QWidget(Owner, Qt::Tool | Qt::Fra
   layout->addWidget(RecorderPanel);
   SaveRestoreFormState(this, ViewIniFile(), fsaCreate, {});
   ShowBusy(false);
-  Control = std::make_unique<TRecorderControl>(RecorderProgramPath()());
+  Control = std::make_unique<TRecorderControl>(RecorderProgramPath());
   Control->OnBusyChanged = [this](bool Busy) { ShowBusy(Busy); };
   connect(RecButton, &QToolButton::clicked, this, [this] { Control->RecButtonClick(); });
   connect(PlayButton, &QToolButton::clicked, this, [this] { Control->PlayButtonClick(); });

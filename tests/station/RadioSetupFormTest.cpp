@@ -9,7 +9,9 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/TimersUnit.h"
+#include "platform/OmniRigX.h"
 #include "station/OmniRig.h"
+#include "station/OmniRigServer.h"
 #include "station/RadioSetup.h"
 #include "station/Rig.h"
 #include "station/gui/BackEndSetupForms.h"
@@ -510,6 +512,20 @@ TEST_F(RadioSetupFormTest, EachBackEndOpensItsOwnSetupDialog)
   WhenCATSetupShown<TFlrigSetupForm>([](TFlrigSetupForm& Dialog) { Dialog.reject(); });
   EXPECT_FALSE(opens(ctFlrig));
   EXPECT_TRUE(heldServers.empty());
+
+  // OmniRig's own dialog shows the engine settings of the asking radio's
+  // rig; the server started for it is held until the radio setup closes.
+  RegisterOmniRigEngine();
+  QString title;
+  WhenCATSetupShown([&title](TCATSetupForm& Dialog) {
+    title = Dialog.windowTitle();
+    Dialog.reject();
+  });
+  EXPECT_FALSE(BackEndSetupDialog(ctOmniRig)({nullptr, *file, 2, ctOmniRig, false, heldServers}));
+  EXPECT_EQ(title, QStringLiteral("OmniRig setup - Rig2"));
+  EXPECT_EQ(heldServers.size(), 1u);
+  heldServers.clear();
+  SetOmniRigXFactory(nullptr);
 }
 
 TEST_F(RadioSetupFormTest, TCIAndFlrigDialogsWriteTheirKeys)
