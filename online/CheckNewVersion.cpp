@@ -146,10 +146,7 @@ QString DownloadInstaller(const TUpdateSource& Source, quint32 Build, bool PreRe
   return file;
 }
 
-TStartReload& StartReloadHook()
+bool StartReload(const QString& Reload, const QString& Installer)
 {
-  static TStartReload hook = [](const QString& Reload, const QString& Installer) {
-    return RunProgram(Reload, {Installer}) != 0;
-  };
-  return hook;
+  return RunProgram(Reload, {Installer}) != 0;
 }

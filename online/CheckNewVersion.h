@@ -83,7 +83,5 @@ QString InstallerURL(const TUpdateSource& Source, quint32 Build, bool PreRelease
 QString DownloadInstaller(const TUpdateSource& Source, quint32 Build, bool PreRelease, const std::atomic<bool>* DoBreak,
                           QString& Error);
 
-// Starts the restarter of the program folder with the installer; replaced
-// by the tests. True when it started.
-using TStartReload = std::function<bool(const QString& Reload, const QString& Installer)>;
-TStartReload& StartReloadHook();
+// Starts the restarter Reload with the installer; true when it started.
+bool StartReload(const QString& Reload, const QString& Installer);

@@ -160,7 +160,7 @@ bool TCheckNewVersionForm::Download(bool PreRelease, bool Install)
     OpenFolderAndSelect(file);
     return true;
   }
-  if (!StartReloadHook()(FContext.ProgramFolder + QStringLiteral("Reload"), QFileInfo(file).absoluteFilePath())) {
+  if (!StartReload(FContext.ProgramFolder + QStringLiteral("Reload"), QFileInfo(file).absoluteFilePath())) {
     MSG(QStringLiteral("Can not run Reload.exe!"), QStringLiteral("Error!"), mbOK | mbIconError);
     return false;
   }

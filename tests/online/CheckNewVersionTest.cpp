@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -230,12 +231,12 @@ TEST_F(UpdateCheck, ABrokenOffDownloadLeavesTheInstallerFolderUnchanged)
 
 TEST_F(UpdateCheck, DownloadAndInstallStartsTheRestarterOnlyWithAVerifiedFile)
 {
-  QStringList started;
-  const TStartReload realReload = StartReloadHook();
-  StartReloadHook() = [&started](const QString& Reload, const QString& File) {
-    started << Reload << File;
-    return true;
-  };
+  // The program folder's restarter writes what it was started with.
+  ASSERT_TRUE(QDir().mkpath(Folder(QStringLiteral("program"))));
+  const QString started = Folder(QStringLiteral("started.txt"));
+  const QString reload = Folder(QStringLiteral("program/Reload"));
+  WriteFile(reload, ("#!/bin/sh\nprintf '%s\\n%s\\n' \"$0\" \"$1\" > '" + started + "'\n").toUtf8());
+  QFile::setPermissions(reload, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   TQZIniFile ini(Folder(QStringLiteral("zelqo.ini")));
   ini.WriteString(QStringLiteral("MainSetup"), QStringLiteral("ReleaseFolderURL"), FSource.ReleaseFolderURL);
   TUpdateContext context;
@@ -255,18 +256,18 @@ TEST_F(UpdateCheck, DownloadAndInstallStartsTheRestarterOnlyWithAVerifiedFile)
 
   PublishInstaller({});
   EXPECT_FALSE(form.Download(false, true));
-  EXPECT_TRUE(started.isEmpty());
+  EXPECT_FALSE(QFile::exists(started));
   EXPECT_EQ(closes, 0);
   EXPECT_THAT(TestMessages().AllText().toStdString(), HasSubstr("was deleted"));
 
   PublishInstaller({QStringLiteral("-t"), QStringLiteral("t")});
   EXPECT_TRUE(form.Download(false, true));
-  EXPECT_EQ(started, (QStringList{context.ProgramFolder + QStringLiteral("Reload"),
-                                  Folder(QStringLiteral("data/Installer/Zelqo3Setup_build_1210.exe"))}));
+  ASSERT_TRUE(QTest::qWaitFor([&started] { return ReadFile(started).endsWith('\n'); }, 10000));
+  EXPECT_EQ(ReadFile(started),
+            (reload + u'\n' + Folder(QStringLiteral("data/Installer/Zelqo3Setup_build_1210.exe")) + u'\n').toUtf8());
   EXPECT_EQ(closes, 1);
 
   form.NotRemindReleaseCheckBox->setChecked(true);
   form.CloseButtonClick();
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("MainSetup"), QStringLiteral("NotReminderRelease"), 0), 1210);
-  StartReloadHook() = realReload;
 }
