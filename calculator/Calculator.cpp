@@ -6,7 +6,6 @@
 #include "Utils/gui/QtMessageSink.h"
 #include "Utils/gui/WindowPlacement.h"
 #include "calculator/gui/LocLatLonForm.h"
-#include "refdata/gui/GPSComPort.h"
 #include "ui/DataFolder.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@ int main(int argc, char** argv)
   QApplication app(argc, argv);
   KeepWindowsOnScreen(app);
   SetMessageSink(std::make_shared<TQtMessageSink>());
-  UseComPortForGPS();
   const QString programFolder = ProgramFolderPath() + u'/';
   TLocLatLonForm form(programFolder, ChooseDataFolder(QString(), programFolder));
   form.show();

@@ -3,6 +3,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
 #include "Utils/ProgramSettings.h"
+#include "refdata/GPSComPort.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -121,18 +122,6 @@ const QStringList& GPSBaudRateItems()
   return items;
 }
 
-TGPSPortFactory& GPSPortFactory()
-{
-  static TGPSPortFactory factory;
-  return factory;
-}
-
-TGPSSounds& GPSSounds()
-{
-  static TGPSSounds sounds;
-  return sounds;
-}
-
 bool NmeaChecksumValid(const QString& Sentence)
 {
   const int star = Sentence.indexOf(QLatin1Char('*'));
@@ -201,10 +190,8 @@ TGPS::~TGPS()
 bool TGPS::ConnectComPort(const TGPSPortSettings& Settings)
 {
   DisconnectComPort();
-  if (GPSPortFactory()) {
-    CPort = GPSPortFactory()();
-  }
-  if (!CPort || !CPort->Open(Settings)) {
+  CPort = std::make_unique<TGPSComPort>();
+  if (!CPort->Open(Settings)) {
     CPort.reset();
     MSG(QStringLiteral("GPS: Error open COM port!\r\n") + Settings.PortName, QStringLiteral("Error"));
     return false;
@@ -418,8 +405,8 @@ void TGPS::FireChanges(bool Result, bool WasValid, int OldProg, quint32 OldQual)
     if (OnErr) {
       OnErr(*this, fError);
     }
-    if (fBeep && GPSSounds().Beep) {
-      GPSSounds().Beep();
+    if (fBeep && Sounds != nullptr) {
+      Sounds->Beep();
     }
     return;
   }
@@ -439,8 +426,8 @@ void TGPS::FireChanges(bool Result, bool WasValid, int OldProg, quint32 OldQual)
 
 void TGPS::SoundFixLoss()
 {
-  if (GPSSounds().Tones) {
-    GPSSounds().Tones({{750, 500}, {1000, 700}, {750, 500}}, 25);
+  if (Sounds != nullptr) {
+    Sounds->PlayTones({{750, 500}, {1000, 700}, {750, 500}}, 25);
   }
 }
 
@@ -576,12 +563,13 @@ void AddGPSLinkLostListener(std::function<void()> Listener)
   Listeners().LinkLost.push_back(std::move(Listener));
 }
 
-bool StartGPS(const TQZIniFile& GPSIni)
+bool StartGPS(const TQZIniFile& GPSIni, const TGPSSounds* Sounds)
 {
   StopGPS();
   auto receiver = std::make_unique<TGPS>();
   receiver->fAlarm = true;
   receiver->fBeep = true;
+  receiver->Sounds = Sounds;
   receiver->OnFix = [](TGPS& Sender, double, double, double, double) {
     for (const auto& listener : Listeners().Fix) {
       listener(Sender);
@@ -601,10 +589,10 @@ QString GPSIniFileName()
   return DataPath(QStringLiteral("INI/GPS.ini"));
 }
 
-bool StartGPS()
+bool StartGPS(const TGPSSounds* Sounds)
 {
   const TQZIniFile ini(GPSIniFileName());
-  return StartGPS(ini);
+  return StartGPS(ini, Sounds);
 }
 
 void StopGPS()

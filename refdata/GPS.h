@@ -63,23 +63,20 @@ public:
   virtual bool IsOpen() const = 0;
   std::function<void(const QByteArray& Bytes)> OnBytes;
 };
-using TGPSPortFactory = std::function<std::unique_ptr<TGPSPort>()>;
-// Set at start-up by the layer that owns the serial port.
-TGPSPortFactory& GPSPortFactory();
 
 // A tone: frequency in Hz and length in ms.
 struct TGPSTone {
   int FrequencyHz = 0;
   int Milliseconds = 0;
 };
-// The sounds of the receiver, played without holding up the caller; unset
-// ones stay silent.
-struct TGPSSounds {
+// The sounds of the receiver, played without holding up the caller.
+class TGPSSounds {
+public:
+  virtual ~TGPSSounds() = default;
   // The tones in order, GapMs apart.
-  std::function<void(const std::vector<TGPSTone>& Tones, int GapMs)> Tones;
-  std::function<void()> Beep;
+  virtual void PlayTones(const std::vector<TGPSTone>& Tones, int GapMs) const = 0;
+  virtual void Beep() const = 0;
 };
-TGPSSounds& GPSSounds();
 
 class TGPS {
 public:
@@ -133,6 +130,8 @@ public:
 
   bool fAlarm = false;
   bool fBeep = false;
+  // Where the alarm and the beep sound; null keeps the receiver silent.
+  const TGPSSounds* Sounds = nullptr;
   TStrFormat fStrFormat = DDMMSS;
   TFloatUnits fFloatUnits = Deg;
   TUnits fUnits = Nautical;
@@ -204,11 +203,12 @@ QString FixQualityText(int Code);
 void AddGPSFixListener(std::function<void(TGPS& Receiver)> Listener);
 void AddGPSLinkLostListener(std::function<void()> Listener);
 // Creates the receiver with the port settings of GPSIni (INI/GPS.ini), alarm
-// and beep on, and connects it; false (and no receiver) when the port does
-// not open. A running receiver is stopped first.
-bool StartGPS(const TQZIniFile& GPSIni);
+// and beep on in Sounds, and connects it; false (and no receiver) when the
+// port does not open. A running receiver is stopped first. Sounds must
+// outlive the receiver.
+bool StartGPS(const TQZIniFile& GPSIni, const TGPSSounds* Sounds);
 // The same with INI/GPS.ini of the data folder ("Start GPS").
-bool StartGPS();
+bool StartGPS(const TGPSSounds* Sounds);
 // INI/GPS.ini of the data folder.
 QString GPSIniFileName();
 // Disconnects and frees the receiver; nothing when none runs.

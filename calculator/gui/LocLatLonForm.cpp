@@ -563,6 +563,7 @@ void TLocLatLonForm::ConnectGPS()
     FGPS = std::make_unique<TGPS>();
     FGPS->fAlarm = true;
     FGPS->fBeep = true;
+    FGPS->Sounds = &FGPSSounds;
     FGPS->OnFix = [this](TGPS& Sender, double, double, double, double) {
       StatusPanels[0]->setText(Sender.DateTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" / ") +
                                Sender.DateTime().toString(QStringLiteral("dd.MM.yyyy")));

@@ -8,6 +8,7 @@
 // shows in the group's labels and never raises. Main thread only.
 
 #include "calculator/CalcLoc.h"
+#include "refdata/gui/GPSSounds.h"
 #include "ui/FlagImages.h"
 
 #include <QMainWindow>
@@ -97,6 +98,7 @@ private:
   std::unique_ptr<TQZIniFile> FIni;
   QString FMyLocator;
   TFlagImages FFlags;
+  TGPSSoundsQt FGPSSounds;
   std::unique_ptr<TGPS> FGPS;
   bool FConverterOn = false;
 };

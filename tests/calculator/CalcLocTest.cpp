@@ -2,7 +2,7 @@
 #include "Utils/ThreadHelper.h"
 #include "calculator/CalcLoc.h"
 #include "calculator/gui/LocLatLonForm.h"
-#include "refdata/gui/GPSComPort.h"
+#include "refdata/GPS.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
@@ -203,7 +203,6 @@ TEST_F(CalculatorWindow, AGPSFixOnASerialLineSetsTheOwnLocator)
 {
   TPtyPair pair;
   ASSERT_TRUE(pair.Ready());
-  UseComPortForGPS();
   TQZIniFile gps(FData.filePath(QStringLiteral("INI/GPS.ini")));
   gps.WriteString(QStringLiteral("GPSSettingForm"), QStringLiteral("PortComboBox_Text"), pair.EndA());
   gps.SaveAnyWay();

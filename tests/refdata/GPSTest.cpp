@@ -2,7 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/ThreadHelper.h"
-#include "refdata/gui/GPSComPort.h"
+#include "refdata/GPS.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
@@ -54,7 +54,6 @@ protected:
   void SetUp() override
   {
     ASSERT_TRUE(FPair.Ready());
-    UseComPortForGPS();
     FEvents.Attach(FReceiver);
     TGPSPortSettings settings;
     settings.PortName = FPair.EndA();
@@ -194,7 +193,6 @@ TEST(GPS, PositionTextsAndUnits)
 
 TEST(GPS, PortThatDoesNotOpenIsReported)
 {
-  UseComPortForGPS();
   TGPS receiver;
   TGPSPortSettings settings;
   settings.PortName = QStringLiteral("/nonexistent/tty");
@@ -202,25 +200,38 @@ TEST(GPS, PortThatDoesNotOpenIsReported)
   EXPECT_EQ(TestMessages().AllText().count(QStringLiteral("GPS: Error open COM port!\r\n/nonexistent/tty")), 1);
 }
 
-TEST(GPS, StartReadsThePortSettings)
+// Counts the receiver's sounds.
+class TCountedSounds final : public TGPSSounds {
+public:
+  void PlayTones(const std::vector<TGPSTone>&, int) const override { ++Alarms; }
+  void Beep() const override { ++Beeps; }
+  mutable int Alarms = 0;
+  mutable int Beeps = 0;
+};
+
+TEST(GPS, StartReadsThePortSettingsAndBeepsAtABadSentence)
 {
   TProgramRunning running;
   TPtyPair pair;
   ASSERT_TRUE(pair.Ready());
-  UseComPortForGPS();
   QTemporaryDir dir;
   TQZIniFile ini(dir.filePath(QStringLiteral("GPS.ini")));
   ini.WriteString(QStringLiteral("GPSSettingForm"), QStringLiteral("PortComboBox_Text"), pair.EndA());
   ini.WriteInteger(QStringLiteral("GPSSettingForm"), QStringLiteral("BaudRateComboBox_ItemIndex"), 14);
   int fixes = 0;
   AddGPSFixListener([&fixes](TGPS&) { ++fixes; });
-  ASSERT_TRUE(StartGPS(ini));
+  const TCountedSounds sounds;
+  ASSERT_TRUE(StartGPS(ini, &sounds));
   ASSERT_NE(GPSReceiver(), nullptr);
   EXPECT_TRUE(GPSReceiver()->fAlarm);
   QFile far(pair.EndB());
   ASSERT_TRUE(far.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
   far.write((cRmcExample + QStringLiteral("\r\n")).toLatin1());
   EXPECT_TRUE(WaitForCondition(5000, [&fixes] { return fixes == 1; }));
+  QString corrupt = cRmcExample;
+  corrupt[corrupt.size() - 1] = corrupt.back() == u'0' ? u'1' : u'0';
+  far.write((corrupt + QStringLiteral("\r\n")).toLatin1());
+  EXPECT_TRUE(WaitForCondition(5000, [&sounds] { return sounds.Beeps == 1; }));
   StopGPS();
   EXPECT_EQ(GPSReceiver(), nullptr);
 }

@@ -22,6 +22,7 @@
 #include "platform/SqliteDatabase.h"
 #include "platform/StoredPath.h"
 #include "refdata/GPS.h"
+#include "refdata/gui/GPSSounds.h"
 #include "station/Trx.h"
 #include "ui/BatchCorrections.h"
 #include "ui/DisplayFormats.h"
@@ -325,10 +326,12 @@ void StartGPSMenuClick(TMainForm& Form)
   if (item == nullptr) {
     return;
   }
+  // The receiver sounds through it for the program's life.
+  static const TGPSSoundsQt sounds;
   const bool running = item->data().toBool();
   if (running) {
     StopGPS();
-  } else if (!StartGPS()) {
+  } else if (!StartGPS(&sounds)) {
     return;
   }
   item->setData(!running);

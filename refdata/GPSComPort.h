@@ -5,6 +5,8 @@
 
 #include "refdata/GPS.h"
 
+#include <memory>
+
 class TComPort;
 
 class TGPSComPort : public TGPSPort {
@@ -20,7 +22,3 @@ private:
 
   std::unique_ptr<TComPort> FPort;
 };
-
-// Makes TGPSComPort the port of every receiver, the system beep its error
-// sound and a played WAV of its tones the fix-loss alarm.
-void UseComPortForGPS();
