@@ -27,20 +27,6 @@ constexpr int RightAlt = 0x20;
 
 TTimersZelqo* GTimers = nullptr;
 
-template <class THookFunction, class... TArgs>
-void Run(const THookFunction& Hook, TArgs&&... Args)
-{
-  if (Hook) {
-    Hook(std::forward<TArgs>(Args)...);
-  }
-}
-
-bool IsFormOpen(const QString& FormName)
-{
-  const TTimersHooks& hooks = TimersHooks();
-  return hooks.IsFormOpen && hooks.IsFormOpen(FormName);
-}
-
 bool ReadMainBool(const QString& Section, const QString& Ident, bool Default)
 {
   const TQZIniFile* ini = MainIniFile();
@@ -78,14 +64,6 @@ const TInetService* FindInetService(const QString& Id)
   return nullptr;
 }
 
-bool ClublogWanted()
-{
-  const TQZIniFile* view = ViewIniFile();
-  return IsFormOpen(QStringLiteral("ClublogForm")) ||
-         (view != nullptr &&
-          view->ReadBool(QStringLiteral("ClublogForm"), QStringLiteral("AutoShowHideMenu_Checked"), false));
-}
-
 // Restarts a stopped timer with its interval.
 void Restart(QTimer& Timer)
 {
@@ -116,12 +94,6 @@ private:
   bool FSucceeded = false;
 };
 
-TTimersHooks& TimersHooks()
-{
-  static TTimersHooks hooks;
-  return hooks;
-}
-
 quint64 SteppedTxFreq(quint64 FreqHz, int ModifierKeys, quint64 Step)
 {
   if ((ModifierKeys & LeftAlt) != 0) {
@@ -133,7 +105,20 @@ quint64 SteppedTxFreq(quint64 FreqHz, int ModifierKeys, quint64 Step)
   return FreqHz;
 }
 
-bool InetServiceWanted(const QString& FormName, const QString& InsertDataSetting)
+bool TTimersZelqo::IsFormOpen(const QString& FormName) const
+{
+  return FQuestions != nullptr && FQuestions->IsFormOpen(FormName);
+}
+
+bool TTimersZelqo::ClublogWanted() const
+{
+  const TQZIniFile* view = ViewIniFile();
+  return IsFormOpen(QStringLiteral("ClublogForm")) ||
+         (view != nullptr &&
+          view->ReadBool(QStringLiteral("ClublogForm"), QStringLiteral("AutoShowHideMenu_Checked"), false));
+}
+
+bool TTimersZelqo::InetServiceWanted(const QString& FormName, const QString& InsertDataSetting) const
 {
   if (IsFormOpen(FormName)) {
     return true;
@@ -248,7 +233,7 @@ void TTimersZelqo::FreeSearchInetThreadsList()
   if (!FInetSearchQueue) {
     return;
   }
-  Run(TimersHooks().AddWaitLine, QStringLiteral("Free queue internet search"));
+  emit WaitLine(QStringLiteral("Free queue internet search"));
   FInetSearchQueue.reset();
 }
 
@@ -262,20 +247,18 @@ TRunThreadsQueue& TTimersZelqo::RenewInetSearchQueue()
 void TTimersZelqo::SearchInInternetBaseTimerTimer()
 {
   SearchInInternetBaseTimer.stop();
-  const TTimersHooks& hooks = TimersHooks();
   const QString call = ActiveCall().Call();
   if (!IsAppRunning(AppState) || call.length() < 3) {
     FreeSearchInetThreadsList();
-    Run(hooks.ClearCallbookWindows);
+    emit LookUpCleared();
     return;
   }
   FillInetSearchQueue(call);
-  Run(hooks.HandCallToSearchWindows, call);
+  emit InternetLookUpStarted(call);
 }
 
 void TTimersZelqo::FillInetSearchQueue(const QString& Call)
 {
-  const TTimersHooks& hooks = TimersHooks();
   QStringList wanted;
   for (const TInetService& service : InetServices) {
     if (InetServiceWanted(QString::fromLatin1(service.FormName), QString::fromLatin1(service.InsertData))) {
@@ -288,7 +271,7 @@ void TTimersZelqo::FillInetSearchQueue(const QString& Call)
   }
   FInetSearchQueue.reset();  // waits for the threads of the previous call
   FInetSearchQueue = std::make_unique<TRunThreadsQueue>();
-  if (!hooks.CreateRequestThread) {
+  if (FQuestions == nullptr) {
     return;
   }
   const QStringList defaultOrder = {cInetServiceQRZCOM, cInetServiceQRZRU, cInetServiceHamQTH, cInetServiceEQSL};
@@ -306,12 +289,12 @@ void TTimersZelqo::FillInetSearchQueue(const QString& Call)
       continue;
     }
     wanted.removeAll(service->Id);
-    if (std::unique_ptr<TThread> thread = hooks.CreateRequestThread(service->Id, Call, showError)) {
+    if (std::unique_ptr<TThread> thread = FQuestions->CreateRequestThread(service->Id, Call, showError)) {
       FInetSearchQueue->Add(std::move(thread), toQueue);
     }
   }
   if (clublog) {
-    if (std::unique_ptr<TThread> thread = hooks.CreateRequestThread(cInetServiceClublog, Call, showError)) {
+    if (std::unique_ptr<TThread> thread = FQuestions->CreateRequestThread(cInetServiceClublog, Call, showError)) {
       FInetSearchQueue->Add(std::move(thread), false);
     }
   }
@@ -323,7 +306,7 @@ void TTimersZelqo::SearchInLocalBaseTimerTimer()
     return;
   }
   SearchInLocalBaseTimer.stop();
-  Run(TimersHooks().SearchInLocalBase, ActiveCall().Call());
+  emit LocalLookUpDue(ActiveCall().Call());
 }
 
 void TTimersZelqo::TimeSynchTimerTimer()
@@ -332,7 +315,7 @@ void TTimersZelqo::TimeSynchTimerTimer()
   const TQZIniFile* ini = MainIniFile();
   const QString server =
       ini ? ini->ReadString(QStringLiteral("Time"), QStringLiteral("URLServer"), QString()) : QString();
-  Run(TimersHooks().SynchronizeTime, server);
+  emit TimeSyncDue(server);
   Restart(TimeSynchTimer);
 }
 
@@ -340,18 +323,17 @@ void TTimersZelqo::GrabFocusOnChangeFreqTimerTimer()
 {
   GrabFocusOnChangeFreqTimer.stop();
   if (IsAppRunning(AppState)) {
-    Run(TimersHooks().GrabFocus);
+    emit FocusDue();
   }
 }
 
 void TTimersZelqo::ShiftStateTimerTimer()
 {
   ShiftStateTimer.stop();
-  const TTimersHooks& hooks = TimersHooks();
-  const int state = hooks.ModifierKeys ? hooks.ModifierKeys() : 0;
+  const int state = FQuestions != nullptr ? FQuestions->ModifierKeys() : 0;
   if (state != FLastShiftState) {
     FLastShiftState = state;
-    Run(hooks.ShiftStateChanged, state);
+    emit ShiftStateChanged(state);
   }
   Restart(ShiftStateTimer);
 }
@@ -359,12 +341,12 @@ void TTimersZelqo::ShiftStateTimerTimer()
 void TTimersZelqo::TrxControlTimerTimer()
 {
   TrxControlTimer.stop();
-  const TTimersHooks& hooks = TimersHooks();
-  if (hooks.ModifierKeys && hooks.TxFreq && hooks.SetTxFreq) {
-    const quint64 freq = hooks.TxFreq();
-    const quint64 stepped = SteppedTxFreq(freq, hooks.ModifierKeys(), static_cast<quint64>(qMax(TrxControlTag, 0)));
+  if (FQuestions != nullptr) {
+    const quint64 freq = FQuestions->TxFreq();
+    const quint64 stepped =
+        SteppedTxFreq(freq, FQuestions->ModifierKeys(), static_cast<quint64>(qMax(TrxControlTag, 0)));
     if (stepped != freq) {
-      hooks.SetTxFreq(stepped);
+      emit TxFreqStepped(stepped);
     }
   }
   Restart(TrxControlTimer);
@@ -372,7 +354,7 @@ void TTimersZelqo::TrxControlTimerTimer()
 
 void TTimersZelqo::GetSolarIndexTimerTimer()
 {
-  Run(TimersHooks().FetchSolarIndex);
+  emit SolarIndexDue();
 }
 
 bool TTimersZelqo::BackupRunning() const
@@ -382,8 +364,7 @@ bool TTimersZelqo::BackupRunning() const
 
 void TTimersZelqo::BackupTimerTimer()
 {
-  const TTimersHooks& hooks = TimersHooks();
-  const QString logFile = hooks.OpenLogFile ? hooks.OpenLogFile() : QString();
+  const QString logFile = FQuestions != nullptr ? FQuestions->OpenLogFile() : QString();
   if (logFile.isEmpty() || !FreeThreadIfFinished(FBackupThread)) {
     return;  // no log, or the previous copy is still being written
   }

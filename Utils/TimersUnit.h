@@ -7,16 +7,17 @@
 // the main thread; most stop their own timer first and restart it at the
 // end, so a slow handler never stacks up ticks. The backup copy some time
 // after the last save is the log base's own activity timer (logstore).
-// What the jobs reach in higher layers comes in through TimersHooks(); an
-// empty hook is skipped. Main thread only.
+// What the jobs ask of higher layers they ask through the TTimersQuestions
+// handed in once; what they want done they emit as signals, which the main
+// program connects. Main thread only.
 
 #include "Utils/ThreadHelper.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 class TQZIniFile;
@@ -29,52 +30,30 @@ extern const QString cInetServiceHamQTH;
 extern const QString cInetServiceEQSL;
 extern const QString cInetServiceClublog;
 
-struct TTimersHooks {
-  // ---- Internet look-up
+// What the timers ask of the program. Without it no window is open, no
+// look-up thread is made, no modifier key is held, no log is open and the
+// transmit frequency is not stepped.
+class TTimersQuestions {
+public:
+  virtual ~TTimersQuestions() = default;
   // True when the window of that name ("QRZCOMForm", "ContestForm", ...) is
   // open.
-  std::function<bool(const QString& FormName)> IsFormOpen;
-  // The results shown by the five callbook windows are cleared.
-  std::function<void()> ClearCallbookWindows;
+  virtual bool IsFormOpen(const QString& FormName) const = 0;
   // A request thread of Service for Call, created suspended; null when the
   // service cannot ask (no login or password).
-  std::function<std::unique_ptr<TThread>(const QString& Service, const QString& Call, bool ShowError)>
-      CreateRequestThread;
-  // The DX news, spot search and QSL-manager search windows get the call.
-  std::function<void(const QString& Call)> HandCallToSearchWindows;
-  // "Free queue internet search" in the start-up or wait window.
-  std::function<void(const QString& Line)> AddWaitLine;
-
-  // ---- Local look-up: previous QSOs, service users, club members.
-  std::function<void(const QString& Call)> SearchInLocalBase;
-
-  // ---- Focus, modifier keys, the transmit frequency
-  std::function<void()> GrabFocus;
+  virtual std::unique_ptr<TThread> CreateRequestThread(const QString& Service, const QString& Call, bool ShowError) = 0;
   // The modifier-key bits (0x10 left Alt, 0x20 right Alt, ...).
-  std::function<int()> ModifierKeys;
-  std::function<void(int ShiftState)> ShiftStateChanged;
+  virtual int ModifierKeys() const = 0;
   // The active radio's transmit frequency in Hz.
-  std::function<quint64()> TxFreq;
-  std::function<void(quint64 FreqHz)> SetTxFreq;
-
-  // ---- Time, solar index, backup
-  std::function<void(const QString& Server)> SynchronizeTime;
-  std::function<void()> FetchSolarIndex;
+  virtual quint64 TxFreq() const = 0;
   // The open log database file; empty when none is open.
-  std::function<QString()> OpenLogFile;
+  virtual QString OpenLogFile() const = 0;
 };
-TTimersHooks& TimersHooks();
 
 // The transmit frequency after one step of TrxControlTimer: the left Alt key
 // (0x10) lowers it by Step Hz, never below 0 Hz; else the right Alt key
 // (0x20) raises it; else it stays.
 quint64 SteppedTxFreq(quint64 FreqHz, int ModifierKeys, quint64 Step);
-
-// Whether the internet look-up asks the service whose window is FormName:
-// the window is open, or its AutoShowHideMenu_Checked view setting is set, or
-// (no contest window, InsertDataSetting of CallBook in the main settings, and
-// the active call belongs to the QSO entry or the contest window).
-bool InetServiceWanted(const QString& FormName, const QString& InsertDataSetting);
 
 // The copy the periodic backup makes of LogFile in Folder: Folder + its name
 // without folder and extension + ".qzd2".
@@ -82,12 +61,17 @@ QString PeriodicBackupFileName(const QString& Folder, const QString& LogFile);
 
 class TBackupCopyThread;
 
-class TTimersZelqo {
+class TTimersZelqo : public QObject {
+  Q_OBJECT
+
 public:
   TTimersZelqo();
-  ~TTimersZelqo();
+  ~TTimersZelqo() override;
   TTimersZelqo(const TTimersZelqo&) = delete;
   TTimersZelqo& operator=(const TTimersZelqo&) = delete;
+
+  // Questions must outlive its use; null takes it back.
+  void SetQuestions(TTimersQuestions* Questions) { FQuestions = Questions; }
 
   void StartTimers();
   void StopTimers();
@@ -120,9 +104,38 @@ public:
   // True while a periodic backup copy is being written.
   bool BackupRunning() const;
 
+signals:
+  // ---- Internet look-up
+  // The call is too short or the program not running: the results shown by
+  // the callbook windows are cleared.
+  void LookUpCleared();
+  // The look-up of Call started: the DX news, spot search and QSL-manager
+  // search windows follow it.
+  void InternetLookUpStarted(const QString& Call);
+  // A line for the start-up or wait window ("Free queue internet search").
+  void WaitLine(const QString& Line);
+  // ---- Local look-up: previous QSOs, service users, club members.
+  void LocalLookUpDue(const QString& Call);
+  // ---- Focus, modifier keys, the transmit frequency
+  void FocusDue();
+  void ShiftStateChanged(int ShiftState);
+  // The held Alt keys stepped the active radio's transmit frequency.
+  void TxFreqStepped(quint64 FreqHz);
+  // ---- Time, solar index
+  void TimeSyncDue(const QString& Server);
+  void SolarIndexDue();
+
 private:
+  bool IsFormOpen(const QString& FormName) const;
+  // Whether the internet look-up asks the service whose window is FormName:
+  // the window is open, or its AutoShowHideMenu_Checked view setting is set, or
+  // (no contest window, InsertDataSetting of CallBook in the main settings, and
+  // the active call belongs to the QSO entry or the contest window).
+  bool InetServiceWanted(const QString& FormName, const QString& InsertDataSetting) const;
+  bool ClublogWanted() const;
   void FillInetSearchQueue(const QString& Call);
 
+  TTimersQuestions* FQuestions = nullptr;
   std::unique_ptr<TRunThreadsQueue> FInetSearchQueue;
   std::unique_ptr<TBackupCopyThread> FBackupThread;
   int FLastShiftState = -1;

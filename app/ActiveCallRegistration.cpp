@@ -1,5 +1,6 @@
 #include "app/ActiveCallRegistration.h"
 #include "app/CompanionHooks.h"
+#include "app/TimersRegistration.h"
 
 #include "Utils/FileUtils.h"
 #include "Utils/GlobalTypes.h"
@@ -15,7 +16,6 @@
 #include "refdata/Locator.h"
 #include "refdata/SolarIndex.h"
 #include "refdata/TimeSync.h"
-#include "refdata/gui/ClockForm.h"
 #include "refdata/gui/MasterDatForm.h"
 #include "refdata/gui/TimeAndSolarWindows.h"
 #include "refdata/gui/VirtualMapForm.h"
@@ -38,16 +38,6 @@
 #include <cmath>
 
 namespace {
-
-bool IsTopLevelFormOpen(const QString& FormName)
-{
-  for (const QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == FormName && widget->isVisible()) {
-      return true;
-    }
-  }
-  return false;
-}
 
 bool CountryPositionOf(const QString& Call, double& Lat, double& Lon)
 {
@@ -212,24 +202,11 @@ void ConnectGridAndMaps()
   hooks.ShowDXOnMaps = ShowDXOnMaps;
 }
 
-// The open log database file of the main form, empty when none.
-QString OpenLogFileOfMainForm()
-{
-  auto* mainForm = qobject_cast<TMainForm*>(ApplicationMainForm());
-  TLogDataModule* module = mainForm ? mainForm->LogDataModule() : nullptr;
-  return module != nullptr && module->LogBase.Active() ? module->LogBase.FileName() : QString();
-}
-
 void ConnectTimers(TTimersZelqo& Timers)
 {
   ConnectActiveCallToTimers(Timers);
-  TTimersHooks& hooks = TimersHooks();
-  hooks.IsFormOpen = IsTopLevelFormOpen;
-  hooks.GrabFocus = FocusEntry;
-  hooks.SynchronizeTime = [](const QString& Server) { SynchronizeTimeWithServer(Server, ShowTimeSyncHint); };
-  hooks.FetchSolarIndex = FetchSolarIndex;
-  hooks.OpenLogFile = OpenLogFileOfMainForm;
-  hooks.AddWaitLine = AddStartupMessage;
+  ConnectProgramTimers(Timers);
+  QObject::connect(&Timers, &TTimersZelqo::FocusDue, FocusEntry);
 
   TMainFormHooks& mainHooks = MainFormHooks();
   mainHooks.StartTimers = [&Timers] { Timers.StartTimers(); };

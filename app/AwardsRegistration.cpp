@@ -85,9 +85,7 @@ void ShowAwardQSOs(const QStringList& Logs, const QString& CommandText)
 // date filter of the window's period, applied once.
 void ShowCallInLogGrid(const QString& Call, const TFindDateFilter& Filter)
 {
-  const auto& commands = HotKeyCommandHooks().Commands;
-  const auto find = commands.find(FindQSOCommand);
-  if (find == commands.end() || !find->second || !find->second()) {
+  if (!MainHotKey(hsOther, FindQSOCommand)) {
     return;
   }
   TGridForm* grid = GridForm();

@@ -1,4 +1,5 @@
 #include "app/CallbookHooks.h"
+#include "app/TimersRegistration.h"
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
@@ -83,7 +84,7 @@ QList<QPair<int, QString>> TProgramCallbookEntry::VisibleEntryFields()
 
 bool TProgramCallbookEntry::ContestOpen()
 {
-  return TimersHooks().IsFormOpen && TimersHooks().IsFormOpen(QStringLiteral("ContestForm"));
+  return IsTopLevelFormOpen(QStringLiteral("ContestForm"));
 }
 
 bool TProgramCallbookEntry::EditorCall(QString& Call)
@@ -222,33 +223,6 @@ bool ServiceLogin(const TOnlineCallbook& Service, QString& Login, QString& Passw
   return Service.LoginSection == nullptr || ReadCallbookLogin(QLatin1String(Service.LoginSection), Login, Password);
 }
 
-// The callbooks in the timers' internet look-up, the other services as
-// registered before.
-void ConnectTimers()
-{
-  TTimersHooks& hooks = TimersHooks();
-  auto createBefore = hooks.CreateRequestThread;
-  hooks.CreateRequestThread = [createBefore](const QString& Service, const QString& Call,
-                                             bool ShowError) -> std::unique_ptr<TThread> {
-    const TOnlineCallbook* service = OnlineCallbook([&](const TOnlineCallbook& S) { return S.Id == Service; });
-    if (service == nullptr) {
-      return createBefore ? createBefore(Service, Call, ShowError) : nullptr;
-    }
-    QString login, password;
-    return ServiceLogin(*service, login, password) ? service->Thread(login, ShowError, Call, password) : nullptr;
-  };
-  auto clearBefore = hooks.ClearCallbookWindows;
-  hooks.ClearCallbookWindows = [clearBefore] {
-    ShowLookupResult(QRZRUForm(), false, QString());
-    ShowLookupResult(QRZCOMForm(), false, QString());
-    ShowLookupResult(HamQTHForm(), false, QString());
-    ShowLookupResult(eQSLSearchForm(), false, QString());
-    if (clearBefore) {
-      clearBefore();
-    }
-  };
-}
-
 // The services the manual editor asks: those checked in its look-up menu,
 // in the CallBook/InetQueue order.
 std::vector<const TOnlineCallbook*> ManualEditorServices(const TQSOManuallyEntryForm& Form)
@@ -311,22 +285,6 @@ void LookUpForManualEditor(TQSOManuallyEntryForm& Form)
   HideWaitForm();
 }
 
-// The users window follows the local search of the active call; the start-up
-// downloads run through the main form's hook.
-void ConnectServiceUsers()
-{
-  auto& search = TimersHooks().SearchInLocalBase;
-  auto before = search;
-  search = [before](const QString& Call) {
-    if (before) {
-      before(Call);
-    }
-    if (TDownloadServiceUsersForm* form = DownloadServiceUsersForm()) {
-      form->FindUser(Call);
-    }
-  };
-}
-
 }  // namespace
 
 void RegisterCallbookHooks()
@@ -339,7 +297,30 @@ void RegisterCallbookHooks()
   RegisterDownloadServiceUsersForm();
   RegisterEditQSLInfoForm([] { return RunningMainForm() ? RunningMainForm()->LogDataModule() : nullptr; },
                           [] { return RunningMainForm() ? RunningMainForm()->QSOSave() : nullptr; });
-  ConnectServiceUsers();
-  ConnectTimers();
   ManualEditorInternetLookUp() = LookUpForManualEditor;
+}
+
+std::unique_ptr<TThread> NewCallbookLookUp(const QString& Service, const QString& Call, bool ShowError)
+{
+  const TOnlineCallbook* service = OnlineCallbook([&](const TOnlineCallbook& S) { return S.Id == Service; });
+  QString login, password;
+  if (service == nullptr || !ServiceLogin(*service, login, password)) {
+    return nullptr;
+  }
+  return service->Thread(login, ShowError, Call, password);
+}
+
+void ClearCallbookWindows()
+{
+  ShowLookupResult(QRZRUForm(), false, QString());
+  ShowLookupResult(QRZCOMForm(), false, QString());
+  ShowLookupResult(HamQTHForm(), false, QString());
+  ShowLookupResult(eQSLSearchForm(), false, QString());
+}
+
+void FindServiceUser(const QString& Call)
+{
+  if (TDownloadServiceUsersForm* form = DownloadServiceUsersForm()) {
+    form->FindUser(Call);
+  }
 }

@@ -7,6 +7,7 @@
 // open log. Called once at start-up on the main thread, after the windows
 // and timers are registered.
 
+#include "Utils/ThreadHelper.h"
 #include "online/CallbookLookup.h"
 #include "online/gui/OnlineWindowHost.h"
 
@@ -39,3 +40,12 @@ private:
 };
 
 void RegisterCallbookHooks();
+
+// The timers' request of the callbook Service (QRZ.com, QRZ.ru, HamQTH,
+// eQSL) for Call, created suspended; null for another service or without a
+// complete login.
+std::unique_ptr<TThread> NewCallbookLookUp(const QString& Service, const QString& Call, bool ShowError);
+// The results shown by the four callbook windows are cleared.
+void ClearCallbookWindows();
+// The service users' window, when open, looks for Call.
+void FindServiceUser(const QString& Call);

@@ -1,7 +1,6 @@
 #include "app/DXInfoRegistration.h"
 
 #include "Utils/GlobalVariable.h"
-#include "Utils/TimersUnit.h"
 #include "app/CallbookHooks.h"
 #include "online/Clublog.h"
 #include "online/gui/ADXODXInfoForm.h"
@@ -27,40 +26,6 @@ TDXInfoWindows& Windows()
   return windows;
 }
 
-// Club Log in the timer's look-up, the search windows following the call;
-// the services registered before keep their part.
-void ConnectTimers()
-{
-  TTimersHooks& hooks = TimersHooks();
-  auto createBefore = hooks.CreateRequestThread;
-  hooks.CreateRequestThread = [createBefore](const QString& Service, const QString& Call,
-                                             bool ShowError) -> std::unique_ptr<TThread> {
-    if (Service != cInetServiceClublog) {
-      return createBefore ? createBefore(Service, Call, ShowError) : nullptr;
-    }
-    return Windows().Clublog.NewLookup(Call, MyData.GetCallsign(), ShowError);
-  };
-  auto clearBefore = hooks.ClearCallbookWindows;
-  hooks.ClearCallbookWindows = [clearBefore] {
-    if (clearBefore) {
-      clearBefore();
-    }
-    ShowLookupResult(ClublogForm(), false, QString());
-  };
-  auto handBefore = hooks.HandCallToSearchWindows;
-  hooks.HandCallToSearchWindows = [handBefore](const QString& Call) {
-    if (handBefore) {
-      handBefore(Call);
-    }
-    if (TSearch425Form* search = Search425Form()) {
-      search->FollowActiveCall(Call);
-    }
-    if (TQslDirForm* directory = QslDirForm()) {
-      directory->FollowActiveCall(Call);
-    }
-  };
-}
-
 }  // namespace
 
 void RegisterDXInfoWindows()
@@ -72,5 +37,24 @@ void RegisterDXInfoWindows()
   RegisterADXODXInfoForm(windows.Host);
   RegisterQslDirForm(windows.Host);
   RegisterQSLInfoDeForm(windows.Host);
-  ConnectTimers();
+}
+
+std::unique_ptr<TThread> NewClublogLookUp(const QString& Call, bool ShowError)
+{
+  return Windows().Clublog.NewLookup(Call, MyData.GetCallsign(), ShowError);
+}
+
+void ClearClublogWindow()
+{
+  ShowLookupResult(ClublogForm(), false, QString());
+}
+
+void FollowLookedUpCall(const QString& Call)
+{
+  if (TSearch425Form* search = Search425Form()) {
+    search->FollowActiveCall(Call);
+  }
+  if (TQslDirForm* directory = QslDirForm()) {
+    directory->FollowActiveCall(Call);
+  }
 }

@@ -54,38 +54,6 @@ TForm* OpenWindow()
   return nullptr;
 }
 
-template <class TForm>
-bool RunWindowHotKey(TForm* Form, int Id)
-{
-  if (Form == nullptr) {
-    return false;
-  }
-  Form->HotKeys(Id);
-  return true;
-}
-
-// ---------------------------------------------------------------- hot keys
-
-// Commands 1000-1500 go to the keyer window of the active mode group, text
-// commands to the CW window or the digital window's transmit box.
-void RegisterKeyerHotKeys()
-{
-  THotKeyCommandHooks& hooks = HotKeyCommandHooks();
-  hooks.CWHotKeys = [](int Id) { return RunWindowHotKey(CWForm(), Id); };
-  hooks.VoiceHotKeys = [](int Id) { return RunWindowHotKey(VoiceForm(), Id); };
-  hooks.DigitalHotKeys = [](int Id) { return RunWindowHotKey(DigitalForm(), Id); };
-  hooks.SendCWText = [](const QString& Text) {
-    if (TCWForm* cw = CWForm()) {
-      cw->SendText(Text);
-    }
-  };
-  hooks.AddDigitalText = [](const QString& Text) {
-    if (TDigitalForm* digital = DigitalForm()) {
-      digital->AddTextToTxWindow(Text, false);
-    }
-  };
-}
-
 // ---------------------------------------------------------------- QSO entry
 
 void EntryCallChanged(TQSOEntryForm* Entry, quint64 FreqHz)
@@ -103,9 +71,7 @@ void EntryActivated(TQSOEntryForm* Entry)
 
 void AddFavoriteSpot(const QString& Call, quint64 FreqHz, const QString& Mode, const QString& Band)
 {
-  if (const auto& open = HotKeyCommandHooks().WindowMenuClick) {
-    open(QStringLiteral("ClusterMenu"));
-  }
+  OpenWindowMenu(QStringLiteral("ClusterMenu"));
   if (const auto& add = SpotGridHooks().AddFavorite) {
     add(Call, FreqHz, Band, Mode);
   }
@@ -370,6 +336,5 @@ void ConnectQSOEntry(TQSOEntryForm& Entry)
 
 void RegisterEntryLogWiring()
 {
-  RegisterKeyerHotKeys();
   RegisterMainFormHooks();
 }

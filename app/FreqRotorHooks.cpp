@@ -1,29 +1,14 @@
 #include "app/FreqRotorHooks.h"
 
-#include "Utils/GlobalTypes.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "station/FreqWindow.h"
-#include "station/Rotor.h"
 #include "station/gui/FreqForm.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/QSOEntryLogic.h"
 #include "ui/gui/BandModeSelectForm.h"
 #include "ui/gui/QSOEntryForm.h"
 
 namespace {
-
-// The rotor hot keys: only with a call in the entry; the key is used up
-// either way.
-bool RotorHotKey(bool LongPath)
-{
-  const QString call = ActiveCall().GetQSOEntryCall();
-  int heading = 0;
-  if (!call.isEmpty() && EntryBeamHeading(call.toUpper(), heading)) {
-    RotateByHotKey(heading, LongPath);
-  }
-  return true;
-}
 
 // The window's macro lines run as the main form's key commands, and a right
 // click on it opens the band and mode dialog.
@@ -50,12 +35,6 @@ void RegisterFreqWindow()
   });
 }
 
-void RegisterRotors()
-{
-  HotKeyCommandHooks().Commands[40] = [] { return RotorHotKey(false); };
-  HotKeyCommandHooks().Commands[41] = [] { return RotorHotKey(true); };
-}
-
 }  // namespace
 
 void FreqWindowCatProc()
@@ -75,5 +54,4 @@ void FreqWindowModeChangeProc()
 void RegisterFreqRotorHooks()
 {
   RegisterFreqWindow();
-  RegisterRotors();
 }

@@ -2,10 +2,8 @@
 // The frequency window and the rotators wired into Zelqo3: the window class
 // "TFreqForm" for the main form's window menu, with its signals connected to
 // the main form's key commands and the band and mode dialog, and its lock
-// sign; the rotators turned by the QSO entry, spot clicks and the two
-// rotor hot keys; the rotor setup dialog for the settings pages. Zelqo3 calls
-// RegisterFreqRotorHooks once at start-up, after the hot-key hooks. Main
-// thread only.
+// sign. Zelqo3 calls RegisterFreqRotorHooks once at start-up. Main thread
+// only.
 
 // Refreshes the frequency window, when open, after a radio change.
 void FreqWindowCatProc();

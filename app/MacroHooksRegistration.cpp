@@ -1,7 +1,6 @@
 #include "app/MacroHooksRegistration.h"
 
 #include "Utils/LanguageFile.h"
-#include "Utils/TimersUnit.h"
 #include "app/CompanionHooks.h"
 #include "app/ContestRegistration.h"
 #include "contest/gui/ContestMainForm.h"
@@ -10,7 +9,6 @@
 #include "platform/KeyboardState.h"
 #include "station/MacroSettings.h"
 #include "ui/CWServerLink.h"
-#include "ui/HotKeyCommands.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -64,9 +62,6 @@ void WatchInput()
     QCoreApplication::instance()->installEventFilter(watch);
   }
   ModifierKeysSource() = [](bool WithMouse) { return watch->State().State(WithMouse); };
-  TTimersHooks& timers = TimersHooks();
-  timers.ModifierKeys = [] { return int(GetModifierKeysState(false)); };
-  timers.ShiftStateChanged = [](int State) { SetMacroButtonCaptions(quint32(State)); };
 }
 
 }  // namespace
@@ -165,10 +160,5 @@ void TProgramCWLines::PortsOpenChanged(int NumberRadio, bool Opened)
 
 void RegisterMacroHooks(TMacroContext& Macros)
 {
-  HotKeyCommandHooks().RunMacro = [&Macros](const QString& Group) {
-    int length = 0;
-    QString name, argument;
-    ParseCommandMacros(Group, length, name, argument, Macros);
-  };
   WatchInput();
 }

@@ -2,8 +2,7 @@
 // The macro language and the keying lines wired into Zelqo3: the macro
 // commands and variables act on the open QSO entry and contest windows and
 // the main form's macro files (TProgramMacroContext, which Zelqo3 makes once
-// and hands to every window that runs macros), the hot-key dispatcher's text
-// commands run their groups through the macro language, an input watch on
+// and hands to every window that runs macros), an input watch on
 // the application tells the modifier keys held (left and right where X11
 // says) to the macro buttons and the program timers, and the radios hand
 // their CW lines to the CW keying server (TProgramCWLines, which the main

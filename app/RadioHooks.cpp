@@ -2,7 +2,6 @@
 
 #include "Utils/GlobalThreadSaveVariable.h"
 #include "Utils/GlobalTypes.h"
-#include "Utils/TimersUnit.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WaitForm.h"
 #include "app/BandMapHooks.h"
@@ -28,7 +27,6 @@
 #include "station/gui/FreqForm.h"
 #include "ui/CWServerLink.h"
 #include "ui/EntryRadio.h"
-#include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgMenu.h"
@@ -404,17 +402,6 @@ namespace {
 
 void RegisterRadioReports()
 {
-  // The radio-control keys step the active radio's transmit frequency.
-  TTimersHooks& timers = TimersHooks();
-  timers.TxFreq = [] {
-    const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
-    return radio != nullptr ? radio->TrxFreqTx() : quint64(0);
-  };
-  timers.SetTxFreq = [](quint64 FreqHz) {
-    if (TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr) {
-      radio->SetTrxFreqTx(FreqHz);
-    }
-  };
   // OmniRig set-ups are served by the own serial CAT engine.
   RegisterOmniRigEngine();
 }
@@ -461,18 +448,10 @@ bool ActiveRadioTransmits()
   return ActiveRadioTransmitting;
 }
 
-bool SwitchRadioCATType(int Command)
-{
-  bool switched = false;
-  WithRadio([Command, &switched](TMainFormRadio& Radio) { switched = Radio.SwitchRadioCATType(Command); });
-  return switched;
-}
-
 void RegisterRadioHooks()
 {
   RegisterEntryRadio();
   RegisterRadioReports();
   static const TProgramRadioServices services;
   SetRadioServices(&services);
-  HotKeyCommandHooks().SwitchRadioCATType = SwitchRadioCATType;
 }

@@ -78,10 +78,6 @@ public:
 // each tuning while On.
 void SetGrabFocusOnChangeFreq(bool On, int IntervalMs);
 
-// Hot-key commands 500-555: switches a radio's back end; false for other
-// numbers or while the radios do not exist.
-bool SwitchRadioCATType(int Command);
-
 // After a radio's setup dialog: re-opens that radio, then sets the active
 // radio from the view (in every case, so pass Reopen false after Cancel).
 void RadioSetupClosed(int NumberRadio, bool Reopen);

@@ -339,12 +339,7 @@ namespace {
 void ConnectClusterTelnetMenu(TClusterFormContext& Context)
 {
   Context.ShowSettings = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };
-  Context.SendSpotVia = [](int Connection) {
-    const auto command = HotKeyCommandHooks().Commands.find(80 + Connection);
-    if (command != HotKeyCommandHooks().Commands.end()) {
-      command->second();
-    }
-  };
+  Context.SendSpotVia = [](int Connection) { MainHotKey(hsOther, 80 + Connection); };
   Context.QSOEntryOpen = [] { return QSOEntryForm() != nullptr; };
   Context.SetEntryField = SetEntryField;
 }

@@ -181,17 +181,6 @@ TDXSummitFormContext DXSummitContext()
   return context;
 }
 
-// Opens the send-spot window (or brings it up) with Way chosen.
-bool OpenSendSpot(int Way)
-{
-  const auto& openWindow = HotKeyCommandHooks().WindowMenuClick;
-  if (!openWindow || !openWindow(QStringLiteral("SendSpotMenu")) || TSendSpotForm::Instance() == nullptr) {
-    return false;
-  }
-  TSendSpotForm::Instance()->SetWay(Way);
-  return true;
-}
-
 }  // namespace
 
 void RegisterSpotWindows()
@@ -205,8 +194,4 @@ void RegisterSpotWindows()
   DXSummitHTTPGet() = [](const QString& URL, TWindowHandle ProgressWindow) {
     return HTTPGetText(URL, ProgressWindow, nullptr, false);
   };
-  THotKeyCommandHooks& hotKeys = HotKeyCommandHooks();
-  for (int way = sswLocal; way <= sswTelnet3; ++way) {
-    hotKeys.Commands[80 + way] = [way] { return OpenSendSpot(way); };
-  }
 }

@@ -121,7 +121,6 @@ void RegisterProgramWindows()
   RegisterCallsQueueForm(ViewSettingsOfMainForm);
   RegisterQSOManuallyEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
   RegisterPrevQSOForm(ModuleOfMainForm, ViewSettingsOfMainForm);
-  RegisterChangeDataForCall(ModuleOfMainForm, ViewSettingsOfMainForm);
   static TProgramMapsPeer maps;
   RegisterMapForms(ViewSettingsOfMainForm, &maps);
   RegisterTestCATForm();

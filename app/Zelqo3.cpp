@@ -18,6 +18,7 @@
 #include "app/FreqRotorHooks.h"
 #include "app/LogStoreHooks.h"
 #include "app/MacroHooksRegistration.h"
+#include "app/ProgramHotKeyCommands.h"
 #include "app/ProgramObjects.h"
 #include "app/QSLServiceHooks.h"
 #include "app/RadioHooks.h"
@@ -25,7 +26,6 @@
 #include "app/SetupDialogCommand.h"
 #include "app/SoundHooks.h"
 #include "app/SpotHooks.h"
-#include "app/SpotStepHotKeys.h"
 #include "app/SpotWindowsWiring.h"
 #include "app/StationDataWiring.h"
 #include "app/UpdateCheckHooks.h"
@@ -51,6 +51,9 @@ int main(int argc, char** argv)
   TProgramMacroContext macros;
   TProgramCWFormPeer cwFormPeer(macros);
   TProgramCWLines cwLines;
+  // The hot-key dispatcher's commands.
+  TProgramHotKeyCommands programHotKeys(macros);
+  TMainHotKeyCommands hotKeyCommands(programHotKeys);
   // The spot grids' one worked/confirmed hint.
   TProgramDXCCHint dxccHint;
   // The station data converts locators and finds countries from its first
@@ -77,8 +80,7 @@ int main(int argc, char** argv)
   RegisterDecodesWindow(dxccHint);
   // The contest plug-ins' host callbacks and events.
   RegisterContestPlugins();
-  RegisterSpotStepHotKeys();
-  // The send-spot window and its hot keys.
+  // The send-spot window.
   RegisterSpotWindows();
   RegisterMainCommands();
   // Filter, sort and view templates of the log view.
@@ -102,7 +104,7 @@ int main(int argc, char** argv)
   RegisterQSLServiceHooks();
   // Hot keys, and the main menu's commands once the windows and hooks they
   // use are known.
-  RegisterMainHotKeyHooks();
+  RegisterMainHotKeyHooks(hotKeyCommands);
   // The system-wide hot keys, where the desktop offers them.
   RegisterSystemHotKeys();
   // The frequency window and the rotators.

@@ -1,7 +1,5 @@
 #include "ui/HotKeyCommands.h"
 
-#include "ui/MainFormHooks.h"
-
 #include <array>
 #include <utility>
 
@@ -15,23 +13,19 @@ const std::array<std::pair<int, const char*>, 19> WindowCommands = {{
     {55, "HamQTHMenu"},  {56, "ClublogMenu"},   {57, "eQSLSearchMenu"},
 }};
 
-template <class THook, class... TArgs>
-bool Ask(const THook& Hook, TArgs&&... Args)
-{
-  return Hook && Hook(std::forward<TArgs>(Args)...);
-}
+THotKeyCommands* Installed = nullptr;
 
-bool ModeGroupHotKeys(const THotKeyCommandHooks& Hooks, int Id)
+bool ModeGroupHotKeys(THotKeyCommands& Commands, int Id)
 {
-  const QString group = Hooks.ModeGroup ? Hooks.ModeGroup() : QString();
+  const QString group = Commands.ModeGroup();
   if (group == QLatin1String("CW")) {
-    return Ask(Hooks.CWHotKeys, Id);
+    return Commands.WindowHotKeys(hwCW, Id);
   }
   if (group == QLatin1String("PHONE")) {
-    return Ask(Hooks.VoiceHotKeys, Id);
+    return Commands.WindowHotKeys(hwVoice, Id);
   }
   if (group == QLatin1String("RTTY") || group == QLatin1String("DIGITAL")) {
-    return Ask(Hooks.DigitalHotKeys, Id);
+    return Commands.WindowHotKeys(hwDigital, Id);
   }
   return false;
 }
@@ -44,10 +38,14 @@ bool IsTypingKey(quint16 Key)
 
 }  // namespace
 
-THotKeyCommandHooks& HotKeyCommandHooks()
+void SetHotKeyCommands(THotKeyCommands* Commands)
 {
-  static THotKeyCommandHooks hooks;
-  return hooks;
+  Installed = Commands;
+}
+
+bool OpenWindowMenu(const QString& MenuName)
+{
+  return Installed != nullptr && Installed->OpenWindowMenu(MenuName);
 }
 
 QString HotKeyWindowMenu(int IdHotKey)
@@ -62,30 +60,29 @@ QString HotKeyWindowMenu(int IdHotKey)
 
 bool MainHotKey(THotKeySender Sender, int IdHotKey)
 {
-  const THotKeyCommandHooks& hooks = HotKeyCommandHooks();
-  if (IdHotKey == -1) {
+  if (IdHotKey == -1 || Installed == nullptr) {
     return false;
   }
+  THotKeyCommands& commands = *Installed;
   if (const QString menu = HotKeyWindowMenu(IdHotKey); !menu.isEmpty()) {
-    return Ask(hooks.WindowMenuClick, menu);
+    return commands.OpenWindowMenu(menu);
   }
   if (IdHotKey >= 100 && IdHotKey <= 199) {
     if (Sender == hsGrid) {
-      return Ask(hooks.GridHotKeys, IdHotKey);
+      return commands.WindowHotKeys(hwGrid, IdHotKey);
     }
-    return Sender == hsPrevQSO && Ask(hooks.PrevQSOHotKeys, IdHotKey);
+    return Sender == hsPrevQSO && commands.WindowHotKeys(hwPrevQSO, IdHotKey);
   }
   if (IdHotKey >= 200 && IdHotKey <= 299) {
-    return Sender == hsDigital && Ask(hooks.DigitalHotKeys, IdHotKey);
+    return Sender == hsDigital && commands.WindowHotKeys(hwDigital, IdHotKey);
   }
   if (IdHotKey >= 500 && IdHotKey <= 555) {
-    return Ask(hooks.SwitchRadioCATType, IdHotKey);
+    return commands.SwitchRadioCATType(IdHotKey);
   }
   if (IdHotKey >= 1000 && IdHotKey <= 1500) {
-    return ModeGroupHotKeys(hooks, IdHotKey);
+    return ModeGroupHotKeys(commands, IdHotKey);
   }
-  const auto command = hooks.Commands.find(IdHotKey);
-  return command != hooks.Commands.end() && Ask(command->second);
+  return commands.RunCommand(IdHotKey);
 }
 
 TKeyRoute KeyRoute(quint16 Key, THotKeyShifts Shift, int Id)
@@ -120,26 +117,29 @@ QString LeadingMacroGroup(const QString& Text)
 
 void DoKeyCommand(const QString& KeyCommand)
 {
-  const THotKeyCommandHooks& hooks = HotKeyCommandHooks();
+  if (Installed == nullptr) {
+    return;
+  }
+  THotKeyCommands& commands = *Installed;
   QString text = KeyCommand;
   for (QString group = LeadingMacroGroup(text); !group.isEmpty(); group = LeadingMacroGroup(text)) {
     const QString command = group.mid(1, group.size() - 2).section(u':', 0, 0).trimmed().toUpper();
     if (command == QLatin1String("TX")) {
       break;
     }
-    CallHook(hooks.RunMacro, group);
+    commands.RunMacro(group);
     if (command == QLatin1String("RX")) {
-      CallHook(hooks.TxOff);
+      commands.TxOff();
     }
     text.remove(0, group.size());
   }
   if (text.isEmpty()) {
     return;
   }
-  const QString group = hooks.ModeGroup ? hooks.ModeGroup() : QString();
+  const QString group = commands.ModeGroup();
   if (group == QLatin1String("CW")) {
-    CallHook(hooks.SendCWText, text);
+    commands.SendCWText(text);
   } else if (group == QLatin1String("DIGITAL")) {
-    CallHook(hooks.AddDigitalText, text);
+    commands.AddDigitalText(text);
   }
 }

@@ -2,17 +2,15 @@
 // The main window's hot-key dispatcher (`MainHotKey`), the routing of a key
 // that reached the main form's key handler (`FormKeyDown`) and the key text
 // commands (`DoKeyCommand`). The dispatcher runs a numbered command of the
-// hot-key table (ui/HotKeys.h) for keys, menu items and other windows; the
-// windows and subsystems that serve the commands register in
-// HotKeyCommandHooks(). A command whose window or subsystem is not there
-// answers false, so the key goes on to its window. Main thread only.
+// hot-key table (ui/HotKeys.h) for keys, menu items and other windows
+// through the THotKeyCommands the program hands in once
+// (TMainHotKeyCommands, ui/gui/MainHotKeys.h). A command whose window or
+// subsystem is not there answers false, so the key goes on to its window.
+// Main thread only.
 
 #include "ui/HotKeys.h"
 
 #include <QString>
-
-#include <functional>
-#include <map>
 
 // Who asked for a command: the windows whose own commands 100-299 serve.
 enum THotKeySender { hsOther, hsGrid, hsPrevQSO, hsDigital };
@@ -20,35 +18,44 @@ enum THotKeySender { hsOther, hsGrid, hsPrevQSO, hsDigital };
 // Shift held: only for routing; no binding holds it, so no entry matches.
 inline constexpr THotKeyShifts hksShift = 4;
 
-struct THotKeyCommandHooks {
+// The windows whose own commands the dispatcher hands on.
+enum THotKeyWindow { hwGrid, hwPrevQSO, hwDigital, hwCW, hwVoice };
+
+// What the dispatcher runs. Each command answers false when its window or
+// subsystem is not there.
+class THotKeyCommands {
+public:
+  virtual ~THotKeyCommands() = default;
   // Opens or brings up a window through its "Windows" menu item
   // ("GridMenu"); false when that window is not built.
-  std::function<bool(const QString& MenuName)> WindowMenuClick;
+  virtual bool OpenWindowMenu(const QString& MenuName) = 0;
   // Commands 500-555: switch a radio's CAT back end.
-  std::function<bool(int Command)> SwitchRadioCATType;
-  // The windows' own commands: the log grid (100-199), the previous-QSO
-  // frame (100-199) and the digital window (200-299).
-  std::function<bool(int Id)> GridHotKeys;
-  std::function<bool(int Id)> PrevQSOHotKeys;
-  std::function<bool(int Id)> DigitalHotKeys;
+  virtual bool SwitchRadioCATType(int Command) = 0;
+  // A window's own commands: the log grid's and the previous-QSO frame's
+  // (100-199), the digital window's (200-299), and 1000-1500 of the CW,
+  // voice and digital windows.
+  virtual bool WindowHotKeys(THotKeyWindow Window, int Id) = 0;
   // The active radio's mode group ("CW", "PHONE", "RTTY", "DIGITAL", ...).
-  std::function<QString()> ModeGroup;
-  // 1000-1500 by mode group: the CW, voice and digital windows.
-  std::function<bool(int Id)> CWHotKeys;
-  std::function<bool(int Id)> VoiceHotKeys;
-  // Every other command by number, registered by the unit that serves it.
-  std::map<int, std::function<bool()>> Commands;
+  virtual QString ModeGroup() = 0;
+  // Every other numbered command.
+  virtual bool RunCommand(int Id) = 0;
 
   // ---- Text commands (`DoKeyCommand`)
   // Runs one macro group ("[CALL]") through the macro language.
-  std::function<void(const QString& Group)> RunMacro;
+  virtual void RunMacro(const QString& Group) = 0;
   // Switches the active radio's transmitter off.
-  std::function<void()> TxOff;
-  std::function<void(const QString& Text)> SendCWText;
-  std::function<void(const QString& Text)> AddDigitalText;
+  virtual void TxOff() = 0;
+  virtual void SendCWText(const QString& Text) = 0;
+  virtual void AddDigitalText(const QString& Text) = 0;
 };
 
-THotKeyCommandHooks& HotKeyCommandHooks();
+// The program's commands, handed in once; Commands must outlive its use,
+// null takes it back (every command then answers false).
+void SetHotKeyCommands(THotKeyCommands* Commands);
+
+// Opens or brings up a window through its "Windows" menu item; false when
+// it is not built or no commands are handed in.
+bool OpenWindowMenu(const QString& MenuName);
 
 // The "Windows" menu item of a window command (1-10, 22, 50-57); empty for
 // other numbers.

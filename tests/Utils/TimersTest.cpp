@@ -72,6 +72,29 @@ private:
   TRequestLog& FLog;
 };
 
+// The program's side: the windows the test opens, request threads that
+// note their runs, the log the test names; no modifier key, no radio.
+class TFakeTimersQuestions : public TTimersQuestions {
+public:
+  explicit TFakeTimersQuestions(TRequestLog& Log) : FLog(Log) {}
+  bool IsFormOpen(const QString& FormName) const override { return OpenForms.contains(FormName); }
+  std::unique_ptr<TThread> CreateRequestThread(const QString& Service, const QString& Call, bool) override
+  {
+    RequestedCalls << Call;
+    return std::make_unique<TFakeRequestThread>(Service, FLog);
+  }
+  int ModifierKeys() const override { return 0; }
+  quint64 TxFreq() const override { return 0; }
+  QString OpenLogFile() const override { return LogFile; }
+
+  QStringList OpenForms;
+  QStringList RequestedCalls;
+  QString LogFile;
+
+private:
+  TRequestLog& FLog;
+};
+
 class TTimersTest : public testing::Test {
 protected:
   void SetUp() override
@@ -82,7 +105,6 @@ protected:
     SetViewIniFile(&FView);
     SetDataFolder(FFolder.path() + u'/');
     ActiveCallHooks() = TActiveCallHooks();
-    TimersHooks() = TTimersHooks();
     ActiveCall() = TActiveCall();
     ActiveCallHooks().EntryCall = [this](QString& Call) {
       Call = FCall;
@@ -93,18 +115,14 @@ protected:
          {"InsertDataFromQRZCOM", "InsertDataFromQRZRU", "InsertDataFromHamQTH", "InsertDataFromeQSLSearch"}) {
       FMain.WriteBool("CallBook", setting, true);
     }
-    TimersHooks().CreateRequestThread = [this](const QString& Service, const QString& Call, bool) {
-      FRequestedCalls << Call;
-      return std::make_unique<TFakeRequestThread>(Service, FLog);
-    };
-    TimersHooks().ClearCallbookWindows = [this] { ++FCleared; };
+    FTimers.SetQuestions(&FQuestions);
+    QObject::connect(&FTimers, &TTimersZelqo::LookUpCleared, [this] { ++FCleared; });
   }
 
   void TearDown() override
   {
     FTimers.StopTimers();
     ActiveCallHooks() = TActiveCallHooks();
-    TimersHooks() = TTimersHooks();
     ActiveCall() = TActiveCall();
     SetMainIniFile(nullptr);
     SetViewIniFile(nullptr);
@@ -126,9 +144,9 @@ protected:
   TQZIniFile FView{FFolder.filePath("zelqo_view.ini")};
   QObject FEntry;
   QString FCall = QStringLiteral("DL1ABC");
-  TTimersZelqo FTimers;
   TRequestLog FLog;
-  QStringList FRequestedCalls;
+  TFakeTimersQuestions FQuestions{FLog};
+  TTimersZelqo FTimers;
   int FCleared = 0;
   TAppState FAppState = asCreated;
 };
@@ -164,16 +182,14 @@ TEST_F(TTimersTest, ATwoLetterCallClearsTheCallbookWindowsAndAsksNobody)
   FCall = QStringLiteral("DL");
   FTimers.SearchInInternetBaseTimerTimer();
   EXPECT_EQ(FCleared, 1);
-  EXPECT_TRUE(FRequestedCalls.isEmpty());
+  EXPECT_TRUE(FQuestions.RequestedCalls.isEmpty());
   EXPECT_EQ(FTimers.InetSearchQueue(), nullptr);
 }
 
 TEST_F(TTimersTest, ServicesNotWantedAreNotAsked)
 {
   // A contest window takes the insertion rule away; only an open window asks.
-  TimersHooks().IsFormOpen = [](const QString& Name) {
-    return Name == QStringLiteral("ContestForm") || Name == QStringLiteral("HamQTHForm");
-  };
+  FQuestions.OpenForms = {QStringLiteral("ContestForm"), QStringLiteral("HamQTHForm")};
   LookUp(1);
   EXPECT_EQ(FLog.Started, QStringList({"HamQTH"}));
 }
@@ -196,7 +212,7 @@ protected:
     TSqlConnection log;
     ASSERT_TRUE(log.Open(FLogFile, somCreate));
     log.Execute(QStringLiteral("CREATE TABLE QSO (KeyField INTEGER PRIMARY KEY AUTOINCREMENT, Call TEXT)"));
-    TimersHooks().OpenLogFile = [this] { return FLogFile; };
+    FQuestions.LogFile = FLogFile;
   }
 
   QString FLogFile;
@@ -253,7 +269,8 @@ TEST_F(TBackupTest, TheLogsOwnFolderIsRefusedAndReportedOnce)
 TEST_F(TTimersTest, StartTimersFollowsTheSettings)
 {
   QStringList synchronised;
-  TimersHooks().SynchronizeTime = [&synchronised](const QString& Server) { synchronised << Server; };
+  QObject::connect(&FTimers, &TTimersZelqo::TimeSyncDue,
+                   [&synchronised](const QString& Server) { synchronised << Server; });
   FMain.WriteBool("Time", "Synch", true);
   FMain.WriteInteger("Time", "Interval", 5);
   FMain.WriteString("Time", "URLServer", "pool.example");

@@ -8,7 +8,7 @@
 #include "Utils/ThreadHelper.h"
 #include "Utils/gui/FormRegistry.h"
 #include "app/LogStoreHooks.h"
-#include "app/SpotStepHotKeys.h"
+#include "app/ProgramHotKeyCommands.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/DataBaseModule.h"
 #include "platform/SqliteDatabase.h"
@@ -17,6 +17,7 @@
 #include "refdata/gui/ReferenceTableForms.h"
 #include "station/Trx.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "tests/station/CWFakes.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
@@ -62,13 +63,13 @@ TEST_F(AboutMenuTest, ShowsTheMainWindowHandle)
 
 TEST(SpotStepHotKeysTest, GoOnToTheWindowWithoutEntryAndSpotMachine)
 {
-  RegisterSpotStepHotKeys();
-  EXPECT_EQ(HotKeyCommandHooks().Commands.count(90), 1u);
-  EXPECT_EQ(HotKeyCommandHooks().Commands.count(91), 1u);
+  TFakeMacroContext macros;
+  TProgramHotKeyCommands program(macros);
+  TMainHotKeyCommands commands(program);
+  SetHotKeyCommands(&commands);
   EXPECT_FALSE(MainHotKey(hsOther, 90));
   EXPECT_FALSE(MainHotKey(hsOther, 91));
-  HotKeyCommandHooks().Commands.erase(90);
-  HotKeyCommandHooks().Commands.erase(91);
+  SetHotKeyCommands(nullptr);
 }
 
 // ---------------------------------------------------------------- callbook

@@ -20,6 +20,7 @@
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
 #include "tests/station/CWFakes.h"
+#include "tests/ui/HotKeyFakes.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
@@ -41,7 +42,7 @@ namespace {
 // Clears what the wiring registers, so other tests start without it.
 void ClearEntryLogWiring()
 {
-  HotKeyCommandHooks() = THotKeyCommandHooks();
+  SetHotKeyCommands(nullptr);
   ClearNeighbourServices();
   SpotGridHooks().AddFavorite = nullptr;
   MainFormCaption().OnSetCaption = nullptr;
@@ -53,20 +54,19 @@ protected:
   void SetUp() override
   {
     RegisterEntryLogWiring();
-    HotKeyCommandHooks().WindowMenuClick = [this](const QString& MenuName) {
-      FCalls << QStringLiteral("open ") + MenuName;
-      return true;
-    };
+    FHotKeys.RecordMenus = true;
+    SetHotKeyCommands(&FHotKeys);
   }
   void TearDown() override { ClearEntryLogWiring(); }
 
-  QStringList FCalls;
+  TRecordingHotKeyProgram FProgram;
+  TWatchedMainHotKeys FHotKeys{FProgram};
 };
 
 TEST_F(EntryCommandsWiring, KeyerCommandsWithoutTheirWindowGoOnToTheWindow)
 {
   for (const char* group : {"CW", "PHONE", "DIGITAL"}) {
-    HotKeyCommandHooks().ModeGroup = [group] { return QString::fromLatin1(group); };
+    FHotKeys.Group = QString::fromLatin1(group);
     EXPECT_FALSE(MainHotKey(hsOther, 1002)) << group;
     // No window: the text goes nowhere, and nothing breaks.
     DoKeyCommand(QStringLiteral("TEST"));
@@ -111,6 +111,7 @@ protected:
   {
     TProgramRun::SetUp();
     RegisterEntryLogWiring();
+    SetHotKeyCommands(&FHotKeys);
     FProgramLinks.LogStore = &FLinks;
   }
   void TearDown() override
@@ -132,6 +133,8 @@ protected:
 
   TProgramLogStoreLinks FLinks;
   TProgramRadioLinks FRadioLinks;
+  TRecordingHotKeyProgram FProgram;
+  TWatchedMainHotKeys FHotKeys{FProgram};
 };
 
 TEST_F(EntryLogProgramWiring, ASavedQSOStartsTheActivityTimerAndABulkChangeStopsTheGridsRepaints)
@@ -208,11 +211,8 @@ TEST_F(EntryLogProgramWiring, TheEntrysFindItemsFavouriteAndEmptiedCallReachThei
   Start();
   TQSOEntryForm* entry = QSOEntryForm();
   ASSERT_NE(entry, nullptr);
-  QStringList calls;
-  HotKeyCommandHooks().WindowMenuClick = [&calls](const QString& MenuName) {
-    calls << QStringLiteral("open ") + MenuName;
-    return true;
-  };
+  FHotKeys.RecordMenus = true;
+  QStringList& calls = FHotKeys.Calls;
   SpotGridHooks().AddFavorite = [&calls](const QString& Call, quint64 FreqHz, const QString& Band,
                                          const QString& Mode) {
     calls << QStringLiteral("favourite %1 %2 %3 %4").arg(Call).arg(FreqHz).arg(Band, Mode);
@@ -311,7 +311,7 @@ TEST_F(EntryLogProgramWiring, CWKeyerCommandsReachTheCWWindow)
   }
   TCWForm* cw = CWForm();
   ASSERT_NE(cw, nullptr);
-  HotKeyCommandHooks().ModeGroup = [] { return QStringLiteral("CW"); };
+  FHotKeys.Group = QStringLiteral("CW");
   const int speed = cw->SpeedEdit->value();
   EXPECT_TRUE(MainHotKey(hsOther, 1003));
   EXPECT_EQ(cw->SpeedEdit->value(), speed - 5);

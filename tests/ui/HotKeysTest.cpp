@@ -1,6 +1,7 @@
 // The hot-key table: its file, its key texts, which of two equal bindings
 // wins, the dispatcher by command number, key routing and text commands.
 
+#include "tests/ui/HotKeyFakes.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/HotKeys.h"
 
@@ -117,40 +118,16 @@ class DispatcherTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    Saved = HotKeyCommandHooks();
-    THotKeyCommandHooks& hooks = HotKeyCommandHooks();
-    hooks = THotKeyCommandHooks();
-    hooks.WindowMenuClick = [this](const QString& Menu) {
-      Calls << QStringLiteral("window ") + Menu;
-      return Menu != QLatin1String("TelnetMenu");  // the telnet window is not built
-    };
-    hooks.SwitchRadioCATType = [this](int Command) {
-      Calls << QStringLiteral("radio %1").arg(Command);
-      return true;
-    };
-    hooks.GridHotKeys = [this](int Id) {
-      Calls << QStringLiteral("grid %1").arg(Id);
-      return true;
-    };
-    hooks.CWHotKeys = [this](int Id) {
-      Calls << QStringLiteral("cw %1").arg(Id);
-      return true;
-    };
-    hooks.ModeGroup = [this] { return ModeGroup; };
-    hooks.Commands[900] = [this] {
-      Calls << QStringLiteral("change radio");
-      return true;
-    };
-    hooks.RunMacro = [this](const QString& Group) { Calls << QStringLiteral("macro ") + Group; };
-    hooks.TxOff = [this] { Calls << QStringLiteral("tx off"); };
-    hooks.SendCWText = [this](const QString& Text) { Calls << QStringLiteral("cw text ") + Text; };
-    hooks.AddDigitalText = [this](const QString& Text) { Calls << QStringLiteral("digital text ") + Text; };
+    Commands.MissingWindowMenu = QStringLiteral("TelnetMenu");
+    Commands.OpenWindows = {hwGrid, hwCW};
+    Commands.Served = {900};
+    SetHotKeyCommands(&Commands);
   }
-  void TearDown() override { HotKeyCommandHooks() = Saved; }
+  void TearDown() override { SetHotKeyCommands(nullptr); }
 
-  THotKeyCommandHooks Saved;
-  QStringList Calls;
-  QString ModeGroup = QStringLiteral("CW");
+  TRecordingHotKeyCommands Commands;
+  QStringList& Calls = Commands.Calls;
+  QString& ModeGroup = Commands.Group;
 };
 
 TEST_F(DispatcherTest, RunsEachCommandThroughItsWindowOrAnswersFalse)
@@ -171,7 +148,7 @@ TEST_F(DispatcherTest, RunsEachCommandThroughItsWindowOrAnswersFalse)
       {hsGrid, 105, true, "grid 105"},
       {hsOther, 105, false, ""},
       {hsOther, 200, false, ""},
-      {hsOther, 900, true, "change radio"},
+      {hsOther, 900, true, "command 900"},
       {hsOther, 1002, true, "cw 1002"},
       // Known commands whose subsystem is not there answer false.
       {hsOther, 11, false, ""},
@@ -185,6 +162,9 @@ TEST_F(DispatcherTest, RunsEachCommandThroughItsWindowOrAnswersFalse)
   // Outside CW the speed keys have no window.
   ModeGroup = QStringLiteral("PHONE");
   EXPECT_FALSE(MainHotKey(hsOther, 1002));
+  // Without the program's commands every key goes on to its window.
+  SetHotKeyCommands(nullptr);
+  EXPECT_FALSE(MainHotKey(hsOther, 1));
 }
 
 TEST_F(DispatcherTest, KeyRouting)

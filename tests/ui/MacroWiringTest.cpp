@@ -4,6 +4,7 @@
 
 #include "Utils/IniFile.h"
 #include "app/MacroHooksRegistration.h"
+#include "app/ProgramHotKeyCommands.h"
 #include "app/RadioHooks.h"
 #include "logstore/FieldTags.h"
 #include "station/MacroSettings.h"
@@ -28,16 +29,19 @@ protected:
     FProgramLinks.Radios = &FRadioLinks;
     FProgramLinks.CWLines = &Lines;
     RegisterMacroHooks(Macros);
+    SetHotKeyCommands(&HotKeys);
   }
   void TearDown() override
   {
     TProgramRun::TearDown();
-    HotKeyCommandHooks().RunMacro = nullptr;
+    SetHotKeyCommands(nullptr);
     ModifierKeysSource() = nullptr;
     EntryRadioSource() = nullptr;
   }
 
   TProgramMacroContext Macros;
+  TProgramHotKeyCommands ProgramHotKeys{Macros};
+  TMainHotKeyCommands HotKeys{ProgramHotKeys};
   TProgramCWLines Lines;
   TProgramRadioLinks FRadioLinks;
 };

@@ -4,6 +4,7 @@
 #include "Utils/MessageBox.h"
 #include "logstore/QSOSave.h"
 #include "tests/logstore/LogStoreFixture.h"
+#include "tests/ui/HotKeyFakes.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeys.h"
 #include "ui/gui/HotKeysForms.h"
@@ -131,7 +132,12 @@ protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    RegisterMainHotKeyHooks();
+    RegisterMainHotKeyHooks(FHotKeys);
+  }
+  void TearDown() override
+  {
+    TProgramRun::TearDown();
+    SetHotKeyCommands(nullptr);
   }
   // Types a key where the operator's typing goes: the focused widget.
   void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers)
@@ -148,6 +154,9 @@ protected:
     QApplication::processEvents();
     ASSERT_EQ(Window(Name), nullptr);
   }
+
+  TRecordingHotKeyProgram FProgram;
+  TMainHotKeyCommands FHotKeys{FProgram};
 };
 
 TEST_F(MainHotKeysTest, CtrlDigitsBringUpTheEntryAndTheLogAndARebindingWorksAtOnce)

@@ -9,6 +9,7 @@
 #include "station/RotorBackEnds.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
+#include "tests/ui/HotKeyFakes.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryCallBook.h"
@@ -336,13 +337,10 @@ TEST_F(QSOEntryPopupTest, FrequencyPanelOpensTheRadioMenuAndSelectBandAndMode)
 
 TEST_F(QSOEntryPopupTest, RotorMarkTurningAndPanelClicks)
 {
-  std::vector<int> commands;
-  for (int command : {40, 41, 80, 83}) {
-    HotKeyCommandHooks().Commands[command] = [&commands, command] {
-      commands.push_back(command);
-      return true;
-    };
-  }
+  TRecordingHotKeyCommands hotKeys;
+  hotKeys.Served = {40, 41, 80, 83};
+  SetHotKeyCommands(&hotKeys);
+  QStringList& commands = hotKeys.Calls;
   const TConnectedRotor rotor(FDir.path());
   FView->WriteBool(QSOEntrySection, "ShowBottomPanelMenu_Checked", true);
   TQSOEntryForm& form = Form();
@@ -356,7 +354,7 @@ TEST_F(QSOEntryPopupTest, RotorMarkTurningAndPanelClicks)
 
   QTest::mouseClick(form.BottomPanels[0], Qt::LeftButton);
   QTest::mouseClick(form.BottomPanels[0], Qt::RightButton);
-  EXPECT_EQ(commands, std::vector<int>({40, 41}));
+  EXPECT_EQ(commands, QStringList({"command 40", "command 41"}));
   EXPECT_FALSE(form.PopupMenu()->isVisible());
 
   // "Spot via..." runs the spot commands.
@@ -366,8 +364,8 @@ TEST_F(QSOEntryPopupTest, RotorMarkTurningAndPanelClicks)
       action->trigger();
     }
   }
-  EXPECT_EQ(commands, std::vector<int>({83, 80}));
-  HotKeyCommandHooks() = THotKeyCommandHooks();
+  EXPECT_EQ(commands, QStringList({"command 83", "command 80"}));
+  SetHotKeyCommands(nullptr);
 }
 
 TEST_F(QSOEntryPopupTest, ButtonPanelSavesToThePrintQueueAndAddsFavourites)

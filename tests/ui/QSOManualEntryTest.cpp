@@ -406,8 +406,8 @@ TEST_F(QSOManualEntryTest, ADoubleClickedRowAndTheGridsEditOpenTheEditorOnThatQS
     FModule->ExecuteInsertLogCommand();
   }
   FModule->LogDataSetOpenAndSort(false);
-  const THotKeyCommandHooks keptHooks = HotKeyCommandHooks();
-  HotKeyCommandHooks() = {};
+  // No main window: the editor opens on its own.
+  SetHotKeyCommands(nullptr);
   RegisterQSOManuallyEntryForm([this] { return FModule.get(); }, [this] { return FSave.get(); },
                                [this] { return FView.get(); });
   std::unique_ptr<TGridForm> grid = std::make_unique<TGridForm>(*FModule, FView.get());
@@ -452,7 +452,6 @@ TEST_F(QSOManualEntryTest, ADoubleClickedRowAndTheGridsEditOpenTheEditorOnThatQS
   EXPECT_EQ(FEditor->Editor.FieldText("Call"), thirdCall);
   EXPECT_EQ(FEditor->focusWidget(), FEditor->FieldEditor("Call"));
   grid.reset();
-  HotKeyCommandHooks() = keptHooks;
 }
 
 }  // namespace

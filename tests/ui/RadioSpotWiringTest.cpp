@@ -15,6 +15,7 @@
 #include "app/DigitalRegistration.h"
 #include "app/RadioHooks.h"
 #include "app/SpotHooks.h"
+#include "app/TimersRegistration.h"
 #include "contest/ContestSession.h"
 #include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
@@ -191,16 +192,23 @@ TEST_F(RadioFollowWiring, TheRadioControlKeysStepTheTransmitFrequency)
 {
   StartOn(7010000);
   ASSERT_FALSE(HasFatalFailure());
+  // The program's answers, with the modifier keys the test holds.
+  struct THeldKeys : TProgramTimersQuestions {
+    int ModifierKeys() const override { return Keys; }
+    int Keys = 0;
+  } questions;
   TTimersZelqo timers;
+  ConnectProgramTimers(timers);
+  timers.SetQuestions(&questions);
   timers.TrxControlTag = 500;
   // The right Alt key raises the frequency by the step, the left one lowers it.
-  int keys = 0x20;
-  TimersHooks().ModifierKeys = [&keys] { return keys; };
+  int& keys = questions.Keys;
+  keys = 0x20;
   timers.TrxControlTimerTimer();
   EXPECT_TRUE(WaitForCondition(RadioWaitMs, [this] { return RigFreq() == QStringLiteral("7010500"); }))
       << RigFreq().toStdString();
   keys = 0x10;
-  const quint64 before = TimersHooks().TxFreq();
+  const quint64 before = questions.TxFreq();
   timers.TrxControlTimerTimer();
   EXPECT_TRUE(WaitForCondition(RadioWaitMs, [this, before] { return RigFreq() == QString::number(before - 500); }))
       << RigFreq().toStdString();
@@ -270,7 +278,7 @@ protected:
   {
     TProgramRun::TearDown();
     ActiveCallHooks() = {};
-    TimersHooks() = {};
+    ForgetProgramTimers();
     MainFormCaption().OnSetCaption = nullptr;
   }
 };
@@ -318,8 +326,8 @@ TEST_F(ActiveCallWiring, TheEmptyCallClearsTheGridInfoAndThePartialCallsThatPaus
   hooks.StopAutoCQ();
   EXPECT_FALSE(cw.AutoCQ());
 
-  ASSERT_TRUE(TimersHooks().AddWaitLine);
-  TimersHooks().AddWaitLine(QStringLiteral("Free queue internet search"));
+  ASSERT_NE(TimersZelqo(), nullptr);
+  emit TimersZelqo()->WaitLine(QStringLiteral("Free queue internet search"));
   EXPECT_TRUE(FSequence.contains(QStringLiteral("STEP Free queue internet search")));
 }
 

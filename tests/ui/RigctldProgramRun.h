@@ -17,6 +17,15 @@
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
 
+// Forgets what ConnectProgramTimers gave the program's timers.
+inline void ForgetProgramTimers()
+{
+  if (TTimersZelqo* timers = TimersZelqo()) {
+    timers->SetQuestions(nullptr);
+    timers->disconnect();
+  }
+}
+
 class TRigctldProgramRun : public TProgramRun {
 protected:
   void SetUp() override
@@ -63,7 +72,7 @@ protected:
   void TearDown() override
   {
     TRigctldProgramRun::TearDown();
-    TimersHooks() = {};
+    ForgetProgramTimers();
     ActiveCallHooks() = {};
   }
 };

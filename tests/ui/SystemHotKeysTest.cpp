@@ -6,6 +6,7 @@
 #include "platform/GlobalHotKeys.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/XvfbDisplay.h"
+#include "tests/ui/HotKeyFakes.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
@@ -32,13 +33,14 @@ protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    RegisterMainHotKeyHooks();
+    RegisterMainHotKeyHooks(FHotKeys);
     RegisterSystemHotKeys();
   }
   void TearDown() override
   {
     TProgramRun::TearDown();
     SetGlobalHotKeys(nullptr);
+    SetHotKeyCommands(nullptr);
   }
   // Starts the program with its keys on the private X server; false (the
   // test skipped) without Xvfb.
@@ -71,6 +73,8 @@ protected:
 
   std::unique_ptr<TXvfbDisplay> FServer;
   std::unique_ptr<TGlobalHotKeys> FOther;
+  TRecordingHotKeyProgram FProgram;
+  TMainHotKeyCommands FHotKeys{FProgram};
 };
 
 TEST_F(SystemHotKeysTest, GlobalKeysReachTheMainWindowsKeysUntilTheyAreReleased)
@@ -83,7 +87,7 @@ TEST_F(SystemHotKeysTest, GlobalKeysReachTheMainWindowsKeysUntilTheyAreReleased)
     reached << QStringLiteral("%1%2F%3").arg(Ctrl ? "Ctrl+" : "", Alt ? "Alt+" : "").arg(FunctionKey);
     return true;
   };
-  HotKeyCommandHooks().RunMacro = [&](const QString& Group) { reached << Group; };
+  FProgram.Into = &reached;
   FForm->MainIni()->WriteString(QStringLiteral("HotKeys"), QStringLiteral("PAUSE"), QStringLiteral("[CALL]"));
   Enable("UseHotKeys", true);
   RegisterMainGlobalHotKeys();
@@ -95,7 +99,7 @@ TEST_F(SystemHotKeysTest, GlobalKeysReachTheMainWindowsKeysUntilTheyAreReleased)
   }
   EXPECT_TRUE(WaitForCondition(WaitMs, [&] { return reached.size() == 4; }));
   EXPECT_EQ(reached, (QStringList{"F1", "Ctrl+F3", "Alt+F12", "[CALL]"}));
-  HotKeyCommandHooks().RunMacro = nullptr;
+  FProgram.Into = &FProgram.Macros;
 
   UnRegisterMainGlobalHotKeys();
   EXPECT_FALSE(ProgramHolds(F1, ghmNone));

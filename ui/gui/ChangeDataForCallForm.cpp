@@ -6,7 +6,6 @@
 #include "logstore/LogDataModule.h"
 #include "refdata/CountryLookup.h"
 #include "ui/CountryChange.h"
-#include "ui/HotKeyCommands.h"
 #include "ui/LogGridCommands.h"
 #include "ui/ProgramStatistics.h"
 
@@ -206,15 +205,4 @@ bool ChangeCountryForQSOs(TLogDataModule& Module, TQZIniFile* ViewSettings, bool
     AskRecalculateCountryStatistic([&Module] { RecalculateProgramStatistics(Module, {CountryStatisticName}); });
   }
   return changed;
-}
-
-void RegisterChangeDataForCall(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf)
-{
-  HotKeyCommandHooks().Commands[18] = [ModuleOf, ViewSettingsOf] {
-    TLogDataModule* module = ModuleOf ? ModuleOf() : nullptr;
-    if (module != nullptr) {
-      ChangeCountryForQSOs(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, false, nullptr);
-    }
-    return module != nullptr;
-  };
 }

@@ -7,8 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -53,7 +51,3 @@ private:
 // Shows the window modally for the current QSO (Selected false) or the
 // current and the selected QSOs; true when QSOs were changed.
 bool ChangeCountryForQSOs(TLogDataModule& Module, TQZIniFile* ViewSettings, bool Selected, QWidget* Parent);
-
-// Hot key 18: the current QSO (the grid's "For selected stations" calls
-// ChangeCountryForQSOs itself).
-void RegisterChangeDataForCall(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf);

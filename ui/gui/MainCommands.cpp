@@ -26,7 +26,6 @@
 #include "station/Trx.h"
 #include "ui/BatchCorrections.h"
 #include "ui/DisplayFormats.h"
-#include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
 #include "ui/LogGridCommands.h"
 #include "ui/MainFormHooks.h"
@@ -584,21 +583,6 @@ void OpenServicePageClick(TMainForm&, const QString& MenuName)
   }
 }
 
-// The hot keys that run these commands by number: the batch corrections
-// and the four online callbooks (70-73).
-void RegisterHotKeyNumbers()
-{
-  for (const int id : {11, 16, 19, 25, 26, 27}) {
-    HotKeyCommandHooks().Commands[id] = [id] { return RunBatchCorrectionHotKey(id); };
-  }
-  for (int service = 0; service < 4; ++service) {
-    HotKeyCommandHooks().Commands[70 + service] = [service] {
-      FindCallDataFromInternet(service);
-      return true;
-    };
-  }
-}
-
 }  // namespace
 
 void ReadMainDisplayFormats(const TQZIniFile& Settings, TMainForm* Form)
@@ -648,7 +632,6 @@ void RegisterMainCommands()
 {
   RegisterGPSListeners();
   RegisterSpotInsertion();
-  RegisterHotKeyNumbers();
 }
 
 void FindCallDataFromInternet(int Service)

@@ -1,18 +1,29 @@
 #include "ui/gui/MainHotKeys.h"
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WindowPlacement.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/DXSoftUnit.h"
+#include "digital/gui/DigitalForm.h"
 #include "platform/MessageBus.h"
+#include "spots/SendSpot.h"
+#include "spots/gui/SendSpotForm.h"
+#include "station/MainFormRadio.h"
+#include "station/Rotor.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
+#include "station/gui/VoiceForm.h"
 #include "ui/MainFormHooks.h"
+#include "ui/QSOEntryLogic.h"
+#include "ui/gui/ChangeDataForCallForm.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/HotKeysForms.h"
+#include "ui/gui/MainCommands.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -137,14 +148,14 @@ bool RunKeyTextCommand(quint16 Key)
 {
   static const std::pair<quint16, const char*> keys[] = {{19, "PAUSE"}, {44, "SNAPSHOT"},  {106, "MULTIPLY"},
                                                          {107, "ADD"},  {109, "SUBTRACT"}, {145, "SCROLL"}};
-  const TMainForm* form = RunningMainForm();
+  const TQZIniFile* settings = MainIniFile();
   const QString section = QStringLiteral("HotKeys");
-  if (form == nullptr || !form->MainIni()->ReadBool(section, QStringLiteral("UseHotKeys"), false)) {
+  if (settings == nullptr || !settings->ReadBool(section, QStringLiteral("UseHotKeys"), false)) {
     return false;
   }
   for (const auto& [code, name] : keys) {
     if (code == Key) {
-      const QString command = form->MainIni()->ReadString(section, QLatin1String(name), QString());
+      const QString command = settings->ReadString(section, QLatin1String(name), QString());
       DoKeyCommand(command);
       return !command.isEmpty();
     }
@@ -181,24 +192,57 @@ bool WithTrx(TAction&& Action)
   return true;
 }
 
-void RegisterDispatcherHooks()
+// 18: the country data of the current QSO.
+bool ChangeCountryOfCurrentQSO()
 {
-  THotKeyCommandHooks& hooks = HotKeyCommandHooks();
-  hooks.WindowMenuClick = OpenWindowByMenu;
-  hooks.GridHotKeys = [](int Id) {
-    if (TGridForm* grid = GridForm()) {
-      grid->HotKeys(Id);
-      return true;
-    }
+  TLogDataModule* module = ModuleOfMainForm();
+  if (module != nullptr) {
+    ChangeCountryForQSOs(*module, ViewIniFile(), false, nullptr);
+  }
+  return module != nullptr;
+}
+
+// 40 and 41, the rotor: only with a call in the entry; the key is used up
+// either way.
+bool RotorHotKey(bool LongPath)
+{
+  const QString call = ActiveCall().GetQSOEntryCall();
+  int heading = 0;
+  if (!call.isEmpty() && EntryBeamHeading(call.toUpper(), heading)) {
+    RotateByHotKey(heading, LongPath);
+  }
+  return true;
+}
+
+// 80-83: the send-spot window (opened or brought up) with Way chosen.
+bool OpenSendSpot(int Way)
+{
+  if (!OpenWindowByMenu(QStringLiteral("SendSpotMenu")) || TSendSpotForm::Instance() == nullptr) {
     return false;
-  };
-  hooks.ModeGroup = [] { return Trx() ? Trx()->Active()->TrxDXCCMode() : QString(); };
-  hooks.TxOff = [] { WithTrx([](TTrx& Radios) { Radios.Active()->SetTxOn(false); }); };
-  hooks.Commands[12] = FindQSO;
-  hooks.Commands[900] = [] { return WithTrx([](TTrx& Radios) { Radios.ChangeActive(); }); };
-  hooks.Commands[3001] = [] {
-    return WithTrx([](TTrx& Radios) { Radios.Active()->SetTxOn(!Radios.Active()->TxOn()); });
-  };
+  }
+  TSendSpotForm::Instance()->SetWay(Way);
+  return true;
+}
+
+// The previous-QSO frame that holds the focus runs its own commands.
+bool PrevQSOHotKeys(int Id)
+{
+  for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+    if (auto* frame = dynamic_cast<TPrevQSOFrame*>(widget)) {
+      return frame->HotKeys(Id);
+    }
+  }
+  return false;
+}
+
+template <class TForm>
+bool RunWindowHotKey(TForm* Form, int Id)
+{
+  if (Form == nullptr) {
+    return false;
+  }
+  Form->HotKeys(Id);
+  return true;
 }
 
 // The application-wide filter of keys, main-window moves and registered
@@ -340,12 +384,104 @@ void FillHotKeyList(const QString& DataFolder)
   HotKeysList().LoadFromIni(HotKeysFileName(DataFolder), QLatin1String(MainHotKeysSection));
 }
 
-void RegisterMainHotKeyHooks()
+bool TMainHotKeyCommands::OpenWindowMenu(const QString& MenuName)
 {
-  RegisterDispatcherHooks();
-  RegisterHotKeysForms([] { return RunningMainForm() ? RunningMainForm()->DataFolder() : QString(); },
-                       [] { return RunningMainForm() ? RunningMainForm()->ProgramFolder() : QString(); },
-                       [] { return RunningMainForm() ? RunningMainForm()->ViewIni() : nullptr; });
+  return OpenWindowByMenu(MenuName);
+}
+
+bool TMainHotKeyCommands::SwitchRadioCATType(int Command)
+{
+  const TMainForm* form = RunningMainForm();
+  TMainFormRadio* radio = form != nullptr ? form->MainRadio() : nullptr;
+  return radio != nullptr && radio->SwitchRadioCATType(Command);
+}
+
+bool TMainHotKeyCommands::WindowHotKeys(THotKeyWindow Window, int Id)
+{
+  switch (Window) {
+    case hwGrid:
+      return RunWindowHotKey(GridForm(), Id);
+    case hwPrevQSO:
+      return PrevQSOHotKeys(Id);
+    case hwDigital:
+      return RunWindowHotKey(DigitalForm(), Id);
+    case hwCW:
+      return RunWindowHotKey(CWForm(), Id);
+    case hwVoice:
+      return RunWindowHotKey(VoiceForm(), Id);
+  }
+  return false;
+}
+
+QString TMainHotKeyCommands::ModeGroup()
+{
+  return Trx() ? Trx()->Active()->TrxDXCCMode() : QString();
+}
+
+bool TMainHotKeyCommands::RunCommand(int Id)
+{
+  switch (Id) {
+    case 11:
+    case 16:
+    case 19:
+    case 25:
+    case 26:
+    case 27:
+      return RunBatchCorrectionHotKey(Id);
+    case 12:
+      return FindQSO();
+    case 18:
+      return ChangeCountryOfCurrentQSO();
+    case 40:
+    case 41:
+      return RotorHotKey(Id == 41);
+    case 70:
+    case 71:
+    case 72:
+    case 73:
+      FindCallDataFromInternet(Id - 70);
+      return true;
+    case 80 + sswLocal:
+    case 80 + sswTelnet1:
+    case 80 + sswTelnet2:
+    case 80 + sswTelnet3:
+      return OpenSendSpot(Id - 80);
+    case 90:
+    case 91:
+      return FProgram.GoToNeighbourSpot(Id == 90);
+    case 900:
+      return WithTrx([](TTrx& Radios) { Radios.ChangeActive(); });
+    case 3001:
+      return WithTrx([](TTrx& Radios) { Radios.Active()->SetTxOn(!Radios.Active()->TxOn()); });
+    default:
+      return false;
+  }
+}
+
+void TMainHotKeyCommands::TxOff()
+{
+  WithTrx([](TTrx& Radios) { Radios.Active()->SetTxOn(false); });
+}
+
+void TMainHotKeyCommands::SendCWText(const QString& Text)
+{
+  if (TCWForm* cw = CWForm()) {
+    cw->SendText(Text);
+  }
+}
+
+void TMainHotKeyCommands::AddDigitalText(const QString& Text)
+{
+  if (TDigitalForm* digital = DigitalForm()) {
+    digital->AddTextToTxWindow(Text, false);
+  }
+}
+
+void RegisterMainHotKeyHooks(THotKeyCommands& Commands)
+{
+  SetHotKeyCommands(&Commands);
+  RegisterHotKeysForms(
+      DataFolder, [] { return RunningMainForm() ? RunningMainForm()->ProgramFolder() : QString(); }, ViewIniFile);
   static QPointer<TAppMessageFilter> filter;
   if (filter == nullptr) {
     filter = new TAppMessageFilter(qApp);

@@ -11,7 +11,8 @@
 // main window in place while "Lock windows" is checked, drags the tool
 // windows along when the main window is moved with Ctrl held, and passes the
 // registered message "CwType_Message" to the DXSoft link. Zelqo3
-// calls RegisterMainHotKeyHooks before the main form is made. Main thread.
+// calls RegisterMainHotKeyHooks with its TMainHotKeyCommands before the
+// main form is made. Main thread.
 
 #include "ui/HotKeyCommands.h"
 
@@ -23,7 +24,42 @@
 class QKeyEvent;
 class QObject;
 
-void RegisterMainHotKeyHooks();
+// The hot-key commands whose code lives with the program's composition root.
+class THotKeyProgramCommands {
+public:
+  virtual ~THotKeyProgramCommands() = default;
+  // 90 "Go to Up Spot" (Up) and 91 "Go to Down Spot": the spot next above
+  // (below) the active radio's receive frequency goes into the QSO entry;
+  // false without the entry window or the spot machine.
+  virtual bool GoToNeighbourSpot(bool Up) = 0;
+  // One macro group of a key's text command ("[CALL]").
+  virtual void RunMacro(const QString& Group) = 0;
+};
+
+// The dispatcher's commands in Zelqo3: the windows that exist, the radios,
+// the rotator, the log's corrections and look-ups, called directly; what
+// only the composition root holds through Program.
+class TMainHotKeyCommands : public THotKeyCommands {
+public:
+  explicit TMainHotKeyCommands(THotKeyProgramCommands& Program) : FProgram(Program) {}
+
+  bool OpenWindowMenu(const QString& MenuName) override;
+  bool SwitchRadioCATType(int Command) override;
+  bool WindowHotKeys(THotKeyWindow Window, int Id) override;
+  QString ModeGroup() override;
+  bool RunCommand(int Id) override;
+  void RunMacro(const QString& Group) override { FProgram.RunMacro(Group); }
+  void TxOff() override;
+  void SendCWText(const QString& Text) override;
+  void AddDigitalText(const QString& Text) override;
+
+private:
+  THotKeyProgramCommands& FProgram;
+};
+
+// Hands Commands to the dispatcher (SetHotKeyCommands), registers the
+// hot-key windows and installs the application-wide filter.
+void RegisterMainHotKeyHooks(THotKeyCommands& Commands);
 
 // The end of the main form's start-up: fills the hot-key list with the main
 // window's commands and loads its keys from the data folder's file.

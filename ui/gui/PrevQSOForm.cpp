@@ -7,7 +7,6 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/SettingsHelpers.h"
 #include "Utils/ThreadHelper.h"
-#include "Utils/TimersUnit.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "logstore/FieldTags.h"
@@ -18,7 +17,6 @@
 #include "online/gui/WebForm.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
-#include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
@@ -652,29 +650,12 @@ QStringList TSelectLogsForm::CheckedLogs() const
 
 // ---- Registration
 
-namespace {
-
 void StartPrevQSOSearchOfOpenForm()
 {
   if (TPrevQSOForm* form = PrevQSOForm()) {
     form->StartPrevQSOSearch();
   }
 }
-
-// The local look-up timer also serves other searches: the previous QSOs
-// join whatever is registered there.
-void JoinLocalLookUp()
-{
-  std::function<void(const QString&)> previous = TimersHooks().SearchInLocalBase;
-  TimersHooks().SearchInLocalBase = [previous](const QString& Call) {
-    if (previous) {
-      previous(Call);
-    }
-    StartPrevQSOSearchOfOpenForm();
-  };
-}
-
-}  // namespace
 
 void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf)
 {
@@ -686,13 +667,4 @@ void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::functio
     return new TPrevQSOForm(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
   });
   ActiveCallHooks().StartPrevQSOSearch = StartPrevQSOSearchOfOpenForm;
-  HotKeyCommandHooks().PrevQSOHotKeys = [](int Id) {
-    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
-      if (auto* frame = dynamic_cast<TPrevQSOFrame*>(widget)) {
-        return frame->HotKeys(Id);
-      }
-    }
-    return false;
-  };
-  JoinLocalLookUp();
 }

@@ -164,7 +164,8 @@ public:
 
 // The open "Previous QSOs" window, or null.
 TPrevQSOForm* PrevQSOForm();
+// The open window, if any, searches the active call (the local look-up).
+void StartPrevQSOSearchOfOpenForm();
 
-// Registers "TPrevQSOForm" and connects the local look-up and the active
-// call to its search.
+// Registers "TPrevQSOForm" and connects the active call to its search.
 void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf);

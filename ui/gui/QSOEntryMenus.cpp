@@ -235,9 +235,8 @@ void TQSOEntryForm::ConnectFindItem(QAction* Item, const QString& Service)
   // The window of the service opens and looks up the active call, which is
   // the entry's call.
   connect(Item, &QAction::triggered, this, [Service] {
-    const auto& open = HotKeyCommandHooks().WindowMenuClick;
-    if (const QString menu = EntryFindServiceMenu(Service); !menu.isEmpty() && open) {
-      open(menu);
+    if (const QString menu = EntryFindServiceMenu(Service); !menu.isEmpty()) {
+      OpenWindowMenu(menu);
     }
   });
 }

@@ -1150,9 +1150,8 @@ void EditCurrentQSOInManualEditor()
   if (form == nullptr) {
     // Through the "Windows" menu item, so that its check and the window's
     // place follow the editor; without a main window it opens on its own.
-    const auto& openByMenu = HotKeyCommandHooks().WindowMenuClick;
     OpeningOnCurrentQSO = true;
-    if (!openByMenu || !openByMenu(QStringLiteral("QSOManuallyEntryMenu"))) {
+    if (!OpenWindowMenu(QStringLiteral("QSOManuallyEntryMenu"))) {
       if (FallbackEditorFactory) {
         FallbackEditorFactory();
       }

@@ -1,7 +1,9 @@
 #include "ui/gui/SystemHotKeys.h"
 
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/SystemInfo.h"
+#include "Utils/gui/FormState.h"
 #include "contest/gui/ContestMainForm.h"
 #include "platform/GlobalHotKeys.h"
 #include "ui/MessagesList.h"
@@ -114,9 +116,9 @@ TGlobalHotKeys* Keys()
 
 bool Enabled(const char* Setting)
 {
-  const TMainForm* form = RunningMainForm();
-  return form != nullptr && form->MainIni() != nullptr && !IsRunUnderDebugger() &&
-         form->MainIni()->ReadBool(HotKeysSection, QLatin1String(Setting), false);
+  const TQZIniFile* settings = MainIniFile();
+  return settings != nullptr && !IsRunUnderDebugger() &&
+         settings->ReadBool(HotKeysSection, QLatin1String(Setting), false);
 }
 
 void Release(const std::vector<TSystemHotKey>& Set)
@@ -199,7 +201,7 @@ bool EscapeToLogSearch()
 
 void MainKeyPressed(const TSystemHotKey& Key)
 {
-  TMainForm* form = RunningMainForm();
+  QWidget* form = ApplicationMainForm();
   if (form == nullptr) {
     return;
   }

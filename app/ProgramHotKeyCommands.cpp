@@ -1,16 +1,14 @@
-#include "app/SpotStepHotKeys.h"
+#include "app/ProgramHotKeyCommands.h"
 
 #include "app/SpotHooks.h"
 #include "spots/gui/SpotMachineForm.h"
+#include "station/Macros.h"
 #include "station/Trx.h"
-#include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
 #include "ui/gui/QSOEntryForm.h"
 
 namespace {
 
-constexpr int cGoToUpSpot = 90;
-constexpr int cGoToDownSpot = 91;
 // The cluster window's "Show only Colored spots" is not consulted yet.
 constexpr bool cShowOnlyColoredSpots = false;
 
@@ -29,7 +27,9 @@ void InsertNeighbourSpot(const TSpotsCall& Store, bool Up)
   }
 }
 
-bool GoToNeighbourSpot(bool Up)
+}  // namespace
+
+bool TProgramHotKeyCommands::GoToNeighbourSpot(bool Up)
 {
   TSpotMachineForm* machine = SpotMachineForm();
   if (QSOEntryForm() == nullptr || machine == nullptr) {
@@ -39,10 +39,9 @@ bool GoToNeighbourSpot(bool Up)
   return true;
 }
 
-}  // namespace
-
-void RegisterSpotStepHotKeys()
+void TProgramHotKeyCommands::RunMacro(const QString& Group)
 {
-  HotKeyCommandHooks().Commands[cGoToUpSpot] = [] { return GoToNeighbourSpot(true); };
-  HotKeyCommandHooks().Commands[cGoToDownSpot] = [] { return GoToNeighbourSpot(false); };
+  int length = 0;
+  QString name, argument;
+  ParseCommandMacros(Group, length, name, argument, FMacros);
 }
