@@ -106,9 +106,7 @@ void AddFavoriteSpot(const QString& Call, quint64 FreqHz, const QString& Mode, c
   if (const auto& open = HotKeyCommandHooks().WindowMenuClick) {
     open(QStringLiteral("ClusterMenu"));
   }
-  if (const auto& add = SpotGridHooks().AddFavorite) {
-    add(Call, FreqHz, Band, Mode);
-  }
+  AddSpotToFavorites(Call, FreqHz, Band, Mode);
 }
 
 void ReloadInternalCallbook()

@@ -4,7 +4,6 @@
 #include "logstore/DataBaseModule.h"
 #include "logstore/StateCounty.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryLogic.h"
 
 #include <memory>
 
@@ -39,7 +38,4 @@ void RegisterLogStoreHooks()
   MainFormHooks().FreeDataBaseModule = FreeReferenceDataBases;
   // State and county look-ups read the reference database once it is open.
   RegisterStateCountyServices();
-  // The entry checks a QSO's state and county against the same tables.
-  EntryCheckServices().IsValidStateCode = IsValidStateCode;
-  EntryCheckServices().IsValidCountyCode = IsValidCountyCode;
 }
