@@ -1,6 +1,5 @@
 #include "app/DigitalTerminalRegistration.h"
 
-#include "Utils/ColorFontText.h"
 #include "app/ContestRegistration.h"
 #include "contest/gui/ContestMainForm.h"
 #include "controls/gui/EditQZ.h"
@@ -11,14 +10,11 @@
 #include "digital/gui/RadioSpectrumForm.h"
 #include "logstore/FieldTags.h"
 #include "ui/MessagesList.h"
-#include "ui/QSOEntryLookup.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPalette>
 
 namespace {
 
@@ -100,14 +96,4 @@ void RegisterDigitalTerminal(TMacroContext& Macros)
   // The radio spectrum window, which also follows the active radio's switch
   // (app/RadioHooks.cpp).
   RegisterRadioSpectrumForm();
-  // The entry marks its call as a duplicate: the data row's call box shows
-  // the same mark while it holds that call.
-  EntryLookupHooks().ColorDigitalCallBox = [](const QString& EntryCall, quint32 Color) {
-    QLineEdit* call = DigitalForm() != nullptr ? DigitalForm()->DataEdits[0] : nullptr;
-    if (call != nullptr && call->text().compare(EntryCall, Qt::CaseInsensitive) == 0) {
-      QPalette palette = call->palette();
-      palette.setColor(QPalette::Base, ColorToQColor(TColor(Color)));
-      call->setPalette(palette);
-    }
-  };
 }

@@ -72,9 +72,7 @@ void EntryActivated(TQSOEntryForm* Entry)
 void AddFavoriteSpot(const QString& Call, quint64 FreqHz, const QString& Mode, const QString& Band)
 {
   OpenWindowMenu(QStringLiteral("ClusterMenu"));
-  if (const auto& add = SpotGridHooks().AddFavorite) {
-    add(Call, FreqHz, Band, Mode);
-  }
+  AddSpotToFavorites(Call, FreqHz, Band, Mode);
 }
 
 void ReloadInternalCallbook()

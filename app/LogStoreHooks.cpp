@@ -4,7 +4,6 @@
 #include "logstore/DataBaseModule.h"
 #include "logstore/StateCounty.h"
 #include "ui/MainFormHooks.h"
-#include "ui/QSOEntryLogic.h"
 
 #include <memory>
 
@@ -37,7 +36,4 @@ void RegisterLogStoreHooks()
 {
   MainFormHooks().CreateDataBaseModule = CreateReferenceDataBases;
   MainFormHooks().FreeDataBaseModule = FreeReferenceDataBases;
-  // The entry checks a QSO's state and county against the same tables.
-  EntryCheckServices().IsValidStateCode = IsValidStateCode;
-  EntryCheckServices().IsValidCountyCode = IsValidCountyCode;
 }

@@ -223,29 +223,18 @@ void InsertSkimmerSpot(const QString& Call, quint64 FreqHz)
   InsertSpot(Call, QString(), qint64(FreqHz), QString(), true);
 }
 
-// The spot server's answers go to the spot machine window.
-void ConnectAnswers(TSpotMachineForm* Form)
+// The spot server's answers go to the spot machine window while it lives.
+void ConnectAnswers(TSpotServerLink& Link, TSpotMachineForm* Form)
 {
-  TSpotServerAnswerHooks& answers = SpotServer->AnswerHooks();
-  answers.WWWSpotCount = [Form](const QString& Text) { Form->Machine().StatusBarWrite(Text); };
-  answers.SetSkimmerSpot = [Form](const QString& Call, quint64 FreqHz) {
+  QObject::connect(&Link, &TSpotServerLink::WWWSpotCountReceived, Form,
+                   [Form](const QString& Text) { Form->Machine().StatusBarWrite(Text); });
+  QObject::connect(&Link, &TSpotServerLink::SkimmerSpotReceived, Form, [Form](const QString& Call, quint64 FreqHz) {
     Form->Machine().SkimmerCall = Call;
     Form->Machine().SkimmerFreq = FreqHz;
-  };
-  // Kind 1 inserts the skimmer's spot, kind 2 only into an empty entry;
-  // tuning the radio, and only while the program runs.
-  answers.InsertSpot = InsertSkimmerSpot;
-  answers.QSOEntryCallEmpty = [] { return ActiveCall().GetQSOEntryCall().isEmpty(); };
-  answers.PopupSkimmerMenu = [Form](const QString& Call, quint64 FreqHz, const QPoint& At) {
-    Form->PopupSkimmerMenu(Call, FreqHz, At);
-  };
-}
-
-void ForgetAnswers()
-{
-  if (SpotServer) {
-    SpotServer->AnswerHooks() = {};
-  }
+  });
+  // Tuning the radio, and only while the program runs.
+  QObject::connect(&Link, &TSpotServerLink::SkimmerSpotInsertAsked, Form, InsertSkimmerSpot);
+  QObject::connect(&Link, &TSpotServerLink::SkimmerMenuAsked, Form, &TSpotMachineForm::PopupSkimmerMenu);
 }
 
 // The QSO entry's line of a log field takes a text (nothing while closed).
@@ -271,8 +260,7 @@ void TProgramSpotMachineLinks::Connect(TSpotMachineForm& Form)
   MachineForm = &Form;
   ConnectSpotMachineForm(Form);
   if (SpotServer) {
-    ConnectAnswers(&Form);
-    QObject::connect(&Form, &QObject::destroyed, ForgetAnswers);
+    ConnectAnswers(*SpotServer, &Form);
   }
 }
 
@@ -345,44 +333,33 @@ void ConnectClusterTelnetMenu(TClusterFormContext& Context)
 }
 
 // A spot clicked in a spot window goes into the QSO entry (and tunes), or
-// into the favourites with Ctrl held.
-void RegisterSpotGridHooks(TDXCCHint* DXCCHint)
-{
-  TSpotGridHooks& grid = SpotGridHooks();
-  grid.InsertSpot = [](const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode, quint64 FreqHz) {
-    InsertSpot(Call, Info, qint64(FreqHz), Mode, ChangeFreq);
-  };
-  grid.AddFavorite = [](const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode) {
-    TMainForm* form = RunningMainForm();
-    if (!MachineForm || form == nullptr) {
+// into the favourites with Ctrl held; the grids show the program's formats.
+class TProgramSpotGridPeer final : public TSpotGridPeer {
+public:
+  void InsertSpot(const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode,
+                  quint64 FreqHz) override
+  {
+    ::InsertSpot(Call, Info, qint64(FreqHz), Mode, ChangeFreq);
+  }
+  void AddFavorite(const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode) override
+  {
+    if (!MachineForm) {
       return;
     }
     AppendFavoriteSpot(MachineForm->FavoriteSpotsTable(), {Call, FreqHz, Mode, Band});
-    SaveFavoriteSpots(MachineForm->FavoriteSpotsTable(), form->DataFolder());
+    SaveFavoriteSpots(MachineForm->FavoriteSpotsTable(), MachineForm->Machine().DataFolder());
     WithClusterForm([](TClusterForm& F) { F.RefreshFavoriteSpots(); });
-  };
-  grid.IsUserOf = IsUserOf;
-  grid.FreqText = [](double FreqMHz) { return FromFreqToVisibleStr(FreqMHz); };
-  grid.TimeText = [](const QTime& Time) { return Time.toString(DisplayFormats().TimeFormat); };
-  grid.DateText = [](const QDate& Date) { return Date.toString(DisplayFormats().DateFormat); };
-  grid.IOTADescription = [](const QString& IOTA) {
-    TDataBaseModule* module = DataBaseModule();
-    return module != nullptr ? module->GetIOTADescription(IOTA) : QString();
-  };
-  grid.Clubs = [](const QString& Call) {
-    TDataBaseModule* module = DataBaseModule();
-    return module != nullptr ? module->GetClubs(Call) : QString();
-  };
-  grid.ActiveRadioFreq = []() -> quint64 {
-    TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
-    return radio != nullptr ? radio->TrxFreqRx() : 0;
-  };
-  grid.FreqSpotDelta = []() -> quint32 {
-    TMainForm* form = RunningMainForm();
-    return form != nullptr && form->GlobalThreadSaveVariable() != nullptr
-               ? form->GlobalThreadSaveVariable()->FreqSpotDelta()
-               : 0;
-  };
+  }
+  quint32 FreqSpotDelta() const override { return MachineForm ? MachineForm->Machine().Settings().FreqSpotDelta() : 0; }
+  QString FreqText(double FreqMHz) const override { return FromFreqToVisibleStr(FreqMHz); }
+  QString TimeText(const QTime& Time) const override { return Time.toString(DisplayFormats().TimeFormat); }
+  QString DateText(const QDate& Date) const override { return Date.toString(DisplayFormats().DateFormat); }
+};
+
+void RegisterSpotGridsAndClusterForm(TDXCCHint* DXCCHint)
+{
+  static TProgramSpotGridPeer peer;
+  SetSpotGridPeer(&peer);
   RegisterClusterForm([DXCCHint] {
     TClusterFormContext context;
     if (MachineForm) {
@@ -440,7 +417,7 @@ void RegisterSpotHooks(TDXCCHint* DXCCHint)
   MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
   static const TProgramSpotServices spotServices;
   SetSpotServices(&spotServices);
-  RegisterSpotGridHooks(DXCCHint);
+  RegisterSpotGridsAndClusterForm(DXCCHint);
 }
 
 void ShowSpotsOnWindows(bool Show)

@@ -11,6 +11,8 @@
 
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/SettingsHelpers.h"
 #include "Utils/ThreadHelper.h"
 #include "bench/BenchLog.h"
 #include "controls/gui/EditQZ.h"
@@ -75,16 +77,18 @@ TBenchEntry& BenchEntry()
   static TBenchEntry entry = [] {
     TBenchEntry result;
     AppState = asRunning;
-    SetBandModeFolders(ProgramFolder() + QLatin1Char('/'), DataFolder().path());
+    SetBandModeFolders(BenchLog::ProgramFolder() + QLatin1Char('/'), BenchLog::DataFolder().path());
     QStringList problems;
     LoadCountryTables(CountryFile, 0, problems);
     MyData.HomeCoordinate = {52.5, 13.4};
-    QDir().mkpath(DataFolder().path() + QStringLiteral("/INI"));
-    result.View = std::make_unique<TQZIniFile>(DataFolder().path() + QStringLiteral("/INI/view.ini"));
-    result.Module = std::make_unique<TLogDataModule>(DataFolder().path(), nullptr, result.View.get());
+    QDir().mkpath(BenchLog::DataFolder().path() + QStringLiteral("/INI"));
+    result.View = std::make_unique<TQZIniFile>(BenchLog::DataFolder().path() + QStringLiteral("/INI/view.ini"));
+    result.Module = std::make_unique<TLogDataModule>(BenchLog::DataFolder().path(), nullptr, result.View.get());
     FillBenchLog(*result.Module, QStringLiteral("Entry"));
     FillSearchedLogs(*result.Module, QStringLiteral("Entry"));
-    EntryLookupHooks().LogsForSearch = [] { return SearchedLogs; };
+    // The view's list of logs to search.
+    SetViewIniFile(result.View.get());
+    WriteLogsList(QStringLiteral("PrevQSOLogs"), SearchedLogs);
     // The radio is the saved state: 20 m CW.
     TQZIniFile* view = result.View.get();
     UseSavedRadioState([view] { return view; });

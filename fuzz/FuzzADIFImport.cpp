@@ -33,13 +33,20 @@ const QByteArray LoggedQSOs =
     "<CALL:5>DL1AA<QSO_DATE:8>20240316<TIME_ON:6>010203<FREQ:6>14.025<MODE:3>SSB<SUBMODE:3>USB<EOR>"
     "<CALL:4>JA1X<QSO_DATE:8>20230101<TIME_ON:4>0000<BAND:3>40M<MODE:3>FT8<GRIDSQUARE:4>PM95<EOR>";
 
+// The import error file: every entry written, none read back.
+class TErrorEntries final : public TImportFileSink {
+public:
+  void Write(const QByteArray& Entry) override { Text += Entry; }
+  QByteArray Text;
+};
+
 // Imports Text with the options given: every record through the handler of
 // that import type. Committed only when Commit is set.
 void ImportText(const QByteArray& Text, const TImportOptions& Options, bool Commit)
 {
   TImportMerge merge(*Module, Options);
-  QByteArray errorLog;
-  merge.Hooks.ErrorLog = [&](const QByteArray& Entry) { errorLog += Entry; };
+  TErrorEntries errors;
+  merge.Errors = &errors;
   const bool confirmations = Options.ImportType >= 4;
   ParseADIFText(
       Text.constData(), Text.size(),
@@ -47,7 +54,7 @@ void ImportText(const QByteArray& Text, const TImportOptions& Options, bool Comm
         return confirmations ? merge.ConfirmQSOFromServiceRecord(Record, Percent, RecordText, RecordLength)
                              : merge.AddImportedQSOToLog(Record, Percent, RecordText, RecordLength);
       },
-      merge.Hooks.ErrorLog);
+      merge.ReaderErrorLog());
   if (Commit) {
     merge.Commit();
   }

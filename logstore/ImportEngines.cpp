@@ -492,12 +492,11 @@ struct TImportJob {
 };
 
 // The counters as the import goes; runs on the import thread.
-using TCountersReport = std::function<void(const TImportCounters& Counters)>;
 
 // A file an import writes its entries to. It is opened at the first entry,
 // with Opening written ahead of it, so an import without entries leaves the
 // file as it was.
-class TImportOutputFile : public TDupeRecordSink {
+class TImportOutputFile : public TImportFileSink {
 public:
   TImportOutputFile(const QString& Name, QIODevice::OpenMode Mode, QByteArray Opening)
       : FFile(Name), FMode(Mode), FOpening(std::move(Opening))
@@ -616,7 +615,7 @@ std::optional<QString> RunImportEngine(const TImportJob& Job, QFile& Lines, cons
                                          : Merge.AddImportedQSOToLog(Record, Percent, Text, Length);
         };
         TADIFReadResult read;
-        ImportADIFFile(Job.FileName, handler, Merge.Hooks.ErrorLog, &read);
+        ImportADIFFile(Job.FileName, handler, Merge.ReaderErrorLog(), &read);
         Result.FileRead = read.FileRead;
         Result.LastRecordCut = read.LastRecordCut;
         CountRecordsTheReaderRefused(read, Merge.Counters);
@@ -630,7 +629,7 @@ std::optional<QString> RunImportEngine(const TImportJob& Job, QFile& Lines, cons
 
 // The whole import on the calling thread over a connection of its own to
 // the log's database. Messages go to the main thread through MSG.
-TImportRunResult RunImportJob(const TImportJob& Job, const std::atomic<bool>& Abort, const TCountersReport& Report)
+TImportRunResult RunImportJob(const TImportJob& Job, const TImportProgress& Progress)
 {
   TImportRunResult result;
   const TImportRunOptions& options = Job.Options;
@@ -653,21 +652,18 @@ TImportRunResult RunImportJob(const TImportJob& Job, const std::atomic<bool>& Ab
   const std::unique_ptr<TImportOutputFile> dupesFile = ImportDupesFile(Job, started);
   const TImportOptions mergeOptions = MergeOptions(options);
   result.DupeCheck = mergeOptions.CheckForDoubleQSO;
-  TImportMerge merge(connection, Job.LogName, mergeOptions, Job.Context);
+  TImportMerge merge(connection, Job.LogName, mergeOptions, Job.Context, Progress);
   if (errorFile->IsSet()) {
-    merge.Hooks.ErrorLog = [&errorFile](const QByteArray& Text) { errorFile->Write(Text); };
+    merge.Errors = errorFile.get();
   }
   if (dupesFile->IsSet()) {
     merge.Dupes = dupesFile.get();
   }
-  merge.Hooks.Aborted = [&Abort] { return Abort.load(std::memory_order_relaxed); };
-  merge.Hooks.ShowCounters = [&Report](int, const TImportCounters& Counters) { Report(Counters); };
   std::unique_ptr<TNewItemsCheck> newItems;
   if (mergeOptions.CheckNewItems) {
     newItems = std::make_unique<TNewItemsCheck>(connection, Job.LogName, options.Setup.CheckNew, options.Type,
                                                 Job.Context.Separators);
-    merge.Hooks.CheckForNew = [&newItems](const TADIFRecord& Record, const TCountryData& Data, double Time,
-                                          qint32 Date) { newItems->CheckForNew(Record, Data, Time, Date); };
+    merge.NewItems = newItems.get();
   }
   const std::optional<QString> badLine = RunImportEngine(Job, lines, sheet, merge, result);
   // After a bad line the rows before it stay imported.
@@ -689,24 +685,28 @@ TImportRunResult RunImportJob(const TImportJob& Job, const std::atomic<bool>& Ab
 // loop, so this (the main) thread goes on answering: the window, "Abort",
 // the intakes. The thread's reports are queued to it and run in order, the
 // end last. An exception that ends the job is thrown here.
-TImportRunResult RunImportThread(const TImportJob& Job, const TImportRunHooks& Hooks)
+TImportRunResult RunImportThread(const TImportJob& Job, const TImportProgress& Progress)
 {
   QEventLoop loop;
   std::atomic<bool> abort{false};
   QTimer poll;
   poll.setInterval(int(PollIntervalMs));
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&abort, &Hooks] {
-    if (!abort && Hooks.Aborted && Hooks.Aborted()) {
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&abort, &Progress] {
+    if (!abort && Progress.Aborted && Progress.Aborted()) {
       abort = true;
     }
   });
   poll.start();
-  const TCountersReport report = [&loop, &Hooks](const TImportCounters& Counters) {
+  // The worker's side: the abort as the poll saw it, the counters queued to
+  // this thread.
+  TImportProgress workerProgress;
+  workerProgress.Aborted = [&abort] { return abort.load(std::memory_order_relaxed); };
+  workerProgress.ShowCounters = [&loop, &Progress](int Percent, const TImportCounters& Counters) {
     QMetaObject::invokeMethod(
         &loop,
-        [&Hooks, Counters] {
-          if (Hooks.ShowCounters) {
-            Hooks.ShowCounters(Counters);
+        [&Progress, Percent, Counters] {
+          if (Progress.ShowCounters) {
+            Progress.ShowCounters(Percent, Counters);
           }
         },
         Qt::QueuedConnection);
@@ -716,7 +716,7 @@ TImportRunResult RunImportThread(const TImportJob& Job, const TImportRunHooks& H
   bool done = false;
   std::thread worker([&] {
     try {
-      result = RunImportJob(Job, abort, report);
+      result = RunImportJob(Job, workerProgress);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -741,7 +741,7 @@ TImportRunResult RunImportThread(const TImportJob& Job, const TImportRunHooks& H
 }  // namespace
 
 TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
-                           const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap)
+                           const TImportProgress& Progress, const TExcelColumnMap& ExcelMap)
 {
   // QSOs that arrive while the import's transaction runs wait for its end,
   // and then go in through the main thread's connection as always.
@@ -750,7 +750,7 @@ TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, cons
                        CurrentImportContext(),          ExcelMap};
   Module.DisableLogFunction(false);
   const auto enable = qScopeGuard([&Module] { Module.EnableLogFunction(); });
-  return RunImportThread(job, Hooks);
+  return RunImportThread(job, Progress);
 }
 
 bool ImportHadErrors(const TImportRunResult& Result)

@@ -5,8 +5,8 @@
 // its start (counters, error file, duplicate and new-items queries) through
 // the record handler to its end (one commit, the result). The run works on a
 // thread of its own over its own connection to the log; windows stay out: it
-// reports to the main thread through TImportRunHooks. Started on the main
-// thread.
+// reports to the main thread through the TImportProgress it is given.
+// Started on the main thread.
 
 #include "logstore/CabrilloFormat.h"
 #include "logstore/ImportMerge.h"
@@ -17,7 +17,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -108,16 +107,6 @@ bool WriteExcelColumnMap(const QString& FileName, const TExcelColumnMap& Map);
 
 // ---- One import
 
-// What the window shows and asks while an import runs; both run on the
-// main thread.
-struct TImportRunHooks {
-  // Polled about every 40 ms while the import runs: the operator's abort,
-  // which stops it after the record it is at.
-  std::function<bool()> Aborted;
-  // The counters, at most every 500 ms.
-  std::function<void(const TImportCounters& Counters)> ShowCounters;
-};
-
 struct TImportRunOptions {
   TImportType Type = importADIF;
   TImportSetup Setup;
@@ -152,14 +141,14 @@ bool ImportHadErrors(const TImportRunResult& Result);
 // as one transaction, committed at its end (also after an abort and after a
 // bad line of a text file, which is reported with its number). The engine
 // runs on a thread of its own with its own connection to the log's database
-// while this thread keeps its events going (the hooks, the window, QSOs that
+// while this thread keeps its events going (Progress, the window, QSOs that
 // other programs send, which wait for the import's end through
 // LogWriteQueue); the call returns when the import has ended. Messages for
 // files that cannot be read are shown here; the summary is left to the
 // caller (ImportResultText). An error that stops the import (the log refused
 // its commit) is thrown here, with nothing of it stored.
 TImportRunResult RunImport(TLogDataModule& Module, const QString& FileName, const TImportRunOptions& Options,
-                           const TImportRunHooks& Hooks, const TExcelColumnMap& ExcelMap = {});
+                           const TImportProgress& Progress, const TExcelColumnMap& ExcelMap = {});
 
 // "Dupe check off" while duplicates are not looked for, else empty: shown
 // beside the dupe count.

@@ -6,6 +6,7 @@
 #include "Utils/StringUtils.h"
 #include "logstore/ADIFReader.h"
 #include "logstore/JetDatabase.h"
+#include "logstore/NewItemsCheck.h"
 #include "logstore/QSOSave.h"
 #include "logstore/StateCounty.h"
 #include "platform/CodePage.h"
@@ -756,18 +757,19 @@ TImportContext CurrentImportContext()
   return context;
 }
 
-TImportMerge::TImportMerge(TLogDataModule& Module, const TImportOptions& Options)
-    : TImportMerge(Module.LogConnection, Module.LogName(), Options, CurrentImportContext())
+TImportMerge::TImportMerge(TLogDataModule& Module, const TImportOptions& Options, const TImportProgress& Progress)
+    : TImportMerge(Module.LogConnection, Module.LogName(), Options, CurrentImportContext(), Progress)
 {
   FModule = &Module;
   FModule->DisableLogFunction(false);
 }
 
 TImportMerge::TImportMerge(TSqlConnection& Connection, const QString& LogName, const TImportOptions& Options,
-                           TImportContext Context)
+                           TImportContext Context, const TImportProgress& Progress)
     : FConnection(Connection),
       FLogName(LogName),
       FOptions(Options),
+      FProgress(Progress),
       FContext(std::move(Context)),
       FBulk(std::make_unique<TLogBulkInsert>(Connection, LogName, FValues))
 {
@@ -863,9 +865,17 @@ void TImportMerge::CountImportRecord(int Kind, int Percent)
     return;
   }
   FLastActivity = now;
-  if (Hooks.ShowCounters) {
-    Hooks.ShowCounters(Percent, Counters);
+  if (FProgress.ShowCounters) {
+    FProgress.ShowCounters(Percent, Counters);
   }
+}
+
+TADIFErrorLog TImportMerge::ReaderErrorLog() const
+{
+  if (Errors == nullptr) {
+    return {};
+  }
+  return [Sink = Errors](const QByteArray& Entry) { Sink->Write(Entry); };
 }
 
 void TImportMerge::WriteImportErrorRecord(const QString& Message, const char* RecordText, int RecordLength)
@@ -876,7 +886,7 @@ void TImportMerge::WriteImportErrorRecord(const QString& Message, const char* Re
 void TImportMerge::WriteImportErrorEntry(const QString& Message, qint64 Offset, const char* RecordText,
                                          int RecordLength)
 {
-  if (!Hooks.ErrorLog) {
+  if (Errors == nullptr) {
     return;
   }
   const QByteArray rule(40, '-');
@@ -889,12 +899,12 @@ void TImportMerge::WriteImportErrorEntry(const QString& Message, qint64 Offset, 
     text += QByteArray(RecordText, RecordLength) + "\r\n";
   }
   text += rule + "\r\n";
-  Hooks.ErrorLog(text);
+  Errors->Write(text);
 }
 
 bool TImportMerge::AddImportedQSOToLog(TADIFRecord& Record, int Percent, const char* RecordText, int RecordLength)
 {
-  if (Hooks.Aborted && Hooks.Aborted()) {
+  if (FProgress.Aborted && FProgress.Aborted()) {
     return false;
   }
   const TRecordScope scope(FRecord, Record);
@@ -1326,10 +1336,10 @@ bool TImportMerge::SetInsertText(int Index)
 
 void TImportMerge::InsertRecord(const TRecordState& State)
 {
-  if (FOptions.HasImportWindow && Hooks.CheckForNew) {
+  if (FOptions.HasImportWindow && NewItems != nullptr) {
     // The check reads the log, which must hold every QSO before this one.
     WritePending();
-    Hooks.CheckForNew(*FRecord, State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
+    NewItems->CheckForNew(*FRecord, State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
   }
   // What can differ from the previous insert: the fields set since then,
   // each once.
@@ -1355,9 +1365,9 @@ void TImportMerge::InsertRecord(const TRecordState& State)
   FBulk->TakeRefused([this](const TSqlError& E, qint64 Offset) { CountRefused(E, Offset); });
   AddInsertedToDupes(key);
   ++Counters.AddRecords;
-  if (Hooks.AddToCountryStatistic) {
-    ValuesForHooks();
-    Hooks.AddToCountryStatistic(FValues);
+  if (FOptions.CountInStatistic && FModule != nullptr) {
+    ValuesOfTexts();
+    FModule->CountIntakeQSO(FValues);
   }
 }
 
@@ -1384,9 +1394,9 @@ void TImportMerge::AddInsertedToDupes(qint64 KeyField)
                       KeyField);
 }
 
-// The texts given as bytes become values in InsertValues, as the hooks read
-// the QSO from there.
-void TImportMerge::ValuesForHooks()
+// The texts given as bytes become values in InsertValues, as the statistic
+// reads the QSO from there.
+void TImportMerge::ValuesOfTexts()
 {
   for (const TInsertText& text : FTexts) {
     InsertValue(text.Index) = ReadGeneralValue(*FRecord, text.Index);
@@ -1396,7 +1406,7 @@ void TImportMerge::ValuesForHooks()
 bool TImportMerge::ConfirmQSOFromServiceRecord(TADIFRecord& Record, int Percent, const char* RecordText,
                                                int RecordLength)
 {
-  if (Hooks.Aborted && Hooks.Aborted()) {
+  if (FProgress.Aborted && FProgress.Aborted()) {
     return false;
   }
   const TRecordScope scope(FRecord, Record);
@@ -1423,8 +1433,8 @@ bool TImportMerge::ConfirmQSOFromServiceRecord(TADIFRecord& Record, int Percent,
         return AddImportedQSOToLog(Record, Percent, RecordText, RecordLength);
       }
       ++Counters.TotalRecords;
-      if (Hooks.ErrorLog && RecordText != nullptr) {
-        Hooks.ErrorLog(QByteArray(RecordText, RecordLength) + "\r\n");
+      if (Errors != nullptr && RecordText != nullptr) {
+        Errors->Write(QByteArray(RecordText, RecordLength) + "\r\n");
       }
       return true;
     }
@@ -1544,8 +1554,8 @@ void TImportMerge::MarkServiceFlags(TLogRecord& QSO, QList<int>& Changed, const 
     confirms = SlotText(*FRecord, f.HamlogR).trimmed().toUpper() == QLatin1String("Y");
   }
   if (confirms && !QSO[size_t(received)].toBool()) {
-    if (Hooks.CheckForNew && Data != nullptr) {
-      Hooks.CheckForNew(*FRecord, *Data, Time, Date);
+    if (NewItems != nullptr && Data != nullptr) {
+      NewItems->CheckForNew(*FRecord, *Data, Time, Date);
     }
     QSO[size_t(received)] = true;
     Changed << received;
@@ -1560,6 +1570,7 @@ TImportOptions IntakeImportOptions()
   options.HasImportWindow = true;
   options.CheckForDoubleQSO = true;
   options.IgnoreDXCC = true;
+  options.CountInStatistic = true;
   return options;
 }
 
@@ -1572,6 +1583,27 @@ QString ErrorEntryMessage(const QByteArray& Entry)
   return lines.size() > 1 ? DecodeText8(lines[1]).trimmed() : DecodeText8(Entry).trimmed();
 }
 
+// The intake's error entries: while the texts are read, the message of the
+// last one for the record at hand; once Committing, a note of its own each.
+class TIntakeErrors final : public TImportFileSink {
+public:
+  explicit TIntakeErrors(TIntakeResult& Result) : FResult(Result) {}
+  void Write(const QByteArray& Entry) override
+  {
+    if (Committing) {
+      FResult.Notes.push_back({-1, false, {}, {}, {}, ErrorEntryMessage(Entry)});
+    } else {
+      LastError = ErrorEntryMessage(Entry);
+    }
+  }
+
+  QString LastError;
+  bool Committing = false;
+
+private:
+  TIntakeResult& FResult;
+};
+
 }  // namespace
 
 TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& Texts)
@@ -1579,9 +1611,8 @@ TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& T
   TIntakeResult result;
   try {
     TImportMerge merge(Module, IntakeImportOptions());
-    merge.Hooks.AddToCountryStatistic = [&Module](const TLogRecord& Values) { Module.CountIntakeQSO(Values); };
-    QString lastError;
-    merge.Hooks.ErrorLog = [&lastError](const QByteArray& Entry) { lastError = ErrorEntryMessage(Entry); };
+    TIntakeErrors errors(result);
+    merge.Errors = &errors;
     const TImportFields& f = Fields();
     for (qsizetype textIndex = 0; textIndex < Texts.size(); ++textIndex) {
       const QByteArray& text = Texts[textIndex];
@@ -1606,7 +1637,7 @@ TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& T
             note.Dupe = merge.Counters.DupeRecords > before.DupeRecords;
             // A record stored with a bad value counts as bad too, but is in the log.
             if (merge.Counters.BadRecords > before.BadRecords && merge.Counters.ImportRecords == before.ImportRecords) {
-              note.Reason = lastError;
+              note.Reason = errors.LastError;
             }
             if (note.Dupe || !note.Reason.isEmpty()) {
               result.Notes.push_back(note);
@@ -1624,9 +1655,7 @@ TIntakeResult MergeIntakeADIF(TLogDataModule& Module, const QList<QByteArray>& T
       result.Refused += read.Bad;
     }
     // What the log refuses when the rows are written is not known by text.
-    merge.Hooks.ErrorLog = [&result](const QByteArray& Entry) {
-      result.Notes.push_back({-1, false, {}, {}, {}, ErrorEntryMessage(Entry)});
-    };
+    errors.Committing = true;
     merge.Commit();
     result.Stored = merge.Counters.AddRecords;
     result.Dupes = merge.Counters.DupeRecords;

@@ -5,8 +5,9 @@
 // counters, its error entries and its one transaction. Belongs to the thread
 // of its connection: what it needs of the program's own state comes in a
 // TImportContext taken on the main thread. Never shows a window itself: the
-// import window reads the counters and options through TImportMergeHooks and
-// TImportOptions.
+// import window follows the counters through the TImportProgress it hands
+// in, and the error and duplicate files and the new-items check are handed
+// to the merge.
 
 #include "Utils/GlobalVariable.h"
 #include "logstore/ADIFReader.h"
@@ -24,6 +25,7 @@
 
 struct TCountryData;
 class TImportDupeIndex;
+class TNewItemsCheck;
 
 enum TImportType {
   importADIF = 0,
@@ -65,6 +67,9 @@ struct TImportOptions {
   bool AddQSO = false;
   // Any of the new-country, state or county checks is on.
   bool CheckNewItems = false;
+  // Each inserted QSO is counted in the country statistic of the module the
+  // merge works on (TLogDataModule::CountIntakeQSO).
+  bool CountInStatistic = false;
 };
 
 struct TImportCounters {
@@ -78,27 +83,22 @@ struct TImportCounters {
 // Kinds of CountImportRecord.
 enum TImportCountKind { ickImport = 0, ickDupe = 1, ickBad = 2, ickImportAndBad = 3 };
 
-struct TImportMergeHooks {
-  // The import window's abort: true stops the walk.
+// The progress report of a long import, passed to the run; an unset
+// callback is not asked.
+struct TImportProgress {
+  // The operator's abort, asked before each record: true stops the walk.
   std::function<bool()> Aborted;
-  // At most every 500 ms: show Percent (when not 0) and the counters, and
-  // let the window process its messages.
+  // At most every 500 ms: Percent (when not 0) and the counters.
   std::function<void(int Percent, const TImportCounters& Counters)> ShowCounters;
-  // The new-items check of the import window (countries, states, counties).
-  std::function<void(const TADIFRecord& Record, const TCountryData& Data, double Time, qint32 Date)> CheckForNew;
-  // Adds an inserted QSO (its values by field index) to the country
-  // statistic.
-  std::function<void(const TLogRecord& Values)> AddToCountryStatistic;
-  // Receives each entry of the import error file; unset while none is open.
-  std::function<void(const QByteArray& Text)> ErrorLog;
 };
 
-// Where an import writes the duplicate records it keeps out of the log,
-// each whole (an ADIF record and a line end).
-class TDupeRecordSink {
+// A file an import writes its entries to: the duplicate records it keeps out
+// of the log, each whole (an ADIF record and a line end), or the entries of
+// its error file.
+class TImportFileSink {
 public:
-  virtual ~TDupeRecordSink() = default;
-  virtual void Write(const QByteArray& Record) = 0;
+  virtual ~TImportFileSink() = default;
+  virtual void Write(const QByteArray& Entry) = 0;
 };
 
 // What an import reads of the program's own state, copied on the main thread
@@ -122,11 +122,12 @@ public:
   // Begins the import's one transaction on the active log of Module with
   // the log's controls off until the end (main thread): a crash or an
   // exception before Commit leaves the log as it was.
-  TImportMerge(TLogDataModule& Module, const TImportOptions& Options);
+  // Progress is copied.
+  TImportMerge(TLogDataModule& Module, const TImportOptions& Options, const TImportProgress& Progress = {});
   // The same on the log LogName over Connection, which belongs to the
   // calling thread.
   TImportMerge(TSqlConnection& Connection, const QString& LogName, const TImportOptions& Options,
-               TImportContext Context);
+               TImportContext Context, const TImportProgress& Progress = {});
   ~TImportMerge();
   TImportMerge(const TImportMerge&) = delete;
   TImportMerge& operator=(const TImportMerge&) = delete;
@@ -149,14 +150,21 @@ public:
   void Commit();
 
   void CountImportRecord(int Kind, int Percent);
+  // The readers' error log of the records they refuse: into Errors; none
+  // without it.
+  TADIFErrorLog ReaderErrorLog() const;
   // One entry of the import error file: a line of 40 "-", the message, a
   // line with one blank, the raw record, a line of 40 "-".
   void WriteImportErrorRecord(const QString& Message, const char* RecordText, int RecordLength);
 
   TImportCounters Counters;
-  TImportMergeHooks Hooks;
   // Gets every duplicate record; none while no duplicates file is open.
-  TDupeRecordSink* Dupes = nullptr;
+  TImportFileSink* Dupes = nullptr;
+  // Gets each entry of the import error file; none while none is open.
+  TImportFileSink* Errors = nullptr;
+  // The import window's check of new countries, states and counties, told
+  // of each record it takes (with HasImportWindow); none: no check.
+  TNewItemsCheck* NewItems = nullptr;
 
 private:
   struct TRecordState;
@@ -190,7 +198,7 @@ private:
   // An entry of the import error file for the record at Offset (-1: none).
   void WriteImportErrorEntry(const QString& Message, qint64 Offset, const char* RecordText, int RecordLength);
   void AddInsertedToDupes(qint64 KeyField);
-  void ValuesForHooks();
+  void ValuesOfTexts();
   qint64 FindServiceQSO(double Moment);
   void CorrectServiceQSO(TLogRecord& QSO, QList<int>& Changed, const TCountryData* Data);
   void MarkServiceFlags(TLogRecord& QSO, QList<int>& Changed, const TCountryData* Data, double Time, qint32 Date);
@@ -200,6 +208,7 @@ private:
   TSqlConnection& FConnection;
   QString FLogName;
   TImportOptions FOptions;
+  const TImportProgress FProgress;
   TImportContext FContext;
   // The values of the next insert by field index.
   TLogRecord FValues;
@@ -221,8 +230,8 @@ private:
   std::vector<int> FChangedSinceInsert;
   std::array<bool, FieldTagCount> FIsChanged{};
   // The text fields the current record gives as its slot's bytes: they go
-  // to the insert as they are and stand in InsertValues only when a hook
-  // reads them (ValuesForHooks).
+  // to the insert as they are and stand in InsertValues only when the
+  // statistic reads them (ValuesOfTexts).
   std::vector<TInsertText> FTexts;
   std::array<bool, FieldTagCount> FIsText{};
   std::vector<int> FChanged;

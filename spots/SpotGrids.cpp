@@ -1,6 +1,7 @@
 #include "spots/SpotGrids.h"
 
 #include "Utils/IniFile.h"
+#include "logstore/DataBaseModule.h"
 #include "spots/ClusterParsing.h"
 
 #include <QRegularExpression>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 
 namespace {
+
+TSpotGridPeer* GridPeer = nullptr;
 
 const QString TimeOfGet = QStringLiteral("DateTimeOfGet");
 const QString TimeSpot = QStringLiteral("DateTimeSpot");
@@ -100,22 +103,43 @@ std::vector<TSortKey> ParseSortOrder(const QString& Order)
 
 }  // namespace
 
+void SetSpotGridPeer(TSpotGridPeer* Peer)
+{
+  GridPeer = Peer;
+}
+
+void InsertSpotIntoEntry(const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode, quint64 FreqHz)
+{
+  if (GridPeer != nullptr) {
+    GridPeer->InsertSpot(Call, Info, ChangeFreq, Mode, FreqHz);
+  }
+}
+
+void AddSpotToFavorites(const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode)
+{
+  if (GridPeer != nullptr) {
+    GridPeer->AddFavorite(Call, FreqHz, Band, Mode);
+  }
+}
+
+quint32 SpotFreqDelta()
+{
+  return GridPeer != nullptr ? GridPeer->FreqSpotDelta() : 0;
+}
+
 QString SpotFreqText(double FreqMHz)
 {
-  const TSpotGridHooks& hooks = SpotGridHooks();
-  return hooks.FreqText ? hooks.FreqText(FreqMHz) : QString::number(FreqMHz * 1000.0, 'f', 1);
+  return GridPeer != nullptr ? GridPeer->FreqText(FreqMHz) : QString::number(FreqMHz * 1000.0, 'f', 1);
 }
 
 QString SpotTimeText(const QTime& Time)
 {
-  const TSpotGridHooks& hooks = SpotGridHooks();
-  return hooks.TimeText ? hooks.TimeText(Time) : Time.toString(QStringLiteral("HH:mm"));
+  return GridPeer != nullptr ? GridPeer->TimeText(Time) : Time.toString(QStringLiteral("HH:mm"));
 }
 
 QString SpotDateText(const QDate& Date)
 {
-  const TSpotGridHooks& hooks = SpotGridHooks();
-  return hooks.DateText ? hooks.DateText(Date) : Date.toString(QStringLiteral("dd-MM-yyyy"));
+  return GridPeer != nullptr ? GridPeer->DateText(Date) : Date.toString(QStringLiteral("dd-MM-yyyy"));
 }
 
 TSpotGridSwitches& SpotGridSwitches()
@@ -131,12 +155,6 @@ void ReadSpotGridSwitches(const TQZIniFile& ViewIni)
   switches.HighlightCallOnly = ViewIni.ReadBool(section, QStringLiteral("HighlightCallMenu_Checked"), false);
   switches.HighlightOnFreq = ViewIni.ReadBool(section, QStringLiteral("HighlightSpotsOnFreqMenu_Checked"), true);
   switches.UseTableFontSize = ViewIni.ReadBool(section, QStringLiteral("UseGridFontForSpotsMenu_Checked"), false);
-}
-
-TSpotGridHooks& SpotGridHooks()
-{
-  static TSpotGridHooks hooks;
-  return hooks;
 }
 
 bool IsTalkLine(const QString& Line)
@@ -317,8 +335,8 @@ TSpotCellText SpotIOTACellText(const QString& IOTA)
 QString SpotIOTAHintText(const QString& IOTA)
 {
   const QString reference = SpotIOTACellText(IOTA).Text;
-  const TSpotGridHooks& hooks = SpotGridHooks();
-  return reference + u':' + (hooks.IOTADescription ? hooks.IOTADescription(reference) : QString());
+  TDataBaseModule* module = DataBaseModule();
+  return reference + u':' + (module != nullptr ? module->GetIOTADescription(reference) : QString());
 }
 
 TSpotCellText SpotServiceCellText(bool Uses)

@@ -4,8 +4,8 @@
 // spot table is sorted, when a spot grid counts as scrolled away from its
 // newest end and where it scrolls back to, and how a spot cell is shown. The
 // windows (spots/gui/SpotGridsGui.h) apply them to their controls; the spot
-// insertion and the favourites are reached through SpotGridHooks, which the
-// main program registers at start-up. Main thread.
+// insertion, the favourites and the program's display formats are asked of
+// the TSpotGridPeer the main program hands in once at start-up. Main thread.
 
 #include "spots/SpotsCall.h"
 
@@ -14,7 +14,6 @@
 #include <QTime>
 #include <QVariant>
 
-#include <functional>
 #include <vector>
 
 class TQZIniFile;
@@ -29,32 +28,36 @@ TSpotGridSwitches& SpotGridSwitches();
 // Sets the switches from section "ClusterForm" of a view's settings.
 void ReadSpotGridSwitches(const TQZIniFile& ViewIni);
 
-// What the spot windows ask of the program around them; an empty hook is a
-// part that is not there.
-struct TSpotGridHooks {
+// What the spot windows ask of the program around them.
+class TSpotGridPeer {
+public:
+  virtual ~TSpotGridPeer() = default;
   // Puts the call into the QSO entry; ChangeFreq also tunes the active radio.
-  std::function<void(const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode, quint64 FreqHz)>
-      InsertSpot;
+  virtual void InsertSpot(const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode,
+                          quint64 FreqHz) = 0;
   // Adds a favourite spot and saves the favourites.
-  std::function<void(const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode)> AddFavorite;
-  // The receive frequency of the active radio in Hz, 0 without one.
-  std::function<quint64()> ActiveRadioFreq;
+  virtual void AddFavorite(const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode) = 0;
   // The tolerance in Hz within which a spot is on a frequency.
-  std::function<quint32()> FreqSpotDelta;
-  // The services a call uses.
-  std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;
+  virtual quint32 FreqSpotDelta() const = 0;
   // The program's display texts of a frequency in MHz, a time of day and a
-  // date; unset, kHz with one decimal, "HH:mm" and "dd-MM-yyyy".
-  std::function<QString(double FreqMHz)> FreqText;
-  std::function<QString(const QTime& Time)> TimeText;
-  std::function<QString(const QDate& Date)> DateText;
-  // The description of an IOTA reference ("EU-005"), empty when unknown.
-  std::function<QString(const QString& IOTA)> IOTADescription;
-  // The clubs of a call, comma-separated; empty when none.
-  std::function<QString(const QString& Call)> Clubs;
+  // date.
+  virtual QString FreqText(double FreqMHz) const = 0;
+  virtual QString TimeText(const QTime& Time) const = 0;
+  virtual QString DateText(const QDate& Date) const = 0;
 };
-TSpotGridHooks& SpotGridHooks();
-// The texts of the hooks above, or their defaults.
+// Peer outlives its use; null: no entry, no favourites, no frequency frame,
+// and the default texts below.
+void SetSpotGridPeer(TSpotGridPeer* Peer);
+
+// A spot into the QSO entry or the favourites through the peer; nothing
+// without one.
+void InsertSpotIntoEntry(const QString& Call, const QString& Info, bool ChangeFreq, const QString& Mode,
+                         quint64 FreqHz);
+void AddSpotToFavorites(const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode);
+// The peer's frequency tolerance, 0 without one.
+quint32 SpotFreqDelta();
+// The peer's texts, or without one kHz with one decimal, "HH:mm" and
+// "dd-MM-yyyy".
 QString SpotFreqText(double FreqMHz);
 QString SpotTimeText(const QTime& Time);
 QString SpotDateText(const QDate& Date);
@@ -124,5 +127,6 @@ struct TSpotCellText {
 TSpotCellText SpotIOTACellText(const QString& IOTA);
 // A service flag: "+" emphasised, or an empty cell.
 TSpotCellText SpotServiceCellText(bool Uses);
-// The hint over a spot's IOTA: the reference, ":" and its description.
+// The hint over a spot's IOTA: the reference, ":" and its description in
+// the reference database (none while it is not open).
 QString SpotIOTAHintText(const QString& IOTA);

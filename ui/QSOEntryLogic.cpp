@@ -5,6 +5,7 @@
 #include "Utils/MessageBox.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/QSOSave.h"
+#include "logstore/StateCounty.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CallSignHelpers.h"
 #include "refdata/CountryLookup.h"
@@ -436,12 +437,6 @@ bool DropEntryCharacter(QChar Character, TCWOperatingMode Mode, bool SpaceNextFi
   return Character == u'`';
 }
 
-TEntryCheckServices& EntryCheckServices()
-{
-  static TEntryCheckServices services;
-  return services;
-}
-
 bool IsEntryModeWord(const QString& Text)
 {
   return IsKnownMode(Text, false, true) || ModesForModeFrom(mfRadio, {}).contains(Text);
@@ -470,13 +465,12 @@ bool CheckEntryFields(const QString& Call, const QString& State, const QString& 
   if (CheckStateCounty) {
     TCountryData data;
     GetCountryDataForCall(Call.toUpper(), TodayDayNumber(), data);
-    const TEntryCheckServices& checks = EntryCheckServices();
-    if (checks.IsValidStateCode && !checks.IsValidStateCode(data.MainPref, State) &&
+    if (!IsValidStateCode(data.MainPref, State) &&
         MSG("Warning!\r\nField \"State\" is not finding for this country!\r\nSave anyway?", "Warning!",
             mbYesNo | mbIconQuestion) != idYes) {
       return false;
     }
-    if (checks.IsValidCountyCode && !checks.IsValidCountyCode(data.MainPref, State, County) &&
+    if (!IsValidCountyCode(data.MainPref, State, County) &&
         MSG("Field \"County\" is not finding for this state!\r\nSave anyway?", "Warning!", mbYesNo | mbIconError) !=
             idYes) {
       return false;

@@ -188,14 +188,6 @@ bool DropEntryCharacter(QChar Character, TCWOperatingMode Mode, bool SpaceNextFi
 
 // ---- Checks before a save -------------------------------------------------------
 
-// The state and county reference checks (the reference database); an
-// unregistered check accepts every value.
-struct TEntryCheckServices {
-  std::function<bool(const QString& MainPref, const QString& State)> IsValidStateCode;
-  std::function<bool(const QString& MainPref, const QString& State, const QString& County)> IsValidCountyCode;
-};
-TEntryCheckServices& EntryCheckServices();
-
 // A word the call field takes as a mode: a mode of the mode table or one of
 // the radio's own modes (USB, LSB, CWR, ...).
 bool IsEntryModeWord(const QString& Text);
@@ -204,7 +196,8 @@ bool IsEntryModeWord(const QString& Text);
 bool IsLoggableCall(const QString& Call);
 
 // A call that is no call refuses the save with a message; then the state,
-// county (with CheckStateCounty) and IOTA checks, each failing check asks
+// county (with CheckStateCounty, against the state and county tables of the
+// reference database) and IOTA checks, each failing check asks
 // "... Save anyway?" and a No ends with false.
 bool CheckEntryFields(const QString& Call, const QString& State, const QString& County, const QString& IOTA,
                       bool CheckStateCounty);

@@ -180,12 +180,6 @@ bool OpenForReading(TSqlConnection& Connection, const QString& FileName)
 
 }  // namespace
 
-TEntryLookupHooks& EntryLookupHooks()
-{
-  static TEntryLookupHooks hooks;
-  return hooks;
-}
-
 QStringList SearchedLogTables(const TEntryLookupRequest& Request, TSqlConnection& Log)
 {
   QStringList tables;

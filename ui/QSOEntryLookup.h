@@ -65,15 +65,6 @@ inline constexpr int MaxDropDownCalls = 100;
 // The colour of a call worked before on the band and mode (TColor 8292095).
 inline constexpr quint32 DupeCallColor = 0x7E86FF;
 
-struct TEntryLookupHooks {
-  // The logs-to-search list of the settings, in order. Unset: none.
-  std::function<QStringList()> LogsForSearch;
-  // Colours the digital terminal's call box when it shows EntryCall (the
-  // QSO entry's call marked as a duplicate). Set by the digital window.
-  std::function<void(const QString& EntryCall, quint32 Color)> ColorDigitalCallBox;
-};
-TEntryLookupHooks& EntryLookupHooks();
-
 // The logs of Request to search in Log, in order: the checked names of the
 // logs-to-search list that Log holds, each once; the active log when none.
 QStringList SearchedLogTables(const TEntryLookupRequest& Request, TSqlConnection& Log);

@@ -1,9 +1,9 @@
 #include "ui/SpotServerLink.h"
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/MessageBox.h"
 #include "Utils/RunUtils.h"
 #include "spots/SpotFiles.h"
-#include "ui/MainFormHooks.h"
 
 #include <QFileInfo>
 
@@ -82,7 +82,7 @@ void TSpotServerLink::SendCommandToSpotServer(const QString& Command)
 void TSpotServerLink::ClusterRelayReadEvent(const QString& ReadStr)
 {
   if (ReadStr.startsWith(WWWSpotCountPrefix)) {
-    CallHook(FAnswerHooks.WWWSpotCount, ReadStr.mid(WWWSpotCountPrefix.size()));
+    emit WWWSpotCountReceived(ReadStr.mid(WWWSpotCountPrefix.size()));
   } else if (ReadStr.startsWith(SkimmerPrefix)) {
     SkimmerAnswer(ReadStr);
   }
@@ -97,15 +97,14 @@ void TSpotServerLink::SkimmerAnswer(const QString& ReadStr)
   }
   const QString call = fields[fields.size() - 2];
   const quint64 freq = quint64(fields.last().toUInt());
-  CallHook(FAnswerHooks.SetSkimmerSpot, call, freq);
+  emit SkimmerSpotReceived(call, freq);
   if (fields.size() == 5) {
-    CallHook(FAnswerHooks.PopupSkimmerMenu, call, freq, QPoint(fields[1].toInt(), fields[2].toInt()));
+    emit SkimmerMenuAsked(call, freq, QPoint(fields[1].toInt(), fields[2].toInt()));
     return;
   }
-  const bool insert =
-      fields[1] == QStringLiteral("1") ||
-      (fields[1] == QStringLiteral("2") && FAnswerHooks.QSOEntryCallEmpty && FAnswerHooks.QSOEntryCallEmpty());
+  const bool insert = fields[1] == QStringLiteral("1") ||
+                      (fields[1] == QStringLiteral("2") && ActiveCall().GetQSOEntryCall().isEmpty());
   if (insert) {
-    CallHook(FAnswerHooks.InsertSpot, call, freq);
+    emit SkimmerSpotInsertAsked(call, freq);
   }
 }

@@ -3,32 +3,20 @@
 // the channel, the spot-file mutex, starting the program (with an argument
 // list, after ending a copy that an earlier run of this program left) and
 // stopping it, the commands sent to it and the answers it sends back (web
-// cluster progress, skimmer clicks). A ClusterRelay of another user or one
-// the operator started by hand is never ended. Main thread only.
+// cluster progress, skimmer clicks), told by signals. A ClusterRelay of
+// another user or one the operator started by hand is never ended. Main
+// thread only.
 
 #include "Utils/IPCServerQZ.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class TNamedMutex;
-
-// Where the spot server's answers go; an empty hook drops the answer.
-struct TSpotServerAnswerHooks {
-  // "WWWSpotCount:" progress text of the web cluster.
-  std::function<void(const QString& Text)> WWWSpotCount;
-  // A skimmer click: the call and frequency to remember, and whether to
-  // insert it now (kind 1), only into an empty QSO entry (kind 2) or not.
-  std::function<void(const QString& Call, quint64 FreqHz)> SetSkimmerSpot;
-  std::function<void(const QString& Call, quint64 FreqHz)> InsertSpot;
-  std::function<bool()> QSOEntryCallEmpty;
-  // The skimmer menu at a screen point.
-  std::function<void(const QString& Call, quint64 FreqHz, const QPoint& At)> PopupSkimmerMenu;
-};
 
 // Creates the channel of the program FileName in ProgramFolder (its name in
 // ID), then, unless DebugMode, ends a copy this program started earlier and
@@ -37,14 +25,14 @@ struct TSpotServerAnswerHooks {
 void ConnectToExternalProgram(const QString& ProgramFolder, const QString& FileName, const QStringList& Params,
                               std::unique_ptr<TIPCServerQZ>& IPCServerQZ, QString& ID, bool DebugMode);
 
-class TSpotServerLink {
+class TSpotServerLink : public QObject {
+  Q_OBJECT
+
 public:
   explicit TSpotServerLink(const QString& ProgramFolder);
-  ~TSpotServerLink();
+  ~TSpotServerLink() override;
   TSpotServerLink(const TSpotServerLink&) = delete;
   TSpotServerLink& operator=(const TSpotServerLink&) = delete;
-
-  TSpotServerAnswerHooks& AnswerHooks() { return FAnswerHooks; }
 
   // Starts ClusterRelay with the data folder (ending in "/", in double
   // quotes) and opens the spot-file mutex.
@@ -60,6 +48,16 @@ public:
   QString ChannelName() const { return FChannelName; }
   QString SpotServerPath() const;
 
+signals:
+  // "WWWSpotCount:" progress text of the web cluster.
+  void WWWSpotCountReceived(const QString& Text);
+  // A skimmer click: the call and frequency to remember, then the spot to
+  // insert now (kind 1, or kind 2 while the QSO entry holds no call), or the
+  // skimmer menu at a screen point.
+  void SkimmerSpotReceived(const QString& Call, quint64 FreqHz);
+  void SkimmerSpotInsertAsked(const QString& Call, quint64 FreqHz);
+  void SkimmerMenuAsked(const QString& Call, quint64 FreqHz, const QPoint& At);
+
 private:
   void SkimmerAnswer(const QString& ReadStr);
 
@@ -67,5 +65,4 @@ private:
   std::unique_ptr<TIPCServerQZ> FChannel;
   QString FChannelName;
   std::unique_ptr<TNamedMutex> FSpotFileMutex;
-  TSpotServerAnswerHooks FAnswerHooks;
 };

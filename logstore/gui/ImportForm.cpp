@@ -349,10 +349,10 @@ TImportRunResult TImportForm::ImportFile()
   FRunning = true;
   FAbortRequested = false;
   EnableOptions(false);
-  TImportRunHooks hooks;
-  hooks.Aborted = [this] { return PollAbort(); };
-  hooks.ShowCounters = [this](const TImportCounters& Counters) { ShowCounters(Counters); };
-  FResult = RunImport(FModule, FileNameEdit->text(), RunOptions(), hooks, excelMap);
+  TImportProgress progress;
+  progress.Aborted = [this] { return PollAbort(); };
+  progress.ShowCounters = [this](int, const TImportCounters& Counters) { ShowCounters(Counters); };
+  FResult = RunImport(FModule, FileNameEdit->text(), RunOptions(), progress, excelMap);
   FRunning = false;
   ShowCounters(FResult.Counters);
   EnableOptions(true);

@@ -6,8 +6,10 @@
 #include "Utils/MessageBox.h"
 #include "Utils/gui/HintWindowQZ.h"
 #include "controls/gui/EditQZ.h"
+#include "logstore/DataBaseModule.h"
 #include "platform/DateTime.h"
 #include "refdata/CountryLookup.h"
+#include "station/Trx.h"
 
 #include <QCursor>
 #include <QHash>
@@ -24,6 +26,13 @@ namespace {
 const QColor HighlightRed(0xFF, 0x00, 0x00);
 const QColor HighlightYellow(0xFF, 0xFF, 0x00);
 const QColor FrameBlue(0x00, 0x00, 0xFF);
+
+// The receive frequency of the active radio in Hz, 0 without one.
+quint64 ActiveRadioFreqRx()
+{
+  const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+  return radio != nullptr ? radio->TrxFreqRx() : 0;
+}
 
 bool IsServiceField(const QString& Field)
 {
@@ -317,10 +326,9 @@ void TSpotGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Opt
 {
   QStyleOptionViewItem option = Option;
   initStyleOption(&option, Index);
-  const TSpotGridHooks& hooks = SpotGridHooks();
-  const bool onFreq = SpotGridSwitches().HighlightOnFreq && hooks.ActiveRadioFreq && hooks.FreqSpotDelta &&
-                      IsSpotOnRadioFreq(Index.data(TSpotGridModel::FreqRole).toULongLong(), hooks.ActiveRadioFreq(),
-                                        hooks.FreqSpotDelta());
+  const bool onFreq =
+      SpotGridSwitches().HighlightOnFreq &&
+      IsSpotOnRadioFreq(Index.data(TSpotGridModel::FreqRole).toULongLong(), ActiveRadioFreqRx(), SpotFreqDelta());
   if (onFreq && Index.data(TSpotGridModel::FieldRole).toString() == QLatin1String("Freq")) {
     option.font.setBold(true);
   }
@@ -429,13 +437,10 @@ void InsertSpotFromTelnetLine(TEditQZ* Memo, bool CtrlHeld)
   if (!ParseTelnetSpotLine(Memo->GetStrings(Memo->CaretY()), tsuInsert, spot)) {
     return;
   }
-  const TSpotGridHooks& hooks = SpotGridHooks();
   if (CtrlHeld) {
-    if (hooks.AddFavorite) {
-      hooks.AddFavorite(spot.GetDXCall(), spot.Freq, spot.GetBandADIF(), spot.GetMode());
-    }
-  } else if (hooks.InsertSpot) {
-    hooks.InsertSpot(spot.GetDXCall(), spot.GetInfo(), true, spot.GetMode(), spot.Freq);
+    AddSpotToFavorites(spot.GetDXCall(), spot.Freq, spot.GetBandADIF(), spot.GetMode());
+  } else {
+    InsertSpotIntoEntry(spot.GetDXCall(), spot.GetInfo(), true, spot.GetMode(), spot.Freq);
   }
 }
 
@@ -452,8 +457,8 @@ QString SpotHintText(const TSpot& Spot, const QString& Spotter, const QString& T
   values.SpotTime = Time;
   values.Info = Spot.GetInfo();
   values.IOTA = Spot.GetIOTA();
-  if (SpotGridHooks().Clubs) {
-    values.Clubs = SpotGridHooks().Clubs(Spot.GetDXCall().toUpper());
+  if (TDataBaseModule* module = DataBaseModule()) {
+    values.Clubs = module->GetClubs(Spot.GetDXCall().toUpper());
   }
   return DXInfoHintText(values);
 }
@@ -474,9 +479,8 @@ void ShowTelnetLineHint(TEditQZ* Memo, int X, int Y, bool ShowHints)
   }
   Memo->setCursor(Qt::PointingHandCursor);
   // The services are not on a cluster line; the spot machine knows them.
-  const TSpotGridHooks& hooks = SpotGridHooks();
-  if (hooks.IsUserOf) {
-    hooks.IsUserOf(spot.GetDXCall(), spot.LoTWUser, spot.eQSLUser, spot.HamlogUser);
+  if (TDataBaseModule* module = DataBaseModule()) {
+    module->IsUserOf(spot.GetDXCall(), spot.LoTWUser, spot.eQSLUser, spot.HamlogUser);
   }
   const QString time = SerialToDateTime(spot.DateTimeSpot).toString(QStringLiteral("HH:mm"));
   ShowHintAt(Memo, Memo->mapToGlobal(QPoint(X, Y)), SpotHintText(spot, spot.GetSpotterCall(), time), 1, -1);
@@ -535,17 +539,14 @@ void InsertSpotFromGrid(QTableView* Grid, const QModelIndex& Index, Qt::Keyboard
   };
   const quint64 freq = model.FieldValue(row, QStringLiteral("Freq")).toULongLong();
   const QString call = model.HasField(QStringLiteral("DXCall")) ? text("DXCall") : text("Call");
-  const TSpotGridHooks& hooks = SpotGridHooks();
   if (Shift & Qt::ControlModifier) {
-    if (!model.IsFavorites() && hooks.AddFavorite) {
-      hooks.AddFavorite(call, freq, text("BandADIF"), text("Mode"));
+    if (!model.IsFavorites()) {
+      AddSpotToFavorites(call, freq, text("BandADIF"), text("Mode"));
     }
     return;
   }
-  if (hooks.InsertSpot) {
-    const bool changeFreq = model.ColumnField(Index.column()) != QLatin1String("DXCall") || ChangeFreq;
-    hooks.InsertSpot(call, text("Info"), changeFreq, text("Mode"), freq);
-  }
+  const bool changeFreq = model.ColumnField(Index.column()) != QLatin1String("DXCall") || ChangeFreq;
+  InsertSpotIntoEntry(call, text("Info"), changeFreq, text("Mode"), freq);
 }
 
 bool IsSpotGridScrolledAway(QTableView* Grid, bool SortAscending, int PositionMode)

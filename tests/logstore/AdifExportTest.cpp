@@ -29,7 +29,7 @@ protected:
          {"adif/farmergreg_Log4OM.adi", "adif/farmergreg_lotwreport.adi", "adif/zelqo_every_kind_of_field.adi"}) {
       TImportRunOptions options;
       options.Type = importADIF;
-      ASSERT_GT(RunImport(*FModule, TestDataFile(file), options, TImportRunHooks()).Counters.AddRecords, 0) << file;
+      ASSERT_GT(RunImport(*FModule, TestDataFile(file), options, TImportProgress()).Counters.AddRecords, 0) << file;
     }
     // What a log meets after the import: QSOs edited since (their kept
     // fields outdated), texts in another class or not UTF-8, a statistics

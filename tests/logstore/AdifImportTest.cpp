@@ -13,6 +13,7 @@
 #include "logstore/QSOSave.h"
 #include "logstore/StateCounty.h"
 #include "refdata/CountryLoader.h"
+#include "tests/logstore/CollectedImportEntries.h"
 #include "tests/logstore/ImportFixture.h"
 #include "tests/support/RecordingMessageSink.h"
 
@@ -69,7 +70,8 @@ protected:
   TImportCounters Import(const QString& FileName, const TImportOptions& Options)
   {
     TImportMerge merge(*FModule, Options);
-    merge.Hooks.ErrorLog = [this](const QByteArray& Text) { FErrors += Text; };
+    TCollectedImportEntries errors(FErrors);
+    merge.Errors = &errors;
     const bool confirms = Options.ImportType >= 4;
     ImportADIFFile(
         FileName,
@@ -77,7 +79,7 @@ protected:
           return confirms ? merge.ConfirmQSOFromServiceRecord(Record, Percent, Text, Length)
                           : merge.AddImportedQSOToLog(Record, Percent, Text, Length);
         },
-        merge.Hooks.ErrorLog, &FRead);
+        merge.ReaderErrorLog(), &FRead);
     merge.Commit();
     return merge.Counters;
   }

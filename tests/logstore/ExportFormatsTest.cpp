@@ -240,7 +240,7 @@ TEST_F(ExportFormatsTest, CabrilloMatchesTheFormatAndReadsBack)
   ASSERT_TRUE(FModule->SetLogName("Back"));
   TImportRunOptions options;
   options.Type = importCabrillo;
-  const TImportRunResult back = RunImport(*FModule, File("log.cbr"), options, TImportRunHooks());
+  const TImportRunResult back = RunImport(*FModule, File("log.cbr"), options, TImportProgress());
   EXPECT_EQ(back.Counters.AddRecords, 4);
   EXPECT_THAT(Column("Call"), ElementsAre("AB1CDE", "DL2XYZ", "OK1ABCDEFGHIJ", "K9QZO"));
   const QStringList modes = Column("Mode");

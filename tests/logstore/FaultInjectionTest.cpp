@@ -174,7 +174,7 @@ TEST_F(FaultInjectionTest, AnImportThatFailsLeavesTheOldOrTheNewLog)
   FailEachStep([this] {
     TImportRunOptions options;
     options.Type = importADIF;
-    RunImport(*FModule, FImportFile, options, TImportRunHooks());
+    RunImport(*FModule, FImportFile, options, TImportProgress());
   });
 }
 

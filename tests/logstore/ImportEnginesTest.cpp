@@ -52,7 +52,7 @@ protected:
                        const TExcelColumnMap& Map = {})
   {
     Options.Type = Type;
-    return RunImport(*FModule, File, Options, TImportRunHooks(), Map);
+    return RunImport(*FModule, File, Options, TImportProgress(), Map);
   }
   QString WriteFile(const QString& Name, const QByteArray& Text)
   {
@@ -531,8 +531,8 @@ TEST_F(ImportEnginesTest, QSOArrivingDuringAnImportIsStoredAfterItAndBothAreWhol
   int polls = 0;
   bool mainThreadFree = true;
   bool countersOnMainThread = true;
-  TImportRunHooks hooks;
-  hooks.Aborted = [&] {
+  TImportProgress progress;
+  progress.Aborted = [&] {
     mainThreadFree =
         mainThreadFree && QThread::currentThread() == mainThread && !FModule->LogConnection.InTransaction();
     if (++polls == 1) {
@@ -541,12 +541,12 @@ TEST_F(ImportEnginesTest, QSOArrivingDuringAnImportIsStoredAfterItAndBothAreWhol
     }
     return false;
   };
-  hooks.ShowCounters = [&](const TImportCounters&) {
+  progress.ShowCounters = [&](int, const TImportCounters&) {
     countersOnMainThread = countersOnMainThread && QThread::currentThread() == mainThread;
   };
   TImportRunOptions options;
   options.Type = importADIF;
-  const TImportRunResult result = RunImport(*FModule, file, options, hooks);
+  const TImportRunResult result = RunImport(*FModule, file, options, progress);
   ASSERT_GE(polls, 1) << "the import ended before its first poll";
   EXPECT_TRUE(mainThreadFree);
   EXPECT_TRUE(countersOnMainThread);
@@ -566,11 +566,11 @@ TEST_F(ImportEnginesTest, AnAbortedImportKeepsWhatItTookSoFar)
   const QString file = WriteFile("big.adi", ManyQSOs(Records));
   const QString indexes = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Main'";
   const int indexCount = FModule->LogConnection.QueryValue(indexes).toInt();
-  TImportRunHooks hooks;
-  hooks.Aborted = [] { return true; };
+  TImportProgress progress;
+  progress.Aborted = [] { return true; };
   TImportRunOptions options;
   options.Type = importADIF;
-  const TImportRunResult result = RunImport(*FModule, file, options, hooks);
+  const TImportRunResult result = RunImport(*FModule, file, options, progress);
   EXPECT_LT(result.Counters.TotalRecords, Records);
   EXPECT_EQ(result.Counters.AddRecords, result.Counters.ImportRecords);
   EXPECT_EQ(Column("Call").size(), result.Counters.AddRecords);

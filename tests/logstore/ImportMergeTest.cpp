@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
+#include "tests/logstore/CollectedImportEntries.h"
 #include "tests/logstore/LogStoreFixture.h"
 #include "tests/refdata/CountryTestData.h"
 
@@ -78,10 +79,10 @@ protected:
     TLogStoreTest::TearDown();
   }
 
-  std::unique_ptr<TImportMerge> NewMerge(const TImportOptions& Options = {})
+  std::unique_ptr<TImportMerge> NewMerge(const TImportOptions& Options = {}, const TImportProgress& Progress = {})
   {
-    auto merge = std::make_unique<TImportMerge>(*FModule, Options);
-    merge->Hooks.ErrorLog = [this](const QByteArray& Text) { FErrors += Text; };
+    auto merge = std::make_unique<TImportMerge>(*FModule, Options, Progress);
+    merge->Errors = &FErrorEntries;
     return merge;
   }
   // Imports each record with one merge and commits.
@@ -109,6 +110,7 @@ protected:
   }
 
   QByteArray FErrors;
+  TCollectedImportEntries FErrorEntries{FErrors};
 };
 
 TEST_F(ImportMergeTest, RecordValuesBecomeTheQSO)
@@ -300,11 +302,12 @@ TEST_F(ImportMergeTest, TextsReachTheLogAndTheHookAsTheDecoderReadsThem)
       // A character that would be split at the size is left out whole.
       {QByteArray(254, 'Q') + emoji.toUtf8(), QString(254, 'Q')},
   };
-  auto merge = NewMerge();
+  TImportOptions counted;
+  counted.CountInStatistic = true;
+  auto merge = NewMerge(counted);
   std::vector<QString> hookNames;
-  merge->Hooks.AddToCountryStatistic = [&hookNames](const TLogRecord& Values) {
-    hookNames.push_back(Field(Values, "Name").toString());
-  };
+  QObject::connect(FModule.get(), &TLogDataModule::IntakeQSOMerged,
+                   [&hookNames](const TLogRecord& Values) { hookNames.push_back(Field(Values, "Name").toString()); });
   int minute = 0;
   for (const TCase& test : cases) {
     TTagMap record = BaseRecord();
@@ -389,14 +392,15 @@ TEST_F(ImportMergeTest, WithoutCommitOrOnAFailureMidImportTheLogIsUnchanged)
   Import({BaseRecord()});
   ASSERT_EQ(QSOCount(), 1);
   {
-    auto merge = NewMerge();
     int records = 0;
-    merge->Hooks.Aborted = [&records]() -> bool {
+    TImportProgress failing;
+    failing.Aborted = [&records]() -> bool {
       if (++records == 3) {
         throw std::runtime_error("disk gone");
       }
       return false;
     };
+    auto merge = NewMerge({}, failing);
     const auto importAll = [&] {
       for (const char* call : {"DL1AA", "DL1BB", "DL1CC"}) {
         TTagMap record = BaseRecord();
@@ -522,8 +526,9 @@ TEST_F(ImportMergeTest, ServiceRecordWithoutQSOIsListedOrInserted)
 
 TEST_F(ImportMergeTest, AbortStopsTheWalk)
 {
-  auto merge = NewMerge();
-  merge->Hooks.Aborted = [] { return true; };
+  TImportProgress aborted;
+  aborted.Aborted = [] { return true; };
+  auto merge = NewMerge({}, aborted);
   FillSlots(BaseRecord());
   EXPECT_FALSE(merge->AddImportedQSOToLog(Slots(), 0, nullptr, 0));
   EXPECT_EQ(merge->Counters.TotalRecords, 0);

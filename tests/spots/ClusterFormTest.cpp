@@ -18,6 +18,7 @@
 #include "station/Trx.h"
 #include "tables/VolgaTable.h"
 #include "tests/spots/RecordingDXCCHint.h"
+#include "tests/spots/RecordingSpotGridPeer.h"
 #include "tests/spots/SpotIntakeTest.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PanoramaBackEnd.h"
@@ -53,14 +54,10 @@ protected:
     MakeMachine(Data + QStringLiteral("ClusterRelay"));
     FView = std::make_unique<TQZIniFile>(Data + QStringLiteral("INI/view.ini"));
     OpenEmptyFavoriteSpots(FFavorites);
-    SpotGridHooks().InsertSpot = [this](const QString& Call, const QString&, bool ChangeFreq, const QString&, quint64) {
-      Inserted << (Call + (ChangeFreq ? "+tune" : ""));
-    };
   }
   void TearDown() override
   {
     FForm.reset();
-    SpotGridHooks() = {};
     TSpotMachineTest::TearDown();
   }
 
@@ -112,7 +109,16 @@ protected:
   std::unique_ptr<TQZIniFile> FView;
   TVolgaTable FFavorites;
   std::unique_ptr<TClusterForm> FForm;
-  QStringList Inserted;
+  // The calls inserted, "+tune" after those that tune.
+  QStringList Inserted() const
+  {
+    QStringList calls;
+    for (const TRecordingSpotGridPeer::TInsert& insert : FPeer.Inserts) {
+      calls << (insert.Call + (insert.ChangeFreq ? "+tune" : ""));
+    }
+    return calls;
+  }
+  TRecordingSpotGridPeer FPeer;
   QStringList EntryFields;
   QList<int> SendSpotVia;
   QStringList Opened;
@@ -286,7 +292,7 @@ TEST_F(ClusterFormTest, ClicksInsertAndRightClickOpensTheEncodedAddress)
   QWidget* viewport = Form().ClusterGrid->viewport();
   Press(viewport, Qt::LeftButton, CellCentre(Form().ClusterGrid, 0, "DXCall"));
   Press(viewport, Qt::LeftButton, CellCentre(Form().ClusterGrid, 0, "Freq"));
-  EXPECT_EQ(Inserted, QStringList({QStringLiteral("K1ABC/P"), QStringLiteral("K1ABC/P+tune")}));
+  EXPECT_EQ(Inserted(), QStringList({QStringLiteral("K1ABC/P"), QStringLiteral("K1ABC/P+tune")}));
 
   Form().Menu(QStringLiteral("RightClickMenu"))->setChecked(true);
   Press(viewport, Qt::RightButton, CellCentre(Form().ClusterGrid, 0, "Freq"));
@@ -308,7 +314,7 @@ TEST_F(ClusterFormTest, TelnetPagesShowTheTextAndSendTypedCommands)
   EXPECT_TRUE(memo->GetStrings(0).startsWith(QLatin1String("DX de G4ABC:")));
   memo->SetCaretXY({0, 0});
   InsertSpotFromTelnetLine(memo, false);
-  EXPECT_EQ(Inserted, QStringList{QStringLiteral("OH2BH/P+tune")});
+  EXPECT_EQ(Inserted(), QStringList{QStringLiteral("OH2BH/P+tune")});
 
   QLineEdit* command = Form().CommandEdits[1];
   command->setText(QStringLiteral("SH/DX 5"));
@@ -656,7 +662,7 @@ TEST_F(ClusterFormTest, GroupingByBandPutsHeadersAndKeepsTheGridStill)
 
   grid->scrollToTop();
   Press(grid->viewport(), Qt::LeftButton, CellCentre(grid, 0, "DXCall"));
-  EXPECT_TRUE(Inserted.isEmpty());
+  EXPECT_TRUE(FPeer.Inserts.empty());
   grid->verticalScrollBar()->setValue(1);
   EXPECT_FALSE(Form().StopScrollSpots_All());
   TSpot fresh = BandSpot("K9NEW", 14099000, "20M");

@@ -3,14 +3,18 @@
 
 #include "Utils/gui/HintWindowQZ.h"
 #include "controls/gui/EditQZ.h"
+#include "logstore/DataBaseModule.h"
 #include "spots/ClusterParsing.h"
 #include "spots/SpotGrids.h"
 #include "spots/gui/SpotGridsGui.h"
+#include "tests/logstore/ShippedDatabases.h"
+#include "tests/spots/RecordingSpotGridPeer.h"
 #include "tests/spots/SpotTestSupport.h"
 #include "tests/support/TestData.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,29 +51,37 @@ QString FirstLineStarting(const QStringList& Lines, const QString& Start)
   return QString();
 }
 
-struct TRecordedInsert {
-  QString Call;
-  bool ChangeFreq = false;
-  quint64 Freq = 0;
-};
-
 // Records what the spot routines hand to the QSO entry and the favourites.
 class SpotGridsTest : public testing::Test {
 protected:
+  TRecordingSpotGridPeer FPeer;
+};
+
+// The reference databases of a data folder of the test's own, open as the
+// program's module, with an IOTA reference and a call's clubs.
+class SpotReferenceHints : public testing::Test {
+protected:
   void SetUp() override
   {
-    SpotGridHooks().InsertSpot = [this](const QString& Call, const QString&, bool ChangeFreq, const QString&,
-                                        quint64 Freq) {
-      Inserted.push_back({Call, ChangeFreq, Freq});
-    };
-    SpotGridHooks().AddFavorite = [this](const QString& Call, quint64, const QString&, const QString&) {
-      Favorites << Call;
-    };
+    const QString data = FDir.path() + "/DATA/";
+    ASSERT_TRUE(CopyShippedDatabases(data));
+    TSqlConnection db;
+    ASSERT_TRUE(db.Open(data + "DataBase.mdb", somExisting));
+    db.Execute("INSERT INTO IOTA (IOTA, Description) VALUES ('EU-005', 'Great Britain')");
+    FModule = std::make_unique<TDataBaseModule>(FDir.path());
+    ASSERT_EQ(FModule->Tag, 0);
+    FModule->UserDataBaseConnection.Execute(
+        "INSERT INTO ClubMembers (Call, Club) VALUES ('DL1ABC', 'AGCW'), ('DL1ABC', 'HSC')");
   }
-  void TearDown() override { SpotGridHooks() = {}; }
+  void TearDown() override
+  {
+    SetDataBaseModule(nullptr);
+    FModule.reset();
+  }
+  void OpenModule() { SetDataBaseModule(FModule.get()); }
 
-  std::vector<TRecordedInsert> Inserted;
-  QStringList Favorites;
+  QTemporaryDir FDir;
+  std::unique_ptr<TDataBaseModule> FModule;
 };
 
 }  // namespace
@@ -165,15 +177,16 @@ TEST(SpotGridRules, CellsAndFrequencyFrame)
   EXPECT_EQ(SpotServiceCellText(true).Text, QStringLiteral("+"));
   EXPECT_TRUE(SpotServiceCellText(true).Emphasised);
   EXPECT_TRUE(SpotServiceCellText(false).Text.isEmpty());
+}
 
-  // The IOTA hint names the reference without its mark, with or without a
-  // description.
+// The IOTA hint names the reference without its mark, with its description
+// from the reference database, or without one while it is closed.
+TEST_F(SpotReferenceHints, TheIOTAHintNamesTheReferencesDescription)
+{
   EXPECT_EQ(SpotIOTAHintText(QStringLiteral("*EU-005")), QStringLiteral("EU-005:"));
-  SpotGridHooks().IOTADescription = [](const QString& IOTA) {
-    return IOTA == QLatin1String("EU-005") ? QStringLiteral("Great Britain") : QString();
-  };
+  OpenModule();
   EXPECT_EQ(SpotIOTAHintText(QStringLiteral("*EU-005")), QStringLiteral("EU-005:Great Britain"));
-  SpotGridHooks() = {};
+  EXPECT_EQ(SpotIOTAHintText(QStringLiteral("EU-999")), QStringLiteral("EU-999:"));
 }
 
 TEST(SpotGridRules, TelnetLineColoursOfRealClusterText)
@@ -215,16 +228,18 @@ TEST_F(SpotGridsTest, ClicksOnTelnetLinesOfRealClusterText)
     memo.SetCaretXY({0, line});
     InsertSpotFromTelnetLine(&memo, false);
   }
-  ASSERT_EQ(Inserted.size(), 2u);
-  EXPECT_EQ(Inserted[0].Call, QStringLiteral("OH2BH/P"));
-  EXPECT_EQ(Inserted[0].Freq, 3505500u);
-  EXPECT_TRUE(Inserted[0].ChangeFreq);
-  EXPECT_EQ(Inserted[1].Call, QStringLiteral("VP8LP"));
+  const std::vector<TRecordingSpotGridPeer::TInsert>& inserted = FPeer.Inserts;
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(inserted[0].Call, QStringLiteral("OH2BH/P"));
+  EXPECT_EQ(inserted[0].FreqHz, 3505500u);
+  EXPECT_TRUE(inserted[0].ChangeFreq);
+  EXPECT_EQ(inserted[1].Call, QStringLiteral("VP8LP"));
 
   memo.SetCaretXY({0, 0});
   InsertSpotFromTelnetLine(&memo, true);
-  EXPECT_EQ(Favorites, QStringList{QStringLiteral("OH2BH/P")});
-  EXPECT_EQ(Inserted.size(), 2u);
+  ASSERT_EQ(FPeer.Favorites.size(), 1u);
+  EXPECT_EQ(FPeer.Favorites[0].Call, QStringLiteral("OH2BH/P"));
+  EXPECT_EQ(inserted.size(), 2u);
 }
 
 TEST_F(SpotGridsTest, TelnetLineColouringMarksTheCallField)
@@ -273,20 +288,18 @@ TEST_F(SpotGridsTest, HintShowsForSpotLinesOnly)
   EXPECT_EQ(memo.cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(SpotGridsTest, TheSpotHintNamesTheCallsClubs)
+TEST_F(SpotReferenceHints, TheSpotHintNamesTheCallsClubs)
 {
   LoadTestCountryTables();
   TSpot spot;
   spot.SetDXCall(QStringLiteral("dl1abc"));
   spot.Freq = 14025000;
   EXPECT_FALSE(SpotHintText(spot, QStringLiteral("G4ABC"), QStringLiteral("12:00")).contains("Clubs:"))
-      << "no clubs known";
-  QString asked;
-  SpotGridHooks().Clubs = [&asked](const QString& Call) {
-    asked = Call;
-    return QStringLiteral("AGCW,HSC");
-  };
+      << "no reference database open";
+  OpenModule();
+  // The call is looked up in capitals.
   const QString hint = SpotHintText(spot, QStringLiteral("G4ABC"), QStringLiteral("12:00"));
   EXPECT_TRUE(hint.contains(QStringLiteral("\r\nClubs: AGCW,HSC\r\n"))) << hint.toStdString();
-  EXPECT_EQ(asked, QStringLiteral("DL1ABC"));
+  spot.SetDXCall(QStringLiteral("DL2XYZ"));
+  EXPECT_FALSE(SpotHintText(spot, QStringLiteral("G4ABC"), QStringLiteral("12:00")).contains("Clubs:"));
 }

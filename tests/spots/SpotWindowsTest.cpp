@@ -7,6 +7,7 @@
 #include "Utils/gui/FormRegistry.h"
 #include "spots/gui/BandReviewForm.h"
 #include "spots/gui/MySpotsForm.h"
+#include "tests/spots/RecordingSpotGridPeer.h"
 #include "tests/spots/SpotIntakeTest.h"
 
 #include <QApplication>
@@ -27,16 +28,12 @@ protected:
     TSpotMachineTest::SetUp();
     MakeMachine(Data + QStringLiteral("ClusterRelay"));
     FView = std::make_unique<TQZIniFile>(Data + QStringLiteral("INI/view.ini"));
-    SpotGridHooks().InsertSpot = [this](const QString& Call, const QString&, bool, const QString&, quint64) {
-      Inserted << Call;
-    };
     RegisterBandReviewForms([this] { return Context(); });
   }
   void TearDown() override
   {
     CloseBandReviewForms();
     FMySpots.reset();
-    SpotGridHooks() = {};
     TSpotMachineTest::TearDown();
   }
 
@@ -76,7 +73,7 @@ protected:
 
   std::unique_ptr<TQZIniFile> FView;
   std::unique_ptr<TMySpotsForm> FMySpots;
-  QStringList Inserted;
+  TRecordingSpotGridPeer FPeer;
 };
 
 TEST_F(SpotWindowsTest, MySpotsListsOwnCallSpotsOfTheLifetimeAndPausesWhileScrolledAway)
@@ -158,9 +155,9 @@ TEST_F(SpotWindowsTest, BandReviewTitleClickFlipsOnlyTheSameColumnAndDoubleClick
 
   form->DoubleClickMenu->setChecked(true);
   Click(form, QEvent::MouseButtonPress);
-  EXPECT_TRUE(Inserted.isEmpty());
+  EXPECT_TRUE(FPeer.Inserts.empty());
   Click(form, QEvent::MouseButtonDblClick);
-  EXPECT_EQ(Inserted, QStringList{QStringLiteral("K2BB")});
+  EXPECT_EQ(FPeer.InsertedCalls(), QStringList{QStringLiteral("K2BB")});
 }
 
 TEST_F(SpotWindowsTest, ClosingTheMiddleWindowRenumbersTheRestAndTheViewReopensThem)

@@ -9,6 +9,7 @@
 #include "controls/gui/EditQZ.h"
 #include "spots/gui/TelnetForm.h"
 #include "spots/gui/TelnetTextPage.h"
+#include "tests/spots/RecordingSpotGridPeer.h"
 #include "tests/spots/SpotIntakeTest.h"
 
 #include <QApplication>
@@ -31,16 +32,12 @@ protected:
     RegisterEditQZProperties();
     MakeMachine(Data + QStringLiteral("ClusterRelay"));
     FView = std::make_unique<TQZIniFile>(Data + QStringLiteral("INI/view.ini"));
-    SpotGridHooks().InsertSpot = [this](const QString& Call, const QString&, bool, const QString&, quint64) {
-      Inserted << Call;
-    };
     QObject::connect(FMachine.get(), &TSpotMachine::SpotServerCommand, FMachine.get(),
                      [this](const QString& Command) { Sent << Command; });
   }
   void TearDown() override
   {
     FForm.reset();
-    SpotGridHooks() = {};
     TSpotMachineTest::TearDown();
   }
 
@@ -68,7 +65,7 @@ protected:
 
   std::unique_ptr<TQZIniFile> FView;
   std::unique_ptr<TTelnetForm> FForm;
-  QStringList Inserted;
+  TRecordingSpotGridPeer FPeer;
   QStringList Sent;
 };
 
@@ -85,14 +82,14 @@ TEST_F(TelnetFormTest, ShowsEachConnectionsTextAndInsertsOnTheClusterWindowsClic
   Form().PageControl->setCurrentIndex(1);
   QApplication::processEvents();
   ClickLine(memo, QEvent::MouseButtonPress);
-  EXPECT_TRUE(Inserted.isEmpty());
+  EXPECT_TRUE(FPeer.Inserts.empty());
   ClickLine(memo, QEvent::MouseButtonDblClick);
-  EXPECT_EQ(Inserted, QStringList{QStringLiteral("OH2BH/P")});
+  EXPECT_EQ(FPeer.InsertedCalls(), QStringList{QStringLiteral("OH2BH/P")});
 
-  Inserted.clear();
+  FPeer.Inserts.clear();
   FView->WriteBool(QStringLiteral("ClusterForm"), QStringLiteral("DoubleClickMenu_Checked"), false);
   ClickLine(memo, QEvent::MouseButtonPress);
-  EXPECT_EQ(Inserted, QStringList{QStringLiteral("OH2BH/P")});
+  EXPECT_EQ(FPeer.InsertedCalls(), QStringList{QStringLiteral("OH2BH/P")});
 
   QKeyEvent altC(QEvent::KeyPress, Qt::Key_C, Qt::AltModifier);
   QApplication::sendEvent(&Form(), &altC);

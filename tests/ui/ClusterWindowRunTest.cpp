@@ -7,6 +7,7 @@
 #include "spots/SpotGrids.h"
 #include "spots/gui/ClusterForm.h"
 #include "spots/gui/SpotGridsGui.h"
+#include "tests/spots/RecordingSpotGridPeer.h"
 #include "tests/ui/ClusterRelayFixture.h"
 
 #include <QApplication>
@@ -20,24 +21,25 @@ namespace {
 
 class ClusterWindowRun : public TClusterRelayMachineTest {
 protected:
-  void SetUp() override
-  {
-    TClusterRelayMachineTest::SetUp();
-    SpotGridHooks().InsertSpot = [this](const QString& Call, const QString&, bool ChangeFreq, const QString&,
-                                        quint64 FreqHz) {
-      Inserted << QStringLiteral("%1 %2 %3").arg(Call).arg(FreqHz).arg(ChangeFreq ? "tune" : "");
-    };
-  }
+  void SetUp() override { TClusterRelayMachineTest::SetUp(); }
 
   void TearDown() override
   {
     FForm.reset();
-    SpotGridHooks() = {};
     TClusterRelayMachineTest::TearDown();
   }
 
   std::unique_ptr<TClusterForm> FForm;
-  QStringList Inserted;
+  // What was inserted: the call, the frequency and "tune" when it tunes.
+  QStringList Inserted() const
+  {
+    QStringList inserted;
+    for (const TRecordingSpotGridPeer::TInsert& insert : FPeer.Inserts) {
+      inserted << QStringLiteral("%1 %2 %3").arg(insert.Call).arg(insert.FreqHz).arg(insert.ChangeFreq ? "tune" : "");
+    }
+    return inserted;
+  }
+  TRecordingSpotGridPeer FPeer;
 };
 
 TEST_F(ClusterWindowRun, ClusterSpotShowsClicksAndTypedCommandsReachTheCluster)
@@ -65,7 +67,7 @@ TEST_F(ClusterWindowRun, ClusterSpotShowsClicksAndTypedCommandsReachTheCluster)
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(grid->viewport(), &press);
-  EXPECT_EQ(Inserted, QStringList{QStringLiteral("VP8LP 14025000 tune")});
+  EXPECT_EQ(Inserted(), QStringList{QStringLiteral("VP8LP 14025000 tune")});
 
   FForm->PageControl->setCurrentIndex(2);
   QLineEdit* command = FForm->CommandEdits[0];

@@ -12,6 +12,7 @@
 #include "spots/SpotGrids.h"
 #include "spots/gui/SendSpotForm.h"
 #include "tests/online/HttpPeer.h"
+#include "tests/spots/RecordingSpotGridPeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,14 @@ const char* const Reply = R"([{"de_call": "DL1AA", "frequency": 14025.0, "dx_cal
                           R"( "time": "2026-12-01T10:11:12"}, {"de_call": "K1ABC", "dx_call": "YY1YY", "info": "",)"
                           R"( "time": "2026-12-02T23:59:00"}])";
 
+// The program's display formats as the grids' peer.
+class TFormatsPeer final : public TRecordingSpotGridPeer {
+public:
+  QString FreqText(double FreqMHz) const override { return QString::number(FreqMHz, 'f', 4); }
+  QString TimeText(const QTime& Time) const override { return Time.toString(QStringLiteral("HH:mm:ss")); }
+  QString DateText(const QDate& Date) const override { return Date.toString(QStringLiteral("dd.MM.yyyy")); }
+};
+
 class DXSummitFormTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -46,12 +55,7 @@ protected:
     ASSERT_TRUE(FPeer->Listening);
     FIni = std::make_unique<TQZIniFile>(FFolder.filePath(QStringLiteral("main.ini")));
     RegisterSpotWindows();
-    TSpotGridHooks& formats = SpotGridHooks();
-    formats.FreqText = [](double FreqMHz) { return QString::number(FreqMHz, 'f', 4); };
-    formats.TimeText = [](const QTime& Time) { return Time.toString(QStringLiteral("HH:mm:ss")); };
-    formats.DateText = [](const QDate& Date) { return Date.toString(QStringLiteral("dd.MM.yyyy")); };
   }
-  void TearDown() override { SpotGridHooks() = {}; }
 
   static bool Answered(const TDXSummitForm& Form)
   {
@@ -84,6 +88,7 @@ protected:
   QTemporaryDir FFolder;
   std::unique_ptr<THttpPeer> FPeer;
   std::unique_ptr<TQZIniFile> FIni;
+  TFormatsPeer FFormats;
 };
 
 QString Cell(const TDXSummitForm& Form, int Row, int Column)

@@ -15,11 +15,12 @@
 #include "online/gui/DownloadFromServiceForm.h"
 #include "online/gui/SMTPForm.h"
 #include "online/gui/SendToThread.h"
-#include "spots/SpotGrids.h"
 #include "station/CWModes.h"
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
+#include "tests/spots/RecordingSpotGridPeer.h"
 #include "tests/station/CWFakes.h"
+#include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/HotKeyFakes.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/EntryRadio.h"
@@ -44,7 +45,6 @@ void ClearEntryLogWiring()
 {
   SetHotKeyCommands(nullptr);
   ClearNeighbourServices();
-  SpotGridHooks().AddFavorite = nullptr;
   MainFormCaption().OnSetCaption = nullptr;
   ClearMainFormHooks();
 }
@@ -95,11 +95,12 @@ TEST_F(EntryCommandsWiring, StationDataReachTheCaptionAndTheEntrysLocator)
 TEST(StateCountyChecksWiring, TheEntryChecksAgainstTheReferenceTables)
 {
   RegisterLogStoreHooks();
-  ASSERT_TRUE(EntryCheckServices().IsValidStateCode);
-  ASSERT_TRUE(EntryCheckServices().IsValidCountyCode);
-  // No reference database open: nothing is known.
-  EXPECT_FALSE(EntryCheckServices().IsValidStateCode(QStringLiteral("UA"), QStringLiteral("MO")));
-  EntryCheckServices() = TEntryCheckServices();
+  // No reference database open: nothing is known, so a state asks.
+  TestMessages().Clear();
+  TestMessages().QueueAnswers({idNo});
+  EXPECT_FALSE(CheckEntryFields(QStringLiteral("UA3AAA"), QStringLiteral("MO"), QString(), QString(), true));
+  EXPECT_EQ(TestMessages().Count(), 1u);
+  TestMessages().Clear();
   ClearMainFormHooks();
 }
 
@@ -213,10 +214,18 @@ TEST_F(EntryLogProgramWiring, TheEntrysFindItemsFavouriteAndEmptiedCallReachThei
   ASSERT_NE(entry, nullptr);
   FHotKeys.RecordMenus = true;
   QStringList& calls = FHotKeys.Calls;
-  SpotGridHooks().AddFavorite = [&calls](const QString& Call, quint64 FreqHz, const QString& Band,
-                                         const QString& Mode) {
-    calls << QStringLiteral("favourite %1 %2 %3 %4").arg(Call).arg(FreqHz).arg(Band, Mode);
-  };
+  // The favourite joins the calls, after the cluster window opened.
+  class TFavourites final : public TRecordingSpotGridPeer {
+  public:
+    explicit TFavourites(QStringList& Calls) : FCalls(Calls) {}
+    void AddFavorite(const QString& Call, quint64 FreqHz, const QString& Band, const QString& Mode) override
+    {
+      FCalls << QStringLiteral("favourite %1 %2 %3 %4").arg(Call).arg(FreqHz).arg(Band, Mode);
+    }
+
+  private:
+    QStringList& FCalls;
+  } favourites(calls);
   for (QAction* item : entry->FindMenu()->actions()) {
     if (item->text() == QStringLiteral("425 DX News")) {
       item->trigger();

@@ -2,13 +2,19 @@
 // internal callbook, the reference databases and the country tables, and
 // how the QSO entry and the manual QSO editor take its result.
 
+#include "Utils/ColorFontText.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/SettingsHelpers.h"
+#include "digital/gui/DigitalForm.h"
 #include "logstore/DataBaseModule.h"
 #include "tests/logstore/ShippedDatabases.h"
+#include "tests/station/CWFakes.h"
 #include "tests/ui/QSOEntryFixture.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/QSOEntryLookup.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
@@ -58,7 +64,7 @@ protected:
   }
   void TearDown() override
   {
-    EntryLookupHooks() = {};
+    SetViewIniFile(nullptr);
     SetDataBaseModule(nullptr);
     FDataBase.reset();
     FEditor.clear();
@@ -192,7 +198,9 @@ TEST_F(LocalCallSearchTest, TheCDROMCallbooksAreAskedOnTheMainThreadOnlyForWhatI
 
 TEST_F(LocalCallSearchTest, ACallWorkedOnlyInTheOtherSearchedLogFillsTheEntrysName)
 {
-  EntryLookupHooks().LogsForSearch = [] { return QStringList{"Log1", "Log2"}; };
+  // The view's list of logs to search of the open log.
+  SetViewIniFile(FView.get());
+  WriteLogsList("PrevQSOLogs", {"Log1", "Log2"});
   TQSOEntryForm& form = Form();
   QTest::keyClicks(form.CallEdit, "K2ONLY");
   form.SearchInLocalBaseTimerTimer();
@@ -251,18 +259,22 @@ TEST_F(LocalCallSearchTest, TheEntryFillsOnlyEmptyLinesAndAlwaysTheEMail)
 
 TEST_F(LocalCallSearchTest, TheDupeColoursTheDigitalCallBoxToo)
 {
-  std::vector<std::pair<QString, quint32>> coloured;
-  EntryLookupHooks().ColorDigitalCallBox = [&](const QString& Call, quint32 Color) {
-    coloured.emplace_back(Call, Color);
-  };
+  TFakeMacroContext macros;
+  TDigitalForm terminal(macros);
+  QLineEdit& callBox = *terminal.DataEdits[0];
+  const QColor unmarked = callBox.palette().color(QPalette::Base);
   TQSOEntryForm& form = Form();
-  form.CallEdit->SetText("K1ABC");
   TEntryLookupResult result;
-  result.Call = "K1ABC";
   result.WorkedOnBandMode = true;
+  // Only while the terminal shows the entry's call (any case).
+  callBox.setText("K2ONLY");
+  form.CallEdit->SetText("K1ABC");
+  result.Call = "K1ABC";
   form.ApplyLookupResult(result);
-  EntryLookupHooks() = {};
-  EXPECT_EQ(coloured, (std::vector<std::pair<QString, quint32>>{{"K1ABC", 8292095u}}));
+  EXPECT_EQ(callBox.palette().color(QPalette::Base), unmarked);
+  callBox.setText("k1abc");
+  form.ApplyLookupResult(result);
+  EXPECT_EQ(callBox.palette().color(QPalette::Base), ColorToQColor(TColor(8292095)));
 }
 
 TEST_F(LocalCallSearchTest, TheManualEditorReplacesItsFieldsButDropsAStaleResult)

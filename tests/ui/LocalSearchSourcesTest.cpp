@@ -6,7 +6,6 @@
 #include "Utils/gui/FormRegistry.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestEnvironment.h"
-#include "ui/QSOEntryLookup.h"
 #include "ui/SetupSettings.h"
 #include "ui/gui/LocalSearchSources.h"
 #include "ui/gui/SetupForm.h"
@@ -47,7 +46,6 @@ TEST(LocalSearchSources, TestRACCallbookReportsTheMissingLibrary)
   ASSERT_EQ(TestMessages().Count(), 1u);
   EXPECT_TRUE(TestMessages().Messages().front().Text.endsWith("DLL raccd32a.dll not found!"));
   EXPECT_EQ(TestMessages().Messages().front().Caption, "Error");
-  EntryLookupHooks() = {};
 }
 
 }  // namespace

@@ -44,14 +44,12 @@ protected:
     MyData.HomeCoordinate = {52.5, 13.4};
     FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings);
     EntryRadioSource() = nullptr;
-    EntryCheckServices() = {};
   }
   void TearDown() override
   {
     FForm.reset();
     FSave.reset();
     EntryRadioSource() = nullptr;
-    EntryCheckServices() = {};
     FreeCountryTables();
     AppState = FAppState;
     TLogStoreTest::TearDown();

@@ -4,7 +4,9 @@
 #include "Utils/ThreadHelper.h"
 #include "Utils/gui/FormRegistry.h"
 #include "controls/gui/EditQZ.h"
+#include "logstore/DataBaseModule.h"
 #include "logstore/QSOSave.h"
+#include "tests/logstore/ShippedDatabases.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/QSOEntryFixture.h"
@@ -182,9 +184,14 @@ TEST_F(QSOEntryTest, NextCallMovesIntoTheCallFieldAfterASave)
 
 TEST_F(QSOEntryTest, CheckWarningsAskSaveAnywayAndNoKeepsTheEntry)
 {
-  EntryCheckServices().IsValidStateCode = [](const QString& MainPref, const QString& State) {
-    return MainPref == "K" && State == "MA";
-  };
+  // The shipped reference database: "MA" is a state of K, "XX" none.
+  ASSERT_TRUE(CopyShippedDatabases(FDir.path() + "/DATA/"));
+  TDataBaseModule reference(FDir.path());
+  ASSERT_EQ(reference.Tag, 0);
+  SetDataBaseModule(&reference);
+  const std::unique_ptr<void, void (*)(void*)> closeReference(&reference, [](void*) { SetDataBaseModule(nullptr); });
+  EXPECT_TRUE(CheckEntryFields("K1ABC", "MA", "", "", true));
+  EXPECT_EQ(TestMessages().Count(), 0u);
   TQSOEntryForm& form = Form();
   form.CallEdit->SetText("K1ABC");
   form.SetTextForEditForLogField(67, "XX", false, false);

@@ -6,7 +6,10 @@
 
 #include "ui/SpotServerLink.h"
 
+#include "Utils/GlobalTypes.h"
 #include "tests/ui/ClusterRelayFixture.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -61,17 +64,18 @@ TEST_F(SpotServerLinkTest, ClusterSpotReachesTheStoresAndTheXML)
 TEST_F(SpotServerLinkTest, SkimmerAnswersByFieldCount)
 {
   QStringList calls;
-  TSpotServerAnswerHooks& answers = FLink->AnswerHooks();
-  bool entryEmpty = false;
-  answers.SetSkimmerSpot = [&](const QString& Call, quint64 Freq) {
-    calls << "set " + Call + ' ' + QString::number(Freq);
-  };
-  answers.InsertSpot = [&](const QString& Call, quint64) { calls << "insert " + Call; };
-  answers.QSOEntryCallEmpty = [&] { return entryEmpty; };
-  answers.PopupSkimmerMenu = [&](const QString& Call, quint64, const QPoint& At) {
-    calls << QStringLiteral("menu %1 %2,%3").arg(Call).arg(At.x()).arg(At.y());
-  };
-  answers.WWWSpotCount = [&](const QString& Text) { calls << "www [" + Text + ']'; };
+  TSpotServerLink& link = *FLink;
+  QObject::connect(&link, &TSpotServerLink::SkimmerSpotReceived, &link,
+                   [&](const QString& Call, quint64 Freq) { calls << "set " + Call + ' ' + QString::number(Freq); });
+  QObject::connect(&link, &TSpotServerLink::SkimmerSpotInsertAsked, &link,
+                   [&](const QString& Call, quint64) { calls << "insert " + Call; });
+  QObject::connect(&link, &TSpotServerLink::SkimmerMenuAsked, &link,
+                   [&](const QString& Call, quint64, const QPoint& At) {
+                     calls << QStringLiteral("menu %1 %2,%3").arg(Call).arg(At.x()).arg(At.y());
+                   });
+  QObject::connect(&link, &TSpotServerLink::WWWSpotCountReceived, &link,
+                   [&](const QString& Text) { calls << "www [" + Text + ']'; });
+  QSignalSpy inserts(&link, &TSpotServerLink::SkimmerSpotInsertAsked);
   const struct {
     const char* Answer;
     bool EntryEmpty;
@@ -90,10 +94,16 @@ TEST_F(SpotServerLinkTest, SkimmerAnswersByFieldCount)
   };
   for (const auto& c : cases) {
     calls.clear();
-    entryEmpty = c.EntryEmpty;
+    inserts.clear();
+    // The QSO entry holds a call or none.
+    ActiveCall().SetQSOEntryCall(c.EntryEmpty ? QString() : QStringLiteral("DL1XYZ"));
     FLink->ClusterRelayReadEvent(QString::fromLatin1(c.Answer));
     EXPECT_EQ(calls, c.Expected) << c.Answer;
+    if (!inserts.isEmpty()) {
+      EXPECT_EQ(inserts.first().at(1).toULongLong(), QString::fromLatin1(c.Answer).section(u':', -1).toULongLong());
+    }
   }
+  ActiveCall().SetQSOEntryCall(QString());
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
 #include "ui/gui/LocalSearchSources.h"
 
-#include "Utils/GlobalThreadSaveVariable.h"
+#include "Utils/ColorFontText.h"
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/SettingsHelpers.h"
+#include "digital/gui/DigitalForm.h"
 #include "online/OfflineCallbooks.h"
 #include "online/gui/QRZCallbookForm.h"
 #include "ui/QSOEntryLookup.h"
-#include "ui/gui/MainForm.h"
+
+#include <QLineEdit>
+#include <QPalette>
 
 void AddLocalSearchSources(TEntryLookupRequest& Request)
 {
-  if (EntryLookupHooks().LogsForSearch) {
-    Request.LogsForSearch = EntryLookupHooks().LogsForSearch();
-  }
+  ReadLogsList(QStringLiteral("PrevQSOLogs"), Request.LogsForSearch);
   if (const TQZIniFile* settings = MainIniFile()) {
     Request.UseRICCallbook =
         settings->ReadBool(QStringLiteral("CallBook"), QStringLiteral("InsertDataFromRICCallbook"), false);
@@ -22,15 +24,15 @@ void AddLocalSearchSources(TEntryLookupRequest& Request)
 
 void RegisterLocalSearchSources()
 {
-  EntryLookupHooks().LogsForSearch = [] {
-    QStringList logs;
-    const TMainForm* form = RunningMainForm();
-    if (const TGlobalThreadSaveVariable* variables = form ? form->GlobalThreadSaveVariable() : nullptr) {
-      for (int n = 0; n < variables->LogsForSearchCount(); ++n) {
-        logs << variables->LogsForSearchAtIndex(n);
-      }
-    }
-    return logs;
-  };
   RegisterQRZCallbookForm(ViewIniFile);
+}
+
+void MarkDupeInDigitalCallBox(const QString& EntryCall)
+{
+  QLineEdit* call = DigitalForm() != nullptr ? DigitalForm()->DataEdits[0] : nullptr;
+  if (call != nullptr && call->text().compare(EntryCall, Qt::CaseInsensitive) == 0) {
+    QPalette palette = call->palette();
+    palette.setColor(QPalette::Base, ColorToQColor(TColor(DupeCallColor)));
+    call->setPalette(palette);
+  }
 }

@@ -834,9 +834,7 @@ void TQSOEntryForm::ApplyLookupResult(const TEntryLookupResult& Result)
   }
   if (Result.WorkedOnBandMode && !IsChecked("ColorForCountryMenu")) {
     CallEdit->SetColor(WorkedRed);
-    if (EntryLookupHooks().ColorDigitalCallBox) {
-      EntryLookupHooks().ColorDigitalCallBox(Result.Call, DupeCallColor);
-    }
+    MarkDupeInDigitalCallBox(Result.Call);
   }
   for (const TEntryLookupFill& fill : EntryLookupFills(Result, IsPortableCall())) {
     SetTextForEditForLogField(fill.Field, fill.Text, fill.OnlyIfEmpty, false);
