@@ -470,7 +470,6 @@ bool SwitchRadioCATType(int Command)
 
 void RegisterRadioHooks()
 {
-  RegisterEntryRadio();
   RegisterRadioReports();
   static const TProgramRadioServices services;
   SetRadioServices(&services);

@@ -85,9 +85,7 @@ TBenchEntry& BenchEntry()
     FillBenchLog(*result.Module, QStringLiteral("Entry"));
     FillSearchedLogs(*result.Module, QStringLiteral("Entry"));
     EntryLookupHooks().LogsForSearch = [] { return SearchedLogs; };
-    // The radio is the saved state: 20 m CW.
-    TQZIniFile* view = result.View.get();
-    UseSavedRadioState([view] { return view; });
+    // No radio pair and no program view: the entry's radio is 20 m SSB.
     result.Save = std::make_unique<TQSOSave>(*result.Module, result.SaveSettings);
     result.Form = std::make_unique<TQSOEntryForm>(*result.Module, *result.Save, result.View.get());
     result.Form->SetChecked(QStringLiteral("DropDownCallMenu"), true);

@@ -34,7 +34,6 @@ protected:
     TProgramRun::TearDown();
     HotKeyCommandHooks().RunMacro = nullptr;
     ModifierKeysSource() = nullptr;
-    EntryRadioSource() = nullptr;
   }
 
   TProgramMacroContext Macros;

@@ -38,11 +38,7 @@ protected:
     TProgramRun::TearDown();
     ForgetRadio();
   }
-  static void ForgetRadio()
-  {
-    EntryRadioSource() = nullptr;
-    SetRadioServices(nullptr);
-  }
+  static void ForgetRadio() { SetRadioServices(nullptr); }
 
   TRigctldPeer FRigctld;
   TProgramRadioLinks FRadioLinks;
@@ -64,6 +60,7 @@ protected:
   {
     TRigctldProgramRun::TearDown();
     TimersHooks() = {};
-    ActiveCallHooks() = {};
+    ActiveCall().disconnect();
+    ActiveCall().SetSources(nullptr);
   }
 };

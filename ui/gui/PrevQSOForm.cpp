@@ -18,6 +18,7 @@
 #include "online/gui/WebForm.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/GridHelpersGui.h"
@@ -685,7 +686,6 @@ void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::functio
     }
     return new TPrevQSOForm(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
   });
-  ActiveCallHooks().StartPrevQSOSearch = StartPrevQSOSearchOfOpenForm;
   HotKeyCommandHooks().PrevQSOHotKeys = [](int Id) {
     for (QWidget* widget = QApplication::focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
       if (auto* frame = dynamic_cast<TPrevQSOFrame*>(widget)) {

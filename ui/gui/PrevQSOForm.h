@@ -165,6 +165,5 @@ public:
 // The open "Previous QSOs" window, or null.
 TPrevQSOForm* PrevQSOForm();
 
-// Registers "TPrevQSOForm" and connects the local look-up and the active
-// call to its search.
+// Registers "TPrevQSOForm" and connects the local look-up to its search.
 void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf);

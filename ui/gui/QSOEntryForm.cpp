@@ -1287,7 +1287,6 @@ void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::functi
       return GQSOEntryForm.data();
     }
     TQZIniFile* viewSettings = ViewSettingsOf ? ViewSettingsOf() : nullptr;
-    UseSavedRadioState(ViewSettingsOf);
     auto* entry = new TQSOEntryForm(*module, *save, viewSettings, Radio, Owner);
     if (Connect) {
       Connect(*entry);
