@@ -14,37 +14,37 @@ void Run(const THookFunction& Hook, TArgs&&... Args)
   }
 }
 
-template <class TValue, class THookFunction>
-TValue Ask(const THookFunction& Hook)
-{
-  return Hook ? Hook() : TValue();
-}
-
 const QString StatisticNames[] = {QStringLiteral("Call"), QStringLiteral("StateOblast"), QStringLiteral("CountyRDA"),
                                   QStringLiteral("IOTA"), QStringLiteral("WWLocator"),   QStringLiteral("WFF")};
 
 }  // namespace
-
-TActiveCallHooks& ActiveCallHooks()
-{
-  static TActiveCallHooks hooks;
-  return hooks;
-}
 
 QString WorkedConfirmedStatisticName(int Kind)
 {
   return Kind >= 1 && Kind <= 6 ? StatisticNames[Kind - 1] : QString();
 }
 
-void StartWorkedConfirmedStatistic(int Kind)
-{
-  Run(ActiveCallHooks().StartWorkedConfirmedStatistic, WorkedConfirmedStatisticName(Kind));
-}
-
 TActiveCall& ActiveCall()
 {
   static TActiveCall activeCall;
   return activeCall;
+}
+
+void TActiveCall::Reset()
+{
+  FForm = nullptr;
+  FFormKind = acwNone;
+  FAction = atActivate;
+  FQSOEntryCall.clear();
+  FQSOEntryCallFreq = 0;
+  FQSOEntryCallFromSpot = false;
+  FLastKeyField = -1;
+  FLastCall.clear();
+}
+
+void TActiveCall::StartWorkedConfirmedStatistic(int Kind)
+{
+  emit StartWorkedConfirmedStatisticAsked(WorkedConfirmedStatisticName(Kind));
 }
 
 void TActiveCall::SetForm(QObject* Value, TActiveCallWindow Kind)
@@ -60,8 +60,10 @@ bool TActiveCall::IsRecordWindow() const
 
 TActiveCallRecord TActiveCall::Record() const
 {
-  const TActiveCallHooks& hooks = ActiveCallHooks();
-  return Ask<TActiveCallRecord>(FormKind() == acwGrid ? hooks.GridRecord : hooks.EditorRecord);
+  if (FSources == nullptr) {
+    return {};
+  }
+  return FormKind() == acwGrid ? FSources->GridRecord() : FSources->EditorRecord();
 }
 
 QString TActiveCall::Call() const
@@ -71,12 +73,8 @@ QString TActiveCall::Call() const
 
 QString TActiveCall::GetQSOEntryCall() const
 {
-  const TActiveCallHooks& hooks = ActiveCallHooks();
   QString call;
-  if (hooks.ContestCall && hooks.ContestCall(call)) {
-    return call;
-  }
-  if (hooks.EntryCall && hooks.EntryCall(call)) {
+  if (FSources != nullptr && (FSources->ContestCall(call) || FSources->EntryCall(call))) {
     return call;
   }
   return FQSOEntryCall;
@@ -84,17 +82,28 @@ QString TActiveCall::GetQSOEntryCall() const
 
 QString TActiveCall::BandADIF() const
 {
-  return IsRecordWindow() ? Record().BandADIF : Ask<QString>(ActiveCallHooks().RadioBandADIF);
+  return IsRecordWindow() ? Record().BandADIF : RadioBandADIF();
+}
+
+QString TActiveCall::RadioBandADIF() const
+{
+  return FSources != nullptr ? FSources->RadioBandADIF() : QString();
 }
 
 quint64 TActiveCall::Freq() const
 {
-  return IsRecordWindow() ? Record().Freq : Ask<quint64>(ActiveCallHooks().RadioRxFreq);
+  if (IsRecordWindow()) {
+    return Record().Freq;
+  }
+  return FSources != nullptr ? FSources->RadioRxFreq() : 0;
 }
 
 QString TActiveCall::Mode() const
 {
-  return IsRecordWindow() ? Record().Mode : Ask<QString>(ActiveCallHooks().RadioMode);
+  if (IsRecordWindow()) {
+    return Record().Mode;
+  }
+  return FSources != nullptr ? FSources->RadioMode() : QString();
 }
 
 bool TActiveCall::IsQSOEntryForm() const
@@ -127,11 +136,10 @@ void TActiveCall::SetAction(TActiveCallAction Action)
   } else {
     FLastKeyField = -1;
   }
-  const TActiveCallHooks& hooks = ActiveCallHooks();
   if (Action >= atState && Action <= atWFF) {
     if (FormKind() == acwQSOEntry) {
       if (Action == atLocator) {
-        Run(hooks.RefreshEntryInfo);
+        emit RefreshEntryInfoAsked();
       }
       StartWorkedConfirmedStatistic(Action);
     }
@@ -140,7 +148,7 @@ void TActiveCall::SetAction(TActiveCallAction Action)
   if (!callMoved) {
     return;
   }
-  Run(hooks.StopLookUpTimers);
+  emit StopLookUpTimersAsked();
   const QString call = Call();
   if (call.isEmpty()) {
     AnnounceNoCall();
@@ -151,33 +159,29 @@ void TActiveCall::SetAction(TActiveCallAction Action)
 
 void TActiveCall::ShowCallAtCountry(const QString& Call)
 {
-  const TActiveCallHooks& hooks = ActiveCallHooks();
   double lat = MyData.HomeCoordinate.Lat;
   double lon = MyData.HomeCoordinate.Lon;
-  if (hooks.CountryPosition) {
-    double countryLat = 0;
-    double countryLon = 0;
-    if (hooks.CountryPosition(Call, countryLat, countryLon)) {
-      lat = countryLat;
-      lon = countryLon;
-    }
+  double countryLat = 0;
+  double countryLon = 0;
+  if (FSources != nullptr && FSources->CountryPosition(Call, countryLat, countryLon)) {
+    lat = countryLat;
+    lon = countryLon;
   }
-  Run(hooks.ShowDXOnMaps, Call, lat, lon);
+  emit ShowDXOnMapsAsked(Call, lat, lon);
 }
 
 void TActiveCall::AnnounceCall(TActiveCallAction Action, const QString& Call)
 {
-  const TActiveCallHooks& hooks = ActiveCallHooks();
   switch (FormKind()) {
     case acwQSOEntry:
-      Run(hooks.RefreshEntryInfo);
+      emit RefreshEntryInfoAsked();
       // The entry's information labels show the call on the maps themselves.
       StartWorkedConfirmedStatistic(Action == atCall ? 1 : 0);
       break;
     case acwGrid: {
-      Run(hooks.RefreshGridInfo);
+      emit RefreshGridInfoAsked();
       const TActiveCallRecord record = Record();
-      Run(hooks.ShowDXOnMaps, Call, record.Lat, record.Lon);
+      emit ShowDXOnMapsAsked(Call, record.Lat, record.Lon);
       StartWorkedConfirmedStatistic(0);
       break;
     }
@@ -186,63 +190,58 @@ void TActiveCall::AnnounceCall(TActiveCallAction Action, const QString& Call)
       StartWorkedConfirmedStatistic(0);
       break;
   }
-  Run(hooks.StartLookUpTimers);
-  Run(hooks.NotifyPlugins, 1);
+  emit StartLookUpTimersAsked();
+  emit NotifyPluginsAsked(1);
 }
 
 void TActiveCall::AnnounceNoCall()
 {
-  const TActiveCallHooks& hooks = ActiveCallHooks();
   if (FormKind() == acwQSOEntry) {
-    Run(hooks.ClearEntryInfo);
+    emit ClearEntryInfoAsked();
   } else if (FormKind() == acwGrid) {
-    Run(hooks.ClearGridInfo);
+    emit ClearGridInfoAsked();
   }
-  Run(hooks.ShowDXOnMaps, QString(), MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
-  Run(hooks.StartPrevQSOSearch);
-  Run(hooks.StopWorkedConfirmedStatistic);
-  Run(hooks.RunInternetLookUp);
-  Run(hooks.ClearPartialCallWindow);
-  Run(hooks.NotifyPlugins, 1);
+  emit ShowDXOnMapsAsked(QString(), MyData.HomeCoordinate.Lat, MyData.HomeCoordinate.Lon);
+  emit StartPrevQSOSearchAsked();
+  emit StopWorkedConfirmedStatisticAsked();
+  emit RunInternetLookUpAsked();
+  emit ClearPartialCallWindowAsked();
+  emit NotifyPluginsAsked(1);
 }
 
 void TActiveCall::SetQSOEntryCall(const QString& Value)
 {
-  const TActiveCallHooks& hooks = ActiveCallHooks();
-  if (hooks.PutCallInContest && hooks.PutCallInContest(Value)) {
-    FQSOEntryCall.clear();
-  } else if (hooks.PutCallInEntry && hooks.PutCallInEntry(Value)) {
+  if (FSources != nullptr && (FSources->PutCallInContest(Value) || FSources->PutCallInEntry(Value))) {
     FQSOEntryCall.clear();
   } else {
     FQSOEntryCall = Value;
-    Run(hooks.PausePartialCallSearch, true);
-    Run(hooks.StopAutoCQ);
-    Run(hooks.PutCallInDigital, Value);
-    Run(hooks.PutCallInQSLManager, Value);
-    Run(hooks.PausePartialCallSearch, false);
-    Run(hooks.SendToDecoder, QStringLiteral("Call"), Value);
-    FQSOEntryCallFreq = Ask<quint64>(hooks.RadioRxFreq);
+    emit PausePartialCallSearchAsked(true);
+    emit StopAutoCQAsked();
+    emit PutCallInDigitalAsked(Value);
+    emit PutCallInQSLManagerAsked(Value);
+    emit PausePartialCallSearchAsked(false);
+    emit SendToDecoderAsked(QStringLiteral("Call"), Value);
+    FQSOEntryCallFreq = FSources != nullptr ? FSources->RadioRxFreq() : 0;
     FQSOEntryCallFromSpot = false;
     SetForm(nullptr, acwNone);
     SetAction(atCall);
     if (!Value.isEmpty()) {
-      Run(hooks.TurnRotorToCall, Value, false);
+      emit TurnRotorToCallAsked(Value, false);
     }
   }
-  Run(hooks.NotifyPlugins, 2);
+  emit NotifyPluginsAsked(2);
 }
 
 void TActiveCall::SetQSOEntryCallData(const QString& Call, quint64 Freq, bool SetFocus, bool FromSpot)
 {
-  const TActiveCallHooks& hooks = ActiveCallHooks();
   if (SetFocus) {
-    Run(hooks.FocusEntry);
+    emit FocusEntryAsked();
   }
   SetQSOEntryCall(Call);
   FQSOEntryCallFromSpot = FromSpot;
   FQSOEntryCallFreq = Freq;
   if (!Call.isEmpty() && FromSpot) {
-    Run(hooks.TurnRotorToCall, Call, true);
+    emit TurnRotorToCallAsked(Call, true);
   }
 }
 

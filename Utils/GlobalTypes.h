@@ -2,11 +2,11 @@
 // `TActiveCall`, the call the operator is working on and the window that
 // holds it, and `TMainFormCaption`, the main window's caption. When the
 // active call changes, the object tells the rest of the program in a fixed
-// order: information labels, maps, worked/confirmed statistics, look-up
-// timers, contest plug-ins. The windows and services it reads and drives
-// live in higher layers and register themselves in ActiveCallHooks() at
-// start-up; tests register recording fakes. An empty hook is skipped (a
-// value-giving one answers "nothing there"). Main thread only.
+// order by its signals: information labels, maps, worked/confirmed
+// statistics, look-up timers, contest plug-ins. What it reads of the windows
+// and radios above it it asks its TActiveCallSources, which app/ hands in
+// once; without them nothing is open and the radio says nothing. Main thread
+// only.
 
 #include <QObject>
 #include <QPointer>
@@ -39,69 +39,44 @@ struct TActiveCallRecord {
   double Lon = 0;
 };
 
-struct TActiveCallHooks {
-  // ---- What the windows hold
-  std::function<TActiveCallRecord()> GridRecord;
-  std::function<TActiveCallRecord()> EditorRecord;
+// What the active call asks of the windows and the radio above it.
+class TActiveCallSources {
+public:
+  virtual ~TActiveCallSources() = default;
+  // The log record shown in the grid / in the manual editor.
+  virtual TActiveCallRecord GridRecord() const = 0;
+  virtual TActiveCallRecord EditorRecord() const = 0;
   // The call field of the contest window / of the QSO entry window; false
   // when that window is not open.
-  std::function<bool(QString& Call)> ContestCall;
-  std::function<bool(QString& Call)> EntryCall;
+  virtual bool ContestCall(QString& Call) const = 0;
+  virtual bool EntryCall(QString& Call) const = 0;
   // The active radio.
-  std::function<quint64()> RadioRxFreq;
-  std::function<QString()> RadioBandADIF;
-  std::function<QString()> RadioMode;
+  virtual quint64 RadioRxFreq() const = 0;
+  virtual QString RadioBandADIF() const = 0;
+  virtual QString RadioMode() const = 0;
   // The position of the call's country at today's date; false when the
   // country is not known.
-  std::function<bool(const QString& Call, double& Lat, double& Lon)> CountryPosition;
-
-  // ---- What the active call drives, in SetAction's order
-  std::function<void()> RefreshEntryInfo;
-  std::function<void()> ClearEntryInfo;
-  std::function<void()> RefreshGridInfo;
-  std::function<void()> ClearGridInfo;
-  // The maps' DX station (an empty call: none, centred on Lat, Lon).
-  std::function<void(const QString& Call, double Lat, double Lon)> ShowDXOnMaps;
-  // The worked/confirmed window: restart the statistic of that name (empty:
-  // all statistics), or stop them.
-  std::function<void(const QString& Name)> StartWorkedConfirmedStatistic;
-  std::function<void()> StopWorkedConfirmedStatistic;
-  std::function<void()> StopLookUpTimers;
-  std::function<void()> StartLookUpTimers;
-  // The internet look-up handler at once (an empty call clears the callbook
-  // windows).
-  std::function<void()> RunInternetLookUp;
-  std::function<void()> StartPrevQSOSearch;
-  std::function<void()> ClearPartialCallWindow;
-  // The contest plug-ins' notice (1: the active call, 2: the entry call).
-  std::function<void(int Code)> NotifyPlugins;
-
-  // ---- SetQSOEntryCall: where the entry call goes
-  // Into the contest window's / the QSO entry's call field; false when that
-  // window is not open.
-  std::function<bool(const QString& Call)> PutCallInContest;
-  std::function<bool(const QString& Call)> PutCallInEntry;
-  std::function<void(bool Paused)> PausePartialCallSearch;
-  std::function<void()> StopAutoCQ;
-  std::function<void(const QString& Call)> PutCallInDigital;
-  std::function<void(const QString& Call)> PutCallInQSLManager;
-  std::function<void(const QString& Field, const QString& Text)> SendToDecoder;
-  // Turns the active radio's rotator toward the call's country when one is
-  // connected and set to follow entered calls (FromSpot false) or spots.
-  std::function<void(const QString& Call, bool FromSpot)> TurnRotorToCall;
-  std::function<void()> FocusEntry;
+  virtual bool CountryPosition(const QString& Call, double& Lat, double& Lon) const = 0;
+  // Puts the call into the contest window's / the QSO entry's call field;
+  // false when that window is not open.
+  virtual bool PutCallInContest(const QString& Call) = 0;
+  virtual bool PutCallInEntry(const QString& Call) = 0;
 };
-TActiveCallHooks& ActiveCallHooks();
 
 // The name of the worked/confirmed statistic of a kind 1..6 ("Call",
 // "StateOblast", "CountyRDA", "IOTA", "WWLocator", "WFF"); empty for any
 // other kind, which means all statistics.
 QString WorkedConfirmedStatisticName(int Kind);
-void StartWorkedConfirmedStatistic(int Kind);
 
-class TActiveCall {
+class TActiveCall : public QObject {
+  Q_OBJECT
 public:
   TActiveCall() = default;
+
+  // Once at start-up (tests: their fakes, null afterwards).
+  void SetSources(TActiveCallSources* Sources) { FSources = Sources; }
+  // Forgets the window, the entry call and the record announced last.
+  void Reset();
 
   // The window that holds the active call; a closed window reads as none.
   void SetForm(QObject* Value, TActiveCallWindow Kind);
@@ -112,6 +87,8 @@ public:
   QString Call() const;
   QString GetQSOEntryCall() const;
   QString BandADIF() const;
+  // The active radio's band, also while a log record holds the call.
+  QString RadioBandADIF() const;
   quint64 Freq() const;
   QString Mode() const;
   bool IsQSOEntryForm() const;
@@ -121,11 +98,46 @@ public:
   void SetQSOEntryCallData(const QString& Call, quint64 Freq, bool SetFocus, bool FromSpot);
   // The operator typed the entry call at Freq: remembered, not from a spot.
   void SetQSOEntryCallTyped(quint64 Freq);
+  // A window below the entry is done with the keys: the entry takes focus.
+  void FocusEntry() { emit FocusEntryAsked(); }
 
   QString QSOEntryCall() const { return FQSOEntryCall; }
   quint64 QSOEntryCallFreq() const { return FQSOEntryCallFreq; }
   bool QSOEntryCallFromSpot() const { return FQSOEntryCallFromSpot; }
   qint32 LastKeyField() const { return FLastKeyField; }
+
+signals:
+  // What the active call drives, in SetAction's order.
+  void RefreshEntryInfoAsked();
+  void ClearEntryInfoAsked();
+  void RefreshGridInfoAsked();
+  void ClearGridInfoAsked();
+  // The maps' DX station (an empty call: none, centred on Lat, Lon).
+  void ShowDXOnMapsAsked(const QString& Call, double Lat, double Lon);
+  // The worked/confirmed window: restart the statistic of that name (empty:
+  // all statistics), or stop them.
+  void StartWorkedConfirmedStatisticAsked(const QString& Name);
+  void StopWorkedConfirmedStatisticAsked();
+  void StopLookUpTimersAsked();
+  void StartLookUpTimersAsked();
+  // The internet look-up handler at once (an empty call clears the callbook
+  // windows).
+  void RunInternetLookUpAsked();
+  void StartPrevQSOSearchAsked();
+  void ClearPartialCallWindowAsked();
+  // The contest plug-ins' notice (1: the active call, 2: the entry call).
+  void NotifyPluginsAsked(int Code);
+
+  // SetQSOEntryCall without an entry or contest window: where the call goes.
+  void PausePartialCallSearchAsked(bool Paused);
+  void StopAutoCQAsked();
+  void PutCallInDigitalAsked(const QString& Call);
+  void PutCallInQSLManagerAsked(const QString& Call);
+  void SendToDecoderAsked(const QString& Field, const QString& Text);
+  // Turns the active radio's rotor toward the call's country when one is
+  // connected and set to follow entered calls (FromSpot false) or spots.
+  void TurnRotorToCallAsked(const QString& Call, bool FromSpot);
+  void FocusEntryAsked();
 
 private:
   bool IsRecordWindow() const;
@@ -136,7 +148,9 @@ private:
   void AnnounceNoCall();
   // The call's country position, or the own position when none is known.
   void ShowCallAtCountry(const QString& Call);
+  void StartWorkedConfirmedStatistic(int Kind);
 
+  TActiveCallSources* FSources = nullptr;
   QPointer<QObject> FForm;
   TActiveCallWindow FFormKind = acwNone;
   TActiveCallAction FAction = atActivate;

@@ -148,16 +148,17 @@ void SetTimersZelqo(TTimersZelqo* Timers)
 
 void ConnectActiveCallToTimers(TTimersZelqo& Timers)
 {
-  TActiveCallHooks& hooks = ActiveCallHooks();
-  hooks.StopLookUpTimers = [&Timers] {
+  TActiveCall& call = ActiveCall();
+  QObject::connect(&call, &TActiveCall::StopLookUpTimersAsked, &call, [&Timers] {
     Timers.SearchInLocalBaseTimer.stop();
     Timers.SearchInInternetBaseTimer.stop();
-  };
-  hooks.StartLookUpTimers = [&Timers] {
+  });
+  QObject::connect(&call, &TActiveCall::StartLookUpTimersAsked, &call, [&Timers] {
     Timers.SearchInLocalBaseTimer.start();
     Timers.SearchInInternetBaseTimer.start();
-  };
-  hooks.RunInternetLookUp = [&Timers] { Timers.SearchInInternetBaseTimerTimer(); };
+  });
+  QObject::connect(&call, &TActiveCall::RunInternetLookUpAsked, &call,
+                   [&Timers] { Timers.SearchInInternetBaseTimerTimer(); });
 }
 
 TTimersZelqo::TTimersZelqo()

@@ -148,5 +148,5 @@ private:
 // (null before and in tests that make their own).
 TTimersZelqo* TimersZelqo();
 void SetTimersZelqo(TTimersZelqo* Timers);
-// Connects the active call's look-up hooks to Timers.
+// Connects the active call's look-up signals to Timers.
 void ConnectActiveCallToTimers(TTimersZelqo& Timers);

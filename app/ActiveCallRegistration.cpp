@@ -1,5 +1,6 @@
 #include "app/ActiveCallRegistration.h"
 #include "app/CompanionHooks.h"
+#include "app/ContestRegistration.h"
 #include "app/TimersRegistration.h"
 
 #include "Utils/FileUtils.h"
@@ -7,6 +8,9 @@
 #include "Utils/ProgramSettings.h"
 #include "Utils/TimersUnit.h"
 #include "Utils/gui/FormState.h"
+#include "contest/PluginHost.h"
+#include "contest/gui/ContestMainForm.h"
+#include "contest/gui/WorkedConfirmedForm.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/UseExtPrograms.h"
 #include "digital/gui/DigitalForm.h"
@@ -28,11 +32,15 @@
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/StartupReport.h"
+#include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"
+#include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
+#include "ui/gui/QSOManuallyEntryForm.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <cmath>
@@ -76,8 +84,10 @@ QVariant RecordValue(const TLogRecord& Record, const char* Field)
   return index < 0 ? QVariant() : Record[size_t(index)];
 }
 
+}  // namespace
+
 // The grid's current QSO; its position from its locator, else its country.
-TActiveCallRecord GridRecordValues()
+TActiveCallRecord GridRecordOfMainForm()
 {
   TGridForm* grid = GridForm();
   const TLogRecord* record = grid ? grid->Model()->RecordOfRow(grid->GridLog()->currentIndex().row()) : nullptr;
@@ -97,6 +107,40 @@ TActiveCallRecord GridRecordValues()
   return values;
 }
 
+bool EntryCallField(QString& Call)
+{
+  TQSOEntryForm* entry = QSOEntryForm();
+  if (entry == nullptr) {
+    return false;
+  }
+  Call = entry->CallEdit->Text();
+  return true;
+}
+
+bool ContestCallField(QString& Call)
+{
+  const TContestMainForm* form = OpenContestForm();
+  if (form == nullptr) {
+    return false;
+  }
+  Call = form->CallContestEdit->text();
+  return true;
+}
+
+bool PutCallInEntry(const QString& Call)
+{
+  TQSOEntryForm* entry = QSOEntryForm();
+  if (entry == nullptr) {
+    return false;
+  }
+  entry->SetAutoInsertData(true);
+  entry->CallEdit->SetText(Call);
+  entry->CallEdit->SetCaretX(static_cast<int>(Call.length()));
+  return true;
+}
+
+namespace {
+
 void FocusEntry()
 {
   if (TQSOEntryForm* entry = QSOEntryForm()) {
@@ -105,50 +149,16 @@ void FocusEntry()
   }
 }
 
-void ConnectEntry()
+// The editor's QSO, from its fields.
+TActiveCallRecord EditorRecordValues()
 {
-  TActiveCallHooks& hooks = ActiveCallHooks();
-  hooks.EntryCall = [](QString& Call) {
-    TQSOEntryForm* entry = QSOEntryForm();
-    if (entry == nullptr) {
-      return false;
-    }
-    Call = entry->CallEdit->Text();
-    return true;
-  };
-  hooks.PutCallInEntry = [](const QString& Call) {
-    TQSOEntryForm* entry = QSOEntryForm();
-    if (entry == nullptr) {
-      return false;
-    }
-    entry->SetAutoInsertData(true);
-    entry->CallEdit->SetText(Call);
-    entry->CallEdit->SetCaretX(static_cast<int>(Call.length()));
-    return true;
-  };
-  hooks.RefreshEntryInfo = [] {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->InfoLabelsCaption();
-    }
-  };
-  hooks.ClearEntryInfo = [] {
-    if (TQSOEntryForm* entry = QSOEntryForm()) {
-      entry->ClearInfoLabes();
-    }
-  };
-  hooks.StopAutoCQ = StopAutoCQ;
-  hooks.RadioRxFreq = [] { return ActiveEntryRadio().RxFreqHz; };
-  hooks.RadioMode = [] { return ActiveEntryRadio().Mode; };
-  hooks.SendToDecoder = SendFieldToExtProg;
-  // Typed calls and spot picks both arrive here; the active call tells
-  // which of the rotor's two switches applies.
-  hooks.TurnRotorToCall = [](const QString& Call, bool) {
-    int heading = 0;
-    if (ActiveConnectedRotor() != nullptr && EntryBeamHeading(Call.toUpper(), heading)) {
-      AutoRotate(ActiveCall().GetQSOEntryCall(), heading, ActiveCall().QSOEntryCallFromSpot());
-    }
-  };
-  hooks.FocusEntry = FocusEntry;
+  TActiveCallRecord record;
+  if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
+    record.Call = form->Editor.FieldText(QStringLiteral("Call"));
+    record.BandADIF = form->Editor.FieldText(QStringLiteral("BandADIF_Rx"));
+    record.Mode = form->Editor.FieldText(QStringLiteral("Mode"));
+  }
+  return record;
 }
 
 // The partial-call window of the QSO entry while it is open.
@@ -177,29 +187,113 @@ void PausePartialCallSearch(bool Paused)
   }
 }
 
-void ConnectGridAndMaps()
+// The entry call reaches the digital window while no entry window is open.
+void PutCallInDigital(const QString& Call)
 {
-  TActiveCallHooks& hooks = ActiveCallHooks();
-  hooks.GridRecord = GridRecordValues;
-  hooks.RefreshGridInfo = [] {
-    if (TGridForm* grid = GridForm()) {
-      grid->SetInfoPanel();
+  TDigitalForm* form = DigitalForm();
+  if (form == nullptr || form->Field(dfCall) == Call) {
+    return;
+  }
+  form->SetField(dfCall, Call);
+  form->Terminal().Panel2Control2Change();
+}
+
+// Typed calls and spot picks both arrive here; the active call tells which
+// of the rotor's two switches applies.
+void TurnRotorToCall(const QString& Call)
+{
+  int heading = 0;
+  if (ActiveConnectedRotor() != nullptr && EntryBeamHeading(Call.toUpper(), heading)) {
+    AutoRotate(ActiveCall().GetQSOEntryCall(), heading, ActiveCall().QSOEntryCallFromSpot());
+  }
+}
+
+// What the active call reads of the program's windows and the entry's radio.
+class TProgramActiveCallSources final : public TActiveCallSources {
+public:
+  TActiveCallRecord GridRecord() const override { return GridRecordOfMainForm(); }
+  TActiveCallRecord EditorRecord() const override { return EditorRecordValues(); }
+  bool ContestCall(QString& Call) const override { return ContestCallField(Call); }
+  bool EntryCall(QString& Call) const override { return EntryCallField(Call); }
+  quint64 RadioRxFreq() const override { return ActiveEntryRadio().RxFreqHz; }
+  QString RadioBandADIF() const override
+  {
+    return GetBandADIFFromFreq(double(ActiveEntryRadio().RxFreqHz) / 1000000.0);
+  }
+  QString RadioMode() const override { return ActiveEntryRadio().Mode; }
+  bool CountryPosition(const QString& Call, double& Lat, double& Lon) const override
+  {
+    return CountryPositionOf(Call, Lat, Lon);
+  }
+  bool PutCallInContest(const QString& Call) override
+  {
+    TContestMainForm* form = OpenContestForm();
+    if (form == nullptr) {
+      return false;
+    }
+    form->CallContestEdit->setText(Call);
+    form->CallContestEdit->selectAll();
+    return true;
+  }
+  bool PutCallInEntry(const QString& Call) override { return ::PutCallInEntry(Call); }
+};
+
+// Runs Member on the window while it is open.
+template <class TWindow>
+auto OnOpenWindow(TWindow* (*Window)(), void (TWindow::*Member)())
+{
+  return [Window, Member] {
+    if (TWindow* window = Window()) {
+      (window->*Member)();
     }
   };
-  hooks.ClearGridInfo = [] {
-    if (TGridForm* grid = GridForm()) {
-      grid->ClearInfoPanel();
-    }
-  };
-  hooks.RadioBandADIF = [] { return GetBandADIFFromFreq(double(ActiveEntryRadio().RxFreqHz) / 1000000.0); };
-  hooks.ClearPartialCallWindow = [] {
-    if (TMasterDatForm* window = PartialCallWindow()) {
-      window->SetEntries({});
-    }
-  };
-  hooks.PausePartialCallSearch = PausePartialCallSearch;
-  hooks.CountryPosition = CountryPositionOf;
-  hooks.ShowDXOnMaps = ShowDXOnMaps;
+}
+
+void StartWorkedConfirmedStatistic(const QString& Name)
+{
+  if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
+    form->StartStatistic(Name);
+  }
+}
+
+void StopWorkedConfirmedStatistics()
+{
+  if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
+    form->StopStatistic(QString());
+  }
+}
+
+void ClearPartialCallWindow()
+{
+  if (TMasterDatForm* window = PartialCallWindow()) {
+    window->SetEntries({});
+  }
+}
+
+// What follows the active call, in the order it tells.
+void ConnectActiveCall(TActiveCall& Call)
+{
+  using A = TActiveCall;
+  const auto entry = [](void (TQSOEntryForm::*Member)()) { return OnOpenWindow(QSOEntryForm, Member); };
+  const auto grid = [](void (TGridForm::*Member)()) { return OnOpenWindow(GridForm, Member); };
+  QObject::connect(&Call, &A::RefreshEntryInfoAsked, &Call, entry(&TQSOEntryForm::InfoLabelsCaption));
+  QObject::connect(&Call, &A::ClearEntryInfoAsked, &Call, entry(&TQSOEntryForm::ClearInfoLabes));
+  QObject::connect(&Call, &A::RefreshGridInfoAsked, &Call, grid(&TGridForm::SetInfoPanel));
+  QObject::connect(&Call, &A::ClearGridInfoAsked, &Call, grid(&TGridForm::ClearInfoPanel));
+  QObject::connect(&Call, &A::ShowDXOnMapsAsked, &Call, ShowDXOnMaps);
+  QObject::connect(&Call, &A::StartWorkedConfirmedStatisticAsked, &Call, StartWorkedConfirmedStatistic);
+  QObject::connect(&Call, &A::StopWorkedConfirmedStatisticAsked, &Call, StopWorkedConfirmedStatistics);
+  QObject::connect(&Call, &A::StartPrevQSOSearchAsked, &Call,
+                   OnOpenWindow(PrevQSOForm, &TPrevQSOForm::StartPrevQSOSearch));
+  QObject::connect(&Call, &A::ClearPartialCallWindowAsked, &Call, ClearPartialCallWindow);
+  QObject::connect(&Call, &A::NotifyPluginsAsked, &Call, NotifyPlugins);
+  QObject::connect(&Call, &A::PausePartialCallSearchAsked, &Call, PausePartialCallSearch);
+  QObject::connect(&Call, &A::StopAutoCQAsked, &Call, StopAutoCQ);
+  QObject::connect(&Call, &A::PutCallInDigitalAsked, &Call, PutCallInDigital);
+  QObject::connect(&Call, &A::PutCallInQSLManagerAsked, &Call, PutCallInManagerForm);
+  QObject::connect(&Call, &A::SendToDecoderAsked, &Call, SendFieldToExtProg);
+  QObject::connect(&Call, &A::TurnRotorToCallAsked, &Call, TurnRotorToCall);
+  QObject::connect(&Call, &A::FocusEntryAsked, &Call, FocusEntry);
 }
 
 void ConnectTimers(TTimersZelqo& Timers)
@@ -230,9 +324,10 @@ void RegisterActiveCallAndTimers()
 {
   static TTimersZelqo timers;
   SetTimersZelqo(&timers);
+  static TProgramActiveCallSources sources;
+  ActiveCall().SetSources(&sources);
+  ConnectActiveCall(ActiveCall());
   ConnectTimers(timers);
-  ConnectEntry();
-  ConnectGridAndMaps();
   MainFormCaption().OnSetCaption = [](const QString& Caption) {
     // Through the caption bar, which repaints with it.
     if (auto* mainForm = qobject_cast<TCaptionPanelForm*>(ApplicationMainForm())) {

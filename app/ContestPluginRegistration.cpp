@@ -55,6 +55,5 @@ void RegisterContestPlugins()
 {
   static TProgramPluginPeer peer;
   InitHostFunctions(&peer);
-  ActiveCallHooks().NotifyPlugins = NotifyPlugins;
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, FinalizePluginHost);
 }

@@ -1,6 +1,5 @@
 #include "app/ContestRegistration.h"
 
-#include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
@@ -352,33 +351,6 @@ QString ContestValue(const QString& Name)
   return QString();
 }
 
-namespace {
-
-// While the contest window is open its call field is the entry call.
-void ConnectActiveCall()
-{
-  TActiveCallHooks& hooks = ActiveCallHooks();
-  hooks.ContestCall = [](QString& Call) {
-    const TContestMainForm* form = OpenContestForm();
-    if (form == nullptr) {
-      return false;
-    }
-    Call = form->CallContestEdit->text();
-    return true;
-  };
-  hooks.PutCallInContest = [](const QString& Call) {
-    TContestMainForm* form = OpenContestForm();
-    if (form == nullptr) {
-      return false;
-    }
-    form->CallContestEdit->setText(Call);
-    form->CallContestEdit->selectAll();
-    return true;
-  };
-}
-
-}  // namespace
-
 quint32 ContestStatusOfCall(const QString& Call, const QString& Band, const QString& Mode)
 {
   // The lock keeps the window from going while its logic runs here.
@@ -449,6 +421,5 @@ void RegisterContestWindow()
   RegisterFormClass(QStringLiteral("TContestMainForm"), NewContestWindow);
   // Spot modes follow the contest's modes while one is open.
   SetSpotContestModesHook(ContestModeList);
-  ConnectActiveCall();
   RegisterResultWindows();
 }

@@ -6,7 +6,6 @@
 #include "digital/BroadcastDataUnit.h"
 #include "digital/DXSoftUnit.h"
 #include "digital/WSJTUnit.h"
-#include "digital/gui/DigitalForm.h"
 #include "digital/gui/JTActiveCallsForm.h"
 #include "logstore/LogMaintenance.h"
 #include "spots/SpotMachine.h"
@@ -14,7 +13,6 @@
 #include "station/Trx.h"
 #include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
-#include "ui/QSOEntryLogic.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/MainForm.h"
@@ -88,35 +86,6 @@ void RegisterLinkKeys()
     }
     return wsjt != nullptr;
   };
-}
-
-// A QSO from the entry carries the link's sub-mode with its mode (PSK and
-// PSK31 for fldigi's BPSK31) while the radio shows the link's mode.
-void TakeSubModeFromLink()
-{
-  std::function<TEntryRadioState()> radioState = EntryRadioSource();
-  if (!radioState) {
-    return;
-  }
-  EntryRadioSource() = [radioState] {
-    TEntryRadioState state = radioState();
-    const TExtProgData* link = ActiveExtProg();
-    if (link != nullptr && link->UseModeFromExtProg() && state.SubMode.isEmpty() && state.Mode == link->Mode()) {
-      state.SubMode = link->SubMode();
-    }
-    return state;
-  };
-}
-
-// The entry call reaches the digital window while no entry window is open.
-void PutCallInDigital(const QString& Call)
-{
-  TDigitalForm* form = DigitalForm();
-  if (form == nullptr || form->Field(dfCall) == Call) {
-    return;
-  }
-  form->SetField(dfCall, Call);
-  form->Terminal().Panel2Control2Change();
 }
 
 }  // namespace
@@ -202,6 +171,4 @@ void ConnectDigitalLinks(TDigitalLinks& Links)
 void RegisterDigitalHooks()
 {
   RegisterLinkKeys();
-  TakeSubModeFromLink();
-  ActiveCallHooks().PutCallInDigital = PutCallInDigital;
 }

@@ -36,6 +36,5 @@ private:
 void ConnectDigitalLinks(TDigitalLinks& Links);
 
 // The links' remaining hooks of the main form and the radios: the function
-// keys and Esc, the link's mode and sub-mode, and the entry call in the
-// digital window.
+// keys and Esc, and the link's mode.
 void RegisterDigitalHooks();

@@ -450,7 +450,6 @@ bool ActiveRadioTransmits()
 
 void RegisterRadioHooks()
 {
-  RegisterEntryRadio();
   RegisterRadioReports();
   static const TProgramRadioServices services;
   SetRadioServices(&services);

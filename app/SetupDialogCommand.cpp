@@ -10,6 +10,7 @@
 #include "Utils/UTCTime.h"
 #include "Utils/gui/WaitForm.h"
 #include "app/SpotHooks.h"
+#include "contest/gui/WorkedConfirmedForm.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogBandModeDatabase.h"
@@ -153,7 +154,9 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
   GiveRadiosDigitalOffset(Form);
   StartLogCatAndPtt();
   // The worked/confirmed window counts again under the new QSL kinds.
-  CallHook(ActiveCallHooks().StartWorkedConfirmedStatistic, QString());
+  if (TWorkedConfirmedForm* statistic = WorkedConfirmedForm()) {
+    statistic->StartStatistic(QString());
+  }
   if (Form.GlobalThreadSaveVariable() != nullptr) {
     Form.GlobalThreadSaveVariable()->InitVariable();
   }

@@ -1,4 +1,5 @@
 #include "app/WindowRegistration.h"
+#include "app/ActiveCallRegistration.h"
 #include "app/EntryLogWiring.h"
 #include "app/InstrumentWindowPeers.h"
 #include "app/RadioHooks.h"
@@ -66,11 +67,7 @@ TQZIniFile* MainSettingsOfMainForm()
 // A partial call clicked goes into the QSO entry (or the contest window).
 void ConnectPartialCallWindow(TMasterDatForm& Form)
 {
-  QObject::connect(&Form, &TMasterDatForm::CallChosen, &Form, [](const QString& Call) {
-    if (ActiveCallHooks().PutCallInEntry) {
-      ActiveCallHooks().PutCallInEntry(Call);
-    }
-  });
+  QObject::connect(&Form, &TMasterDatForm::CallChosen, &Form, [](const QString& Call) { PutCallInEntry(Call); });
 }
 
 // The rules change the country data of QSOs: the grid shows them anew and

@@ -1,4 +1,5 @@
 #include "app/WorkedConfirmedRegistration.h"
+#include "app/ActiveCallRegistration.h"
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/ProgramSettings.h"
@@ -34,10 +35,10 @@ QHash<QString, QString> GridRecordFields()
 {
   QHash<QString, QString> fields;
   TLogDataModule* module = ModuleOfMainForm();
-  if (module == nullptr || !ActiveCallHooks().GridRecord) {
+  if (module == nullptr) {
     return fields;
   }
-  const TActiveCallRecord record = ActiveCallHooks().GridRecord();
+  const TActiveCallRecord record = GridRecordOfMainForm();
   try {
     TSqlStatement select = module->LogConnection.Prepare(QStringLiteral("SELECT ") + KeyColumns.join(QLatin1Char(',')) +
                                                          QStringLiteral(" FROM ") + QuoteSqlName(module->LogName()) +
@@ -73,7 +74,7 @@ QHash<QString, QString> EntryFields()
 TWkdCfmKeyInput EntryKeyInput()
 {
   TWkdCfmKeyInput input;
-  if (ActiveCallHooks().EntryCall && ActiveCallHooks().EntryCall(input.Call)) {
+  if (EntryCallField(input.Call)) {
     input.Window = acwQSOEntry;
     input.Fields = EntryFields();
   }
@@ -86,7 +87,7 @@ TWkdCfmKeyInput ActiveKeyInput()
   if (ActiveCall().FormKind() == acwGrid) {
     input.Window = acwGrid;
     input.Fields = GridRecordFields();
-  } else if (ActiveCallHooks().ContestCall && ActiveCallHooks().ContestCall(input.Call)) {
+  } else if (ContestCallField(input.Call)) {
     input.Window = acwContest;
   } else {
     input = EntryKeyInput();
@@ -209,16 +210,6 @@ void RecalcStateCountyStatistic()
 
 void RegisterWorkedConfirmedWindows()
 {
-  ActiveCallHooks().StartWorkedConfirmedStatistic = [](const QString& Name) {
-    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
-      form->StartStatistic(Name);
-    }
-  };
-  ActiveCallHooks().StopWorkedConfirmedStatistic = [] {
-    if (TWorkedConfirmedForm* form = WorkedConfirmedForm()) {
-      form->StopStatistic(QString());
-    }
-  };
   RegisterWorkedConfirmedForm(WkdCfmPeer());
   RegisterStateCountyStatisticForm(WkdCfmPeer());
   RegisterWkdCallsForm(WkdCfmPeer());

@@ -86,12 +86,9 @@ TBenchEntry& BenchEntry()
     result.Module = std::make_unique<TLogDataModule>(BenchLog::DataFolder().path(), nullptr, result.View.get());
     FillBenchLog(*result.Module, QStringLiteral("Entry"));
     FillSearchedLogs(*result.Module, QStringLiteral("Entry"));
-    // The view's list of logs to search.
+    // The view's list of logs to search, and the radio it saved: 20 m CW.
     SetViewIniFile(result.View.get());
     WriteLogsList(QStringLiteral("PrevQSOLogs"), SearchedLogs);
-    // The radio is the saved state: 20 m CW.
-    TQZIniFile* view = result.View.get();
-    UseSavedRadioState([view] { return view; });
     result.Save = std::make_unique<TQSOSave>(*result.Module, result.SaveSettings);
     result.Form = std::make_unique<TQSOEntryForm>(*result.Module, *result.Save, result.View.get());
     result.Form->SetChecked(QStringLiteral("DropDownCallMenu"), true);

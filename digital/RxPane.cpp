@@ -142,9 +142,7 @@ void TDigitalTerminal::Panel2Control2Change()
   if (ActiveCall().GetQSOEntryCall() != call) {
     ActiveCall().SetQSOEntryCallData(call, FRadios->FreqRx(), false, false);
   }
-  if (ActiveCallHooks().FocusEntry) {
-    ActiveCallHooks().FocusEntry();
-  }
+  ActiveCall().FocusEntry();
   for (TTerminalField field : {dfRSTS, dfRSTR}) {
     if (FView.Field(field).isEmpty()) {
       FView.SetField(field, GetDefaultReport(FRadios->ModeName()));

@@ -392,8 +392,8 @@ void TDigitalTerminal::AfterRXActions()
     if (FMacrosAfterRX & arSave) {
       QSOClick();
     }
-    if ((FMacrosAfterRX & arFocusEntry) && ActiveCallHooks().FocusEntry) {
-      ActiveCallHooks().FocusEntry();
+    if (FMacrosAfterRX & arFocusEntry) {
+      ActiveCall().FocusEntry();
     }
     FMacrosAfterRX = 0;
   }

@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/ProgramSettings.h"
+#include "digital/UseExtPrograms.h"
 #include "station/Trx.h"
 #include "ui/QSOEntryLogic.h"
 
@@ -43,6 +44,26 @@ TEntryRadioState ActiveRadioState()
     state.Mode = radio->TrxModeName();
   }
   return state;
+}
+
+// The radio state the view settings keep while there is no radio pair.
+TEntryRadioState SavedRadioState(const TQZIniFile& View)
+{
+  TEntryRadioState radio;
+  radio.RxFreqHz = View.ReadUInt64(CATSection, QStringLiteral("SavedFreq"), DefaultSavedFreq);
+  radio.TxFreqHz = radio.RxFreqHz;
+  radio.Mode = View.ReadString(CATSection, QStringLiteral("SavedModeName"), DefaultSavedMode);
+  return radio;
+}
+
+// A QSO from the entry carries the link's sub-mode with its mode (PSK and
+// PSK31 for fldigi's BPSK31) while the radio shows the link's mode.
+void TakeSubModeFromLink(TEntryRadioState& State)
+{
+  const TExtProgData* link = ActiveExtProg();
+  if (link != nullptr && link->UseModeFromExtProg() && State.SubMode.isEmpty() && State.Mode == link->Mode()) {
+    State.SubMode = link->SubMode();
+  }
 }
 
 // The display names of the back ends live in the radio's settings file,
@@ -219,24 +240,14 @@ std::optional<TEntryRadioMenu> EntryRadioMenu()
   return RadioMenu();
 }
 
-void RegisterEntryRadio()
+TEntryRadioState ActiveEntryRadio()
 {
-  EntryRadioSource() = ActiveRadioState;
-}
-
-void UseSavedRadioState(std::function<TQZIniFile*()> ViewOf)
-{
-  if (EntryRadioSource()) {
-    return;
+  TEntryRadioState state;
+  if (Trx()) {
+    state = ActiveRadioState();
+  } else if (const TQZIniFile* view = ViewIniFile()) {
+    state = SavedRadioState(*view);
   }
-  EntryRadioSource() = [ViewOf] {
-    TEntryRadioState radio;
-    const TQZIniFile* view = ViewOf ? ViewOf() : nullptr;
-    radio.RxFreqHz =
-        view ? view->ReadUInt64(CATSection, QStringLiteral("SavedFreq"), DefaultSavedFreq) : DefaultSavedFreq;
-    radio.TxFreqHz = radio.RxFreqHz;
-    radio.Mode =
-        view ? view->ReadString(CATSection, QStringLiteral("SavedModeName"), DefaultSavedMode) : DefaultSavedMode;
-    return radio;
-  };
+  TakeSubModeFromLink(state);
+  return state;
 }

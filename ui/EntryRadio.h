@@ -10,11 +10,11 @@
 // Main thread only.
 
 #include "ui/QSOEntryDialogs.h"
+#include "ui/QSOEntryLogic.h"
 
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -65,8 +65,8 @@ void ApplyEntryBandModeRadio(int Index, const TBandModeRadio& Values, bool SetMo
 // The radio menu's state; none without a radio pair.
 std::optional<TEntryRadioMenu> EntryRadioMenu();
 
-// Makes the radio pair's active radio the entry's radio.
-void RegisterEntryRadio();
-// Makes the radio state saved in the current view settings the entry's
-// radio, unless a radio source is already registered. No view: 14 MHz CW.
-void UseSavedRadioState(std::function<TQZIniFile*()> ViewOf);
+// The active radio as the entry sees it: the radio pair's active radio, its
+// mode with the sub-mode of a decoder link that gives the mode. Without a
+// radio pair the radio state saved in the program's view settings (14 MHz CW
+// when they keep none), without those a default TEntryRadioState.
+TEntryRadioState ActiveEntryRadio();

@@ -483,18 +483,6 @@ bool CheckEntryFields(const QString& Call, const QString& State, const QString& 
   return true;
 }
 
-std::function<TEntryRadioState()>& EntryRadioSource()
-{
-  static std::function<TEntryRadioState()> source;
-  return source;
-}
-
-TEntryRadioState ActiveEntryRadio()
-{
-  const auto& source = EntryRadioSource();
-  return source ? source() : TEntryRadioState();
-}
-
 void CopyEntryFieldTexts(const TEntryFieldTexts& Fields, TLogRecord& Values)
 {
   for (const auto& [field, text] : Fields) {

@@ -204,9 +204,7 @@ bool CheckEntryFields(const QString& Call, const QString& State, const QString& 
 
 // ---- The radio ------------------------------------------------------------------
 
-// The active radio as the entry sees it. Until a radio is connected this is
-// the radio state the main program saved; the radio layer registers its
-// source through EntryRadioSource.
+// The active radio as the entry sees it (ActiveEntryRadio, ui/EntryRadio.h).
 struct TEntryRadioState {
   int NumberRadio = 1;
   quint64 TxFreqHz = 14000000;
@@ -214,9 +212,6 @@ struct TEntryRadioState {
   QString Mode = QStringLiteral("SSB");
   QString SubMode;
 };
-std::function<TEntryRadioState()>& EntryRadioSource();
-// The registered source's state, else a default TEntryRadioState.
-TEntryRadioState ActiveEntryRadio();
 
 // ---- Saving ---------------------------------------------------------------------
 

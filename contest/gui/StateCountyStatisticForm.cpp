@@ -187,7 +187,7 @@ void TStateCountyStatisticForm::RecalcStatistic()
     return;
   }
   const QString logTable = FPeer.LogName();
-  const QString band = ActiveCallHooks().RadioBandADIF ? ActiveCallHooks().RadioBandADIF() : ActiveCall().BandADIF();
+  const QString band = ActiveCall().RadioBandADIF();
   FRunner.Run(
       logFile,
       [=](TSqlConnection& Log) {

@@ -1170,8 +1170,8 @@ void TCWForm::DoAfterRX()
   if (FMacrosAfterRX & arSave) {
     SaveQSO();
   }
-  if ((FMacrosAfterRX & arFocusEntry) && ActiveCallHooks().FocusEntry) {
-    ActiveCallHooks().FocusEntry();
+  if (FMacrosAfterRX & arFocusEntry) {
+    ActiveCall().FocusEntry();
   }
   FMacrosAfterRX = 0;
   if (AutoCQ()) {

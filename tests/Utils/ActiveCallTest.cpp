@@ -5,6 +5,7 @@
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
 #include "Utils/ThreadHelper.h"
+#include "tests/support/FakeActiveCallSources.h"
 
 #include <QObject>
 
@@ -16,65 +17,71 @@ class TActiveCallTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    ActiveCallHooks() = TActiveCallHooks();
-    ActiveCall() = TActiveCall();
+    ActiveCall().Reset();
+    ActiveCall().SetSources(&FSources);
     FAppState = AppState.load();
     AppState = asRunning;
     MyData = TMyData();
     MyData.HomeCoordinate = {55.0, 37.0};
-    TActiveCallHooks& hooks = ActiveCallHooks();
-    hooks.EntryCall = [this](QString& Call) {
-      Call = FEntryCall;
-      return FEntryOpen;
-    };
-    hooks.GridRecord = [this] { return FRecord; };
-    hooks.CountryPosition = [](const QString& Call, double& Lat, double& Lon) {
-      if (!Call.startsWith(u'D')) {
-        return false;
-      }
-      Lat = 51;
-      Lon = 10;
-      return true;
-    };
-    Record(hooks.RefreshEntryInfo, "EntryInfo");
-    Record(hooks.ClearEntryInfo, "ClearEntryInfo");
-    Record(hooks.RefreshGridInfo, "GridInfo");
-    Record(hooks.ClearGridInfo, "ClearGridInfo");
-    Record(hooks.StopWorkedConfirmedStatistic, "StopStatistic");
-    Record(hooks.StopLookUpTimers, "StopTimers");
-    Record(hooks.StartLookUpTimers, "StartTimers");
-    Record(hooks.RunInternetLookUp, "InternetLookUp");
-    Record(hooks.StartPrevQSOSearch, "PrevQSO");
-    Record(hooks.ClearPartialCallWindow, "ClearPartial");
-    Record(hooks.StopAutoCQ, "StopAutoCQ");
-    hooks.ShowDXOnMaps = [this](const QString& Call, double Lat, double Lon) {
-      FEffects << QStringLiteral("Maps %1 %2 %3").arg(Call).arg(Lat).arg(Lon);
-    };
-    hooks.StartWorkedConfirmedStatistic = [this](const QString& Name) { FEffects << "Statistic " + Name; };
-    hooks.NotifyPlugins = [this](int Code) { FEffects << QStringLiteral("Plugins %1").arg(Code); };
-    hooks.PausePartialCallSearch = [this](bool Paused) { FEffects << QStringLiteral("Pause %1").arg(Paused); };
-    hooks.PutCallInDigital = [this](const QString& Call) { FEffects << "Digital " + Call; };
-    hooks.PutCallInQSLManager = [this](const QString& Call) { FEffects << "QSLManager " + Call; };
-    hooks.SendToDecoder = [this](const QString& Field, const QString& Text) {
-      FEffects << "Decoder " + Field + u' ' + Text;
-    };
-    hooks.TurnRotorToCall = [this](const QString& Call, bool FromSpot) {
-      FEffects << QStringLiteral("Rotor %1 %2").arg(Call).arg(FromSpot);
-    };
-    hooks.RadioRxFreq = [] { return quint64(14025000); };
+    FSources.FEntryOpen = true;
+    FSources.FEntryCall = QStringLiteral("DL1ABC");
+    FSources.FGridRecord = {QStringLiteral("UA3AAA"), 5, QStringLiteral("20M"), 14020000, QStringLiteral("CW"), 56, 38};
+    FSources.FCountries.insert(QStringLiteral("D"), QPointF(10, 51));
+    FSources.FRxFreq = 14025000;
+    RecordEffects();
   }
 
   void TearDown() override
   {
-    ActiveCallHooks() = TActiveCallHooks();
-    ActiveCall() = TActiveCall();
+    ActiveCall().disconnect();
+    ActiveCall().SetSources(nullptr);
+    ActiveCall().Reset();
     AppState = FAppState;
     MyData = TMyData();
   }
 
-  void Record(std::function<void()>& Hook, const char* Name)
+  // Every signal of the active call writes its effect, so the list keeps
+  // their order.
+  void RecordEffects()
   {
-    Hook = [this, Name] { FEffects << QString::fromLatin1(Name); };
+    TActiveCall* call = &ActiveCall();
+    using A = TActiveCall;
+    Record(&A::RefreshEntryInfoAsked, "EntryInfo");
+    Record(&A::ClearEntryInfoAsked, "ClearEntryInfo");
+    Record(&A::RefreshGridInfoAsked, "GridInfo");
+    Record(&A::ClearGridInfoAsked, "ClearGridInfo");
+    Record(&A::StopWorkedConfirmedStatisticAsked, "StopStatistic");
+    Record(&A::StopLookUpTimersAsked, "StopTimers");
+    Record(&A::StartLookUpTimersAsked, "StartTimers");
+    Record(&A::RunInternetLookUpAsked, "InternetLookUp");
+    Record(&A::StartPrevQSOSearchAsked, "PrevQSO");
+    Record(&A::ClearPartialCallWindowAsked, "ClearPartial");
+    Record(&A::StopAutoCQAsked, "StopAutoCQ");
+    Record(&A::FocusEntryAsked, "FocusEntry");
+    QObject::connect(call, &A::ShowDXOnMapsAsked, call, [this](const QString& Call, double Lat, double Lon) {
+      FEffects << QStringLiteral("Maps %1 %2 %3").arg(Call).arg(Lat).arg(Lon);
+    });
+    QObject::connect(call, &A::StartWorkedConfirmedStatisticAsked, call,
+                     [this](const QString& Name) { FEffects << "Statistic " + Name; });
+    QObject::connect(call, &A::NotifyPluginsAsked, call,
+                     [this](int Code) { FEffects << QStringLiteral("Plugins %1").arg(Code); });
+    QObject::connect(call, &A::PausePartialCallSearchAsked, call,
+                     [this](bool Paused) { FEffects << QStringLiteral("Pause %1").arg(Paused); });
+    QObject::connect(call, &A::PutCallInDigitalAsked, call,
+                     [this](const QString& Call) { FEffects << "Digital " + Call; });
+    QObject::connect(call, &A::PutCallInQSLManagerAsked, call,
+                     [this](const QString& Call) { FEffects << "QSLManager " + Call; });
+    QObject::connect(call, &A::SendToDecoderAsked, call, [this](const QString& Field, const QString& Text) {
+      FEffects << "Decoder " + Field + u' ' + Text;
+    });
+    QObject::connect(call, &A::TurnRotorToCallAsked, call, [this](const QString& Call, bool FromSpot) {
+      FEffects << QStringLiteral("Rotor %1 %2").arg(Call).arg(FromSpot);
+    });
+  }
+
+  void Record(void (TActiveCall::*Signal)(), const char* Name)
+  {
+    QObject::connect(&ActiveCall(), Signal, &ActiveCall(), [this, Name] { FEffects << QString::fromLatin1(Name); });
   }
 
   QStringList Effects()
@@ -85,9 +92,7 @@ protected:
   }
 
   QObject FWindow;
-  QString FEntryCall = QStringLiteral("DL1ABC");
-  bool FEntryOpen = true;
-  TActiveCallRecord FRecord{QStringLiteral("UA3AAA"), 5, QStringLiteral("20M"), 14020000, QStringLiteral("CW"), 56, 38};
+  TFakeActiveCallSources FSources;
   QStringList FEffects;
   TAppState FAppState = asCreated;
 };
@@ -123,8 +128,8 @@ TEST_F(TActiveCallTest, EachActionReachesTheProgramInItsOrder)
       {acwQSOEntry, static_cast<TActiveCallAction>(7), "DL1ABC", {}},
   };
   for (const TCase& test : cases) {
-    ActiveCall() = TActiveCall();
-    FEntryCall = test.Call;
+    ActiveCall().Reset();
+    FSources.FEntryCall = test.Call;
     ActiveCall().SetForm(&FWindow, test.Window);
     ActiveCall().SetAction(test.Action);
     EXPECT_EQ(Effects(), test.Expected) << int(test.Window) << " action " << int(test.Action);
@@ -150,9 +155,9 @@ TEST_F(TActiveCallTest, ScrollingOverOneRecordAnnouncesItOnce)
   EXPECT_TRUE(announced());
   EXPECT_FALSE(announced());  // the same record again
   EXPECT_EQ(ActiveCall().LastKeyField(), 5);
-  FRecord.KeyField = 6;  // another QSO with the same call
+  FSources.FGridRecord.KeyField = 6;  // another QSO with the same call
   EXPECT_TRUE(announced());
-  FRecord.KeyField = 5;
+  FSources.FGridRecord.KeyField = 5;
   EXPECT_TRUE(announced());
   // Any other kind of change forgets the record.
   ActiveCall().SetAction(atIOTA);
@@ -175,7 +180,7 @@ TEST_F(TActiveCallTest, AClosedWindowNoLongerHoldsTheCall)
 
 TEST_F(TActiveCallTest, WithoutAnEntryWindowTheEntryCallIsKeptAndHandedOn)
 {
-  FEntryOpen = false;
+  FSources.FEntryOpen = false;
   ActiveCall().SetQSOEntryCall(QStringLiteral("K1ABC"));
   EXPECT_EQ(ActiveCall().Call(), QStringLiteral("K1ABC"));
   EXPECT_EQ(ActiveCall().QSOEntryCallFreq(), 14025000u);
@@ -191,15 +196,15 @@ TEST_F(TActiveCallTest, WithoutAnEntryWindowTheEntryCallIsKeptAndHandedOn)
 
 TEST_F(TActiveCallTest, AnOpenEntryTakesTheCallItself)
 {
-  QString put;
-  ActiveCallHooks().PutCallInEntry = [&put](const QString& Call) {
-    put = Call;
-    return true;
-  };
   ActiveCall().SetQSOEntryCall(QStringLiteral("K1ABC"));
-  EXPECT_EQ(put, QStringLiteral("K1ABC"));
+  EXPECT_EQ(FSources.FPutCalls, QStringList({"K1ABC"}));
   EXPECT_TRUE(ActiveCall().QSOEntryCall().isEmpty());
   EXPECT_EQ(Effects(), QStringList({"Plugins 2"}));
+
+  // A pick that asks for the entry's focus asks before the call goes in.
+  ActiveCall().SetQSOEntryCallData(QStringLiteral("DL2XYZ"), 7012000, true, false);
+  EXPECT_EQ(FSources.FPutCalls, QStringList({"K1ABC", "DL2XYZ"}));
+  EXPECT_EQ(Effects(), QStringList({"FocusEntry", "Plugins 2"}));
 }
 
 TEST(MainFormCaptionTest, ShowsBuildViewProfileAndCall)

@@ -8,6 +8,7 @@
 #include "Utils/TimersUnit.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/SqliteFiles.h"
+#include "tests/support/FakeActiveCallSources.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <QDir>
@@ -104,12 +105,10 @@ protected:
     SetMainIniFile(&FMain);
     SetViewIniFile(&FView);
     SetDataFolder(FFolder.path() + u'/');
-    ActiveCallHooks() = TActiveCallHooks();
-    ActiveCall() = TActiveCall();
-    ActiveCallHooks().EntryCall = [this](QString& Call) {
-      Call = FCall;
-      return true;
-    };
+    ActiveCall().Reset();
+    ActiveCall().SetSources(&FSources);
+    FSources.FEntryOpen = true;
+    FSources.FEntryCall = QStringLiteral("DL1ABC");
     ActiveCall().SetForm(&FEntry, acwQSOEntry);
     for (const char* setting :
          {"InsertDataFromQRZCOM", "InsertDataFromQRZRU", "InsertDataFromHamQTH", "InsertDataFromeQSLSearch"}) {
@@ -122,8 +121,9 @@ protected:
   void TearDown() override
   {
     FTimers.StopTimers();
-    ActiveCallHooks() = TActiveCallHooks();
-    ActiveCall() = TActiveCall();
+    ActiveCall().disconnect();
+    ActiveCall().SetSources(nullptr);
+    ActiveCall().Reset();
     SetMainIniFile(nullptr);
     SetViewIniFile(nullptr);
     AppState = FAppState;
@@ -143,7 +143,7 @@ protected:
   TQZIniFile FMain{FFolder.filePath("zelqo.ini")};
   TQZIniFile FView{FFolder.filePath("zelqo_view.ini")};
   QObject FEntry;
-  QString FCall = QStringLiteral("DL1ABC");
+  TFakeActiveCallSources FSources;
   TRequestLog FLog;
   TFakeTimersQuestions FQuestions{FLog};
   TTimersZelqo FTimers;
@@ -179,7 +179,7 @@ TEST_F(TTimersTest, AClubLogRequestRunsBesideTheQueue)
 
 TEST_F(TTimersTest, ATwoLetterCallClearsTheCallbookWindowsAndAsksNobody)
 {
-  FCall = QStringLiteral("DL");
+  FSources.FEntryCall = QStringLiteral("DL");
   FTimers.SearchInInternetBaseTimerTimer();
   EXPECT_EQ(FCleared, 1);
   EXPECT_TRUE(FQuestions.RequestedCalls.isEmpty());

@@ -10,6 +10,7 @@
 #include "station/Trx.h"
 #include "tests/digital/DigitalFixture.h"
 #include "tests/digital/FldigiPeer.h"
+#include "tests/support/FakeActiveCallSources.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/TestData.h"
 
@@ -126,6 +127,20 @@ TEST_F(FldigiNotRunningTest, NoProgramPathIsNamedAsTheReason)
   SetFldigiPort(DefaultFldigiPort);
 }
 
+// The open entry as the link meets it: the calls put in join its fields.
+class TEntryTakingCalls : public TFakeActiveCallSources {
+public:
+  explicit TEntryTakingCalls(QStringList& Fields) : FFields(Fields) {}
+  bool PutCallInEntry(const QString& Call) override
+  {
+    FFields << "Call=" + Call;
+    return true;
+  }
+
+private:
+  QStringList& FFields;
+};
+
 class FldigiLinkTest : public TDigitalTest {
 protected:
   void SetUp() override
@@ -135,17 +150,14 @@ protected:
     FSettings->WriteString("Fldigi", "ExePath", FPeer.Exe);
     FEntryOpen = true;
     RecordEntryFields(FEntry);
-    ActiveCallHooks().PutCallInEntry = [this](const QString& Call) {
-      FEntry << "Call=" + Call;
-      return true;
-    };
+    ActiveCall().SetSources(&FEntrySources);
     QObject::connect(&FLinks, &TDigitalLinks::EntrySaveRequested, &FLinks, [this] { ++FSaves; });
   }
   void TearDown() override
   {
     delete ActiveExtProg();
     FreeTrx();
-    ActiveCallHooks() = TActiveCallHooks();
+    ActiveCall().SetSources(nullptr);
     TDigitalTest::TearDown();
   }
   // A poll round or two pass.
@@ -154,6 +166,7 @@ protected:
   TFldigiPeer FPeer;
   bool& FEntryOpen = FLinksPeer.EntryOpen;
   QStringList FEntry;
+  TEntryTakingCalls FEntrySources{FEntry};
   int FSaves = 0;
 };
 

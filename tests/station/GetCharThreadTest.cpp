@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "tests/station/CWFakes.h"
 #include "tests/station/RadioTestSupport.h"
+#include "tests/support/FakeActiveCallSources.h"
 
 #include <atomic>
 #include <mutex>
@@ -148,7 +149,7 @@ protected:
   {
     Radio.StopTXThread();
     CWSendWindow() = nullptr;
-    ActiveCallHooks().EntryCall = nullptr;
+    ActiveCall().SetSources(nullptr);
     RadioTest::TearDown();
   }
   // Runs the thread until it has ended and switched the radio to receive.
@@ -235,17 +236,16 @@ TEST_F(GetCharThreadTest, SetSpeedCommandSendsThreeDigitsAndSetsTheBox)
 
 TEST_F(GetCharThreadTest, ChangedLastLetterOfTheStreamedCallIsSent)
 {
-  QString call = QStringLiteral("DL1ABC");
-  ActiveCallHooks().EntryCall = [&call](QString& Call) {
-    Call = call;
-    return true;
-  };
+  TFakeActiveCallSources entry;
+  entry.FEntryOpen = true;
+  entry.FEntryCall = QStringLiteral("DL1ABC");
+  ActiveCall().SetSources(&entry);
   TGetCharThread thread(&Window, &Radio, false);
   Window.Text = QStringLiteral("[CALL] K");
   QByteArray sent;
   sent += thread.FetchChars();
   sent += thread.FetchChars();
-  call = QStringLiteral("DL1ABD");
+  entry.FEntryCall = QStringLiteral("DL1ABD");
   for (int i = 0; i < 6; ++i) {
     sent += thread.FetchChars();
   }

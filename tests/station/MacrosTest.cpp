@@ -9,6 +9,7 @@
 #include "station/Macros.h"
 #include "tests/station/CWFakes.h"
 #include "tests/station/RadioTestSupport.h"
+#include "tests/support/FakeActiveCallSources.h"
 #include "tests/support/RecordingMessageSink.h"
 
 #include <gmock/gmock.h>
@@ -35,14 +36,12 @@ protected:
     MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
     ModifierKeysSource() = [this](bool) { return Mods; };
     Context.Files[QStringLiteral("CW")] = MacroFile.get();
-    ActiveCallHooks().EntryCall = [this](QString& Call) {
-      Call = EntryCall;
-      return true;
-    };
+    ActiveCallSources.FEntryOpen = true;
+    ActiveCall().SetSources(&ActiveCallSources);
   }
   void TearDown() override
   {
-    ActiveCallHooks().EntryCall = nullptr;
+    ActiveCall().SetSources(nullptr);
     ModifierKeysSource() = nullptr;
     FreeTrx();
     RadioTest::TearDown();
@@ -72,7 +71,7 @@ protected:
 
   TFakeMacroContext Context;
   std::map<QString, QString>& EntryFields = Context.EntryFields;
-  QString EntryCall;
+  TFakeActiveCallSources ActiveCallSources;
   quint32 Mods = 0;
   std::unique_ptr<TQZIniFile> MacroFile;
 };
@@ -142,7 +141,7 @@ TEST_F(MacrosTest, SaveAndWipeGoToTheirWindow)
 
 TEST_F(MacrosTest, GeneralVariables)
 {
-  EntryCall = "DL1ABC";
+  ActiveCallSources.FEntryCall = "DL1ABC";
   EntryFields["NAME"] = "";
   EntryFields["QTH"] = "Berlin";
   struct TCase {
@@ -170,7 +169,7 @@ TEST_F(MacrosTest, OutsideTextNeverBecomesACommand)
   EntryFields["NAME"] = "[SAVE]";
   EntryFields["QTH"] = "[QTH]";  // a field naming itself
   for (const QString& call : {QStringLiteral("[CATCMD:FA00000001000;]"), QStringLiteral("[TX]")}) {
-    EntryCall = call;
+    ActiveCallSources.FEntryCall = call;
     const QString text = Expanded("[CALL]");
     EXPECT_EQ(text, QString(call).remove('[').remove(']'));
     EXPECT_EQ(RunLeadingCommands(text), text);
@@ -201,7 +200,7 @@ TEST_F(MacrosTest, FunctionKeyMacrosByModifier)
   MacroFile->WriteString("CWMacros", "F2", "plain");
   MacroFile->WriteString("CWMacros", "F2CTRL", "[CALL]");
   MacroFile->WriteString("CWMacros", "F3", "X[F3]");  // names itself
-  EntryCall = "DL1ABC";
+  ActiveCallSources.FEntryCall = "DL1ABC";
   MyData.FCallsign = "OK1XYZ";
   EXPECT_EQ(Expanded("[F1]"), "plain DE OK1XYZ[TX]");
   EXPECT_EQ(Expanded("[F3]"), "XXXXXXXXXF3");

@@ -60,7 +60,7 @@ protected:
   void TearDown() override
   {
     delete CallsQueueForm();
-    ActiveCall() = TActiveCall();
+    ActiveCall().Reset();
     // Qt keeps the modifiers of the last simulated event: a Ctrl left held
     // would reach the windows of the tests that run next.
     QWidget idle;

@@ -36,7 +36,6 @@ protected:
     TProgramRun::TearDown();
     SetHotKeyCommands(nullptr);
     ModifierKeysSource() = nullptr;
-    EntryRadioSource() = nullptr;
   }
 
   TProgramMacroContext Macros;

@@ -46,7 +46,6 @@ protected:
   {
     delete FForm.data();
     ActiveCall().SetQSOEntryCall(QString());
-    EntryRadioSource() = nullptr;
     SetViewIniFile(nullptr);
     AppState = FAppState;
     TLogStoreTest::TearDown();
@@ -157,12 +156,8 @@ TEST_F(PrevQSOTest, SelectDupeQSOGreysTheQSOsOnTheRadiosBandAndMode)
   FModule->LogConnection.Execute("UPDATE Log1 SET BandADIF = '20M'");
   FModule->LogConnection.Execute(
       "UPDATE Log1 SET Mode = 'SSB' WHERE KeyField = (SELECT MIN(KeyField) FROM Log1 WHERE Call = 'UA1ABC')");
-  EntryRadioSource() = [] {
-    TEntryRadioState radio;
-    radio.TxFreqHz = 14025000;
-    radio.Mode = "CW";
-    return radio;
-  };
+  FView->WriteUInt64("CATSetup", "SavedFreq", 14025000);
+  FView->WriteString("CATSetup", "SavedModeName", "CW");
   TPrevQSOFrame& frame = *FForm->PrevQSOFrame[0];
   const auto greyModes = [&] {
     QStringList modes;

@@ -4,6 +4,7 @@
 // Main thread only.
 
 #include "Utils/GlobalVariable.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/QSOSave.h"
@@ -43,16 +44,23 @@ protected:
     ASSERT_TRUE(LoadFreshCountryTables({{CountryFixture(QStringLiteral("cty.dat")), 0}}).isEmpty());
     MyData.HomeCoordinate = {52.5, 13.4};
     FSave = std::make_unique<TQSOSave>(*FModule, FSaveSettings);
-    EntryRadioSource() = nullptr;
   }
   void TearDown() override
   {
     FForm.reset();
     FSave.reset();
-    EntryRadioSource() = nullptr;
+    SetViewIniFile(nullptr);
     FreeCountryTables();
     AppState = FAppState;
     TLogStoreTest::TearDown();
+  }
+  // Without a radio pair the entry's radio is the state saved in the
+  // program's view settings: the fixture's view keeps this one.
+  void UseSavedRadio(quint64 FreqHz, const char* Mode)
+  {
+    FView->WriteUInt64("CATSetup", "SavedFreq", FreqHz);
+    FView->WriteString("CATSetup", "SavedModeName", Mode);
+    SetViewIniFile(FView.get());
   }
   // The window, made and shown at the first call.
   TQSOEntryForm& Form()

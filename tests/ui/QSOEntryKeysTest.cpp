@@ -41,9 +41,7 @@ protected:
   {
     TQSOEntryFixture::SetUp();
     // The radio is the state saved in the view: 14.0253 MHz CW.
-    FView->WriteUInt64("CATSetup", "SavedFreq", 14025300);
-    FView->WriteString("CATSetup", "SavedModeName", "CW");
-    UseSavedRadioState([this] { return FView.get(); });
+    UseSavedRadio(14025300, "CW");
   }
   qint64 SaveOldQSO(const QString& Call, const QString& Name, const QString& QTH)
   {

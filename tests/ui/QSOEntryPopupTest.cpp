@@ -97,12 +97,7 @@ protected:
   void SetUp() override
   {
     TQSOEntryFixture::SetUp();
-    EntryRadioSource() = [this] {
-      TEntryRadioState radio;
-      radio.TxFreqHz = radio.RxFreqHz = FRxHz;
-      radio.Mode = "CW";
-      return radio;
-    };
+    UseSavedRadio(7025000, "CW");
   }
   void Trigger(const char* Item, QWidget* Component)
   {
@@ -111,7 +106,6 @@ protected:
     ASSERT_NE(action, nullptr) << Item;
     action->trigger();
   }
-  quint64 FRxHz = 7025000;
 };
 
 TEST_F(QSOEntryPopupTest, SetFieldRebindsALineFieldAndTheViewKeepsIt)

@@ -38,12 +38,7 @@ protected:
   void SetUp() override
   {
     TQSOEntryFixture::SetUp();
-    EntryRadioSource() = [] {
-      TEntryRadioState radio;
-      radio.TxFreqHz = radio.RxFreqHz = 7025000;
-      radio.Mode = "CW";
-      return radio;
-    };
+    UseSavedRadio(7025000, "CW");
   }
   TLogRecord Row(qint64 Key)
   {

@@ -277,7 +277,8 @@ protected:
   void TearDown() override
   {
     TProgramRun::TearDown();
-    ActiveCallHooks() = {};
+    ActiveCall().disconnect();
+    ActiveCall().SetSources(nullptr);
     ForgetProgramTimers();
     MainFormCaption().OnSetCaption = nullptr;
   }
@@ -285,45 +286,41 @@ protected:
 
 TEST_F(ActiveCallWiring, TheEmptyCallClearsTheGridInfoAndThePartialCallsThatPauseWhileTheCallIsHandedOn)
 {
-  const TActiveCallHooks& hooks = ActiveCallHooks();
+  TActiveCall& call = ActiveCall();
   // The entry radio's band (14 MHz until a radio tells otherwise).
-  ASSERT_TRUE(hooks.RadioBandADIF);
-  EXPECT_EQ(hooks.RadioBandADIF(), QStringLiteral("20M"));
+  EXPECT_EQ(call.RadioBandADIF(), QStringLiteral("20M"));
 
   auto* info = FForm->findChild<QLabel*>(QStringLiteral("InfoPanel"));
   ASSERT_NE(info, nullptr);
   info->setText(QStringLiteral("Prefix: VP8"));
-  ASSERT_TRUE(hooks.ClearGridInfo);
-  hooks.ClearGridInfo();
+  emit call.ClearGridInfoAsked();
   EXPECT_TRUE(info->text().isEmpty());
-  ASSERT_TRUE(hooks.RefreshGridInfo);
-  hooks.RefreshGridInfo();
+  emit call.RefreshGridInfoAsked();
 
   FForm->WindowMenuClick(QStringLiteral("MasterDatMenu"));
   auto* partial = dynamic_cast<TMasterDatForm*>(FForm->FormVariable(QStringLiteral("MasterDat")).data());
   ASSERT_NE(partial, nullptr);
   partial->SetEntries({QStringLiteral("DL1ABC"), QStringLiteral("DL1ABD")});
-  hooks.ClearPartialCallWindow();
+  emit call.ClearPartialCallWindowAsked();
   EXPECT_TRUE(partial->CallsArray.empty());
 
   // A search that was due runs once the call has been handed on; none is
   // started when none was due.
   partial->SearchInLogsTimer.start();
-  hooks.PausePartialCallSearch(true);
+  emit call.PausePartialCallSearchAsked(true);
   EXPECT_FALSE(partial->SearchInLogsTimer.isActive());
-  hooks.PausePartialCallSearch(false);
+  emit call.PausePartialCallSearchAsked(false);
   EXPECT_TRUE(partial->SearchInLogsTimer.isActive());
   partial->SearchInLogsTimer.stop();
-  hooks.PausePartialCallSearch(true);
-  hooks.PausePartialCallSearch(false);
+  emit call.PausePartialCallSearchAsked(true);
+  emit call.PausePartialCallSearchAsked(false);
   EXPECT_FALSE(partial->SearchInLogsTimer.isActive());
 
   // A call taken ends the CW window's automatic CQ (no radio: the CW group).
   TFakeCWFormPeer peer;
   TCWForm cw(peer);
   cw.SetAutoCQ(true);
-  ASSERT_TRUE(hooks.StopAutoCQ);
-  hooks.StopAutoCQ();
+  emit call.StopAutoCQAsked();
   EXPECT_FALSE(cw.AutoCQ());
 
   ASSERT_NE(TimersZelqo(), nullptr);

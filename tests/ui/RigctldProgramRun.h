@@ -47,11 +47,7 @@ protected:
     TProgramRun::TearDown();
     ForgetRadio();
   }
-  static void ForgetRadio()
-  {
-    EntryRadioSource() = nullptr;
-    SetRadioServices(nullptr);
-  }
+  static void ForgetRadio() { SetRadioServices(nullptr); }
 
   TRigctldPeer FRigctld;
   TProgramRadioLinks FRadioLinks;
@@ -73,6 +69,7 @@ protected:
   {
     TRigctldProgramRun::TearDown();
     ForgetProgramTimers();
-    ActiveCallHooks() = {};
+    ActiveCall().disconnect();
+    ActiveCall().SetSources(nullptr);
   }
 };

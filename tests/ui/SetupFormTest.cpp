@@ -13,12 +13,15 @@
 #include "app/BandMapHooks.h"
 #include "app/SetupDialogCommand.h"
 #include "app/StationDataWiring.h"
+#include "contest/gui/WkdCfmFrame.h"
+#include "contest/gui/WorkedConfirmedForm.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
 #include "logstore/FieldTags.h"
 #include "logstore/QSOSave.h"
 #include "online/gui/SMTPForm.h"
 #include "refdata/CountryLoader.h"
 #include "station/Trx.h"
+#include "tests/contest/FakeWkdCfmPeer.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
@@ -47,6 +50,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gmock/gmock.h>
 
@@ -587,19 +593,29 @@ TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgainAndRecountsWorkedConf
 {
   Start();
   RegisterSetupDialog();
-  const TActiveCallHooks savedCall = ActiveCallHooks();
   ASSERT_NE(Trx(), nullptr);
   QSignalSpy switches(Trx(), &TTrx::DigitalModemSwitch);
-  int recounts = 0;
-  ActiveCallHooks().StartWorkedConfirmedStatistic = [&recounts](const QString&) { ++recounts; };
+  TFakeWkdCfmPeer noLog;
+  TWorkedConfirmedForm statistic(noLog);
+  ASSERT_FALSE(statistic.Frames().empty());
+  statistic.StopStatistic(QString());
+  // Each frame counts again on its paint timer.
+  const auto counting = [&statistic] {
+    size_t frames = 0;
+    for (const TWkdCfmFrame* frame : statistic.Frames()) {
+      const QList<QTimer*> timers = frame->findChildren<QTimer*>();
+      frames += std::any_of(timers.begin(), timers.end(), [](const QTimer* Timer) { return Timer->isActive(); });
+    }
+    return frames;
+  };
+  ASSERT_EQ(counting(), 0u);
   WhenModalShown<TSetupForm>(
       [](TSetupForm& Form) { Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click(); });
   CallHook(MainFormHooks().OpenSettingsDialog, QString());
-  ActiveCallHooks() = savedCall;
   ASSERT_EQ(switches.count(), 2);
   EXPECT_FALSE(switches[0][0].toBool());
   EXPECT_TRUE(switches[1][0].toBool());
-  EXPECT_EQ(recounts, 1);
+  EXPECT_EQ(counting(), statistic.Frames().size());
 }
 
 TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)

@@ -22,7 +22,6 @@ protected:
   {
     TProgramRun::TearDown();
     // The radio parts of the program-wide hooks, so no other test meets them.
-    EntryRadioSource() = nullptr;
     SetRadioServices(nullptr);
   }
   // Radio Number goes on through a link of the test's own.

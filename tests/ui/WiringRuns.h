@@ -91,7 +91,6 @@ protected:
     FreeLinkKeepingChoice();
     TProgramRun::TearDown();
     FDigitalLinks.reset();
-    ActiveCallHooks() = {};
   }
 
   quint16 FPort = 0;

@@ -151,15 +151,17 @@ void RegisterManagerWindow()
     QObject::connect(manager, &TManagerForm::ManagerInsertRequested, manager, InsertManager);
     return manager;
   });
-  ActiveCallHooks().PutCallInQSLManager = [](const QString& Call) {
-    if (TManagerForm* form = OpenManagerForm()) {
-      form->DXCallEdit->setText(Call.toUpper());
-      form->DXCallEditChange();
-    }
-  };
 }
 
 }  // namespace
+
+void PutCallInManagerForm(const QString& Call)
+{
+  if (TManagerForm* form = OpenManagerForm()) {
+    form->DXCallEdit->setText(Call.toUpper());
+    form->DXCallEditChange();
+  }
+}
 
 void AddExportMenuCommands(TMenuCommands& Commands)
 {

@@ -14,6 +14,8 @@
 void AddExportMenuCommands(TMenuCommands& Commands);
 void RegisterExportMenuCommands();
 
+// The "Managers" window, when open, looks the call up.
+void PutCallInManagerForm(const QString& Call);
 // Today while the QSO entry or the contest window owns the active call, else
 // the date of the log's current QSO (whole day number).
 double ManagerLookupDate();

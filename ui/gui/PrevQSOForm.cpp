@@ -17,6 +17,7 @@
 #include "online/gui/WebForm.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
+#include "ui/EntryRadio.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
@@ -666,5 +667,4 @@ void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::functio
     }
     return new TPrevQSOForm(*module, ViewSettingsOf ? ViewSettingsOf() : nullptr, Owner);
   });
-  ActiveCallHooks().StartPrevQSOSearch = StartPrevQSOSearchOfOpenForm;
 }

@@ -167,5 +167,5 @@ TPrevQSOForm* PrevQSOForm();
 // The open window, if any, searches the active call (the local look-up).
 void StartPrevQSOSearchOfOpenForm();
 
-// Registers "TPrevQSOForm" and connects the active call to its search.
+// Registers "TPrevQSOForm".
 void RegisterPrevQSOForm(std::function<TLogDataModule*()> ModuleOf, std::function<TQZIniFile*()> ViewSettingsOf);

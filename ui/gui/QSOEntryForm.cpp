@@ -1285,7 +1285,6 @@ void RegisterQSOEntryForm(std::function<TLogDataModule*()> ModuleOf, std::functi
       return GQSOEntryForm.data();
     }
     TQZIniFile* viewSettings = ViewSettingsOf ? ViewSettingsOf() : nullptr;
-    UseSavedRadioState(ViewSettingsOf);
     auto* entry = new TQSOEntryForm(*module, *save, viewSettings, Radio, Owner);
     if (Connect) {
       Connect(*entry);

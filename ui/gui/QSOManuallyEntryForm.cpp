@@ -17,6 +17,7 @@
 #include "refdata/CallSignHelpers.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "ui/DisplayFormats.h"
+#include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/MainFormHooks.h"
 #include "ui/QSOEntryDialogs.h"
@@ -1199,13 +1200,4 @@ void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std
     return form;
   });
   FallbackEditorFactory = [make] { return make(nullptr); };
-  ActiveCallHooks().EditorRecord = [] {
-    TActiveCallRecord record;
-    if (TQSOManuallyEntryForm* form = QSOManuallyEntryForm()) {
-      record.Call = form->Editor.FieldText(QStringLiteral("Call"));
-      record.BandADIF = form->Editor.FieldText(QStringLiteral("BandADIF_Rx"));
-      record.Mode = form->Editor.FieldText(QStringLiteral("Mode"));
-    }
-    return record;
-  };
 }
