@@ -251,8 +251,8 @@ QString TMyData::GetUser3() const
 QString TMyData::GetLocator() const
 {
   QString typed;
-  if (CallService(MainFormServices().QSOEntryOwnLocator, false, typed) &&
-      CallService(RefDataServices().IsValidLocator, false, typed)) {
+  const TStationDataPeer* peer = StationDataPeer();
+  if (peer != nullptr && peer->EntryOwnLocator(typed) && CallService(RefDataServices().IsValidLocator, false, typed)) {
     return typed;
   }
   return ProfileOr(FLocator, &TProfileStation::Locator);
@@ -261,7 +261,9 @@ QString TMyData::GetLocator() const
 void TMyData::SetCallsign(const QString& Value)
 {
   FCallsign = Value;
-  CallServiceProc(MainFormServices().SendCommandToSpotServer, QStringLiteral("MYCALL=") + Value);
+  if (const TStationDataPeer* peer = StationDataPeer()) {
+    peer->CallsignChanged(Value);
+  }
 }
 
 void TMyData::SetOperator(const QString& Value)
@@ -337,8 +339,9 @@ void TMyData::SetPower(const QString& Value)
     return;
   }
   const int watts = GetPower().toInt();
-  if (watts > 0) {
-    CallServiceProc(MainFormServices().HamCAP_SetTxPower, watts);
+  const TStationDataPeer* peer = StationDataPeer();
+  if (watts > 0 && peer != nullptr) {
+    peer->PowerChanged(watts);
   }
 }
 
@@ -381,9 +384,9 @@ void LoadMyData(TMyData& Data, const QString& Profile)
     Data.FCountry = country.MainPref;
   }
   Data.FCountySeparator = CallService(RefDataServices().StateCountySeparator, QString(), Data.FCountry);
-  CallServiceProc(MainFormServices().SetGPSRunning, Data.FUseGPS);
-  CallServiceProc(MainFormServices().MapsRedraw);
-  CallServiceProc(MainFormServices().ShowProfileInCaption, Data.FProfile);
+  if (const TStationDataPeer* peer = StationDataPeer()) {
+    peer->StationLoaded(Data.FProfile, Data.FUseGPS);
+  }
 }
 
 // ---- TView ----------------------------------------------------------------------

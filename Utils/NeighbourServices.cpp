@@ -6,7 +6,7 @@ namespace {
 
 TRefDataServices RefData;
 const TLogStoreServices* LogStore = nullptr;
-TMainFormServices MainForm;
+const TStationDataPeer* StationData = nullptr;
 const TRadioServices* Radio = nullptr;
 const TSpotServices* Spots = nullptr;
 std::atomic<const TContestQuestions*> Contest{nullptr};
@@ -34,9 +34,14 @@ QString OpenLogTableName()
   return LogStore != nullptr ? LogStore->OpenLogName() : QString();
 }
 
-TMainFormServices& MainFormServices()
+void SetStationDataPeer(const TStationDataPeer* Peer)
 {
-  return MainForm;
+  StationData = Peer;
+}
+
+const TStationDataPeer* StationDataPeer()
+{
+  return StationData;
 }
 
 void SetRadioServices(const TRadioServices* Services)
@@ -96,7 +101,7 @@ void ClearNeighbourServices()
 {
   RefData = {};
   LogStore = nullptr;
-  MainForm = {};
+  StationData = nullptr;
   Radio = nullptr;
   Spots = nullptr;
   Contest = nullptr;

@@ -3,7 +3,6 @@
 #include "Utils/ProgramSettings.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/StateCounty.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
 
 #include <memory>
@@ -13,6 +12,8 @@ namespace {
 // The program's one reference-databases module, alive between the start-up
 // step that creates it and the shutdown step that frees it.
 std::unique_ptr<TDataBaseModule> ReferenceDataBases;
+
+}  // namespace
 
 bool CreateReferenceDataBases()
 {
@@ -31,12 +32,8 @@ void FreeReferenceDataBases()
   ReferenceDataBases.reset();
 }
 
-}  // namespace
-
 void RegisterLogStoreHooks()
 {
-  MainFormHooks().CreateDataBaseModule = CreateReferenceDataBases;
-  MainFormHooks().FreeDataBaseModule = FreeReferenceDataBases;
   // State and county look-ups read the reference database once it is open.
   RegisterStateCountyServices();
   // The entry checks a QSO's state and county against the same tables.

@@ -40,7 +40,6 @@
 #include "tests/ui/WiringRuns.h"
 #include "ui/EntryRadio.h"
 #include "ui/ExtProgChoice.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -108,12 +107,8 @@ protected:
   {
     RadioFollowWiring::SetUp();
     RegisterSpotMachine(FData, LogBase);
+    FSteps.RealSpotServer = true;
     FProgramLinks.SpotMachine = &FSpotMachineLinks;
-  }
-  void TearDown() override
-  {
-    RadioFollowWiring::TearDown();
-    ForgetSpotMachine();
   }
   // The local spots of the spot machine's store, as "call frequency".
   static QStringList LocalSpots()
@@ -254,16 +249,13 @@ TEST_F(ContestFollowWiring, TheContestCallIsTheEntryCallAndIsClearedWhenTheRadio
 // ---------------------------------------------------------------- active call
 
 // The active call's reach into the grid, the partial-call window, the
-// radio's band and the start-up window, as Zelqo3 registers it (without the
-// program timers' start, whose look-ups would reach the network).
+// radio's band and the start-up window, as Zelqo3 registers it.
 class ActiveCallWiring : public TProgramRun {
 protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    const TMainFormHooks steps = MainFormHooks();
     RegisterActiveCallAndTimers();
-    MainFormHooks() = steps;
     Start();
   }
   void TearDown() override
@@ -271,6 +263,7 @@ protected:
     TProgramRun::TearDown();
     ActiveCallHooks() = {};
     TimersHooks() = {};
+    SetTimersZelqo(nullptr);
     MainFormCaption().OnSetCaption = nullptr;
   }
 };

@@ -14,7 +14,6 @@
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/EntryRadio.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
 
 class TRigctldProgramRun : public TProgramRun {
@@ -48,22 +47,19 @@ protected:
   TProgramRadioLinks FRadioLinks;
 };
 
-// The same with the active call linked to the entry, as the program does,
-// but without the program timers' start (their look-ups would reach the
-// network).
+// The same with the active call linked to the entry, as the program does.
 class TActiveCallProgramRun : public TRigctldProgramRun {
 protected:
   void SetUp() override
   {
     TRigctldProgramRun::SetUp();
-    const TMainFormHooks steps = MainFormHooks();
     RegisterActiveCallAndTimers();
-    MainFormHooks() = steps;
   }
   void TearDown() override
   {
     TRigctldProgramRun::TearDown();
     TimersHooks() = {};
+    SetTimersZelqo(nullptr);
     ActiveCallHooks() = {};
   }
 };
