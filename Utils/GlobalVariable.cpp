@@ -253,8 +253,8 @@ QString TMyData::GetLocator() const
 {
   QString typed;
   const TRefDataQuestions* refData = RefDataQuestions();
-  if (CallService(MainFormServices().QSOEntryOwnLocator, false, typed) && refData != nullptr &&
-      refData->IsValidLocator(typed)) {
+  const TStationDataPeer* peer = StationDataPeer();
+  if (peer != nullptr && peer->EntryOwnLocator(typed) && refData != nullptr && refData->IsValidLocator(typed)) {
     return typed;
   }
   return ProfileOr(FLocator, &TProfileStation::Locator);
@@ -263,7 +263,9 @@ QString TMyData::GetLocator() const
 void TMyData::SetCallsign(const QString& Value)
 {
   FCallsign = Value;
-  CallServiceProc(MainFormServices().SendCommandToSpotServer, QStringLiteral("MYCALL=") + Value);
+  if (const TStationDataPeer* peer = StationDataPeer()) {
+    peer->CallsignChanged(Value);
+  }
 }
 
 void TMyData::SetOperator(const QString& Value)
@@ -340,8 +342,9 @@ void TMyData::SetPower(const QString& Value)
     return;
   }
   const int watts = GetPower().toInt();
-  if (watts > 0) {
-    CallServiceProc(MainFormServices().HamCAP_SetTxPower, watts);
+  const TStationDataPeer* peer = StationDataPeer();
+  if (watts > 0 && peer != nullptr) {
+    peer->PowerChanged(watts);
   }
 }
 
@@ -385,9 +388,9 @@ void LoadMyData(TMyData& Data, const QString& Profile)
   }
   const TRefDataQuestions* refData = RefDataQuestions();
   Data.FCountySeparator = refData != nullptr ? refData->StateCountySeparator(Data.FCountry) : QString();
-  CallServiceProc(MainFormServices().SetGPSRunning, Data.FUseGPS);
-  CallServiceProc(MainFormServices().MapsRedraw);
-  CallServiceProc(MainFormServices().ShowProfileInCaption, Data.FProfile);
+  if (const TStationDataPeer* peer = StationDataPeer()) {
+    peer->StationLoaded(Data.FProfile, Data.FUseGPS);
+  }
 }
 
 // ---- TView ----------------------------------------------------------------------

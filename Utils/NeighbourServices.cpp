@@ -6,7 +6,7 @@ namespace {
 
 const TRefDataQuestions* RefData = nullptr;
 const TLogStoreServices* LogStore = nullptr;
-TMainFormServices MainForm;
+const TStationDataPeer* StationData = nullptr;
 const TRadioServices* Radio = nullptr;
 const TSpotServices* Spots = nullptr;
 std::atomic<const TContestQuestions*> Contest{nullptr};
@@ -44,9 +44,14 @@ QString OpenLogTableName()
   return LogStore != nullptr ? LogStore->OpenLogName() : QString();
 }
 
-TMainFormServices& MainFormServices()
+void SetStationDataPeer(const TStationDataPeer* Peer)
 {
-  return MainForm;
+  StationData = Peer;
+}
+
+const TStationDataPeer* StationDataPeer()
+{
+  return StationData;
 }
 
 void SetRadioServices(const TRadioServices* Services)
@@ -106,7 +111,7 @@ void ClearNeighbourServices()
 {
   RefData = nullptr;
   LogStore = nullptr;
-  MainForm = {};
+  StationData = nullptr;
   Radio = nullptr;
   Spots = nullptr;
   Contest = nullptr;

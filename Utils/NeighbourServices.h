@@ -64,16 +64,23 @@ public:
 
 // ---- Main form and its windows
 
-struct TMainFormServices {
-  std::function<void(const QString& Command)> SendCommandToSpotServer;
-  std::function<void(int Watts)> HamCAP_SetTxPower;
-  // Starts (true) or stops the GPS receiver through the main form's command.
-  std::function<void(bool Start)> SetGPSRunning;
-  std::function<void()> MapsRedraw;
-  // Shows the loaded station profile in the main window caption.
-  std::function<void(const QString& Profile)> ShowProfileInCaption;
+// What the station data tell the main form and its windows, and ask of the
+// QSO entry: one object the program hands in once at start-up
+// (SetStationDataPeer); without it nothing is told and no entry is open.
+// Main thread only.
+class TStationDataPeer {
+public:
+  virtual ~TStationDataPeer() = default;
+  // The own call became Call (the spot server hears of it).
+  virtual void CallsignChanged(const QString& Call) const = 0;
+  // The own power became Watts, more than 0 (HamCAP predicts with it).
+  virtual void PowerChanged(int Watts) const = 0;
+  // The station data of Profile (empty: the main settings) were loaded:
+  // the GPS receiver starts or stops as UseGPS says, the maps redraw and
+  // the main window's caption shows the profile, in that order.
+  virtual void StationLoaded(const QString& Profile, bool UseGPS) const = 0;
   // True when the QSO entry window is open; Locator is its own-locator field.
-  std::function<bool(QString& Locator)> QSOEntryOwnLocator;
+  virtual bool EntryOwnLocator(QString& Locator) const = 0;
 };
 
 // ---- Radios and band plan
@@ -166,7 +173,10 @@ void SetLogStoreServices(const TLogStoreServices* Services);
 const TLogStoreServices* LogStoreServices();
 // The open log's table name; empty when none is open.
 QString OpenLogTableName();
-TMainFormServices& MainFormServices();
+// Peer must outlive its use; null takes it back.
+void SetStationDataPeer(const TStationDataPeer* Peer);
+// The peer handed in; null when there is none.
+const TStationDataPeer* StationDataPeer();
 // Services must outlive its use; null takes it back.
 void SetRadioServices(const TRadioServices* Services);
 // The services handed in; null when there are none.

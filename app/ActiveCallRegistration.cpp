@@ -29,7 +29,6 @@
 #include "station/gui/CWForm.h"
 #include "station/gui/VoiceForm.h"
 #include "ui/LogGridModel.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExportMenuCommands.h"
@@ -301,21 +300,6 @@ void ConnectTimers(TTimersZelqo& Timers)
   ConnectActiveCallToTimers(Timers);
   ConnectProgramTimers(Timers);
   QObject::connect(&Timers, &TTimersZelqo::FocusDue, FocusEntry);
-
-  TMainFormHooks& mainHooks = MainFormHooks();
-  mainHooks.StartTimers = [&Timers] { Timers.StartTimers(); };
-  mainHooks.StopTimers = [&Timers] { Timers.StopTimers(); };
-  THook loadSolar = mainHooks.LoadSolarIndexes;
-  mainHooks.LoadSolarIndexes = [loadSolar] {
-    CallHook(loadSolar);
-    FetchSolarIndex();
-  };
-  THook stopThreads = mainHooks.StopThreads;
-  mainHooks.StopThreads = [stopThreads] {
-    CallHook(stopThreads);
-    FreeSynchronizeTimeThread();
-    FreeGetSolarIndexThread();
-  };
 }
 
 }  // namespace

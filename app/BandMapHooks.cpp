@@ -2,6 +2,7 @@
 
 #include "Utils/MessageBox.h"
 #include "Utils/gui/FormState.h"
+#include "app/SetupDialogCommand.h"
 #include "app/SpotHooks.h"
 #include "spots/gui/BandMapForm.h"
 #include "spots/gui/SpotMachineForm.h"
@@ -10,7 +11,6 @@
 #include "station/Trx.h"
 #include "ui/DisplayFormats.h"
 #include "ui/InsertSpot.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/ValueInputForm.h"
 
@@ -110,19 +110,13 @@ void PassKeyToMainForm(QKeyEvent* Event)
   }
 }
 
-void OpenSettingsDialog()
-{
-  CallHook(MainFormHooks().OpenSettingsDialog, QString());
-}
-
 // A new map's clicked spots go into the QSO entry, its other keys to the main
-// window, its "Setup" to the settings dialog (greyed without one).
+// window, its "Setup" to the settings dialog of the running main form.
 void ConnectBandMap(TBandMapBaseForm& Map)
 {
   QObject::connect(&Map, &TBandMapBaseForm::SpotClicked, &Map, InsertClickedSpot);
   QObject::connect(&Map, &TBandMapBaseForm::UnusedKeyPressed, &Map, PassKeyToMainForm);
-  QObject::connect(&Map, &TBandMapBaseForm::SetupRequested, &Map, OpenSettingsDialog);
-  Map.Menu(QStringLiteral("SetupMenu"))->setEnabled(bool(MainFormHooks().OpenSettingsDialog));
+  QObject::connect(&Map, &TBandMapBaseForm::SetupRequested, &Map, OpenSettingsDialogOfMainForm);
 }
 
 }  // namespace

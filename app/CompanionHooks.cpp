@@ -4,17 +4,14 @@
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
-#include "Utils/NeighbourServices.h"
 #include "refdata/MapOverlay.h"
 #include "refdata/SolarIndex.h"
 #include "refdata/gui/PropagationForm.h"
 #include "station/Trx.h"
 #include "ui/CWServerLink.h"
 #include "ui/InsertSpot.h"
-#include "ui/MainFormHooks.h"
 #include "ui/MapPrograms.h"
 #include "ui/StartupReport.h"
-#include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/HamCAPSetupForm.h"
 #include "ui/gui/MainForm.h"
 
@@ -32,29 +29,6 @@ std::unique_ptr<TMapPrograms> Maps;
 QString FolderOf(const TQZIniFile* Ini)
 {
   return Ini == nullptr || Ini->FileName().isEmpty() ? QString() : QFileInfo(Ini->FileName()).absolutePath() + u'/';
-}
-
-void LoadCWServer()
-{
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr) {
-    return;
-  }
-  if (!CWServer) {
-    CWServer = std::make_unique<TCWServerLink>(form->ProgramFolder());
-  }
-  try {
-    CWServer->LoadCWServer();
-  } catch (const EGlobalMutexError& E) {
-    MSG(QString::fromUtf8(E.what()), QStringLiteral("Error!"), mbOK | mbIconError);
-  }
-}
-
-void DeinitCwServer()
-{
-  if (CWServer) {
-    CWServer->DeinitCwServer();
-  }
 }
 
 bool MenuChecked(const char* Name)
@@ -139,7 +113,8 @@ void StartBandMaster()
   GreyWhenNotRunning("UseBandMasterMenu", MapPrograms().BandMasterConnected());
 }
 
-// View restore (Start) or view close: the programs of the checked items.
+}  // namespace
+
 void ApplyMapPrograms(bool Start)
 {
   TMapPrograms& maps = MapPrograms();
@@ -174,6 +149,8 @@ void ApplyMapPrograms(bool Start)
   }
 }
 
+namespace {
+
 // The maps' DX station goes to DX Atlas, then to HamCAP.
 void ConnectMapPrograms()
 {
@@ -189,14 +166,31 @@ void ConnectMapPrograms()
   });
 }
 
-void RegisterMapProgramHooks(TMainFormHooks& Hooks)
+}  // namespace
+
+void LoadCWServer(const TMainForm& Form)
 {
-  Hooks.MapPrograms = ApplyMapPrograms;
-  ConnectMapPrograms();
-  MainFormServices().HamCAP_SetTxPower = [](int Watts) { MapPrograms().HamCAP_SetTxPower(Watts); };
+  if (!CWServer) {
+    CWServer = std::make_unique<TCWServerLink>(Form.ProgramFolder());
+  }
+  try {
+    CWServer->LoadCWServer();
+  } catch (const EGlobalMutexError& E) {
+    MSG(QString::fromUtf8(E.what()), QStringLiteral("Error!"), mbOK | mbIconError);
+  }
 }
 
-}  // namespace
+void DeinitCwServer()
+{
+  if (CWServer) {
+    CWServer->DeinitCwServer();
+  }
+}
+
+void HamCAPSetTxPower(int Watts)
+{
+  MapPrograms().HamCAP_SetTxPower(Watts);
+}
 
 void FetchSolarIndex()
 {
@@ -230,14 +224,5 @@ TCWServerLink* CWServerLink()
 
 void RegisterCompanionHooks()
 {
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.LoadCWServer = LoadCWServer;
-  hooks.DeinitCwServer = DeinitCwServer;
-  const THook endOthers = hooks.EndCompanionProcesses;
-  hooks.EndCompanionProcesses = [endOthers] {
-    DeinitCwServer();
-    CallHook(endOthers);
-  };
-  RegisterExtProgMenu(hooks);
-  RegisterMapProgramHooks(hooks);
+  ConnectMapPrograms();
 }

@@ -8,8 +8,18 @@
 #include <QString>
 
 class TCWServerLink;
+class TMainForm;
 
+// Connects the maps' DX station to DX Atlas and HamCAP.
 void RegisterCompanionHooks();
+// The CW keying server's steps of the main form's start-up and shutdown.
+void LoadCWServer(const TMainForm& Form);
+void DeinitCwServer();
+// The view's map programs: those of the checked items start (Start), or the
+// view closes: they keep their settings, and at the program's end they stop.
+void ApplyMapPrograms(bool Start);
+// HamCAP predicts with the own power Watts.
+void HamCAPSetTxPower(int Watts);
 // The CW keying server link between the LoadCWServer and DeinitCwServer
 // steps, else null.
 TCWServerLink* CWServerLink();

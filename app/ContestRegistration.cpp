@@ -274,9 +274,7 @@ void SetRadioMode(const QString& Mode)
 // Opening and closing a contest reach the spot server and the spot machine.
 void ConnectContestSession(TContestSession& Session)
 {
-  QObject::connect(&Session, &TContestSession::SpotServerCommand, [](const QString& Command) {
-    CallServiceProc(MainFormServices().SendCommandToSpotServer, Command);
-  });
+  QObject::connect(&Session, &TContestSession::SpotServerCommand, SendCommandToSpotServer);
   QObject::connect(&Session, &TContestSession::Opened,
                    [] { WithSpotMachine([](TSpotMachine& Machine) { Machine.RequestToConnect(); }); });
   QObject::connect(&Session, &TContestSession::Closing, [] {

@@ -11,7 +11,6 @@
 #include "spots/SpotMachine.h"
 #include "spots/gui/SpotMachineForm.h"
 #include "station/Trx.h"
-#include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgMenu.h"
@@ -69,23 +68,6 @@ void SetDecodesCaption(const QString& Caption)
   if (TJTActiveCallsForm* form = JTActiveCallsForm()) {
     form->SetCaption(Caption);
   }
-}
-
-// The function keys go to the DXSoft link, Esc halts the WSJT-X link's
-// transmission, and the radios take the link's mode.
-void RegisterLinkKeys()
-{
-  MainFormHooks().BridgeFunctionKey = [](int FunctionKey, bool Ctrl, bool Alt) {
-    const TTrxData* radio = ActiveRadio();
-    return SendDXSoftMacro(radio != nullptr ? radio->TrxDXCCMode() : QString(), FunctionKey, Ctrl, Alt);
-  };
-  MainFormHooks().BridgeEscape = [] {
-    auto* wsjt = dynamic_cast<TWSJT_ExtProg*>(ActiveExtProg());
-    if (wsjt != nullptr) {
-      wsjt->HaltTx();
-    }
-    return wsjt != nullptr;
-  };
 }
 
 }  // namespace
@@ -170,5 +152,4 @@ void ConnectDigitalLinks(TDigitalLinks& Links)
 
 void RegisterDigitalHooks()
 {
-  RegisterLinkKeys();
 }

@@ -1,4 +1,5 @@
 #include "app/EntryLogWiring.h"
+#include "app/CompanionHooks.h"
 #include "app/ContestRegistration.h"
 #include "app/SpotHooks.h"
 #include "app/WorkedConfirmedRegistration.h"
@@ -19,6 +20,7 @@
 #include "online/gui/DownloadFromServiceForm.h"
 #include "refdata/gui/InternalCallbookForm.h"
 #include "refdata/gui/MasterDatForm.h"
+#include "refdata/gui/VirtualMapForm.h"
 #include "spots/SpotGrids.h"
 #include "station/CWModes.h"
 #include "station/Trx.h"
@@ -92,28 +94,42 @@ bool GridShowsCountryNames()
   return item != nullptr && item->isChecked();
 }
 
-void RegisterMainFormHooks()
-{
-  TMainFormServices& services = MainFormServices();
-  // The station data switch the GPS receiver through the "Start GPS" item,
-  // which knows whether it runs.
-  services.SetGPSRunning = [](bool Start) {
-    TMainForm* mainForm = RunningMainForm();
-    QAction* item = mainForm != nullptr ? mainForm->findChild<QAction*>(QStringLiteral("StartGPSMenu")) : nullptr;
-    if (item != nullptr && item->isEnabled() && item->data().toBool() != Start) {
-      item->trigger();
-    }
-  };
-  services.ShowProfileInCaption = [](const QString& Profile) { MainFormCaption().SetProfile(Profile); };
-  services.QSOEntryOwnLocator = [](QString& Locator) {
+// The station data reach the spot server, HamCAP, the GPS receiver, the maps
+// and the caption, and read the entry's own locator.
+class TProgramStationDataPeer final : public TStationDataPeer {
+public:
+  void CallsignChanged(const QString& Call) const override
+  {
+    SendCommandToSpotServer(QStringLiteral("MYCALL=") + Call);
+  }
+  void PowerChanged(int Watts) const override { HamCAPSetTxPower(Watts); }
+  void StationLoaded(const QString& Profile, bool UseGPS) const override
+  {
+    SetGPSRunning(UseGPS);
+    RedrawMaps();
+    MainFormCaption().SetProfile(Profile);
+  }
+  bool EntryOwnLocator(QString& Locator) const override
+  {
     const TQSOEntryForm* entry = QSOEntryForm();
     if (entry == nullptr) {
       return false;
     }
     Locator = entry->GetTextFromEditForLogField(GetFieldTagIndex(QStringLiteral("MyLocator")));
     return true;
-  };
-}
+  }
+
+private:
+  // Through the "Start GPS" item, which knows whether the receiver runs.
+  static void SetGPSRunning(bool Start)
+  {
+    TMainForm* mainForm = RunningMainForm();
+    QAction* item = mainForm != nullptr ? mainForm->findChild<QAction*>(QStringLiteral("StartGPSMenu")) : nullptr;
+    if (item != nullptr && item->isEnabled() && item->data().toBool() != Start) {
+      item->trigger();
+    }
+  }
+};
 
 // ---------------------------------------------------------------- log store
 
@@ -128,7 +144,7 @@ void RerunGridSearch()
 
 void ReloadSpotServerSettings()
 {
-  CallServiceProc(MainFormServices().SendCommandToSpotServer, QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
+  SendCommandToSpotServer(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
 }
 
 // The call field of the entry takes the cursor, as after a saved QSO.
@@ -334,5 +350,6 @@ void ConnectQSOEntry(TQSOEntryForm& Entry)
 
 void RegisterEntryLogWiring()
 {
-  RegisterMainFormHooks();
+  static const TProgramStationDataPeer stationData;
+  SetStationDataPeer(&stationData);
 }

@@ -3,7 +3,6 @@
 #include "Utils/ProgramSettings.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/StateCounty.h"
-#include "ui/MainFormHooks.h"
 
 #include <memory>
 
@@ -12,6 +11,8 @@ namespace {
 // The program's one reference-databases module, alive between the start-up
 // step that creates it and the shutdown step that frees it.
 std::unique_ptr<TDataBaseModule> ReferenceDataBases;
+
+}  // namespace
 
 bool CreateReferenceDataBases()
 {
@@ -30,10 +31,6 @@ void FreeReferenceDataBases()
   ReferenceDataBases.reset();
 }
 
-}  // namespace
-
 void RegisterLogStoreHooks()
 {
-  MainFormHooks().CreateDataBaseModule = CreateReferenceDataBases;
-  MainFormHooks().FreeDataBaseModule = FreeReferenceDataBases;
 }

@@ -7,6 +7,7 @@
 #include "Utils/MessageBox.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
+#include "Utils/TimersUnit.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/WaitForm.h"
 #include "app/SpotHooks.h"
@@ -71,13 +72,6 @@ TSetupContext ContextOf(TMainForm& Form)
   return context;
 }
 
-void SendToSpotServer(const QString& Command)
-{
-  if (MainFormServices().SendCommandToSpotServer) {
-    MainFormServices().SendCommandToSpotServer(Command);
-  }
-}
-
 void GiveRadiosDigitalOffset(TMainForm& Form)
 {
   const int offset =
@@ -126,14 +120,13 @@ void ReadQSOSaveSettingsAgain(TMainForm& Form)
 // What OK changes in the running program.
 void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
 {
-  TMainFormHooks& hooks = MainFormHooks();
   for (TQZIniFile* store : {Form.MainIni(), Form.ViewIni()}) {
     if (store != nullptr) {
       store->SaveIfChanged();
     }
   }
   ReloadBandModeTables(Form);
-  SendToSpotServer(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
+  SendCommandToSpotServer(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
   // A reloaded view opens the digital window anew anyway.
   if ((SetupChanges() & scReloadView) == 0 && Trx() != nullptr) {
     Trx()->ReactivateDigitalWindow();
@@ -143,7 +136,7 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
   }
   MainFormCaption().SetCaption();
   ReadTimeSetup(*Form.MainIni());
-  SendToSpotServer(QStringLiteral("SET_TIMEZONEINFO"));
+  SendCommandToSpotServer(QStringLiteral("SET_TIMEZONEINFO"));
   FollowQSLStatusKinds(Form, QSLKindsBefore);
   // The spot windows show the spots again under the new settings.
   RecolourSpotsOfCountry(QString());
@@ -164,7 +157,9 @@ void ApplySetup(TMainForm& Form, const TQSLStatusSettings& QSLKindsBefore)
     ApplySpotSortSetting(*Form.MainIni());
   }
   RegisterMainGlobalHotKeys();
-  CallHook(hooks.StartTimers);
+  if (TTimersZelqo* timers = TimersZelqo()) {
+    timers->StartTimers();
+  }
 }
 
 }  // namespace
@@ -217,11 +212,9 @@ void ActOnSetupChanges(TMainForm& Form, TSetupChanges Changes)
   }
 }
 
-void RegisterSetupDialog()
+void OpenSettingsDialogOfMainForm()
 {
-  MainFormHooks().OpenSettingsDialog = [](const QString& Prompt) {
-    if (TMainForm* form = RunningMainForm()) {
-      RunSetupDialog(*form, Prompt);
-    }
-  };
+  if (TMainForm* form = RunningMainForm()) {
+    RunSetupDialog(*form, QString());
+  }
 }

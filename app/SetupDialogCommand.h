@@ -11,9 +11,9 @@
 class TMainForm;
 class TSetupForm;
 
-// Registers MainFormHooks().OpenSettingsDialog; call before the main menu
-// commands are registered.
-void RegisterSetupDialog();
+// The settings dialog of the running main form (the band maps' and the
+// cluster window's "Setup"); nothing without one.
+void OpenSettingsDialogOfMainForm();
 
 // The whole command on Form. Prompt, when not empty, is shown first (the
 // first run) and the dialog opens at its general page.

@@ -8,6 +8,7 @@
 #include "Utils/gui/FormState.h"
 #include "app/ContestRegistration.h"
 #include "app/RadioHooks.h"
+#include "app/SetupDialogCommand.h"
 #include "controls/gui/EditQZ.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/FieldTags.h"
@@ -31,7 +32,6 @@
 #include "ui/DisplayFormats.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
-#include "ui/MainFormHooks.h"
 #include "ui/SpotServerLink.h"
 #include "ui/gui/GridHelpersGui.h"
 #include "ui/gui/GridLayout.h"
@@ -55,37 +55,13 @@ std::unique_ptr<TSpotServerLink> SpotServer;
 // The main form's spot machine window, from its Connect on.
 QPointer<TSpotMachineForm> MachineForm;
 
-void SendCommandToSpotServer(const QString& Command)
-{
-  if (SpotServer) {
-    SpotServer->SendCommandToSpotServer(Command);
-  }
-}
-
-void LoadSpotServer()
-{
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr) {
-    return;
-  }
-  if (!SpotServer) {
-    SpotServer = std::make_unique<TSpotServerLink>(form->ProgramFolder());
-  }
-  SpotServer->LoadSpotServer(form->DataFolder());
-}
-
-void DeinitSpotServer()
-{
-  if (SpotServer) {
-    SpotServer->DeinitSpotServer();
-  }
-}
-
 void ReloadSpotServer()
 {
   DeinitSpotServer();
   PumpMessages();
-  LoadSpotServer();
+  if (TMainForm* form = RunningMainForm()) {
+    LoadSpotServer(*form);
+  }
 }
 
 void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)
@@ -326,7 +302,7 @@ namespace {
 // window's hot keys 81-83, the QSO entry's lines.
 void ConnectClusterTelnetMenu(TClusterFormContext& Context)
 {
-  Context.ShowSettings = [] { CallHook(MainFormHooks().OpenSettingsDialog, QString()); };
+  Context.ShowSettings = OpenSettingsDialogOfMainForm;
   Context.SendSpotVia = [](int Connection) { MainHotKey(hsOther, 80 + Connection); };
   Context.QSOEntryOpen = [] { return QSOEntryForm() != nullptr; };
   Context.SetEntryField = SetEntryField;
@@ -399,6 +375,28 @@ void ClusterWindowBandChange()
   WithClusterForm([](TClusterForm& F) { F.BandChangeProc(); });
 }
 
+void SendCommandToSpotServer(const QString& Command)
+{
+  if (SpotServer) {
+    SpotServer->SendCommandToSpotServer(Command);
+  }
+}
+
+void LoadSpotServer(const TMainForm& Form)
+{
+  if (!SpotServer) {
+    SpotServer = std::make_unique<TSpotServerLink>(Form.ProgramFolder());
+  }
+  SpotServer->LoadSpotServer(Form.DataFolder());
+}
+
+void DeinitSpotServer()
+{
+  if (SpotServer) {
+    SpotServer->DeinitSpotServer();
+  }
+}
+
 TSpotMachineForm* SpotMachineForm()
 {
   return MachineForm;
@@ -406,15 +404,6 @@ TSpotMachineForm* SpotMachineForm()
 
 void RegisterSpotHooks(TDXCCHint* DXCCHint)
 {
-  TMainFormHooks& hooks = MainFormHooks();
-  hooks.LoadSpotServer = LoadSpotServer;
-  hooks.DeinitSpotServer = DeinitSpotServer;
-  const THook endOthers = hooks.EndCompanionProcesses;
-  hooks.EndCompanionProcesses = [endOthers] {
-    DeinitSpotServer();
-    CallHook(endOthers);
-  };
-  MainFormServices().SendCommandToSpotServer = SendCommandToSpotServer;
   static const TProgramSpotServices spotServices;
   SetSpotServices(&spotServices);
   RegisterSpotGridsAndClusterForm(DXCCHint);

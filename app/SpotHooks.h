@@ -15,11 +15,20 @@
 #include <QString>
 
 class TDXCCHint;
+class TMainForm;
 class TQZIniFile;
 struct TClusterGridServices;
 
 // The cluster window shows DXCCHint (outlives it; none: no hint).
 void RegisterSpotHooks(TDXCCHint* DXCCHint = nullptr);
+
+// The spot server's steps of the main form's start-up and shutdown: Load
+// starts ClusterRelay (once made, the link stays to the program's end),
+// Deinit stops it.
+void LoadSpotServer(const TMainForm& Form);
+void DeinitSpotServer();
+// A command to the spot server; nothing while it is not loaded.
+void SendCommandToSpotServer(const QString& Command);
 
 // The program's answers to the spot machine's questions, and the connections
 // of the window the main form makes.

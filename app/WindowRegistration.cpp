@@ -20,7 +20,6 @@
 #include "refdata/gui/ReferenceTableForms.h"
 #include "refdata/gui/VirtualMapForm.h"
 #include "station/gui/TestCATForm.h"
-#include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/gui/CallsQueueForm.h"
@@ -31,7 +30,6 @@
 #include "ui/gui/PrevQSOForm.h"
 #include "ui/gui/QSOEntryForm.h"
 #include "ui/gui/QSOManuallyEntryForm.h"
-#include "ui/gui/SelectLogForm.h"
 
 namespace {
 
@@ -97,15 +95,6 @@ void RegisterInstrumentWindowsOfMainForm()
   RegisterNonStandardCallForm(&nonStandardCalls, ConnectNonStandardCallWindow);
 }
 
-// Start-up found no log to open: the operator chooses or creates one.
-void OpenLogSelectionAtStartup()
-{
-  TMainForm* form = RunningMainForm();
-  if (form != nullptr && form->LogDataModule() != nullptr) {
-    RunLogSelection(*form->LogDataModule(), false, form);
-  }
-}
-
 }  // namespace
 
 void RegisterProgramWindows()
@@ -122,5 +111,4 @@ void RegisterProgramWindows()
   RegisterMapForms(ViewSettingsOfMainForm, &maps);
   RegisterTestCATForm();
   RegisterInstrumentWindowsOfMainForm();
-  MainFormHooks().OpenLogSelection = OpenLogSelectionAtStartup;
 }

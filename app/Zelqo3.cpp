@@ -28,7 +28,6 @@
 #include "app/SpotHooks.h"
 #include "app/SpotWindowsWiring.h"
 #include "app/StationDataWiring.h"
-#include "app/UpdateCheckHooks.h"
 #include "app/WindowRegistration.h"
 #include "app/WorkedConfirmedRegistration.h"
 #include "ui/gui/ExportMenuCommands.h"
@@ -99,8 +98,6 @@ int main(int argc, char** argv)
   RegisterDXInfoWindows();
   // The logs and callbooks of the local call search, the CD-ROM callbooks' window.
   RegisterLocalSearchSources();
-  // The update check at start-up and from the Help menu.
-  RegisterUpdateCheckHooks();
   RegisterQSLServiceHooks();
   // Hot keys, and the main menu's commands once the windows and hooks they
   // use are known.
@@ -119,8 +116,6 @@ int main(int argc, char** argv)
   // The entry, the log store's save and cursor steps and the station data
   // reach the windows that serve them.
   RegisterEntryLogWiring();
-  // The settings dialog behind the "General setup" command.
-  RegisterSetupDialog();
   // The log store's questions and signals reach the windows, the spots and
   // the contest as the main form makes the log module and the save; the
   // main menu's commands reach the radios and the map programs, the spot
@@ -129,11 +124,13 @@ int main(int argc, char** argv)
   TProgramLogStoreLinks logStoreLinks;
   TProgramSpotMachineLinks spotMachineLinks;
   TAppProgramObjects objects;
+  TAppProgramSteps steps;
   TProgramRadioLinks radioLinks;
   TProgramLinks links;
   links.LogStore = &logStoreLinks;
   links.SpotMachine = &spotMachineLinks;
   links.Objects = &objects;
+  links.Steps = &steps;
   links.CWLines = &cwLines;
   links.Radios = &radioLinks;
   links.DXCCHint = &dxccHint;

@@ -337,5 +337,4 @@ void RegisterMapForms(std::function<TQZIniFile*()> ViewSettingsOf, const TMapsPe
   TShowCallToCallOnMaps& store = ShowCallToCallOnMaps();
   QObject::disconnect(&store, &TShowCallToCallOnMaps::ListsChanged, qApp, nullptr);
   QObject::connect(&store, &TShowCallToCallOnMaps::ListsChanged, qApp, RefreshMaps);
-  MainFormServices().MapsRedraw = RedrawMaps;
 }

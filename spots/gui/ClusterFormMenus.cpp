@@ -323,7 +323,8 @@ void TClusterForm::CreateTelnetPopupMenu()
   Menu(QStringLiteral("TelnetSetupSpotMachineMenu"))->setEnabled(bool(FContext.ShowSpotMachine));
   onClick(QStringLiteral("SetupTelnetServerMenu"),
           [this] { TTelnetAddressForm::ShowTelnetAddressForm(1, QString(), this); });
-  onClick(QStringLiteral("SetupScriptMenu"), [this] { TScriptTableForm::ShowScriptTableForm(1, QString(), this); });
+  onClick(QStringLiteral("SetupScriptMenu"),
+          [this] { TScriptTableForm::ShowScriptTableForm(1, QString(), FContext.Machine, this); });
   onClick(QStringLiteral("WWVColorMenu"), [this] { PickTextColour(TelnetLineColours().WWV); });
   onClick(QStringLiteral("WordWrapMenu"), [this](bool On) {
     for (const TTelnetTextPage* page : TelnetPages) {

@@ -1,9 +1,9 @@
 #include "spots/gui/ScriptTableForm.h"
 
-#include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/LanguageLoader.h"
 #include "spots/ClusterSourceSetup.h"
+#include "spots/SpotMachine.h"
 #include "spots/gui/TableEditGrid.h"
 
 #include <QHeaderView>
@@ -25,9 +25,13 @@ TScriptTableForm::TScriptTableForm(QWidget* Parent)
   resize(560, 300);
 }
 
-void TScriptTableForm::ShowScriptTableForm(int Connection, const QString& LanguageFile, QWidget* Parent)
+void TScriptTableForm::ShowScriptTableForm(int Connection, const QString& LanguageFile, TSpotMachine* Machine,
+                                           QWidget* Parent)
 {
   TScriptTableForm form(Parent);
+  if (Machine != nullptr) {
+    connect(&form, &TScriptTableForm::SpotServerCommand, Machine, &TSpotMachine::SpotServerCommand);
+  }
   if (!LanguageFile.isEmpty()) {
     LoadLanguageFile(&form, LanguageFile, false);
   }
@@ -55,8 +59,7 @@ void TScriptTableForm::done(int Result)
   if (FTable.Active()) {
     FEditGrid->PostPendingEdit();
     if (SaveScriptTable(FTable, TableFile())) {
-      CallServiceProc(MainFormServices().SendCommandToSpotServer,
-                      QStringLiteral("INITSCRIPT=") + QString::number(ConnectType));
+      emit SpotServerCommand(QStringLiteral("INITSCRIPT=") + QString::number(ConnectType));
     }
   }
   QDialog::done(Result);

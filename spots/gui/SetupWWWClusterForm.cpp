@@ -1,10 +1,10 @@
 #include "spots/gui/SetupWWWClusterForm.h"
 
 #include "Utils/MessageBox.h"
-#include "Utils/NeighbourServices.h"
 #include "Utils/ProgramSettings.h"
 #include "Utils/gui/LanguageLoader.h"
 #include "spots/ClusterSourceSetup.h"
+#include "spots/SpotMachine.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -100,9 +100,12 @@ TSetupWWWClusterForm::TSetupWWWClusterForm(QWidget* Parent)
   connect(FCluster, &QComboBox::currentTextChanged, this, &TSetupWWWClusterForm::ClusterChanged);
 }
 
-void TSetupWWWClusterForm::ShowSetupWWWClusterForm(const QString& LanguageFile, QWidget* Parent)
+void TSetupWWWClusterForm::ShowSetupWWWClusterForm(const QString& LanguageFile, TSpotMachine* Machine, QWidget* Parent)
 {
   TSetupWWWClusterForm form(Parent);
+  if (Machine != nullptr) {
+    connect(&form, &TSetupWWWClusterForm::SpotServerCommand, Machine, &TSpotMachine::SpotServerCommand);
+  }
   if (!LanguageFile.isEmpty()) {
     LoadLanguageFile(&form, LanguageFile, false);
   }
@@ -173,6 +176,6 @@ void TSetupWWWClusterForm::OKButtonClick()
   if (!WWWClusterSetupFile.CopyToFile(file)) {
     return;
   }
-  CallServiceProc(MainFormServices().SendCommandToSpotServer, QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
+  emit SpotServerCommand(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"));
   accept();
 }

@@ -207,7 +207,7 @@ QWidget* TSpotMachineForm::CreateConnectGroup()
     connect(row.Servers, &QPushButton::clicked, this,
             [this, n] { TTelnetAddressForm::ShowTelnetAddressForm(n, QString(), this); });
     connect(row.Scripts, &QPushButton::clicked, this,
-            [this, n] { TScriptTableForm::ShowScriptTableForm(n, QString(), this); });
+            [this, n] { TScriptTableForm::ShowScriptTableForm(n, QString(), &Machine(), this); });
   }
   const QStringList wwwHeaders = {QStringLiteral("WWW cluster"), QStringLiteral("Load once"),
                                   QStringLiteral("Reload, min"), QStringLiteral("Setup"), QStringLiteral("Spot from")};
@@ -225,7 +225,7 @@ QWidget* TSpotMachineForm::CreateConnectGroup()
     grid->addWidget(wwwCells[column], 5, column);
   }
   connect(wwwSetup, &QPushButton::clicked, this,
-          [this] { TSetupWWWClusterForm::ShowSetupWWWClusterForm(QString(), this); });
+          [this] { TSetupWWWClusterForm::ShowSetupWWWClusterForm(QString(), &Machine(), this); });
   grid->addWidget(new QLabel(QStringLiteral("Connect")), 6, 0);
   for (const TConnectButton& item : ConnectButtons) {
     QPushButton* button = Button(QLatin1String(item.Name), QLatin1String(item.Caption));

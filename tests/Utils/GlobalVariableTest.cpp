@@ -99,6 +99,29 @@ public:
   mutable TGeoPosition LocatorOf{-1, -1};
 };
 
+// Records what the station data tell, in order; the entry window is open
+// while FEntryLocator points at its own-locator text.
+class TRecordingStationDataPeer final : public TStationDataPeer {
+public:
+  void CallsignChanged(const QString& Call) const override { FTold << QStringLiteral("call ") + Call; }
+  void PowerChanged(int Watts) const override { FTold << QStringLiteral("power ") + QString::number(Watts); }
+  void StationLoaded(const QString& Profile, bool UseGPS) const override
+  {
+    FTold << QStringLiteral("loaded ") + Profile + (UseGPS ? QStringLiteral(" GPS on") : QStringLiteral(" GPS off"));
+  }
+  bool EntryOwnLocator(QString& Locator) const override
+  {
+    if (FEntryLocator == nullptr) {
+      return false;
+    }
+    Locator = *FEntryLocator;
+    return true;
+  }
+
+  mutable QStringList FTold;
+  const QString* FEntryLocator = nullptr;
+};
+
 class TGlobalVariableTest : public testing::Test {
 protected:
   void SetUp() override
@@ -109,7 +132,7 @@ protected:
     SetProfileIniFile(&FProfiles);
     MyData = TMyData();
     SetRefDataQuestions(&FRefData);
-    MainFormServices().SendCommandToSpotServer = [this](const QString& Command) { FSpotCommands << Command; };
+    SetStationDataPeer(&FPeer);
   }
   void TearDown() override
   {
@@ -131,7 +154,7 @@ protected:
   QTemporaryDir FData;
   TQZIniFile FMain{QString()};
   TQZIniFile FProfiles{QString()};
-  QStringList FSpotCommands;
+  TRecordingStationDataPeer FPeer;
   TFakeRefData FRefData;
 };
 
@@ -143,13 +166,6 @@ TEST_F(TGlobalVariableTest, MainSettingsGiveTheStationAndItsHomePosition)
   FMain.WriteString(MainSetup, QStringLiteral("Power"), QStringLiteral("100"));
   FMain.WriteString(MainSetup, QStringLiteral("LatitudeGr"), QStringLiteral("-12"));
   FMain.WriteString(MainSetup, QStringLiteral("LatitudeMin"), QStringLiteral("30"));
-  QStringList calls;
-  int gps = -1;
-  MainFormServices().SetGPSRunning = [&](bool Start) { gps = Start; };
-  MainFormServices().ShowProfileInCaption = [&](const QString& Profile) {
-    calls << QStringLiteral("caption:") + Profile;
-  };
-  MainFormServices().MapsRedraw = [&] { calls << QStringLiteral("maps"); };
   MyData.FUser1 = QStringLiteral("stale");
   LoadMyData(MyData, QString());
 
@@ -163,9 +179,7 @@ TEST_F(TGlobalVariableTest, MainSettingsGiveTheStationAndItsHomePosition)
   EXPECT_DOUBLE_EQ(MyData.HomeCoordinate.Lon, 0);
   EXPECT_DOUBLE_EQ(FRefData.LocatorOf.Lat, -12.5);
   EXPECT_EQ(MyData.GetLocator(), QStringLiteral("JJ00AA"));
-  EXPECT_EQ(FSpotCommands, QStringList{QStringLiteral("MYCALL=DL1ABC")});
-  EXPECT_EQ(gps, 0);
-  EXPECT_EQ(calls, (QStringList{QStringLiteral("maps"), QStringLiteral("caption:")}));
+  EXPECT_EQ(FPeer.FTold, (QStringList{QStringLiteral("call DL1ABC"), QStringLiteral("loaded  GPS off")}));
   EXPECT_EQ(TestMessages().Count(), 0u);
 }
 
@@ -226,10 +240,7 @@ TEST_F(TGlobalVariableTest, ProfileWithoutCallTakesTheMainCallAndPerFrequencyPro
 
   // A valid locator typed in the QSO entry window wins.
   QString typed = QStringLiteral("KN");
-  MainFormServices().QSOEntryOwnLocator = [&](QString& Locator) {
-    Locator = typed;
-    return true;
-  };
+  FPeer.FEntryLocator = &typed;
   EXPECT_EQ(MyData.GetLocator(), QStringLiteral("JO40AA"));
   typed = QStringLiteral("KN05AB");
   EXPECT_EQ(MyData.GetLocator(), QStringLiteral("KN05AB"));
@@ -242,12 +253,10 @@ TEST_F(TGlobalVariableTest, ProfileWithoutCallTakesTheMainCallAndPerFrequencyPro
 
 TEST_F(TGlobalVariableTest, PowerGoesToHamCAPOnlyAsAPositiveInteger)
 {
-  std::vector<int> sent;
-  MainFormServices().HamCAP_SetTxPower = [&](int Watts) { sent.push_back(Watts); };
   for (const char* power : {"100", "abc", "0", "-5", "12.5", "7"}) {
     MyData.SetPower(QString::fromLatin1(power));
   }
-  EXPECT_EQ(sent, (std::vector<int>{100, 7}));
+  EXPECT_EQ(FPeer.FTold, (QStringList{QStringLiteral("power 100"), QStringLiteral("power 7")}));
 }
 
 TEST_F(TGlobalVariableTest, ViewFolderRulesAndTheDefaultCopy)

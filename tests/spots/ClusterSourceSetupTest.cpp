@@ -81,7 +81,12 @@ protected:
     ASSERT_TRUE(FFolder.isValid());
     Data = FFolder.path() + u'/';
     SetDataFolder(Data);
-    MainFormServices().SendCommandToSpotServer = [this](const QString& Command) { Commands << Command; };
+  }
+  // The commands Form sends to the spot server go into Commands.
+  template <class TForm>
+  void RecordCommands(TForm& Form)
+  {
+    QObject::connect(&Form, &TForm::SpotServerCommand, &Form, [this](const QString& Command) { Commands << Command; });
   }
 
   void TearDown() override
@@ -141,7 +146,8 @@ TEST_F(ClusterSourceSetupTest, ServerWindowEditsTheTableAndExchangesCsv)
 TEST_F(ClusterSourceSetupTest, ClosingTheScriptWindowWritesAnOwnerOnlyFile)
 {
   const QString longAnswer = QString(100, u'x');
-  WhenModalShown<TScriptTableForm>([&longAnswer](TScriptTableForm& Form) {
+  WhenModalShown<TScriptTableForm>([this, &longAnswer](TScriptTableForm& Form) {
+    RecordCommands(Form);
     EXPECT_EQ(Form.windowTitle(), QStringLiteral("Script for telnet (Telnet2)"));
     Form.EditGrid()->InsertLine();
     Form.Table().Edit();
@@ -153,7 +159,7 @@ TEST_F(ClusterSourceSetupTest, ClosingTheScriptWindowWritesAnOwnerOnlyFile)
     Form.Table().FieldByName(QStringLiteral("LoginPromptAnswer"))->SetAsString(longAnswer);
     Form.close();
   });
-  TScriptTableForm::ShowScriptTableForm(2, QString());
+  TScriptTableForm::ShowScriptTableForm(2, QString(), nullptr);
   const QString file = TelnetScriptsTableFile(Data, 2);
   EXPECT_EQ(file, Data + QStringLiteral("DATA/TelnetScripts2.qz"));
   struct stat status {};
@@ -237,13 +243,12 @@ TEST_F(ClusterSourceSetupTest, WebClusterWindowSavesMainSettingsBeforeTheReload)
   ASSERT_TRUE(cluster.SaveAnyWay());
   WriteBytes(WebClusterFile(Data, QStringLiteral("Empty")), "");
   QString nameOnDisk;
-  MainFormServices().SendCommandToSpotServer = [&](const QString& Command) {
+  TSetupWWWClusterForm form;
+  QObject::connect(&form, &TSetupWWWClusterForm::SpotServerCommand, &form, [&](const QString& Command) {
     Commands << Command;
     nameOnDisk = TQZIniFile(Data + QStringLiteral("INI/zelqo.ini"))
                      .ReadString(QStringLiteral("WWWClusterSetup"), QStringLiteral("ClusterName"), QString());
-  };
-
-  TSetupWWWClusterForm form;
+  });
   form.show();
   EXPECT_EQ(form.ClusterCombo()->count(), 1) << "empty files are no clusters";
   EXPECT_EQ(form.AddressEdit()->text(), QStringLiteral("http://127.0.0.1/spots"));

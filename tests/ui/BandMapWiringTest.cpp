@@ -121,12 +121,8 @@ protected:
     machine.WriteBool(SpotMachineSection, TelnetSettingKey(1, "Use"), true);
     ASSERT_TRUE(machine.SaveAnyWay());
     RegisterSpotHooks();
+    FSteps.RealSpotServer = true;
     FProgramLinks.SpotMachine = &FSpotMachineLinks;
-  }
-  void TearDown() override
-  {
-    BandMapWiring::TearDown();
-    MainFormServices() = {};
   }
 
   static bool Shows(const TBandMapBaseForm& Map, const QString& Call)

@@ -25,9 +25,10 @@ TEST_F(ClusterScriptLoginTest, ScriptWindowsAnswerLogsInThroughClusterRelay)
 {
   // ClusterRelay reads a connection's scripts as it connects.
   QStringList commands;
-  MainFormServices().SendCommandToSpotServer = [&commands](const QString& Command) { commands << Command; };
   {
     TScriptTableForm form;
+    QObject::connect(&form, &TScriptTableForm::SpotServerCommand, &form,
+                     [&commands](const QString& Command) { commands << Command; });
     form.ConnectType = 2;
     form.show();
     form.EditGrid()->InsertLine();

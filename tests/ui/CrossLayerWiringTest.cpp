@@ -236,8 +236,9 @@ class ModeConversionWiringTest : public TProgramRun {};
 
 TEST_F(ModeConversionWiringTest, TheUserDatabasesConversionsAreLoadedWithTheLog)
 {
-  RegisterLogStoreHooks();  // the real reference and user databases
-  Start();                  // makes the user database
+  RegisterLogStoreHooks();
+  FSteps.RealReferenceDataBases = true;
+  Start();  // makes the user database
   const QString userFile = DataBaseModule()->UserDataBaseFile();
   Stop();
   {

@@ -26,7 +26,6 @@
 #include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/LogGridCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -35,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -46,7 +46,6 @@ void ClearEntryLogWiring()
   SetHotKeyCommands(nullptr);
   ClearNeighbourServices();
   MainFormCaption().OnSetCaption = nullptr;
-  ClearMainFormHooks();
 }
 
 class EntryCommandsWiring : public testing::Test {
@@ -78,18 +77,19 @@ TEST_F(EntryCommandsWiring, StationDataReachTheCaptionAndTheEntrysLocator)
 {
   QString caption;
   MainFormCaption().OnSetCaption = [&caption](const QString& Text) { caption = Text; };
-  MainFormServices().ShowProfileInCaption(QStringLiteral("Portable"));
+  const TStationDataPeer* stationData = StationDataPeer();
+  ASSERT_NE(stationData, nullptr);
+  stationData->StationLoaded(QStringLiteral("Portable"), false);
   EXPECT_TRUE(caption.contains(QStringLiteral("<Portable>"))) << caption.toStdString();
-  MainFormServices().ShowProfileInCaption(QString());
+  // Without a main window there is no GPS item to switch.
+  stationData->StationLoaded(QString(), true);
   EXPECT_FALSE(caption.contains(u'<')) << caption.toStdString();
   MainFormCaption().FProfile.clear();
 
   // Without the entry window its locator field is not asked.
   QString locator = QStringLiteral("unchanged");
-  EXPECT_FALSE(MainFormServices().QSOEntryOwnLocator(locator));
+  EXPECT_FALSE(stationData->EntryOwnLocator(locator));
   EXPECT_EQ(locator, QStringLiteral("unchanged"));
-  // Without a main window there is no GPS item to switch.
-  MainFormServices().SetGPSRunning(true);
 }
 
 TEST(StateCountyChecksWiring, TheEntryChecksAgainstTheReferenceTables)
@@ -101,7 +101,6 @@ TEST(StateCountyChecksWiring, TheEntryChecksAgainstTheReferenceTables)
   EXPECT_FALSE(CheckEntryFields(QStringLiteral("UA3AAA"), QStringLiteral("MO"), QString(), QString(), true));
   EXPECT_EQ(TestMessages().Count(), 1u);
   TestMessages().Clear();
-  ClearMainFormHooks();
 }
 
 // ---------------------------------------------------------------- the real main form
@@ -187,10 +186,10 @@ TEST_F(EntryLogProgramWiring, TheGridsCountryNameItemShowsNamesInTheGridAndTheLo
 
 TEST_F(EntryLogProgramWiring, ABulkChangeHoldsTheGridAndTheSpotServerHearsOfANewLog)
 {
-  QStringList commands;
-  MainFormServices().SendCommandToSpotServer = [&commands](const QString& Command) { commands << Command; };
   Start();
   TLogDataModule* module = FForm->LogDataModule();
+  // What the spot server is told to reload its settings on.
+  QSignalSpy settingsWritten(module, &TLogDataModule::ActiveLogSettingsWritten);
   FForm->WindowMenuClick(QStringLiteral("GridMenu"));
   TGridForm* grid = GridForm();
   ASSERT_NE(grid, nullptr);
@@ -201,7 +200,7 @@ TEST_F(EntryLogProgramWiring, ABulkChangeHoldsTheGridAndTheSpotServerHearsOfANew
 
   CreateLogTable(module->LogConnection, QStringLiteral("Second"));
   module->SetLogName(QStringLiteral("Second"));
-  EXPECT_TRUE(commands.contains(QStringLiteral("RELOAD_GENERAL_SETUP_FILE"))) << commands.join(u',').toStdString();
+  EXPECT_GE(settingsWritten.count(), 1);
 }
 
 // The entry's find items open the service's window, its favourite the

@@ -2,7 +2,6 @@
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/ExtProgChoice.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 
 #include <QAction>
@@ -18,7 +17,6 @@ protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    RegisterExtProgMenu(MainFormHooks());
     Start();
     TestMessages().Clear();
   }
@@ -86,14 +84,14 @@ TEST_F(ExtProgMenu, TheViewsSavedChoiceComesBackAndStartsOnlyWhenAskedTo)
   view.WriteBool(QStringLiteral("UseExtProg"), QStringLiteral("UseMSHVMenu_Checked"), true);
   view.WriteString(QStringLiteral("UseExtProg"), QStringLiteral("UseExtProgsButton_Hint"),
                    QStringLiteral("Saved hint"));
-  MainFormHooks().StartExternalPrograms();
+  StartExternalPrograms(*FForm);
   EXPECT_EQ(Checked(), (QStringList{QStringLiteral("UseMSHV2Menu"), QStringLiteral("UseMSHVMenu")}));
   EXPECT_EQ(FForm->findChild<QToolButton*>(QStringLiteral("UseExtProgsButton"))->toolTip(),
             QStringLiteral("Saved hint"));
   EXPECT_EQ(TestMessages().Count(), 0u);
 
   view.WriteBool(QStringLiteral("MSHV"), QStringLiteral("AutoStart"), true);
-  MainFormHooks().StartExternalPrograms();
+  StartExternalPrograms(*FForm);
   EXPECT_THAT(TestMessages().AllText().toStdString(), testing::HasSubstr("MSHV link is not available on this system."));
   EXPECT_EQ(Checked(), (QStringList{QStringLiteral("NotUseExtProg2Menu"), QStringLiteral("NotUseExtProgMenu")}));
 }

@@ -1,15 +1,21 @@
 #pragma once
 // What the main form tests share: a temporary data folder, a data folder
-// holding a log database with one log, one sequence that records the hook
-// calls ("HOOK name") and the report lines ("STEP text") in their order, a
+// holding a log database with one log, one sequence that records the
+// program's steps ("HOOK name", from recording fakes handed to the main form
+// with RecordedLinks), the report lines ("STEP text") and, before the entry
+// that follows them, the changes of the real objects the main form runs
+// itself ("REAL timers on", "REAL decoder menu restored") in their order, a
 // check that a list of entries occurs in that order, and the whole program
 // started on such a folder.
 
 #include "Utils/IniFile.h"
+#include "Utils/TimersUnit.h"
+#include "Utils/gui/FormState.h"
 #include "app/StationDataWiring.h"
 #include "app/WindowRegistration.h"
 #include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
+#include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/RecordingHooks.h"
@@ -20,6 +26,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
 
@@ -66,22 +73,53 @@ protected:
     FData = FDataDir.path();
     // The station data reads its home position at every log opening.
     RegisterStationDataServices();
-    RegisterRecordingHooks([this](const QString& Name) { FSequence.append(QStringLiteral("HOOK ") + Name); });
-    SetStepObserver([this](const QString& Text) { FSequence.append(QStringLiteral("STEP ") + Text); });
+    SetStepObserver([this](const QString& Text) { Append(QStringLiteral("STEP ") + Text); });
   }
-  void TearDown() override
-  {
-    ClearMainFormHooks();
-    SetStepObserver(nullptr);
-  }
+  void TearDown() override { SetStepObserver(nullptr); }
   QStringList Arguments(const QStringList& More = {}) const
   {
     return QStringList{QStringLiteral("Zelqo3"), QStringLiteral("-D=") + FData} + More;
+  }
+  // Links with the recording steps (unless they bring steps of their own).
+  TProgramLinks RecordedLinks(TProgramLinks Links = {})
+  {
+    if (Links.Steps == nullptr) {
+      Links.Steps = &FSteps;
+    }
+    return Links;
+  }
+  void RecordHook(const QString& Name) { Append(QStringLiteral("HOOK ") + Name); }
+  // Entry goes into the sequence after the changes of the real objects seen
+  // since the entry before.
+  void Append(const QString& Entry)
+  {
+    const bool timersOn = FWatchedTimers != nullptr && FWatchedTimers->ShiftStateTimer.isActive();
+    if (timersOn != FTimersOn) {
+      FTimersOn = timersOn;
+      FSequence.append(timersOn ? QStringLiteral("REAL timers on") : QStringLiteral("REAL timers off"));
+    }
+    const QWidget* form = ApplicationMainForm();
+    const bool menuRestored = form != nullptr && form->findChild<QToolButton*>(QStringLiteral("UseExtProgsButton"));
+    if (menuRestored && !FDecoderMenuRestored) {
+      FSequence.append(QStringLiteral("REAL decoder menu restored"));
+    }
+    FDecoderMenuRestored = menuRestored;
+    FSequence.append(Entry);
+  }
+  // The program's timers, which the main form starts and stops.
+  void WatchTimers(TTimersZelqo& Timers)
+  {
+    SetTimersZelqo(&Timers);
+    FWatchedTimers = &Timers;
   }
 
   QTemporaryDir FDataDir;
   QString FData;
   QStringList FSequence;
+  TRecordingSteps FSteps{[this](const QString& Name) { RecordHook(Name); }};
+  TTimersZelqo* FWatchedTimers = nullptr;
+  bool FTimersOn = false;
+  bool FDecoderMenuRestored = false;
 };
 
 // The real main form over a data folder holding the log LogName of LogBase,
@@ -119,9 +157,9 @@ protected:
   }
 
   std::unique_ptr<TMainForm> FForm;
-  TProgramLinks Links(TProgramObjects* Objects) const
+  TProgramLinks Links(TProgramObjects* Objects)
   {
-    TProgramLinks links = FProgramLinks;
+    TProgramLinks links = RecordedLinks(FProgramLinks);
     links.Objects = Objects;
     return links;
   }

@@ -100,9 +100,11 @@ private:
 
 class MainForm : public TRecordedRun {
 protected:
+  // A start without a log answers the log selection with the log "Log".
   std::unique_ptr<TMainForm> Start(const QStringList& More = {}, const TProgramLinks& Links = {})
   {
-    auto form = std::make_unique<TMainForm>(Arguments(More), TestProgramFolder(), Links);
+    const TLogSelectionAnswer answer([this](const QString& Name) { FSequence.append(QStringLiteral("LOG ") + Name); });
+    auto form = std::make_unique<TMainForm>(Arguments(More), TestProgramFolder(), RecordedLinks(Links));
     EXPECT_FALSE(form->StartupFailed());
     return form;
   }
@@ -121,6 +123,8 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
   TRecordingSpotMachineLinks spotLinks(FSequence);
   TProgramLinks links;
   links.SpotMachine = &spotLinks;
+  TTimersZelqo timers;
+  WatchTimers(timers);
   auto form = Start({QStringLiteral("-Debug=1")}, links);
   EXPECT_EQ(AppState.load(), asRunning);
   EXPECT_TRUE(form->isVisible());
@@ -148,15 +152,16 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "SPOT connected",
                                "STEP Loading Log Database",
                                "STEP Loading Log",
-                               "HOOK OpenLogSelection",
+                               "LOG LogSelection",
                                "STEP LoadLanguage",
                                "STEP Init Log CAT/PTT",
                                "SPOT INIPATH",
                                "SPOT SETUP_TELNET",
                                "SPOT SETUP_WWWCLUSTER",
                                "STEP End restore view.",
-                               "HOOK StartTimers",
-                               "HOOK StartExternalPrograms",
+                               "REAL timers on",
+                               "STEP Start external program",
+                               "REAL decoder menu restored",
                                "HOOK LoadSolarIndexes",
                                "HOOK StartNewVersionCheck",
                                "HOOK OpenSettingsDialog:Please enter you callsign",
@@ -175,7 +180,7 @@ TEST_F(MainForm, AFirstRunStartsAndStopsInTheDocumentedOrder)
                                "STEP Clear Broadcast Data",
                                "STEP Stop Threads",
                                "HOOK StopThreads",
-                               "HOOK StopTimers",
+                               "REAL timers off",
                                "STEP Close network",
                                "STEP Close Rotor",
                                "STEP Close windows",
@@ -378,7 +383,7 @@ TEST_F(MainForm, TheWindowFactoryOpensClosesHidesAndReportsByName)
 TEST_F(MainForm, MissingCountryFilesEndTheStartWithTheFatalError)
 {
   QTemporaryDir emptyProgram;
-  auto form = std::make_unique<TMainForm>(Arguments(), emptyProgram.path());
+  auto form = std::make_unique<TMainForm>(Arguments(), emptyProgram.path(), RecordedLinks());
   EXPECT_TRUE(form->StartupFailed());
   const std::vector<TRecordedMessage> boxes = TestMessages().Messages();
   ASSERT_EQ(boxes.size(), 1u);

@@ -41,7 +41,6 @@
 #include "tests/ui/WiringRuns.h"
 #include "ui/EntryRadio.h"
 #include "ui/ExtProgChoice.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 #include "ui/gui/QSOEntryForm.h"
 
@@ -109,12 +108,8 @@ protected:
   {
     RadioFollowWiring::SetUp();
     RegisterSpotMachine(FData, LogBase);
+    FSteps.RealSpotServer = true;
     FProgramLinks.SpotMachine = &FSpotMachineLinks;
-  }
-  void TearDown() override
-  {
-    RadioFollowWiring::TearDown();
-    ForgetSpotMachine();
   }
   // The local spots of the spot machine's store, as "call frequency".
   static QStringList LocalSpots()
@@ -262,16 +257,13 @@ TEST_F(ContestFollowWiring, TheContestCallIsTheEntryCallAndIsClearedWhenTheRadio
 // ---------------------------------------------------------------- active call
 
 // The active call's reach into the grid, the partial-call window, the
-// radio's band and the start-up window, as Zelqo3 registers it (without the
-// program timers' start, whose look-ups would reach the network).
+// radio's band and the start-up window, as Zelqo3 registers it.
 class ActiveCallWiring : public TProgramRun {
 protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
-    const TMainFormHooks steps = MainFormHooks();
     RegisterActiveCallAndTimers();
-    MainFormHooks() = steps;
     Start();
   }
   void TearDown() override
@@ -280,6 +272,7 @@ protected:
     ActiveCall().disconnect();
     ActiveCall().SetSources(nullptr);
     ForgetProgramTimers();
+    SetTimersZelqo(nullptr);
     MainFormCaption().OnSetCaption = nullptr;
   }
 };

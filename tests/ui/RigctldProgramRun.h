@@ -14,7 +14,6 @@
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/EntryRadio.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
 
 // Forgets what ConnectProgramTimers gave the program's timers.
@@ -53,22 +52,19 @@ protected:
   TProgramRadioLinks FRadioLinks;
 };
 
-// The same with the active call linked to the entry, as the program does,
-// but without the program timers' start (their look-ups would reach the
-// network).
+// The same with the active call linked to the entry, as the program does.
 class TActiveCallProgramRun : public TRigctldProgramRun {
 protected:
   void SetUp() override
   {
     TRigctldProgramRun::SetUp();
-    const TMainFormHooks steps = MainFormHooks();
     RegisterActiveCallAndTimers();
-    MainFormHooks() = steps;
   }
   void TearDown() override
   {
     TRigctldProgramRun::TearDown();
     ForgetProgramTimers();
+    SetTimersZelqo(nullptr);
     ActiveCall().disconnect();
     ActiveCall().SetSources(nullptr);
   }

@@ -300,7 +300,7 @@ TEST_F(StartupLogSelection, AFreshDataFolderAsksForALogAndOpensIt)
     QTest::keyClicks(Form.NewLogNameEdit, "MyLog");
     QTest::mouseClick(Form.OpenButton, Qt::LeftButton);
   });
-  FForm = std::make_unique<TMainForm>(Arguments(), TestProgramFolder());
+  FForm = std::make_unique<TMainForm>(Arguments(), TestProgramFolder(), RecordedLinks());
   ASSERT_FALSE(FForm->StartupFailed());
   EXPECT_TRUE(shown);
   EXPECT_EQ(FForm->LogDataModule()->LogName(), "MyLog");
@@ -315,7 +315,7 @@ TEST_F(StartupLogSelection, ClosingTheWindowWithoutALogEndsTheStartWithAMessageA
   }
   // The title bar's close button: the window ends without a log.
   WhenSelectLogShown([](TSelectLogForm& Form) { Form.close(); });
-  FForm = std::make_unique<TMainForm>(Arguments(), TestProgramFolder());
+  FForm = std::make_unique<TMainForm>(Arguments(), TestProgramFolder(), RecordedLinks());
   EXPECT_TRUE(FForm->StartupFailed());
   EXPECT_TRUE(FForm->LogDataModule()->LogName().isEmpty());
   ASSERT_EQ(TestMessages().Count(), 1u);

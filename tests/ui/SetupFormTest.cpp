@@ -29,7 +29,6 @@
 #include "tests/ui/MainFormFixture.h"
 #include "ui/DisplayFormats.h"
 #include "ui/FileTypeRegistration.h"
-#include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/SetupSettings.h"
 #include "ui/gui/PrevQSOForm.h"
@@ -550,7 +549,6 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
   QString caption;
   MainFormCaption().OnSetCaption = [&caption](const QString& Text) { caption = Text; };
   RegisterStationDataServices();
-  RegisterSetupDialog();
   WhenModalShown<TSetupForm>([](TSetupForm& Form) {
     Form.findChild<QLineEdit*>(QStringLiteral("CallEdit"))->setText(QStringLiteral("ZX9ZZ"));
     Form.findChild<QRadioButton*>(QStringLiteral("UseStylesRadioButton"))->setChecked(true);
@@ -558,7 +556,7 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
   });
   TestMessages().Clear();
   TestMessages().QueueAnswers({idNo});
-  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  RunSetupDialog(*FForm, QString());
   MainFormCaption().OnSetCaption = nullptr;
   SetRefDataQuestions(refData);
   EXPECT_TRUE(caption.endsWith(QStringLiteral(" ZX9ZZ"))) << caption.toStdString();
@@ -570,7 +568,6 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
 TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListenerAndTheQSOSave)
 {
   Start();
-  RegisterSetupDialog();
   const TDigitalServices* saved = DigitalServices();
   TLastListenerAsked digital;
   SetDigitalServices(&digital);
@@ -580,7 +577,7 @@ TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListenerAndTheQSOSave)
     Form.findChild<QSpinBox*>(QStringLiteral("Receive_PortSpinEdit"))->setValue(12345);
     Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
   });
-  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  RunSetupDialog(*FForm, QString());
   SetDigitalServices(saved);
   EXPECT_EQ(digital.FAccept, 8);
   EXPECT_EQ(digital.FInterface, liLocalhost);
@@ -592,7 +589,6 @@ TEST_F(SetupCommandTest, OKHandsTheBroadcastSettingsToTheListenerAndTheQSOSave)
 TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgainAndRecountsWorkedConfirmed)
 {
   Start();
-  RegisterSetupDialog();
   ASSERT_NE(Trx(), nullptr);
   QSignalSpy switches(Trx(), &TTrx::DigitalModemSwitch);
   TFakeWkdCfmPeer noLog;
@@ -611,7 +607,7 @@ TEST_F(SetupCommandTest, OKOpensTheDigitalWindowsModemAgainAndRecountsWorkedConf
   ASSERT_EQ(counting(), 0u);
   WhenModalShown<TSetupForm>(
       [](TSetupForm& Form) { Form.findChild<QPushButton*>(QStringLiteral("OKButton"))->click(); });
-  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  RunSetupDialog(*FForm, QString());
   ASSERT_EQ(switches.count(), 2);
   EXPECT_FALSE(switches[0][0].toBool());
   EXPECT_TRUE(switches[1][0].toBool());
@@ -624,7 +620,6 @@ TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)
   FForm->LogDataModule()->LogConnection.Execute(QStringLiteral(
       "INSERT INTO Main (Call, Country, BandADIF, Mode, DateQSO) VALUES ('F1AA', 'F', '40M', 'CW', 45000)"));
   ASSERT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("F")), asNew);
-  RegisterSetupDialog();
   WhenModalShown<TSetupForm>([](TSetupForm& Form) {
     WhenModalShown<TSelectLogsForm>([](TSelectLogsForm& Logs) {
       ASSERT_EQ(Logs.LogsListBox->count(), 1);
@@ -633,7 +628,7 @@ TEST_F(SetupCommandTest, ChosenStatisticLogsAreStoredAndCountedAgain)
     Form.findChild<QPushButton*>(QStringLiteral("CountryStatisticLogsButton"))->click();
     Form.reject();
   });
-  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  RunSetupDialog(*FForm, QString());
   EXPECT_EQ(CountryStatistic()->AreaStatistic(QStringLiteral("F")), asWkd);
   QStringList logs;
   ReadLogsList(QStringLiteral("CountryStatisticLogs"), logs);
@@ -653,12 +648,11 @@ TEST_F(SetupCommandTest, ACountryModeSwitchBuildsTheOpenSpotWindowsAnew)
   FForm->WindowMenuClick(QStringLiteral("BandmapMenu"));
   const QPointer<QWidget> old = FForm->FormVariable(QStringLiteral("BandMap"));
   ASSERT_NE(old, nullptr);
-  RegisterSetupDialog();
   WhenModalShown<TSetupForm>([](TSetupForm& Form) {
     Form.findChild<QCheckBox*>(QStringLiteral("P150CCheckBox"))->click();
     Form.reject();
   });
-  CallHook(MainFormHooks().OpenSettingsDialog, QString());
+  RunSetupDialog(*FForm, QString());
   EXPECT_EQ(old, nullptr);
   const QPointer<QWidget> renewed = FForm->FormVariable(QStringLiteral("BandMap"));
   ASSERT_NE(renewed, nullptr);

@@ -3,9 +3,11 @@
 // plain password from an older file protected on the next save, and the
 // accounts following "Save data of QSL-service in View".
 
+#include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
 #include "Utils/ProtectedData.h"
+#include "refdata/gui/AzimuthForm.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/SetupSettings.h"
 #include "ui/gui/SetupForm.h"
@@ -228,18 +230,24 @@ TEST_F(SetupPagesTest, MapResetKeepsTheOutMapColourAndRedraws)
 {
   FMain->WriteColor(QStringLiteral("MapColor"), QStringLiteral("OutmapColor"), 0x123456);
   FMain->WriteColor(QStringLiteral("MapColor"), QStringLiteral("Water"), 0x654321);
-  int redraws = 0;
-  MainFormServices().MapsRedraw = [&] { ++redraws; };
+  // An open azimuthal map, turned away from the own station: the redraw
+  // centres it on the station again.
+  const TMyData savedStation = MyData;
+  MyData.HomeCoordinate = {51.5, 10.25};
+  TAzimuthForm azimuth(nullptr);
+  azimuth.Azimuth().Center_Lat = -20;
+  azimuth.Azimuth().Center_Lon = 100;
   auto form = NewForm();
   Find<QPushButton>(*form, "MapResetButton")->click();
-  EXPECT_EQ(redraws, 1);
+  EXPECT_DOUBLE_EQ(azimuth.Azimuth().Center_Lat, 51.5);
+  EXPECT_DOUBLE_EQ(azimuth.Azimuth().Center_Lon, 10.25);
+  MyData = savedStation;
   const auto color = [&](const char* Key) {
     return FMain->ReadColor(QStringLiteral("MapColor"), QLatin1String(Key), clNone);
   };
   EXPECT_EQ(color("OutmapColor"), TColor(0x123456));
   EXPECT_EQ(color("Water"), clAqua);
   EXPECT_EQ(color("SelfSpotColor"), clPurple);
-  MainFormServices().MapsRedraw = nullptr;
 }
 
 TEST(RotorSectionsTest, DeletingTheFirstOfThreeMovesTheOthersUp)

@@ -2,14 +2,18 @@
 // through xdotool (XTEST, so they pass the server's grabs) run the main
 // window's commands; a second X client tells which keys the program holds.
 
+#include "app/DigitalRegistration.h"
 #include "controls/gui/EditQZ.h"
+#include "digital/ExtProgLinks.h"
+#include "digital/UseExtPrograms.h"
+#include "platform/DXSoftAutomation.h"
 #include "platform/GlobalHotKeys.h"
+#include "station/Trx.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/XvfbDisplay.h"
 #include "tests/ui/HotKeyFakes.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
 #include "ui/gui/MainHotKeys.h"
 #include "ui/gui/QSOEntryForm.h"
@@ -27,6 +31,18 @@ constexpr int F1 = 112;
 constexpr int F3 = 114;
 constexpr int F7 = 118;
 constexpr int Grave = 192;
+
+// An automation server of the DXSoft programs that records the macros run.
+class TMacroServer final : public TDXSoftServer {
+public:
+  explicit TMacroServer(QStringList& Macros) : FMacros(Macros) {}
+  bool Connect(QString&) override { return true; }
+  void Disconnect() override {}
+  void SendMacro(int Number) override { FMacros << QStringLiteral("macro %1").arg(Number); }
+
+private:
+  QStringList& FMacros;
+};
 
 class SystemHotKeysTest : public TProgramRun {
 protected:
@@ -83,10 +99,14 @@ TEST_F(SystemHotKeysTest, GlobalKeysReachTheMainWindowsKeysUntilTheyAreReleased)
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   }
   QStringList reached;
-  MainFormHooks().BridgeFunctionKey = [&](int FunctionKey, bool Ctrl, bool Alt) {
-    reached << QStringLiteral("%1%2F%3").arg(Ctrl ? "Ctrl+" : "", Alt ? "Alt+" : "").arg(FunctionKey);
-    return true;
-  };
+  // A CwType link in use takes the function keys in CW: its automation
+  // server hears macro 1 for F1, 12 more with Ctrl and 24 more with Alt.
+  const TDXSoftAutomation automation = DXSoftAutomation();
+  DXSoftAutomation().IsRegistered = [](const QString&) { return true; };
+  DXSoftAutomation().Create = [&reached](const QString&) { return std::make_unique<TMacroServer>(reached); };
+  TProgramDigitalLinks links;
+  ASSERT_TRUE(StartExtProgLink(epCWType, links.Links()));
+  Trx()->Active()->SetModeName(QStringLiteral("CW"), Trx()->Active()->TrxFreqTx());
   FProgram.Into = &reached;
   FForm->MainIni()->WriteString(QStringLiteral("HotKeys"), QStringLiteral("PAUSE"), QStringLiteral("[CALL]"));
   Enable("UseHotKeys", true);
@@ -98,7 +118,9 @@ TEST_F(SystemHotKeysTest, GlobalKeysReachTheMainWindowsKeysUntilTheyAreReleased)
     ASSERT_TRUE(FServer->RunXdotool({"key", key}));
   }
   EXPECT_TRUE(WaitForCondition(WaitMs, [&] { return reached.size() == 4; }));
-  EXPECT_EQ(reached, (QStringList{"F1", "Ctrl+F3", "Alt+F12", "[CALL]"}));
+  EXPECT_EQ(reached, (QStringList{"macro 1", "macro 15", "macro 36", "[CALL]"}));
+  delete ActiveExtProg();
+  DXSoftAutomation() = automation;
   FProgram.Into = &FProgram.Macros;
 
   UnRegisterMainGlobalHotKeys();

@@ -19,7 +19,6 @@
 #include "tests/ui/MainFormFixture.h"
 #include "ui/EntryRadio.h"
 #include "ui/ExtProgChoice.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 
 #include <QFile>
@@ -46,26 +45,15 @@ inline void ForgetContestWindow()
   SetSpotContestModesHook(nullptr);
 }
 
-// Forgets what RegisterSpotMachine set.
-inline void ForgetSpotMachine()
-{
-  MainFormServices() = {};
-}
-
 class TSpotWiringRun : public TProgramRun {
 protected:
   void SetUp() override
   {
     TProgramRun::SetUp();
     FRelay = RegisterSpotMachine(FData, LogBase);
+    FSteps.RealSpotServer = true;
     FProgramLinks.SpotMachine = &FSpotMachineLinks;
   }
-  void TearDown() override
-  {
-    TProgramRun::TearDown();
-    ForgetSpotMachine();
-  }
-
   QString FRelay;
   TProgramSpotMachineLinks FSpotMachineLinks;
 };
@@ -81,7 +69,6 @@ protected:
   // Registers the decoder wiring and starts the program.
   void StartWithLinks()
   {
-    RegisterExtProgMenu(MainFormHooks());
     RegisterDigitalHooks();
     FDigitalLinks = std::make_unique<TProgramDigitalLinks>();
     Start();

@@ -6,7 +6,6 @@
 #include "digital/ExtProgLinks.h"
 #include "digital/UseExtPrograms.h"
 #include "ui/ExtProgChoice.h"
-#include "ui/MainFormHooks.h"
 #include "ui/StartupReport.h"
 #include "ui/gui/ExtProgSetupForm.h"
 #include "ui/gui/MainForm.h"
@@ -150,13 +149,12 @@ void FreeLink()
   }
 }
 
-void BeginUse()
+void BeginUse(const TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->MainIni() == nullptr) {
+  if (Form.MainIni() == nullptr) {
     return;
   }
-  if (BeginUseExtProg(CurrentState(), *form->MainIni(), Bridge)) {
+  if (BeginUseExtProg(CurrentState(), *Form.MainIni(), Bridge)) {
     SetLinkRunning(true);
   } else {
     UseExtProgMenuClick(nullptr);
@@ -165,18 +163,17 @@ void BeginUse()
 
 // A chosen program that cannot be linked here says so at once, not only
 // when the link is started.
-void TellWhyChoiceCannotLink(const QString& Program)
+void TellWhyChoiceCannotLink(const TMainForm& Form, const QString& Program)
 {
   const TExtProgKind* kind = FindExtProgKind(Program);
-  TMainForm* form = RunningMainForm();
-  if (kind == nullptr || form == nullptr || form->MainIni() == nullptr) {
+  if (kind == nullptr || Form.MainIni() == nullptr) {
     return;
   }
   if (IsDXSoftKind(qint8(kind->Kind))) {
     DXSoftServerInstalled(qint8(kind->Kind));
     return;
   }
-  const QString problem = ExtProgPathProblem(*kind, *form->MainIni());
+  const QString problem = ExtProgPathProblem(*kind, *Form.MainIni());
   if (!problem.isEmpty()) {
     MSG(problem, QStringLiteral("Warning!"), mbOK | mbIconWarning);
   }
@@ -204,39 +201,35 @@ void EnsureButton(TMainForm& Form)
     QAction* item = popup->addAction(twin == nullptr ? program : twin->text());
     item->setObjectName(PopupItemName(program));
     item->setCheckable(true);
-    QObject::connect(item, &QAction::triggered, item, [item] { NotUseExtProg2MenuClick(item); });
+    QObject::connect(item, &QAction::triggered, item, [&Form, item] { NotUseExtProg2MenuClick(Form, item); });
   }
   button->setMenu(popup);
   // The button's own click stands for the "Use External program" item.
-  QObject::connect(button, &QToolButton::clicked, button, [] { StartStopUseExtProgMenuClick(); });
+  QObject::connect(button, &QToolButton::clicked, button, [&Form] { StartStopUseExtProgMenuClick(Form); });
   toolBar->addWidget(button);
 }
 
-// The view's start: the menu comes back from the view, and the chosen
-// program's link starts when the view starts it automatically or it ran when
-// the view was saved.
-void StartExternalPrograms()
+}  // namespace
+
+void StartExternalPrograms(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->ViewIni() == nullptr) {
+  if (Form.ViewIni() == nullptr) {
     return;
   }
-  EnsureButton(*form);
-  ExtProgSetButtonAndMenu(RestoreExtPogMenu(*form->ViewIni(), CurrentState()).Program);
+  EnsureButton(Form);
+  ExtProgSetButtonAndMenu(RestoreExtPogMenu(*Form.ViewIni(), CurrentState()).Program);
   // The chosen item's image and hint stand where the view keeps none.
-  const TExtProgMenuState restored = RestoreExtPogMenu(*form->ViewIni(), CurrentState());
+  const TExtProgMenuState restored = RestoreExtPogMenu(*Form.ViewIni(), CurrentState());
   ShowOnButton(restored.ButtonImageIndex, restored.ButtonHint);
   const TExtProgKind* kind = FindExtProgKind(restored.Program);
   if (LinkRunning || kind == nullptr) {
     return;
   }
-  if (restored.StartStopChecked || form->ViewIni()->ReadBool(kind->Section, QStringLiteral("AutoStart"), false)) {
+  if (restored.StartStopChecked || Form.ViewIni()->ReadBool(kind->Section, QStringLiteral("AutoStart"), false)) {
     AddStartupMessage(QStringLiteral("Start external programs..."));
-    BeginUse();
+    BeginUse(Form);
   }
 }
-
-}  // namespace
 
 bool TDecoderLinkBridge::Start(const TExtProgKind& Kind)
 {
@@ -322,12 +315,12 @@ void UseExtProgMenuClick(const QAction* Sender)
   SaveChoice();
 }
 
-void NotUseExtProg2MenuClick(const QAction* Sender)
+void NotUseExtProg2MenuClick(TMainForm& Form, const QAction* Sender)
 {
   FreeLink();
   UseExtProgMenuClick(Sender);
   if (!ProgramOfItem(Sender).isEmpty()) {
-    StartStopUseExtProgMenuClick();
+    StartStopUseExtProgMenuClick(Form);
   }
 }
 
@@ -350,24 +343,22 @@ void ChooseExtProgClick(TMainForm& Form, const QString& MenuName)
   const QAction* item = Form.findChild<QAction*>(MenuName);
   UseExtProgMenuClick(item);
   if (item != nullptr) {
-    TellWhyChoiceCannotLink(ProgramOfItem(item));
+    TellWhyChoiceCannotLink(Form, ProgramOfItem(item));
   }
 }
 
 }  // namespace
 
-void StartStopUseExtProgMenuClick()
+void StartStopUseExtProgMenuClick(TMainForm& Form)
 {
   if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-    if (TMainForm* form = RunningMainForm()) {
-      ExtProgSetupMenuClick(*form);
-    }
+    ExtProgSetupMenuClick(Form);
     return;
   }
   if (LinkRunning) {
     SetLinkRunning(false);
   } else {
-    BeginUse();
+    BeginUse(Form);
   }
   ShowLinkState();
 }
@@ -378,11 +369,6 @@ void AddExtProgMenuCommands(TMenuCommands& Commands)
   for (const TExtProgKind& kind : ExtProgKinds()) {
     Commands[MainItemName(kind.Name)] = ChooseExtProgClick;
   }
-  Commands[StartStopItem] = [](TMainForm&, const QString&) { StartStopUseExtProgMenuClick(); };
+  Commands[StartStopItem] = [](TMainForm& Form, const QString&) { StartStopUseExtProgMenuClick(Form); };
   Commands[QStringLiteral("ExtProgSetupMenu")] = ItemCommand<ExtProgSetupMenuClick>;
-}
-
-void RegisterExtProgMenu(TMainFormHooks& Hooks)
-{
-  Hooks.StartExternalPrograms = StartExternalPrograms;
 }

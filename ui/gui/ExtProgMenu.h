@@ -14,7 +14,6 @@
 
 class QAction;
 class TDigitalLinks;
-struct TMainFormHooks;
 
 // The program's links (digital/ExtProgLinks.h), made with Links.
 class TDecoderLinkBridge final : public TExtProgBridge {
@@ -32,8 +31,10 @@ void UseExtProgBridge(TExtProgBridge* Bridge);
 
 // Adds the items' commands to the main form's table.
 void AddExtProgMenuCommands(TMenuCommands& Commands);
-// Registers the StartExternalPrograms step.
-void RegisterExtProgMenu(TMainFormHooks& Hooks);
+// The view's start on Form: the menu comes back from the view, and the
+// chosen program's link starts when the view starts it automatically or it
+// ran when the view was saved.
+void StartExternalPrograms(TMainForm& Form);
 // The view closes or the program ends: the link goes, and the view keeps
 // that it was on, so its next start starts it again.
 void FreeLinkKeepingChoice();
@@ -42,10 +43,10 @@ void FreeLinkKeepingChoice();
 // link; an item chooses its program without starting it.
 void UseExtProgMenuClick(const QAction* Sender);
 // `NotUseExtProg2MenuClick`: the pop-up items choose and start at once.
-void NotUseExtProg2MenuClick(const QAction* Sender);
+void NotUseExtProg2MenuClick(TMainForm& Form, const QAction* Sender);
 // `StartStopUseExtProgMenuClick`: with Ctrl held opens the set-up window;
 // otherwise stops a running link, else starts the chosen program's.
-void StartStopUseExtProgMenuClick();
+void StartStopUseExtProgMenuClick(TMainForm& Form);
 // `ExtProgSetButtonAndMenu`: checks the program's items ("UseExtProg" or an
 // unknown name: the "not used" ones) and shows it on the button.
 void ExtProgSetButtonAndMenu(const QString& ExtProgName);

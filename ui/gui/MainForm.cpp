@@ -14,6 +14,7 @@
 #include "Utils/ProtectedData.h"
 #include "Utils/SystemInfo.h"
 #include "Utils/ThreadHelper.h"
+#include "Utils/TimersUnit.h"
 #include "Utils/UTCTime.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
@@ -51,7 +52,6 @@
 #include "ui/DataFolder.h"
 #include "ui/DisplayFormats.h"
 #include "ui/FlagImages.h"
-#include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/StartupReport.h"
@@ -245,9 +245,11 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   ShowStartupWindow(FMainIni.get());
   AddStartupMessage(QStringLiteral("Begin loading"));
   FLastActivity.restart();
-  TMainFormHooks& hooks = MainFormHooks();
-  CallHook(hooks.LoadCWServer);
-  CallHook(hooks.LoadSpotServer);
+  TProgramSteps* steps = FLinks.Steps;
+  if (steps != nullptr) {
+    steps->LoadCWServer(*this);
+    steps->LoadSpotServer(*this);
+  }
   if (!FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
     LoadExternalPrograms(false);
   }
@@ -271,7 +273,7 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   }
   WriteToDebugFile(QStringLiteral("Messages was register"));
   AddStartupMessage(QStringLiteral("Loading DataBaseModule"));
-  if (hooks.CreateDataBaseModule && !hooks.CreateDataBaseModule()) {
+  if (steps != nullptr && !steps->CreateDataBaseModule()) {
     TerminateWithError(QStringLiteral("Can not load DataBaseModule"));
     return;
   }
@@ -290,9 +292,11 @@ void TMainForm::FormCreate(const QStringList& Arguments)
   }
   StartLogNetwork(*FLogDataModule);
   ReadBroadcastSettings();
-  CallHook(hooks.LoadSolarIndexes);
-  if (FMainIni->ReadBool(MainSetup, QStringLiteral("CheckNewVersion"), true)) {
-    CallHook(hooks.StartNewVersionCheck);
+  if (steps != nullptr) {
+    steps->LoadSolarIndexes();
+    if (FMainIni->ReadBool(MainSetup, QStringLiteral("CheckNewVersion"), true)) {
+      steps->StartNewVersionCheck(*this);
+    }
   }
   CloseStartupWindow();
   SetAppState(AppState, asStarting);
@@ -304,7 +308,29 @@ void TMainForm::FormCreate(const QStringList& Arguments)
     FMainRadio->RefreshTrxWindows();
   }
   if (FFirstRun) {
-    CallHook(hooks.OpenSettingsDialog, QStringLiteral("Please enter you callsign"));
+    OpenSettingsDialog(QStringLiteral("Please enter you callsign"));
+  }
+}
+
+void TMainForm::OpenSettingsDialog(const QString& Prompt)
+{
+  if (FLinks.Steps != nullptr) {
+    FLinks.Steps->OpenSettingsDialog(*this, Prompt);
+  }
+}
+
+// The program's periodic jobs, when it made them.
+void TMainForm::StartTimers()
+{
+  if (TTimersZelqo* timers = TimersZelqo()) {
+    timers->StartTimers();
+  }
+}
+
+void TMainForm::StopTimers()
+{
+  if (TTimersZelqo* timers = TimersZelqo()) {
+    timers->StopTimers();
   }
 }
 
@@ -471,7 +497,7 @@ bool TMainForm::OpenLogDatabase(const QStringList& Arguments)
   CreateQSOSave();
   AddStartupMessage(QStringLiteral("Loading Log"));
   if (!OpenStartupLog(*FLogDataModule, LogNameParam(Arguments))) {
-    CallHook(MainFormHooks().OpenLogSelection);
+    RunLogSelection(*FLogDataModule, false, this);
   }
   // Nothing of the program works without a log: a log selection closed
   // without one ends the start.
@@ -568,7 +594,9 @@ void TMainForm::TerminateWithError(const QString& Text)
 {
   CloseStartupWindow();
   MSG(Text, QStringLiteral("Zelqo will be terminated with error!"), mbOK | mbIconError);
-  CallHook(MainFormHooks().EndCompanionProcesses);
+  if (FLinks.Steps != nullptr) {
+    FLinks.Steps->EndCompanionProcesses();
+  }
   // The main block sees this and ends the program instead of running it.
   FStartupFailed = true;
 }
@@ -618,6 +646,11 @@ TMenuCommands TMainForm::UnitCommands() const
   AddExportMenuCommands(commands);
   AddExtProgMenuCommands(commands);
   AddQSLServiceMenuCommands(commands);
+  if (FLinks.Steps != nullptr) {
+    commands[QStringLiteral("GeneralSetupMenu")] = [](TMainForm& Form, const QString&) {
+      Form.OpenSettingsDialog(QString());
+    };
+  }
   if (FLinks.Objects != nullptr) {
     const auto radioSetup = [](TMainForm& Form, const QString& MenuName) {
       const int radio = MenuName == QLatin1String("Radio2SetupMenu") ? 2 : 1;
@@ -842,7 +875,7 @@ void TMainForm::FormDestroy()
   }
   FDestroyed = true;
   SetAppState(AppState, asClosing);
-  TMainFormHooks& hooks = MainFormHooks();
+  TProgramSteps* steps = FLinks.Steps;
   CloseStartupWindow();
   ReportStep(QStringLiteral("Begin close program"));
   // A start that ended without a log (the log selection closed) leaves
@@ -861,11 +894,13 @@ void TMainForm::FormDestroy()
   ReportStep(QStringLiteral("Clear Broadcast Data"));
   FreeBroadcastDataServer();
   ReportStep(QStringLiteral("Stop Threads"));
-  CallHook(hooks.StopThreads);
+  if (steps != nullptr) {
+    steps->StopThreads();
+  }
   if (FMainIni && !FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
     CloseExternalPrograms();
   }
-  CallHook(hooks.StopTimers);
+  StopTimers();
   ReportStep(QStringLiteral("Close network"));
   StopLogNetwork();
   ReportStep(QStringLiteral("Close Rotor"));
@@ -878,7 +913,9 @@ void TMainForm::FormDestroy()
   }
   ReportStep(QStringLiteral("Windows is closed"));
   ReportStep(QStringLiteral("Stop Spot Server"));
-  CallHook(hooks.DeinitSpotServer);
+  if (steps != nullptr) {
+    steps->DeinitSpotServer();
+  }
   ReportStep(QStringLiteral("Close TrxData"));
   FreeMainRadio();
   ReportStep(QStringLiteral("TrxData is closed"));
@@ -886,7 +923,9 @@ void TMainForm::FormDestroy()
   FreeSpotMachine();
   ReportStep(QStringLiteral("SpotMachine is closed"));
   ReportStep(QStringLiteral("Stop CW Server"));
-  CallHook(hooks.DeinitCwServer);
+  if (steps != nullptr) {
+    steps->DeinitCwServer();
+  }
   ReportStep(QStringLiteral("Save INI files"));
   // The settings reach their files before the long backup steps, so an end
   // of the process during those loses none of them.
@@ -906,7 +945,9 @@ void TMainForm::FormDestroy()
   if (FLogDataModule) {
     FLogDataModule->UserDatabase = nullptr;  // freed with the reference databases
   }
-  CallHook(hooks.FreeDataBaseModule);
+  if (steps != nullptr) {
+    steps->FreeDataBaseModule();
+  }
   FreeCountryTables();
   delete FMessagesForm;
   WriteToDebugFile(QStringLiteral("Free MessagesForm"));
@@ -1293,7 +1334,6 @@ bool TMainForm::ChangeView(bool ReopenView, bool StopExtProg)
   if (AppState != asCreated && AppState != asRunning) {
     return false;
   }
-  TMainFormHooks& hooks = MainFormHooks();
   const TExtProgData* bridge = ActiveExtProg();
   QString viewName = bridge != nullptr ? bridge->ViewName() : QString();
   if (viewName.isEmpty()) {
@@ -1327,7 +1367,6 @@ bool TMainForm::ChangeView(bool ReopenView, bool StopExtProg)
 
 void TMainForm::RestoreView()
 {
-  TMainFormHooks& hooks = MainFormHooks();
   const bool atStartup = AppState == asCreated;
   if (FSkinState == 2) {
     QString style = FViewIni->ReadString(QStringLiteral("Style"), QStringLiteral("StyleName"), QString());
@@ -1355,7 +1394,9 @@ void TMainForm::RestoreView()
   RegisterMainGlobalHotKeys();
   RestoreMainRadio(atStartup);
   AddStartupMessage(QStringLiteral("Init Log CAT/PTT"));
-  CallHook(hooks.MapPrograms, true);
+  if (FLinks.Steps != nullptr) {
+    FLinks.Steps->MapPrograms(true);
+  }
   AddStartupMessage(QStringLiteral("Restore connect to internet..."));
   RestoreSpots();
   if (atStartup || FMainIni->ReadBool(QStringLiteral("Rotors"), QStringLiteral("LinkToViews"), false)) {
@@ -1370,9 +1411,9 @@ void TMainForm::RestoreView()
   if (FMainRadio) {
     FMainRadio->StartTrxTimers();
   }
-  CallHook(hooks.StartTimers);
+  StartTimers();
   AddStartupMessage(QStringLiteral("Start external program"));
-  CallHook(hooks.StartExternalPrograms);
+  StartExternalPrograms(*this);
   // The view restores the services' marks without a click.
   UpdateCombinedServiceMenus(*this);
 }
@@ -1423,7 +1464,6 @@ void TMainForm::RestoreViewWindows()
 
 void TMainForm::CloseCurrentView(bool FreeExtProg)
 {
-  TMainFormHooks& hooks = MainFormHooks();
   ShowWaitForm(QStringLiteral("CloseCurrentView"), false);
   QCoreApplication::processEvents();
   SetAppState(AppState, asBusy);
@@ -1433,14 +1473,14 @@ void TMainForm::CloseCurrentView(bool FreeExtProg)
   if (FMainRadio) {
     FMainRadio->StopTrx(AppState == asClosing);
   }
-  CallHook(hooks.StopTimers);
+  StopTimers();
   try {
     ReportStep(QStringLiteral("Close External programs"));
     if (FMainIni->ReadBool(QStringLiteral("ExternalProgs"), QStringLiteral("LinkToViews"), false)) {
       CloseExternalPrograms();
     }
-    if (AppState == asClosing) {
-      CallHook(hooks.MapPrograms, false);
+    if (AppState == asClosing && FLinks.Steps != nullptr) {
+      FLinks.Steps->MapPrograms(false);
     }
     ReportStep(QStringLiteral("Stop LogCAT"));
     StopLogCatAndPtt();

@@ -5,8 +5,8 @@
 // shutdown (backups, compaction, settings); in between it owns the current
 // view, the window factory and the "Windows" menu, and answers the flash
 // message of a second instance. It calls the subsystems below it directly;
-// the steps other units still serve run through MainFormHooks() in their
-// fixed order. Main thread only.
+// the steps the program serves run through the TProgramSteps it is handed,
+// in their fixed order. Main thread only.
 
 #include "controls/gui/CaptionPanelQZ.h"
 #include "platform/MessageBus.h"
@@ -139,6 +139,10 @@ public:
   qint64 IdleMilliseconds() const { return FLastActivity.elapsed(); }
   // The debug log (the Debug switch); WriteToDebugFile does nothing without.
   void WriteToDebugFile(const QString& Text);
+  // The settings dialog (see TProgramSteps::OpenSettingsDialog); nothing
+  // when the form was made without the program's steps.
+  void OpenSettingsDialog(const QString& Prompt);
+  bool SettingsDialogAvailable() const { return FLinks.Steps != nullptr; }
 
 signals:
   // A second instance asked this one to show itself.
@@ -184,6 +188,8 @@ private:
   void RestoreMainRadio(bool AtStartup);
   void OpenDebugFile(const QString& FileName);
   void CloseDebugFile();
+  void StartTimers();
+  void StopTimers();
 
   // ---- Shutdown
   void FormClose();

@@ -9,6 +9,8 @@
 #include "Utils/gui/WindowPlacement.h"
 #include "controls/gui/EditQZ.h"
 #include "digital/DXSoftUnit.h"
+#include "digital/UseExtPrograms.h"
+#include "digital/WSJTUnit.h"
 #include "digital/gui/DigitalForm.h"
 #include "platform/MessageBus.h"
 #include "spots/SendSpot.h"
@@ -18,7 +20,6 @@
 #include "station/Trx.h"
 #include "station/gui/CWForm.h"
 #include "station/gui/VoiceForm.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/gui/ChangeDataForCallForm.h"
 #include "ui/gui/GridForm.h"
@@ -106,16 +107,33 @@ bool TypeIntoCallField(const QWidget* Window, const QKeyEvent& Event)
   return true;
 }
 
+// The DXSoft link sends its macro of the key for the active radio's mode;
+// false when none was sent.
+bool BridgeFunctionKey(int FunctionKey, bool Ctrl, bool Alt)
+{
+  const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+  return SendDXSoftMacro(radio != nullptr ? radio->TrxDXCCMode() : QString(), FunctionKey, Ctrl, Alt);
+}
+
+// The WSJT-X link halts its transmission; false without that link.
+bool BridgeEscape()
+{
+  auto* wsjt = dynamic_cast<TWSJT_ExtProg*>(ActiveExtProg());
+  if (wsjt != nullptr) {
+    wsjt->HaltTx();
+  }
+  return wsjt != nullptr;
+}
+
 // A bridge's macros take Esc and F1 to F12 first; else Shift+Esc switches
 // the transmitter off before Esc goes on to its window.
 void SendFunctionalKeyToForm(quint16 Key, THotKeyShifts Shift)
 {
   const int functionKey = Key == hvkEscape ? 0 : Key - hvkF1 + 1;
-  if (MainFormHooks().BridgeFunctionKey &&
-      MainFormHooks().BridgeFunctionKey(functionKey, (Shift & hksCtrl) != 0, (Shift & hksAlt) != 0)) {
+  if (BridgeFunctionKey(functionKey, (Shift & hksCtrl) != 0, (Shift & hksAlt) != 0)) {
     return;
   }
-  if (Key == hvkEscape && MainFormHooks().BridgeEscape && MainFormHooks().BridgeEscape()) {
+  if (Key == hvkEscape && BridgeEscape()) {
     return;
   }
   if (Key == hvkEscape && (Shift & hksShift) && Trx() != nullptr) {

@@ -22,7 +22,6 @@
 #include "ui/CTYUpdate.h"
 #include "ui/HotKeyCommands.h"
 #include "ui/LogGridCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/Restart.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/SelectLogForm.h"
@@ -428,11 +427,6 @@ void AddMainMenuCommands(TMenuCommands& Commands)
   Commands[QStringLiteral("NewDataBaseMenu")] = ItemCommand<NewDataBaseMenuClick>;
   Commands[QStringLiteral("LogsPopupMenu")] = ItemCommand<LogsPopupMenuClick>;
   Commands[QStringLiteral("ClearLogMenu")] = ItemCommand<ClearLogMenuClick>;
-  if (MainFormHooks().OpenSettingsDialog) {
-    Commands[QStringLiteral("GeneralSetupMenu")] = [](TMainForm&, const QString&) {
-      CallHook(MainFormHooks().OpenSettingsDialog, QString());
-    };
-  }
   if (IsFormClassRegistered(QStringLiteral("TGPSSettingForm"))) {
     Commands[QStringLiteral("GPSSetupMenu")] = [](TMainForm& Form, const QString&) {
       OpenWindowModally(Form, QStringLiteral("TGPSSettingForm"));

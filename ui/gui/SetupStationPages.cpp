@@ -4,6 +4,7 @@
 #include "Utils/IniFile.h"
 #include "Utils/NeighbourServices.h"
 #include "controls/gui/FFTPanelQZ.h"
+#include "refdata/gui/VirtualMapForm.h"
 #include "station/Rotor.h"
 #include "station/gui/RotorSetupForm.h"
 #include "ui/SetupSettings.h"
@@ -271,9 +272,7 @@ void TSetupMapsPage::Apply()
 {
   Save();
   ReadMapColors();
-  if (MainFormServices().MapsRedraw) {
-    MainFormServices().MapsRedraw();
-  }
+  RedrawMaps();
 }
 
 void TSetupMapsPage::Reset()

@@ -46,8 +46,8 @@ int main(int argc, char** argv)
   TZelqoApplication app(argc, argv);
   SetMessageSink(std::make_shared<TPrintingSink>());
   const QString block = qEnvironmentVariable("ZELQO_PEER_BLOCK");
-  // The program's own windows; the recording hooks, registered after them,
-  // stand in for the log selection.
+  // The program's own windows; the recording steps stand in for the
+  // program's, and the log selection is answered with the log "Log".
   RegisterProgramWindows();
   const auto blockAt = [block](const QString& Name) {
     if (!block.isEmpty() && Name.startsWith(block)) {
@@ -57,17 +57,23 @@ int main(int argc, char** argv)
       }
     }
   };
-  RegisterRecordingHooks([blockAt](const QString& Name) {
+  const auto record = [blockAt](const QString& Name) {
     PrintLine(QStringLiteral("HOOK ") + Name);
     blockAt(Name);
-  });
+  };
+  TRecordingSteps steps(record);
+  const TLogSelectionAnswer logSelection(record);
   SetStepObserver(blockAt);
   const bool closeAtOnce = qEnvironmentVariableIntValue("ZELQO_PEER_CLOSE") == 1;
-  return RunMainBlock([closeAtOnce](TMainForm& Form) {
-    QObject::connect(&Form, &TMainForm::FlashRequested, [] { PrintLine(QStringLiteral("FLASH")); });
-    PrintLine(QStringLiteral("RUNNING"));
-    if (closeAtOnce) {
-      QTimer::singleShot(0, &Form, &QWidget::close);
-    }
-  });
+  TProgramLinks links;
+  links.Steps = &steps;
+  return RunMainBlock(
+      [closeAtOnce](TMainForm& Form) {
+        QObject::connect(&Form, &TMainForm::FlashRequested, [] { PrintLine(QStringLiteral("FLASH")); });
+        PrintLine(QStringLiteral("RUNNING"));
+        if (closeAtOnce) {
+          QTimer::singleShot(0, &Form, &QWidget::close);
+        }
+      },
+      links);
 }
