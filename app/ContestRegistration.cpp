@@ -29,7 +29,6 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 #include "station/gui/CWForm.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"

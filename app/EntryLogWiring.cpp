@@ -28,7 +28,6 @@
 #include "station/gui/VoiceForm.h"
 #include "ui/DisplayFormats.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/MainForm.h"

@@ -19,39 +19,34 @@
 
 namespace {
 
-// Feeds the keyboard state from every key and mouse event of the program.
+// Feeds the program's keyboard state from every key and mouse event.
 class TInputWatch : public QObject {
-public:
-  const TKeyboardState& State() const { return FState; }
-
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override
   {
+    TKeyboardState& state = ProgramKeyboardState();
     switch (Event->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(Event);
-        FState.NoteKey(key->nativeScanCode(), Event->type() == QEvent::KeyPress, key->modifiers());
+        state.NoteKey(key->nativeScanCode(), Event->type() == QEvent::KeyPress, key->modifiers());
         break;
       }
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(Event);
-        FState.NoteInput(mouse->modifiers(), mouse->buttons());
+        state.NoteInput(mouse->modifiers(), mouse->buttons());
         break;
       }
       case QEvent::ApplicationDeactivate:
-        FState.Reset();
+        state.Reset();
         break;
       default:
         break;
     }
     return QObject::eventFilter(Watched, Event);
   }
-
-private:
-  TKeyboardState FState;
 };
 
 void WatchInput()
@@ -61,7 +56,6 @@ void WatchInput()
     watch = new TInputWatch;  // lives as long as the program
     QCoreApplication::instance()->installEventFilter(watch);
   }
-  ModifierKeysSource() = [](bool WithMouse) { return watch->State().State(WithMouse); };
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "online/gui/SendToThread.h"
 #include "online/gui/UploadToServiceForm.h"
 #include "ui/LogGridCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/gui/GridForm.h"

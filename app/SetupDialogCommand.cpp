@@ -24,7 +24,6 @@
 #include "station/LogCat.h"
 #include "station/Trx.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
-#include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/gui/MainCommands.h"
 #include "ui/gui/MainForm.h"

@@ -16,7 +16,6 @@
 #include "spots/gui/SpotMachineForm.h"
 #include "spots/gui/TelnetForm.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/MainHotKeys.h"

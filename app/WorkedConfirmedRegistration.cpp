@@ -14,7 +14,6 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
 #include "platform/SqliteDatabase.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/LatinKeyFilter.h"
 #include "ui/gui/MainForm.h"

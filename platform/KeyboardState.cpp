@@ -95,3 +95,9 @@ quint32 TKeyboardState::State(bool WithMouse) const
   }
   return state;
 }
+
+TKeyboardState& ProgramKeyboardState()
+{
+  static TKeyboardState state;
+  return state;
+}

@@ -47,3 +47,6 @@ private:
   Qt::MouseButtons FButtons;
   quint32 FSides = 0;
 };
+
+// The state of the input the program is processing, fed by its input watch.
+TKeyboardState& ProgramKeyboardState();

@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "platform/KeyboardState.h"
 
 #include <map>
 
@@ -115,16 +116,9 @@ const TFontQZ& DefaultMacroFont()
   return font;
 }
 
-std::function<quint32(bool WithMouse)>& ModifierKeysSource()
-{
-  static std::function<quint32(bool)> source;
-  return source;
-}
-
 quint32 GetModifierKeysState(bool WithMouse)
 {
-  const auto& source = ModifierKeysSource();
-  return source ? source(WithMouse) : 0;
+  return ProgramKeyboardState().State(WithMouse);
 }
 
 Qt::KeyboardModifiers GetShiftStateFromKeys(quint32 Mods)

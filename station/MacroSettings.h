@@ -53,9 +53,6 @@ bool ApplyRXRule(QString& Text);
 // "MS Sans Serif", 8 points, no style, black.
 const TFontQZ& DefaultMacroFont();
 
-// Where the modifier keys come from: the program's keyboard watch registers
-// it at start-up; unset, no key is held.
-std::function<quint32(bool WithMouse)>& ModifierKeysSource();
 // The modifier keys (and, when asked, the mouse buttons) held for the input
 // being processed, left and right told apart where the window system says.
 quint32 GetModifierKeysState(bool WithMouse = false);

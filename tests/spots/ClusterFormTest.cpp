@@ -7,6 +7,7 @@
 #include "Utils/gui/WidgetProperties.h"
 #include "controls/gui/ColorButtonQZ.h"
 #include "controls/gui/EditQZ.h"
+#include "platform/KeyboardState.h"
 #include "refdata/MapOverlay.h"
 #include "spots/FavoriteSpots.h"
 #include "spots/gui/ClusterForm.h"
@@ -397,11 +398,11 @@ TEST_F(ClusterFormTest, MacroButtonsSendTheirMacroToTheActivePage)
 
   // With Ctrl held the captions and the macro are the Ctrl variants.
   sent.clear();
-  ModifierKeysSource() = [](bool) { return mkCtrl; };
+  ProgramKeyboardState().NoteInput(Qt::ControlModifier, Qt::NoButton);
   SetMacroButtonCaptions(mkCtrl);
   EXPECT_EQ(button->text(), QStringLiteral("DX 50"));
   button->click();
-  ModifierKeysSource() = nullptr;
+  ProgramKeyboardState().Reset();
   EXPECT_EQ(sent, QStringList{QStringLiteral("TELNETCMD=2\nSH/DX/50 /0")});
 
   // "Button macros" runs a page-1 button by caption on the active page.

@@ -4,6 +4,7 @@
 // must stay plain text.
 
 #include "Utils/GlobalTypes.h"
+#include "platform/KeyboardState.h"
 #include "platform/MainThreadCall.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
@@ -34,7 +35,6 @@ protected:
     Radio().RestoreData();
     Radio().OpenRadio();
     MacroFile = std::make_unique<TQZIniFile>(DataDir.path() + QStringLiteral("/INI/CWMachine.ini"));
-    ModifierKeysSource() = [this](bool) { return Mods; };
     Context.Files[QStringLiteral("CW")] = MacroFile.get();
     ActiveCallSources.FEntryOpen = true;
     ActiveCall().SetSources(&ActiveCallSources);
@@ -42,7 +42,7 @@ protected:
   void TearDown() override
   {
     ActiveCall().SetSources(nullptr);
-    ModifierKeysSource() = nullptr;
+    ProgramKeyboardState().Reset();
     FreeTrx();
     RadioTest::TearDown();
   }
@@ -72,7 +72,6 @@ protected:
   TFakeMacroContext Context;
   std::map<QString, QString>& EntryFields = Context.EntryFields;
   TFakeActiveCallSources ActiveCallSources;
-  quint32 Mods = 0;
   std::unique_ptr<TQZIniFile> MacroFile;
 };
 
@@ -204,7 +203,8 @@ TEST_F(MacrosTest, FunctionKeyMacrosByModifier)
   MyData.FCallsign = "OK1XYZ";
   EXPECT_EQ(Expanded("[F1]"), "plain DE OK1XYZ[TX]");
   EXPECT_EQ(Expanded("[F3]"), "XXXXXXXXXF3");
-  Mods = mkCtrl | mkShift;
+  // Ctrl and Shift held, as the input watch notes them.
+  ProgramKeyboardState().NoteInput(Qt::ControlModifier | Qt::ShiftModifier, Qt::NoButton);
   EXPECT_EQ(Expanded("[F2]"), "DL1ABC");
   Radio().LogDataChange(14200000, 14200000, 14200000, ParamBit(pmSSB_U), ParamBit(pmRx), ParamBit(pmRitOff),
                         ParamBit(pmXitOff), ParamBit(pmSplitOff), StateUnknown, 0, 0);

@@ -22,7 +22,6 @@
 #include "tests/support/RigctldPeer.h"
 #include "tests/ui/MainFormFixture.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/QSOEntryCallBook.h"
 #include "ui/gui/InternalCallbookImports.h"

@@ -12,7 +12,6 @@
 #include "tests/ui/WiringRuns.h"
 #include "ui/EntryRadio.h"
 #include "ui/ExtProgChoice.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/ExtProgMenu.h"
 
 #include <QAction>

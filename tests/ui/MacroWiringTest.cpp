@@ -7,6 +7,7 @@
 #include "app/ProgramHotKeyCommands.h"
 #include "app/RadioHooks.h"
 #include "logstore/FieldTags.h"
+#include "platform/KeyboardState.h"
 #include "station/MacroSettings.h"
 #include "station/Macros.h"
 #include "station/Trx.h"
@@ -35,7 +36,7 @@ protected:
   {
     TProgramRun::TearDown();
     SetHotKeyCommands(nullptr);
-    ModifierKeysSource() = nullptr;
+    ProgramKeyboardState().Reset();
   }
 
   TProgramMacroContext Macros;

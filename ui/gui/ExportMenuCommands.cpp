@@ -16,7 +16,6 @@
 #include "logstore/gui/ManagerForm.h"
 #include "logstore/gui/NetSetupForm.h"
 #include "platform/DateTime.h"
-#include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"

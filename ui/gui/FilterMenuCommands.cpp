@@ -6,7 +6,6 @@
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMainFilter.h"
 #include "ui/LogGridModel.h"
-#include "ui/MainFormHooks.h"
 #include "ui/MessagesList.h"
 #include "ui/gui/EditViewListForm.h"
 #include "ui/gui/ExpandedSortForm.h"

@@ -11,7 +11,6 @@
 #include "platform/DateTime.h"
 #include "refdata/CountryLookup.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
-#include "ui/MainFormHooks.h"
 #include "ui/gui/FilterMenuCommands.h"
 #include "ui/gui/LatinKeyFilter.h"
 

@@ -28,7 +28,6 @@
 #include "ui/DisplayFormats.h"
 #include "ui/InsertSpot.h"
 #include "ui/LogGridCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/WebPage.h"
 #include "ui/gui/MainForm.h"

@@ -11,7 +11,6 @@
 #include "logstore/gui/SynchUserDatabaseForm.h"
 #include "logstore/gui/SynhForm.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/ProgramStatistics.h"
 #include "ui/gui/GridForm.h"
 #include "ui/gui/LoadProgramForm.h"

@@ -19,7 +19,6 @@
 #include "ui/DisplayFormats.h"
 #include "ui/EntryRadio.h"
 #include "ui/HotKeyCommands.h"
-#include "ui/MainFormHooks.h"
 #include "ui/QSOEntryDialogs.h"
 #include "ui/QSOEntryLogic.h"
 #include "ui/QSOEntryLookup.h"
