@@ -12,6 +12,7 @@
 #include "logstore/FieldTags.h"
 #include "logstore/StateCounty.h"
 #include "online/HamQTH.h"
+#include "online/OnlineCallbooks.h"
 #include "online/QRZcom.h"
 #include "online/QRZru.h"
 #include "online/ServiceUsers.h"
@@ -173,116 +174,21 @@ TCallbookWindows& Windows()
   return windows;
 }
 
-// The four online callbooks as the timers and the manual editor ask them:
-// the service's identifier for the timers, its name in CallBook/InetQueue
-// (the settings dialog writes the display names), its login section (none
-// for eQSL), its item in the manual editor's look-up menu, its blocking
-// look-up and its thread.
-struct TOnlineCallbook {
-  const QString& Id;
-  const QString& Name;
-  const char* LoginSection;
-  QAction* TQSOManuallyEntryForm::*EditorItem;
-  bool (*Find)(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values);
-  std::unique_ptr<TThread> (*Thread)(const QString& Login, bool ShowError, const QString& Call,
-                                     const QString& Password);
-};
-
-const TOnlineCallbook cOnlineCallbooks[] = {
-    {cInetServiceQRZCOM, cQRZcomDisplayName, "QRZCOM", &TQSOManuallyEntryForm::QRZCOMMenu, FindCallDataInQRZcom,
-     [](const QString& L, bool E, const QString& C, const QString& P) {
-       return Windows().QRZcom.NewLookup(L, E, C, P);
-     }},
-    {cInetServiceQRZRU, cQRZruDisplayName, "QRZRU", &TQSOManuallyEntryForm::QRZRUMenu, FindCallDataInQRZru,
-     [](const QString& L, bool E, const QString& C, const QString& P) {
-       return Windows().QRZru.NewLookup(L, E, C, P);
-     }},
-    {cInetServiceHamQTH, cInetServiceHamQTH, "HamQTH", &TQSOManuallyEntryForm::HamQTHMenu, FindCallDataInHamQTH,
-     [](const QString& L, bool E, const QString& C, const QString& P) {
-       return Windows().HamQTH.NewLookup(L, E, C, P);
-     }},
-    {cInetServiceEQSL, cInetServiceEQSL, nullptr, &TQSOManuallyEntryForm::eQSLMenu,
-     [](const QString&, const QString&, const QString& C, TCallbookValues& V) { return FindCallDataIneQSL(C, V); },
-     [](const QString&, bool E, const QString& C, const QString&) { return Windows().eQSL.NewLookup(C, E); }},
-};
-
-const TOnlineCallbook* OnlineCallbook(const std::function<bool(const TOnlineCallbook&)>& Match)
+// A look-up thread of the service, made through its window's peer.
+std::unique_ptr<TThread> NewLookupThread(const TOnlineCallbook& Service, const QString& Login, bool ShowError,
+                                         const QString& Call, const QString& Password)
 {
-  for (const TOnlineCallbook& service : cOnlineCallbooks) {
-    if (Match(service)) {
-      return &service;
-    }
+  TCallbookWindows& windows = Windows();
+  if (Service.Id == cInetServiceQRZCOM) {
+    return windows.QRZcom.NewLookup(Login, ShowError, Call, Password);
   }
-  return nullptr;
-}
-
-// The service's login; false (after ReadCallbookLogin's message) when it is
-// incomplete. eQSL needs none.
-bool ServiceLogin(const TOnlineCallbook& Service, QString& Login, QString& Password)
-{
-  return Service.LoginSection == nullptr || ReadCallbookLogin(QLatin1String(Service.LoginSection), Login, Password);
-}
-
-// The services the manual editor asks: those checked in its look-up menu,
-// in the CallBook/InetQueue order.
-std::vector<const TOnlineCallbook*> ManualEditorServices(const TQSOManuallyEntryForm& Form)
-{
-  const TQZIniFile* ini = MainIniFile();
-  QStringList order;
-  const QStringList defaultOrder = {cQRZcomDisplayName, cQRZruDisplayName, cInetServiceHamQTH, cInetServiceEQSL};
-  if (ini != nullptr) {
-    ini->ReadClearList(QStringLiteral("CallBook"), QStringLiteral("InetQueue"), order, &defaultOrder, true);
-  } else {
-    order = defaultOrder;
+  if (Service.Id == cInetServiceQRZRU) {
+    return windows.QRZru.NewLookup(Login, ShowError, Call, Password);
   }
-  std::vector<const TOnlineCallbook*> services;
-  for (const QString& name : order) {
-    const TOnlineCallbook* service = OnlineCallbook([&name](const TOnlineCallbook& S) {
-      return S.Name.compare(name, Qt::CaseInsensitive) == 0 || S.Id.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (service != nullptr && (Form.*service->EditorItem)->isChecked() &&
-        std::find(services.begin(), services.end(), service) == services.end()) {
-      services.push_back(service);
-    }
+  if (Service.Id == cInetServiceHamQTH) {
+    return windows.HamQTH.NewLookup(Login, ShowError, Call, Password);
   }
-  return services;
-}
-
-// Writes a look-up's values into the editor's empty fields (any field with
-// CallBook/ReplaceInfo); a portable call gets no location.
-void FillManualEditor(TQSOManuallyEntryForm& Form, const TCallbookValues& Values)
-{
-  const TQZIniFile* ini = MainIniFile();
-  const bool replace =
-      ini != nullptr && ini->ReadBool(QStringLiteral("CallBook"), QStringLiteral("ReplaceInfo"), false);
-  const bool location = !Form.IsPortableCall();
-  const std::tuple<const char*, const QString&, bool> fields[] = {
-      {"Name", Values.Name, false},  {"Via", Values.Via, false},    {"EMail", Values.EMail, false},
-      {"QTH", Values.QTH, true},     {"State", Values.State, true}, {"County", Values.County, true},
-      {"WWLoc", Values.WWLoc, true}, {"IOTA", Values.IOTA, true},
-  };
-  Form.Editor.Edit();
-  for (const auto& [name, value, isLocation] : fields) {
-    const QString field = QLatin1String(name);
-    if (!value.isEmpty() && (location || !isLocation) && (replace || Form.Editor.FieldText(field).isEmpty())) {
-      Form.Editor.SetFieldText(field, value);
-    }
-  }
-}
-
-// The manual editor's internet look-up: each service's values in turn.
-void LookUpForManualEditor(TQSOManuallyEntryForm& Form)
-{
-  ShowWaitForm(QStringLiteral("Please wait!"), false);
-  for (const TOnlineCallbook* service : ManualEditorServices(Form)) {
-    QString login, password;
-    TCallbookValues values;
-    if (ServiceLogin(*service, login, password) &&
-        service->Find(login, password, Form.Editor.FieldText(QStringLiteral("Call")), values)) {
-      FillManualEditor(Form, values);
-    }
-  }
-  HideWaitForm();
+  return windows.eQSL.NewLookup(Call, ShowError);
 }
 
 }  // namespace
@@ -297,17 +203,16 @@ void RegisterCallbookHooks()
   RegisterDownloadServiceUsersForm();
   RegisterEditQSLInfoForm([] { return RunningMainForm() ? RunningMainForm()->LogDataModule() : nullptr; },
                           [] { return RunningMainForm() ? RunningMainForm()->QSOSave() : nullptr; });
-  ManualEditorInternetLookUp() = LookUpForManualEditor;
 }
 
 std::unique_ptr<TThread> NewCallbookLookUp(const QString& Service, const QString& Call, bool ShowError)
 {
-  const TOnlineCallbook* service = OnlineCallbook([&](const TOnlineCallbook& S) { return S.Id == Service; });
+  const TOnlineCallbook* service = OnlineCallbookNamed(Service);
   QString login, password;
-  if (service == nullptr || !ServiceLogin(*service, login, password)) {
+  if (service == nullptr || !OnlineCallbookLogin(*service, login, password)) {
     return nullptr;
   }
-  return service->Thread(login, ShowError, Call, password);
+  return NewLookupThread(*service, login, ShowError, Call, password);
 }
 
 void ClearCallbookWindows()

@@ -15,10 +15,7 @@
 #include "logstore/LogMaintenance.h"
 #include "logstore/StationProfiles.h"
 #include "logstore/gui/ExportForm.h"
-#include "online/HamQTH.h"
-#include "online/QRZcom.h"
-#include "online/QRZru.h"
-#include "online/eQSLSearch.h"
+#include "online/OnlineCallbooks.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/StoredPath.h"
 #include "refdata/GPS.h"
@@ -479,21 +476,6 @@ void FindLocalBaseMenuClick(TMainForm& Form)
       false);
 }
 
-bool FindIneQSL(const QString&, const QString&, const QString& Call, TCallbookValues& Values)
-{
-  return FindCallDataIneQSL(Call, Values);
-}
-
-struct TOnlineCallbook {
-  const char* Name;
-  const char* Section;  // of the login; empty: none needed
-  bool (*Find)(const QString& Login, const QString& Password, const QString& Call, TCallbookValues& Values);
-};
-constexpr TOnlineCallbook OnlineCallbooks[] = {{"QRZ.com", "QRZCOM", FindCallDataInQRZcom},
-                                               {"QRZ.ru", "QRZRU", FindCallDataInQRZru},
-                                               {"HamQTH", "HamQTH", FindCallDataInHamQTH},
-                                               {"eQSL", "", FindIneQSL}};
-
 // The fields of the QSO a callbook's answer fills; false when it found
 // nothing.
 bool FindCallData(const TOnlineCallbook& Callbook, const QString& Login, const QString& Password, const QString& Call,
@@ -635,14 +617,13 @@ void RegisterMainCommands()
 
 void FindCallDataFromInternet(int Service)
 {
-  if (Service < 0 || Service > 3) {
+  if (Service < 0 || Service >= OnlineCallbookCount) {
     return;
   }
-  const TOnlineCallbook& callbook = OnlineCallbooks[Service];
-  const QString name = QLatin1String(callbook.Name);
-  const QString caption = name + QStringLiteral(" Option");
+  const TOnlineCallbook& callbook = OnlineCallbookAt(Service);
+  const QString caption = callbook.Name + QStringLiteral(" Option");
   QString login, password;
-  if (callbook.Section[0] != '\0' && !ReadCallbookLogin(QLatin1String(callbook.Section), login, password)) {
+  if (callbook.LoginSection != nullptr && !ReadCallbookLogin(QLatin1String(callbook.LoginSection), login, password)) {
     MSG(QStringLiteral("Error in Login or Password!"), ErrorCaption, mbOK | mbIconError);
     return;
   }

@@ -5,14 +5,18 @@
 #include "Utils/GlobalVariable.h"
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
+#include "Utils/TimersUnit.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/WaitForm.h"
 #include "contest/ContestIDs.h"
 #include "contest/gui/ContestIDForm.h"
 #include "controls/gui/OptionalDateEdit.h"
 #include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogMaintenance.h"
+#include "online/OnlineCallbooks.h"
 #include "platform/SqliteDatabase.h"
 #include "refdata/CallSignHelpers.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
@@ -55,6 +59,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -398,12 +403,6 @@ TQSOManuallyEntryForm* QSOManuallyEntryForm()
   return OpenEditor.data();
 }
 
-std::function<void(TQSOManuallyEntryForm& Form)>& ManualEditorInternetLookUp()
-{
-  static std::function<void(TQSOManuallyEntryForm & Form)> lookUp;
-  return lookUp;
-}
-
 TQSOManuallyEntryForm::TQSOManuallyEntryForm(TLogDataModule& Module, TQSOSave& Save, TQZIniFile* ViewSettings,
                                              QWidget* Parent)
     : TCaptionPanelForm(Parent),
@@ -628,12 +627,7 @@ QWidget* TQSOManuallyEntryForm::BuildGeneralPanel()
   connect(qobject_cast<QLineEdit*>(callEdit), &QLineEdit::textEdited, this, [this] { CallChanged(); });
   FindInInternetButton = new QPushButton(QStringLiteral("?"), panel);
   FindInInternetButton->setObjectName(QStringLiteral("FindInInternetButton"));
-  FindInInternetButton->setEnabled(bool(ManualEditorInternetLookUp()));
-  connect(FindInInternetButton, &QPushButton::clicked, this, [this] {
-    if (ManualEditorInternetLookUp()) {
-      ManualEditorInternetLookUp()(*this);
-    }
-  });
+  connect(FindInInternetButton, &QPushButton::clicked, this, [this] { FindInInternet(); });
   callEdit->parentWidget()->layout()->addWidget(FindInInternetButton);
   BuildFreqList();
   return panel;
@@ -1199,4 +1193,49 @@ void RegisterQSOManuallyEntryForm(std::function<TLogDataModule*()> ModuleOf, std
     return form;
   });
   FallbackEditorFactory = [make] { return make(nullptr); };
+}
+
+QAction* TQSOManuallyEntryForm::LookUpItem(const TOnlineCallbook& Service) const
+{
+  if (Service.Id == cInetServiceQRZCOM) {
+    return QRZCOMMenu;
+  }
+  if (Service.Id == cInetServiceQRZRU) {
+    return QRZRUMenu;
+  }
+  return Service.Id == cInetServiceHamQTH ? HamQTHMenu : eQSLMenu;
+}
+
+void TQSOManuallyEntryForm::FindInInternet()
+{
+  ShowWaitForm(QStringLiteral("Please wait!"), false);
+  for (const TOnlineCallbook* service : QueuedOnlineCallbooks()) {
+    QString login, password;
+    TCallbookValues values;
+    if (LookUpItem(*service)->isChecked() && OnlineCallbookLogin(*service, login, password) &&
+        service->Find(login, password, Editor.FieldText(QStringLiteral("Call")), values)) {
+      FillFromCallbook(values);
+    }
+  }
+  HideWaitForm();
+}
+
+void TQSOManuallyEntryForm::FillFromCallbook(const TCallbookValues& Values)
+{
+  const TQZIniFile* ini = MainIniFile();
+  const bool replace =
+      ini != nullptr && ini->ReadBool(QStringLiteral("CallBook"), QStringLiteral("ReplaceInfo"), false);
+  const bool location = !IsPortableCall();
+  const std::tuple<const char*, const QString&, bool> fields[] = {
+      {"Name", Values.Name, false},  {"Via", Values.Via, false},    {"EMail", Values.EMail, false},
+      {"QTH", Values.QTH, true},     {"State", Values.State, true}, {"County", Values.County, true},
+      {"WWLoc", Values.WWLoc, true}, {"IOTA", Values.IOTA, true},
+  };
+  Editor.Edit();
+  for (const auto& [name, value, isLocation] : fields) {
+    const QString field = QLatin1String(name);
+    if (!value.isEmpty() && (location || !isLocation) && (replace || Editor.FieldText(field).isEmpty())) {
+      Editor.SetFieldText(field, value);
+    }
+  }
 }

@@ -31,6 +31,8 @@ class QPushButton;
 class QScrollArea;
 class QWidget;
 class TFindDataForCallThread;
+struct TCallbookValues;
+struct TOnlineCallbook;
 class TQZIniFile;
 
 class TQSOManuallyEntryForm : public TCaptionPanelForm {
@@ -68,6 +70,11 @@ public:
   // Called after every move of the log cursor.
   void LogTableAfterScroll();
   bool IsPortableCall() const;
+  // The call's button: each online callbook checked in its menu, in the
+  // CallBook/InetQueue order, fills the fields it found (any field with
+  // CallBook/ReplaceInfo, else only empty ones; no location for a portable
+  // call).
+  void FindInInternet();
 
   QComboBox* SetPrintQueueComboBox;
   QLabel* PrintQueueDBText;
@@ -113,6 +120,9 @@ private:
   void FitToScreen();
   // The label or data check box at Pos, or null.
   QWidget* CaptionTargetAt(const QPoint& Pos) const;
+  // The look-up menu's item of an online callbook.
+  QAction* LookUpItem(const TOnlineCallbook& Service) const;
+  void FillFromCallbook(const TCallbookValues& Values);
   // A label's name without "Label", or a check box's log field.
   QString CaptionName(const QWidget* Target) const;
   // Top-most calendars, and the edits whose click selects the first character.
@@ -168,10 +178,6 @@ TQSOManuallyEntryForm* QSOManuallyEntryForm();
 // The display formats were read or one was chosen: the open editor takes a
 // changed date edit format.
 void ShowDateEditFormatInEditor();
-
-// The internet look-up of the call's button, set by the online callbooks at
-// start-up; unset, the button stays greyed.
-std::function<void(TQSOManuallyEntryForm& Form)>& ManualEditorInternetLookUp();
 
 // Opens the editor on the log's current QSO, or brings an open one up on
 // its call field (it follows the log cursor by itself).
