@@ -6,14 +6,6 @@
 
 namespace {
 
-template <class THookFunction, class... TArgs>
-void Run(const THookFunction& Hook, TArgs&&... Args)
-{
-  if (Hook) {
-    Hook(std::forward<TArgs>(Args)...);
-  }
-}
-
 const QString StatisticNames[] = {QStringLiteral("Call"), QStringLiteral("StateOblast"), QStringLiteral("CountyRDA"),
                                   QStringLiteral("IOTA"), QStringLiteral("WWLocator"),   QStringLiteral("WFF")};
 
@@ -280,7 +272,7 @@ QString TMainFormCaption::GetViewFile() const
 void TMainFormCaption::SetCaption()
 {
   const TProgramVersion& version = ProgramVersion();
-  Run(OnSetCaption,
+  emit CaptionChanged(
       MainFormCaptionText(version.Build, version.BuildDate, GetViewFile(), FProfile, MyData.GetCallsign()));
 }
 

@@ -166,15 +166,20 @@ TActiveCall& ActiveCall();
 
 // The main window's caption: the build, the view, the station profile and
 // the own call sign.
-struct TMainFormCaption {
+// The main window's caption; the main window shows each one it tells.
+class TMainFormCaption : public QObject {
+  Q_OBJECT
+
+public:
   QString FProfile;
-  // The main window shows the caption (registered by the main window).
-  std::function<void(const QString& Caption)> OnSetCaption;
 
   void SetCaption();
   void SetProfile(const QString& Value);
   // The location text of the current view.
   QString GetViewFile() const;
+
+signals:
+  void CaptionChanged(const QString& Caption);
 };
 TMainFormCaption& MainFormCaption();
 

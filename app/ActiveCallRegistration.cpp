@@ -312,11 +312,11 @@ void RegisterActiveCallAndTimers()
   ActiveCall().SetSources(&sources);
   ConnectActiveCall(ActiveCall());
   ConnectTimers(timers);
-  MainFormCaption().OnSetCaption = [](const QString& Caption) {
-    // Through the caption bar, which repaints with it.
+  // Through the caption bar, which repaints with it.
+  QObject::connect(&MainFormCaption(), &TMainFormCaption::CaptionChanged, [](const QString& Caption) {
     if (auto* mainForm = qobject_cast<TCaptionPanelForm*>(ApplicationMainForm())) {
       mainForm->SetCaption(Caption);
     }
-  };
+  });
   RegisterTimeAndSolarWindows(ProgramFolderPath(), ViewIniFile);
 }

@@ -216,7 +216,7 @@ TEST(MainFormCaptionTest, ShowsBuildViewProfileAndCall)
 
   TMainFormCaption caption;
   QString shown;
-  caption.OnSetCaption = [&shown](const QString& Text) { shown = Text; };
+  QObject::connect(&caption, &TMainFormCaption::CaptionChanged, [&shown](const QString& Text) { shown = Text; });
   caption.SetProfile(QStringLiteral("Portable"));
   EXPECT_TRUE(shown.startsWith(QStringLiteral("Zelqo3 (build "))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QStringLiteral(" <Portable>"))) << shown.toStdString();

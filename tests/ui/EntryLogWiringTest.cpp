@@ -45,7 +45,7 @@ void ClearEntryLogWiring()
 {
   SetHotKeyCommands(nullptr);
   ClearNeighbourServices();
-  MainFormCaption().OnSetCaption = nullptr;
+  MainFormCaption().disconnect();
 }
 
 class EntryCommandsWiring : public testing::Test {
@@ -76,7 +76,8 @@ TEST_F(EntryCommandsWiring, KeyerCommandsWithoutTheirWindowGoOnToTheWindow)
 TEST_F(EntryCommandsWiring, StationDataReachTheCaptionAndTheEntrysLocator)
 {
   QString caption;
-  MainFormCaption().OnSetCaption = [&caption](const QString& Text) { caption = Text; };
+  QObject::connect(&MainFormCaption(), &TMainFormCaption::CaptionChanged,
+                   [&caption](const QString& Text) { caption = Text; });
   const TStationDataPeer* stationData = StationDataPeer();
   ASSERT_NE(stationData, nullptr);
   stationData->StationLoaded(QStringLiteral("Portable"), false);

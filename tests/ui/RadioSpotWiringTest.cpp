@@ -74,7 +74,7 @@ protected:
   void TearDown() override
   {
     TActiveCallProgramRun::TearDown();
-    MainFormCaption().OnSetCaption = nullptr;
+    MainFormCaption().disconnect();
   }
   // Zelqo3 on Hamlib, tuned to FreqHz.
   void StartOn(quint64 FreqHz)
@@ -273,7 +273,7 @@ protected:
     ActiveCall().SetSources(nullptr);
     ForgetProgramTimers();
     SetTimersZelqo(nullptr);
-    MainFormCaption().OnSetCaption = nullptr;
+    MainFormCaption().disconnect();
   }
 };
 

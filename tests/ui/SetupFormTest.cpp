@@ -547,7 +547,8 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
   Start();
   const TRefDataQuestions* refData = RefDataQuestions();
   QString caption;
-  MainFormCaption().OnSetCaption = [&caption](const QString& Text) { caption = Text; };
+  QObject::connect(&MainFormCaption(), &TMainFormCaption::CaptionChanged,
+                   [&caption](const QString& Text) { caption = Text; });
   RegisterStationDataServices();
   WhenModalShown<TSetupForm>([](TSetupForm& Form) {
     Form.findChild<QLineEdit*>(QStringLiteral("CallEdit"))->setText(QStringLiteral("ZX9ZZ"));
@@ -557,7 +558,7 @@ TEST_F(SetupCommandTest, ACallChangedInTheDialogShowsInTheCaptionAndAStyleChange
   TestMessages().Clear();
   TestMessages().QueueAnswers({idNo});
   RunSetupDialog(*FForm, QString());
-  MainFormCaption().OnSetCaption = nullptr;
+  MainFormCaption().disconnect();
   SetRefDataQuestions(refData);
   EXPECT_TRUE(caption.endsWith(QStringLiteral(" ZX9ZZ"))) << caption.toStdString();
   ASSERT_EQ(TestMessages().Count(), 1u) << TestMessages().AllText().toStdString();
