@@ -43,10 +43,11 @@ public:
 };
 
 TProgramDecodesLinks DecodesLinks;
+TProgramJTActiveCallsLookups DecodesLookups;
 
 }  // namespace
 
 void RegisterDecodesWindow(TDXCCHint& DXCCHint)
 {
-  RegisterJTActiveCallsForm(&DecodesLinks, &DXCCHint);
+  RegisterJTActiveCallsForm(DecodesLookups, &DecodesLinks, &DXCCHint);
 }

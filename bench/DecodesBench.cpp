@@ -45,7 +45,8 @@ void BM_DecodesBurst(benchmark::State& State)
   link.SetMode(QStringLiteral("FT8"));
   link.SetFreq(14074000);
   SetActiveExtProg(&link);
-  TJTActiveCalls calls;
+  TProgramJTActiveCallsLookups lookups;
+  TJTActiveCalls calls(lookups);
   calls.Filters().UseAutoCall = true;
   calls.Table().SetSortOrder(QStringLiteral("DB DESC, Call DESC"));
   LoadAutoCallSetup(nullptr);

@@ -11,7 +11,6 @@
 #include "spots/SpotStatus.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -19,35 +18,6 @@
 namespace {
 
 TJTActiveCalls* GActiveCalls = nullptr;
-
-qint64 SteadyNowMs()
-{
-  static QElapsedTimer timer;
-  if (!timer.isValid()) {
-    timer.start();
-  }
-  return timer.elapsed();
-}
-
-TJTActiveCallsServices ProgramServices()
-{
-  TJTActiveCallsServices services;
-  services.CountryStatus = GetCountryStatusOfCall;
-  services.BandOfFreq = GetBandADIFFromFreq;
-  services.IsUserOf = [](const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) {
-    if (TDataBaseModule* module = DataBaseModule()) {
-      module->IsUserOf(Call, LoTW, eQSL, Hamlog);
-    }
-  };
-  services.CountryToday = [](const QString& Call, TCountryData& Data) {
-    GetCountryDataForCall(Call, TodayDayNumber(), Data);
-  };
-  services.IsAlarmed = [](quint32 Status) { return GetTopCountryStatus(Status) >= cfsiNewCall; };
-  services.IsColored = IsCountryStatusHighlighted;
-  services.PlayAlarm = [](quint32 Status) { PlayCountryStatusAlarm(Status, 1); };
-  services.NowMs = SteadyNowMs;
-  return services;
-}
 
 bool QSOEntryOpen(const TExtProgData& Link)
 {
@@ -106,15 +76,42 @@ QString JTContinentCode(int Continent)
   return Continent >= 0 && Continent < jctCount ? QString::fromLatin1(codes[Continent]) : QString();
 }
 
-TJTActiveCallsServices& JTActiveCallsServices()
+quint32 TProgramJTActiveCallsLookups::CountryStatus(const QString& Call, const QString& BandADIF,
+                                                    const QString& Mode) const
 {
-  static TJTActiveCallsServices services = ProgramServices();
-  return services;
+  return GetCountryStatusOfCall(Call, BandADIF, Mode);
 }
 
-void ResetJTActiveCallsServices()
+QString TProgramJTActiveCallsLookups::BandOfFreq(double FreqMHz) const
 {
-  JTActiveCallsServices() = ProgramServices();
+  return GetBandADIFFromFreq(FreqMHz);
+}
+
+void TProgramJTActiveCallsLookups::IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const
+{
+  if (TDataBaseModule* module = DataBaseModule()) {
+    module->IsUserOf(Call, LoTW, eQSL, Hamlog);
+  }
+}
+
+void TProgramJTActiveCallsLookups::CountryToday(const QString& Call, TCountryData& Data) const
+{
+  GetCountryDataForCall(Call, TodayDayNumber(), Data);
+}
+
+bool TProgramJTActiveCallsLookups::IsAlarmed(quint32 Status) const
+{
+  return GetTopCountryStatus(Status) >= cfsiNewCall;
+}
+
+bool TProgramJTActiveCallsLookups::IsColored(quint32 Status) const
+{
+  return IsCountryStatusHighlighted(Status);
+}
+
+void TProgramJTActiveCallsLookups::PlayAlarm(quint32 Status)
+{
+  PlayCountryStatusAlarm(Status, 1);
 }
 
 TWSJT_ExtProg* ActiveWSJTLink()
@@ -125,18 +122,6 @@ TWSJT_ExtProg* ActiveWSJTLink()
 TJTActiveCalls* ActiveJTCalls()
 {
   return GActiveCalls;
-}
-
-quint32 JTDecodeStatus(const TWSJT_ExtProg& Link, const QString& DxCall)
-{
-  if (DxCall.isEmpty()) {
-    return jtsNoCountry;
-  }
-  if (Link.Mode().isEmpty() || DxCall == QLatin1String("TNX")) {
-    return jtsNotEvaluated;
-  }
-  const TJTActiveCallsServices& services = JTActiveCallsServices();
-  return services.CountryStatus(DxCall, services.BandOfFreq(double(Link.Freq()) / 1e6), Link.Mode());
 }
 
 QString JTReportToMe(const QString& Message)
@@ -172,13 +157,9 @@ void JTDecodeIntake(const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& A
   if (link == nullptr) {
     return;
   }
-  const quint32 status = JTDecodeStatus(*link, Analysis.DxCall);
   TakeReportToMe(*link, Decode, Analysis);
-  if ((status & (jtsNoCountry | jtsNotEvaluated)) != 0) {
-    return;
-  }
   if (TJTActiveCalls* calls = ActiveJTCalls()) {
-    calls->Intake(*link, Decode, Analysis, status);
+    calls->Intake(*link, Decode, Analysis);
   }
 }
 
@@ -198,7 +179,8 @@ void JTClearDecodes()
 
 // ---- TJTActiveCalls
 
-TJTActiveCalls::TJTActiveCalls() : FTable(std::make_unique<TJTCallsTable>())
+TJTActiveCalls::TJTActiveCalls(TJTActiveCallsLookups& Lookups)
+    : FLookups(Lookups), FTable(std::make_unique<TJTCallsTable>())
 {
   GActiveCalls = this;
 }
@@ -210,14 +192,29 @@ TJTActiveCalls::~TJTActiveCalls()
   }
 }
 
-void TJTActiveCalls::Intake(const TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode,
-                            const TWSJTDecodeAnalysis& Analysis, quint32 Status)
+quint32 TJTActiveCalls::DecodeStatus(const TWSJT_ExtProg& Link, const QString& DxCall) const
 {
-  TJTCallRow row;
-  if (!PassesFilters(Link, Analysis, Status, row)) {
+  if (DxCall.isEmpty()) {
+    return jtsNoCountry;
+  }
+  if (Link.Mode().isEmpty() || DxCall == QLatin1String("TNX")) {
+    return jtsNotEvaluated;
+  }
+  return FLookups.CountryStatus(DxCall, FLookups.BandOfFreq(double(Link.Freq()) / 1e6), Link.Mode());
+}
+
+void TJTActiveCalls::Intake(const TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode,
+                            const TWSJTDecodeAnalysis& Analysis)
+{
+  const quint32 status = DecodeStatus(Link, Analysis.DxCall);
+  if ((status & (jtsNoCountry | jtsNotEvaluated)) != 0) {
     return;
   }
-  List(Link, Decode, Analysis, Status, row);
+  TJTCallRow row;
+  if (!PassesFilters(Link, Analysis, status, row)) {
+    return;
+  }
+  List(Link, Decode, Analysis, status, row);
 }
 
 // Stations that call me or that I selected pass every filter; the others
@@ -225,7 +222,6 @@ void TJTActiveCalls::Intake(const TWSJT_ExtProg& Link, const TWSJTData_Decode& D
 bool TJTActiveCalls::PassesFilters(const TWSJT_ExtProg& Link, const TWSJTDecodeAnalysis& Analysis, quint32 Status,
                                    TJTCallRow& Row) const
 {
-  const TJTActiveCallsServices& services = JTActiveCallsServices();
   TCountryData country;
   const bool bypass = Analysis.IsMyCall || Analysis.IsSelectedDXCall;
   const TJTCallsFilters& f = FFilters;
@@ -235,20 +231,20 @@ bool TJTActiveCalls::PassesFilters(const TWSJT_ExtProg& Link, const TWSJTDecodeA
       return false;
     }
   }
-  const bool alarmed = services.IsAlarmed(Status);
-  const bool colored = services.IsColored(Status);
+  const bool alarmed = FLookups.IsAlarmed(Status);
+  const bool colored = FLookups.IsColored(Status);
   if (!bypass &&
       ((f.ShowOnlyAlarmed && !alarmed) || (f.ShowOnlyColored && !colored) || (f.ShowOnlyCQ && !Analysis.IsCQ))) {
     return false;
   }
-  services.IsUserOf(Analysis.DxCall, Row.LoTWUser, Row.eQSLUser, Row.HamlogUser);
+  FLookups.IsUserOf(Analysis.DxCall, Row.LoTWUser, Row.eQSLUser, Row.HamlogUser);
   const bool usersPass =
       (alarmed && f.UsersNotForAlarmed) || (colored && f.UsersNotForColored) ||
       ((!f.ShowLoTW || Row.LoTWUser) && (!f.ShoweQSL || Row.eQSLUser) && (!f.ShowHamlog || Row.HamlogUser));
   if (!bypass && !usersPass) {
     return false;
   }
-  services.CountryToday(Analysis.DxCall, country);
+  FLookups.CountryToday(Analysis.DxCall, country);
   bool continentHidden = false;
   for (int c = 0; c < jctCount; ++c) {
     continentHidden = continentHidden || (f.HideContinent[size_t(c)] && country.Continent == JTContinentCode(c));
@@ -267,7 +263,7 @@ bool TJTActiveCalls::PassesFilters(const TWSJT_ExtProg& Link, const TWSJTDecodeA
 void TJTActiveCalls::List(const TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode,
                           const TWSJTDecodeAnalysis& Analysis, quint32 Status, TJTCallRow& Row)
 {
-  JTActiveCallsServices().PlayAlarm(Status);
+  FLookups.PlayAlarm(Status);
   Row.Call = Analysis.DxCall;
   Row.Grid = Analysis.DxGrid;
   Row.DB = Decode.snr;
@@ -291,9 +287,7 @@ void TJTActiveCalls::StatusStep(const TWSJTData_Status& Status)
     TransmitText(Status);
     return;
   }
-  if (FEvents.StatusBar) {
-    FEvents.StatusBar(QString(), false);
-  }
+  emit StatusChanged(QString(), false);
   if (Status.Decoding != FDecoding) {
     FDecoding = Status.Decoding;
     const TWSJT_ExtProg* link = ActiveWSJTLink();
@@ -315,9 +309,7 @@ void TJTActiveCalls::TransmitText(const TWSJTData_Status& Status)
   } else {
     text = QStringLiteral("Calling ") + Status.DX_call;
   }
-  if (FEvents.StatusBar) {
-    FEvents.StatusBar(text, true);
-  }
+  emit StatusChanged(text, true);
 }
 
 // WSJT-X decodes a period up to three times: only the pass CountDecodes
@@ -326,7 +318,7 @@ void TJTActiveCalls::TransmitText(const TWSJTData_Status& Status)
 void TJTActiveCalls::DecodingChanged(bool Decoding, qint8 LinkKind)
 {
   if (Decoding) {
-    const qint64 now = JTActiveCallsServices().NowMs();
+    const qint64 now = FLookups.NowMs();
     if (FDoClear || !FHaveDecodeStart || now - FLastDecodeStart > PeriodPauseMs) {
       FDecodePass = 1;
       Clear();
@@ -351,9 +343,7 @@ void TJTActiveCalls::EndDecode()
   if (link == nullptr || link->Transmitting()) {
     return;
   }
-  if (FEvents.FreezeDisplay) {
-    FEvents.FreezeDisplay(true);
-  }
+  emit DisplayFrozen(true);
   const int answer = FFilters.UseAutoAnswer ? AutoAnswerRow() : -1;
   if (answer >= 0) {
     FLastAutoCall = FTable->Row(answer).Call;
@@ -367,9 +357,7 @@ void TJTActiveCalls::EndDecode()
       SendReply(call);
     }
   }
-  if (FEvents.FreezeDisplay) {
-    FEvents.FreezeDisplay(false);
-  }
+  emit DisplayFrozen(false);
 }
 
 int TJTActiveCalls::AutoAnswerRow() const
@@ -445,15 +433,15 @@ void TJTActiveCalls::Clear()
 void TJTActiveCalls::SetDoAutoCall(bool Value)
 {
   FDoAutoCall = Value;
-  if (Value && FEvents.StatusBar) {
-    FEvents.StatusBar(QStringLiteral("Wait Auto Call"), true);
+  if (Value) {
+    emit StatusChanged(QStringLiteral("Wait Auto Call"), true);
   }
 }
 
 void TJTActiveCalls::SetDoAutoAnswer(bool Value)
 {
   FDoAutoAnswer = Value;
-  if (Value && FEvents.StatusBar) {
-    FEvents.StatusBar(QStringLiteral("Wait Auto Answer "), true);
+  if (Value) {
+    emit StatusChanged(QStringLiteral("Wait Auto Answer "), true);
   }
 }

@@ -5,15 +5,19 @@
 // count of the link's status step, and at the end of a period the automatic
 // answer or call, sent as a Reply on the link's own socket. The window owns
 // one `TJTActiveCalls`, reachable program-wide while it lives; the link
-// hands it its datagrams through JTDecodeIntake and friends. The lookups go through
-// replaceable services so tests run without a log. Main thread only; a box
-// is never raised here (nothing on the air may open one per decode).
+// hands it its datagrams through JTDecodeIntake and friends. It asks the
+// log, the country tables, the band plan and the alarm sounds through the
+// `TJTActiveCallsLookups` it is made with, and tells its window by signals.
+// Main thread only; a box is never raised here (nothing on the air may open
+// one per decode).
 
 #include "digital/JTCallsTable.h"
 #include "digital/WSJTUnit.h"
 
+#include <QElapsedTimer>
+#include <QObject>
+
 #include <array>
-#include <functional>
 #include <memory>
 
 struct TCountryData;
@@ -42,22 +46,39 @@ struct TJTCallsFilters {
 // "EU", "AS", ... in TJTContinent order.
 QString JTContinentCode(int Continent);
 
-// The lookups of the intake; each starts as the program's own.
-struct TJTActiveCallsServices {
-  std::function<quint32(const QString& Call, const QString& BandADIF, const QString& Mode)> CountryStatus;
-  std::function<QString(double FreqMHz)> BandOfFreq;
-  std::function<void(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog)> IsUserOf;
+// What the intake asks of the rest of the program.
+class TJTActiveCallsLookups {
+public:
+  virtual ~TJTActiveCallsLookups() = default;
+  virtual quint32 CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const = 0;
+  virtual QString BandOfFreq(double FreqMHz) const = 0;
+  virtual void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const = 0;
   // The call's country at today's date.
-  std::function<void(const QString& Call, TCountryData& Data)> CountryToday;
-  std::function<bool(quint32 Status)> IsAlarmed;
-  std::function<bool(quint32 Status)> IsColored;
-  std::function<void(quint32 Status)> PlayAlarm;
+  virtual void CountryToday(const QString& Call, TCountryData& Data) const = 0;
+  virtual bool IsAlarmed(quint32 Status) const = 0;
+  virtual bool IsColored(quint32 Status) const = 0;
+  virtual void PlayAlarm(quint32 Status) = 0;
   // A steady clock in ms (decode periods).
-  std::function<qint64()> NowMs;
+  virtual qint64 NowMs() const = 0;
 };
-TJTActiveCallsServices& JTActiveCallsServices();
-// Back to the program's own lookups.
-void ResetJTActiveCallsServices();
+
+// The program's own: the worked/confirmed statistic, the band plan, the open
+// log's service users, the country tables and the status alarms.
+class TProgramJTActiveCallsLookups final : public TJTActiveCallsLookups {
+public:
+  TProgramJTActiveCallsLookups() { FClock.start(); }
+  quint32 CountryStatus(const QString& Call, const QString& BandADIF, const QString& Mode) const override;
+  QString BandOfFreq(double FreqMHz) const override;
+  void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const override;
+  void CountryToday(const QString& Call, TCountryData& Data) const override;
+  bool IsAlarmed(quint32 Status) const override;
+  bool IsColored(quint32 Status) const override;
+  void PlayAlarm(quint32 Status) override;
+  qint64 NowMs() const override { return FClock.elapsed(); }
+
+private:
+  QElapsedTimer FClock;
+};
 
 // Status bits of the intake.
 enum : quint32 {
@@ -72,31 +93,24 @@ enum : quint32 {
 // WSJT-X family, else null.
 TWSJT_ExtProg* ActiveWSJTLink();
 
-// What the window shows of the status step and the automatic answering.
-struct TJTActiveCallsEvents {
-  // The status bar's first panel; Visible shows or hides the bar.
-  std::function<void(const QString& Text, bool Visible)> StatusBar;
-  // The list's display is held while EndDecode scans it.
-  std::function<void(bool Frozen)> FreezeDisplay;
-};
-
-class TJTActiveCalls {
+class TJTActiveCalls : public QObject {
+  Q_OBJECT
 public:
   static constexpr qint64 PeriodPauseMs = 10000;
 
-  TJTActiveCalls();
-  ~TJTActiveCalls();
-  TJTActiveCalls(const TJTActiveCalls&) = delete;
-  TJTActiveCalls& operator=(const TJTActiveCalls&) = delete;
+  // Lookups outlives the object.
+  explicit TJTActiveCalls(TJTActiveCallsLookups& Lookups);
+  ~TJTActiveCalls() override;
 
   TJTCallsTable& Table() { return *FTable; }
   TJTCallsFilters& Filters() { return FFilters; }
-  TJTActiveCallsEvents& Events() { return FEvents; }
 
-  // Steps 4 to 7 of the intake: filters, lookups, listing. Status is the
-  // decode's evaluated status.
-  void Intake(const TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& Analysis,
-              quint32 Status);
+  // The status of a decode: 0x10000000 without a call, 0x20000000 when the
+  // link has no mode or the call is "TNX", else the country status.
+  quint32 DecodeStatus(const TWSJT_ExtProg& Link, const QString& DxCall) const;
+  // Steps 3 to 7 of the intake: status, filters, lookups, listing. A decode
+  // without a country status is not listed.
+  void Intake(const TWSJT_ExtProg& Link, const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& Analysis);
   // The link's status step: transmit text, decode passes, period ends.
   void StatusStep(const TWSJTData_Status& Status);
   // The end of a decode period: one automatic answer or call at most.
@@ -114,6 +128,12 @@ public:
   void SetDoAutoAnswer(bool Value);
   QString LastAutoCall() const { return FLastAutoCall; }
 
+signals:
+  // The status bar's first panel; Visible shows or hides the bar.
+  void StatusChanged(const QString& Text, bool Visible);
+  // The list's display is held while EndDecode scans it.
+  void DisplayFrozen(bool Frozen);
+
 private:
   bool PassesFilters(const TWSJT_ExtProg& Link, const TWSJTDecodeAnalysis& Analysis, quint32 Status,
                      TJTCallRow& Row) const;
@@ -126,9 +146,9 @@ private:
   int AutoCallRow();
   void SendReply(int Row);
 
+  TJTActiveCallsLookups& FLookups;
   std::unique_ptr<TJTCallsTable> FTable;
   TJTCallsFilters FFilters;
-  TJTActiveCallsEvents FEvents;
   int FCountDecodes = 3;
   bool FDoAutoCall = false;
   bool FDoAutoAnswer = false;
@@ -147,9 +167,6 @@ TJTActiveCalls* ActiveJTCalls();
 void JTDecodeIntake(const TWSJTData_Decode& Decode, const TWSJTDecodeAnalysis& Analysis);
 void JTStatusIntake(const TWSJTData_Status& Status);
 void JTClearDecodes();
-// The status of a decode: 0x10000000 without a call, 0x20000000 when the
-// link has no mode or the call is "TNX", else the country status.
-quint32 JTDecodeStatus(const TWSJT_ExtProg& Link, const QString& DxCall);
 // The report in a decode addressed to me ("R-07" gives "-07"); empty when
 // its last word is no report.
 QString JTReportToMe(const QString& Message);

@@ -108,15 +108,16 @@ TJTActiveCallsForm* JTActiveCallsForm()
   return GForm;
 }
 
-void RegisterJTActiveCallsForm(TJTActiveCallsFormLinks* Links, TDXCCHint* DXCCHint)
+void RegisterJTActiveCallsForm(TJTActiveCallsLookups& Lookups, TJTActiveCallsFormLinks* Links, TDXCCHint* DXCCHint)
 {
-  RegisterFormClass(QStringLiteral("TJTActiveCallsForm"), [Links, DXCCHint](QWidget* Owner) -> QWidget* {
-    return new TJTActiveCallsForm(Owner, Links, DXCCHint);
+  RegisterFormClass(QStringLiteral("TJTActiveCallsForm"), [&Lookups, Links, DXCCHint](QWidget* Owner) -> QWidget* {
+    return new TJTActiveCallsForm(Lookups, Owner, Links, DXCCHint);
   });
 }
 
-TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner, TJTActiveCallsFormLinks* Links, TDXCCHint* DXCCHint)
-    : QWidget(Owner, Qt::Window), FLinks(Links), FDXCCHint(DXCCHint)
+TJTActiveCallsForm::TJTActiveCallsForm(TJTActiveCallsLookups& Lookups, QWidget* Owner, TJTActiveCallsFormLinks* Links,
+                                       TDXCCHint* DXCCHint)
+    : QWidget(Owner, Qt::Window), FLinks(Links), FDXCCHint(DXCCHint), FCalls(Lookups)
 {
   setObjectName(FormSection);
   setWindowTitle(QStringLiteral("Active calls for JT65/JT9/FT8... modes"));
@@ -159,8 +160,8 @@ TJTActiveCallsForm::TJTActiveCallsForm(QWidget* Owner, TJTActiveCallsFormLinks* 
           [this](const QModelIndex& Index) { RowDoubleClicked(Index.row(), QApplication::keyboardModifiers()); });
   connect(FGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { FMenu->popup(FGrid->viewport()->mapToGlobal(At)); });
-  FCalls.Events().StatusBar = [this](const QString& Text, bool Visible) { ShowStatus(Text, Visible); };
-  FCalls.Events().FreezeDisplay = [this](bool Frozen) { FGrid->setUpdatesEnabled(!Frozen); };
+  connect(&FCalls, &TJTActiveCalls::StatusChanged, this, &TJTActiveCallsForm::ShowStatus);
+  connect(&FCalls, &TJTActiveCalls::DisplayFrozen, this, [this](bool Frozen) { FGrid->setUpdatesEnabled(!Frozen); });
 
   TQZIniFile* view = ViewIniFile();
   SaveRestoreFormState(this, view, fsaCreate, StateProperties(),

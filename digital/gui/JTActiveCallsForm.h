@@ -53,12 +53,13 @@ public:
 class TJTActiveCallsForm : public QWidget {
   Q_OBJECT
 public:
+  // Lookups outlives the window; its logic asks them.
   // Links, when given, outlives the window; without it the grid keeps Qt's
   // layout and keys stay in the window.
   // DXCCHint, when given, outlives the window and shows the worked/confirmed
   // hint over the service-user columns.
-  explicit TJTActiveCallsForm(QWidget* Owner = nullptr, TJTActiveCallsFormLinks* Links = nullptr,
-                              TDXCCHint* DXCCHint = nullptr);
+  explicit TJTActiveCallsForm(TJTActiveCallsLookups& Lookups, QWidget* Owner = nullptr,
+                              TJTActiveCallsFormLinks* Links = nullptr, TDXCCHint* DXCCHint = nullptr);
   ~TJTActiveCallsForm() override;
 
   TJTActiveCalls& Calls() { return FCalls; }
@@ -118,6 +119,7 @@ private:
 
 // The open window, or null.
 TJTActiveCallsForm* JTActiveCallsForm();
-// The window class; its windows are made with Links and DXCCHint (both
-// outlive them).
-void RegisterJTActiveCallsForm(TJTActiveCallsFormLinks* Links = nullptr, TDXCCHint* DXCCHint = nullptr);
+// The window class; its windows are made with Lookups, Links and DXCCHint
+// (all outlive them).
+void RegisterJTActiveCallsForm(TJTActiveCallsLookups& Lookups, TJTActiveCallsFormLinks* Links = nullptr,
+                               TDXCCHint* DXCCHint = nullptr);

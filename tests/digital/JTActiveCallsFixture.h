@@ -1,6 +1,7 @@
 #pragma once
 // The decodes window's logic over a link that is not started and fake
-// lookups: statuses, users and continents by call, a clock the test moves.
+// lookups (TFakeJTLookups): statuses, users and continents by call, a clock
+// the test moves.
 // A station counts as alarmed with the new-country bit and as coloured with
 // the new-band bit. The QSO entry counts as open; its received-report line
 // is recorded.
@@ -20,6 +21,33 @@ struct TFakeStation {
   bool LoTW = false;
 };
 
+// The intake's lookups over Stations, on 20 m only, with the clock at Now.
+class TFakeJTLookups final : public TJTActiveCallsLookups {
+public:
+  quint32 CountryStatus(const QString& Call, const QString& Band, const QString&) const override
+  {
+    return Band == QLatin1String("20M") ? Stations.value(Call).Status : 0u;
+  }
+  QString BandOfFreq(double MHz) const override { return MHz > 14 && MHz < 14.35 ? QStringLiteral("20M") : QString(); }
+  void IsUserOf(const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) const override
+  {
+    LoTW = Stations.value(Call).LoTW;
+    eQSL = Hamlog = false;
+  }
+  void CountryToday(const QString& Call, TCountryData& Data) const override
+  {
+    Data.MainPref = Call.left(2);
+    Data.Continent = Stations.value(Call).Continent;
+  }
+  bool IsAlarmed(quint32 Status) const override { return (Status & 0x2000) != 0; }
+  bool IsColored(quint32 Status) const override { return (Status & 0x800) != 0; }
+  void PlayAlarm(quint32) override {}
+  qint64 NowMs() const override { return Now; }
+
+  QHash<QString, TFakeStation> Stations;
+  qint64 Now = 100000;
+};
+
 class TJTActiveCallsTest : public TDigitalTest {
 protected:
   void SetUp() override
@@ -27,23 +55,6 @@ protected:
     TDigitalTest::SetUp();
     FHome = MyData.HomeCoordinate;
     MyData.HomeCoordinate = {52.5, 13.4};
-    TJTActiveCallsServices& s = JTActiveCallsServices();
-    s.CountryStatus = [this](const QString& Call, const QString& Band, const QString&) {
-      return Band == QLatin1String("20M") ? FStations.value(Call).Status : 0u;
-    };
-    s.BandOfFreq = [](double MHz) { return MHz > 14 && MHz < 14.35 ? QStringLiteral("20M") : QString(); };
-    s.IsUserOf = [this](const QString& Call, bool& LoTW, bool& eQSL, bool& Hamlog) {
-      LoTW = FStations.value(Call).LoTW;
-      eQSL = Hamlog = false;
-    };
-    s.CountryToday = [this](const QString& Call, TCountryData& Data) {
-      Data.MainPref = Call.left(2);
-      Data.Continent = FStations.value(Call).Continent;
-    };
-    s.IsAlarmed = [](quint32 Status) { return (Status & 0x2000) != 0; };
-    s.IsColored = [](quint32 Status) { return (Status & 0x800) != 0; };
-    s.PlayAlarm = [](quint32) {};
-    s.NowMs = [this] { return FNow; };
     FLinksPeer.EntryOpen = true;
     QObject::connect(&FLinks, &TDigitalLinks::EntryFieldReceived, &FLinks,
                      [this](const QString& Field, const QString& Text) { FEntry[Field] = Text; });
@@ -57,7 +68,6 @@ protected:
     FLink.reset();
     ActiveCall().SetQSOEntryCall(QString());
     LoadAutoCallSetup(nullptr);
-    ResetJTActiveCallsServices();
     MyData.HomeCoordinate = FHome;
     TDigitalTest::TearDown();
   }
@@ -71,7 +81,7 @@ protected:
     FLink->SetMode(QStringLiteral("FT8"));
     FLink->SetFreq(14074000);
     SetActiveExtProg(FLink.get());
-    FCalls = std::make_unique<TJTActiveCalls>();
+    FCalls = std::make_unique<TJTActiveCalls>(FLookups);
   }
 
   // One decode of Message, as the link hands it over (my call K1ABC).
@@ -106,9 +116,10 @@ protected:
     return status;
   }
 
-  QHash<QString, TFakeStation> FStations;
+  TFakeJTLookups FLookups;
+  QHash<QString, TFakeStation>& FStations = FLookups.Stations;
   QHash<QString, QString> FEntry;
-  qint64 FNow = 100000;
+  qint64& FNow = FLookups.Now;
   TGeoPosition FHome;
   std::unique_ptr<TWSJT_ExtProg> FLink;
   std::unique_ptr<TJTActiveCalls> FCalls;

@@ -31,7 +31,7 @@ protected:
   void OpenWindow(qint8 Kind)
   {
     MakeLink(Kind);
-    FForm = std::make_unique<TJTActiveCallsForm>();
+    FForm = std::make_unique<TJTActiveCallsForm>(FLookups);
   }
   QAction* Item(const char* Name) const { return FForm->findChild<QAction*>(QLatin1String(Name)); }
   QStringList Column(int Column) const
@@ -104,7 +104,7 @@ TEST_F(TJTActiveCallsFormTest, TitleClicksSortAndMessageRemovesTheSort)
   // The order is kept with the window.
   FForm->TitleClicked(jccDistance);
   FForm.reset();
-  FForm = std::make_unique<TJTActiveCallsForm>();
+  FForm = std::make_unique<TJTActiveCallsForm>(FLookups);
   EXPECT_EQ(FForm->Calls().Table().SortOrder(), "Distance ASC, Call ASC");
 }
 
@@ -140,7 +140,7 @@ TEST_F(TJTActiveCallsFormTest, FilterChecksAreKeptInTheViewSettings)
   Item("UseAutoAnswerMenu")->setChecked(true);
   EXPECT_TRUE(FForm->Calls().Filters().HideContinent[jctEU]);
   FForm.reset();
-  FForm = std::make_unique<TJTActiveCallsForm>();
+  FForm = std::make_unique<TJTActiveCallsForm>(FLookups);
   EXPECT_TRUE(Item("EuHideCallsMenu")->isChecked());
   EXPECT_TRUE(FForm->Calls().Filters().HideContinent[jctEU]);
   EXPECT_TRUE(FForm->Calls().Filters().UseAutoAnswer);

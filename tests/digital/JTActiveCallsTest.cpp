@@ -88,8 +88,8 @@ TEST_F(TJTActiveCallsTest, ListedRowCarriesTheDecodeAndItsLookups)
   EXPECT_NEAR(row.Distance, 6200, 150);
   // Without a mode on the link the status is not evaluated: nothing listed.
   FLink->SetMode(QString());
-  EXPECT_EQ(JTDecodeStatus(*FLink, QStringLiteral("W1LOT")), 0x20000000u);
-  EXPECT_EQ(JTDecodeStatus(*FLink, QString()), 0x10000000u);
+  EXPECT_EQ(FCalls->DecodeStatus(*FLink, QStringLiteral("W1LOT")), 0x20000000u);
+  EXPECT_EQ(FCalls->DecodeStatus(*FLink, QString()), 0x10000000u);
 }
 
 TEST_F(TJTActiveCallsTest, ReportToMeGoesIntoTheEntrysReceivedReport)
@@ -191,7 +191,7 @@ TEST_F(TJTActiveCallsTest, EndDecodeChoosesOneStationToCall)
     FSettings->WriteBool(AutoCallSection, QStringLiteral("NewBand"), true);
     LoadAutoCallSetup(FSettings.get());
     ActiveCall().SetQSOEntryCall(QString::fromLatin1(c.EntryCall));
-    FCalls = std::make_unique<TJTActiveCalls>();
+    FCalls = std::make_unique<TJTActiveCalls>(FLookups);
     FCalls->Filters().UseAutoCall = true;
     FCalls->Table().SetSortOrder(QString::fromLatin1(c.SortOrder));
     if (*c.LastAutoCall != 0) {
@@ -231,7 +231,8 @@ TEST_F(TJTActiveCallsTest, AutoAnswerTakesOnlyANonCQRowWithMyCall)
   EXPECT_EQ(FCalls->LastAutoCall(), "DL1XX");
   // Transmitting reports the answer and ends the wait.
   QString panel;
-  FCalls->Events().StatusBar = [&](const QString& Text, bool) { panel = Text; };
+  QObject::connect(FCalls.get(), &TJTActiveCalls::StatusChanged, FCalls.get(),
+                   [&](const QString& Text, bool) { panel = Text; });
   FCalls->StatusStep(DecodingStatus(false, true, QStringLiteral("DL1XX")));
   EXPECT_EQ(panel, "Auto answer DL1XX");
   EXPECT_FALSE(FCalls->DoAutoAnswer());
@@ -286,7 +287,8 @@ TEST_F(TJTActiveCallsTest, PeriodEndsCountPerProgram)
     FCalls->SetCountDecodes(3);
     FCalls->Filters().UseAutoCall = true;
     int replies = 0;
-    FCalls->Events().StatusBar = [&](const QString& Text, bool) { replies += Text == QLatin1String("Wait Auto Call"); };
+    QObject::connect(FCalls.get(), &TJTActiveCalls::StatusChanged, FCalls.get(),
+                     [&](const QString& Text, bool) { replies += Text == QLatin1String("Wait Auto Call"); });
     for (int period = 0; period < 2; ++period) {
       for (int pass = 0; pass < c.Passes; ++pass) {
         FCalls->StatusStep(DecodingStatus(true));

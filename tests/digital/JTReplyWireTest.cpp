@@ -27,7 +27,7 @@ TEST_F(TJTActiveCallsTest, AutoCallReplyReachesTheLinkedProgramOnly)
   FLink->SetMode(QStringLiteral("FT8"));
   FLink->SetFreq(14074000);
   SetActiveExtProg(FLink.get());
-  FCalls = std::make_unique<TJTActiveCalls>();
+  FCalls = std::make_unique<TJTActiveCalls>(FLookups);
   FCalls->Filters().UseAutoCall = true;
   QUdpSocket other;
   ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));

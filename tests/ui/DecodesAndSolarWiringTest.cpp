@@ -39,7 +39,7 @@ protected:
     SetViewIniFile(FSettings.get());
     FStations[QStringLiteral("W1LOT")] = {0x2000, QStringLiteral("NA"), true};
     MakeLink(epWSJT);
-    FForm = std::make_unique<TJTActiveCallsForm>(nullptr, nullptr, &FHint);
+    FForm = std::make_unique<TJTActiveCallsForm>(FLookups, nullptr, nullptr, &FHint);
     FForm->show();
     Decode(QStringLiteral("CQ W1LOT FN31"), 3);
   }
