@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -25,11 +24,6 @@ namespace {
 
 std::unique_ptr<TCWServerLink> CWServer;
 std::unique_ptr<TMapPrograms> Maps;
-
-QString FolderOf(const TQZIniFile* Ini)
-{
-  return Ini == nullptr || Ini->FileName().isEmpty() ? QString() : QFileInfo(Ini->FileName()).absolutePath() + u'/';
-}
 
 bool MenuChecked(const char* Name)
 {
@@ -41,32 +35,21 @@ bool MenuChecked(const char* Name)
 TMapPrograms& MapPrograms()
 {
   if (!Maps) {
-    TMapProgramsContext context;
-    context.ViewFolder = [] {
-      TMainForm* form = RunningMainForm();
-      return form == nullptr ? QString() : FolderOf(form->ViewIni());
-    };
-    context.ViewIni = []() -> TQZIniFile* {
-      TMainForm* form = RunningMainForm();
-      return form == nullptr ? nullptr : form->ViewIni();
-    };
-    context.InsertSpot = [](const QString& Call, const QString& Info, quint64 FreqHz) {
-      InsertSpot(Call, Info, static_cast<qint64>(FreqHz), QString(), true);
-    };
-    context.StartupMessage = AddStartupMessage;
-    // HamCAP predicts for the band the active radio receives on.
-    context.ActiveBandADIF = [] {
-      const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
-      return radio != nullptr ? radio->TrxBandRx() : QString();
-    };
-    Maps = std::make_unique<TMapPrograms>(std::move(context));
+    Maps = std::make_unique<TMapPrograms>();
   }
   return *Maps;
 }
 
+// HamCAP predicts for the band the active radio receives on.
+QString ActiveBandRx()
+{
+  const TTrxData* radio = Trx() != nullptr ? Trx()->Active() : nullptr;
+  return radio != nullptr ? radio->TrxBandRx() : QString();
+}
+
 void StartHamCAP()
 {
-  MapPrograms().HamCAP_Start(-1, MyData.FPower.toInt());
+  MapPrograms().HamCAP_Start(-1, MyData.FPower.toInt(), ActiveBandRx());
 }
 
 // A checked item asks for the set-up first: on OK HamCAP starts, else the
@@ -214,7 +197,7 @@ void MapProgramItemToggled(const QString& MenuName)
 
 void HamCAPChangeBand()
 {
-  MapPrograms().HamCAP_ChangeBand();
+  MapPrograms().HamCAP_ChangeBand(ActiveBandRx());
 }
 
 TCWServerLink* CWServerLink()

@@ -2,7 +2,12 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "refdata/Locator.h"
+#include "ui/InsertSpot.h"
+#include "ui/StartupReport.h"
+
+#include <QFileInfo>
 
 #include <QStringList>
 
@@ -35,14 +40,15 @@ TMapPrograms::~TMapPrograms()
 
 void TMapPrograms::Report(const QString& Text) const
 {
-  if (FContext.StartupMessage) {
-    FContext.StartupMessage(Text);
-  }
+  AddStartupMessage(Text);
 }
 
 QString TMapPrograms::AtlasSettingsFile() const
 {
-  return (FContext.ViewFolder ? FContext.ViewFolder() : QString()) + QStringLiteral("DXAtlas.ini");
+  const TQZIniFile* ini = ViewIniFile();
+  const QString folder =
+      ini == nullptr || ini->FileName().isEmpty() ? QString() : QFileInfo(ini->FileName()).absolutePath() + u'/';
+  return folder + QStringLiteral("DXAtlas.ini");
 }
 
 void TMapPrograms::DXAtlas_Start()
@@ -99,10 +105,8 @@ void TMapPrograms::BandMaster_Start()
   FBandMasters = std::make_unique<std::vector<std::unique_ptr<TBandMasterApp>>>();
   std::unique_ptr<TBandMasterApp> app = AutomationFactories().BandMaster();
   TBandMasterApp* raw = app.get();
-  app->OnSpotSelected = [this](const QString& Call, const QString& Comment, quint64 FreqHz) {
-    if (FContext.InsertSpot) {
-      FContext.InsertSpot(Call, Comment, FreqHz);
-    }
+  app->OnSpotSelected = [](const QString& Call, const QString& Comment, quint64 FreqHz) {
+    InsertSpot(Call, Comment, static_cast<qint64>(FreqHz), QString(), true);
   };
   app->OnExitRequest = [this, raw] {
     std::erase_if(*FBandMasters, [raw](const auto& App) { return App.get() == raw; });
@@ -127,7 +131,7 @@ void TMapPrograms::BandMaster_Stop()
   FBandMasters.reset();
 }
 
-void TMapPrograms::HamCAP_Start(int LastSSN, int TxPower)
+void TMapPrograms::HamCAP_Start(int LastSSN, int TxPower, const QString& BandADIF)
 {
   if (FHamCap) {
     return;
@@ -138,7 +142,7 @@ void TMapPrograms::HamCAP_Start(int LastSSN, int TxPower)
     ReportNotFound(QStringLiteral("HamCAP not found!"), error);
     return;
   }
-  TQZIniFile* ini = FContext.ViewIni ? FContext.ViewIni() : nullptr;
+  TQZIniFile* ini = ViewIniFile();
   const auto flag = [ini](const char* Key) {
     return ini == nullptr || ini->ReadBool(HamCAPSection, QLatin1String(Key), true);
   };
@@ -160,7 +164,7 @@ void TMapPrograms::HamCAP_Start(int LastSSN, int TxPower)
     app->SetTxPower(TxPower);
   }
   FHamCap = std::move(app);
-  HamCAP_ChangeBand();
+  HamCAP_ChangeBand(BandADIF);
 }
 
 void TMapPrograms::HamCAP_Stop()
@@ -176,7 +180,7 @@ void TMapPrograms::HamCAP_Stop()
 
 void TMapPrograms::HamCAP_SaveSettings()
 {
-  TQZIniFile* ini = FContext.ViewIni ? FContext.ViewIni() : nullptr;
+  TQZIniFile* ini = ViewIniFile();
   int left = 0;
   int top = 0;
   if (FHamCap && ini != nullptr && FHamCap->Position(left, top)) {
@@ -194,10 +198,10 @@ void TMapPrograms::HamCAP_ChangeCall(const QString& Call, double Lat, double Lon
   HamCAP_DataChanged();
 }
 
-void TMapPrograms::HamCAP_ChangeBand()
+void TMapPrograms::HamCAP_ChangeBand(const QString& BandADIF)
 {
   if (FHamCap) {
-    FHamCap->SetBand(HamCAPBand(FContext.ActiveBandADIF ? FContext.ActiveBandADIF() : QString()));
+    FHamCap->SetBand(HamCAPBand(BandADIF));
     HamCAP_DataChanged();
   }
 }

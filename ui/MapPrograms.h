@@ -19,20 +19,9 @@ class TQZIniFile;
 // The HamCAP band index of an ADIF band: "80M" 0 ... "10M" 7, else -1.
 int HamCAPBand(const QString& BandADIF);
 
-// What the map programs need of the main form.
-struct TMapProgramsContext {
-  // The folder of the current view's settings file, ending in "/".
-  std::function<QString()> ViewFolder;
-  // The view settings (HamCAP set-up), may be null.
-  std::function<TQZIniFile*()> ViewIni;
-  std::function<void(const QString& Call, const QString& Info, quint64 FreqHz)> InsertSpot;
-  std::function<QString()> ActiveBandADIF;
-  std::function<void(const QString& Text)> StartupMessage;
-};
-
 class TMapPrograms {
 public:
-  explicit TMapPrograms(TMapProgramsContext Context) : FContext(std::move(Context)) {}
+  TMapPrograms() = default;
   ~TMapPrograms();
 
   void DXAtlas_Start();
@@ -43,11 +32,12 @@ public:
                    const QString& HomeCall);
   void BandMaster_Start();
   void BandMaster_Stop();
-  void HamCAP_Start(int LastSSN, int TxPower);
+  // HamCAP predicts for BandADIF, the band the active radio receives on.
+  void HamCAP_Start(int LastSSN, int TxPower, const QString& BandADIF);
   void HamCAP_Stop();
   void HamCAP_SaveSettings();
   void HamCAP_ChangeCall(const QString& Call, double Lat, double Lon, double HomeLat, double HomeLon);
-  void HamCAP_ChangeBand();
+  void HamCAP_ChangeBand(const QString& BandADIF);
   void HamCAP_SetSSN(int Value);
   void HamCAP_SetTxPower(int Value);
 
@@ -61,7 +51,6 @@ private:
   QString AtlasSettingsFile() const;
   void HamCAP_DataChanged();
 
-  TMapProgramsContext FContext;
   std::unique_ptr<TAtlas> FAtlas;
   std::unique_ptr<std::vector<std::unique_ptr<TBandMasterApp>>> FBandMasters;
   std::unique_ptr<THamCapApp> FHamCap;

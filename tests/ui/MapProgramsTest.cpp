@@ -5,6 +5,7 @@
 #include "ui/MapPrograms.h"
 
 #include "tests/support/RecordingMessageSink.h"
+#include "ui/StartupReport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,11 @@ namespace {
 TEST(MapPrograms, EachProgramSaysItIsNotAvailableAndNothingFails)
 {
   QStringList reports;
-  TMapPrograms maps({{}, {}, {}, {}, [&reports](const QString& Text) { reports << Text; }});
+  SetStepObserver([&reports](const QString& Text) { reports << Text; });
+  TMapPrograms maps;
   maps.DXAtlas_Start();
   maps.BandMaster_Start();
-  maps.HamCAP_Start(87, 100);
+  maps.HamCAP_Start(87, 100, QStringLiteral("20M"));
   const QString shown = TestMessages().AllText();
   for (const char* text : {"DXAtlas not found!", "DX Atlas is not available on this system.", "BandMaster not found!",
                            "BandMaster is not available on this system.", "HamCAP not found!",
@@ -28,13 +30,14 @@ TEST(MapPrograms, EachProgramSaysItIsNotAvailableAndNothingFails)
   TestMessages().Clear();
   maps.DXAtlasShow(QStringLiteral("JA1XX"), 35.5, 139.5, 52, 13, QStringLiteral("DL1XYZ"));
   maps.HamCAP_ChangeCall(QStringLiteral("JA1XX"), 35.5, 139.5, 52, 13);
-  maps.HamCAP_ChangeBand();
+  maps.HamCAP_ChangeBand(QStringLiteral("40M"));
   maps.HamCAP_SetSSN(50);
   maps.DXAtlas_Stop();
   maps.HamCAP_Stop();
   EXPECT_EQ(TestMessages().Count(), 0u);
   // BandMaster's list exists while it is used, even without a connection.
   maps.BandMaster_Stop();
+  SetStepObserver({});
   EXPECT_EQ(reports, QStringList({"Stop BandMaster"}));
 }
 
@@ -64,16 +67,14 @@ TEST(MapPrograms, HamCAPGetsItsBandSunspotsAndPathButNoEmptyCall)
   QStringList calls;
   const auto saved = AutomationFactories().HamCap;
   AutomationFactories().HamCap = [&calls] { return std::make_unique<TFakeHamCap>(calls); };
-  QString band = QStringLiteral("160M");
   {
-    TMapPrograms maps({{}, {}, {}, [&band] { return band; }, {}});
-    maps.HamCAP_Start(-1, 0);
+    TMapPrograms maps;
+    maps.HamCAP_Start(-1, 0, QStringLiteral("160M"));
     EXPECT_EQ(calls, QStringList({"page 2", "band -1", "area"}));
     calls.clear();
     maps.HamCAP_ChangeCall(QString(), 35.5, 139.5, 52, 13);
     EXPECT_TRUE(calls.isEmpty());
-    band = QStringLiteral("20m");
-    maps.HamCAP_ChangeBand();
+    maps.HamCAP_ChangeBand(QStringLiteral("20m"));
     maps.HamCAP_ChangeCall(QStringLiteral("JA1XX"), 35.5, 139.5, 52, 13);
     EXPECT_EQ(calls, QStringList({"band 3", "area", "path 35.5 139.5", "area"}));
   }
