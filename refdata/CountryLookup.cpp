@@ -126,11 +126,15 @@ public:
       }
       nodes[node].Entries.push_back(int(i));
     }
-    // Two thirds full at most: short probe runs in a table that stays in the
-    // cache.
+    // Half full at most: short probe runs, also for the step that finds no
+    // link, in a table that stays in the cache.
     size_t size = 16;
-    while (size < nodes.size() + nodes.size() / 2) {
+    while (size < 2 * nodes.size()) {
       size *= 2;
+    }
+    std::vector<bool> hasChildren(nodes.size(), false);
+    for (size_t n = 1; n < nodes.size(); ++n) {
+      hasChildren[nodes[n].Parent] = true;
     }
     FShift = 64 - std::countr_zero(size);
     FLinks.assign(size, TLink());
@@ -142,7 +146,8 @@ public:
       while (FLinks[slot].Used) {
         slot = (slot + 1) & (size - 1);
       }
-      FLinks[slot] = {parent, quint32(FCandidates.size()), quint32(nodes[n].Entries.size()), nodes[n].Char, true};
+      FLinks[slot] = {parent,        quint32(FCandidates.size()), quint32(nodes[n].Entries.size()), nodes[n].Char, true,
+                      hasChildren[n]};
       for (const int entry : nodes[n].Entries) {
         FCandidates.push_back(TCandidate::Of(Records[entry], entry));
       }
@@ -174,6 +179,10 @@ public:
       for (quint32 e = link.First; e < link.First + link.Count; ++e) {
         Visit(FCandidates[e]);
       }
+      // Most walks end at a leaf: no probe for a link that is not there.
+      if (!link.HasChildren) {
+        return;
+      }
       node = quint32(slot);
     }
   }
@@ -185,6 +194,7 @@ private:
     quint32 Count = 0;
     char16_t Char = 0;
     bool Used = false;
+    bool HasChildren = false;
   };
 
   // The root is no slot.
@@ -455,13 +465,10 @@ bool IsPeriodValid(qint32 BeginDate, qint32 EndDate, qint32 Date)
 
 // ---- Table searches -------------------------------------------------------------
 
-// The exact-call entry chosen for Call at Date, or -1; Hash is
-// ExactCallHash(Call).
-int FindExactRecord(const TCountrySearch& Search, QStringView Call, quint32 Hash, qint32 Date)
+// FindExactRecord past its bit test: kept out of line, so the test that
+// nearly every call fails costs no call.
+[[gnu::noinline]] int FindExactRecordOfHeldHash(const TCountrySearch& Search, QStringView Call, qint32 Date)
 {
-  if (!Search.ExactIndex.MayHold(Hash)) {
-    return -1;
-  }
   const TPrefix_Records_Array& records = Search.ExactCalls;
   const std::vector<QStringView>& texts = Search.ExactIndex.Text.Texts;
   const auto found = Search.ExactIndex.Hits.constFind(Call);
@@ -496,6 +503,13 @@ int FindExactRecord(const TCountrySearch& Search, QStringView Call, quint32 Hash
     return dated;
   }
   return pick([](const TPrefix_Record& R) { return IsUndated(R.BeginDate, R.EndDate); });
+}
+
+// The exact-call entry chosen for Call at Date, or -1; Hash is
+// ExactCallHash(Call).
+int FindExactRecord(const TCountrySearch& Search, QStringView Call, quint32 Hash, qint32 Date)
+{
+  return Search.ExactIndex.MayHold(Hash) ? FindExactRecordOfHeldHash(Search, Call, Date) : -1;
 }
 
 // The choice among the prefix candidates. Candidates are visited from the hit
@@ -683,33 +697,23 @@ QStringView MainPrefixOf(QStringView Key, qint32 Date)
 
 // ---- Calls ------------------------------------------------------------------------
 
+bool IsUpperLetter(QChar C)
+{
+  return unsigned(C.unicode() - u'A') < 26U;
+}
+
+// B, F, G, I, K, M, N, R, U and W: one bit test per call on the hot path.
 bool IsSingleLetterPrefix(QChar C)
 {
-  switch (C.unicode()) {
-    case u'B':
-    case u'F':
-    case u'G':
-    case u'I':
-    case u'K':
-    case u'M':
-    case u'N':
-    case u'R':
-    case u'U':
-    case u'W':
-      return true;
-    default:
-      return false;
-  }
+  constexpr auto bit = [](char16_t Letter) { return quint32(1) << (Letter - u'A'); };
+  constexpr quint32 letters = bit(u'B') | bit(u'F') | bit(u'G') | bit(u'I') | bit(u'K') | bit(u'M') | bit(u'N') |
+                              bit(u'R') | bit(u'U') | bit(u'W');
+  return IsUpperLetter(C) && ((letters >> (C.unicode() - u'A')) & 1U) != 0;
 }
 
 bool IsDigit(QChar C)
 {
-  return C >= u'0' && C <= u'9';
-}
-
-bool IsUpperLetter(QChar C)
-{
-  return C >= u'A' && C <= u'Z';
+  return unsigned(C.unicode() - u'0') < 10U;
 }
 
 bool IsRemovableSuffix(QStringView Part)

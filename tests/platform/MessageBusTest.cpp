@@ -11,8 +11,10 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -158,6 +160,45 @@ TEST_F(MessageBusTest, AFloodOfForeignNamesLeavesTheProgramAnswering)
   EXPECT_EQ(window.Received, (std::vector<TRecordingWindow::TItem>{{own, 1, 2}}));
   EXPECT_NE(MessageBus::RegisterWindowMessage("test.AfterTheFlood"), 0u);
   MessageBus::DeallocateHandle(handle);
+}
+
+// A window may end itself, and with it the process's last window and
+// socket, from its own handler, and make a new one there: the message after
+// reaches the new window, and the one for the ended window nobody.
+TEST_F(MessageBusTest, AWindowEndedFromItsHandlerLeavesTheBusWorking)
+{
+  const unsigned msg = MessageBus::RegisterWindowMessage("test.EndYourself");
+  TRecordingWindow successor;
+  TWindowHandle successorHandle = 0;
+  class TEndingWindow : public QObject {
+  public:
+    std::function<void()> OnMessage;
+    bool event(QEvent* Event) override
+    {
+      if (Event->type() == TBusMessageEvent::EventType() && OnMessage) {
+        std::exchange(OnMessage, nullptr)();
+        return true;
+      }
+      return QObject::event(Event);
+    }
+  } ending;
+  const TWindowHandle handle = MessageBus::AllocateHandle(&ending);
+  ASSERT_NE(handle, 0u);
+  bool ended = false;
+  ending.OnMessage = [&] {
+    MessageBus::DeallocateHandle(handle);
+    successorHandle = MessageBus::AllocateHandle(&successor);
+    ended = true;
+  };
+  // Two at once: the second is read after the handler closed the socket.
+  ASSERT_TRUE(MessageBus::PostMessage(handle, msg, 1, 0));
+  ASSERT_TRUE(MessageBus::PostMessage(handle, msg, 2, 0));
+  ASSERT_TRUE(WaitFor([&] { return ended; }));
+  ASSERT_NE(successorHandle, 0u);
+  EXPECT_TRUE(MessageBus::PostMessage(successorHandle, msg, 3, 0));
+  ASSERT_TRUE(WaitFor([&] { return !successor.Received.empty(); }));
+  EXPECT_EQ(successor.Received, (std::vector<TRecordingWindow::TItem>{{msg, 3, 0}}));
+  MessageBus::DeallocateHandle(successorHandle);
 }
 
 TEST_F(MessageBusTest, RegisteringFailsCleanlyWhenEveryIdIsTaken)

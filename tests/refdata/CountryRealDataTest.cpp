@@ -247,6 +247,42 @@ TEST_F(CountryRealData, PortablePrefixesWAEEntriesAndDXCCCodes)
   EXPECT_EQ(data.Prefix, u"VE3");
 }
 
+// The answers kept in countrydata/lookup-answers.tsv (its header says which
+// calls): a faster search must find what the plain one found, field by field,
+// for the DXCC entity and for the WAE list.
+TEST_F(CountryRealData, RealCallsKeepTheirKeptAnswers)
+{
+  const qint32 today = TodayDayNumber();
+  const std::vector<QStringList> rows = ReadTestTable(QStringLiteral("countrydata/lookup-answers.tsv"));
+  ASSERT_GT(rows.size(), 2000U);
+  int differing = 0;
+  for (const QStringList& row : rows) {
+    ASSERT_EQ(row.size(), 13) << row.join(u' ').toStdString();
+    const QString& call = row[0];
+    TCountryData d;
+    TCountryData w;
+    GetCountryDataForCall(call, today, d);
+    GetWAECountryDataForCall(call, today, w);
+    const QStringList answer{call,
+                             d.MainPref,
+                             d.Prefix,
+                             d.HomeCall,
+                             d.Continent,
+                             QString::number(d.WAZ),
+                             QString::number(d.ITU),
+                             QString::number(d.ADIFCode),
+                             QString::number(int(d.IsDistrictPref)),
+                             w.MainPref,
+                             w.Continent,
+                             QString::number(w.WAZ),
+                             QString::number(w.ITU)};
+    if (answer != row && ++differing <= 20) {
+      ADD_FAILURE() << "kept:  " << row.join(u' ').toStdString() << "\nfound: " << answer.join(u' ').toStdString();
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 // Lookups from 8 threads at once give what one thread gets (run this suite
 // under ThreadSanitizer: cmake -DZELQO_SANITIZE=thread).
 TEST_F(CountryRealData, LookupsFromEightThreadsAgree)
