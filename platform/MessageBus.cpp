@@ -2,31 +2,23 @@
 
 #include "platform/RuntimeFolder.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QObject>
 #include <QSocketNotifier>
-#include <QThread>
 
-#include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -48,24 +40,6 @@ struct TDatagramHeader {
 };
 
 enum TSendResult { srSent, srGone, srFull };
-
-// The answer to a message usually follows within tens of microseconds, while
-// a wake-up from sleep costs about as much again on an idle machine, more in
-// a virtual one. So for this long after this process last sent or received,
-// its main loop watches the socket before it sleeps: a quick exchange never
-// waits for the kernel to wake a sleeping core, and a quiet bus costs
-// nothing.
-constexpr std::chrono::microseconds AwaitAnswerTime(150);
-// A watch that the kernel cut short to run another thread tells that every
-// core is busy: then a sleeper, whom the kernel runs first when woken, gets
-// the answer sooner, and the loop only sleeps for this long.
-constexpr std::chrono::seconds BusyCoresPause(1);
-std::atomic<std::chrono::steady_clock::rep> LastTraffic{0};
-
-void NoteTraffic()
-{
-  LastTraffic.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
-}
 
 // Registered messages of this process, both ways. Only this process's own
 // calls add names: a name that arrives on the bus is never registered, so
@@ -182,7 +156,6 @@ TSendResult SendTo(pid_t Pid, const QByteArray& Data, int Retries, int Fd = -1)
   for (int attempt = 0;; ++attempt) {
     const ssize_t sent = sendmsg(SendSocket(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent == Data.size()) {
-      NoteTraffic();
       return srSent;
     }
     if (errno != EAGAIN && errno != EINTR) {
@@ -214,28 +187,18 @@ public:
   ~TEndpoint();
   quint32 AddWindow(QObject* Receiver);
   bool RemoveWindow(quint32 Window);  // true when no window is left
-  // Closes the socket now and frees the endpoint, once no delivery of its
-  // runs any more (a window may end the last window from its handler).
-  void Close();
 
 private:
   void ReadDatagrams();
-  // Before the loop sleeps: waits for the socket while an answer is due.
-  void AwaitAnswer();
   // Fd: a descriptor that came with the datagram, else -1; closed unless a
   // handler takes it.
   void Deliver(const TDatagramHeader& Header, const QByteArray& Name, int Fd);
-
-  void CloseSocket();
 
   int FFd = -1;
   QByteArray FPath;
   std::unique_ptr<QSocketNotifier> FNotifier;
   std::map<quint32, QPointer<QObject>> FWindows;
   quint32 FNextWindow = 1;
-  std::chrono::steady_clock::time_point FSleepOnlyUntil;
-  int FReading = 0;  // deliveries running, nested ones counted
-  bool FClosed = false;
 };
 
 // Made by the first window and freed with the last; a program that never
@@ -301,60 +264,16 @@ bool TEndpoint::Bind(QString* Error)
   chmod(FPath.constData(), 0600);
   FNotifier = std::make_unique<QSocketNotifier>(FFd, QSocketNotifier::Read);
   QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { ReadDatagrams(); });
-  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, FNotifier.get(), [this] { AwaitAnswer(); });
-  }
   return true;
-}
-
-void TEndpoint::AwaitAnswer()
-{
-  using namespace std::chrono;
-  const steady_clock::time_point now = steady_clock::now();
-  const steady_clock::time_point until =
-      steady_clock::time_point(steady_clock::duration(LastTraffic.load(std::memory_order_relaxed))) + AwaitAnswerTime;
-  if (FFd < 0 || now >= until || now < FSleepOnlyUntil) {
-    return;
-  }
-  rusage before{};
-  getrusage(RUSAGE_THREAD, &before);
-  pollfd socket{FFd, POLLIN, 0};
-  while (poll(&socket, 1, 0) == 0 && steady_clock::now() < until) {
-  }
-  rusage after{};
-  getrusage(RUSAGE_THREAD, &after);
-  if (after.ru_nivcsw != before.ru_nivcsw) {
-    FSleepOnlyUntil = steady_clock::now() + BusyCoresPause;
-  }
 }
 
 TEndpoint::~TEndpoint()
 {
   FNotifier.reset();
-  CloseSocket();
-}
-
-void TEndpoint::CloseSocket()
-{
   if (FFd >= 0) {
-    if (FNotifier) {
-      FNotifier->setEnabled(false);
-    }
     close(FFd);
     unlink(FPath.constData());
-    FFd = -1;
   }
-}
-
-void TEndpoint::Close()
-{
-  if (FReading == 0) {
-    delete this;
-    return;
-  }
-  // The path is free at once for an endpoint made by the same handler.
-  CloseSocket();
-  FClosed = true;
 }
 
 quint32 TEndpoint::AddWindow(QObject* Receiver)
@@ -372,8 +291,7 @@ bool TEndpoint::RemoveWindow(quint32 Window)
 
 void TEndpoint::ReadDatagrams()
 {
-  ++FReading;
-  while (!FClosed) {
+  for (;;) {
     char data[sizeof(TDatagramHeader) + MaxNameLength];
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int))];
     iovec io{data, sizeof(data)};
@@ -384,7 +302,7 @@ void TEndpoint::ReadDatagrams()
     message.msg_controllen = sizeof(control);
     const ssize_t size = recvmsg(FFd, &message, MSG_DONTWAIT);
     if (size < 0) {
-      break;
+      return;
     }
     // The kernel fills in the sender's credentials: only our own user may
     // drive this program.
@@ -397,14 +315,10 @@ void TEndpoint::ReadDatagrams()
       accepted = header.Magic == DatagramMagic && header.NameLength <= size - sizeof(header);
     }
     if (accepted) {
-      NoteTraffic();
       Deliver(header, QByteArray(data + sizeof(header), header.NameLength), ancillary.Fd);
     } else if (ancillary.Fd >= 0) {
       close(ancillary.Fd);
     }
-  }
-  if (--FReading == 0 && FClosed) {
-    delete this;
   }
 }
 
@@ -427,23 +341,8 @@ void TEndpoint::Deliver(const TDatagramHeader& Header, const QByteArray& Name, i
   if (msg == 0) {
     return;
   }
-  // Handed straight to the windows of this thread: a posted event would
-  // cost one more turn of the loop, and its wake-up, for every message. The
-  // windows are picked first, as a handler may add or end windows.
-  std::vector<QPointer<QObject>> receivers;
   for (const auto& [window, receiver] : FWindows) {
     if (receiver && (Header.Window == 0 || Header.Window == window)) {
-      receivers.push_back(receiver);
-    }
-  }
-  for (const QPointer<QObject>& receiver : receivers) {
-    if (!receiver) {
-      continue;
-    }
-    if (receiver->thread() == QThread::currentThread()) {
-      TBusMessageEvent event(msg, Header.WParam, Header.LParam);
-      QCoreApplication::sendEvent(receiver, &event);
-    } else {
       QCoreApplication::postEvent(receiver, new TBusMessageEvent(msg, Header.WParam, Header.LParam));
     }
   }
@@ -503,7 +402,8 @@ void MessageBus::DeallocateHandle(TWindowHandle Handle)
 {
   if (Endpoint != nullptr && static_cast<pid_t>(Handle >> 32) == getpid() &&
       Endpoint->RemoveWindow(Handle & 0xFFFFFFFFu)) {
-    std::exchange(Endpoint, nullptr)->Close();
+    delete Endpoint;
+    Endpoint = nullptr;
   }
 }
 

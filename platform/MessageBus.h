@@ -3,10 +3,8 @@
 // name, "window handles" that name (process, window), and post and broadcast
 // over Unix datagram sockets in the per-user runtime folder. A datagram is
 // accepted only from a process of the same user (kernel-checked credentials).
-// Messages arrive on the main thread as TBusMessageEvent, sent to the window
-// as the socket is read; posting works from any thread and never blocks for
-// long. For a moment after a message, the main loop watches the socket
-// before it sleeps, so that an answer is read without a wake-up's delay.
+// Messages arrive on the main thread as TBusMessageEvent; posting works from
+// any thread and never blocks for long.
 
 #include <QEvent>
 #include <QPointer>
