@@ -2,6 +2,7 @@
 
 #include "Utils/ProgramSettings.h"
 #include "Utils/SettingsHelpers.h"
+#include "Utils/gui/FormRegistry.h"
 #include "contest/gui/BandModeStatisticForm.h"
 #include "contest/gui/ShowAwardForm.h"
 #include "contest/gui/UniqueCallsForm.h"
@@ -36,11 +37,6 @@ QStringList OpenLogName()
 {
   TLogDataModule* module = ModuleOfMainForm();
   return module != nullptr ? QStringList{module->LogName()} : QStringList();
-}
-
-TLogStatisticSources LogStatisticSources()
-{
-  return {OpenLogConnection, OpenLogName};
 }
 
 QStringList AwardLogs()
@@ -115,6 +111,13 @@ void ShowCallInLogGrid(const QString& Call, const TFindDateFilter& Filter)
   grid->SearchCallEditChange();
 }
 
+// The open log of the unique-calls and band/mode statistic windows.
+class TProgramLogStatisticPeer : public TLogStatisticPeer {
+public:
+  TSqlConnection* LogConnection() override { return OpenLogConnection(); }
+  QStringList Logs() override { return OpenLogName(); }
+};
+
 // The award window's open log, award database and QSO list.
 class TProgramAwardPeer : public TShowAwardPeer {
 public:
@@ -136,11 +139,11 @@ void RegisterAwardWindows()
 {
   static TProgramAwardPeer awardPeer;
   RegisterShowAwardForm(awardPeer);
-  RegisterUniqueCallsForm([] {
-    TUniqueCallsSources sources;
-    static_cast<TLogStatisticSources&>(sources) = LogStatisticSources();
-    sources.ShowCallQSOs = ShowCallInLogGrid;
-    return sources;
+  static TProgramLogStatisticPeer logPeer;
+  RegisterFormClass(QStringLiteral("TUniqueCallsForm"), [](QWidget* Owner) -> QWidget* {
+    auto* form = new TUniqueCallsForm(logPeer, Owner);
+    QObject::connect(form, &TUniqueCallsForm::CallQSOsAsked, ShowCallInLogGrid);
+    return form;
   });
-  RegisterBandModeStatisticForm(LogStatisticSources);
+  RegisterBandModeStatisticForm(logPeer);
 }

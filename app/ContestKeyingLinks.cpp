@@ -76,27 +76,38 @@ void ShowContestCWSpeed(int Speed)
   WithContestForm([Speed](TContestMainForm& Form) { Form.ShowCWSpeed(Speed); });
 }
 
-TContestMacroSinks ContestMacroSinks()
-{
-  TContestMacroSinks sinks;
-  sinks.SendCW = [](const QString& Text) {
+namespace {
+
+class TProgramMacroSinks : public TContestMacroSinks {
+public:
+  void SendCW(const QString& Text) override
+  {
     if (TCWForm* cw = CWForm()) {
       cw->SendText(Text);
     }
-  };
-  sinks.PlayVoice = [](const QString& Text) {
+  }
+  bool PlayVoice(const QString& Text) override
+  {
     TVoiceForm* voice = VoiceForm();
     if (voice != nullptr) {
       voice->PlayFileForMacros(Text);
     }
     return voice != nullptr;
-  };
-  sinks.SendDigital = [](const QString& Text) {
+  }
+  bool SendDigital(const QString& Text) override
+  {
     TDigitalForm* digital = DigitalForm();
     if (digital != nullptr) {
       digital->AddTextToTxWindow(Text, false);
     }
     return digital != nullptr;
-  };
+  }
+};
+
+}  // namespace
+
+TContestMacroSinks& ContestMacroSinks()
+{
+  static TProgramMacroSinks sinks;
   return sinks;
 }

@@ -17,7 +17,6 @@
 #include "contest/gui/ShowAwardForm.h"
 #include "contest/gui/WorkedConfirmedForm.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
-#include "logstore/DataBaseModule.h"
 #include "logstore/LogDataModule.h"
 #include "platform/StoredPath.h"
 #include "spots/ClusterParsing.h"
@@ -141,37 +140,50 @@ void RefreshResultWindows(bool Rebuild)
   }
 }
 
+// The open contest's score table and the active radio, for the score and
+// worked-mults windows.
+class TProgramResultsPeer : public TContestScorePeer, public TContestMultPeer {
+public:
+  TQZTable* ScoreTable() override
+  {
+    TContestMainForm* form = OpenContestForm();
+    return form != nullptr && ContestOpened ? &form->Session().DataModule().StatisticTable() : nullptr;
+  }
+  QString ActiveBandMode() override
+  {
+    TContestQSO radio;
+    return ActiveRadio(radio) ? radio.TxBand + QLatin1Char(' ') + radio.Mode : QString();
+  }
+  bool ActiveBandMode(QString& Band, QString& Mode) override
+  {
+    TContestQSO radio;
+    if (!ActiveRadio(radio)) {
+      return false;
+    }
+    Band = radio.TxBand;
+    Mode = radio.Mode;
+    return true;
+  }
+};
+
+// A click on a score row tunes the radio to its band and mode through the
+// contest window.
+void TuneToScoreRow(const QString& Band, const QString& Mode)
+{
+  if (TContestMainForm* form = OpenContestForm()) {
+    form->ChooseBandMode(Band, Mode);
+  }
+}
+
 void RegisterResultWindows()
 {
-  RegisterContestScoreForm([] {
-    TContestScoreLinks links;
-    links.ScoreTable = []() -> TQZTable* {
-      TContestMainForm* form = OpenContestForm();
-      return form != nullptr && ContestOpened ? &form->Session().DataModule().StatisticTable() : nullptr;
-    };
-    links.ActiveBandMode = [] {
-      TContestQSO radio;
-      return ActiveRadio(radio) ? radio.TxBand + QLatin1Char(' ') + radio.Mode : QString();
-    };
-    links.TuneTo = [](const QString& Band, const QString& Mode) {
-      TContestMainForm* form = OpenContestForm();
-      return form != nullptr && form->ChooseBandMode(Band, Mode);
-    };
-    return links;
+  static TProgramResultsPeer peer;
+  RegisterFormClass(QStringLiteral("TContestScoreForm"), [](QWidget* Owner) -> QWidget* {
+    auto* form = new TContestScoreForm(peer, Owner);
+    QObject::connect(form, &TContestScoreForm::BandModeClicked, TuneToScoreRow);
+    return form;
   });
-  RegisterContestMultForm([] {
-    TContestMultLinks links;
-    links.ActiveBandMode = [](QString& Band, QString& Mode) {
-      TContestQSO radio;
-      if (!ActiveRadio(radio)) {
-        return false;
-      }
-      Band = radio.TxBand;
-      Mode = radio.Mode;
-      return true;
-    };
-    return links;
-  });
+  RegisterContestMultForm(peer);
 }
 
 // The program's open log and what lies around the contest window.
@@ -210,21 +222,7 @@ public:
     return cw != nullptr ? cw->Speed() : 0;
   }
   bool SpeedKnobInUse() override { return ::SpeedKnobInUse(); }
-  TContestInfoSources InfoSources() override
-  {
-    TContestInfoSources sources;
-    if (TDataBaseModule* module = DataBaseModule()) {
-      sources.IsUserOf = [module](const QString& Call, bool& LoTW, bool& EQSL, bool& Hamlog) {
-        module->IsUserOf(Call, LoTW, EQSL, Hamlog);
-      };
-    }
-    sources.MyLat = MyData.HomeCoordinate.Lat;
-    sources.MyLon = MyData.HomeCoordinate.Lon;
-    sources.MyPositionKnown = MyData.HomeCoordinateKnown();
-    sources.LocalOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
-    return sources;
-  }
-  TContestMacroSinks MacroSinks() override { return ContestMacroSinks(); }
+  TContestMacroSinks& MacroSinks() override { return ContestMacroSinks(); }
   TQZIniFile* CWMacroFile() override
   {
     TMainForm* main = RunningMainForm();
@@ -305,9 +303,10 @@ void ConnectContestWindow(TContestMainForm& Form)
   QObject::connect(&Form, &TContestMainForm::Closed, ContestWindowClosed);
 }
 
+// The main form opens the window as its owner.
 QWidget* NewContestWindow(QWidget* Owner)
 {
-  TMainForm* main = RunningMainForm();
+  auto* main = dynamic_cast<TMainForm*>(Owner);
   const QString programFolder = main != nullptr ? main->ProgramFolder() : QString();
   auto* form = new TContestMainForm(ProgramContestPeer(), ProgramContestPeer(), programFolder, Owner);
   ConnectContestWindow(*form);

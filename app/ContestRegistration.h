@@ -13,8 +13,8 @@ void RegisterContestWindow();
 TContestMainForm* OpenContestForm();
 // Where the contest window's function keys send: the CW window, the voice
 // window, the digital window's transmit pane.
-struct TContestMacroSinks;
-TContestMacroSinks ContestMacroSinks();
+class TContestMacroSinks;
+TContestMacroSinks& ContestMacroSinks();
 
 // The status word of a call while the contest window is open (any thread);
 // "Error Band/Mode" while it is closed.

@@ -1,5 +1,7 @@
 #include "contest/ContestCallInfo.h"
 
+#include "Utils/GlobalVariable.h"
+#include "logstore/DataBaseModule.h"
 #include "platform/DateTime.h"
 #include "refdata/CountryLookup.h"
 #include "refdata/Locator.h"
@@ -12,16 +14,11 @@
 
 namespace {
 
-QString ServicesText(const QString& Call, const TContestInfoSources& Sources)
+QString ServicesText(const TCallServices& Services)
 {
-  bool lotw = false;
-  bool eqsl = false;
-  bool hamlog = false;
-  if (Sources.IsUserOf) {
-    Sources.IsUserOf(Call, lotw, eqsl, hamlog);
-  }
   QStringList names;
-  for (const auto& [used, name] : {std::pair{lotw, "LoTW"}, std::pair{eqsl, "eQSL"}, std::pair{hamlog, "Hamlog"}}) {
+  for (const auto& [used, name] :
+       {std::pair{Services.LoTW, "LoTW"}, std::pair{Services.EQSL, "eQSL"}, std::pair{Services.Hamlog, "Hamlog"}}) {
     if (used) {
       names << QLatin1String(name);
     }
@@ -51,10 +48,30 @@ QString LocalTimeText(const QDateTime& Time)
 
 }  // namespace
 
-TContestCallInfo ContestCallInfo(const QString& Call, const TContestInfoSources& Sources, const QDateTime& NowUTC)
+TCallServices CallServicesOf(const QString& Call)
+{
+  TCallServices services;
+  if (TDataBaseModule* module = DataBaseModule()) {
+    module->IsUserOf(Call, services.LoTW, services.EQSL, services.Hamlog);
+  }
+  return services;
+}
+
+TContestInfoSources StationInfoSources()
+{
+  TContestInfoSources sources;
+  sources.MyLat = MyData.HomeCoordinate.Lat;
+  sources.MyLon = MyData.HomeCoordinate.Lon;
+  sources.MyPositionKnown = MyData.HomeCoordinateKnown();
+  sources.LocalOffsetHours = QDateTime::currentDateTime().offsetFromUtc() / 3600;
+  return sources;
+}
+
+TContestCallInfo ContestCallInfo(const QString& Call, const TCallServices& Services, const TContestInfoSources& Sources,
+                                 const QDateTime& NowUTC)
 {
   TContestCallInfo info;
-  const QString services = ServicesText(Call, Sources);
+  const QString services = ServicesText(Services);
   TCountryData data;
   GetCountryDataForCall(Call, qint32(std::floor(DateTimeToSerial(NowUTC))), data);
   if (data.MainPref.isEmpty()) {

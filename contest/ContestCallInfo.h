@@ -22,9 +22,16 @@ struct TContestCallInfo {
   QString SunsetSunRise;  // sun times and the station's local time
 };
 
+// Which online services' user lists hold a call.
+struct TCallServices {
+  bool LoTW = false;
+  bool EQSL = false;
+  bool Hamlog = false;
+};
+// The lists of the reference database, when one is open (any thread).
+TCallServices CallServicesOf(const QString& Call);
+
 struct TContestInfoSources {
-  // Which service user lists hold the call (any thread).
-  std::function<void(const QString& Call, bool& LoTW, bool& EQSL, bool& Hamlog)> IsUserOf;
   // The own station's position; Known false when it has none.
   double MyLat = 0;
   double MyLon = 0;
@@ -33,8 +40,12 @@ struct TContestInfoSources {
   int LocalOffsetHours = 0;
 };
 
-// The information for Call at NowUTC.
-TContestCallInfo ContestCallInfo(const QString& Call, const TContestInfoSources& Sources, const QDateTime& NowUTC);
+// The own station's position and the computer's offset now (main thread).
+TContestInfoSources StationInfoSources();
+
+// The information for Call, a user of Services, at NowUTC.
+TContestCallInfo ContestCallInfo(const QString& Call, const TCallServices& Services, const TContestInfoSources& Sources,
+                                 const QDateTime& NowUTC);
 
 // Runs ContestCallInfo for one call after another on a thread of its own.
 // Main thread only; Show runs on the main thread in Context's life.

@@ -138,19 +138,17 @@ QString ContestMacroSection(const QString& ModeGroup, bool CQMode)
   return ModeGroup + QStringLiteral("Macros") + (CQMode ? QStringLiteral("CQ") : QString());
 }
 
-void SendContestMacro(const QString& ModeGroup, const QString& Text, const TContestMacroSinks& Sinks)
+void SendContestMacro(const QString& ModeGroup, const QString& Text, TContestMacroSinks& Sinks)
 {
   const QString warning = QStringLiteral("Warning!");
   if (ModeGroup == QLatin1String("CW")) {
-    if (Sinks.SendCW) {
-      Sinks.SendCW(Text);
-    }
+    Sinks.SendCW(Text);
   } else if (ModeGroup == QLatin1String("PHONE")) {
-    if (!Sinks.PlayVoice || !Sinks.PlayVoice(Text)) {
+    if (!Sinks.PlayVoice(Text)) {
       MSG(QStringLiteral("For play file open Voice window!"), warning, mbOK | mbIconWarning);
     }
   } else if (ModeGroup == QLatin1String("DIGITAL")) {
-    if (!Sinks.SendDigital || !Sinks.SendDigital(Text)) {
+    if (!Sinks.SendDigital(Text)) {
       MSG(QStringLiteral("For send open Digital window!"), warning, mbOK | mbIconWarning);
     }
   }

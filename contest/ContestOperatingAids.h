@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 // [ContestSetup] BandChange of Contest.ini.
@@ -64,11 +63,14 @@ QString ContestMacroSection(const QString& ModeGroup, bool CQMode);
 // Where a function key's macro goes: the CW window sends it, the voice
 // window plays it, the digital window puts it into its transmit pane. The
 // voice and digital ends answer false when their window is closed.
-struct TContestMacroSinks {
-  std::function<void(const QString& Text)> SendCW;
-  std::function<bool(const QString& Text)> PlayVoice;
-  std::function<bool(const QString& Text)> SendDigital;
+// app/ implements it.
+class TContestMacroSinks {
+public:
+  virtual ~TContestMacroSinks() = default;
+  virtual void SendCW(const QString& Text) = 0;
+  virtual bool PlayVoice(const QString& Text) = 0;
+  virtual bool SendDigital(const QString& Text) = 0;
 };
 // Sends Text by the mode group; a closed voice or digital window is named
 // in a warning and nothing is sent.
-void SendContestMacro(const QString& ModeGroup, const QString& Text, const TContestMacroSinks& Sinks);
+void SendContestMacro(const QString& ModeGroup, const QString& Text, TContestMacroSinks& Sinks);

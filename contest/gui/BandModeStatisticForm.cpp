@@ -32,8 +32,8 @@ QTableWidgetItem* CenteredItem(const QString& Text, const QColor& Color = QColor
 
 }  // namespace
 
-TBandModeStatisticForm::TBandModeStatisticForm(const TLogStatisticSources& Sources, QWidget* Owner)
-    : QWidget(Owner, Qt::Window), FSources(Sources)
+TBandModeStatisticForm::TBandModeStatisticForm(TLogStatisticPeer& Peer, QWidget* Owner)
+    : QWidget(Owner, Qt::Window), FPeer(Peer)
 {
   setObjectName(QStringLiteral("BandModeStatisticForm"));
   FGrid = new QTableWidget(this);
@@ -148,14 +148,14 @@ void TBandModeStatisticForm::ShowStatistic()
   if (dxcc) {
     FillModeDXCCList(groups, true);
   }
-  TLogCountsChoice choice = StatisticChoice(FSources, ChoiceSection(), dxcc ? groups : LogModes(), FDatePeriod);
+  TLogCountsChoice choice = StatisticChoice(FPeer, ChoiceSection(), dxcc ? groups : LogModes(), FDatePeriod);
   if (dxcc) {
     groups = choice.Modes;
     choice.Modes = LogModesOfGroups(groups);
   }
   FStatistic = TBandModeStatistic();
   FStatistic.Columns = dxcc ? groups : choice.Modes;
-  if (TSqlConnection* log = OpenLogOf(FSources)) {
+  if (TSqlConnection* log = OpenLogOf(FPeer)) {
     try {
       FStatistic = BandModeStatistic(*log, choice, groups);
     } catch (const TSqlError& e) {
@@ -206,8 +206,8 @@ void TBandModeStatisticForm::FitColumns()
   }
 }
 
-void RegisterBandModeStatisticForm(const std::function<TLogStatisticSources()>& Sources)
+void RegisterBandModeStatisticForm(TLogStatisticPeer& Peer)
 {
   RegisterFormClass(QStringLiteral("TBandModeStatisticForm"),
-                    [Sources](QWidget* Owner) -> QWidget* { return new TBandModeStatisticForm(Sources(), Owner); });
+                    [&Peer](QWidget* Owner) -> QWidget* { return new TBandModeStatisticForm(Peer, Owner); });
 }

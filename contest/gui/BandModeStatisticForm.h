@@ -13,7 +13,7 @@ class QTableWidget;
 
 class TBandModeStatisticForm : public QWidget {
 public:
-  explicit TBandModeStatisticForm(const TLogStatisticSources& Sources, QWidget* Owner = nullptr);
+  explicit TBandModeStatisticForm(TLogStatisticPeer& Peer, QWidget* Owner = nullptr);
   ~TBandModeStatisticForm() override;
 
   void ShowStatistic();
@@ -31,11 +31,11 @@ private:
   void FillGrid();
   void FitColumns();
 
-  TLogStatisticSources FSources;
+  TLogStatisticPeer& FPeer;
   TDatePeriod FDatePeriod;
   TBandModeStatistic FStatistic;
   QTableWidget* FGrid;
   QMenu* FMenu;
 };
 
-void RegisterBandModeStatisticForm(const std::function<TLogStatisticSources()>& Sources);
+void RegisterBandModeStatisticForm(TLogStatisticPeer& Peer);

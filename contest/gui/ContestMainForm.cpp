@@ -175,7 +175,7 @@ TContestMainForm::TContestMainForm(TContestLogPeer& Log, TContestWindowPeer& Pee
   SetContestCaption(NoContestCaption);
   SetRunningContest(&FContest);
   FInfoRunner = std::make_unique<TContestInfoRunner>(
-      this, [this](const QString& Call) { return ContestCallInfo(Call, FInfoSources, NowUTC()); },
+      this, [this](const QString& Call) { return ContestCallInfo(Call, CallServicesOf(Call), FInfoSources, NowUTC()); },
       [this](const QString& Call, const TContestCallInfo& Info) { ShowCallInfo(Call, Info); });
 }
 
@@ -903,7 +903,7 @@ void TContestMainForm::CallContestEditChange()
 void TContestMainForm::StartCallInfo(const QString& Call)
 {
   if (!FInfoRunner->Running()) {
-    FInfoSources = FPeer.InfoSources();
+    FInfoSources = StationInfoSources();
   }
   FInfoRunner->StartContestInfoThread(Call);
 }

@@ -40,11 +40,8 @@ public:
   // radio keys through a WinKeyer whose speed knob rules.
   virtual int CWSpeed() = 0;
   virtual bool SpeedKnobInUse() = 0;
-  // What the call information needs: service lists, own position, the
-  // computer's UTC offset.
-  virtual TContestInfoSources InfoSources() = 0;
   // Where function-key macros go.
-  virtual TContestMacroSinks MacroSinks() = 0;
+  virtual TContestMacroSinks& MacroSinks() = 0;
   // The CW macro file the Enter/Space mode's texts live in; may be null.
   virtual TQZIniFile* CWMacroFile() = 0;
   // The program's value dialog: idOK with Result, else idCancel.

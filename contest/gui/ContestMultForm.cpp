@@ -117,8 +117,7 @@ void TContestMultFrame::PaintMults()
 
 // ---- TContestMultForm
 
-TContestMultForm::TContestMultForm(TContestMultLinks Links, QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FLinks(std::move(Links))
+TContestMultForm::TContestMultForm(TContestMultPeer& Peer, QWidget* Parent) : QWidget(Parent, Qt::Window), FPeer(Peer)
 {
   setObjectName(QStringLiteral("ContestMult"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -186,7 +185,7 @@ void TContestMultForm::BandModeChangeProc()
 {
   QString band;
   QString mode;
-  if (FLinks.ActiveBandMode && FLinks.ActiveBandMode(band, mode)) {
+  if (FPeer.ActiveBandMode(band, mode)) {
     for (TContestMultFrame* frame : ContestMultFrames) {
       frame->SelectBandMode(band, mode);
     }
@@ -235,8 +234,8 @@ void TContestMultForm::ShowLists(unsigned Generation, const std::vector<QStringL
   }
 }
 
-void RegisterContestMultForm(const std::function<TContestMultLinks()>& Links)
+void RegisterContestMultForm(TContestMultPeer& Peer)
 {
   RegisterFormClass(QStringLiteral("TContestMultForm"),
-                    [Links](QWidget* Owner) -> QWidget* { return new TContestMultForm(Links(), Owner); });
+                    [&Peer](QWidget* Owner) -> QWidget* { return new TContestMultForm(Peer, Owner); });
 }

@@ -9,7 +9,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -17,9 +16,12 @@ class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
-struct TContestMultLinks {
+// What the worked-mults window asks of the program; app/ implements it.
+class TContestMultPeer {
+public:
+  virtual ~TContestMultPeer() = default;
   // The active radio's transmit band and mode; false without a radio.
-  std::function<bool(QString& Band, QString& Mode)> ActiveBandMode;
+  virtual bool ActiveBandMode(QString& Band, QString& Mode) = 0;
 };
 
 // One kind's frame: its name, band and mode boxes, and the painted list.
@@ -48,7 +50,7 @@ private:
 
 class TContestMultForm : public QWidget {
 public:
-  explicit TContestMultForm(TContestMultLinks Links, QWidget* Parent = nullptr);
+  explicit TContestMultForm(TContestMultPeer& Peer, QWidget* Parent = nullptr);
   ~TContestMultForm() override;
 
   // One frame per kind of the open contest, then BandModeChangeProc.
@@ -74,7 +76,7 @@ private:
   void ShowLists(unsigned Generation, const std::vector<QStringList>& Lists);
   void JoinWorker();
 
-  TContestMultLinks FLinks;
+  TContestMultPeer& FPeer;
   QWidget* FormPanel;
   QVBoxLayout* FFramesLayout;
   std::thread FWorker;
@@ -82,4 +84,4 @@ private:
   unsigned FGeneration = 0;
 };
 
-void RegisterContestMultForm(const std::function<TContestMultLinks()>& Links);
+void RegisterContestMultForm(TContestMultPeer& Peer);

@@ -1,6 +1,5 @@
 #include "contest/gui/ContestScoreForm.h"
 
-#include "Utils/gui/FormRegistry.h"
 #include "contest/ContestScoreText.h"
 
 #include <QAction>
@@ -40,8 +39,8 @@ QTextCharFormat FormatOf(TScoreLineKind Kind, const QFont& Font)
 
 }  // namespace
 
-TContestScoreForm::TContestScoreForm(TContestScoreLinks Links, QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FLinks(std::move(Links))
+TContestScoreForm::TContestScoreForm(TContestScorePeer& Peer, QWidget* Parent)
+    : QWidget(Parent, Qt::Window), FPeer(Peer)
 {
   setObjectName(QStringLiteral("ContestScore"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -82,11 +81,11 @@ void TContestScoreForm::StepFont(int Step)
 
 void TContestScoreForm::UpdateScoreTable()
 {
-  TQZTable* table = FLinks.ScoreTable ? FLinks.ScoreTable() : nullptr;
+  TQZTable* table = FPeer.ScoreTable();
   if (table == nullptr) {
     return;
   }
-  const QString active = FLinks.ActiveBandMode ? FLinks.ActiveBandMode() : QString();
+  const QString active = FPeer.ActiveBandMode();
   ScoreMemo->clear();
   QTextCursor cursor(ScoreMemo->document());
   bool first = true;
@@ -101,13 +100,13 @@ void TContestScoreForm::UpdateScoreTable()
 
 void TContestScoreForm::LineClicked(int Line)
 {
-  if (Line < 1 || !FLinks.TuneTo) {
+  if (Line < 1) {
     return;
   }
   const QStringList parts =
       ScoreMemo->document()->findBlockByNumber(Line).text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (parts.size() > 2) {
-    FLinks.TuneTo(parts[0], parts[1]);
+    emit BandModeClicked(parts[0], parts[1]);
   }
 }
 
@@ -120,10 +119,4 @@ bool TContestScoreForm::eventFilter(QObject* Watched, QEvent* Event)
     }
   }
   return QWidget::eventFilter(Watched, Event);
-}
-
-void RegisterContestScoreForm(const std::function<TContestScoreLinks()>& Links)
-{
-  RegisterFormClass(QStringLiteral("TContestScoreForm"),
-                    [Links](QWidget* Owner) -> QWidget* { return new TContestScoreForm(Links(), Owner); });
 }

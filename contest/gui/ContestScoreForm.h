@@ -3,28 +3,29 @@
 // monospaced text table with the radio's band and mode highlighted, the
 // totals and the score. The contest window asks for a rebuild after each
 // logged QSO, a recalculation and band or mode changes; a click on a row
-// tunes the radio to its band and mode. Main thread only.
+// emits its band and mode, which app/ hands to the contest window to tune
+// the radio. Main thread only.
 
 #include <QWidget>
-
-#include <functional>
 
 class QTextEdit;
 class TQZTable;
 
-struct TContestScoreLinks {
+// What the score window asks of the program; app/ implements it.
+class TContestScorePeer {
+public:
+  virtual ~TContestScorePeer() = default;
   // The open contest's score table; null while none is open.
-  std::function<TQZTable*()> ScoreTable;
-  // The active radio's transmit band, a blank and its mode name.
-  std::function<QString()> ActiveBandMode;
-  // Tunes the radio to a contest band and mode (with the focus back to the
-  // contest window); false when they are not the contest's.
-  std::function<bool(const QString& Band, const QString& Mode)> TuneTo;
+  virtual TQZTable* ScoreTable() = 0;
+  // The active radio's transmit band, a blank and its mode name; empty
+  // without a radio.
+  virtual QString ActiveBandMode() = 0;
 };
 
 class TContestScoreForm : public QWidget {
+  Q_OBJECT
 public:
-  explicit TContestScoreForm(TContestScoreLinks Links, QWidget* Parent = nullptr);
+  explicit TContestScoreForm(TContestScorePeer& Peer, QWidget* Parent = nullptr);
 
   // Rebuilds the text; nothing while no score table exists.
   void UpdateScoreTable();
@@ -34,13 +35,15 @@ public:
 
   QTextEdit* ScoreMemo;
 
+signals:
+  // A click on the row of Band and Mode.
+  void BandModeClicked(const QString& Band, const QString& Mode);
+
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void LineClicked(int Line);
 
-  TContestScoreLinks FLinks;
+  TContestScorePeer& FPeer;
 };
-
-void RegisterContestScoreForm(const std::function<TContestScoreLinks()>& Links);

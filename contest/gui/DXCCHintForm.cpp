@@ -27,9 +27,9 @@ TDXCCHintForm::TDXCCHintForm(TWkdCfmPeer& Peer)
   setObjectName(QStringLiteral("DXCCHintForm"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   resize(279, 115);
-  TWkdCfmOwner owner;
-  owner.CellsFilled = [this] { FitWidth(); };
-  FDXCCFrame = new TWkdCfmFrame(StatisticP150C() ? QStringLiteral("P150C") : QStringLiteral("DXCC"), Peer, owner, this);
+  FDXCCFrame =
+      new TWkdCfmFrame(StatisticP150C() ? QStringLiteral("P150C") : QStringLiteral("DXCC"), Peer, nullptr, this);
+  connect(FDXCCFrame, &TWkdCfmFrame::CellsFilled, this, [this] { FitWidth(); });
   FDXCCFrame->setObjectName(QStringLiteral("StatisticFrame_DXCC"));
   FDXCCFrame->SetCaptionVisible(false);
   FDXCCFrame->setContextMenuPolicy(Qt::NoContextMenu);

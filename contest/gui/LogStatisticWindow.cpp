@@ -18,9 +18,9 @@ QStringList Bands()
 
 }  // namespace
 
-TSqlConnection* OpenLogOf(const TLogStatisticSources& Sources)
+TSqlConnection* OpenLogOf(TLogStatisticPeer& Peer)
 {
-  TSqlConnection* log = Sources.LogConnection ? Sources.LogConnection() : nullptr;
+  TSqlConnection* log = Peer.LogConnection();
   return log != nullptr && log->IsOpen() ? log : nullptr;
 }
 
@@ -57,11 +57,11 @@ QStringList LogModesOfGroups(const QStringList& Groups)
   return modes;
 }
 
-TLogCountsChoice StatisticChoice(const TLogStatisticSources& Sources, const QString& ChoiceSection,
-                                 const QStringList& Modes, const TDatePeriod& Period)
+TLogCountsChoice StatisticChoice(TLogStatisticPeer& Peer, const QString& ChoiceSection, const QStringList& Modes,
+                                 const TDatePeriod& Period)
 {
   TLogCountsChoice choice;
-  choice.Logs = Sources.Logs ? Sources.Logs() : QStringList();
+  choice.Logs = Peer.Logs();
   choice.Bands = ChosenBandModeItems(Bands(), ChoiceSection);
   choice.Modes = ChosenBandModeItems(Modes, ChoiceSection);
   choice.Confirmed.Received = ReadQSLKinds(MainIniFile(), ReceivedQSLKinds);

@@ -1,7 +1,6 @@
 #include "contest/gui/UniqueCallsForm.h"
 
 #include "Utils/MessageBox.h"
-#include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/HintWindowQZ.h"
 #include "contest/gui/StatisticColors.h"
@@ -25,8 +24,7 @@ constexpr int HintRole = Qt::UserRole + 1;
 
 }  // namespace
 
-TUniqueCallsForm::TUniqueCallsForm(const TUniqueCallsSources& Sources, QWidget* Owner)
-    : QWidget(Owner, Qt::Window), FSources(Sources)
+TUniqueCallsForm::TUniqueCallsForm(TLogStatisticPeer& Peer, QWidget* Owner) : QWidget(Owner, Qt::Window), FPeer(Peer)
 {
   setObjectName(QStringLiteral("UniqueCallsForm"));
   FCallsGrid = new QTableWidget(this);
@@ -89,9 +87,9 @@ void TUniqueCallsForm::showEvent(QShowEvent* Event)
 void TUniqueCallsForm::BuildTable()
 {
   ReadWindowPeriod(FDatePeriod, PeriodSection);
-  const TLogCountsChoice choice = StatisticChoice(FSources, ChoiceSection, LogModes(), FDatePeriod);
+  const TLogCountsChoice choice = StatisticChoice(FPeer, ChoiceSection, LogModes(), FDatePeriod);
   FTable = TCrosstab();
-  if (TSqlConnection* log = OpenLogOf(FSources)) {
+  if (TSqlConnection* log = OpenLogOf(FPeer)) {
     try {
       FTable = UniqueCallsTable(*log, choice);
     } catch (const TSqlError& e) {
@@ -137,15 +135,9 @@ void TUniqueCallsForm::FillGrid(const QStringList& Modes)
 
 void TUniqueCallsForm::CallClick(int Row)
 {
-  if (Row < 0 || Row >= FTable.Keys.size() || !FSources.ShowCallQSOs) {
+  if (Row < 0 || Row >= FTable.Keys.size()) {
     return;
   }
   const double today = DateToSerial(QDate::currentDate());
-  FSources.ShowCallQSOs(FTable.Keys[Row].first(), FindDateFilterOf(FDatePeriod, today));
-}
-
-void RegisterUniqueCallsForm(const std::function<TUniqueCallsSources()>& Sources)
-{
-  RegisterFormClass(QStringLiteral("TUniqueCallsForm"),
-                    [Sources](QWidget* Owner) -> QWidget* { return new TUniqueCallsForm(Sources(), Owner); });
+  emit CallQSOsAsked(FTable.Keys[Row].first(), FindDateFilterOf(FDatePeriod, today));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The unique-calls window: every distinct call of the open log within the
 // window's period, bands and modes, with a "W" or "C" cell per band; a click
-// on a call shows its QSOs in the log grid. Main thread.
+// on a call asks for its QSOs in the log grid, which app/ connects. Main
+// thread.
 
 #include "contest/UniqueCallsStatistic.h"
 #include "contest/gui/LogStatisticWindow.h"
@@ -10,14 +11,10 @@
 
 class QTableWidget;
 
-struct TUniqueCallsSources : TLogStatisticSources {
-  // Shows Call's QSOs in the log grid's find panel, dated as Filter says.
-  std::function<void(const QString& Call, const TFindDateFilter& Filter)> ShowCallQSOs;
-};
-
 class TUniqueCallsForm : public QWidget {
+  Q_OBJECT
 public:
-  explicit TUniqueCallsForm(const TUniqueCallsSources& Sources, QWidget* Owner = nullptr);
+  explicit TUniqueCallsForm(TLogStatisticPeer& Peer, QWidget* Owner = nullptr);
 
   // Reads the choice and fills the grid.
   void BuildTable();
@@ -27,16 +24,19 @@ public:
   // The mouse over a cell: a band cell's hint in the program's hint window.
   void ShowCellHint(int Row, int Column);
 
+signals:
+  // Call's QSOs are to show in the log grid's find panel, dated as Filter
+  // says.
+  void CallQSOsAsked(const QString& Call, const TFindDateFilter& Filter);
+
 protected:
   void showEvent(QShowEvent* Event) override;
 
 private:
   void FillGrid(const QStringList& Modes);
 
-  TUniqueCallsSources FSources;
+  TLogStatisticPeer& FPeer;
   TDatePeriod FDatePeriod;
   TCrosstab FTable;
   QTableWidget* FCallsGrid;
 };
-
-void RegisterUniqueCallsForm(const std::function<TUniqueCallsSources()>& Sources);

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 // The menu items saved with the frame, in their order.
@@ -87,10 +89,7 @@ QString ShownText(const QString& Text)
 // Draws the marker of the active band and mode over the item's own look.
 class TMarkerDelegate : public QStyledItemDelegate {
 public:
-  TMarkerDelegate(std::function<QColor()> Color, QObject* Parent)
-      : QStyledItemDelegate(Parent), FColor(std::move(Color))
-  {
-  }
+  TMarkerDelegate(const TWkdCfmOwner* Owner, QObject* Parent) : QStyledItemDelegate(Parent), FOwner(Owner) {}
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
   {
     QStyleOptionViewItem option = Option;
@@ -98,23 +97,23 @@ public:
     QStyledItemDelegate::paint(Painter, option, Index);
     if (Index.data(Qt::UserRole).toBool()) {
       Painter->save();
-      Painter->setPen(QPen(FColor ? FColor() : QColor(Qt::black), 3));
+      Painter->setPen(QPen(FOwner != nullptr ? FOwner->MarkerColor() : QColor(Qt::black), 3));
       Painter->drawRect(Option.rect.adjusted(2, 2, -2, -2));
       Painter->restore();
     }
   }
 
 private:
-  std::function<QColor()> FColor;
+  const TWkdCfmOwner* FOwner;
 };
 
 }  // namespace
 
-TWkdCfmFrame::TWkdCfmFrame(const QString& AwardName, TWkdCfmPeer& Peer, TWkdCfmOwner Owner, QWidget* Parent)
+TWkdCfmFrame::TWkdCfmFrame(const QString& AwardName, TWkdCfmPeer& Peer, TWkdCfmOwner* Owner, QWidget* Parent)
     : QWidget(Parent),
       FAward(InitAwardData(AwardName)),
       FPeer(Peer),
-      FOwner(std::move(Owner)),
+      FOwner(Owner),
       FStatNameLabel(new QLabel(this)),
       FGrid(new QTableWidget(this)),
       FPaintStatisticTimer(new QTimer(this))
@@ -135,7 +134,7 @@ TWkdCfmFrame::TWkdCfmFrame(const QString& AwardName, TWkdCfmPeer& Peer, TWkdCfmO
   FGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   FGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   FGrid->verticalHeader()->setMinimumSectionSize(8);
-  FGrid->setItemDelegate(new TMarkerDelegate(FOwner.MarkerColor, FGrid));
+  FGrid->setItemDelegate(new TMarkerDelegate(FOwner, FGrid));
   FGrid->installEventFilter(this);
   FGrid->viewport()->installEventFilter(this);
   auto* layout = new QVBoxLayout(this);
@@ -190,7 +189,14 @@ void TWkdCfmFrame::BuildMenu()
     FActions[QLatin1String(Name)] = item;
     return item;
   };
-  action("OntopMenu", tr("Stay on top"), FOwner.ToggleStayOnTop);
+  // The window commands of the owner; none without one.
+  const auto owned = [this](const std::function<void(TWkdCfmOwner & Owner)>& Run) -> std::function<void()> {
+    if (FOwner == nullptr) {
+      return nullptr;
+    }
+    return [this, Run] { Run(*FOwner); };
+  };
+  action("OntopMenu", tr("Stay on top"), owned([](TWkdCfmOwner& Owner) { Owner.ToggleStayOnTop(); }));
   action("SelectBandModeMenu", tr("Select band and mode"), [this] { SelectBandMode(); });
   action("SelectTimePeriodMenu", tr("Select time period"), [this] { SelectTimePeriod(); });
   FMenu->addSeparator();
@@ -212,9 +218,9 @@ void TWkdCfmFrame::BuildMenu()
     });
   }
   FMenu->addSeparator();
-  if (FOwner.ChooseColor) {
-    action("TitleColorMenu", tr("Title Color"), [this] { FOwner.ChooseColor(true); });
-    action("FrameColorMenu", tr("Frame color"), [this] { FOwner.ChooseColor(false); });
+  if (FOwner != nullptr) {
+    action("TitleColorMenu", tr("Title Color"), owned([](TWkdCfmOwner& Owner) { Owner.ChooseColor(true); }));
+    action("FrameColorMenu", tr("Frame color"), owned([](TWkdCfmOwner& Owner) { Owner.ChooseColor(false); }));
     FMenu->addSeparator();
   }
   const auto repaint = [this] { PaintStatistic(); };
@@ -230,14 +236,13 @@ void TWkdCfmFrame::BuildMenu()
     connect(AddCheck(sent, SentMenus[i][0], tr(SentMenus[i][1]), i == 0), &QAction::triggered, this, repaint);
   }
   FMenu->addSeparator();
-  action("AddStatisticMenu", tr("Add/Change statistic"), FOwner.AddStatistic);
-  action("HideStatisticMenu", tr("Hide statistic"),
-         FOwner.HideStatistic ? std::function<void()>([this] { FOwner.HideStatistic(this); }) : nullptr);
+  action("AddStatisticMenu", tr("Add/Change statistic"), owned([](TWkdCfmOwner& Owner) { Owner.AddStatistic(); }));
+  action("HideStatisticMenu", tr("Hide statistic"), owned([this](TWkdCfmOwner& Owner) { Owner.HideStatistic(this); }));
   QAction* hide = AddCheck(FMenu, "HideStatisticIfEmptyMenu", tr("Hide statistic if Empty"), false);
-  hide->setEnabled(bool(FOwner.HideStatisticIfEmpty));
+  hide->setEnabled(FOwner != nullptr);
   connect(hide, &QAction::triggered, this, [this](bool Checked) {
-    if (FOwner.HideStatisticIfEmpty) {
-      FOwner.HideStatisticIfEmpty(Checked);
+    if (FOwner != nullptr) {
+      FOwner->HideStatisticIfEmpty(Checked);
     }
   });
   action("SelectLogsMenu", tr("Select logs"), [this] { SelectLogs(); });
@@ -306,7 +311,7 @@ void TWkdCfmFrame::DrawCells()
   const bool adifBands = MenuAction(QStringLiteral("UseADIFBandsMenu"))->isChecked();
   FGrid->setRowCount(1 + int(rows ? FBandList.size() : FModeList.size()));
   FGrid->setColumnCount(1 + int(rows ? FModeList.size() : FBandList.size()));
-  const QColor title = FOwner.TitleColor ? FOwner.TitleColor() : QColor(Qt::lightGray);
+  const QColor title = FOwner != nullptr ? FOwner->TitleColor() : QColor(Qt::lightGray);
   const QString activeBand = FPeer.ActiveBand();
   QString activeMode = FPeer.ActiveMode();
   if (FModeType == mtLogModeFromDXCCMode && !activeMode.isEmpty()) {
@@ -495,9 +500,7 @@ void TWkdCfmFrame::FillGrid(const TWkdCfmCells& Cells)
   FIsEptyStat = WkdCfmCellsEmpty(Cells);
   SetVisibleForGrid(!FIsEptyStat);
   DrawCells();
-  if (FOwner.CellsFilled) {
-    FOwner.CellsFilled();
-  }
+  emit CellsFilled();
 }
 
 bool TWkdCfmFrame::HideIfEmpty() const
@@ -525,12 +528,12 @@ void TWkdCfmFrame::SetVisibleForGrid(bool SetVisible)
   }
   const int former = height();
   if (SetVisible) {
-    int frameHeight = FOwner.FrameHeight ? FOwner.FrameHeight() : former;
+    int frameHeight = FOwner != nullptr ? FOwner->FrameHeight() : former;
     const int least = CaptionHeight() + 20;
     if (frameHeight < least) {
       frameHeight = least;
-      if (FOwner.SetFrameHeight) {
-        FOwner.SetFrameHeight(frameHeight);
+      if (FOwner != nullptr) {
+        FOwner->SetFrameHeight(frameHeight);
       }
     }
     FGrid->show();
@@ -540,8 +543,8 @@ void TWkdCfmFrame::SetVisibleForGrid(bool SetVisible)
     FGrid->hide();
     setFixedHeight(CaptionHeight());
   }
-  if (FOwner.FrameResized && height() != former) {
-    FOwner.FrameResized(height() - former);
+  if (FOwner != nullptr && height() != former) {
+    FOwner->FrameResized(height() - former);
   }
 }
 
@@ -670,7 +673,7 @@ bool TWkdCfmFrame::eventFilter(QObject* Watched, QEvent* Event)
       CellClicked(mouse->position().toPoint());
     }
   }
-  if (Watched == FGrid && Event->type() == QEvent::KeyPress && FOwner.AddStatistic) {
+  if (Watched == FGrid && Event->type() == QEvent::KeyPress && FOwner != nullptr) {
     const auto* key = static_cast<QKeyEvent*>(Event);
     FPeer.MainKey(key->key(), key->modifiers());
     return true;

@@ -7,10 +7,10 @@
 
 #include "contest/WkdCfmQuery.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -48,20 +48,24 @@ public:
   virtual bool SelectLogs(QWidget* Parent, QStringList& Logs) = 0;
 };
 
-// What a frame asks of the window that holds it.
-struct TWkdCfmOwner {
-  std::function<int()> FrameHeight;
-  std::function<void(int Height)> SetFrameHeight;
-  // The frame's height changes by Delta on its own (collapse or expand).
-  std::function<void(int Delta)> FrameResized;
-  std::function<void()> AddStatistic;
-  std::function<void(QWidget* Frame)> HideStatistic;
-  std::function<void(bool Hide)> HideStatisticIfEmpty;
-  std::function<void()> ToggleStayOnTop;
-  std::function<QColor()> TitleColor;
-  std::function<QColor()> MarkerColor;
-  std::function<void(bool Title)> ChooseColor;
-  std::function<void()> CellsFilled;  // the DXCC hint fits its width
+// What a frame asks of the worked/confirmed window that stacks it; that
+// window implements it. A frame without one (the DXCC hint's) keeps its own
+// height and the default colours, and its window commands are greyed.
+class TWkdCfmOwner {
+public:
+  virtual ~TWkdCfmOwner() = default;
+  // The height of an expanded frame.
+  virtual int FrameHeight() const = 0;
+  virtual void SetFrameHeight(int Height) = 0;
+  // The frame's height changed by Delta on its own (collapse or expand).
+  virtual void FrameResized(int Delta) = 0;
+  virtual void AddStatistic() = 0;
+  virtual void HideStatistic(QWidget* Frame) = 0;
+  virtual void HideStatisticIfEmpty(bool Hide) = 0;
+  virtual void ToggleStayOnTop() = 0;
+  virtual QColor TitleColor() const = 0;
+  virtual QColor MarkerColor() const = 0;
+  virtual void ChooseColor(bool Title) = 0;
 };
 
 // The band/mode choice "Select band and mode" on one Boolean key per band and
@@ -72,11 +76,13 @@ bool SelectBandModeChoice(QWidget* Parent, TQZIniFile& View, const QString& Sect
 QStringList ChosenBandModeItems(const QStringList& Items, const QString& Section);
 
 class TWkdCfmFrame : public QWidget {
+  Q_OBJECT
 public:
   // The logs the window counts; the program refreshes them from the view
   // when a log is opened.
   QStringList* SelectedLogs() { return &FSelectedLogs; }
-  TWkdCfmFrame(const QString& AwardName, TWkdCfmPeer& Peer, TWkdCfmOwner Owner, QWidget* Parent);
+  // Owner may be null.
+  TWkdCfmFrame(const QString& AwardName, TWkdCfmPeer& Peer, TWkdCfmOwner* Owner, QWidget* Parent);
   ~TWkdCfmFrame() override;
 
   const TWkdCfmAward& Award() const { return FAward; }
@@ -109,6 +115,10 @@ public:
   // a key or for an empty band/mode cell.
   QString GetCellQuery(int Row, int Column) const;
 
+signals:
+  // The grid holds the cells of a finished query.
+  void CellsFilled();
+
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -134,7 +144,7 @@ private:
 
   TWkdCfmAward FAward;
   TWkdCfmPeer& FPeer;
-  TWkdCfmOwner FOwner;
+  TWkdCfmOwner* FOwner;
   QStringList FBandList;
   QStringList FModeList;
   TModeType FModeType = mtLog;

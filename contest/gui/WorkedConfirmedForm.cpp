@@ -128,23 +128,10 @@ QString TWorkedConfirmedForm::StatisticsKey(TWkdCfmPeer& Peer)
   return QStringLiteral("Stat_") + base + QLatin1Char('_') + Peer.LogName();
 }
 
-TWkdCfmOwner TWorkedConfirmedForm::FrameOwner()
+void TWorkedConfirmedForm::ToggleStayOnTop()
 {
-  TWkdCfmOwner owner;
-  owner.FrameHeight = [this] { return FFrameHeight; };
-  owner.SetFrameHeight = [this](int Height) { FFrameHeight = Height; };
-  owner.FrameResized = [this](int Delta) { FrameResized(Delta); };
-  owner.AddStatistic = [this] { AddStatistic(); };
-  owner.HideStatistic = [this](QWidget* Frame) { HideStatistic(Frame); };
-  owner.HideStatisticIfEmpty = [this](bool Hide) { HideStatisticIfEmpty(Hide); };
-  owner.ToggleStayOnTop = [this] {
-    setWindowFlag(Qt::WindowStaysOnTopHint, !(windowFlags() & Qt::WindowStaysOnTopHint));
-    show();
-  };
-  owner.TitleColor = [this] { return FFrameTitleColor; };
-  owner.MarkerColor = [this] { return FFrameColor; };
-  owner.ChooseColor = [this](bool Title) { ChooseColor(Title); };
-  return owner;
+  setWindowFlag(Qt::WindowStaysOnTopHint, !(windowFlags() & Qt::WindowStaysOnTopHint));
+  show();
 }
 
 void TWorkedConfirmedForm::CreateStatistic()
@@ -164,7 +151,7 @@ void TWorkedConfirmedForm::CreateStatistic()
   const bool rules = FResizeRulesOn;
   FResizeRulesOn = false;
   for (const QString& name : FStatisticsWindow) {
-    auto* frame = new TWkdCfmFrame(name, FPeer, FrameOwner(), this);
+    auto* frame = new TWkdCfmFrame(name, FPeer, this, this);
     frame->RestoreView();
     frame->SetHideIfEmpty(FHideIfEmpty);
     frame->show();

@@ -18,7 +18,7 @@ inline constexpr int LeastFrameHeight = 37;
 // caption and a grid whose first rows can be read.
 inline constexpr int DefaultFrameHeight = 150;
 
-class TWorkedConfirmedForm : public QWidget {
+class TWorkedConfirmedForm : public QWidget, private TWkdCfmOwner {
 public:
   explicit TWorkedConfirmedForm(TWkdCfmPeer& Peer, QWidget* Owner = nullptr);
   ~TWorkedConfirmedForm() override;
@@ -32,31 +32,36 @@ public:
   void StopStatistic(const QString& StatisticName);
   void BandModeChangeProc();
   void SetTimerInterval(int Milliseconds);
-  void AddStatistic();
+  void AddStatistic() override;
   // Shows Names (none: "DXCC" with a warning), writes the list and rebuilds.
   void SetStatistics(const QStringList& Names);
-  void HideStatistic(QWidget* Frame);
-  void HideStatisticIfEmpty(bool Hide);
+  void HideStatistic(QWidget* Frame) override;
+  void HideStatisticIfEmpty(bool Hide) override;
   // May the window take NewHeight (its panel's client height)?
   bool CanResize(int NewHeight) const;
 
   const std::vector<TWkdCfmFrame*>& Frames() const { return FFrames; }
   QStringList StatisticsWindow() const { return FStatisticsWindow; }
-  int FrameHeight() const { return FFrameHeight; }
+  int FrameHeight() const override { return FFrameHeight; }
 
 protected:
   void resizeEvent(QResizeEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
+  // ---- TWkdCfmOwner, for the frames
+  void SetFrameHeight(int Height) override { FFrameHeight = Height; }
+  void FrameResized(int Delta) override;
+  void ToggleStayOnTop() override;
+  QColor TitleColor() const override { return FFrameTitleColor; }
+  QColor MarkerColor() const override { return FFrameColor; }
+  void ChooseColor(bool Title) override;
+
   TWkdCfmPeer& FPeer;
-  TWkdCfmOwner FrameOwner();
   // The frames a start or stop of StatisticName reaches: all for an empty
   // name, the call-keyed ones for "Call", else the one of that name.
   std::vector<TWkdCfmFrame*> SelectedFrames(const QString& StatisticName) const;
   void LayoutFrames();
-  void FrameResized(int Delta);
-  void ChooseColor(bool Title);
   void WriteStatistics() const;
 
   QStringList FStatisticsWindow;

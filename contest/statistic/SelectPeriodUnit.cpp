@@ -55,7 +55,7 @@ TDatePeriod::TDatePeriod(bool cUseFrom, double cFromDate, bool cUseTo, double cT
   SetPeriod(cUseFrom, cFromDate, cUseTo, cToDate);
 }
 
-void TDatePeriod::SetPeriod(bool cUseFrom, double cFromDate, bool cUseTo, double cToDate)
+bool TDatePeriod::SetPeriod(bool cUseFrom, double cFromDate, bool cUseTo, double cToDate)
 {
   bool changed = false;
   if (cUseFrom != FUseFrom) {
@@ -74,53 +74,48 @@ void TDatePeriod::SetPeriod(bool cUseFrom, double cFromDate, bool cUseTo, double
     FToDate = cToDate;
     changed = changed || FUseTo;
   }
-  if (changed) {
-    DoChanged();
-  }
+  return changed;
 }
 
-void TDatePeriod::ClearPeriod()
+bool TDatePeriod::ClearPeriod()
 {
-  SetPeriod(false, -1, false, -1);
+  return SetPeriod(false, -1, false, -1);
 }
 
-void TDatePeriod::SetUseFrom(bool Value)
+bool TDatePeriod::SetUseFrom(bool Value)
 {
-  if (Value != FUseFrom) {
-    FUseFrom = Value;
-    DoChanged();
+  if (Value == FUseFrom) {
+    return false;
   }
+  FUseFrom = Value;
+  return true;
 }
 
-void TDatePeriod::SetFromDate(double Value)
+bool TDatePeriod::SetFromDate(double Value)
 {
-  if (Value != FFromDate) {
-    FFromDate = Value;
-    DoChanged();
+  if (Value == FFromDate) {
+    return false;
   }
+  FFromDate = Value;
+  return true;
 }
 
-void TDatePeriod::SetUseTo(bool Value)
+bool TDatePeriod::SetUseTo(bool Value)
 {
-  if (Value != FUseTo) {
-    FUseTo = Value;
-    DoChanged();
+  if (Value == FUseTo) {
+    return false;
   }
+  FUseTo = Value;
+  return true;
 }
 
-void TDatePeriod::SetToDate(double Value)
+bool TDatePeriod::SetToDate(double Value)
 {
-  if (Value != FToDate) {
-    FToDate = Value;
-    DoChanged();
+  if (Value == FToDate) {
+    return false;
   }
-}
-
-void TDatePeriod::DoChanged()
-{
-  if (OnDatePeriodChanged) {
-    OnDatePeriodChanged(*this);
-  }
+  FToDate = Value;
+  return true;
 }
 
 void TDatePeriod::ReadDatePeriod(const TQZIniFile& INIFile, const QString& Section)

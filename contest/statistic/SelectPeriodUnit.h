@@ -15,27 +15,25 @@ class TSqlStatement;
 
 class TDatePeriod {
 public:
-  using TNotifyEvent = std::function<void(TDatePeriod& Sender)>;
-
   // Both bounds off and both dates 0.
   TDatePeriod();
   TDatePeriod(bool cUseFrom, double cFromDate, bool cUseTo, double cToDate);
 
-  // Sets all four values; fires OnDatePeriodChanged at most once, and a new
-  // date counts as a change only while its bound is in use.
-  void SetPeriod(bool cUseFrom, double cFromDate, bool cUseTo, double cToDate);
-  // Both bounds off and both dates -1.
-  void ClearPeriod();
+  // Sets all four values; true when the period changed, where a new date
+  // counts as a change only while its bound is in use.
+  bool SetPeriod(bool cUseFrom, double cFromDate, bool cUseTo, double cToDate);
+  // Both bounds off and both dates -1; true when the period changed.
+  bool ClearPeriod();
 
   bool UseFrom() const { return FUseFrom; }
   double FromDate() const { return FFromDate; }
   bool UseTo() const { return FUseTo; }
   double ToDate() const { return FToDate; }
-  // Each fires OnDatePeriodChanged when the value changes, in use or not.
-  void SetUseFrom(bool Value);
-  void SetFromDate(double Value);
-  void SetUseTo(bool Value);
-  void SetToDate(double Value);
+  // Each gives true when the value changed, in use or not.
+  bool SetUseFrom(bool Value);
+  bool SetFromDate(double Value);
+  bool SetUseTo(bool Value);
+  bool SetToDate(double Value);
 
   // Keys FromDate (default 46), ToDate (default today), ToDatePeriod and
   // FromDatePeriod (default False); a date that is not a number is reported
@@ -55,12 +53,9 @@ public:
   // The caption, such as "[05-07 Jan 2024]"; empty when no bound is in use.
   QString GetString() const;
 
-  TNotifyEvent OnDatePeriodChanged;
-
 private:
   // Both bounds in use and the upper one not before the lower one.
   bool HasBothBounds() const { return FUseFrom && FUseTo && FToDate >= FFromDate; }
-  void DoChanged();
 
   bool FUseFrom = false;
   double FFromDate = 0;

@@ -22,19 +22,17 @@ TEST(ContestCallInfoTest, CountryBeamAndServicesOfACall)
 {
   ASSERT_TRUE(LoadCountryTables(QStringLiteral("/usr/share/hamradio-files/cty.dat"), 0));
   TContestInfoSources sources;
-  sources.IsUserOf = [](const QString&, bool& LoTW, bool&, bool& Hamlog) { LoTW = Hamlog = true; };
   sources.MyLat = 50;  // central Europe
   sources.MyLon = 10;
   sources.MyPositionKnown = true;
   const QDateTime now(QDate(2025, 6, 21), QTime(12, 0), Qt::UTC);
-  const TContestCallInfo info = ContestCallInfo("W1AW", sources, now);
+  const TContestCallInfo info = ContestCallInfo("W1AW", {true, false, true}, sources, now);
   EXPECT_EQ(info.Info.toStdString(), "K: United States of America (NA) WAZ:5/ITU:8(LoTW, Hamlog)");
   EXPECT_THAT(info.AzDist.toStdString(), testing::MatchesRegex("[0-9]+°/[0-9]+°, [0-9]+ km\\."));
   EXPECT_THAT(info.LatLon.toStdString(), HasSubstr("°N  "));
   EXPECT_THAT(info.SunsetSunRise.toStdString(), testing::EndsWith(" Loc.time"));
   // A call of no country: only the services and UTC as local time.
-  sources.IsUserOf = nullptr;
-  const TContestCallInfo unknown = ContestCallInfo("Q1XYZ", sources, now);
+  const TContestCallInfo unknown = ContestCallInfo("Q1XYZ", {}, sources, now);
   EXPECT_EQ(unknown.Info, "");
   EXPECT_EQ(unknown.AzDist, "");
   EXPECT_THAT(unknown.SunsetSunRise.toStdString(), testing::EndsWith(" Loc.time"));

@@ -50,6 +50,16 @@ void PressKey(QWidget* Target, int Key, Qt::KeyboardModifiers Modifiers = Qt::No
   QApplication::sendEvent(Target, &press);
 }
 
+// The CW window notes what it is sent; no voice or digital window is open.
+class TCWMacroSink : public TContestMacroSinks {
+public:
+  void SendCW(const QString& Text) override { Sent << Text; }
+  bool PlayVoice(const QString&) override { return false; }
+  bool SendDigital(const QString&) override { return false; }
+
+  QStringList Sent;
+};
+
 // The program around the window: no radio, no CW window; the main window's
 // key handling takes what FMainTakes says, and the value dialog answers
 // FAnswer with FResult, noting what it was asked.
@@ -59,8 +69,7 @@ public:
   QString ModeGroup() override { return QStringLiteral("CW"); }
   int CWSpeed() override { return FCWSpeed; }
   bool SpeedKnobInUse() override { return FKnob; }
-  TContestInfoSources InfoSources() override { return {}; }
-  TContestMacroSinks MacroSinks() override { return FSinks; }
+  TContestMacroSinks& MacroSinks() override { return FSinks; }
   TQZIniFile* CWMacroFile() override { return nullptr; }
   int InputValue(const QString& Caption, const QString& Info, double Value, double Min, double Max, double Step,
                  double& Result) override
@@ -76,7 +85,7 @@ public:
   bool FMainTakes = false;
   int FCWSpeed = 0;
   bool FKnob = false;
-  TContestMacroSinks FSinks;
+  TCWMacroSink FSinks;
   int FAnswer = idCancel;
   double FResult = 0;
   QStringList FAsked;
@@ -492,8 +501,7 @@ TEST_F(ContestMainFormTest, FunctionButtonsSendShowHintsAndOpenTheEditor)
     WriteMacroCaption(&macros, "CWMacros", "F3", "CQ", 0);
     macros.SaveAnyWay();
   }
-  QStringList sent;
-  FPeer.FSinks.SendCW = [&](const QString& Text) { sent << Text; };
+  const QStringList& sent = FPeer.FSinks.Sent;
   OpenForm();
   TContestMainForm& form = *FForm;
   form.show();

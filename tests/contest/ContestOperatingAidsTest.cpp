@@ -148,6 +148,26 @@ TEST(MultGridLayoutTest, BandTextWidthsAndRowHeights)
 
 namespace {
 
+// Notes what each end is given; the voice and digital ends answer
+// WindowsOpen.
+class TRecordingMacroSinks : public TContestMacroSinks {
+public:
+  void SendCW(const QString& Text) override { Sent << "CW " + Text; }
+  bool PlayVoice(const QString& Text) override
+  {
+    Sent << "VOICE " + Text;
+    return WindowsOpen;
+  }
+  bool SendDigital(const QString& Text) override
+  {
+    Sent << "DIGITAL " + Text;
+    return WindowsOpen;
+  }
+
+  QStringList Sent;
+  bool WindowsOpen = true;
+};
+
 TEST(ContestMacroTest, SectionsAndSinksFollowTheModeGroup)
 {
   EXPECT_EQ(ContestMacroSection("CW", false), "CWMacros");
@@ -155,18 +175,9 @@ TEST(ContestMacroTest, SectionsAndSinksFollowTheModeGroup)
   EXPECT_EQ(ContestMacroSection("PHONE", false), "PHONEMacros");
   EXPECT_EQ(ContestMacroSection("DIGITAL", true), "DIGITALMacrosCQ");
 
-  QStringList sent;
-  bool windowsOpen = true;
-  TContestMacroSinks sinks;
-  sinks.SendCW = [&](const QString& Text) { sent << "CW " + Text; };
-  sinks.PlayVoice = [&](const QString& Text) {
-    sent << "VOICE " + Text;
-    return windowsOpen;
-  };
-  sinks.SendDigital = [&](const QString& Text) {
-    sent << "DIGITAL " + Text;
-    return windowsOpen;
-  };
+  TRecordingMacroSinks sinks;
+  QStringList& sent = sinks.Sent;
+  bool& windowsOpen = sinks.WindowsOpen;
   TestMessages().Clear();
   for (const char* group : {"CW", "PHONE", "DIGITAL"}) {
     SendContestMacro(group, "F3 text", sinks);

@@ -124,19 +124,25 @@ TEST(ScoreFontTest, StepsThroughTheListAndStopsAtItsEnds)
   EXPECT_EQ(StepScoreFontSize(13, 1), 13);
 }
 
+// The active radio is on 40 m CW.
+class TRadioOn40mCW : public TContestMultPeer {
+public:
+  bool ActiveBandMode(QString& Band, QString& Mode) override
+  {
+    Band = "40M";
+    Mode = "CW";
+    return true;
+  }
+};
+
 TEST_F(ContestResultsTest, MultWindowHasAFrameAKindAndClosesWhileItsThreadRuns)
 {
   {
     std::lock_guard<std::recursive_mutex> guard(ContestLock());
     ContestCfg().Mults.resize(3);
   }
-  TContestMultLinks links;
-  links.ActiveBandMode = [](QString& Band, QString& Mode) {
-    Band = "40M";
-    Mode = "CW";
-    return true;
-  };
-  auto* form = new TContestMultForm(links);
+  TRadioOn40mCW radio;
+  auto* form = new TContestMultForm(radio);
   form->resize(300, 300);
   form->show();
   ASSERT_EQ(form->ContestMultFrames.size(), 3u);

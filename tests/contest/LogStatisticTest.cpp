@@ -13,6 +13,7 @@
 #include "tests/contest/StatisticLogFixture.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -45,13 +46,20 @@ protected:
     choice.Confirmed.Received[0] = true;  // paper only
     return choice;
   }
-  TLogStatisticSources Sources()
-  {
-    return {[this] { return &FLog; }, [] { return QStringList{QStringLiteral("Log1")}; }};
-  }
+  // The fixture's log, "Log1".
+  class TFixtureLogPeer : public TLogStatisticPeer {
+  public:
+    explicit TFixtureLogPeer(TSqlConnection& Log) : FLog(Log) {}
+    TSqlConnection* LogConnection() override { return &FLog; }
+    QStringList Logs() override { return {QStringLiteral("Log1")}; }
+
+  private:
+    TSqlConnection& FLog;
+  };
 
   QTemporaryDir FDir;
   TSqlConnection FLog;
+  TFixtureLogPeer FPeer{FLog};
 };
 
 TEST_F(LogStatisticTest, UniqueCallsMarkWorkedAndConfirmedPerBand)
@@ -99,11 +107,8 @@ TEST(UniqueCalls, FindPanelDatesFollowThePeriod)
 
 TEST_F(LogStatisticTest, UniqueCallsWindowCountsAndHandsACallToTheLogGrid)
 {
-  TUniqueCallsSources sources;
-  static_cast<TLogStatisticSources&>(sources) = Sources();
-  QString shown;
-  sources.ShowCallQSOs = [&shown](const QString& Call, const TFindDateFilter&) { shown = Call; };
-  TUniqueCallsForm form(sources);
+  TUniqueCallsForm form(FPeer);
+  QSignalSpy asked(&form, &TUniqueCallsForm::CallQSOsAsked);
   form.show();
   EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Calls = 2 (")));
   auto* grid = form.findChild<QTableWidget*>(QStringLiteral("CallsGrid"));
@@ -117,7 +122,8 @@ TEST_F(LogStatisticTest, UniqueCallsWindowCountsAndHandsACallToTheLogGrid)
   form.ShowCellHint(1, 0);
   EXPECT_EQ(HintWindow(), nullptr);
   form.CallClick(1);
-  EXPECT_EQ(shown, QStringLiteral("W1AW"));
+  ASSERT_EQ(asked.count(), 1);
+  EXPECT_EQ(asked[0][0].toString(), QStringLiteral("W1AW"));
 }
 
 TEST_F(LogStatisticTest, BandModeStatisticInFrequencyOrderWithGroups)
@@ -141,7 +147,7 @@ TEST_F(LogStatisticTest, BandModeStatisticInFrequencyOrderWithGroups)
 
 TEST_F(LogStatisticTest, BandModeWindowShowsOnlyConfirmedCounts)
 {
-  TBandModeStatisticForm form(Sources());
+  TBandModeStatisticForm form(FPeer);
   form.show();
   form.MenuAction(QStringLiteral("CfmMenu"))->trigger();
   auto* grid = form.findChild<QTableWidget*>(QStringLiteral("BandModeStatisticGrid"));

@@ -96,18 +96,14 @@ TEST_F(SelectPeriodSqlTest, ConditionAndParameters)
 TEST(SelectPeriodTest, ChangeEvents)
 {
   TDatePeriod period;
-  int changes = 0;
-  period.OnDatePeriodChanged = [&changes](TDatePeriod&) { ++changes; };
-  period.SetPeriod(false, Day(2024, 1, 1), false, 0);
-  EXPECT_EQ(changes, 0);
-  period.SetFromDate(Day(2024, 2, 1));
-  EXPECT_EQ(changes, 1);
-  period.SetPeriod(true, Day(2024, 3, 1), true, Day(2024, 4, 1));
-  EXPECT_EQ(changes, 2);
-  period.SetPeriod(true, Day(2024, 3, 1), true, Day(2024, 4, 1));
-  EXPECT_EQ(changes, 2);
-  period.ClearPeriod();
-  EXPECT_EQ(changes, 3);
+  // A new date of a bound not in use is no change of the period, but the
+  // date itself changed.
+  EXPECT_FALSE(period.SetPeriod(false, Day(2024, 1, 1), false, 0));
+  EXPECT_TRUE(period.SetFromDate(Day(2024, 2, 1)));
+  EXPECT_FALSE(period.SetFromDate(Day(2024, 2, 1)));
+  EXPECT_TRUE(period.SetPeriod(true, Day(2024, 3, 1), true, Day(2024, 4, 1)));
+  EXPECT_FALSE(period.SetPeriod(true, Day(2024, 3, 1), true, Day(2024, 4, 1)));
+  EXPECT_TRUE(period.ClearPeriod());
   EXPECT_FALSE(period.UseFrom());
   EXPECT_EQ(period.FromDate(), -1);
   EXPECT_EQ(period.ToDate(), -1);

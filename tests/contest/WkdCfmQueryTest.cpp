@@ -372,7 +372,7 @@ protected:
 
 TEST_F(WorkedConfirmedWindowTest, CallChangesWithinTheIntervalStartOneQuery)
 {
-  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, TWkdCfmOwner(), nullptr);
+  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, nullptr, nullptr);
   frame.RestoreView();
   frame.SetTimerInterval(100);
   FPeer.FKeyInput = {acwContest, QStringLiteral("DL1ABC"), {}};
@@ -388,7 +388,7 @@ TEST_F(WorkedConfirmedWindowTest, CallChangesWithinTheIntervalStartOneQuery)
 
 TEST_F(WorkedConfirmedWindowTest, TerminatedQueryNeverTouchesTheGrid)
 {
-  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, TWkdCfmOwner(), nullptr);
+  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, nullptr, nullptr);
   frame.RestoreView();
   frame.PaintDXCCStatistic(QStringLiteral("DL"));
   while (frame.Querying()) {
@@ -406,7 +406,7 @@ TEST_F(WorkedConfirmedWindowTest, TerminatedQueryNeverTouchesTheGrid)
 
 TEST_F(WorkedConfirmedWindowTest, ClickedCellListsItsQsos)
 {
-  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, TWkdCfmOwner(), nullptr);
+  TWkdCfmFrame frame(QStringLiteral("DXCC"), FPeer, nullptr, nullptr);
   frame.resize(900, 900);
   frame.RestoreView();
   frame.PaintDXCCStatistic(QStringLiteral("DL"));
