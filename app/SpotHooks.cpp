@@ -33,16 +33,12 @@
 #include "ui/HotKeyCommands.h"
 #include "ui/InsertSpot.h"
 #include "ui/SpotServerLink.h"
-#include "ui/gui/GridHelpersGui.h"
-#include "ui/gui/GridLayout.h"
-#include "ui/gui/GridSettingsForm.h"
 #include "ui/gui/MainForm.h"
 #include "ui/gui/QSOEntryForm.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QTableView>
 
 #include <memory>
 
@@ -280,32 +276,25 @@ void WithMachine(const std::function<void(TSpotMachine& Machine)>& Action)
   }
 }
 
-}  // namespace
+// The cluster window's grid dialogs, and whether the QSO entry is open.
+class TProgramClusterFormPeer final : public TProgramSpotGridDialogs<TClusterFormPeer> {
+public:
+  bool QSOEntryOpen() const override { return QSOEntryForm() != nullptr; }
+};
 
-TClusterGridServices SpotGridServices(TQZIniFile* View)
+// The cluster window's asks reach the main form's settings, the spot
+// machine's setup, the send-spot window (hot keys 81-83) and the QSO entry.
+void ConnectClusterForm(TClusterForm& Form)
 {
-  TClusterGridServices grids;
-  grids.SetupColumns = [View](QTableView& Grid) { ShowGridSettingsForm(Grid, QString(), View); };
-  grids.ChooseFont = [](QTableView& Grid) { ChooseGridFont(Grid); };
-  grids.ChooseColor = [](QTableView& Grid) { ChooseGridColor(Grid); };
-  grids.ChooseEvenRowColor = [](QTableView& Grid) { ChooseGridEvenRowColor(Grid); };
-  if (View != nullptr) {
-    grids.RestoreLayout = [View](QTableView& Grid) { RestoreGridColumns(Grid, *View, Grid.objectName()); };
-    grids.SaveLayout = [View](QTableView& Grid) { SaveGridLayout(Grid, *View, Grid.objectName()); };
-  }
-  return grids;
-}
-
-namespace {
-
-// The telnet menu's services of the main form: its settings, the send-spot
-// window's hot keys 81-83, the QSO entry's lines.
-void ConnectClusterTelnetMenu(TClusterFormContext& Context)
-{
-  Context.ShowSettings = OpenSettingsDialogOfMainForm;
-  Context.SendSpotVia = [](int Connection) { MainHotKey(hsOther, 80 + Connection); };
-  Context.QSOEntryOpen = [] { return QSOEntryForm() != nullptr; };
-  Context.SetEntryField = SetEntryField;
+  QObject::connect(&Form, &TClusterForm::SettingsAsked, &Form, OpenSettingsDialogOfMainForm);
+  QObject::connect(&Form, &TClusterForm::SpotMachineSetupAsked, &Form, [] {
+    if (MachineForm) {
+      MachineForm->exec();
+    }
+  });
+  QObject::connect(&Form, &TClusterForm::SendSpotAsked, &Form,
+                   [](int Connection) { MainHotKey(hsOther, 80 + Connection); });
+  QObject::connect(&Form, &TClusterForm::EntryFieldPicked, &Form, SetEntryField);
 }
 
 // A spot clicked in a spot window goes into the QSO entry (and tunes), or
@@ -335,23 +324,24 @@ public:
 void RegisterSpotGridsAndClusterForm(TDXCCHint* DXCCHint)
 {
   static TProgramSpotGridPeer peer;
+  static TProgramClusterFormPeer clusterPeer;
   SetSpotGridPeer(&peer);
-  RegisterClusterForm([DXCCHint] {
-    TClusterFormContext context;
-    if (MachineForm) {
-      context.Machine = &MachineForm->Machine();
-      context.Favorites = &MachineForm->FavoriteSpotsTable();
-      context.ShowSpotMachine = [] { MachineForm->exec(); };
-    }
-    if (TMainForm* form = RunningMainForm()) {
-      context.MainIni = form->MainIni();
-      context.ViewIni = form->ViewIni();
-    }
-    ConnectClusterTelnetMenu(context);
-    context.Grids = SpotGridServices(context.ViewIni);
-    context.DXCCHint = DXCCHint;
-    return context;
-  });
+  RegisterClusterForm(
+      [DXCCHint] {
+        TClusterFormContext context;
+        if (MachineForm) {
+          context.Machine = &MachineForm->Machine();
+          context.Favorites = &MachineForm->FavoriteSpotsTable();
+        }
+        if (TMainForm* form = RunningMainForm()) {
+          context.MainIni = form->MainIni();
+          context.ViewIni = form->ViewIni();
+        }
+        context.Peer = &clusterPeer;
+        context.DXCCHint = DXCCHint;
+        return context;
+      },
+      ConnectClusterForm);
 }
 
 }  // namespace

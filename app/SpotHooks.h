@@ -10,14 +10,17 @@
 // the main form do the same. Main thread only.
 
 #include "spots/SpotMachine.h"
+#include "ui/gui/GridHelpersGui.h"
+#include "ui/gui/GridLayout.h"
+#include "ui/gui/GridSettingsForm.h"
 #include "ui/gui/ProgramLinks.h"
 
 #include <QString>
+#include <QTableView>
 
 class TDXCCHint;
 class TMainForm;
 class TQZIniFile;
-struct TClusterGridServices;
 
 // The cluster window shows DXCCHint (outlives it; none: no hint).
 void RegisterSpotHooks(TDXCCHint* DXCCHint = nullptr);
@@ -73,6 +76,19 @@ void ClusterWindowBandChange();
 // by ClusterSetup/SortSpot of MainIni (after the settings dialog); so do the
 // band review windows.
 void ApplySpotSortSetting(const TQZIniFile& MainIni);
-// The grid dialogs of the main form for the spot windows' grids; layouts
-// live in View under the grid's name.
-TClusterGridServices SpotGridServices(TQZIniFile* View);
+// The grid dialogs of the main form for the spot windows' grids (TPeer: a
+// spot window's interface, a TSpotGridDialogs); layouts live in the view
+// settings under the grid's name.
+template <class TPeer>
+class TProgramSpotGridDialogs : public TPeer {
+public:
+  void SetupColumns(QTableView& Grid, TQZIniFile* View) override { ShowGridSettingsForm(Grid, QString(), View); }
+  void ChooseFont(QTableView& Grid) override { ChooseGridFont(Grid); }
+  void ChooseColor(QTableView& Grid) override { ChooseGridColor(Grid); }
+  void ChooseEvenRowColor(QTableView& Grid) override { ChooseGridEvenRowColor(Grid); }
+  void RestoreLayout(QTableView& Grid, const TQZIniFile& View) override
+  {
+    RestoreGridColumns(Grid, View, Grid.objectName());
+  }
+  void SaveLayout(QTableView& Grid, TQZIniFile& View) override { SaveGridLayout(Grid, View, Grid.objectName()); }
+};

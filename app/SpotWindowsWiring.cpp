@@ -2,13 +2,13 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/GlobalVariable.h"
-#include "Utils/HTTPSendThread.h"
 #include "Utils/TranslateKeyToLatin.h"
+#include "Utils/gui/FormState.h"
+#include "app/ContestRegistration.h"
 #include "app/SpotHooks.h"
 #include "contest/gui/ContestMainForm.h"
 #include "logstore/FieldTags.h"
 #include "logstore/LogDataModule.h"
-#include "refdata/gui/BareToolForm.h"
 #include "spots/gui/BandReviewForm.h"
 #include "spots/gui/DXSummitForm.h"
 #include "spots/gui/MySpotsForm.h"
@@ -70,10 +70,7 @@ TSpotInfoValues InfoValuesOfContest()
   TSpotInfoValues values;
   values.Mode = ActiveCall().Mode();
   values.MyLocator = MyData.GetLocator();
-  TMainForm* form = RunningMainForm();
-  if (const auto* contest =
-          form != nullptr ? dynamic_cast<TContestMainForm*>(form->FormVariable(QStringLiteral("ContestMain")).data())
-                          : nullptr) {
+  if (const TContestMainForm* contest = OpenContestForm()) {
     values.Info = contest->NoteEditContest->text();
   }
   return values;
@@ -95,48 +92,71 @@ TSpotInfoValues InfoValuesOfActiveCall()
   }
 }
 
-// The values both spot windows take from the main window: its settings,
-// its hot keys, the active call and the Latin call-key filter.
+// The main form's settings, while it runs.
 template <class TContext>
-void FillMainFormValues(TContext& Context)
+void FillMainFormSettings(TContext& Context)
 {
   if (TMainForm* form = RunningMainForm()) {
     Context.MainIni = form->MainIni();
     Context.ViewIni = form->ViewIni();
-    Context.MainFormKey = [form](QKeyEvent* Event) { FormKeyDown(form, *Event); };
   }
-  Context.ActiveCall = [] { return ActiveCall().Call(); };
-  Context.FilterCallKeys = [](QLineEdit* Edit) { TLatinKeyFilter::Install(Edit, lkmCall); };
 }
+
+TSpotMachine* RunningSpotMachine()
+{
+  TSpotMachineForm* machine = SpotMachineForm();
+  return machine != nullptr ? &machine->Machine() : nullptr;
+}
+
+// Keys a spot window does not use go to the main form's key handling.
+void PassKeyToMainForm(QKeyEvent* Event)
+{
+  if (QWidget* form = ApplicationMainForm()) {
+    FormKeyDown(form, *Event);
+  }
+}
+
+template <class TForm>
+void ConnectUnusedKeys(TForm& Form)
+{
+  QObject::connect(&Form, &TForm::UnusedKeyPressed, &Form, PassKeyToMainForm);
+}
+
+// The call fields take Latin call-sign keys whatever the keyboard layout.
+template <class TForm>
+void ConnectCallWindow(TForm& Form)
+{
+  TLatinKeyFilter::Install(Form.CallEdit(), lkmCall);
+  ConnectUnusedKeys(Form);
+}
+
+class TProgramSendSpotPeer final : public TSendSpotPeer {
+public:
+  TSpotInfoValues InfoValues() const override { return InfoValuesOfActiveCall(); }
+};
 
 TSendSpotFormContext SendSpotContext()
 {
+  static TProgramSendSpotPeer peer;
   TSendSpotFormContext context;
-  if (TSpotMachineForm* machine = SpotMachineForm()) {
-    context.Machine = &machine->Machine();
-  }
-  FillMainFormValues(context);
-  context.ActiveFreqHz = [] { return ActiveCall().Freq(); };
-  context.InfoValues = InfoValuesOfActiveCall;
+  context.Machine = RunningSpotMachine();
+  FillMainFormSettings(context);
+  context.Peer = &peer;
   return context;
 }
 
 TTelnetFormContext TelnetContext()
 {
   TTelnetFormContext context;
-  if (TSpotMachineForm* machine = SpotMachineForm()) {
-    context.Machine = &machine->Machine();
-  }
+  context.Machine = RunningSpotMachine();
   if (TMainForm* form = RunningMainForm()) {
     context.ViewIni = form->ViewIni();
-    context.MainFormKey = [form](QKeyEvent* Event) { FormKeyDown(form, *Event); };
   }
-  context.WindowsLocked = ToolWindowsLocked;
   return context;
 }
 
 // The "Band review windows..." menu: the one holding its opening item.
-QMenu* BandReviewMenu(const TMainForm& Form)
+QMenu* BandReviewMenu(const QWidget& Form)
 {
   const QAction* open = Form.findChild<QAction*>(QStringLiteral("OpenBandReviewWindowMenu"));
   const QList<QObject*> holders = open != nullptr ? open->associatedObjects() : QList<QObject*>();
@@ -148,35 +168,40 @@ QMenu* BandReviewMenu(const TMainForm& Form)
   return nullptr;
 }
 
+// The main form's menu and create-and-show for the band review windows, and
+// its grid dialogs.
+class TProgramSpotWindowPeer final : public TProgramSpotGridDialogs<TSpotWindowPeer> {
+public:
+  QMenu* BandReviewMenu() override
+  {
+    const QWidget* form = ApplicationMainForm();
+    return form != nullptr ? ::BandReviewMenu(*form) : nullptr;
+  }
+  void CreateAndShow(QWidget* Form) override
+  {
+    if (TMainForm* form = RunningMainForm()) {
+      QPointer<QWidget> variable(Form);
+      form->CreateAndShowForm(variable, QStringLiteral("BandReview"), caNone, fcpTranslate | fcpCaptionPanel);
+    }
+  }
+};
+
 TSpotWindowContext SpotWindowContext()
 {
+  static TProgramSpotWindowPeer peer;
   TSpotWindowContext context;
-  if (TSpotMachineForm* machine = SpotMachineForm()) {
-    context.Machine = &machine->Machine();
-  }
-  if (TMainForm* form = RunningMainForm()) {
-    context.MainIni = form->MainIni();
-    context.ViewIni = form->ViewIni();
-    context.Grids = SpotGridServices(form->ViewIni());
-    context.MainFormKey = [form](QKeyEvent* Event) { FormKeyDown(form, *Event); };
-    context.BandReviewMenu = [form] { return BandReviewMenu(*form); };
-    context.CreateAndShow = [form](QWidget* Window) {
-      QPointer<QWidget> variable(Window);
-      form->CreateAndShowForm(variable, QStringLiteral("BandReview"), caNone, fcpTranslate | fcpCaptionPanel);
-    };
+  context.Machine = RunningSpotMachine();
+  FillMainFormSettings(context);
+  if (context.ViewIni != nullptr) {
+    context.Peer = &peer;
   }
   return context;
-}
-
-void RegisterBandReviewWindows()
-{
-  RegisterBandReviewForms(SpotWindowContext);
 }
 
 TDXSummitFormContext DXSummitContext()
 {
   TDXSummitFormContext context;
-  FillMainFormValues(context);
+  FillMainFormSettings(context);
   return context;
 }
 
@@ -184,13 +209,9 @@ TDXSummitFormContext DXSummitContext()
 
 void RegisterSpotWindows()
 {
-  RegisterSendSpotForm(SendSpotContext);
-  RegisterDXSummitForm(DXSummitContext);
-  RegisterTelnetForm(TelnetContext);
+  RegisterSendSpotForm(SendSpotContext, ConnectCallWindow<TSendSpotForm>);
+  RegisterDXSummitForm(DXSummitContext, ConnectCallWindow<TDXSummitForm>);
+  RegisterTelnetForm(TelnetContext, ConnectUnusedKeys<TTelnetForm>);
   RegisterMySpotsForm(SpotWindowContext);
-  RegisterBandReviewWindows();
-  // The search runs on its own thread: no error box, the window says it failed.
-  DXSummitHTTPGet() = [](const QString& URL, TWindowHandle ProgressWindow) {
-    return HTTPGetText(URL, ProgressWindow, nullptr, false);
-  };
+  RegisterBandReviewForms(SpotWindowContext, ConnectUnusedKeys<TBandReviewForm>);
 }

@@ -20,6 +20,7 @@ namespace {
 
 QList<TBandReviewForm*> GForms;
 std::function<TSpotWindowContext()> GContextOf;
+std::function<void(TBandReviewForm& Form)> GMade;
 
 const QString NamePrefix = QStringLiteral("BandReview");
 const QString AllItem = QStringLiteral("ALL");
@@ -121,10 +122,10 @@ void TBandReviewForm::CreateControls()
     FView->Store = &FContext.Machine->SpotsData;
   }
   FView->Query = [this] { return Query(); };
-  FView->OnPauseChanged = [this](bool Paused) {
+  connect(FView, &TSpotGridView::PausedChanged, this, [this](bool Paused) {
     TopPanelText->setText(Paused ? QStringLiteral("*** Scrolling paused! ***") : QString());
-  };
-  FView->OnMouseDown = [this](QMouseEvent* Event, bool DoubleClick) { GridMouseDown(Event, DoubleClick); };
+  });
+  connect(FView, &TSpotGridView::GridPressed, this, &TBandReviewForm::GridMouseDown);
   layout->addWidget(FView->Grid, 1);
   setCentralWidget(central);
   ModeComboBox->addItem(AllItem);
@@ -148,7 +149,7 @@ void TBandReviewForm::CreateMenu()
   CountryNameMenu = CheckItem(MainPopupMenu, "CountryNameMenu", "Show country name");
   QAction* columns = MainPopupMenu->addAction(QStringLiteral("Setup columns"));
   columns->setObjectName(QStringLiteral("SetupColumnsMenu"));
-  columns->setEnabled(bool(FContext.Grids.SetupColumns));
+  columns->setEnabled(FContext.Peer != nullptr);
   connect(ShowOnlyColoredSpotsMenu, &QAction::triggered, this, [this] {
     if (FContext.Machine != nullptr) {
       FContext.Machine->DoEvent(devRefresh);
@@ -160,7 +161,7 @@ void TBandReviewForm::CreateMenu()
     }
   });
   connect(CountryNameMenu, &QAction::triggered, this, [this](bool On) { FView->Model->SetShowCountryName(On); });
-  connect(columns, &QAction::triggered, this, [this] { FContext.Grids.SetupColumns(*FView->Grid); });
+  connect(columns, &QAction::triggered, this, [this] { FContext.Peer->SetupColumns(*FView->Grid, FContext.ViewIni); });
   FView->Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FView->Grid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { MainPopupMenu->popup(FView->Grid->viewport()->mapToGlobal(At)); });
@@ -168,7 +169,7 @@ void TBandReviewForm::CreateMenu()
 
 void TBandReviewForm::CreateMainFormMenuItem()
 {
-  QMenu* menu = FContext.BandReviewMenu ? FContext.BandReviewMenu() : nullptr;
+  QMenu* menu = FContext.Peer != nullptr ? FContext.Peer->BandReviewMenu() : nullptr;
   if (menu == nullptr) {
     return;
   }
@@ -177,11 +178,7 @@ void TBandReviewForm::CreateMainFormMenuItem()
   MainFormMenuItem->setChecked(true);
   connect(MainFormMenuItem, &QAction::triggered, this, [this] {
     MainFormMenuItem->setChecked(true);
-    if (FContext.CreateAndShow) {
-      FContext.CreateAndShow(this);
-    } else {
-      show();
-    }
+    FContext.Peer->CreateAndShow(this);
   });
 }
 
@@ -206,8 +203,8 @@ void TBandReviewForm::ReadSettings()
     ModeComboBox->setCurrentIndex(
         std::max(0, ModeComboBox->findText(view->ReadString(section, QStringLiteral("Mode"), AllItem))));
   }
-  if (FContext.Grids.RestoreLayout) {
-    FContext.Grids.RestoreLayout(*FView->Grid);
+  if (FContext.Peer != nullptr && FContext.ViewIni != nullptr) {
+    FContext.Peer->RestoreLayout(*FView->Grid, *FContext.ViewIni);
   }
   if (FContext.MainIni != nullptr) {
     FView->PositionMode = FContext.MainIni->ReadInteger(QStringLiteral("ClusterSetup"), QStringLiteral("SortSpot"), 0);
@@ -224,8 +221,8 @@ void TBandReviewForm::SaveState()
     view->WriteString(section, QStringLiteral("Band"), BandComboBox->currentText());
     view->WriteString(section, QStringLiteral("Mode"), ModeComboBox->currentText());
   }
-  if (FContext.Grids.SaveLayout) {
-    FContext.Grids.SaveLayout(*FView->Grid);
+  if (FContext.Peer != nullptr && FContext.ViewIni != nullptr) {
+    FContext.Peer->SaveLayout(*FView->Grid, *FContext.ViewIni);
   }
 }
 
@@ -312,9 +309,7 @@ void TBandReviewForm::closeEvent(QCloseEvent* Event)
 
 void TBandReviewForm::keyPressEvent(QKeyEvent* Event)
 {
-  if (FContext.MainFormKey) {
-    FContext.MainFormKey(Event);
-  }
+  emit UnusedKeyPressed(Event);
 }
 
 const QList<TBandReviewForm*>& BandReviewForms()
@@ -328,10 +323,14 @@ void CreateBandReviewForm()
     return;
   }
   const TSpotWindowContext context = GContextOf();
-  if (context.CreateAndShow) {
-    context.CreateAndShow(nullptr);
+  if (context.Peer != nullptr) {
+    context.Peer->CreateAndShow(nullptr);
   } else {
-    (new TBandReviewForm(context))->show();
+    auto* form = new TBandReviewForm(context);
+    if (GMade) {
+      GMade(*form);
+    }
+    form->show();
   }
 }
 
@@ -382,9 +381,16 @@ void SetBandReviewScrollMode(int Mode)
   }
 }
 
-void RegisterBandReviewForms(std::function<TSpotWindowContext()> ContextOf)
+void RegisterBandReviewForms(std::function<TSpotWindowContext()> ContextOf,
+                             std::function<void(TBandReviewForm& Form)> Made)
 {
   GContextOf = ContextOf;
-  RegisterFormClass(QStringLiteral("TBandReviewForm"),
-                    [ContextOf](QWidget* Owner) -> QWidget* { return new TBandReviewForm(ContextOf(), Owner); });
+  GMade = Made;
+  RegisterFormClass(QStringLiteral("TBandReviewForm"), [](QWidget* Owner) -> QWidget* {
+    auto* form = new TBandReviewForm(GContextOf(), Owner);
+    if (GMade) {
+      GMade(*form);
+    }
+    return form;
+  });
 }

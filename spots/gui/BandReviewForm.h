@@ -12,12 +12,15 @@
 #include <QList>
 
 class QAction;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 
 class TBandReviewForm : public TCaptionPanelForm {
+  Q_OBJECT
+
 public:
   explicit TBandReviewForm(TSpotWindowContext Context, QWidget* Parent = nullptr);
   ~TBandReviewForm() override;
@@ -42,6 +45,10 @@ public:
   QAction* CountryNameMenu = nullptr;
   // The window's entry in the main form's "Band review windows..." menu.
   QAction* MainFormMenuItem = nullptr;
+
+signals:
+  // A key the window does not use (the main form's key handling takes it).
+  void UnusedKeyPressed(QKeyEvent* Event);
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -79,4 +86,6 @@ void CloseBandReviewForms();
 void RefreshBandReviewForms(bool ResetStopScrollSpots);
 void BandReviewGlobalCatProc();
 void SetBandReviewScrollMode(int Mode);
-void RegisterBandReviewForms(std::function<TSpotWindowContext()> ContextOf);
+// Made sees each new window.
+void RegisterBandReviewForms(std::function<TSpotWindowContext()> ContextOf,
+                             std::function<void(TBandReviewForm& Form)> Made);

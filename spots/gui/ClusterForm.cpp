@@ -126,9 +126,6 @@ TClusterForm::TClusterForm(TClusterFormContext Context, QWidget* Parent)
   setObjectName(QStringLiteral("ClusterForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   GClusterForm = this;
-  if (!FContext.OpenInBrowser) {
-    FContext.OpenInBrowser = [](const QUrl& Address) { QDesktopServices::openUrl(Address); };
-  }
   CreateControls();
   CreateMenus();
   if (FContext.MainIni != nullptr) {
@@ -329,13 +326,7 @@ QWidget* TClusterForm::CreateTelnetPage(int Connection)
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
-  TTelnetTextOptions options;
-  options.HighlightDXCalls = [this] { return Checked(QStringLiteral("HightlightDXCallsMenu")); };
-  options.ShowHints = [this] { return Checked(QStringLiteral("ShowHintsMenu")); };
-  options.InsertOnDoubleClick = [this] { return Checked(QStringLiteral("DoubleClickMenu")); };
-  options.Colours = &TelnetLineColours();
-  options.Refresh = [this](int Number) { RefreshTelnetText(Number); };
-  auto* telnet = new TTelnetTextPage(Connection + 1, page, std::move(options));
+  auto* telnet = new TTelnetTextPage(Connection + 1, page, *this);
   TelnetPages[size_t(Connection)] = telnet;
   TEditQZ* memo = telnet->Memo();
   const QString suffix = GetTelnetKeySuffix(Connection + 1);
@@ -413,6 +404,21 @@ bool TClusterForm::Checked(const QString& Name) const
   return action != nullptr && action->isChecked();
 }
 
+bool TClusterForm::HighlightDXCalls() const
+{
+  return Checked(QStringLiteral("HightlightDXCallsMenu"));
+}
+
+bool TClusterForm::ShowHints() const
+{
+  return Checked(QStringLiteral("ShowHintsMenu"));
+}
+
+bool TClusterForm::InsertOnDoubleClick() const
+{
+  return Checked(QStringLiteral("DoubleClickMenu"));
+}
+
 void TClusterForm::ReadSettings()
 {
   if (TQZIniFile* view = FContext.ViewIni) {
@@ -438,9 +444,9 @@ void TClusterForm::ReadSettings()
     FFavoriteSpotBandFilter = main->ReadString(SetupSection, QStringLiteral("FavoriteSpotBandFilter"), QString());
     FFavoriteSpotModeFilter = main->ReadString(SetupSection, QStringLiteral("FavoriteSpotModeFilter"), QString());
   }
-  if (FContext.Grids.RestoreLayout) {
+  if (FContext.Peer != nullptr && FContext.ViewIni != nullptr) {
     for (QTableView* grid : {ClusterGrid, AlarmSpotsGrid, FavoriteSpotsGrid}) {
-      FContext.Grids.RestoreLayout(*grid);
+      FContext.Peer->RestoreLayout(*grid, *FContext.ViewIni);
     }
   }
   TSpotGridSwitches& switches = SpotGridSwitches();
@@ -475,9 +481,9 @@ void TClusterForm::ApplyGridDisplayChecks()
 
 void TClusterForm::WriteSettings()
 {
-  if (FContext.Grids.SaveLayout) {
+  if (FContext.Peer != nullptr && FContext.ViewIni != nullptr) {
     for (QTableView* grid : {ClusterGrid, AlarmSpotsGrid, FavoriteSpotsGrid}) {
-      FContext.Grids.SaveLayout(*grid);
+      FContext.Peer->SaveLayout(*grid, *FContext.ViewIni);
     }
   }
   TQZIniFile* view = FContext.ViewIni;
@@ -988,7 +994,7 @@ bool TClusterForm::OpenCallInBrowser(QTableView* Grid, const QModelIndex& Index)
   if (call.isEmpty() || url.isEmpty()) {
     return false;
   }
-  FContext.OpenInBrowser(url);
+  QDesktopServices::openUrl(url);
   return true;
 }
 
@@ -1033,9 +1039,10 @@ void TClusterForm::ResendSpotsViaTCI()
   }
 }
 
-void RegisterClusterForm(std::function<TClusterFormContext()> ContextOf)
+void RegisterClusterForm(std::function<TClusterFormContext()> ContextOf, std::function<void(TClusterForm& Form)> Made)
 {
-  RegisterSingleForm<TClusterForm, TClusterFormContext>(QStringLiteral("TClusterForm"), std::move(ContextOf));
+  RegisterSingleForm<TClusterForm, TClusterFormContext>(QStringLiteral("TClusterForm"), std::move(ContextOf),
+                                                        std::move(Made));
 }
 
 // ---- Macro buttons

@@ -18,7 +18,6 @@
 
 #include <QHash>
 #include <QPoint>
-#include <QUrl>
 
 #include <array>
 #include <functional>
@@ -43,31 +42,30 @@ class TSpotTableModel;
 class TVolgaTable;
 class TFavoriteSpotsModel;
 
-// What the window works on and the services of other subsystems it calls;
-// an empty hook is a feature that is not there (its item is greyed).
+// What the cluster window asks of the program around it.
+class TClusterFormPeer : public TSpotGridDialogs {
+public:
+  // The QSO entry window is open (its lines take the "Copy to..." texts).
+  virtual bool QSOEntryOpen() const = 0;
+};
+
+// What the window works on. The peer outlives it; none: the grid dialogs and
+// "Copy to..." are greyed and no layouts are kept.
 struct TClusterFormContext {
   TSpotMachine* Machine = nullptr;
   TVolgaTable* Favorites = nullptr;
   TQZIniFile* MainIni = nullptr;
   TQZIniFile* ViewIni = nullptr;
-  std::function<void(const QUrl& Address)> OpenInBrowser;
-  // The spot machine's setup window, modal.
-  std::function<void()> ShowSpotMachine;
-  // The main form's general settings.
-  std::function<void()> ShowSettings;
-  // The send-spot window set to send through telnet connection 1-3.
-  std::function<void(int Connection)> SendSpotVia;
-  // The QSO entry window is open; its line of a log field takes a text.
-  std::function<bool()> QSOEntryOpen;
-  std::function<void(const QString& Field, const QString& Text)> SetEntryField;
-  TClusterGridServices Grids;
+  TClusterFormPeer* Peer = nullptr;
   // The worked/confirmed hint over the service flags (none: no hint).
   TDXCCHint* DXCCHint = nullptr;
 };
 
 class TColorButtonQZ;
 
-class TClusterForm : public TCaptionPanelForm {
+class TClusterForm : public TCaptionPanelForm, private TTelnetTextHost {
+  Q_OBJECT
+
 public:
   explicit TClusterForm(TClusterFormContext Context, QWidget* Parent = nullptr);
   ~TClusterForm() override;
@@ -76,7 +74,7 @@ public:
   void RefreshSpotTable(bool ResetStopScrollSpots);
   void RefreshAlarmSpotTable(bool ResetStopScrollSpots);
   void RefreshFavoriteSpots();
-  void RefreshTelnetText(int Connection);
+  void RefreshTelnetText(int Connection) override;
   // "Continue scroll" of telnet page Connection (1-3).
   void ContinueScroll(int Connection);
   using TCaptionPanelForm::SetCaption;
@@ -152,6 +150,16 @@ public:
   bool FavoriteSortASC = true;
   int ClusterTablePosition = 0;
 
+signals:
+  // "Setup" and "Setup for alarms": the main form's general settings.
+  void SettingsAsked();
+  // The spot machine's setup window.
+  void SpotMachineSetupAsked();
+  // "Send spot via telnet": the send-spot window set to connection 1-3.
+  void SendSpotAsked(int Connection);
+  // "Copy to...": the QSO entry's line of a log field takes a text.
+  void EntryFieldPicked(const QString& Field, const QString& Text);
+
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void changeEvent(QEvent* Event) override;
@@ -223,6 +231,9 @@ private:
   void ToggleRightClickMenu();
   void WriteFavoriteFilters();
   bool Checked(const QString& Name) const;
+  bool HighlightDXCalls() const override;
+  bool ShowHints() const override;
+  bool InsertOnDoubleClick() const override;
   TGridSort SortOf(QTableView* Grid);
 
   TClusterFormContext FContext;
@@ -241,4 +252,6 @@ private:
   quint64 DeleteSpot_Freq = 0;
 };
 
-void RegisterClusterForm(std::function<TClusterFormContext()> ContextOf);
+// Registers the window under "TClusterForm"; an open one is brought back.
+// Made sees each new window.
+void RegisterClusterForm(std::function<TClusterFormContext()> ContextOf, std::function<void(TClusterForm& Form)> Made);

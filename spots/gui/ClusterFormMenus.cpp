@@ -95,8 +95,6 @@ void TClusterForm::CreateMenus()
   MainPopupMenu = new QMenu(this);
   AddMenuRows(MainPopupMenu, cpSpots);
   connect(Menu(QStringLiteral("HideButtonsMenu")), &QAction::triggered, this, [this] { ApplyVisibleButtons(); });
-  Menu(QStringLiteral("SetupMenu"))->setEnabled(bool(FContext.ShowSettings));
-  Menu(QStringLiteral("SetupSpotMachineMenu"))->setEnabled(bool(FContext.ShowSpotMachine));
   connect(MainPopupMenu, &QMenu::aboutToShow, this, [this] {
     ButtonMacrosMenu->menuAction()->setVisible(ActiveTelnetConnection() > 0);
     FillButtonMacrosMenu();
@@ -109,8 +107,7 @@ void TClusterForm::CreateMenus()
   AlarmsPopupMenu = new QMenu(this);
   AddMenuRows(AlarmsPopupMenu, cpAlarms);
   AlarmsPopupMenu->addAction(Menu(QStringLiteral("GroupByBandAlarmsMenu")));
-  AddMenu(AlarmsPopupMenu, QStringLiteral("SetupAlarmsMenu"), QStringLiteral("Setup for alarms"))
-      ->setEnabled(bool(FContext.ShowSettings));
+  AddMenu(AlarmsPopupMenu, QStringLiteral("SetupAlarmsMenu"), QStringLiteral("Setup for alarms"));
 
   FavoriteSpotsPopupMenu = new QMenu(this);
   AddMenuRows(FavoriteSpotsPopupMenu, cpFavorites);
@@ -180,8 +177,8 @@ void TClusterForm::CreateMenus()
   }
   onClick("GroupByBandMenu", [this] { GroupByBand(ClusterGrid); });
   onClick("GroupByBandAlarmsMenu", [this] { GroupByBand(AlarmSpotsGrid); });
-  onClick("SetupMenu", [this] { FContext.ShowSettings(); });
-  onClick("SetupAlarmsMenu", [this] { FContext.ShowSettings(); });
+  onClick("SetupMenu", [this] { emit SettingsAsked(); });
+  onClick("SetupAlarmsMenu", [this] { emit SettingsAsked(); });
   onClick("SpotterCollectorSpotsMenu", [this] {
     if (FContext.Machine != nullptr) {
       FContext.Machine->ShowSpotterCollector();
@@ -196,7 +193,7 @@ void TClusterForm::CreateMenus()
     });
   }
   onClick("ResendTCIMenu", [this] { ResendSpotsViaTCI(); });
-  onClick("SetupSpotMachineMenu", [this] { FContext.ShowSpotMachine(); });
+  onClick("SetupSpotMachineMenu", [this] { emit SpotMachineSetupAsked(); });
   onClick("DeleteFavoriteSpotMenu", [this] {
     const QModelIndex current = FavoriteSpotsGrid->currentIndex();
     if (FContext.Favorites != nullptr && current.isValid()) {
@@ -223,18 +220,18 @@ void TClusterForm::CreateMenus()
 void TClusterForm::AddGridMenus(QMenu* Menu, QTableView* Grid, const QString& Prefix, bool EvenRow)
 {
   Menu->addSeparator();
-  const TClusterGridServices& services = FContext.Grids;
-  const auto add = [this, Menu, Grid, &Prefix](const char* Name, const char* Caption,
-                                               const std::function<void(QTableView&)>& Service) {
+  const auto add = [this, Menu, Grid, &Prefix](const char* Name, const char* Caption, auto Dialog) {
     QAction* action = AddMenu(Menu, Prefix + QLatin1String(Name), QLatin1String(Caption));
-    action->setEnabled(bool(Service));
-    connect(action, &QAction::triggered, this, [Service, Grid] { Service(*Grid); });
+    action->setEnabled(FContext.Peer != nullptr);
+    connect(action, &QAction::triggered, this, [this, Dialog, Grid] { Dialog(*FContext.Peer, *Grid); });
   };
-  add("SetupColumnsMenu", "Setup columns", services.SetupColumns);
-  add("SetFontMenu", "Set font for grid", services.ChooseFont);
-  add("SetColorMenu", "Set color for grid", services.ChooseColor);
+  add("SetupColumnsMenu", "Setup columns",
+      [this](TClusterFormPeer& Peer, QTableView& G) { Peer.SetupColumns(G, FContext.ViewIni); });
+  add("SetFontMenu", "Set font for grid", [](TClusterFormPeer& Peer, QTableView& G) { Peer.ChooseFont(G); });
+  add("SetColorMenu", "Set color for grid", [](TClusterFormPeer& Peer, QTableView& G) { Peer.ChooseColor(G); });
   if (EvenRow) {
-    add("SetEvenRowColorMenu", "Set color for even row", services.ChooseEvenRowColor);
+    add("SetEvenRowColorMenu", "Set color for even row",
+        [](TClusterFormPeer& Peer, QTableView& G) { Peer.ChooseEvenRowColor(G); });
   }
 }
 
@@ -305,10 +302,9 @@ void TClusterForm::CreateTelnetPopupMenu()
   onClick(QStringLiteral("SpotterCollectorMenu"), toMachine([](TSpotMachine& M, int) { M.ShowSpotterCollector(); }));
   onClick(QStringLiteral("SendSpotViaTelnetMenu"), [this] {
     if (ActiveTelnetConnection() > 0) {
-      FContext.SendSpotVia(ActiveTelnetConnection());
+      emit SendSpotAsked(ActiveTelnetConnection());
     }
   });
-  Menu(QStringLiteral("SendSpotViaTelnetMenu"))->setEnabled(bool(FContext.SendSpotVia));
   for (const QString& command : {QStringLiteral("SH/DX/50"), QStringLiteral("SH/DX/100")}) {
     onClick(command, toMachine([command](TSpotMachine& M, int N) { M.SendCommandToTelnet(command, quint8(N)); }));
   }
@@ -317,10 +313,8 @@ void TClusterForm::CreateTelnetPopupMenu()
     const QString name = QLatin1String(field);
     onClick(QStringLiteral("CopyTo") + name + QStringLiteral("Menu"), [this, name] { CopyPopupTextTo(name); });
   }
-  onClick(QStringLiteral("TelnetSetupMenu"), [this] { FContext.ShowSettings(); });
-  Menu(QStringLiteral("TelnetSetupMenu"))->setEnabled(bool(FContext.ShowSettings));
-  onClick(QStringLiteral("TelnetSetupSpotMachineMenu"), [this] { FContext.ShowSpotMachine(); });
-  Menu(QStringLiteral("TelnetSetupSpotMachineMenu"))->setEnabled(bool(FContext.ShowSpotMachine));
+  onClick(QStringLiteral("TelnetSetupMenu"), [this] { emit SettingsAsked(); });
+  onClick(QStringLiteral("TelnetSetupSpotMachineMenu"), [this] { emit SpotMachineSetupAsked(); });
   onClick(QStringLiteral("SetupTelnetServerMenu"),
           [this] { TTelnetAddressForm::ShowTelnetAddressForm(1, QString(), this); });
   onClick(QStringLiteral("SetupScriptMenu"),
@@ -392,7 +386,7 @@ void TClusterForm::PrepareTelnetPopupMenu(int Connection)
                                                                    TelnetSettingKey(Connection, "IsSkimmer"), false);
   }
   Menu(QStringLiteral("LocalSkimmerMenu"))->setChecked(skimmer);
-  CopyToMenu->setEnabled(FContext.QSOEntryOpen && FContext.QSOEntryOpen() && FContext.SetEntryField);
+  CopyToMenu->setEnabled(FContext.Peer != nullptr && FContext.Peer->QSOEntryOpen());
   // The server list and the login script are those of the first connection.
   Menu(QStringLiteral("SetupTelnetServerMenu"))->setVisible(Connection == 1);
   Menu(QStringLiteral("SetupScriptMenu"))->setVisible(Connection == 1);
@@ -409,7 +403,5 @@ void TClusterForm::CopyPopupTextTo(const QString& Field)
     FPopupMemo->MouseToCursor(FPopupAt.x(), FPopupAt.y(), column, line);
     text = FPopupMemo->WordAtXY(column, line, begin, end, false);
   }
-  if (FContext.SetEntryField) {
-    FContext.SetEntryField(Field, text.trimmed());
-  }
+  emit EntryFieldPicked(Field, text.trimmed());
 }

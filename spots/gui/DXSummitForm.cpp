@@ -1,5 +1,7 @@
 #include "spots/gui/DXSummitForm.h"
 
+#include "Utils/GlobalTypes.h"
+#include "Utils/HTTPSendThread.h"
 #include "Utils/IniFile.h"
 #include "Utils/gui/FormState.h"
 #include "Utils/gui/WindowHelpers.h"
@@ -23,12 +25,6 @@
 
 const char* const DXSummitAddressSection = "DXSummit";
 const char* const DXSummitAddressIdent = "Address";
-
-TDXSummitHTTPGet& DXSummitHTTPGet()
-{
-  static TDXSummitHTTPGet hook;
-  return hook;
-}
 
 namespace {
 
@@ -82,9 +78,7 @@ TGetThread::TGetThread(QString URL, TWindowHandle ProgressWindow, QObject* Paren
 
 void TGetThread::run()
 {
-  if (DXSummitHTTPGet()) {
-    FReceiveText = DXSummitHTTPGet()(FURL, FProgressWindow);
-  }
+  FReceiveText = HTTPGetText(FURL, FProgressWindow, nullptr, false);
 }
 
 // ---- TDXSummitForm
@@ -102,9 +96,6 @@ TDXSummitForm::TDXSummitForm(TDXSummitFormContext Context, QWidget* Parent)
   setAttribute(Qt::WA_DeleteOnClose);
   GDXSummitForm = this;
   CreateControls();
-  if (FContext.FilterCallKeys) {
-    FContext.FilterCallKeys(FCallEdit);
-  }
   FSearchTimer = new QTimer(this);
   FSearchTimer->setInterval(10);
   connect(FSearchTimer, &QTimer::timeout, this, &TDXSummitForm::StartFetch);
@@ -206,7 +197,7 @@ void TDXSummitForm::showEvent(QShowEvent* Event)
 {
   QWidget::showEvent(Event);
   FCount->setCurrentIndex(0);
-  FCallEdit->setText(FContext.ActiveCall ? FContext.ActiveCall().toUpper() : QString());
+  FCallEdit->setText(ActiveCall().Call().toUpper());
   FFrom->setDate(QDate(1995, 12, 31));
   FTo->setDate(QDateTime::currentDateTimeUtc().date());
   if (!FCallEdit->text().isEmpty()) {
@@ -218,10 +209,8 @@ void TDXSummitForm::keyPressEvent(QKeyEvent* Event)
 {
   if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
     SearchButtonClick();
-  } else if (FContext.MainFormKey) {
-    FContext.MainFormKey(Event);
   } else {
-    QWidget::keyPressEvent(Event);
+    emit UnusedKeyPressed(Event);
   }
 }
 
@@ -307,7 +296,9 @@ void TDXSummitForm::ShowRows(const std::vector<TDXSummitRow>& Rows)
   FGrid->resizeColumnsToContents();
 }
 
-void RegisterDXSummitForm(std::function<TDXSummitFormContext()> ContextOf)
+void RegisterDXSummitForm(std::function<TDXSummitFormContext()> ContextOf,
+                          std::function<void(TDXSummitForm& Form)> Made)
 {
-  RegisterSingleForm<TDXSummitForm, TDXSummitFormContext>(QStringLiteral("TDXSummitForm"), std::move(ContextOf));
+  RegisterSingleForm<TDXSummitForm, TDXSummitFormContext>(QStringLiteral("TDXSummitForm"), std::move(ContextOf),
+                                                          std::move(Made));
 }

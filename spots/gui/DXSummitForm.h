@@ -1,9 +1,9 @@
 #pragma once
 // `TDXSummitForm`, the DX Summit search window: asks the DX Summit spot
 // archive for the recent spots of one call, as DX station or as spotter,
-// and lists them in a grid. The page is fetched by `TGetThread` through the
-// hook DXSummitHTTPGet (the HTTP layer lives above this folder). At most one
-// window and one fetch at a time. Main thread.
+// and lists them in a grid. The page is fetched by `TGetThread` over HTTP;
+// the call field starts with the active call. At most one window and one
+// fetch at a time. Main thread.
 
 #include "platform/MessageBus.h"
 #include "spots/DXSummit.h"
@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,26 +26,20 @@ class QTimer;
 class TQZIniFile;
 class TRadioGroupQZ;
 
-// HTTP GET of URL: the body, empty when the request failed. The download's
-// progress goes to the window ProgressWindow as messages whose LParam is the
-// bytes received so far.
-using TDXSummitHTTPGet = std::function<QByteArray(const QString& URL, TWindowHandle ProgressWindow)>;
-TDXSummitHTTPGet& DXSummitHTTPGet();
-
 // The main-settings key of the service address.
 extern const char* const DXSummitAddressSection;
 extern const char* const DXSummitAddressIdent;
 
-// What the window works on; an empty hook gives an empty value.
+// What the window works on.
 struct TDXSummitFormContext {
   TQZIniFile* MainIni = nullptr;
   TQZIniFile* ViewIni = nullptr;
-  std::function<QString()> ActiveCall;
-  std::function<void(QLineEdit* Edit)> FilterCallKeys;
-  std::function<void(QKeyEvent* Event)> MainFormKey;
 };
 
-// The fetch of one search on its own thread.
+// The fetch of one search on its own thread: the body, empty when the
+// request failed (no error box: the window says the search failed). The
+// download's progress goes to the window ProgressWindow as messages whose
+// LParam is the bytes received so far.
 class TGetThread : public QThread {
   Q_OBJECT
 
@@ -78,6 +73,10 @@ public:
   QListWidget* BandsList() const { return FBands; }
   QDateEdit* FromEdit() const { return FFrom; }
 
+signals:
+  // A key the window does not use (the main form's key handling takes it).
+  void UnusedKeyPressed(QKeyEvent* Event);
+
 protected:
   // The fetch's progress: "Download: " + bytes + " bytes".
   bool event(QEvent* Event) override;
@@ -108,4 +107,6 @@ private:
 };
 
 // Registers the window under "TDXSummitForm"; an open one is brought back.
-void RegisterDXSummitForm(std::function<TDXSummitFormContext()> ContextOf);
+// Made sees each new window.
+void RegisterDXSummitForm(std::function<TDXSummitFormContext()> ContextOf,
+                          std::function<void(TDXSummitForm& Form)> Made);

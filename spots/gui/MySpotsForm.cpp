@@ -41,9 +41,9 @@ TMySpotsForm::TMySpotsForm(TSpotWindowContext Context, QWidget* Parent)
       return query;
     };
   }
-  FView->OnPauseChanged = [this](bool Paused) {
+  connect(FView, &TSpotGridView::PausedChanged, this, [this](bool Paused) {
     SetCaption(Paused ? MySpotsCaption + QStringLiteral(" - *** Scrolling paused! ***") : MySpotsCaption);
-  };
+  });
   CreateMenu();
   resize(560, 220);
   SaveRestoreFormState(this, FContext.ViewIni, fsaCreate, {}, [this](QAction* Item) { ToggleStayOnTop(this, Item); });
@@ -51,8 +51,8 @@ TMySpotsForm::TMySpotsForm(TSpotWindowContext Context, QWidget* Parent)
     FView->SortField = view->ReadString(FormSection, QStringLiteral("MySpotsSortField"), QString());
     FView->SortASC = view->ReadBool(FormSection, QStringLiteral("MySpotsSortASC"), true);
   }
-  if (FContext.Grids.RestoreLayout) {
-    FContext.Grids.RestoreLayout(*FView->Grid);
+  if (FContext.Peer != nullptr && FContext.ViewIni != nullptr) {
+    FContext.Peer->RestoreLayout(*FView->Grid, *FContext.ViewIni);
   }
   if (FContext.MainIni != nullptr) {
     FView->PositionMode = FContext.MainIni->ReadInteger(QStringLiteral("MySpotsSetup"), QStringLiteral("SortSpot"), 0);
@@ -67,8 +67,8 @@ TMySpotsForm::~TMySpotsForm()
     view->WriteString(FormSection, QStringLiteral("MySpotsSortField"), FView->SortField);
     view->WriteBool(FormSection, QStringLiteral("MySpotsSortASC"), FView->SortASC);
   }
-  if (FContext.Grids.SaveLayout) {
-    FContext.Grids.SaveLayout(*FView->Grid);
+  if (FContext.Peer != nullptr && FContext.ViewIni != nullptr) {
+    FContext.Peer->SaveLayout(*FView->Grid, *FContext.ViewIni);
   }
   if (GMySpotsForm == this) {
     GMySpotsForm = nullptr;
@@ -84,8 +84,8 @@ void TMySpotsForm::CreateMenu()
   connect(close, &QAction::triggered, this, &QWidget::close);
   QAction* columns = MainPopupMenu->addAction(QStringLiteral("Setup columns"));
   columns->setObjectName(QStringLiteral("SetupColumnsMenu"));
-  columns->setEnabled(bool(FContext.Grids.SetupColumns));
-  connect(columns, &QAction::triggered, this, [this] { FContext.Grids.SetupColumns(*FView->Grid); });
+  columns->setEnabled(FContext.Peer != nullptr);
+  connect(columns, &QAction::triggered, this, [this] { FContext.Peer->SetupColumns(*FView->Grid, FContext.ViewIni); });
   FView->Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FView->Grid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& At) { MainPopupMenu->popup(FView->Grid->viewport()->mapToGlobal(At)); });
@@ -128,5 +128,5 @@ void TMySpotsForm::closeEvent(QCloseEvent* Event)
 
 void RegisterMySpotsForm(std::function<TSpotWindowContext()> ContextOf)
 {
-  RegisterSingleForm<TMySpotsForm, TSpotWindowContext>(QStringLiteral("TMySpotsForm"), std::move(ContextOf));
+  RegisterSingleForm<TMySpotsForm, TSpotWindowContext>(QStringLiteral("TMySpotsForm"), std::move(ContextOf), {});
 }

@@ -1,5 +1,6 @@
 #include "spots/gui/SendSpotForm.h"
 
+#include "Utils/GlobalTypes.h"
 #include "Utils/IniFile.h"
 #include "Utils/gui/FormState.h"
 #include "controls/gui/FloatSpinEditQZ.h"
@@ -96,9 +97,6 @@ TSendSpotForm::TSendSpotForm(TSendSpotFormContext Context, QWidget* Parent)
   setAttribute(Qt::WA_DeleteOnClose);
   GSendSpotForm = this;
   CreateControls();
-  if (FContext.FilterCallKeys) {
-    FContext.FilterCallKeys(FCallEdit);
-  }
   SaveRestoreFormState(this, FContext.ViewIni, fsaCreate, StateProperties());
 }
 
@@ -184,9 +182,9 @@ void TSendSpotForm::showEvent(QShowEvent* Event)
 void TSendSpotForm::FillFields()
 {
   disconnect(MactosToInfoEdit, &QLineEdit::textChanged, this, nullptr);
-  FCallEdit->setText(FContext.ActiveCall ? FContext.ActiveCall() : QString());
+  FCallEdit->setText(ActiveCall().Call());
   InfoEdit->clear();
-  FreqEdit->SetValue(FContext.ActiveFreqHz ? double(FContext.ActiveFreqHz()) / 1000.0 : 0.0);
+  FreqEdit->SetValue(double(ActiveCall().Freq()) / 1000.0);
   if (SaveInfoCheckBox->isChecked()) {
     if (FContext.MainIni != nullptr) {
       InfoEdit->setText(FContext.MainIni->ReadString(SpotInfoSection, SpotInfoKey, QString()));
@@ -202,7 +200,7 @@ void TSendSpotForm::InsertMacrosToInfo()
   if (!MacrosToInfoCheckBox->isChecked()) {
     return;
   }
-  const TSpotInfoValues values = FContext.InfoValues ? FContext.InfoValues() : TSpotInfoValues();
+  const TSpotInfoValues values = FContext.Peer != nullptr ? FContext.Peer->InfoValues() : TSpotInfoValues();
   InfoEdit->setText(FillSpotInfoTemplate(MactosToInfoEdit->text(), values));
   SaveInfoCheckBox->setChecked(false);
 }
@@ -231,9 +229,7 @@ void TSendSpotForm::keyPressEvent(QKeyEvent* Event)
     case Qt::Key_Space:
       return;
     default:
-      if (FContext.MainFormKey) {
-        FContext.MainFormKey(Event);
-      }
+      emit UnusedKeyPressed(Event);
   }
 }
 
@@ -248,7 +244,9 @@ void TSendSpotForm::closeEvent(QCloseEvent* Event)
   TCaptionPanelForm::closeEvent(Event);
 }
 
-void RegisterSendSpotForm(std::function<TSendSpotFormContext()> ContextOf)
+void RegisterSendSpotForm(std::function<TSendSpotFormContext()> ContextOf,
+                          std::function<void(TSendSpotForm& Form)> Made)
 {
-  RegisterSingleForm<TSendSpotForm, TSendSpotFormContext>(QStringLiteral("TSendSpotForm"), std::move(ContextOf));
+  RegisterSingleForm<TSendSpotForm, TSendSpotFormContext>(QStringLiteral("TSendSpotForm"), std::move(ContextOf),
+                                                          std::move(Made));
 }

@@ -38,19 +38,22 @@ private:
   std::vector<QRadioButton*> FButtons;
 };
 
-// What the window works on; an empty hook gives an empty value.
+// What the window asks of the program around it.
+class TSendSpotPeer {
+public:
+  virtual ~TSendSpotPeer() = default;
+  // The values of the QSO in the window that set the active call.
+  virtual TSpotInfoValues InfoValues() const = 0;
+};
+
+// What the window works on; the call and the frequency are the active
+// call's. The peer outlives the window; none: the template's macros are
+// empty.
 struct TSendSpotFormContext {
   TSpotMachine* Machine = nullptr;
   TQZIniFile* MainIni = nullptr;
   TQZIniFile* ViewIni = nullptr;
-  std::function<QString()> ActiveCall;
-  std::function<quint64()> ActiveFreqHz;
-  // The values of the QSO in the window that set the active call.
-  std::function<TSpotInfoValues()> InfoValues;
-  // Makes the call field take Latin call-sign keys whatever the layout.
-  std::function<void(QLineEdit* Edit)> FilterCallKeys;
-  // A key the window does not use goes to the main window's hot keys.
-  std::function<void(QKeyEvent* Event)> MainFormKey;
+  TSendSpotPeer* Peer = nullptr;
 };
 
 class TSendSpotForm : public TCaptionPanelForm {
@@ -66,6 +69,10 @@ public:
   int Way() const;
   void SendButtonClick();
   QLineEdit* CallEdit() const { return FCallEdit; }
+
+signals:
+  // A key the window does not use (the main window's hot keys take it).
+  void UnusedKeyPressed(QKeyEvent* Event);
 
 protected:
   void showEvent(QShowEvent* Event) override;
@@ -92,4 +99,6 @@ private:
 };
 
 // Registers the window under "TSendSpotForm"; an open one is brought back.
-void RegisterSendSpotForm(std::function<TSendSpotFormContext()> ContextOf);
+// Made sees each new window.
+void RegisterSendSpotForm(std::function<TSendSpotFormContext()> ContextOf,
+                          std::function<void(TSendSpotForm& Form)> Made);

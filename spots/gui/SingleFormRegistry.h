@@ -9,13 +9,19 @@
 #include <functional>
 
 // TForm offers static TForm* Instance() and TForm(TContext, QWidget* Parent).
+// Made sees each new window (app/ connects its signals there).
 template <class TForm, class TContext>
-void RegisterSingleForm(const QString& ClassName, std::function<TContext()> ContextOf)
+void RegisterSingleForm(const QString& ClassName, std::function<TContext()> ContextOf,
+                        std::function<void(TForm& Form)> Made)
 {
-  RegisterFormClass(ClassName, [ContextOf](QWidget* Owner) -> QWidget* {
+  RegisterFormClass(ClassName, [ContextOf, Made](QWidget* Owner) -> QWidget* {
     if (TForm* open = TForm::Instance()) {
       return open;
     }
-    return new TForm(ContextOf(), Owner);
+    auto* form = new TForm(ContextOf(), Owner);
+    if (Made) {
+      Made(*form);
+    }
+    return form;
   });
 }

@@ -84,9 +84,7 @@ void TSpotGridView::Refresh(bool Reset, const QString& Field, bool ChangeSortOrd
   // The rebuild itself ends the pause without asking for another refresh.
   if (FPaused) {
     FPaused = false;
-    if (OnPauseChanged) {
-      OnPauseChanged(false);
-    }
+    emit PausedChanged(false);
   }
   ScrollToNewest();
 }
@@ -97,9 +95,7 @@ void TSpotGridView::SetPaused(bool Value)
     return;
   }
   FPaused = Value;
-  if (OnPauseChanged) {
-    OnPauseChanged(Value);
-  }
+  emit PausedChanged(Value);
   if (!Value) {
     Refresh(false, SortField, false);
   }
@@ -132,8 +128,8 @@ bool TSpotGridView::eventFilter(QObject* Watched, QEvent* Event)
 {
   const bool press = Event->type() == QEvent::MouseButtonPress;
   const bool doubleClick = Event->type() == QEvent::MouseButtonDblClick;
-  if (Watched == Grid->viewport() && (press || doubleClick) && OnMouseDown) {
-    OnMouseDown(static_cast<QMouseEvent*>(Event), doubleClick);
+  if (Watched == Grid->viewport() && (press || doubleClick)) {
+    emit GridPressed(static_cast<QMouseEvent*>(Event), doubleClick);
   }
   return QObject::eventFilter(Watched, Event);
 }

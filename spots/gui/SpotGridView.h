@@ -14,40 +14,47 @@
 #include <functional>
 #include <vector>
 
-class QKeyEvent;
 class QMenu;
 class QMouseEvent;
 class QTableView;
+class QWidget;
 class TQZIniFile;
 class TSpotMachine;
 class TSpotsCall;
 
-// The main form's grid services: the columns dialog (layout saved under the
-// grid's name), font, background and even-row colour dialogs, and a grid's
-// layout restored from and saved to the view settings under its name.
-struct TClusterGridServices {
-  std::function<void(QTableView& Grid)> SetupColumns;
-  std::function<void(QTableView& Grid)> ChooseFont;
-  std::function<void(QTableView& Grid)> ChooseColor;
-  std::function<void(QTableView& Grid)> ChooseEvenRowColor;
-  std::function<void(QTableView& Grid)> RestoreLayout;
-  std::function<void(QTableView& Grid)> SaveLayout;
+// The main form's dialogs for a spot window's grid: the columns dialog
+// (the layout saved in View under the grid's name), font, background and
+// even-row colour; and the grid's layout restored from and saved to the
+// view settings under its name.
+class TSpotGridDialogs {
+public:
+  virtual ~TSpotGridDialogs() = default;
+  virtual void SetupColumns(QTableView& Grid, TQZIniFile* View) = 0;
+  virtual void ChooseFont(QTableView& Grid) = 0;
+  virtual void ChooseColor(QTableView& Grid) = 0;
+  virtual void ChooseEvenRowColor(QTableView& Grid) = 0;
+  virtual void RestoreLayout(QTableView& Grid, const TQZIniFile& View) = 0;
+  virtual void SaveLayout(QTableView& Grid, TQZIniFile& View) = 0;
 };
 
-// What the own-call and band review windows work on and the main form's
-// services they call; an empty hook is a service that is not there.
+// What the own-call and band review windows ask of the main form.
+class TSpotWindowPeer : public TSpotGridDialogs {
+public:
+  // The main form's "Band review windows..." menu (null: none).
+  virtual QMenu* BandReviewMenu() = 0;
+  // The main form's create-and-show: a new band review window when Form is
+  // null, else Form brought up.
+  virtual void CreateAndShow(QWidget* Form) = 0;
+};
+
+// What the own-call and band review windows work on. The peer outlives
+// them; none: no grid dialogs or layouts, no entry in the main form's menu,
+// and the windows are made and shown here.
 struct TSpotWindowContext {
   TSpotMachine* Machine = nullptr;
   TQZIniFile* MainIni = nullptr;
   TQZIniFile* ViewIni = nullptr;
-  TClusterGridServices Grids;
-  // Keys the window does not use go to the main form's key handling.
-  std::function<void(QKeyEvent* Event)> MainFormKey;
-  // The main form's "Band review windows..." menu.
-  std::function<QMenu*()> BandReviewMenu;
-  // The main form's create-and-show: a new band review window when Form is
-  // null, else Form brought up.
-  std::function<void(QWidget* Form)> CreateAndShow;
+  TSpotWindowPeer* Peer = nullptr;
 };
 
 // The columns of the spot windows' tables in their order; the times, status
@@ -58,6 +65,8 @@ std::vector<TSpotGridModel::TColumn> SpotWindowColumns();
 void ConfigureSpotGrid(QTableView* Grid);
 
 class TSpotGridView : public QObject {
+  Q_OBJECT
+
 public:
   TSpotGridView(const QString& GridName, QWidget* Parent);
 
@@ -72,10 +81,6 @@ public:
   int PositionMode = 0;
   // A title click on the current column flips the direction.
   bool TitleFlipsOrder = false;
-  // The pause changed (true: the operator scrolled away).
-  std::function<void(bool Paused)> OnPauseChanged;
-  // A left or right press (or double click) on the grid's rows.
-  std::function<void(QMouseEvent* Event, bool DoubleClick)> OnMouseDown;
 
   // Rebuilds the table unless it is paused and Reset is false. With
   // ChangeSortOrder a repeated field flips the direction.
@@ -86,6 +91,12 @@ public:
   void TitleClick(int Column);
   // Scrolls to where new spots appear.
   void ScrollToNewest();
+
+signals:
+  // The pause changed (true: the operator scrolled away).
+  void PausedChanged(bool Paused);
+  // A left or right press (or double click) on the grid's rows.
+  void GridPressed(QMouseEvent* Event, bool DoubleClick);
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

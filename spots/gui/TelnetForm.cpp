@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/gui/FormState.h"
+#include "Utils/gui/WindowPlacement.h"
 #include "controls/gui/EditQZ.h"
 #include "spots/Spot.h"
 #include "spots/SpotMachine.h"
@@ -59,14 +60,8 @@ TTelnetForm::TTelnetForm(TTelnetFormContext Context, QWidget* Parent)
     page->setProperty("Tag", connection);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    TTelnetTextOptions options;
-    options.HighlightDXCalls = [this] { return HightlightDXCallsMenu->isChecked(); };
-    options.ShowHints = [this] { return ShowHintsMenu->isChecked(); };
-    options.InsertOnDoubleClick = [this] { return InsertOnDoubleClick(); };
-    options.Colours = &TelnetLineColours();
-    options.Refresh = [this](int Number) { RefreshTelnetText(Number); };
-    options.AfterLeftPress = [this](QMouseEvent*) { LeftPress(); };
-    auto* telnet = new TTelnetTextPage(connection, page, std::move(options));
+    auto* telnet = new TTelnetTextPage(connection, page, *this);
+    connect(telnet, &TTelnetTextPage::LeftPressed, this, &TTelnetForm::LeftPress);
     Pages[size_t(connection - 1)] = telnet;
     TEditQZ* memo = telnet->Memo();
     layout->addWidget(memo);
@@ -132,6 +127,16 @@ void TTelnetForm::CreateMenu()
   ShowHintsMenu->setCheckable(true);
 }
 
+bool TTelnetForm::HighlightDXCalls() const
+{
+  return HightlightDXCallsMenu->isChecked();
+}
+
+bool TTelnetForm::ShowHints() const
+{
+  return ShowHintsMenu->isChecked();
+}
+
 bool TTelnetForm::InsertOnDoubleClick() const
 {
   return FContext.ViewIni == nullptr ||
@@ -173,8 +178,7 @@ void TTelnetForm::ConnectKey(bool Connect)
 void TTelnetForm::LeftPress()
 {
   // The window has no caption bar: holding the left button moves it.
-  const bool locked = FContext.WindowsLocked && FContext.WindowsLocked();
-  if (!locked && windowHandle() != nullptr) {
+  if (!WindowsLocked() && windowHandle() != nullptr) {
     windowHandle()->startSystemMove();
   }
 }
@@ -193,9 +197,7 @@ void TTelnetForm::keyPressEvent(QKeyEvent* Event)
     ConnectKey(Event->key() == Qt::Key_C);
     return;
   }
-  if (FContext.MainFormKey) {
-    FContext.MainFormKey(Event);
-  }
+  emit UnusedKeyPressed(Event);
 }
 
 void TTelnetForm::showEvent(QShowEvent* Event)
@@ -223,7 +225,8 @@ void TTelnetForm::closeEvent(QCloseEvent* Event)
   QWidget::closeEvent(Event);
 }
 
-void RegisterTelnetForm(std::function<TTelnetFormContext()> ContextOf)
+void RegisterTelnetForm(std::function<TTelnetFormContext()> ContextOf, std::function<void(TTelnetForm& Form)> Made)
 {
-  RegisterSingleForm<TTelnetForm, TTelnetFormContext>(QStringLiteral("TTelnetForm"), std::move(ContextOf));
+  RegisterSingleForm<TTelnetForm, TTelnetFormContext>(QStringLiteral("TTelnetForm"), std::move(ContextOf),
+                                                      std::move(Made));
 }

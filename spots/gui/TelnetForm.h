@@ -6,6 +6,8 @@
 // click, hints. Holding the left button on the text moves the window.
 // At most one instance, reached through Instance(). Main thread.
 
+#include "spots/gui/TelnetTextPage.h"
+
 #include <QWidget>
 
 #include <array>
@@ -18,25 +20,23 @@ class QTabWidget;
 class TEditQZ;
 class TQZIniFile;
 class TSpotMachine;
-class TTelnetTextPage;
 
 struct TTelnetFormContext {
   TSpotMachine* Machine = nullptr;
   TQZIniFile* ViewIni = nullptr;
-  // Keys the window does not use go to the main form's key handling.
-  std::function<void(QKeyEvent* Event)> MainFormKey;
-  // The main form's "Lock windows" is ticked: the window does not move.
-  std::function<bool()> WindowsLocked;
 };
 
-class TTelnetForm : public QWidget {
+// The window does not move while the main form's "Lock windows" is ticked.
+class TTelnetForm : public QWidget, private TTelnetTextHost {
+  Q_OBJECT
+
 public:
   explicit TTelnetForm(TTelnetFormContext Context, QWidget* Parent = nullptr);
   ~TTelnetForm() override;
   static TTelnetForm* Instance();
 
   // The spot machine received text of connection 1-3.
-  void RefreshTelnetText(int Connection);
+  void RefreshTelnetText(int Connection) override;
   // The line colours or the highlight switch changed.
   void RecolourText();
   // Alt+C / Alt+D: connect or disconnect the connection of the active page.
@@ -49,6 +49,10 @@ public:
   QAction* HightlightDXCallsMenu = nullptr;
   QAction* ShowHintsMenu = nullptr;
 
+signals:
+  // A key the window does not use (the main form's key handling takes it).
+  void UnusedKeyPressed(QKeyEvent* Event);
+
 protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
@@ -58,10 +62,14 @@ protected:
 private:
   void CreateMenu();
   void LeftPress();
-  bool InsertOnDoubleClick() const;
+  bool HighlightDXCalls() const override;
+  bool ShowHints() const override;
+  bool InsertOnDoubleClick() const override;
 
   TTelnetFormContext FContext;
   TEditQZ* FPopupMemo = nullptr;
 };
 
-void RegisterTelnetForm(std::function<TTelnetFormContext()> ContextOf);
+// Registers the window under "TTelnetForm"; an open one is brought back.
+// Made sees each new window.
+void RegisterTelnetForm(std::function<TTelnetFormContext()> ContextOf, std::function<void(TTelnetForm& Form)> Made);

@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-TTelnetTextPage::TTelnetTextPage(int Connection, QWidget* Parent, TTelnetTextOptions Options)
-    : QObject(Parent), FConnection(Connection), FOptions(std::move(Options))
+TTelnetTextPage::TTelnetTextPage(int Connection, QWidget* Parent, TTelnetTextHost& Host)
+    : QObject(Parent), FConnection(Connection), FHost(Host)
 {
   const QString suffix = GetTelnetKeySuffix(Connection);
   FMemo = new TEditQZ(Parent);
@@ -21,12 +21,12 @@ TTelnetTextPage::TTelnetTextPage(int Connection, QWidget* Parent, TTelnetTextOpt
   FMemo->SetScrollBars(ssVertical);
   FMemo->SetMaxCount(TSpotMachine::TextListCount);
   FMemo->OnChangeLine = [this](TEditQZ* Sender, int Index) {
-    ColourTelnetLine(Sender, Index, FOptions.HighlightDXCalls(), *FOptions.Colours);
+    ColourTelnetLine(Sender, Index, FHost.HighlightDXCalls(), TelnetLineColours());
   };
   FMemo->setMouseTracking(true);
   FMemo->OnMouseMove = [this](TEditQZ* Sender, QMouseEvent* Event) {
     const QPoint at = Event->position().toPoint();
-    ShowTelnetLineHint(Sender, at.x(), at.y(), FOptions.ShowHints());
+    ShowTelnetLineHint(Sender, at.x(), at.y(), FHost.ShowHints());
   };
   FMemo->OnMouseDown = [this](TEditQZ*, QMouseEvent* Event) { MouseDown(Event); };
   FMemo->OnFirstVisibleLineChange = [this](TEditQZ*) { Scrolled(); };
@@ -47,12 +47,10 @@ void TTelnetTextPage::MouseDown(QMouseEvent* Event)
     return;
   }
   const bool doubleClick = Event->type() == QEvent::MouseButtonDblClick;
-  if (doubleClick == FOptions.InsertOnDoubleClick()) {
+  if (doubleClick == FHost.InsertOnDoubleClick()) {
     InsertSpotFromTelnetLine(FMemo, Event->modifiers() & Qt::ControlModifier);
   }
-  if (FOptions.AfterLeftPress) {
-    FOptions.AfterLeftPress(Event);
-  }
+  emit LeftPressed();
 }
 
 void TTelnetTextPage::Fill(const TThreadsafeStringList& Text)
@@ -62,7 +60,7 @@ void TTelnetTextPage::Fill(const TThreadsafeStringList& Text)
     return;
   }
   FFilling = true;
-  FillTelnetText(FMemo, Text, FOptions.HighlightDXCalls(), *FOptions.Colours);
+  FillTelnetText(FMemo, Text, FHost.HighlightDXCalls(), TelnetLineColours());
   FFilling = false;
 }
 
@@ -86,15 +84,13 @@ void TTelnetTextPage::ContinueScroll()
 {
   FMemo->Tags = 0;
   FScrollButton->hide();
-  if (FOptions.Refresh) {
-    FOptions.Refresh(FConnection);
-  }
+  FHost.RefreshTelnetText(FConnection);
   FMemo->ScrollToLeft();
 }
 
 void TTelnetTextPage::Recolour()
 {
-  RecolourTelnetText(FMemo, FOptions.HighlightDXCalls(), *FOptions.Colours);
+  RecolourTelnetText(FMemo, FHost.HighlightDXCalls(), TelnetLineColours());
 }
 
 TTelnetColours& TelnetLineColours()

@@ -11,8 +11,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QMouseEvent;
 class QPushButton;
 class QWidget;
@@ -20,24 +18,26 @@ class TEditQZ;
 class TThreadsafeStringList;
 
 // What a telnet text control asks of the window it lies in.
-struct TTelnetTextOptions {
-  std::function<bool()> HighlightDXCalls;
-  std::function<bool()> ShowHints;
+class TTelnetTextHost {
+public:
+  virtual ~TTelnetTextHost() = default;
+  virtual bool HighlightDXCalls() const = 0;
+  virtual bool ShowHints() const = 0;
   // True: a double click inserts a spot, false: a single click.
-  std::function<bool()> InsertOnDoubleClick;
-  const TTelnetColours* Colours = nullptr;
-  // Fills the control with its connection's current text (the spot machine's
-  // refresh of that connection).
-  std::function<void(int Connection)> Refresh;
-  // Runs after every left press (the telnet window starts a drag).
-  std::function<void(QMouseEvent* Event)> AfterLeftPress;
+  virtual bool InsertOnDoubleClick() const = 0;
+  // Fills the control with its connection's current text (the spot
+  // machine's refresh of that connection).
+  virtual void RefreshTelnetText(int Connection) = 0;
 };
 
 class TTelnetTextPage : public QObject {
+  Q_OBJECT
+
 public:
   // Makes the control (named "Telnet" + suffix + "Memo") and its hidden
-  // "Continue scroll" button inside Parent for telnet connection 1-3.
-  TTelnetTextPage(int Connection, QWidget* Parent, TTelnetTextOptions Options);
+  // "Continue scroll" button inside Parent for telnet connection 1-3; Host
+  // outlives it. Lines are coloured with TelnetLineColours().
+  TTelnetTextPage(int Connection, QWidget* Parent, TTelnetTextHost& Host);
 
   int Connection() const { return FConnection; }
   TEditQZ* Memo() const { return FMemo; }
@@ -51,12 +51,16 @@ public:
   // Colours every line again (a colour or the highlight switch changed).
   void Recolour();
 
+signals:
+  // After every left press (the telnet window starts a drag).
+  void LeftPressed();
+
 private:
   void Scrolled();
   void MouseDown(QMouseEvent* Event);
 
   const int FConnection;
-  TTelnetTextOptions FOptions;
+  TTelnetTextHost& FHost;
   TEditQZ* FMemo = nullptr;
   QPushButton* FScrollButton = nullptr;
   bool FFilling = false;

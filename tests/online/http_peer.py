@@ -11,6 +11,9 @@ answers these paths besides:
   GET /reset                reads the request, then resets the connection
   GET /big?size=N           N bytes (0, 1, ..., 255, 0, ...) in 4096-byte writes
   GET /slow?chunks=N&gap=MS N chunks of 100 bytes, MS ms apart
+  GET /held/PATH            the file PATH of FOLDER: its first 100 bytes, the
+                            rest once /release was asked
+  GET /release              lets the held answers finish
   POST /echo                the request's Content-Type, X-Test and body
   POST /upload              the form part of a multipart body, as a mail
                             parser reads it: name, file name, content
@@ -23,11 +26,15 @@ import socket
 import ssl
 import struct
 import sys
+import threading
 import time
 import urllib.parse
 
 # A stalled answer waits at most this long for the client to go.
 STALL_LIMIT_S = 120
+
+# Set by /release: the held answers go on.
+RELEASED = threading.Event()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -94,6 +101,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             body = bytes(i % 256 for i in range(size))
             for start in range(0, size, 4096):
                 self.wfile.write(body[start:start + 4096])
+        elif path.startswith("/held/"):
+            with open(self.translate_path(path[len("/held"):]), "rb") as file:
+                body = file.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:100])
+            self.wfile.flush()
+            RELEASED.wait(STALL_LIMIT_S)
+            self.wfile.write(body[100:])
+        elif path == "/release":
+            RELEASED.set()
+            self.answer(200, b"released")
         elif path == "/slow":
             chunks, gap = int(query["chunks"][0]), int(query["gap"][0])
             self.send_response(200)

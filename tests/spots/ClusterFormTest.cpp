@@ -24,6 +24,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PanoramaBackEnd.h"
 
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,41 @@ void Press(QWidget* Widget, Qt::MouseButton Button, const QPoint& At)
                       Qt::NoModifier);
   QApplication::sendEvent(Widget, &release);
 }
+
+// The QSO entry is open; the grid dialogs are not under test here.
+class TFakeClusterFormPeer final : public TClusterFormPeer {
+public:
+  bool QSOEntryOpen() const override { return true; }
+  void SetupColumns(QTableView&, TQZIniFile*) override {}
+  void ChooseFont(QTableView&) override {}
+  void ChooseColor(QTableView&) override {}
+  void ChooseEvenRowColor(QTableView&) override {}
+  void RestoreLayout(QTableView&, const TQZIniFile&) override {}
+  void SaveLayout(QTableView&, TQZIniFile&) override {}
+};
+
+// Takes the addresses the window opens instead of the desktop's browser.
+class TOpenedAddresses : public QObject {
+  Q_OBJECT
+
+public:
+  TOpenedAddresses()
+  {
+    for (const char* scheme : {"http", "https"}) {
+      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "Open");
+    }
+  }
+  ~TOpenedAddresses() override
+  {
+    for (const char* scheme : {"http", "https"}) {
+      QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+  }
+  QStringList Opened;
+
+public slots:
+  void Open(const QUrl& Address) { Opened << Address.toString(QUrl::FullyEncoded); }
+};
 
 class ClusterFormTest : public TSpotMachineTest {
 protected:
@@ -77,12 +113,13 @@ protected:
       context.Favorites = &FFavorites;
       context.MainIni = FMainIni.get();
       context.ViewIni = FView.get();
-      context.OpenInBrowser = [this](const QUrl& Address) { Opened << Address.toString(QUrl::FullyEncoded); };
-      context.SendSpotVia = [this](int Connection) { SendSpotVia << Connection; };
-      context.QSOEntryOpen = [] { return true; };
-      context.SetEntryField = [this](const QString& Field, const QString& Text) { EntryFields << Field + u'=' + Text; };
+      context.Peer = &FClusterPeer;
       context.DXCCHint = &DXCCHint;
       FForm = std::make_unique<TClusterForm>(context);
+      QObject::connect(FForm.get(), &TClusterForm::SendSpotAsked, FForm.get(),
+                       [this](int Connection) { SendSpotVia << Connection; });
+      QObject::connect(FForm.get(), &TClusterForm::EntryFieldPicked, FForm.get(),
+                       [this](const QString& Field, const QString& Text) { EntryFields << Field + u'=' + Text; });
       FForm->show();
     }
     return *FForm;
@@ -122,7 +159,8 @@ protected:
   TRecordingSpotGridPeer FPeer;
   QStringList EntryFields;
   QList<int> SendSpotVia;
-  QStringList Opened;
+  TOpenedAddresses FBrowser;
+  TFakeClusterFormPeer FClusterPeer;
   TRecordingDXCCHint DXCCHint;
 };
 
@@ -297,9 +335,9 @@ TEST_F(ClusterFormTest, ClicksInsertAndRightClickOpensTheEncodedAddress)
 
   Form().Menu(QStringLiteral("RightClickMenu"))->setChecked(true);
   Press(viewport, Qt::RightButton, CellCentre(Form().ClusterGrid, 0, "Freq"));
-  EXPECT_TRUE(Opened.isEmpty());
+  EXPECT_TRUE(FBrowser.Opened.isEmpty());
   Press(viewport, Qt::RightButton, CellCentre(Form().ClusterGrid, 0, "DXCall"));
-  EXPECT_EQ(Opened, QStringList{QStringLiteral("https://www.qrz.com/db/K1ABC%2FP")});
+  EXPECT_EQ(FBrowser.Opened, QStringList{QStringLiteral("https://www.qrz.com/db/K1ABC%2FP")});
 }
 
 TEST_F(ClusterFormTest, TelnetPagesShowTheTextAndSendTypedCommands)
@@ -326,17 +364,21 @@ TEST_F(ClusterFormTest, TelnetPagesShowTheTextAndSendTypedCommands)
 
 TEST_F(ClusterFormTest, WindowMenuOpensOneWindowByClassName)
 {
-  RegisterClusterForm([this] {
-    TClusterFormContext context;
-    context.Machine = FMachine.get();
-    context.MainIni = FMainIni.get();
-    context.ViewIni = FView.get();
-    return context;
-  });
+  QList<TClusterForm*> made;
+  RegisterClusterForm(
+      [this] {
+        TClusterFormContext context;
+        context.Machine = FMachine.get();
+        context.MainIni = FMainIni.get();
+        context.ViewIni = FView.get();
+        return context;
+      },
+      [&made](TClusterForm& Form) { made << &Form; });
   std::unique_ptr<QWidget> window(CreateFormByClassName(QStringLiteral("TClusterForm"), nullptr));
   ASSERT_NE(dynamic_cast<TClusterForm*>(window.get()), nullptr);
   EXPECT_EQ(TClusterForm::Instance(), window.get());
   EXPECT_EQ(CreateFormByClassName(QStringLiteral("TClusterForm"), nullptr), window.get());
+  EXPECT_EQ(made, QList<TClusterForm*>{TClusterForm::Instance()});
   window.reset();
   EXPECT_EQ(TClusterForm::Instance(), nullptr);
 }
@@ -477,6 +519,12 @@ TEST_F(ClusterFormTest, TelnetMenuReachesTheSpotServerTheSendSpotWindowAndTheQSO
   EXPECT_EQ(sent, QStringList{QStringLiteral("SETUP")});
   Form().Menu(QStringLiteral("SendSpotViaTelnetMenu"))->trigger();
   EXPECT_EQ(SendSpotVia, QList<int>{2});
+  QSignalSpy settings(&Form(), &TClusterForm::SettingsAsked);
+  QSignalSpy machineSetup(&Form(), &TClusterForm::SpotMachineSetupAsked);
+  Form().Menu(QStringLiteral("TelnetSetupMenu"))->trigger();
+  Form().Menu(QStringLiteral("TelnetSetupSpotMachineMenu"))->trigger();
+  EXPECT_EQ(settings.count(), 1);
+  EXPECT_EQ(machineSetup.count(), 1);
   // The server list and script items belong to the first page.
   EXPECT_FALSE(Form().Menu(QStringLiteral("SetupScriptMenu"))->isVisible());
 
@@ -677,3 +725,5 @@ TEST_F(ClusterFormTest, GroupingByBandPutsHeadersAndKeepsTheGridStill)
   FForm.reset();
   EXPECT_TRUE(static_cast<TSpotTableModel*>(Form().ClusterGrid->model())->Grouped());
 }
+
+#include "ClusterFormTest.moc"

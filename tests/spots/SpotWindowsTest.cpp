@@ -28,7 +28,7 @@ protected:
     TSpotMachineTest::SetUp();
     MakeMachine(Data + QStringLiteral("ClusterRelay"));
     FView = std::make_unique<TQZIniFile>(Data + QStringLiteral("INI/view.ini"));
-    RegisterBandReviewForms([this] { return Context(); });
+    RegisterBandReviewForms([this] { return Context(); }, {});
   }
   void TearDown() override
   {

@@ -138,15 +138,19 @@ TEST_F(TelnetFormTest, FontsColoursTicksAndPageComeBackWithTheWindow)
 
 TEST_F(TelnetFormTest, OpensOnceByClassNameWithoutACaptionBar)
 {
-  RegisterTelnetForm([this] {
-    TTelnetFormContext context;
-    context.Machine = FMachine.get();
-    context.ViewIni = FView.get();
-    return context;
-  });
+  int made = 0;
+  RegisterTelnetForm(
+      [this] {
+        TTelnetFormContext context;
+        context.Machine = FMachine.get();
+        context.ViewIni = FView.get();
+        return context;
+      },
+      [&made](TTelnetForm&) { ++made; });
   std::unique_ptr<QWidget> window(CreateFormByClassName(QStringLiteral("TTelnetForm"), nullptr));
   ASSERT_EQ(window.get(), TTelnetForm::Instance());
   EXPECT_EQ(CreateFormByClassName(QStringLiteral("TTelnetForm"), nullptr), window.get());
+  EXPECT_EQ(made, 1);
   window->show();
   EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
   window.reset();

@@ -1,14 +1,14 @@
 // The DX Summit search window against a loopback web server of the test:
 // a JSON spot list becomes grid rows (with an object holding "}" and an
 // escaped quote, and one without frequency); a 404 and a closed port say the
-// search failed; the download's progress shows while the page comes. The
-// page goes through the HTTP layer the start-up wires in; the grid shows the
-// program's frequency, time and date formats.
+// search failed; the download's progress shows while the server holds the
+// rest of the page. The grid shows the program's frequency, time and date
+// formats.
 
 #include "spots/gui/DXSummitForm.h"
 
 #include "Utils/IniFile.h"
-#include "app/SpotWindowsWiring.h"
+#include "Utils/ThreadHelper.h"
 #include "spots/SpotGrids.h"
 #include "spots/gui/SendSpotForm.h"
 #include "tests/online/HttpPeer.h"
@@ -21,11 +21,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 namespace {
 
@@ -54,7 +51,6 @@ protected:
     FPeer = std::make_unique<THttpPeer>(FFolder.filePath(QStringLiteral("site")), QStringList());
     ASSERT_TRUE(FPeer->Listening);
     FIni = std::make_unique<TQZIniFile>(FFolder.filePath(QStringLiteral("main.ini")));
-    RegisterSpotWindows();
   }
 
   static bool Answered(const TDXSummitForm& Form)
@@ -132,23 +128,24 @@ TEST_F(DXSummitFormTest, FailedRequestSaysSearchFailed)
 
 TEST_F(DXSummitFormTest, DownloadProgressShowsUntilTheAnswer)
 {
-  std::atomic<bool> release{false};
-  DXSummitHTTPGet() = [&release](const QString&, TWindowHandle ProgressWindow) {
-    MessageBus::PostMessage(ProgressWindow, 1324, 0, 512);
-    while (!release) {
-      QThread::msleep(5);
-    }
-    return QByteArray(Reply);
-  };
+  // The HTTP layer reports progress while the program runs.
+  const TAppState state = AppState.load();
+  AppState = asRunning;
+  // The server sends the first 100 bytes and holds the rest until released.
+  FIni->WriteString(QLatin1String(DXSummitAddressSection), QLatin1String(DXSummitAddressIdent),
+                    Local(QStringLiteral("/held")));
   TDXSummitFormContext context;
+  context.MainIni = FIni.get();
   TDXSummitForm form(context);
   form.setAttribute(Qt::WA_DeleteOnClose, false);
   form.CallEdit()->setText(QStringLiteral("YY1YY"));
   form.SearchButtonClick();
-  EXPECT_TRUE(QTest::qWaitFor([&form] { return form.StatusText() == QLatin1String("Download: 512 bytes"); }, 20000));
-  release = true;
+  EXPECT_TRUE(QTest::qWaitFor([&form] { return form.StatusText() == QLatin1String("Download: 100 bytes"); }, 20000))
+      << form.StatusText().toStdString();
+  EXPECT_EQ(FPeer->Get(QStringLiteral("/release")), QByteArray("released"));
   EXPECT_TRUE(QTest::qWaitFor([&form] { return Answered(form); }, 20000));
   EXPECT_EQ(form.Grid()->rowCount(), 2);
+  AppState = state;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Utils/gui/FormRegistry.h"
 #include "app/SpotWindowsWiring.h"
 #include "controls/gui/FloatSpinEditQZ.h"
+#include "tests/support/FakeActiveCallSources.h"
 #include "tests/ui/ClusterRelayFixture.h"
 
 #include <QApplication>
@@ -92,6 +93,19 @@ TEST(SendSpotForm, CallFieldTypesLatinUnderACyrillicLayout)
   EXPECT_EQ(form->CallEdit()->text(), QStringLiteral("DL1ABC"));
 }
 
+// The values of the QSO that set the active call.
+class TFakeSendSpotPeer final : public TSendSpotPeer {
+public:
+  TSpotInfoValues InfoValues() const override
+  {
+    TSpotInfoValues values;
+    values.Mode = QStringLiteral("CW");
+    values.MyLocator = QStringLiteral("JO62");
+    values.RSTS = QStringLiteral("599");
+    return values;
+  }
+};
+
 class SendSpotCommentTest : public testing::Test {
 protected:
   void SetUp() override
@@ -99,15 +113,17 @@ protected:
     ASSERT_TRUE(FFolder.isValid());
     FMainIni = std::make_unique<TQZIniFile>(FFolder.filePath(QStringLiteral("main.ini")));
     FContext.MainIni = FMainIni.get();
-    FContext.ActiveCall = [] { return QStringLiteral("K1ABC"); };
-    FContext.ActiveFreqHz = [] { return quint64(14025500); };
-    FContext.InfoValues = [] {
-      TSpotInfoValues values;
-      values.Mode = QStringLiteral("CW");
-      values.MyLocator = QStringLiteral("JO62");
-      values.RSTS = QStringLiteral("599");
-      return values;
-    };
+    FContext.Peer = &FPeer;
+    // The active call is the QSO entry's, on the active radio's frequency.
+    FSources.FEntryOpen = true;
+    FSources.FEntryCall = QStringLiteral("K1ABC");
+    FSources.FRxFreq = 14025500;
+    ActiveCall().SetSources(&FSources);
+  }
+  void TearDown() override
+  {
+    ActiveCall().SetSources(nullptr);
+    ActiveCall().Reset();
   }
 
   // Opens the window, lets Setup tick its boxes before it shows, and gives
@@ -131,6 +147,8 @@ protected:
 
   QTemporaryDir FFolder;
   std::unique_ptr<TQZIniFile> FMainIni;
+  TFakeActiveCallSources FSources;
+  TFakeSendSpotPeer FPeer;
   TSendSpotFormContext FContext;
 };
 
