@@ -1,6 +1,7 @@
 #include "app/BandMapHooks.h"
 
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormState.h"
 #include "app/SetupDialogCommand.h"
 #include "app/SpotHooks.h"
@@ -11,7 +12,6 @@
 #include "station/Trx.h"
 #include "ui/DisplayFormats.h"
 #include "ui/InsertSpot.h"
-#include "ui/gui/MainForm.h"
 #include "ui/gui/ValueInputForm.h"
 
 #include <QCoreApplication>
@@ -89,10 +89,8 @@ TBandMapContext MapContext()
   if (TSpotMachineForm* machine = SpotMachineForm()) {
     context.Machine = &machine->Machine();
   }
-  if (TMainForm* form = RunningMainForm()) {
-    context.MainIni = form->MainIni();
-    context.ViewIni = form->ViewIni();
-  }
+  context.MainIni = MainIniFile();
+  context.ViewIni = ViewIniFile();
   context.Peer = &BandMapPeer;
   return context;
 }

@@ -201,8 +201,7 @@ void RegisterCallbookHooks()
   RegisterHamQTHForm(windows.HamQTH);
   RegistereQSLSearchForm(windows.eQSL);
   RegisterDownloadServiceUsersForm();
-  RegisterEditQSLInfoForm([] { return RunningMainForm() ? RunningMainForm()->LogDataModule() : nullptr; },
-                          [] { return RunningMainForm() ? RunningMainForm()->QSOSave() : nullptr; });
+  RegisterEditQSLInfoForm(ModuleOfMainForm, [] { return RunningMainForm() ? RunningMainForm()->QSOSave() : nullptr; });
 }
 
 std::unique_ptr<TThread> NewCallbookLookUp(const QString& Service, const QString& Call, bool ShowError)

@@ -17,12 +17,6 @@
 
 namespace {
 
-TLogDataModule* Module()
-{
-  TMainForm* form = RunningMainForm();
-  return form != nullptr ? form->LogDataModule() : nullptr;
-}
-
 // The service of the upload before closing named Name; 0 for none.
 quint64 ServiceOfName(const QString& Name)
 {
@@ -47,7 +41,7 @@ void MarkSent(qint64 KeyField, const QString& SentField)
   // The grid marks the QSO by its key, wherever its cursor stands now.
   if (TGridForm* grid = GridForm()) {
     grid->SetFieldForKeyField(KeyField, SentField);
-  } else if (TLogDataModule* module = Module()) {
+  } else if (TLogDataModule* module = ModuleOfMainForm()) {
     SetQSOFields(*module, KeyField, {{SentField, QVariant(-1)}});
   }
 }
@@ -58,7 +52,7 @@ class TProgramSendLog final : public TSendToThreadLog {
 public:
   QByteArray GetQSOAsADIF(qint64 KeyField, quint64 Service) override
   {
-    TLogDataModule* module = Module();
+    TLogDataModule* module = ModuleOfMainForm();
     return module != nullptr ? GetQSOAsADIFByKeyField(*module, KeyField, Service) : QByteArray();
   }
   void MarkSent(qint64 KeyField, const QString& SentField) override { ::MarkSent(KeyField, SentField); }
@@ -71,13 +65,13 @@ public:
   void Synchronize(const QString& FileName, quint64 Service, bool ShowSetup) override
   {
     const TImportType type = ImportTypeOf(Service);
-    if (TLogDataModule* module = Module(); module != nullptr && IsSynchronisation(type)) {
+    if (TLogDataModule* module = ModuleOfMainForm(); module != nullptr && IsSynchronisation(type)) {
       ImportFileWithImportType(*module, FileName, type, ShowSetup, RunningMainForm());
     }
   }
   void RecalculateStatistics() override
   {
-    if (TLogDataModule* module = Module()) {
+    if (TLogDataModule* module = ModuleOfMainForm()) {
       RecalculateProgramStatistics(*module, {QStringLiteral("CountryStatistic"), QStringLiteral("DupeQSO")});
     }
   }

@@ -39,12 +39,6 @@ TQSOSave* SaveOfMainForm()
   return form ? form->QSOSave() : nullptr;
 }
 
-TQZIniFile* ViewSettingsOfMainForm()
-{
-  TMainForm* form = RunningMainForm();
-  return form ? form->ViewIni() : nullptr;
-}
-
 // The language file the main settings name, as the main form translates by.
 QString LanguageFileOfMainForm()
 {
@@ -54,12 +48,6 @@ QString LanguageFileOfMainForm()
   }
   return LanguageFileFor(form->ProgramFolder(), form->MainIni()->ReadString(QStringLiteral("Language"),
                                                                             QStringLiteral("Language"), QString()));
-}
-
-TQZIniFile* MainSettingsOfMainForm()
-{
-  TMainForm* form = RunningMainForm();
-  return form ? form->MainIni() : nullptr;
 }
 
 // A partial call clicked goes into the QSO entry (or the contest window).
@@ -88,7 +76,7 @@ void RegisterInstrumentWindowsOfMainForm()
   static TProgramInternalCallbook callbook;
   static TProgramNonStandardCallPeer nonStandardCalls;
   RegisterInstrumentWindows();
-  RegisterBeaconsForm(MainSettingsOfMainForm, ViewSettingsOfMainForm, &beacons);
+  RegisterBeaconsForm(MainIniFile, ViewIniFile, &beacons);
   RegisterMasterDatForms(&partialCalls, ConnectPartialCallWindow);
   RegisterReferenceTableForms(&databases);
   RegisterInternalCallbookForm(&callbook);
@@ -102,13 +90,13 @@ void RegisterProgramWindows()
   TranslateModalDialogs(LanguageFileOfMainForm);
   // The entry's radio menu switches the main radio object.
   static TMainEntryRadio entryRadio;
-  RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm, &entryRadio, ConnectQSOEntry);
-  RegisterGridForm(ModuleOfMainForm, ViewSettingsOfMainForm, SaveOfMainForm);
-  RegisterCallsQueueForm(ViewSettingsOfMainForm);
-  RegisterQSOManuallyEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewSettingsOfMainForm);
-  RegisterPrevQSOForm(ModuleOfMainForm, ViewSettingsOfMainForm);
+  RegisterQSOEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewIniFile, &entryRadio, ConnectQSOEntry);
+  RegisterGridForm(ModuleOfMainForm, ViewIniFile, SaveOfMainForm);
+  RegisterCallsQueueForm(ViewIniFile);
+  RegisterQSOManuallyEntryForm(ModuleOfMainForm, SaveOfMainForm, ViewIniFile);
+  RegisterPrevQSOForm(ModuleOfMainForm, ViewIniFile);
   static TProgramMapsPeer maps;
-  RegisterMapForms(ViewSettingsOfMainForm, &maps);
+  RegisterMapForms(ViewIniFile, &maps);
   RegisterTestCATForm();
   RegisterInstrumentWindowsOfMainForm();
 }

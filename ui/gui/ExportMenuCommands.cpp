@@ -2,6 +2,7 @@
 
 #include "Utils/GlobalTypes.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/gui/FormRegistry.h"
 #include "Utils/gui/FormState.h"
 #include "contest/statistic/CalculatedStatisticUnit.h"
@@ -106,8 +107,7 @@ void InsertManager(const QString& Manager)
     entry->SetTextForEditForLogField(GetFieldTagIndex(QStringLiteral("Via")), Manager, false, false);
     return;
   }
-  TMainForm* form = RunningMainForm();
-  TLogDataModule* module = form != nullptr ? form->LogDataModule() : nullptr;
+  TLogDataModule* module = ModuleOfMainForm();
   TLogField* key = module != nullptr ? module->LogDataSet.FindField(QStringLiteral("KeyField")) : nullptr;
   if (key == nullptr || key->Value().isNull()) {
     return;
@@ -141,12 +141,11 @@ void RegisterManagerWindow()
       MSG(QStringLiteral("The user database is not open."), QStringLiteral("Error!"), mbOK | mbIconError);
       return nullptr;
     }
-    TMainForm* form = RunningMainForm();
-    TLogDataModule* module = form != nullptr ? form->LogDataModule() : nullptr;
+    TLogDataModule* module = ModuleOfMainForm();
     if (module == nullptr) {
       return nullptr;
     }
-    auto* manager = new TManagerForm(databases->UserDataBaseConnection, form->ViewIni(), module->Questions(), Owner);
+    auto* manager = new TManagerForm(databases->UserDataBaseConnection, ViewIniFile(), module->Questions(), Owner);
     QObject::connect(manager, &TManagerForm::ManagerInsertRequested, manager, InsertManager);
     return manager;
   });
@@ -182,10 +181,8 @@ void RegisterExportMenuCommands()
 double ManagerLookupDate()
 {
   const TActiveCallWindow owner = ActiveCall().FormKind();
-  TMainForm* form = RunningMainForm();
-  TLogField* date = form != nullptr && form->LogDataModule() != nullptr
-                        ? form->LogDataModule()->LogDataSet.FindField(QStringLiteral("DateQSO"))
-                        : nullptr;
+  TLogDataModule* module = ModuleOfMainForm();
+  TLogField* date = module != nullptr ? module->LogDataSet.FindField(QStringLiteral("DateQSO")) : nullptr;
   if ((owner == acwQSOEntry && EntryOwningActiveCall() != nullptr) || owner == acwContest || date == nullptr ||
       date->Value().isNull()) {
     return DateToSerial(QDate::currentDate());
@@ -200,8 +197,7 @@ bool SelectBaseAndTable(QWidget* Parent, const QString& Filter, QString& BaseNam
   form.LogsGroupBox->setTitle(QStringLiteral("Tables in Database"));
   QObject::disconnect(form.BrowseButton, &QPushButton::clicked, nullptr, nullptr);
   QObject::connect(form.BrowseButton, &QPushButton::clicked, &form, [&form, Filter] {
-    TMainForm* main = RunningMainForm();
-    const QString file = QFileDialog::getOpenFileName(&form, QString(), main ? main->DataFolder() : QString(), Filter);
+    const QString file = QFileDialog::getOpenFileName(&form, QString(), DataFolder(), Filter);
     if (file.isEmpty()) {
       return;
     }

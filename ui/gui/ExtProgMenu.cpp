@@ -2,6 +2,7 @@
 
 #include "Utils/IniFile.h"
 #include "Utils/MessageBox.h"
+#include "Utils/ProgramSettings.h"
 #include "digital/DXSoftUnit.h"
 #include "digital/ExtProgLinks.h"
 #include "digital/UseExtPrograms.h"
@@ -102,9 +103,8 @@ TExtProgMenuState CurrentState()
 
 void SaveChoice()
 {
-  TMainForm* form = RunningMainForm();
-  if (form != nullptr && form->ViewIni() != nullptr) {
-    SaveExtPogMenu(*form->ViewIni(), CurrentState());
+  if (TQZIniFile* view = ViewIniFile()) {
+    SaveExtPogMenu(*view, CurrentState());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/gui/FilterMenuCommands.h"
 
 #include "Utils/IniFile.h"
+#include "Utils/ProgramSettings.h"
 #include "Utils/ThreadHelper.h"
 #include "Utils/gui/FormState.h"
 #include "logstore/LogDataModule.h"
@@ -18,10 +19,9 @@
 
 namespace {
 
-TGridForm* OpenGridForm()
+TGridForm* OpenGridForm(TMainForm& Form)
 {
-  TMainForm* form = RunningMainForm();
-  return form ? qobject_cast<TGridForm*>(form->FormVariable(QStringLiteral("Grid")).data()) : nullptr;
+  return qobject_cast<TGridForm*>(Form.FormVariable(QStringLiteral("Grid")).data());
 }
 
 void FilterButtonClick(TMainForm& Form)
@@ -61,19 +61,12 @@ void ClearFiltrButtonClick()
 
 namespace {
 
-TViewListActions MainFormViewActions()
+// The actions on Form, which outlives the view list dialog.
+TViewListActions MainFormViewActions(TMainForm& Form)
 {
   TViewListActions actions;
-  actions.ChangeView = [](bool Reopen) {
-    if (TMainForm* form = RunningMainForm()) {
-      form->ChangeView(Reopen, true);
-    }
-  };
-  actions.SaveCurrentView = [] {
-    if (TMainForm* form = RunningMainForm()) {
-      form->SaveCurrentView();
-    }
-  };
+  actions.ChangeView = [&Form](bool Reopen) { Form.ChangeView(Reopen, true); };
+  actions.SaveCurrentView = [&Form] { Form.SaveCurrentView(); };
   actions.ProgramRunning = [] { return AppState != asCreated && AppState != asStarting; };
   return actions;
 }
@@ -85,7 +78,7 @@ bool SelectViewTemplate(TMainForm& Form)
   if (Form.MainIni() == nullptr || Form.ViewIni() == nullptr) {
     return false;
   }
-  return ShowEditViewListForm(&Form, *Form.MainIni(), *Form.ViewIni(), MainFormViewActions());
+  return ShowEditViewListForm(&Form, *Form.MainIni(), *Form.ViewIni(), MainFormViewActions(Form));
 }
 
 namespace {
@@ -105,10 +98,10 @@ void SelectViewMenuClick(TMainForm& Form)
 
 // The field names of the log grid's columns; all log fields while the grid
 // window is closed.
-QStringList SortableFields()
+QStringList SortableFields(TMainForm& Form)
 {
   QStringList fields;
-  if (TGridForm* grid = OpenGridForm()) {
+  if (TGridForm* grid = OpenGridForm(Form)) {
     for (int c = 0; c < grid->Model()->columnCount(); ++c) {
       fields << GetFieldTagName(grid->Model()->FieldIndexOfColumn(c));
     }
@@ -123,7 +116,7 @@ QStringList SortableFields()
 void ExpandedSortMenuClick(TMainForm& Form)
 {
   if (TLogDataModule* module = Form.LogDataModule()) {
-    auto* dialog = new TExpandedSortForm(*module, SortableFields(), &Form);
+    auto* dialog = new TExpandedSortForm(*module, SortableFields(Form), &Form);
     dialog->exec();
   }
 }
@@ -136,8 +129,8 @@ void AdvancentsearchMenuClick(TMainForm& Form)
   }
   auto* dialog = new TAdvSForm(
       *module,
-      [module] {
-        if (TGridForm* grid = OpenGridForm(); grid != nullptr && module->RecNo() >= 0) {
+      [&Form, module] {
+        if (TGridForm* grid = OpenGridForm(Form); grid != nullptr && module->RecNo() >= 0) {
           grid->GoToKey(module->Rows.KeyAt(module->RecNo()));
         }
       },
@@ -158,7 +151,7 @@ void AddFilterCommands(TMenuCommands& Commands)
 
 void RegisterFilterCommands()
 {
-  RegisterFindForm(
-      ModuleOfMainForm, [] { return RunningMainForm() ? RunningMainForm()->DataFolder() : QString(); },
-      [] { return RunningMainForm() ? RunningMainForm()->ViewIni() : nullptr; });
+  // The window is made only with the main form's log module, and so after
+  // its data folder and view store are registered.
+  RegisterFindForm(ModuleOfMainForm, DataFolder, ViewIniFile);
 }

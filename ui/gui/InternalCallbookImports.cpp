@@ -14,7 +14,6 @@
 #include "ui/gui/ExportMenuCommands.h"
 #include "ui/gui/GridLayout.h"
 #include "ui/gui/GridSettingsForm.h"
-#include "ui/gui/MainForm.h"
 #include "ui/gui/SelectBaseAndLogForm.h"
 
 #include <QCheckBox>
@@ -70,12 +69,6 @@ TCallBookEntry EntryOfRow(const TSqlStatement& Row, bool CountyFromState)
     SplitStateCountyForCall(country.MainPref, combined, QString(), today, call, entry.County, entry.State);
   }
   return entry;
-}
-
-TQZIniFile* ViewSettings()
-{
-  TMainForm* form = RunningMainForm();
-  return form != nullptr ? form->ViewIni() : nullptr;
 }
 
 // ---------------------------------------------------------------- windows
@@ -182,7 +175,7 @@ bool TProgramInternalCallbook::Create(const QString& FileName)
 
 void TProgramInternalCallbook::RestoreColumns(QTableView& Grid)
 {
-  const TQZIniFile* settings = ViewSettings();
+  const TQZIniFile* settings = ViewIniFile();
   if (settings != nullptr && settings->SectionExists(Grid.objectName())) {
     RestoreGridColumns(Grid, *settings, Grid.objectName());
   }
@@ -190,7 +183,7 @@ void TProgramInternalCallbook::RestoreColumns(QTableView& Grid)
 
 void TProgramInternalCallbook::SetupColumns(QTableView& Grid)
 {
-  ShowGridSettingsForm(Grid, QString(), ViewSettings());
+  ShowGridSettingsForm(Grid, QString(), ViewIniFile());
 }
 
 void TProgramInternalCallbook::AddCallsFromLog(QWidget* Parent, TSqlConnection& Callbook)

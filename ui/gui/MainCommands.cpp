@@ -120,15 +120,15 @@ TBatchProgress WaitProgress(const QString& Text)
 
 // Runs one correction with the wait window; the log view is reopened (and
 // the statistics recomputed) also after an error, which changed nothing.
-// With a ReportTitle the operator reads what the correction did.
-void RunCorrection(const std::function<TBatchResult(TLogDataModule&)>& Correction, bool Statistics,
-                   const QString& ReportTitle = QString())
+// With a ReportTitle the operator reads what the correction did. Nothing
+// without a log module.
+void RunCorrection(TLogDataModule* Module, const std::function<TBatchResult(TLogDataModule&)>& Correction,
+                   bool Statistics, const QString& ReportTitle = QString())
 {
-  TMainForm* form = RunningMainForm();
-  if (form == nullptr || form->LogDataModule() == nullptr) {
+  if (Module == nullptr) {
     return;
   }
-  TLogDataModule& module = *form->LogDataModule();
+  TLogDataModule& module = *Module;
   ShowWaitForm(QStringLiteral("-"), true);
   try {
     const TBatchResult result = Correction(module);
@@ -169,6 +169,7 @@ bool RunSelectableCorrection(int IdHotKey)
   switch (IdHotKey) {
     case 11:
       RunCorrection(
+          ModuleOfMainForm(),
           [selected](TLogDataModule& M) {
             return RecalcDataForCalls(M, selected, MyData.HomeCoordinate, WaitProgress(QStringLiteral("Record ")));
           },
@@ -176,27 +177,33 @@ bool RunSelectableCorrection(int IdHotKey)
       return true;
     case 19:
       if (const int minutes = AskTimeCorrection(); minutes != 0) {
-        RunCorrection([&](TLogDataModule& M) { return CorrectTimeOfQSOs(M, selected, minutes, WaitProgress(worked)); },
-                      false);
+        RunCorrection(
+            ModuleOfMainForm(),
+            [&](TLogDataModule& M) { return CorrectTimeOfQSOs(M, selected, minutes, WaitProgress(worked)); }, false);
       }
       return true;
     case 25:
-      RunCorrection([&](TLogDataModule& M) { return CorrectFreqFromBandADIF(M, selected, WaitProgress(worked)); },
-                    true);
+      RunCorrection(
+          ModuleOfMainForm(),
+          [&](TLogDataModule& M) { return CorrectFreqFromBandADIF(M, selected, WaitProgress(worked)); }, true);
       return true;
     case 26:
-      RunCorrection([&](TLogDataModule& M) { return CorrectBandADIFFromFreq(M, selected, WaitProgress(worked)); },
-                    true);
+      RunCorrection(
+          ModuleOfMainForm(),
+          [&](TLogDataModule& M) { return CorrectBandADIFFromFreq(M, selected, WaitProgress(worked)); }, true);
       return true;
     default:
-      RunCorrection([&](TLogDataModule& M) { return CorrectStateCounty(M, selected, WaitProgress(worked)); }, true);
+      RunCorrection(
+          ModuleOfMainForm(), [&](TLogDataModule& M) { return CorrectStateCounty(M, selected, WaitProgress(worked)); },
+          true);
       return true;
   }
 }
 
-void FindRDA(bool OnlySelected)
+void FindRDA(TMainForm& Form, bool OnlySelected)
 {
   RunCorrection(
+      Form.LogDataModule(),
       [OnlySelected](TLogDataModule& M) {
         const auto getRDA = [](const QString& Call) {
           TDataBaseModule* module = DataBaseModule();
@@ -389,9 +396,8 @@ public:
 private:
   static bool ViewOption(const char* Key)
   {
-    const TMainForm* form = RunningMainForm();
-    return form != nullptr && form->ViewIni() != nullptr &&
-           form->ViewIni()->ReadBool(QStringLiteral("ClusterForm"), QLatin1String(Key), false);
+    const TQZIniFile* view = ViewIniFile();
+    return view != nullptr && view->ReadBool(QStringLiteral("ClusterForm"), QLatin1String(Key), false);
   }
 };
 
@@ -405,9 +411,9 @@ void RegisterSpotInsertion()
 
 // The keys of the QSOs chosen in the QSO-selection dialog; false when it
 // was cancelled.
-bool ChooseQSOKeys(TLogDataModule& Module, const QString& Caption, std::vector<qint64>& Keys)
+bool ChooseQSOKeys(TMainForm& Form, TLogDataModule& Module, const QString& Caption, std::vector<qint64>& Keys)
 {
-  const std::optional<TExportQuery> query = ChooseExportQuery(Module, Caption, false, RunningMainForm());
+  const std::optional<TExportQuery> query = ChooseExportQuery(Module, Caption, false, &Form);
   if (!query) {
     return false;
   }
@@ -424,14 +430,16 @@ bool ChooseQSOKeys(TLogDataModule& Module, const QString& Caption, std::vector<q
   return true;
 }
 
-void FillChosenQSOs(const QString& Caption, const QStringList& Fields, const TCallbookLookup& Lookup, bool Replace)
+void FillChosenQSOs(TMainForm& Form, const QString& Caption, const QStringList& Fields, const TCallbookLookup& Lookup,
+                    bool Replace)
 {
-  TMainForm* form = RunningMainForm();
+  TLogDataModule* module = Form.LogDataModule();
   std::vector<qint64> keys;
-  if (form == nullptr || form->LogDataModule() == nullptr || !ChooseQSOKeys(*form->LogDataModule(), Caption, keys)) {
+  if (module == nullptr || !ChooseQSOKeys(Form, *module, Caption, keys)) {
     return;
   }
   RunCorrection(
+      module,
       [&](TLogDataModule& M) {
         return FillQSOsFromCallbook(M, keys, Fields, Lookup, Replace,
                                     WaitProgress(QStringLiteral("Finding info for ")));
@@ -461,7 +469,7 @@ void FindLocalBaseMenuClick(TMainForm& Form)
     return;
   }
   FillChosenQSOs(
-      QStringLiteral("Options:"), InternalCallbookFields(),
+      Form, QStringLiteral("Options:"), InternalCallbookFields(),
       [&query](const QString& Call, TCallbookFields& Fields) {
         query->Reset();
         query->Bind(QStringLiteral(":Call"), Call);
@@ -538,11 +546,11 @@ void SelectProfileClick(TMainForm& Form)
 // The "From Internet" items, by callbook (0 QRZ.com, 1 QRZ.ru, 2 HamQTH, 3 eQSL).
 const char* const FindItems[] = {"FindQRZCOMMenu", "FindQRZRUMenu", "FindHamQTHMenu", "FindeQSLMenu"};
 
-void FindFromInternetClick(TMainForm&, const QString& MenuName)
+void FindFromInternetClick(TMainForm& Form, const QString& MenuName)
 {
   for (int service = 0; service < 4; ++service) {
     if (MenuName == QLatin1String(FindItems[service])) {
-      FindCallDataFromInternet(service);
+      FindCallDataFromInternet(&Form, service);
     }
   }
 }
@@ -584,8 +592,8 @@ void AddMainCommands(TMenuCommands& Commands)
       Commands[item.MenuName] = FormatItemClick;
     }
   }
-  Commands[QStringLiteral("ForAllRDAMenu")] = [](TMainForm&, const QString&) { FindRDA(false); };
-  Commands[QStringLiteral("ForSelectedRDAMenu")] = [](TMainForm&, const QString&) { FindRDA(true); };
+  Commands[QStringLiteral("ForAllRDAMenu")] = [](TMainForm& Form, const QString&) { FindRDA(Form, false); };
+  Commands[QStringLiteral("ForSelectedRDAMenu")] = [](TMainForm& Form, const QString&) { FindRDA(Form, true); };
   Commands[QStringLiteral("ShowDesignMenu")] = ItemCommand<ShowDesign>;
   Commands[QStringLiteral("PrintLogMenu")] = [](TMainForm& Form, const QString&) {
     PrintWithForm(Form, "LogForm", "Labels/Log_form.lxq");
@@ -615,7 +623,7 @@ void RegisterMainCommands()
   RegisterSpotInsertion();
 }
 
-void FindCallDataFromInternet(int Service)
+void FindCallDataFromInternet(TMainForm* Form, int Service)
 {
   if (Service < 0 || Service >= OnlineCallbookCount) {
     return;
@@ -627,11 +635,13 @@ void FindCallDataFromInternet(int Service)
     MSG(QStringLiteral("Error in Login or Password!"), ErrorCaption, mbOK | mbIconError);
     return;
   }
-  TMainForm* form = RunningMainForm();
-  const bool replace = form != nullptr && form->MainIni() != nullptr &&
-                       form->MainIni()->ReadBool(QStringLiteral("CallBook"), QStringLiteral("ReplaceInfo"), false);
+  if (Form == nullptr) {
+    return;
+  }
+  const bool replace = Form->MainIni() != nullptr &&
+                       Form->MainIni()->ReadBool(QStringLiteral("CallBook"), QStringLiteral("ReplaceInfo"), false);
   FillChosenQSOs(
-      caption, OnlineCallbookFields(),
+      *Form, caption, OnlineCallbookFields(),
       [&](const QString& Call, TCallbookFields& Fields) {
         return FindCallData(callbook, login, password, Call, Fields);
       },
@@ -642,8 +652,9 @@ bool RunBatchCorrectionHotKey(int IdHotKey)
 {
   switch (IdHotKey) {
     case 16:
-      RunCorrection([](TLogDataModule& M) { return RoundTimeToMinute(M, WaitProgress(QStringLiteral("Worked : "))); },
-                    false);
+      RunCorrection(
+          ModuleOfMainForm(),
+          [](TLogDataModule& M) { return RoundTimeToMinute(M, WaitProgress(QStringLiteral("Worked : "))); }, false);
       return true;
     case 11:
     case 19:

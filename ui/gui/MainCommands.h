@@ -31,6 +31,7 @@ void ReadMainDisplayFormats(const TQZIniFile& Settings, TMainForm* Form);
 // and 27. False for any other number (the key is not used).
 bool RunBatchCorrectionHotKey(int IdHotKey);
 
-// Fills chosen QSOs from an online callbook (0 QRZ.com, 1 QRZ.ru, 2 HamQTH,
-// 3 eQSL); hot keys 70-73 and the "From Internet" items.
-void FindCallDataFromInternet(int Service);
+// Fills chosen QSOs of Form's log from an online callbook (0 QRZ.com,
+// 1 QRZ.ru, 2 HamQTH, 3 eQSL); hot keys 70-73 and the "From Internet" items.
+// Without a form nothing is filled, after the login is checked.
+void FindCallDataFromInternet(TMainForm* Form, int Service);

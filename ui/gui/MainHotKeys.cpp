@@ -457,7 +457,7 @@ bool TMainHotKeyCommands::RunCommand(int Id)
     case 71:
     case 72:
     case 73:
-      FindCallDataFromInternet(Id - 70);
+      FindCallDataFromInternet(RunningMainForm(), Id - 70);
       return true;
     case 80 + sswLocal:
     case 80 + sswTelnet1:
