@@ -17,17 +17,6 @@
 
 namespace {
 
-// The service of the upload before closing named Name; 0 for none.
-quint64 ServiceOfName(const QString& Name)
-{
-  for (const auto& service : QSLServicesThat(&TQSLServiceSupport::SendFile)) {
-    if (service->Names().Name == Name) {
-      return service->Id();
-    }
-  }
-  return 0;
-}
-
 // The import that merges the downloaded confirmations of Service: the one
 // that marks its sent flag.
 TImportType ImportTypeOf(quint64 Service)
