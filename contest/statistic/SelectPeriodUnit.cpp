@@ -12,6 +12,17 @@
 
 namespace {
 
+// Sets Field to Value; true when that changed it.
+template <class T>
+bool ChangeTo(T& Field, T Value)
+{
+  if (Field == Value) {
+    return false;
+  }
+  Field = Value;
+  return true;
+}
+
 TSelectPeriodDialog& SelectPeriodDialog()
 {
   static TSelectPeriodDialog dialog;
@@ -84,38 +95,22 @@ bool TDatePeriod::ClearPeriod()
 
 bool TDatePeriod::SetUseFrom(bool Value)
 {
-  if (Value == FUseFrom) {
-    return false;
-  }
-  FUseFrom = Value;
-  return true;
+  return ChangeTo(FUseFrom, Value);
 }
 
 bool TDatePeriod::SetFromDate(double Value)
 {
-  if (Value == FFromDate) {
-    return false;
-  }
-  FFromDate = Value;
-  return true;
+  return ChangeTo(FFromDate, Value);
 }
 
 bool TDatePeriod::SetUseTo(bool Value)
 {
-  if (Value == FUseTo) {
-    return false;
-  }
-  FUseTo = Value;
-  return true;
+  return ChangeTo(FUseTo, Value);
 }
 
 bool TDatePeriod::SetToDate(double Value)
 {
-  if (Value == FToDate) {
-    return false;
-  }
-  FToDate = Value;
-  return true;
+  return ChangeTo(FToDate, Value);
 }
 
 void TDatePeriod::ReadDatePeriod(const TQZIniFile& INIFile, const QString& Section)

@@ -22,9 +22,9 @@
 #include "tests/spots/RecordingSpotGridPeer.h"
 #include "tests/spots/SpotIntakeTest.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/support/OpenedPages.h"
 #include "tests/support/PanoramaBackEnd.h"
 
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,29 +58,6 @@ public:
   void ChooseEvenRowColor(QTableView&) override {}
   void RestoreLayout(QTableView&, const TQZIniFile&) override {}
   void SaveLayout(QTableView&, TQZIniFile&) override {}
-};
-
-// Takes the addresses the window opens instead of the desktop's browser.
-class TOpenedAddresses : public QObject {
-  Q_OBJECT
-
-public:
-  TOpenedAddresses()
-  {
-    for (const char* scheme : {"http", "https"}) {
-      QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "Open");
-    }
-  }
-  ~TOpenedAddresses() override
-  {
-    for (const char* scheme : {"http", "https"}) {
-      QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-  }
-  QStringList Opened;
-
-public slots:
-  void Open(const QUrl& Address) { Opened << Address.toString(QUrl::FullyEncoded); }
 };
 
 class ClusterFormTest : public TSpotMachineTest {
@@ -159,7 +136,7 @@ protected:
   TRecordingSpotGridPeer FPeer;
   QStringList EntryFields;
   QList<int> SendSpotVia;
-  TOpenedAddresses FBrowser;
+  TOpenedPages FBrowser;
   TFakeClusterFormPeer FClusterPeer;
   TRecordingDXCCHint DXCCHint;
 };
@@ -335,9 +312,9 @@ TEST_F(ClusterFormTest, ClicksInsertAndRightClickOpensTheEncodedAddress)
 
   Form().Menu(QStringLiteral("RightClickMenu"))->setChecked(true);
   Press(viewport, Qt::RightButton, CellCentre(Form().ClusterGrid, 0, "Freq"));
-  EXPECT_TRUE(FBrowser.Opened.isEmpty());
+  EXPECT_TRUE(FBrowser.URLs.isEmpty());
   Press(viewport, Qt::RightButton, CellCentre(Form().ClusterGrid, 0, "DXCall"));
-  EXPECT_EQ(FBrowser.Opened, QStringList{QStringLiteral("https://www.qrz.com/db/K1ABC%2FP")});
+  EXPECT_EQ(FBrowser.URLs, QStringList{QStringLiteral("https://www.qrz.com/db/K1ABC%2FP")});
 }
 
 TEST_F(ClusterFormTest, TelnetPagesShowTheTextAndSendTypedCommands)

@@ -28,5 +28,6 @@ public:
   QStringList URLs;
 
 public slots:
-  void Open(const QUrl& URL) { URLs << URL.toString(); }
+  // As the browser gets it, every reserved character still encoded.
+  void Open(const QUrl& URL) { URLs << URL.toString(QUrl::FullyEncoded); }
 };
