@@ -6,6 +6,7 @@
 // function buttons' mouse, hints and macro editor, and the speed box.
 
 #include "tests/contest/ContestMainFixture.h"
+#include "tests/refdata/FixedMasterDatSources.h"
 
 #include "contest/gui/ContestMainForm.h"
 #include "contest/gui/SelectContestForm.h"
@@ -192,16 +193,6 @@ TEST_F(ContestMainFormTest, TypedCallIsLoggedOnEnterAndThenShowsDupe)
   PressKey(form.CallContestEdit, Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_TRUE(form.CallContestEdit->text().isEmpty());
 }
-
-// The partial-call window's list, its log left out.
-class TFixedMasterDatSources : public TMasterDatPeer {
-public:
-  explicit TFixedMasterDatSources(TMasterDatSources Sources) : FSources(std::move(Sources)) {}
-  TMasterDatSources Sources() const override { return FSources; }
-
-private:
-  TMasterDatSources FSources;
-};
 
 // The partial-call window over the real MASTER.SCP lists for a call typed
 // in the contest window what it lists for the QSO entry, and empties when

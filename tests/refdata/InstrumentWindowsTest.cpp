@@ -13,6 +13,7 @@
 #include "refdata/gui/NonStandardCallForm.h"
 #include "refdata/gui/ReferenceTableForms.h"
 #include "station/Trx.h"
+#include "tests/refdata/FixedMasterDatSources.h"
 #include "tests/support/RecordingMessageSink.h"
 #include "tests/support/RigctldPeer.h"
 #include "tests/support/TestEnvironment.h"
@@ -36,15 +37,6 @@ bool IsGreen(const QFrame* Shape)
 {
   return Shape->palette().color(QPalette::Window) == QColor(Qt::green);
 }
-
-class TFixedMasterDatSources : public TMasterDatPeer {
-public:
-  explicit TFixedMasterDatSources(TMasterDatSources Sources) : FSources(std::move(Sources)) {}
-  TMasterDatSources Sources() const override { return FSources; }
-
-private:
-  TMasterDatSources FSources;
-};
 
 // One reference database, no user database.
 class TFixedReferenceDatabases : public TReferenceDatabases {

@@ -31,30 +31,48 @@ protected:
     radio.WriteInteger(QStringLiteral("CATSetup"), QStringLiteral("CATType"), ctHamlib);
     ASSERT_TRUE(radio.SaveIfChanged());
   }
+
+  // The band map opened from the window menu, on radio 1 tuned by rigctld
+  // to 14030 kHz; null (with the failure) when it does not get there.
+  TBandMapForm* OpenMapOn14030()
+  {
+    Start();
+    EXPECT_TRUE(WaitForCondition(5000, [] { return Trx()->Active()->CATLink() == clkUp; }));
+    FForm->WindowMenuClick(QStringLiteral("BandmapMenu"));
+    auto* map = dynamic_cast<TBandMapForm*>(FForm->FormVariable(QStringLiteral("BandMap")).data());
+    if (map == nullptr) {
+      ADD_FAILURE() << "no band map";
+      return nullptr;
+    }
+    FRigctld.Rigctl({QStringLiteral("F"), QStringLiteral("14030000")});
+    EXPECT_TRUE(WaitForCondition(5000, [map] { return map->Caption() == QStringLiteral("Radio1 = 14030.0"); }))
+        << map->Caption().toStdString();
+    return map;
+  }
+
+  // A left click on the map's panel at At; the frequency of that point, which
+  // rigctld is expected to reach.
+  quint64 ClickAndExpectTuned(TBandMapForm& Map, const QPoint& At)
+  {
+    const quint64 expected = Map.Span().PosToFreq(quint32(At.y()));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(At), Map.BandMapFormPanel->mapToGlobal(QPointF(At)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Map.BandMapFormPanel, &press);
+    EXPECT_TRUE(WaitForCondition(5000, [this, expected] {
+      return FRigctld.Rigctl({QStringLiteral("f")}).value(0) == QString::number(expected);
+    })) << expected;
+    return expected;
+  }
 };
 
 TEST_F(BandMapWiring, TheMapFollowsRigctldAndAScaleClickTunesIt)
 {
-  Start();
-  ASSERT_TRUE(WaitForCondition(5000, [] { return Trx()->Active()->CATLink() == clkUp; }));
-  FForm->WindowMenuClick(QStringLiteral("BandmapMenu"));
-  auto* map = dynamic_cast<TBandMapForm*>(FForm->FormVariable(QStringLiteral("BandMap")).data());
+  TBandMapForm* map = OpenMapOn14030();
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->objectName(), QStringLiteral("BandMapForm"));
-
-  FRigctld.Rigctl({QStringLiteral("F"), QStringLiteral("14030000")});
-  ASSERT_TRUE(WaitForCondition(5000, [map] { return map->Caption() == QStringLiteral("Radio1 = 14030.0"); }))
-      << map->Caption().toStdString();
   EXPECT_EQ(map->Span().FreqToPos(14030000), map->Bitmap().height() / 2);
 
-  const QPoint at(10, 50);
-  const quint64 expected = map->Span().PosToFreq(quint32(at.y()));
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), map->BandMapFormPanel->mapToGlobal(QPointF(at)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(map->BandMapFormPanel, &press);
-  EXPECT_TRUE(WaitForCondition(5000, [this, expected] {
-    return FRigctld.Rigctl({QStringLiteral("f")}).value(0) == QString::number(expected);
-  })) << expected;
+  const quint64 expected = ClickAndExpectTuned(*map, QPoint(10, 50));
   // The map follows the radio to the new frequency.
   EXPECT_TRUE(WaitForCondition(5000, [map, expected] { return map->Caption() == BandMapCaption(1, expected); }))
       << map->Caption().toStdString();
@@ -64,13 +82,8 @@ TEST_F(BandMapWiring, TheMapFollowsRigctldAndAScaleClickTunesIt)
 // a click right of the default scale column is on the wider scale and tunes.
 TEST_F(BandMapWiring, ThePositionLineDivisionActsAtOnce)
 {
-  Start();
-  ASSERT_TRUE(WaitForCondition(5000, [] { return Trx()->Active()->CATLink() == clkUp; }));
-  FForm->WindowMenuClick(QStringLiteral("BandmapMenu"));
-  auto* map = dynamic_cast<TBandMapForm*>(FForm->FormVariable(QStringLiteral("BandMap")).data());
+  TBandMapForm* map = OpenMapOn14030();
   ASSERT_NE(map, nullptr);
-  FRigctld.Rigctl({QStringLiteral("F"), QStringLiteral("14030000")});
-  ASSERT_TRUE(WaitForCondition(5000, [map] { return map->Caption() == QStringLiteral("Radio1 = 14030.0"); }));
   map->resize(300, map->height());
   QApplication::processEvents();
   TQZIniFile main(FData + QStringLiteral("/INI/zelqo.ini"));
@@ -87,14 +100,7 @@ TEST_F(BandMapWiring, ThePositionLineDivisionActsAtOnce)
   ASSERT_NE(division, nullptr);
   division->setValue(100);
 
-  const QPoint at(105, 50);
-  const quint64 expected = map->Span().PosToFreq(quint32(at.y()));
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), map->BandMapFormPanel->mapToGlobal(QPointF(at)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(map->BandMapFormPanel, &press);
-  EXPECT_TRUE(WaitForCondition(5000, [this, expected] {
-    return FRigctld.Rigctl({QStringLiteral("f")}).value(0) == QString::number(expected);
-  })) << expected;
+  ClickAndExpectTuned(*map, QPoint(105, 50));
 }
 
 }  // namespace
