@@ -149,7 +149,3 @@ void ConnectDigitalLinks(TDigitalLinks& Links)
     WithSpotMachine([Show](TSpotMachine& Machine) { Machine.SetShowSpotOnWindows(Show); });
   });
 }
-
-void RegisterDigitalHooks()
-{
-}

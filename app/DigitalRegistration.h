@@ -34,7 +34,3 @@ private:
 // QSO entry, the log grid, the decoder menu, the main window's view, the
 // decodes window, the active radio and the spot machine.
 void ConnectDigitalLinks(TDigitalLinks& Links);
-
-// The links' remaining hooks of the main form and the radios: the function
-// keys and Esc, and the link's mode.
-void RegisterDigitalHooks();

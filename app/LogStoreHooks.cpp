@@ -30,7 +30,3 @@ void FreeReferenceDataBases()
   SetDataBaseModule(nullptr);
   ReferenceDataBases.reset();
 }
-
-void RegisterLogStoreHooks()
-{
-}

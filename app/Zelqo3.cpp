@@ -58,8 +58,6 @@ int main(int argc, char** argv)
   // The station data converts locators and finds countries from its first
   // load on.
   RegisterStationDataServices();
-  // Each subsystem serves its hooks of the main form, one registration each.
-  RegisterLogStoreHooks();
   RegisterRadioHooks();
   // The radio setup dialogs behind the radio menu.
   RegisterExportMenuCommands();
@@ -72,7 +70,6 @@ int main(int argc, char** argv)
   RegisterCompanionHooks();
   // The decoder links (WSJT-X, JTDX, MSHV, fldigi, ...) and the broadcast
   // listener.
-  RegisterDigitalHooks();
   TProgramDigitalLinks digitalLinks;
   RegisterDigitalTerminal(macros);
   // The decodes window of the WSJT-X link.

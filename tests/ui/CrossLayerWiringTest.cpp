@@ -235,7 +235,6 @@ class ModeConversionWiringTest : public TProgramRun {};
 
 TEST_F(ModeConversionWiringTest, TheUserDatabasesConversionsAreLoadedWithTheLog)
 {
-  RegisterLogStoreHooks();
   FSteps.RealReferenceDataBases = true;
   Start();  // makes the user database
   const QString userFile = DataBaseModule()->UserDataBaseFile();

@@ -95,7 +95,6 @@ TEST_F(EntryCommandsWiring, StationDataReachTheCaptionAndTheEntrysLocator)
 
 TEST(StateCountyChecksWiring, TheEntryChecksAgainstTheReferenceTables)
 {
-  RegisterLogStoreHooks();
   // No reference database open: nothing is known, so a state asks.
   TestMessages().Clear();
   TestMessages().QueueAnswers({idNo});

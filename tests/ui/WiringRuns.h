@@ -69,7 +69,6 @@ protected:
   // Registers the decoder wiring and starts the program.
   void StartWithLinks()
   {
-    RegisterDigitalHooks();
     FDigitalLinks = std::make_unique<TProgramDigitalLinks>();
     Start();
   }
