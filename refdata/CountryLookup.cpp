@@ -54,6 +54,10 @@ struct TBlock {
   int Start = 0;
   int End = -1;
   int Hit = -1;  // -1: no entry begins with that character
+  // The block's pattern entries: the index's Patterns from FirstPattern on,
+  // while they lie in the block; none for most blocks.
+  int FirstPattern = 0;
+  bool HasPatterns = false;
 };
 
 // Characters that make a prefix entry a pattern of the scanner rather than
@@ -137,17 +141,17 @@ public:
       hasChildren[nodes[n].Parent] = true;
     }
     FShift = 64 - std::countr_zero(size);
+    FMask = size - 1;
     FLinks.assign(size, TLink());
     FCandidates.clear();
     std::vector<quint32> slotOf(nodes.size(), Root());
     for (size_t n = 1; n < nodes.size(); ++n) {
-      const quint32 parent = slotOf[nodes[n].Parent];
-      size_t slot = Slot(parent, nodes[n].Char);
-      while (FLinks[slot].Used) {
-        slot = (slot + 1) & (size - 1);
+      const quint64 key = LinkKey(slotOf[nodes[n].Parent], nodes[n].Char);
+      size_t slot = Slot(key);
+      while (FLinks[slot].Key != 0) {
+        slot = (slot + 1) & FMask;
       }
-      FLinks[slot] = {parent,        quint32(FCandidates.size()), quint32(nodes[n].Entries.size()), nodes[n].Char, true,
-                      hasChildren[n]};
+      FLinks[slot] = {key, quint32(FCandidates.size()), quint32(nodes[n].Entries.size()), hasChildren[n]};
       for (const int entry : nodes[n].Entries) {
         FCandidates.push_back(TCandidate::Of(Records[entry], entry));
       }
@@ -163,21 +167,22 @@ public:
     if (FLinks.empty()) {
       return;
     }
+    // Visit may write anywhere: the tables are read through locals.
+    const TLink* const links = FLinks.data();
+    const TCandidate* const candidates = FCandidates.data();
     quint32 node = Root();
     for (const QChar c : Key) {
-      size_t slot = Slot(node, c.unicode());
-      while (FLinks[slot].Parent != node || FLinks[slot].Char != c.unicode()) {
-        if (!FLinks[slot].Used) {
+      const quint64 key = LinkKey(node, c.unicode());
+      size_t slot = Slot(key);
+      while (links[slot].Key != key) {
+        if (links[slot].Key == 0) {
           return;
         }
-        slot = (slot + 1) & (FLinks.size() - 1);
+        slot = (slot + 1) & FMask;
       }
-      const TLink& link = FLinks[slot];
-      if (!link.Used) {
-        return;
-      }
+      const TLink& link = links[slot];
       for (quint32 e = link.First; e < link.First + link.Count; ++e) {
-        Visit(FCandidates[e]);
+        Visit(candidates[e]);
       }
       // Most walks end at a leaf: no probe for a link that is not there.
       if (!link.HasChildren) {
@@ -189,24 +194,22 @@ public:
 
 private:
   struct TLink {
-    quint32 Parent = 0;  // the slot of the parent's link, Root() for the root
-    quint32 First = 0;   // the node's candidates: FCandidates[First, First + Count)
-    quint32 Count = 0;
-    char16_t Char = 0;
-    bool Used = false;
-    bool HasChildren = false;
+    quint64 Key = 0;    // LinkKey of the parent's slot and the character; 0: unused
+    quint32 First = 0;  // the node's candidates: FCandidates[First, First + Count)
+    quint32 Count : 31 = 0;
+    quint32 HasChildren : 1 = 0;
   };
 
   // The root is no slot.
   quint32 Root() const { return quint32(FLinks.size()); }
-  size_t Slot(quint32 Parent, char16_t C) const
-  {
-    return size_t((((quint64(Parent) << 16) | C) * 0x9E3779B97F4A7C15ULL) >> FShift);
-  }
+  // Never 0, which marks an unused slot; one compare tells a probe's link.
+  static quint64 LinkKey(quint32 Parent, char16_t C) { return ((quint64(Parent) << 16) | C) + 1; }
+  size_t Slot(quint64 Key) const { return size_t((Key * 0x9E3779B97F4A7C15ULL) >> FShift); }
 
   // Child links in one open-addressed table keyed by parent and character.
   std::vector<TLink> FLinks;
   int FShift = 64;
+  size_t FMask = 0;
   std::vector<TCandidate> FCandidates;
 };
 
@@ -226,15 +229,17 @@ struct TPrefixIndex {
 struct TExactIndex {
   TTextIndex Text;
   QHash<QStringView, int> Hits;
-  // A bit per cheap hash of each text, about eight bits per text: a call
-  // whose bit is clear is no exact call, told without the hash look-up.
+  // Two bits per cheap hash of each text, about sixteen bits per text (at
+  // most 32 KB, which stays in the cache): a call with either bit clear is
+  // no exact call, told without the hash look-up. One bit alone let about
+  // one call in six through to it.
   std::vector<quint64> Present = std::vector<quint64>(1);
   quint32 PresentMask = 0;
 
   void Size(size_t Count)
   {
     size_t bits = 64;
-    while (bits < 8 * Count && bits < (size_t(1) << 20)) {
+    while (bits < 16 * Count && bits < (size_t(1) << 18)) {
       bits *= 2;
     }
     Present.assign(bits / 64, 0);
@@ -242,24 +247,44 @@ struct TExactIndex {
   }
   void Add(quint32 Hash)
   {
-    const quint32 bit = Hash & PresentMask;
+    Set(Hash);
+    Set(SecondBit(Hash));
+  }
+  bool MayHold(quint32 Hash) const { return IsSet(Hash) && IsSet(SecondBit(Hash)); }
+
+private:
+  // Bits of the hash the first one does not use.
+  static quint32 SecondBit(quint32 Hash) { return std::rotr(Hash * 0x9E3779B1U, 13); }
+  void Set(quint32 Bit)
+  {
+    const quint32 bit = Bit & PresentMask;
     Present[bit / 64] |= quint64(1) << (bit % 64);
   }
-  bool MayHold(quint32 Hash) const
+  bool IsSet(quint32 Bit) const
   {
-    const quint32 bit = Hash & PresentMask;
+    const quint32 bit = Bit & PresentMask;
     return (Present[bit / 64] >> (bit % 64)) & 1;
   }
 };
 
-// The hash the exact-call indexes test a call by, worked out once per call.
+// The hash the exact-call indexes test a call by, worked out once per call,
+// character by character.
+class TExactCallHash {
+public:
+  void Add(QChar C) { FHash = (FHash ^ C.unicode()) * 16777619U; }
+  quint32 Value() const { return FHash ^ (FHash >> 17); }
+
+private:
+  quint32 FHash = 2166136261U;
+};
+
 quint32 ExactCallHash(QStringView Text)
 {
-  quint32 hash = 2166136261U;
+  TExactCallHash hash;
   for (const QChar c : Text) {
-    hash = (hash ^ c.unicode()) * 16777619U;
+    hash.Add(c);
   }
-  return hash ^ (hash >> 17);
+  return hash.Value();
 }
 
 // The first two characters of the texts a table can match: a text whose
@@ -382,12 +407,22 @@ TBlock LocateBlock(const TTextIndex& Index, QChar First)
   return block;
 }
 
+TBlock LocateBlockWithPatterns(const TPrefixIndex& Index, QChar First)
+{
+  TBlock block = LocateBlock(Index.Text, First);
+  const std::vector<int>& patterns = Index.Patterns;
+  block.FirstPattern = int(std::lower_bound(patterns.begin(), patterns.end(), block.Start) - patterns.begin());
+  block.HasPatterns =
+      block.Hit >= 0 && block.FirstPattern < int(patterns.size()) && patterns[size_t(block.FirstPattern)] <= block.End;
+  return block;
+}
+
 TBlock BlockOf(const TPrefixIndex& Index, QChar First)
 {
   if (First.unicode() < Index.AsciiBlocks.size()) {
     return Index.AsciiBlocks[First.unicode()];
   }
-  return LocateBlock(Index.Text, First);
+  return LocateBlockWithPatterns(Index, First);
 }
 
 void BuildLeadFilter(const TPrefix_Records_Array& Prefixes, TLeadFilter& Leads)
@@ -415,7 +450,7 @@ void BuildPrefixIndex(const TPrefix_Records_Array& Records, TPrefixIndex& Index)
     }
   }
   for (size_t c = 0; c < Index.AsciiBlocks.size(); ++c) {
-    Index.AsciiBlocks[c] = LocateBlock(Index.Text, QChar(char16_t(c)));
+    Index.AsciiBlocks[c] = LocateBlockWithPatterns(Index, QChar(char16_t(c)));
   }
   Index.Plain.Build(Records, Index.IsLiteral);
 }
@@ -574,12 +609,11 @@ void ConsiderPatternEntries(const TCountrySearch& Search, QStringView Key, qint3
   const TPrefix_Records_Array& records = Search.Prefixes;
   const std::vector<int>& patterns = Search.PrefixIndex.Patterns;
   QString key;
-  for (auto it = std::lower_bound(patterns.begin(), patterns.end(), Block.Start);
-       it != patterns.end() && *it <= Block.End; ++it) {
+  for (auto it = patterns.begin() + Block.FirstPattern; it != patterns.end() && *it <= Block.End; ++it) {
     const int i = *it;
     const TPrefix_Record& record = records[i];
     const int lead = Search.PrefixIndex.PatternLeads[it - patterns.begin()];
-    if (!Key.startsWith(QStringView(record.Pref).left(lead))) {
+    if (Key.size() < lead || !std::equal(Key.begin(), Key.begin() + lead, record.Pref.begin())) {
       continue;
     }
     if (key.isNull()) {
@@ -604,7 +638,7 @@ bool FindPrefixCandidate(const TCountrySearch& Search, QStringView Key, qint32 D
   TPrefixChoice choice;
   choice.KeyLength = int(Key.size());
   ConsiderPlainEntries(Search, Key, Date, block, choice);
-  if (!Search.PrefixIndex.Patterns.empty()) {
+  if (block.HasPatterns) {
     ConsiderPatternEntries(Search, Key, Date, block, choice);
   }
   const TCandidate* chosen = choice.Chosen();
@@ -626,12 +660,17 @@ int FindPrefixRecord(QStringView Key, qint32 Date)
   return FindPrefixRecord(GMain, Key, Date);
 }
 
-// The zones of an entry: its overrides, else its entity's.
-void EntryZones(const TCountrySearch& Search, const TCandidate& Entry, qint32& WAZ, qint32& ITU)
+// The entity row of an entry; null when the entry names none.
+const TCountryData* EntityOf(const TCountrySearch& Search, const TCandidate& Entry)
 {
-  const bool known = Entry.CountryIndex < Search.Countries.size();
-  WAZ = Entry.WAZ != 0 ? Entry.WAZ : known ? Search.Countries[Entry.CountryIndex].WAZ : 0;
-  ITU = Entry.ITU != 0 ? Entry.ITU : known ? Search.Countries[Entry.CountryIndex].ITU : 0;
+  return Entry.CountryIndex < Search.Countries.size() ? &Search.Countries[Entry.CountryIndex] : nullptr;
+}
+
+// The zones of an entry: its overrides, else those of its entity Row.
+void EntryZones(const TCandidate& Entry, const TCountryData* Row, qint32& WAZ, qint32& ITU)
+{
+  WAZ = Entry.WAZ != 0 ? Entry.WAZ : Row != nullptr ? Row->WAZ : 0;
+  ITU = Entry.ITU != 0 ? Entry.ITU : Row != nullptr ? Row->ITU : 0;
 }
 
 // Target = Source, without touching the reference counts when Target holds
@@ -644,14 +683,12 @@ void ShareText(QString& Target, const QString& Source)
   }
 }
 
-// Data = Row, text by text: every member of TCountryData (a new member
-// joins here).
+// Data = Row, text by text: every member of TCountryData but the prefix and
+// home call, which are the looked-up call's own (a new member joins here).
 void AssignCountryRow(const TCountryData& Row, TCountryData& Data)
 {
   ShareText(Data.MainPref, Row.MainPref);
   ShareText(Data.P150C, Row.P150C);
-  ShareText(Data.Prefix, Row.Prefix);
-  ShareText(Data.HomeCall, Row.HomeCall);
   ShareText(Data.Country, Row.Country);
   ShareText(Data.Continent, Row.Continent);
   Data.WAZ = Row.WAZ;
@@ -667,15 +704,17 @@ void AssignCountryRow(const TCountryData& Row, TCountryData& Data)
   Data.EndDate = Row.EndDate;
 }
 
-// The country row of a chosen entry, with the entry's zone overrides.
+// The country row of a chosen entry, with the entry's zone overrides; the
+// prefix and home call are left as they are.
 void TakeEntry(const TCountrySearch& Search, const TCandidate& Entry, TCountryData& Data)
 {
-  if (Entry.CountryIndex < Search.Countries.size()) {
-    AssignCountryRow(Search.Countries[Entry.CountryIndex], Data);
+  const TCountryData* row = EntityOf(Search, Entry);
+  if (row != nullptr) {
+    AssignCountryRow(*row, Data);
   } else {
     ClearCountryData(Data);
   }
-  EntryZones(Search, Entry, Data.WAZ, Data.ITU);
+  EntryZones(Entry, row, Data.WAZ, Data.ITU);
 }
 
 void TakePrefixEntry(const TCandidate& Entry, TCountryData& Data)
@@ -716,9 +755,13 @@ bool IsDigit(QChar C)
   return unsigned(C.unicode() - u'0') < 10U;
 }
 
+// Compared here rather than by the string library: a call into it per
+// suffix tried, for every portable call.
 bool IsRemovableSuffix(QStringView Part)
 {
-  return std::find(cRemovableSuffixes.begin(), cRemovableSuffixes.end(), Part) != cRemovableSuffixes.end();
+  return std::any_of(cRemovableSuffixes.begin(), cRemovableSuffixes.end(), [&](QStringView Suffix) {
+    return Suffix.size() == Part.size() && std::equal(Suffix.begin(), Suffix.end(), Part.begin());
+  });
 }
 
 // The home call's shape as the ITU series allow it: a prefix of one or two
@@ -780,24 +823,24 @@ bool SplitCallParts(QStringView Call, std::array<QStringView, 4>& Parts, int& Co
   return true;
 }
 
-void SplitCall(QStringView Call, qint32 Date, bool CheckShape, TCallParts& Result)
+// Whether Call is one plain part, and its ExactCallHash, in one pass over
+// its characters.
+bool IsCallPartTextHashing(QStringView Call, quint32& Hash)
 {
-  // Member by member: a whole new record is built on the stack and copied,
-  // and its bytes reread before the stores of its flags have landed.
-  Result.Valid = false;
-  Result.ValidForDXCC = true;
-  Result.HomeCall = {};
-  Result.FlashCall = {};
-  Result.DigitAfterFlash = QChar();
-  if (Call.isEmpty() || Call.size() > 15 || (Call.size() == 1 && !IsSingleLetterPrefix(Call[0]))) {
-    return;
+  TExactCallHash hash;
+  bool plain = !Call.isEmpty();
+  for (const QChar c : Call) {
+    hash.Add(c);
+    plain &= IsUpperLetter(c) | IsDigit(c);
   }
-  // Most calls are one plain part, told in one pass without the split.
-  if (IsCallPartText(Call)) {
-    Result.HomeCall = Call;
-    Result.Valid = !CheckShape || HasCallShape(Call);
-    return;
-  }
+  Hash = hash.Value();
+  return plain;
+}
+
+// SplitCall of a call of more than one part (Result reset, sizes checked):
+// out of line, so the plain call's path stays short.
+[[gnu::noinline]] void SplitCallOfParts(QStringView Call, qint32 Date, bool CheckShape, TCallParts& Result)
+{
   std::array<QStringView, 4> parts;
   int count = 0;
   if (!SplitCallParts(Call, parts, count) || count > 3) {
@@ -838,6 +881,28 @@ void SplitCall(QStringView Call, qint32 Date, bool CheckShape, TCallParts& Resul
   Result.Valid = !CheckShape || HasCallShape(Result.HomeCall);
 }
 
+// OnePart: IsCallPartText(Call), which the caller has worked out.
+void SplitCall(QStringView Call, qint32 Date, bool CheckShape, bool OnePart, TCallParts& Result)
+{
+  // Member by member: a whole new record is built on the stack and copied,
+  // and its bytes reread before the stores of its flags have landed.
+  Result.Valid = false;
+  Result.ValidForDXCC = true;
+  Result.HomeCall = {};
+  Result.FlashCall = {};
+  Result.DigitAfterFlash = QChar();
+  if (Call.isEmpty() || Call.size() > 15 || (Call.size() == 1 && !IsSingleLetterPrefix(Call[0]))) {
+    return;
+  }
+  // Most calls are one plain part, told without the split.
+  if (OnePart) {
+    Result.HomeCall = Call;
+    Result.Valid = !CheckShape || HasCallShape(Call);
+    return;
+  }
+  SplitCallOfParts(Call, Date, CheckShape, Result);
+}
+
 // A prefix of at most 16 characters, kept on the stack. The characters are
 // left uninitialised: the record is made for every look-up.
 struct TShortText {
@@ -867,10 +932,12 @@ bool Is3DA(QStringView Part)
   return Part.size() >= 3 && Part[0] == u'3' && Part[1] == u'D' && Part[2] == u'A';
 }
 
-// GetCallPrefix on views: Key is either Prefix or Part itself.
-void CallPrefixOf(QStringView Part, QChar Digit, TShortText& Prefix, QStringView& Key)
+// GetCallPrefix on views: Prefix is a view into Part, or into Buffer when
+// it is not a lead of Part; Key is either Prefix or Part itself.
+void CallPrefixOf(QStringView Part, QChar Digit, TShortText& Buffer, QStringView& Prefix, QStringView& Key)
 {
-  Prefix.Length = 0;
+  Buffer.Length = 0;
+  Prefix = Buffer.View();
   Key = {};
   if (Part.isEmpty()) {
     return;
@@ -891,30 +958,31 @@ void CallPrefixOf(QStringView Part, QChar Digit, TShortText& Prefix, QStringView
       ++runEnd;
     }
     if (Digit.isNull()) {
-      Prefix.Append(Part.left(runEnd + 1));
+      // The most common case, kept a view: no characters copied.
+      Prefix = Part.left(std::min(runEnd + 1, qsizetype(TShortText::Capacity)));
       Key = Part;
       return;
     }
-    Prefix.Append(Part.left(runStart));
-    Prefix.Append(Digit);
-    Key = Prefix.View();
-    return;
-  }
-  if (Digit.isNull()) {
-    Digit = u'0';
-  }
-  if (Part.size() == 1) {
-    if (!IsSingleLetterPrefix(Part[0])) {
-      return;
-    }
-    Prefix.Append(Part);
-  } else if (Is3DA(Part)) {
-    Prefix.Append(u"3DA");
+    Buffer.Append(Part.left(runStart));
+    Buffer.Append(Digit);
   } else {
-    Prefix.Append(Part.left(2));
+    if (Digit.isNull()) {
+      Digit = u'0';
+    }
+    if (Part.size() == 1) {
+      if (!IsSingleLetterPrefix(Part[0])) {
+        return;
+      }
+      Buffer.Append(Part);
+    } else if (Is3DA(Part)) {
+      Buffer.Append(u"3DA");
+    } else {
+      Buffer.Append(Part.left(2));
+    }
+    Buffer.Append(Digit);
   }
-  Prefix.Append(Digit);
-  Key = Prefix.View();
+  Prefix = Buffer.View();
+  Key = Prefix;
 }
 
 // A QString for a view into Whole without copying when it is all of Whole.
@@ -938,16 +1006,6 @@ void AssignText(QString& Target, QStringView View)
     Target.resize(View.size());
   }
   std::copy(View.begin(), View.end(), Target.data());
-}
-
-// The same, sharing Whole when the view is all of it.
-void AssignText(QString& Target, QStringView View, const QString& Whole)
-{
-  if (View.size() == Whole.size() && View.data() == Whole.constData()) {
-    ShareText(Target, Whole);
-  } else {
-    AssignText(Target, View);
-  }
 }
 
 // The first row Match accepts, or the empty record.
@@ -991,11 +1049,12 @@ void AddOnce(QStringList& Strings, const QString& Text)
 }
 
 // The entries one call matches: its parts, its WPX prefix and search key,
-// and the exact-call or prefix entry of the DXCC tables (-1: none). Key may
-// point into Prefix, so a match is never copied.
+// and the exact-call or prefix entry of the DXCC tables (-1: none). Prefix
+// and Key may point into PrefixBuffer, so a match is never copied.
 struct TCallMatch {
   TCallParts Parts;
-  TShortText Prefix;
+  TShortText PrefixBuffer;
+  QStringView Prefix;
   QStringView Key;
   quint32 Hash = 0;  // ExactCallHash of the call
   int Exact = -1;
@@ -1005,15 +1064,15 @@ struct TCallMatch {
 
 bool MatchCall(const QString& Call, qint32 Date, TCallMatch& Match)
 {
-  SplitCall(Call, Date, false, Match.Parts);
+  const bool onePart = IsCallPartTextHashing(Call, Match.Hash);
+  SplitCall(Call, Date, false, onePart, Match.Parts);
   if (!Match.Parts.Valid) {
     return false;
   }
   const TCallParts& parts = Match.Parts;
-  Match.Hash = ExactCallHash(Call);
   Match.Exact = FindExactRecord(GMain, Call, Match.Hash, Date);
-  CallPrefixOf(parts.FlashCall.isEmpty() ? parts.HomeCall : parts.FlashCall, parts.DigitAfterFlash, Match.Prefix,
-               Match.Key);
+  CallPrefixOf(parts.FlashCall.isEmpty() ? parts.HomeCall : parts.FlashCall, parts.DigitAfterFlash, Match.PrefixBuffer,
+               Match.Prefix, Match.Key);
   // The "0" that WPX adds to a portable prefix without a digit belongs to
   // the prefix only: the entity is that of the prefix as written, as the
   // country file means it (OH/ is Finland, OH0 would be Aland).
@@ -1053,10 +1112,8 @@ void LookUpCall(const QString& Call, qint32 Date, bool WAECountry, TCountryData&
     return;
   }
   // The row is copied over the caller's record once; clearing it first
-  // would touch every text twice on this hot path. The caller's prefix and
-  // home call buffers are kept for the texts of this call.
-  QString prefix = std::move(Data.Prefix);
-  QString homeCall = std::move(Data.HomeCall);
+  // would touch every text twice on this hot path. TakeEntry leaves the
+  // caller's prefix and home call buffers, which take this call's texts.
   if (match.Exact >= 0) {
     TakeEntry(GMain, TCandidate::Of(GMain.ExactCalls[match.Exact], match.Exact), Data);
   } else if (match.HasEntry) {
@@ -1074,13 +1131,14 @@ void LookUpCall(const QString& Call, qint32 Date, bool WAECountry, TCountryData&
       Data.FlagNumer = flag;
       Data.ADIFCode = code;
     } else {
-      EntryZones(GWAE, wae, Data.WAZ, Data.ITU);
+      EntryZones(wae, EntityOf(GWAE, wae), Data.WAZ, Data.ITU);
     }
   }
-  Data.Prefix = std::move(prefix);
-  AssignText(Data.Prefix, match.Prefix.View());
-  Data.HomeCall = std::move(homeCall);
-  AssignText(Data.HomeCall, match.Parts.HomeCall, Call);
+  AssignText(Data.Prefix, match.Prefix);
+  // Copied even when it is the whole call: sharing the call's text would
+  // cost two atomic reference counts per look-up, and drop the buffer the
+  // next portable call would need.
+  AssignText(Data.HomeCall, match.Parts.HomeCall);
 }
 
 }  // namespace
@@ -1163,7 +1221,7 @@ void GetCountryDataForCallInEntity(const QString& Call, qint32 Date, quint16 Cod
 void ParseCall(const QString& Call, qint32 Date, bool CheckShape, TCallData& Data)
 {
   TCallParts parts;
-  SplitCall(Call, Date, CheckShape, parts);
+  SplitCall(Call, Date, CheckShape, IsCallPartText(Call), parts);
   Data.Valid = parts.Valid;
   Data.ValidForDXCC = parts.ValidForDXCC;
   Data.HomeCall = TextOf(parts.HomeCall, Call);
@@ -1173,10 +1231,11 @@ void ParseCall(const QString& Call, qint32 Date, bool CheckShape, TCallData& Dat
 
 void GetCallPrefix(const QString& Part, QChar Digit, QString& Prefix, QString& Key)
 {
-  TShortText prefix;
+  TShortText buffer;
+  QStringView prefix;
   QStringView key;
-  CallPrefixOf(Part, Digit, prefix, key);
-  Prefix = prefix.View().toString();
+  CallPrefixOf(Part, Digit, buffer, prefix, key);
+  Prefix = prefix.toString();
   Key = key.data() == Part.constData() ? Part : key.toString();
 }
 

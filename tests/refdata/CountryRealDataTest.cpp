@@ -247,6 +247,28 @@ TEST_F(CountryRealData, PortablePrefixesWAEEntriesAndDXCCCodes)
   EXPECT_EQ(data.Prefix, u"VE3");
 }
 
+// Every member of a record, as texts.
+QStringList AllFieldsOf(const TCountryData& D)
+{
+  return {D.MainPref,
+          D.P150C,
+          D.Prefix,
+          D.HomeCall,
+          D.Country,
+          D.Continent,
+          QString::number(D.WAZ),
+          QString::number(D.ITU),
+          QString::number(D.Lon),
+          QString::number(D.Lat),
+          QString::number(D.UTC),
+          QString::number(D.FlagNumer),
+          QString::number(D.ADIFCode),
+          QString::number(int(D.IsDistrictPref)),
+          D.State,
+          QString::number(D.BeginDate),
+          QString::number(D.EndDate)};
+}
+
 // The answers kept in countrydata/lookup-answers.tsv (its header says which
 // calls): a faster search must find what the plain one found, field by field,
 // for the DXCC entity and for the WAE list.
@@ -255,6 +277,10 @@ TEST_F(CountryRealData, RealCallsKeepTheirKeptAnswers)
   const qint32 today = TodayDayNumber();
   const std::vector<QStringList> rows = ReadTestTable(QStringLiteral("countrydata/lookup-answers.tsv"));
   ASSERT_GT(rows.size(), 2000U);
+  // A spot list or a typed call reuses one record call after call: what
+  // the last call left in it must not leak into the next answer.
+  TCountryData reusedD;
+  TCountryData reusedW;
   int differing = 0;
   for (const QStringList& row : rows) {
     ASSERT_EQ(row.size(), 13) << row.join(u' ').toStdString();
@@ -263,6 +289,8 @@ TEST_F(CountryRealData, RealCallsKeepTheirKeptAnswers)
     TCountryData w;
     GetCountryDataForCall(call, today, d);
     GetWAECountryDataForCall(call, today, w);
+    GetCountryDataForCall(call, today, reusedD);
+    GetWAECountryDataForCall(call, today, reusedW);
     const QStringList answer{call,
                              d.MainPref,
                              d.Prefix,
@@ -278,6 +306,10 @@ TEST_F(CountryRealData, RealCallsKeepTheirKeptAnswers)
                              QString::number(w.ITU)};
     if (answer != row && ++differing <= 20) {
       ADD_FAILURE() << "kept:  " << row.join(u' ').toStdString() << "\nfound: " << answer.join(u' ').toStdString();
+    }
+    if ((AllFieldsOf(reusedD) != AllFieldsOf(d) || AllFieldsOf(reusedW) != AllFieldsOf(w)) && ++differing <= 20) {
+      ADD_FAILURE() << call.toStdString() << " in a reused record: " << AllFieldsOf(reusedD).join(u' ').toStdString()
+                    << " / " << AllFieldsOf(reusedW).join(u' ').toStdString();
     }
   }
   EXPECT_EQ(differing, 0);
