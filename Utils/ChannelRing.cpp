@@ -96,6 +96,12 @@ uint32_t TChannelRing::BeginReading()
   return head;
 }
 
+bool TChannelRing::Waiting() const
+{
+  return Usable() &&
+         Word(HeadOffset).load(std::memory_order_acquire) != Word(TailOffset).load(std::memory_order_relaxed);
+}
+
 bool TChannelRing::Take(uint32_t End, QByteArray& Text)
 {
   if (!Usable()) {

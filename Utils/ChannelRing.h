@@ -53,6 +53,8 @@ public:
   // and returns the end of the texts that wait now. Positions a peer broke
   // are reset, dropping what waits.
   uint32_t BeginReading();
+  // True when texts wait that were not taken yet.
+  bool Waiting() const;
   // Takes the oldest text when it lies before End (from BeginReading) and
   // frees its slot; false when none does.
   bool Take(uint32_t End, QByteArray& Text);

@@ -4,11 +4,16 @@
 #include "Utils/MessagesHook.h"
 #include "platform/CodePage.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,6 +25,31 @@ constexpr qint64 TextsWaitNotice = 1;
 // Fallback wake-ups only: the peer and WriteString wake the sender at once.
 constexpr int FullRingWaitMs = 100;
 constexpr qint64 IdleWaitMs = 1000;
+
+// After a text went out or came in, the main thread polls this long for the
+// next one before it sleeps: a peer that answers does so well within it; a
+// later text is left to wake the thread.
+constexpr std::chrono::microseconds PollWindow{200};
+// A poll that found nothing, or lost the processor to another thread (ran
+// this much longer than the thread had it), stops polling for a hundred
+// times the time it lost, at most a second: so polling costs at most a
+// hundredth of the time, and on a machine with no processor to spare, where
+// it only keeps the peer from running, it mostly stays off.
+constexpr std::chrono::microseconds PreemptedPollSlack{30};
+constexpr int HoldOffPerLostTime = 100;
+constexpr std::chrono::nanoseconds MaxPollHoldOff = std::chrono::seconds(1);
+
+std::chrono::nanoseconds SteadyNow()
+{
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+std::chrono::nanoseconds ThreadProcessorTime()
+{
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
 
 // The 8-bit form of a text as the channel carries it: cut at a character
 // boundary to fit a slot, and ended at its first zero byte.
@@ -64,6 +94,9 @@ TIPCCustomQZ::TIPCCustomQZ(const QString& ChannelName) : FChannelName(ChannelNam
   FHandle = MessageBus::AllocateHandle(this, &error);
   if (FHandle == 0) {
     MSG(error, QStringLiteral("Error!"), mbIconError, true);
+  }
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { PollBeforeSleeping(); });
   }
 }
 
@@ -123,6 +156,7 @@ void TIPCCustomQZ::WriteString(const QString& S)
       dropped = Enqueue(S);
     }
   }
+  NoteTraffic();
   if (dropped) {
     ReportDropped(*dropped);
   } else {
@@ -218,6 +252,31 @@ void TIPCCustomQZ::MoveQueuedTexts()
   }
 }
 
+void TIPCCustomQZ::NoteTraffic()
+{
+  FLastTraffic = SteadyNow().count();
+}
+
+// Runs each time the event loop is about to sleep, nested loops too. Texts
+// that wait in the ring are being read already (their notice arrived, or is
+// on its way), so the loop has work and is not held up. The poll only finds
+// that a message waits; the event loop delivers it as before.
+void TIPCCustomQZ::PollBeforeSleeping()
+{
+  const std::chrono::nanoseconds now = SteadyNow();
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+      PollWindow - (now - std::chrono::nanoseconds(FLastTraffic)));
+  if (left.count() <= 0 || now < FNoPollBefore || FIncoming.Waiting()) {
+    return;
+  }
+  const std::chrono::nanoseconds processorBefore = ThreadProcessorTime();
+  const bool arrived = MessageBus::PollForMessage(left);
+  const std::chrono::nanoseconds polled = SteadyNow() - now;
+  const std::chrono::nanoseconds stalled = polled - (ThreadProcessorTime() - processorBefore);
+  const std::chrono::nanoseconds lost = !arrived ? polled : stalled > PreemptedPollSlack ? stalled : 0ns;
+  FNoPollBefore = now + std::min(lost * HoldOffPerLostTime, MaxPollHoldOff);
+}
+
 void TIPCCustomQZ::ReadIncoming(bool AnswerRead)
 {
   const uint32_t end = FIncoming.BeginReading();
@@ -226,6 +285,7 @@ void TIPCCustomQZ::ReadIncoming(bool AnswerRead)
   QByteArray text;
   // The handler may close the channel or drop itself.
   while (FReadEvent && FIncoming.Take(end, text)) {
+    NoteTraffic();
     delivered = true;
     FReadEvent(this, DecodeText8(text));
     if (!alive) {

@@ -9,7 +9,12 @@
 // sender appends without waiting for the peer, one window message wakes the
 // peer, which takes every text that waits. When the ring is full, texts wait
 // in a queue of this end, and its sender thread moves them on as the peer
-// frees slots, sleeping until it does.
+// frees slots, sleeping until it does. A peer that answers does so within
+// microseconds, less than it takes the kernel to wake a sleeping thread, so
+// for a short while after a text went out or came in, the main thread polls
+// for the next one before its event loop sleeps; texts are still delivered
+// by the event loop as before. A poll that finds nothing, or loses the
+// processor to another thread, stops polling for a while.
 
 #include "Utils/ChannelRing.h"
 #include "Utils/LockRes.h"
@@ -21,6 +26,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -102,6 +108,11 @@ protected:
 
 private:
   friend class TSendCommandsThread;
+  // Polls for the next text before the event loop sleeps, while the last
+  // text went out or came in less than the poll window ago.
+  void PollBeforeSleeping();
+  // Marks a text going out or coming in now.
+  void NoteTraffic();
   // Hands every text that waits to the read event; AnswerRead is the read
   // that answers the announcement, which passes an empty text when none waits.
   void ReadIncoming(bool AnswerRead);
@@ -133,6 +144,10 @@ private:
   std::unique_ptr<TSendCommandsThread> SendCommandsThread;
   TEvent FSendWake;
   std::atomic<int> FDropped{0};
+  // Steady-clock nanoseconds of the last text either way.
+  std::atomic<qint64> FLastTraffic{0};
+  // Steady-clock time before which the main thread does not poll (main thread).
+  std::chrono::nanoseconds FNoPollBefore{0};
 };
 
 // The main program's end of a channel.

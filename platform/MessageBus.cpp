@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -187,6 +188,7 @@ public:
   ~TEndpoint();
   quint32 AddWindow(QObject* Receiver);
   bool RemoveWindow(quint32 Window);  // true when no window is left
+  bool Readable() const;
 
 private:
   void ReadDatagrams();
@@ -287,6 +289,12 @@ bool TEndpoint::RemoveWindow(quint32 Window)
 {
   FWindows.erase(Window);
   return FWindows.empty();
+}
+
+bool TEndpoint::Readable() const
+{
+  pollfd item{FFd, POLLIN, 0};
+  return poll(&item, 1, 0) > 0;
 }
 
 void TEndpoint::ReadDatagrams()
@@ -405,6 +413,20 @@ void MessageBus::DeallocateHandle(TWindowHandle Handle)
     delete Endpoint;
     Endpoint = nullptr;
   }
+}
+
+bool MessageBus::PollForMessage(std::chrono::microseconds Window)
+{
+  if (Endpoint == nullptr) {
+    return false;
+  }
+  const auto end = std::chrono::steady_clock::now() + Window;
+  do {
+    if (Endpoint->Readable()) {
+      return true;
+    }
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
 }
 
 bool MessageBus::PostMessage(TWindowHandle Handle, unsigned Msg, qint64 WParam, qint64 LParam)

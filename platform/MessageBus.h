@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -42,6 +43,12 @@ unsigned RegisterWindowMessage(const QString& Name);
 TWindowHandle AllocateHandle(QObject* Receiver, QString* Error = nullptr);
 // Ends the window (main thread); the last one closes this process's socket.
 void DeallocateHandle(TWindowHandle Handle);
+
+// Polls this process's socket without sleeping until a message waits or
+// Window has passed (main thread); true when one waits, false at once when
+// this process has no window. For an answer due within microseconds, where
+// putting the thread to sleep and waking it again costs more than the wait.
+bool PollForMessage(std::chrono::microseconds Window);
 
 // Queues the message for the window Handle. False when that window's
 // process is gone or its queue stays full.

@@ -33,9 +33,11 @@ protected:
 
 TEST_F(ChannelRingTest, FullRingRefusesUntilTheReaderTakesAndOneNoticePerLook)
 {
+  EXPECT_FALSE(FRing.Waiting());
   for (uint32_t i = 0; i < TChannelRing::SlotCount; ++i) {
     ASSERT_TRUE(FRing.Append(QByteArray::number(i)));
   }
+  EXPECT_TRUE(FRing.Waiting());
   EXPECT_TRUE(FRing.Full());
   EXPECT_FALSE(FRing.Append("one too many"));
   // One notice until the reader looks, however many texts follow.
@@ -53,8 +55,10 @@ TEST_F(ChannelRingTest, FullRingRefusesUntilTheReaderTakesAndOneNoticePerLook)
     EXPECT_EQ(text, QByteArray::number(i));
   }
   EXPECT_FALSE(FRing.Take(end, text));  // "after" came after the look
+  EXPECT_TRUE(FRing.Waiting());
   ASSERT_TRUE(FRing.Take(FRing.BeginReading(), text));
   EXPECT_EQ(text, "after");
+  EXPECT_FALSE(FRing.Waiting());
 }
 
 TEST_F(ChannelRingTest, PositionsABrokenPeerLeftLoseTheWaitingTextsButNothingElse)

@@ -172,6 +172,32 @@ TEST_F(ChannelTest, BurstLargerThanTheRingArrivesWholeAndInOrderBothWays)
   EXPECT_EQ(Received, sent);
 }
 
+// A command that needs the helper's answer waits for it inside the read
+// handler, while the main thread polls for texts before it sleeps.
+TEST_F(ChannelTest, AHandlerThatWaitsForTheAnswerToItsOwnTextGetsIt)
+{
+  TPeerProcess& peer = StartClient();
+  ReadTexts(peer, 1);
+  ASSERT_TRUE(WaitReceived(1));
+  Received.clear();
+  bool answered = false;
+  FServer->SetOnReadEvent([&](TIPCCustomQZ* Sender, const QString& Text) {
+    Received << Text;
+    if (Text == QStringLiteral("ASK")) {
+      Sender->WriteString(QStringLiteral("ANSWER"));
+      answered = WaitUntil(10000, [&] { return Received.contains(QStringLiteral("ANSWER")); });
+    }
+  });
+  for (int round = 0; round < 3; ++round) {
+    answered = false;
+    Received.clear();
+    FServer->WriteString(QStringLiteral("ASK"));
+    ASSERT_TRUE(WaitReceived(2));
+    EXPECT_TRUE(answered);
+    EXPECT_THAT(Received, ElementsAre("ASK", "ANSWER"));
+  }
+}
+
 TEST_F(ChannelTest, PeerThatDiesMidStreamHangsNothingAndItsSuccessorGetsTheRest)
 {
   TPeerProcess& first = StartClient();

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -122,6 +123,23 @@ TEST_F(MessageBusTest, BroadcastReachesEveryWindowAndDropsDeadEndpoints)
   EXPECT_FALSE(QFile::exists(stale));
   MessageBus::DeallocateHandle(a);
   MessageBus::DeallocateHandle(b);
+}
+
+TEST_F(MessageBusTest, APollSeesAWaitingMessageAndLeavesItToTheWindow)
+{
+  TRecordingWindow window;
+  const TWindowHandle handle = MessageBus::AllocateHandle(&window);
+  ASSERT_NE(handle, 0u);
+  EXPECT_FALSE(MessageBus::PollForMessage(std::chrono::microseconds(200)));
+  const unsigned msg = MessageBus::RegisterWindowMessage("test.Polled");
+  std::thread([&] { EXPECT_TRUE(MessageBus::PostMessage(handle, msg, 1, 2)); }).join();
+  EXPECT_TRUE(MessageBus::PollForMessage(std::chrono::seconds(10)));
+  EXPECT_TRUE(window.Received.empty());
+  ASSERT_TRUE(WaitFor([&] { return window.Received.size() == 1; }));
+  EXPECT_EQ(window.Received[0], (TRecordingWindow::TItem{msg, 1, 2}));
+  MessageBus::DeallocateHandle(handle);
+  // Without a window there is no socket to poll.
+  EXPECT_FALSE(MessageBus::PollForMessage(std::chrono::microseconds(200)));
 }
 
 TEST_F(MessageBusTest, PostToAGoneWindowFails)
