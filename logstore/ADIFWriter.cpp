@@ -22,6 +22,7 @@
 #include <bitset>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -108,6 +109,8 @@ struct TADIFWriterFields {
   struct TEntry {
     int Index;
     TWriteRule Rule;
+    // A text column (ftString, ftMemo), whose empty text is no value.
+    bool Text;
     int NameId;
     // "<" + the ADIF name + ":", the start of its field.
     QByteArray Opening;
@@ -315,7 +318,8 @@ std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
     if (!tag.ADIFVisible || !tag.ExportToADIFFile || tag.ToADIFName.isEmpty()) {
       continue;
     }
-    const TADIFWriterFields::TEntry entry{i, RuleOf(tag), nameId(tag.ToADIFName), '<' + tag.ToADIFName + ':'};
+    const TADIFWriterFields::TEntry entry{i, RuleOf(tag), tag.DataType == ftString || tag.DataType == ftMemo,
+                                          nameId(tag.ToADIFName), '<' + tag.ToADIFName + ':'};
     f->FileEntries.push_back(entry);
     read.set(size_t(i));
     if (tag.SendToServers) {
@@ -337,42 +341,103 @@ std::unique_ptr<TADIFWriterFields> ResolveWriterFields()
 // text, so they need no conversion to tell.
 bool IsEmptyColumn(const QVariant& Column)
 {
-  if (!Column.isValid()) {
-    return true;
+  // The type is asked once: each ask is a call into Qt, for every field of
+  // every row.
+  switch (Column.typeId()) {
+    case QMetaType::UnknownType:
+      return true;
+    case QMetaType::QString:
+      return static_cast<const QString*>(Column.constData())->isEmpty();
+    case QMetaType::QByteArray:
+      return static_cast<const QByteArray*>(Column.constData())->isEmpty();
+    default:
+      return Column.isNull();
   }
-  if (Column.typeId() == QMetaType::QString) {
-    return static_cast<const QString*>(Column.constData())->isEmpty();
-  }
-  if (Column.typeId() == QMetaType::QByteArray) {
-    return static_cast<const QByteArray*>(Column.constData())->isEmpty();
-  }
-  return Column.isNull();
 }
 
-void AppendNumber(QByteArray& Text, qint64 Value);
+inline char* WriteNumber(char* Out, qint64 Value);
+
+// A key to look bytes up by, without a copy of them.
+QByteArray RawBytes(QByteArrayView Bytes)
+{
+  return QByteArray::fromRawData(Bytes.data(), Bytes.size());
+}
+
+QByteArrayView ViewOf(const std::string& Bytes)
+{
+  return QByteArrayView(Bytes.data(), qsizetype(Bytes.size()));
+}
+
+// Scratch becomes the 8-bit text of a number, of a text.
+QByteArrayView SetNumberText(std::string& Scratch, qint64 Value)
+{
+  Scratch.resize(24);
+  Scratch.resize(size_t(WriteNumber(Scratch.data(), Value) - Scratch.data()));
+  return ViewOf(Scratch);
+}
+
+// A text all of ASCII is its characters' low bytes, as most texts of a log
+// are: made without a conversion's new buffer.
+QByteArrayView SetText8(std::string& Scratch, const QString& Text)
+{
+  const QChar* characters = Text.constData();
+  const qsizetype size = Text.size();
+  char16_t all = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    all |= characters[i].unicode();
+  }
+  if (all < 0x80) {
+    Scratch.resize(size_t(size));
+    char* bytes = Scratch.data();
+    for (qsizetype i = 0; i < size; ++i) {
+      bytes[i] = char(characters[i].unicode());
+    }
+  } else {
+    const QByteArray bytes = EncodeText8(Text);
+    Scratch.assign(bytes.constData(), size_t(bytes.size()));
+  }
+  return ViewOf(Scratch);
+}
 
 // A log row as values by field index.
 class TRecordRow {
 public:
   explicit TRecordRow(const TLogRecord& Row) : FRow(Row) {}
-  bool IsEmpty(int Index) const { return IsEmptyColumn(FRow[size_t(Index)]); }
+  // Null, or a text without characters, whether the column is a text one
+  // (Text) or not.
+  bool IsEmpty(int Index, bool /*Text*/) const { return IsEmptyColumn(FRow[size_t(Index)]); }
   QString Text(int Index) const { return Index < 0 ? QString() : FRow[size_t(Index)].toString(); }
-  bool Bool(int Index) const { return Index >= 0 && FRow[size_t(Index)].toBool(); }
-  double Double(int Index) const { return FRow[size_t(Index)].toDouble(); }
-  qint64 Integer(int Index) const { return FRow[size_t(Index)].toLongLong(); }
-  // The column as 8-bit text, made in Scratch.
-  QByteArrayView Text8(int Index, QByteArray& Scratch) const
+  // The types a row holds are read straight; any other is converted.
+  bool Bool(int Index) const
+  {
+    if (Index < 0) {
+      return false;
+    }
+    const QVariant& column = FRow[size_t(Index)];
+    return column.typeId() == QMetaType::Bool ? *static_cast<const bool*>(column.constData()) : column.toBool();
+  }
+  double Double(int Index) const
   {
     const QVariant& column = FRow[size_t(Index)];
-    Scratch.resize(0);
-    if (column.typeId() == QMetaType::QString) {
-      Scratch = EncodeText8(*static_cast<const QString*>(column.constData()));
-    } else if (column.typeId() == QMetaType::Int || column.typeId() == QMetaType::LongLong) {
-      AppendNumber(Scratch, column.toLongLong());
-    } else {
-      Scratch = EncodeText8(column.toString());
+    return column.typeId() == QMetaType::Double ? *static_cast<const double*>(column.constData()) : column.toDouble();
+  }
+  qint64 Integer(int Index) const
+  {
+    const QVariant& column = FRow[size_t(Index)];
+    return column.typeId() == QMetaType::Int ? *static_cast<const int*>(column.constData()) : column.toLongLong();
+  }
+  // The column as 8-bit text, made in Scratch.
+  QByteArrayView Text8(int Index, std::string& Scratch) const
+  {
+    const QVariant& column = FRow[size_t(Index)];
+    const int type = column.typeId();
+    if (type == QMetaType::QString) {
+      return SetText8(Scratch, *static_cast<const QString*>(column.constData()));
     }
-    return Scratch;
+    if (type == QMetaType::Int || type == QMetaType::LongLong) {
+      return SetNumberText(Scratch, column.toLongLong());
+    }
+    return SetText8(Scratch, column.toString());
   }
 
 private:
@@ -399,13 +464,14 @@ public:
       Row.ColumnsRead(Count, FValues.data());
     }
   }
-  // A text column is never passed over here: null or empty, it gives an
-  // empty value, which is not written, and the rules that join a text to
-  // another look at the text themselves. So a text is read once, not twice.
-  bool IsEmpty(int Index) const
+  // Null; a text column (Text) also with an empty text, as in a row of
+  // values: nothing is written of either, and the rules that join a text
+  // to another write nothing without it. Each column is read once, and
+  // most of a row's fields end here.
+  bool IsEmpty(int Index, bool Text) const
   {
-    const TFieldType type = FieldTags[size_t(Index)].DataType;
-    return type != ftString && type != ftMemo && Value(Index).IsNull();
+    const TSqlColumnValue& value = Value(Index);
+    return value.IsNull() || (Text && (value.Type == sctText || value.Type == sctBlob) && value.Size == 0);
   }
   QString Text(int Index) const
   {
@@ -431,12 +497,10 @@ public:
   }
   // Valid until the next row; Scratch holds the text of a number. Some
   // texts serve two entries (the call, the bands): each is read once.
-  QByteArrayView Text8(int Index, QByteArray& Scratch) const
+  QByteArrayView Text8(int Index, std::string& Scratch) const
   {
     if (FieldTags[size_t(Index)].DataType == ftInteger) {
-      Scratch.resize(0);
-      AppendNumber(Scratch, Integer(Index));
-      return Scratch;
+      return SetNumberText(Scratch, Integer(Index));
     }
     const TSqlColumnValue& value = Value(Index);
     if (value.Type == sctText || value.IsNull()) {
@@ -471,21 +535,90 @@ private:
   mutable std::bitset<FieldTagCount> FRead;
 };
 
-void AppendNumber(QByteArray& Text, qint64 Value)
+// The writers of a value's text into Out, which has room for it (NumberRoom
+// at most); each returns the end of what it wrote. The fixed text of any
+// double fits in NumberRoom: at most 309 digits before the point, or "-0."
+// and 324 decimals.
+constexpr qsizetype NumberRoom = 400;
+
+char* WriteAnyNumber(char* Out, qint64 Value)
 {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), Value);
-  Text.append(buffer, result.ptr - buffer);
+  return std::to_chars(Out, Out + 24, Value).ptr;
 }
 
-void AppendPadded(QByteArray& Text, int Value, int Width)
+inline char* WriteNumber(char* Out, qint64 Value)
 {
-  char buffer[8];
+  // Most numbers written are byte counts and zones of one or two digits.
+  if (Value >= 0 && Value < 100) {
+    if (Value >= 10) {
+      *Out++ = char('0' + Value / 10);
+    }
+    *Out++ = char('0' + Value % 10);
+    return Out;
+  }
+  return WriteAnyNumber(Out, Value);
+}
+
+char* WritePadded(char* Out, int Value, int Width)
+{
   for (int i = Width - 1; i >= 0; --i) {
-    buffer[i] = char('0' + Value % 10);
+    Out[i] = char('0' + Value % 10);
     Value /= 10;
   }
-  Text.append(buffer, Width);
+  return Out + Width;
+}
+
+// Text becomes the bytes from Begin to End: emptied, not freed, as a writer
+// reuses one buffer for every record.
+void SetText(QByteArray& Text, const char* Begin, const char* End)
+{
+  Text.resize(0);
+  Text.append(Begin, End - Begin);
+}
+
+// "HHMMSS", nothing for a time that is not a number.
+char* WriteTime(char* Out, double Time)
+{
+  if (!std::isfinite(Time)) {
+    return Out;
+  }
+  // The time of day only, rounded to the second.
+  const qint64 seconds = std::llround((Time - std::floor(Time)) * 86400.0) % 86400;
+  Out = WritePadded(Out, int(seconds / 3600), 2);
+  Out = WritePadded(Out, int(seconds / 60 % 60), 2);
+  return WritePadded(Out, int(seconds % 60), 2);
+}
+
+// The shortest text that reads back as the same number: every digit the
+// value holds and no trailing zero; nothing for a value that is not a
+// number.
+char* WriteFreq(char* Out, double Freq)
+{
+  if (!std::isfinite(Freq)) {
+    return Out;
+  }
+  // Nearly every frequency is a whole number of Hz: when the millionths
+  // give the value back exactly, their digits with the point set in are
+  // that shortest text. Below 2^32 MHz the value's own precision is finer
+  // than a millionth, so no other text of six decimals or fewer reads back
+  // as the value, and a text of more decimals is longer.
+  if (Freq > 0 && Freq < 4294967296.0) {
+    const qint64 millionths = qint64(std::nearbyint(Freq * 1e6));
+    if (double(millionths) / 1e6 == Freq) {
+      Out = WriteNumber(Out, millionths / 1000000);
+      int fraction = int(millionths % 1000000);
+      if (fraction == 0) {
+        return Out;
+      }
+      int digits = 6;
+      for (; fraction % 10 == 0; fraction /= 10) {
+        --digits;
+      }
+      *Out = '.';
+      return WritePadded(Out + 1, fraction, digits);
+    }
+  }
+  return std::to_chars(Out, Out + NumberRoom, Freq, std::chars_format::fixed).ptr;
 }
 
 bool IsASCII(QByteArrayView Text)
@@ -501,6 +634,10 @@ const char* QSLRouteLetter(QByteArrayView Legend)
     const char* Name;
   };
   static constexpr TRoute Routes[] = {{"B", "BURO"}, {"D", "DIRECT"}, {"G", "GLOBAL"}};
+  // Most legends are empty or longer than any route's name.
+  if (Legend.isEmpty() || Legend.size() > 6) {
+    return nullptr;
+  }
   for (const TRoute& route : Routes) {
     if (Legend.compare(QByteArrayView(route.Letter), Qt::CaseInsensitive) == 0 ||
         Legend.compare(QByteArrayView(route.Name), Qt::CaseInsensitive) == 0) {
@@ -520,19 +657,48 @@ QByteArrayView QSLLegendToADIF(QByteArrayView Legend8, const TLegend& Legend)
   return letter != nullptr ? QByteArrayView(letter) : Legend8;
 }
 
-// Opening ("<" + the name + ":"), the byte count, ">", Value and " ". A
-// record is built in a std::string of the writer, whose appends stay inline,
-// and goes to the caller's text in one piece: an export appends millions of
-// these.
-void AppendField(std::string& Record, QByteArrayView Opening, QByteArrayView Value)
+char* CopyBytes(char* Out, QByteArrayView Bytes)
 {
-  char digits[24];
-  const auto number = std::to_chars(digits, digits + sizeof(digits), Value.size());
-  *number.ptr = '>';
-  Record.append(Opening.data(), size_t(Opening.size()));
-  Record.append(digits, number.ptr + 1);
-  Record.append(Value.data(), size_t(Value.size()));
-  Record += ' ';
+  if (!Bytes.isEmpty()) {
+    std::memcpy(Out, Bytes.data(), size_t(Bytes.size()));
+  }
+  return Out + Bytes.size();
+}
+
+// The record being built, in a buffer of the writer that only grows; it
+// goes to the caller's text in one piece. A field is then a few copies into
+// room made once: an export appends millions of them.
+class TRecordText {
+public:
+  explicit TRecordText(std::string& Buffer) : FBuffer(Buffer) {}
+  // Room for Bytes more, valid until the next call.
+  char* Room(size_t Bytes)
+  {
+    if (FUsed + Bytes > FBuffer.size()) {
+      FBuffer.resize(std::max(2 * FBuffer.size(), FUsed + Bytes));
+    }
+    return FBuffer.data() + FUsed;
+  }
+  // What was written into the room up to End is the record's.
+  void Keep(const char* End) { FUsed = size_t(End - FBuffer.data()); }
+  void Append(QByteArrayView Bytes) { Keep(CopyBytes(Room(size_t(Bytes.size())), Bytes)); }
+  QByteArrayView Bytes() const { return QByteArrayView(FBuffer.data(), qsizetype(FUsed)); }
+
+private:
+  std::string& FBuffer;
+  size_t FUsed = 0;
+};
+
+// Opening ("<" + the name + ":"), the byte count, ">", Value and " ".
+void AppendField(TRecordText& Record, QByteArrayView Opening, QByteArrayView Value)
+{
+  char* out = Record.Room(size_t(Opening.size() + Value.size()) + 24);
+  out = CopyBytes(out, Opening);
+  out = WriteNumber(out, Value.size());
+  *out++ = '>';
+  out = CopyBytes(out, Value);
+  *out++ = ' ';
+  Record.Keep(out);
 }
 
 }  // namespace
@@ -571,13 +737,13 @@ template <typename TRow>
 void TADIFWriter::LookUpCountry(const TRow& Row)
 {
   const int index = FFields->Country;
-  const QByteArrayView bytes = Row.Text8(index, FValue);
-  if (FCountryKnown && bytes == FLastMainPref) {
+  const QByteArrayView bytes = Row.Text8(index, FText8);
+  if (FCountryKnown && bytes == ViewOf(FLastMainPref)) {
     return;
   }
-  FLastMainPref = bytes.toByteArray();
+  FLastMainPref.assign(bytes.data(), size_t(bytes.size()));
   FCountryKnown = true;
-  const auto seen = FCountriesSeen.constFind(FLastMainPref);
+  const auto seen = FCountriesSeen.constFind(RawBytes(bytes));
   if (seen != FCountriesSeen.constEnd()) {
     FADIFCode = seen->first;
     FCountySeparator = seen->second;
@@ -587,7 +753,7 @@ void TADIFWriter::LookUpCountry(const TRow& Row)
   FADIFCode = mainPref.isEmpty() ? -1 : FSettings.ADIFCodeOfMainPrefix(mainPref);
   FCountySeparator = mainPref.isEmpty() ? QString() : FSettings.StateCountySeparator(mainPref);
   if (FCountriesSeen.size() < MaxValuesSeen) {
-    FCountriesSeen.insert(FLastMainPref, {FADIFCode, FCountySeparator});
+    FCountriesSeen.insert(bytes.toByteArray(), {FADIFCode, FCountySeparator});
   }
 }
 
@@ -628,8 +794,8 @@ int TADIFWriter::SelectedColumnCount() const
 template <typename TRow>
 const TADIFWriter::TBandSeen& TADIFWriter::LookUpBand(const TRow& Row, int Index)
 {
-  const QByteArrayView bytes = Row.Text8(Index, FBandValue);
-  const auto seen = FBandsSeen.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+  const QByteArrayView bytes = Row.Text8(Index, FBandText8);
+  const auto seen = FBandsSeen.constFind(RawBytes(bytes));
   if (seen != FBandsSeen.constEnd()) {
     return *seen;
   }
@@ -644,16 +810,15 @@ template <typename TRow>
 void TADIFWriter::LookUpMode(const TRow& Row)
 {
   const TADIFWriterFields& fields = *FFields;
-  const QByteArrayView mode = Row.Text8(fields.Mode, FValue);
-  const QByteArrayView subMode = Row.Text8(fields.SubMode, FSubModeValue);
-  if (FModeKnown && mode == FLastMode && subMode == FLastSubMode) {
+  const QByteArrayView mode = Row.Text8(fields.Mode, FText8);
+  const QByteArrayView subMode = Row.Text8(fields.SubMode, FSubModeText8);
+  if (FModeKnown && mode == ViewOf(FLastMode) && subMode == ViewOf(FLastSubMode)) {
     return;
   }
-  FLastMode = mode.toByteArray();
-  FLastSubMode = subMode.toByteArray();
+  FLastMode.assign(mode.data(), size_t(mode.size()));
+  FLastSubMode.assign(subMode.data(), size_t(subMode.size()));
   FModeKnown = true;
-  const std::pair<QByteArray, QByteArray> key(FLastMode, FLastSubMode);
-  const auto seen = FModesSeen.constFind(key);
+  const auto seen = FModesSeen.constFind({RawBytes(mode), RawBytes(subMode)});
   if (seen != FModesSeen.constEnd()) {
     FADIFMode = seen->first;
     FADIFSubMode = seen->second;
@@ -661,7 +826,7 @@ void TADIFWriter::LookUpMode(const TRow& Row)
   }
   LogModeToADIFMode(Row.Text(fields.Mode), Row.Text(fields.SubMode), FADIFMode, FADIFSubMode);
   if (FModesSeen.size() < MaxValuesSeen) {
-    FModesSeen.insert(key, {FADIFMode, FADIFSubMode});
+    FModesSeen.insert({mode.toByteArray(), subMode.toByteArray()}, {FADIFMode, FADIFSubMode});
   }
 }
 
@@ -671,12 +836,14 @@ template <typename TRow>
 bool TADIFWriter::IsStatisticRow(const TRow& Row)
 {
   const int index = FFields->Call;
-  const QByteArrayView call = Row.Text8(index, FValue);
+  const QByteArrayView call = Row.Text8(index, FText8);
   if (!IsASCII(call)) {
     return IsStatisticRowCall(Row.Text(index));
   }
-  return std::any_of(std::begin(StatisticRowCalls), std::end(StatisticRowCalls),
-                     [call](const char* Name) { return call.compare(QByteArrayView(Name), Qt::CaseInsensitive) == 0; });
+  return std::any_of(std::begin(StatisticRowCalls), std::end(StatisticRowCalls), [call](const char* Name) {
+    const QByteArrayView name(Name);
+    return call.size() == name.size() && call.compare(name, Qt::CaseInsensitive) == 0;
+  });
 }
 
 template <typename TRow>
@@ -694,17 +861,17 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
   if (!kept.isEmpty()) {
     MatchKeptFields(fields, kept, keptOf);
   }
-  std::string& record = FRecord;
-  record.clear();
+  TRecordText record(FRecord);
+  char number[NumberRoom];
   for (const TADIFWriterFields::TEntry& entry : toService ? fields.ServiceEntries : fields.FileEntries) {
     const int i = entry.Index;
     const TWriteRule rule = entry.Rule;
     TKeptField* keptField = KeptFieldOf(kept, keptOf, entry.NameId);
-    const bool empty = rule != wrMode && rule != wrSubMode && Row.IsEmpty(i);
+    const bool empty = rule != wrMode && rule != wrSubMode && Row.IsEmpty(i, entry.Text);
     if (empty && keptField == nullptr) {
       continue;
     }
-    const QByteArrayView value = empty ? QByteArrayView() : GetADIFFieldText(i, rule, Row);
+    const QByteArrayView value = empty ? QByteArrayView() : GetADIFFieldText(i, rule, Row, number);
     if (keptField != nullptr && KeptFieldHolds(rule, value, keptField->Value)) {
       continue;  // written as the file had it, below
     }
@@ -723,7 +890,9 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
     }
   }
   if (ExportType == adifExportEQSL) {
-    AppendEQSLMessage(Row.Text(fields.Name), Row.Text(fields.BandADIF), Row.Text(fields.Mode), record);
+    // Written even when empty; its length counts the bytes written.
+    AppendField(record,
+                "<QSLMSG:", EQSLMessage(Row.Text(fields.Name), Row.Text(fields.BandADIF), Row.Text(fields.Mode)));
   }
   bool definesUserFields = false;
   for (const TKeptField& field : kept) {
@@ -731,64 +900,62 @@ bool TADIFWriter::AppendRecord(const TRow& Row, TADIFExportType ExportType, QByt
     if (IsUserFieldDefinition(field.Name)) {
       definesUserFields = true;
     } else if (!field.Outdated) {
-      record.append(field.Text.data(), size_t(field.Text.size()));
+      record.Append(field.Text);
     }
   }
   if (definesUserFields) {
     FUserFields.Add(Extra);
   }
-  record += "<EOR>";
-  Text.append(record.data(), qsizetype(record.size()));
+  record.Append("<EOR>");
+  Text.append(record.Bytes());
   return true;
 }
 
-// The value of one entry: a view of the row's own bytes, of a text the
-// writer keeps, or of FValue.
+// The value of one entry, empty for none: a view of the row's own bytes, of
+// a text the writer keeps, or of the text of a number made in Number (of
+// NumberRoom bytes).
 template <typename TRow>
-QByteArrayView TADIFWriter::GetADIFFieldText(int Index, TWriteRuleCode Rule, const TRow& Row)
+QByteArrayView TADIFWriter::GetADIFFieldText(int Index, TWriteRuleCode Rule, const TRow& Row, char* Number)
 {
+  const auto numberText = [Number](const char* End) { return QByteArrayView(Number, End - Number); };
   const TADIFWriterFields& fields = *FFields;
-  QByteArray& Value = FValue;
-  // Most entries return a view of other bytes: only a used buffer is emptied.
-  if (!Value.isEmpty()) {
-    Value.resize(0);
-  }
   switch (TWriteRule(Rule)) {
     case wrText:
-      return Row.Text8(Index, Value);
+      return Row.Text8(Index, FText8);
     case wrMode:
       return FADIFMode;
     case wrSubMode:
       return FADIFSubMode;
     case wrMyCounty:
       if (!FSettings.MyCountry.isEmpty()) {
-        Value = EncodeText8(JoinStateCounty(Row.Text(fields.MyState),
-                                            OwnStateCountySeparator(FSettings.MyCountySeparator), Row.Text(Index)));
+        FCounty = EncodeText8(JoinStateCounty(Row.Text(fields.MyState),
+                                              OwnStateCountySeparator(FSettings.MyCountySeparator), Row.Text(Index)));
+        return FCounty;
       }
       break;
     case wrCountry:
       if (FADIFCode >= 1) {
-        AppendNumber(Value, FADIFCode);
+        return numberText(WriteNumber(Number, FADIFCode));
       }
       break;
     case wrCounty:
-      Value = EncodeText8(JoinStateCounty(Row.Text(fields.State), FCountySeparator, Row.Text(Index)));
-      break;
+      FCounty = EncodeText8(JoinStateCounty(Row.Text(fields.State), FCountySeparator, Row.Text(Index)));
+      return FCounty;
     case wrZone: {
       // ADIF knows no zone 0: a station without an entity (/MM, /AM) has
       // none.
       const qint64 zone = Row.Integer(Index);
       if (zone >= 1) {
-        AppendNumber(Value, zone);
+        return numberText(WriteNumber(Number, zone));
       }
       break;
     }
     case wrQSLLegend:
-      return QSLLegendToADIF(Row.Text8(Index, Value), [&Row, Index] { return Row.Text(Index); });
+      return QSLLegendToADIF(Row.Text8(Index, FText8), [&Row, Index] { return Row.Text(Index); });
     case wrColor: {
       const qint64 color = Row.Integer(Index);
       if (color != 0xFFFFFF) {
-        AppendNumber(Value, color);
+        return numberText(WriteNumber(Number, color));
       }
       break;
     }
@@ -812,7 +979,7 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, TWriteRuleCode Rule, con
       const double freq = Row.Double(Index);
       const TBandSeen& band = LookUpBand(Row, Index == fields.FreqRx ? fields.BandADIFRx : fields.BandADIF);
       if (band.Empty || freq != band.StandIn || !IsOutsideADIFBand(band.Limits, freq)) {
-        FreqToADIF(freq, Value);
+        return numberText(WriteFreq(Number, freq));
       }
       break;
     }
@@ -820,7 +987,7 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, TWriteRuleCode Rule, con
       const double distance = Row.Double(Index);
       if (std::isfinite(distance)) {
         // Halves go to the even neighbour (the default rounding mode).
-        AppendNumber(Value, qint64(std::nearbyint(distance)));
+        return numberText(WriteNumber(Number, qint64(std::nearbyint(distance))));
       }
       break;
     }
@@ -834,15 +1001,14 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, TWriteRuleCode Rule, con
       return FLastDateText;
     }
     case wrTime:
-      TimeToADIF(Row.Double(Index), Value);
-      break;
+      return numberText(WriteTime(Number, Row.Double(Index)));
     case wrNothing:
       break;
   }
-  return Value;
+  return {};
 }
 
-void TADIFWriter::AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, std::string& Record) const
+QByteArray TADIFWriter::EQSLMessage(QString Name, const QString& Band, const QString& Mode) const
 {
   if (Name.isEmpty()) {
     Name = QStringLiteral("OM");
@@ -851,8 +1017,7 @@ void TADIFWriter::AppendEQSLMessage(QString Name, const QString& Band, const QSt
   message.replace(QLatin1String("[OP]"), Name);
   message.replace(QLatin1String("[BAND]"), Band);
   message.replace(QLatin1String("[MODE]"), Mode);
-  // Written even when empty; its length counts the bytes written.
-  AppendField(Record, "<QSLMSG:", EncodeText8(message));
+  return EncodeText8(message);
 }
 
 void TADIFUserFields::Add(QByteArrayView Extra)
@@ -938,37 +1103,21 @@ void DateToADIF(double Date, QByteArray& Text)
   if (!date.isValid()) {
     return;
   }
-  AppendPadded(Text, date.year(), 4);
-  AppendPadded(Text, date.month(), 2);
-  AppendPadded(Text, date.day(), 2);
+  char buffer[8];
+  WritePadded(WritePadded(WritePadded(buffer, date.year(), 4), date.month(), 2), date.day(), 2);
+  Text.append(buffer, sizeof(buffer));
 }
 
 void TimeToADIF(double Time, QByteArray& Text)
 {
-  // Emptied, not freed: a writer reuses one buffer for every record.
-  Text.resize(0);
-  if (!std::isfinite(Time)) {
-    return;
-  }
-  // The time of day only, rounded to the second.
-  const qint64 seconds = std::llround((Time - std::floor(Time)) * 86400.0) % 86400;
-  AppendPadded(Text, int(seconds / 3600), 2);
-  AppendPadded(Text, int(seconds / 60 % 60), 2);
-  AppendPadded(Text, int(seconds % 60), 2);
+  char buffer[NumberRoom];
+  SetText(Text, buffer, WriteTime(buffer, Time));
 }
 
 void FreqToADIF(double Freq, QByteArray& Text)
 {
-  // Emptied, not freed: a writer reuses one buffer for every record.
-  Text.resize(0);
-  if (!std::isfinite(Freq)) {
-    return;
-  }
-  // The shortest text that reads back as the same number: every digit the
-  // value holds and no trailing zero.
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), Freq, std::chars_format::fixed);
-  Text.append(buffer, result.ptr - buffer);
+  char buffer[NumberRoom];
+  SetText(Text, buffer, WriteFreq(buffer, Freq));
 }
 
 void GetQSLServiceName(TADIFExportType ExportType, QString& Text)

@@ -113,7 +113,7 @@ private:
   // Rule: how the field's value is built (the writer's own codes).
   using TWriteRuleCode = unsigned char;
   template <typename TRow>
-  QByteArrayView GetADIFFieldText(int Index, TWriteRuleCode Rule, const TRow& Row);
+  QByteArrayView GetADIFFieldText(int Index, TWriteRuleCode Rule, const TRow& Row, char* Number);
   template <typename TRow>
   bool IsStatisticRow(const TRow& Row);
   template <typename TRow>
@@ -131,14 +131,15 @@ private:
   // The band of the band column Index.
   template <typename TRow>
   const TBandSeen& LookUpBand(const TRow& Row, int Index);
-  void AppendEQSLMessage(QString Name, const QString& Band, const QString& Mode, std::string& Record) const;
+  // The eQSL message of a QSO as 8-bit text.
+  QByteArray EQSLMessage(QString Name, const QString& Band, const QString& Mode) const;
 
   TADIFWriterSettings FSettings;
   std::unique_ptr<TADIFWriterFields> FFields;
   QByteArray FADIFMode;
   QByteArray FADIFSubMode;
   // The bytes of the last main prefix looked up, its code and separator.
-  QByteArray FLastMainPref;
+  std::string FLastMainPref;
   qint32 FADIFCode = -1;
   QString FCountySeparator;
   bool FCountryKnown = false;
@@ -150,8 +151,8 @@ private:
   QHash<QByteArray, std::pair<qint32, QString>> FCountriesSeen;
   // The bytes of the last log mode and sub-mode converted: consecutive QSOs
   // share them.
-  QByteArray FLastMode;
-  QByteArray FLastSubMode;
+  std::string FLastMode;
+  std::string FLastSubMode;
   bool FModeKnown = false;
   // Every log mode and sub-mode converted, with their ADIF mode and
   // sub-mode.
@@ -159,16 +160,18 @@ private:
   // The last date written and its text.
   double FLastDate = -1;
   QByteArray FLastDateText;
-  // The value of the field being written, reused from field to field, and
-  // a second one for the sub-mode read beside the mode.
-  QByteArray FValue;
-  QByteArray FSubModeValue;
+  // The 8-bit text of the column being read, reused from field to field,
+  // a second one for the sub-mode read beside the mode, and the county
+  // being written.
+  std::string FText8;
+  std::string FSubModeText8;
+  QByteArray FCounty;
   // Every band column's bytes seen, the last band beyond them, and the text
   // of a band being read.
   QHash<QByteArray, TBandSeen> FBandsSeen;
   TBandSeen FBandUnseen;
-  QByteArray FBandValue;
-  // The record being built.
+  std::string FBandText8;
+  // The buffer the record is built in, which only grows.
   std::string FRecord;
   TADIFUserFields FUserFields;
 };

@@ -8,8 +8,10 @@
 #include "logstore/ADIFExport.h"
 #include "logstore/ImportEngines.h"
 #include "tests/logstore/ImportFixture.h"
+#include "tests/logstore/OddADIFQSOs.h"
 #include "tests/support/TestData.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <initializer_list>
@@ -107,6 +109,41 @@ TEST_F(AdifExportTest, EveryExportWritesTheRecordsOfItsRowsInTheirOrder)
       EXPECT_EQ(query.RowCount(*FModule), rows);
       EXPECT_GT(expected.count("<EOR>"), sort.Sort == QStringList{"Photo"} ? 10 : 500);
     }
+  }
+  SetMainIniFile(nullptr);
+}
+
+// The files an export writes of the real log, with the odd rows added and
+// their kept ADIF text, stay the bytes they were when pinned: their records
+// by SHA-256, for each kind of export.
+TEST_F(AdifExportTest, ExportedFilesAreThePinnedBytes)
+{
+  FSettings->WriteString("eQSL", "Login", "ME");
+  FSettings->WriteString("eQSL", "Password", "secret");
+  SetMainIniFile(FSettings.get());
+  for (const TOddADIFQSO& qso : OddADIFQSOs()) {
+    FModule->InsertValues = qso.Row;
+    FModule->InsertValues[0] = QVariant();
+    const qint64 key = FModule->ExecuteInsertLogCommand();
+    TSqlStatement kept = FModule->LogConnection.Prepare("UPDATE Main SET ADIFExtra = ? WHERE KeyField = ?");
+    if (qso.Kept.isEmpty()) {
+      kept.BindNull(1);
+    } else {
+      kept.BindText(1, qso.Kept.constData(), qso.Kept.size());
+    }
+    kept.Bind(2, key);
+    kept.Step();
+  }
+  const std::pair<TADIFExportType, const char*> pinned[] = {
+      {adifExportFile, "32e567ba535ed6db93695873a0fd934abd449c4a4f90c7c2b014eff24fca62be"},
+      {adifExportInternal, "c4ca72fe288205c59aa24dd5a8d7d96b1768ada5c4062d82ddb73d5cf068a503"},
+      {adifExportLoTW, "c4ca72fe288205c59aa24dd5a8d7d96b1768ada5c4062d82ddb73d5cf068a503"},
+      {adifExportEQSL, "82bd17467b5496dfb67b7df4e3b3d5d953bfe2aa051e5e619d1619997b959f59"},
+  };
+  const TExportQuery query = LogViewQuery(*FModule, QString());
+  for (const auto& [type, sha256] : pinned) {
+    const QByteArray records = ExportedRecords(query, type);
+    EXPECT_EQ(QCryptographicHash::hash(records, QCryptographicHash::Sha256).toHex(), sha256) << type;
   }
   SetMainIniFile(nullptr);
 }

@@ -6,13 +6,17 @@
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "tests/logstore/LogStoreFixture.h"
+#include "tests/logstore/OddADIFQSOs.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -341,6 +345,96 @@ TEST_F(AdifWriterTest, DateTimeAndServiceTexts)
   EXPECT_EQ(field, "HamlogS");
   GetQSLServiceSentField(adifExportHRDlog, field);
   EXPECT_EQ(field, "");
+}
+
+// The records of the odd rows for each target, one writer per target, as
+// the writer made them when they were pinned: a line per row, "-" for a row
+// that is no QSO. The fields kept as ADIF text go to files only, as in an
+// export.
+TEST_F(AdifWriterTest, OddRowsWriteThePinnedBytes)
+{
+  TADIFWriterSettings settings = FixtureSettings();
+  settings.EQSLMessage = QStringLiteral("Tnx [OP] [BAND] [MODE]");
+  QByteArray written;
+  for (TADIFExportType type : {adifExportFile, adifExportInternal, adifExportLoTW, adifExportEQSL}) {
+    TADIFWriter writer(settings);
+    for (const TOddADIFQSO& qso : OddADIFQSOs()) {
+      QByteArray record;
+      const QByteArray kept = type == adifExportFile ? qso.Kept : QByteArray();
+      written += writer.AppendADIFRecord(qso.Row, type, record, kept) ? record : QByteArray("-");
+      written += "\r\n";
+    }
+  }
+  QFile pinned(QStringLiteral(ZELQO_SOURCE_DIR "/tests/logstore/fixtures/WriterOddRows.adi"));
+  ASSERT_TRUE(pinned.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.toStdString(), pinned.readAll().toStdString());
+}
+
+// A frequency's text is the shortest that reads back as the same number,
+// as std::to_chars gives it: the frequencies of real logs, the edges of
+// the number's range and of its digits, and a sweep of made-up ones.
+TEST_F(AdifWriterTest, FrequencyTextIsTheShortestThatReadsBack)
+{
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                7.0,
+                                14.025,
+                                14.0251234,
+                                144.3,
+                                0.1357,
+                                0.000001,
+                                1e-7,
+                                5e-324,
+                                1.0 / 3.0,
+                                7.0749999999999993,
+                                21.074000000000002,
+                                10368.1234567891,
+                                1296.0,
+                                47088.1,
+                                241000.000001,
+                                4294.967295,
+                                4294967295.0,
+                                4294967296.0,
+                                4294967296.5,
+                                9007199254.740993,
+                                1e15,
+                                1e300,
+                                -14.07,
+                                -0.000001,
+                                3.9999995,
+                                3.9999994999,
+                                29.6999999,
+                                50.3135};
+  for (int kHz = 0; kHz <= 1000000; kHz += 7) {
+    values.push_back(kHz / 1000.0);
+    values.push_back(kHz / 1000.0 + 0.0000005);
+    values.push_back(kHz * 0.001);
+  }
+  std::mt19937_64 random(95);
+  std::uniform_real_distribution<double> mhz(0, 300000);
+  for (int i = 0; i < 100000; ++i) {
+    const double value = mhz(random);
+    values.push_back(value);
+    values.push_back(std::round(value * 1e6) / 1e6);
+    values.push_back(std::round(value * 1e3) / 1e3);
+    values.push_back(std::nextafter(std::round(value * 1e6) / 1e6, 0.0));
+  }
+  int wrong = 0;
+  QByteArray text;
+  for (const double value : values) {
+    char expected[400];
+    const auto end = std::to_chars(expected, expected + sizeof(expected), value, std::chars_format::fixed).ptr;
+    FreqToADIF(value, text);
+    if (text != QByteArrayView(expected, end - expected) && ++wrong <= 10) {
+      ADD_FAILURE() << "frequency " << std::string(expected, end) << " written as " << text.toStdString();
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  for (const double none : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    FreqToADIF(none, text);
+    EXPECT_TRUE(text.isEmpty());
+  }
 }
 
 // ---- Round trip -------------------------------------------------------------
