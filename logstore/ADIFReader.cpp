@@ -153,7 +153,7 @@ bool ParseTagLength(const char* P, qint64 Len, qint64& Value)
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar (which
 // QDate counts in), for years from 1 on.
-qint64 DaysFromCivil(qint64 Year, qint64 Month, qint64 Day)
+constexpr qint64 DaysFromCivil(qint64 Year, qint64 Month, qint64 Day)
 {
   Year -= Month <= 2 ? 1 : 0;
   const qint64 era = Year / 400;
@@ -161,6 +161,22 @@ qint64 DaysFromCivil(qint64 Year, qint64 Month, qint64 Day)
   const qint64 dayOfYear = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
   const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   return era * 146097 + dayOfEra - 719468;
+}
+
+// Count digits at P, nothing else. Dates and times have digits of fixed
+// places, read without a loop over a length.
+template <int Count>
+bool ReadDigits(const char* P, qint64& Value)
+{
+  Value = 0;
+  for (int i = 0; i < Count; ++i) {
+    const unsigned digit = unsigned(P[i] - '0');
+    if (digit > 9) {
+      return false;
+    }
+    Value = Value * 10 + digit;
+  }
+  return true;
 }
 
 bool IsLeapYear(qint64 Year)
@@ -296,7 +312,7 @@ bool HasLowerCase(const char* Value, qint64 Len)
 
 // The value stands in its slot as a view into the text walked; only a value
 // joined to another or raised to upper case gets bytes of its own.
-void StoreValue(QByteArray& Slot, TSlotAction Action, const char* Value, qint64 Len)
+[[gnu::always_inline]] inline void StoreValue(QByteArray& Slot, TSlotAction Action, const char* Value, qint64 Len)
 {
   if (Action == saAppend && !Slot.isEmpty()) {
     // Each value given again is a line of its own, as ADIF's multi-line
@@ -468,6 +484,10 @@ struct TNameGuess {
   char Name[Room + 8] = {};
   size_t Size = 0;
   int Index = 0;
+  // Nearly every name with its colon fits two words: their bytes and the
+  // mask of the bytes that count, so such a name is compared at once.
+  std::array<quint64, 2> Head{};
+  std::array<quint64, 2> HeadMask{};
 
   void Set(const char* TagName, size_t Len, int EntryIndex)
   {
@@ -480,6 +500,11 @@ struct TNameGuess {
       Size = Len + 1;
       Index = EntryIndex;
     }
+    for (size_t word = 0; word < Head.size(); ++word) {
+      const size_t bytes = std::min<size_t>(8, Size > 8 * word ? Size - 8 * word : 0);
+      HeadMask[word] = bytes == 0 ? 0 : ~quint64(0) >> (64 - 8 * bytes);
+      Head[word] = Word(Name + 8 * word) & HeadMask[word];
+    }
   }
 
   // The text at P (which runs to End) starts with the name and its colon.
@@ -487,6 +512,9 @@ struct TNameGuess {
   {
     if (Index == 0 || size_t(End - P) < Size) {
       return false;
+    }
+    if (Size <= 16 && End - P >= 16) {
+      return (Word(P) & HeadMask[0]) == Head[0] && (Word(P + 8) & HeadMask[1]) == Head[1];
     }
     size_t i = 0;
     for (; i + 8 <= Size; i += 8) {
@@ -532,7 +560,8 @@ public:
   {
     FRecord.Clear();
     while (FCursor < FSize && !FStopped) {
-      const char* lt = FindByte(FText + FCursor, FText + FSize, '<');
+      // A field's value mostly leads straight to the next tag.
+      const char* lt = FText[FCursor] == '<' ? FText + FCursor : FindByte(FText + FCursor, FText + FSize, '<');
       if (lt == nullptr) {
         break;
       }
@@ -579,6 +608,21 @@ private:
         break;
       }
     }
+    // Behind an expected name mostly come the digits of the length and the
+    // ">": read in the same pass.
+    if (guessed != nullptr) {
+      quint64 length = 0;
+      const char* digit = p;
+      for (; digit < end && unsigned(*digit - '0') <= 9; ++digit) {
+        length = length * 10 + unsigned(*digit - '0');
+      }
+      if (digit > p && digit - p <= 18 && digit < end && *digit == '>') {
+        const char* const tag = FText + NameStart;
+        FCursor = digit + 1 - FText;
+        HandleField(tag, digit - tag, colon - tag, qint64(length), guessed);
+        return;
+      }
+    }
     for (; p < end; ++p) {
       if (!TagBytes[*p]) {
         continue;
@@ -617,53 +661,65 @@ private:
       }
       return;  // any other bare tag is passed over
     }
-    const qint64 nameLen = Colon - tag;
     const char* lengthText = Colon + 1;
     const qint64 lengthLen = (TypeColon != nullptr ? TypeColon : FText + TagEnd) - lengthText;
     qint64 length = 0;
-    if (!ParseTagLength(lengthText, lengthLen, length) || length < 1) {
+    if (ParseTagLength(lengthText, lengthLen, length)) {
+      HandleField(tag, tagLen, Colon - tag, length, Guessed);
+    }
+  }
+
+  // The field whose tag (name, length and maybe type) runs over TagLen
+  // bytes from Tag, its name the first NameLen of them, and whose value of
+  // Length bytes starts at the cursor.
+  [[gnu::always_inline]] void HandleField(const char* Tag, qint64 TagLen, qint64 NameLen, qint64 Length,
+                                          const TNameGuess* Guessed)
+  {
+    if (Length < 1) {
       return;
     }
-    const bool pastEnd = length > FSize - FCursor;
-    length = std::min(length, FSize - FCursor);
+    const bool pastEnd = Length > FSize - FCursor;
+    Length = std::min(Length, FSize - FCursor);
     // A value may hold "<EOR>" (ADIF counts bytes, not tags): its length is
     // the truth when it lies within the text and a tag or the end of the
     // text follows it. Only a value that does not is searched for the tag.
-    const bool lengthHolds = !pastEnd && EndsOnTagBoundary(FCursor + length);
-    const qint64 endTag = lengthHolds ? -1 : FindEndOfRecordTag(FCursor, FCursor + length);
+    const qint64 nextTag = pastEnd ? -1 : NextTagBehind(FCursor + Length);
+    const qint64 endTag = nextTag >= 0 ? -1 : FindEndOfRecordTag(FCursor, FCursor + Length);
     if (endTag >= 0) {
-      RunsAcrossRecordEnd(tag, tagLen, endTag);
+      RunsAcrossRecordEnd(Tag, TagLen, endTag);
       return;
     }
     FCutAtEnd = FCutAtEnd || pastEnd;
-    const int index = Guessed != nullptr ? TakeGuess(*Guessed) : FindName(tag, nameLen);
+    const int index = Guessed != nullptr ? TakeGuess(*Guessed) : FindName(Tag, NameLen);
+    const char* const value = FText + FCursor;
     bool joined = false;
     if (index > 0) {
       QByteArray& slot = Slot(index);
       const TSlotAction action = FNames.Action(index);
       if (!slot.isEmpty() && action != saAppend) {
-        GivenTwice(tag, nameLen);
+        GivenTwice(Tag, NameLen);
       }
       joined = !slot.isEmpty();
-      StoreValue(slot, action, FText + FCursor, length);
+      StoreValue(slot, action, value, Length);
       FRecordHasField = true;
     }
     // The whole field as the file wrote it, from its "<".
-    const char* const field = tag - 1;
-    const qint64 fieldLen = FCursor + length - (NameStart - 1);
+    const char* const field = Tag - 1;
+    const qint64 fieldLen = value + Length - field;
     if (index == CommentSlot) {
       FCommentField = QByteArray::fromRawData(field, fieldLen);
     } else if (joined) {
       KeepJoinedPart(index, field, fieldLen);
-    } else if (index <= 0 || FNames.KeepsAsText(index, FText + FCursor, length)) {
+    } else if (index <= 0 || FNames.KeepsAsText(index, value, Length)) {
       if (index > 0) {
         FKeptWhole[size_t(index)] = true;
       } else if (FInHeader || !FUserFields.empty()) {
-        KeepUserField(tag, nameLen, length);
+        KeepUserField(Tag, NameLen, Length);
       }
       FRecord.Extra.append(field, fieldLen);
     }
-    FCursor += length;
+    // Only blanks lie up to the next tag: the walk goes on there.
+    FCursor = nextTag >= 0 ? nextTag : FCursor + Length;
   }
 
   // A part of a multi-line text given again: once its first part is kept
@@ -756,20 +812,20 @@ private:
     return index;
   }
 
-  // Only blanks lie between Position and the next "<" or the end of the
-  // text.
-  bool EndsOnTagBoundary(qint64 Position) const
+  // The next "<" from Position on, or the end of the text, when only blanks
+  // lie before it; -1 when anything else does.
+  qint64 NextTagBehind(qint64 Position) const
   {
     for (; Position < FSize; ++Position) {
       const char c = FText[Position];
       if (c == '<') {
-        return true;
+        return Position;
       }
       if (c != ' ' && (c < '\t' || c > '\r')) {
-        return false;
+        return -1;
       }
     }
-    return true;
+    return FSize;
   }
 
   // A tag from NameStart to End with no ">": an end-of-record tag so broken
@@ -978,12 +1034,12 @@ void TADIFRecord::SetByFieldName(const QString& FieldName, const QString& Value)
 // Read from the digits without a QDate: every record has its dates.
 int ADIFToDate(const QByteArray& Text)
 {
-  static const qint64 epoch = DaysFromCivil(1899, 12, 30);
+  constexpr qint64 epoch = DaysFromCivil(1899, 12, 30);
   qint64 year = 0;
   qint64 month = 0;
   qint64 day = 0;
-  if (Text.size() != 8 || !ParseDecimal(Text.constData(), 4, year) || !ParseDecimal(Text.constData() + 4, 2, month) ||
-      !ParseDecimal(Text.constData() + 6, 2, day)) {
+  const char* p = Text.constData();
+  if (Text.size() != 8 || !ReadDigits<4>(p, year) || !ReadDigits<2>(p + 4, month) || !ReadDigits<2>(p + 6, day)) {
     return -1;
   }
   // There is no year 0.
@@ -995,20 +1051,19 @@ int ADIFToDate(const QByteArray& Text)
 
 double ADIFToTime(const QByteArray& Text)
 {
-  if (Text.size() != 6 && Text.size() != 4) {
+  const char* p = Text.constData();
+  qint64 hour = 0;
+  qint64 minute = 0;
+  qint64 second = 0;
+  if ((Text.size() != 6 && Text.size() != 4) || !ReadDigits<2>(p, hour) || !ReadDigits<2>(p + 2, minute) ||
+      (Text.size() == 6 && !ReadDigits<2>(p + 4, second))) {
     return -1;
   }
-  qint64 parts[3] = {0, 0, 0};
-  for (qsizetype i = 0; i < Text.size() / 2; ++i) {
-    if (!ParseDecimal(Text.constData() + 2 * i, 2, parts[i])) {
-      return -1;
-    }
-  }
-  if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) {
+  if (hour > 23 || minute > 59 || second > 59) {
     return -1;
   }
   // As TimeToSerial gives it: milliseconds of the day over those of a day.
-  return double(((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000) / 86400000.0;
+  return double(((hour * 60 + minute) * 60 + second) * 1000) / 86400000.0;
 }
 
 bool ParseADIFText(const char* Text, qint64 Size, const TADIFRecordHandler& Handler, const TADIFErrorLog& ErrorLog,

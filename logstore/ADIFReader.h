@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <bit>
 #include <functional>
 #include <stdexcept>
 
@@ -39,6 +40,20 @@ struct TADIFRecord {
   }
   const QByteArray& operator[](int Index) const { return FValues[size_t(Index)]; }
   const std::array<QByteArray, FieldTagCount>& Values() const { return FValues; }
+  // The first slot from Index on that may hold a value (every other one is
+  // empty); FieldTagCount when there is none. A record fills a few of its
+  // slots, and a walk over them all would mostly meet empty ones.
+  int NextTouched(int Index) const
+  {
+    for (size_t word = size_t(Index) / 64; word < FTouched.size(); ++word) {
+      const quint64 from = word == size_t(Index) / 64 ? ~quint64(0) << (Index % 64) : ~quint64(0);
+      const quint64 bits = FTouched[word] & from;
+      if (bits != 0) {
+        return int(word * 64) + std::countr_zero(bits);
+      }
+    }
+    return FieldTagCount;
+  }
   // Empties every value, and the extra fields (whose memory it keeps).
   void Clear();
   // Stores Value in the 8-bit code page as the value of every field whose

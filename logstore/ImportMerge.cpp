@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -28,6 +29,7 @@
 #include <numeric>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -157,6 +159,11 @@ bool IsAscii(QByteArrayView Bytes)
 // decoding road.
 bool IsPlainUtf8(QByteArrayView Bytes, qsizetype& Units)
 {
+  // Nearly every value is ASCII, one unit a byte.
+  if (IsAscii8(Bytes)) {
+    Units = Bytes.size();
+    return true;
+  }
   const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
   const qsizetype size = Bytes.size();
   const auto follows = [&](qsizetype At, unsigned char Low, unsigned char High) {
@@ -295,9 +302,17 @@ bool ReadHourMinute(const QByteArray& Text, int& Hour, int& Minute)
   if (Text.size() < 4) {
     return false;
   }
+  const auto digit = [&Text](int At) { return Text[At] >= '0' && Text[At] <= '9'; };
+  // Four digits, as every time of a file is written, are read from the
+  // bytes; anything else goes through the number reader, which takes signs
+  // and blanks.
+  if (digit(0) && digit(1) && digit(2) && digit(3)) {
+    Hour = (Text[0] - '0') * 10 + (Text[1] - '0');
+    Minute = (Text[2] - '0') * 10 + (Text[3] - '0');
+    return true;
+  }
   bool hourOk = false;
   bool minuteOk = false;
-  // Read in place: two slices of every record's times, no copies.
   const QByteArrayView text(Text);
   Hour = text.first(2).toInt(&hourOk);
   Minute = text.sliced(2, 2).toInt(&minuteOk);
@@ -424,6 +439,63 @@ QVariant ReadGeneralValue(const TADIFRecord& Record, int Index)
   }
 }
 
+template <typename T>
+bool SameAs(const QVariant& A, const QVariant& B)
+{
+  return *static_cast<const T*>(A.constData()) == *static_cast<const T*>(B.constData());
+}
+
+// The same insert value: the same type and value, for text the same null
+// state (a null text goes in as NULL, an empty one as ''), for a number the
+// same bits. Any other type counts as changed.
+bool SameInsertValue(const QVariant& A, const QVariant& B)
+{
+  const QMetaType type = A.metaType();
+  // The same type is mostly the same meta type: no ids looked up.
+  if (type != B.metaType()) {
+    return false;
+  }
+  switch (type.id()) {
+    case QMetaType::UnknownType:
+      return true;
+    case QMetaType::QString: {
+      const QString& a = *static_cast<const QString*>(A.constData());
+      const QString& b = *static_cast<const QString*>(B.constData());
+      return a.isNull() == b.isNull() && a == b;
+    }
+    case QMetaType::Bool:
+      return SameAs<bool>(A, B);
+    case QMetaType::Int:
+      return SameAs<int>(A, B);
+    case QMetaType::LongLong:
+      return SameAs<qlonglong>(A, B);
+    case QMetaType::Double:
+      return std::bit_cast<quint64>(*static_cast<const double*>(A.constData())) ==
+             std::bit_cast<quint64>(*static_cast<const double*>(B.constData()));
+    default:
+      return false;
+  }
+}
+
+// The same for a value not yet made a QVariant: a value of that type that
+// has the same bits (a text: the same null state and characters).
+template <typename T>
+bool SameInsertValue(const QVariant& Current, const T& Value)
+{
+  if (Current.metaType() != QMetaType::fromType<T>()) {
+    return false;
+  }
+  const T& current = *static_cast<const T*>(Current.constData());
+  if constexpr (std::is_same_v<T, QString>) {
+    return current.isNull() == Value.isNull() && current == Value;
+  } else if constexpr (std::is_same_v<T, double>) {
+    return std::bit_cast<quint64>(current) == std::bit_cast<quint64>(Value);
+  } else {
+    static_assert(std::is_same_v<T, int> || std::is_same_v<T, bool>, "a type the insert takes as it is");
+    return current == Value;
+  }
+}
+
 bool IsEmptyValue(const QVariant& Value)
 {
   return Value.isNull() || !Value.isValid() || Value.toString().isEmpty();
@@ -523,11 +595,12 @@ TImportType SynchronisationOfSentFlag(const QString& SentField)
 }
 
 // The duplicate keys of every QSO in the log, loaded once the import has
-// looked up more than a few records and grown with each QSO it inserts: the
-// check then costs a hash look-up instead of a query per record, and works
-// as fast while the import has the log's indexes dropped. The first records
-// are looked up in the table itself, so a merge of a single QSO (sent by a
-// decoder program) never reads a large log whole. Holds only a 64-bit hash and the KeyField of
+// looked up more than a few records (a small log at once) and grown with
+// each QSO it inserts: the check then costs a hash look-up instead of a
+// query per record, and works as fast while the import has the log's
+// indexes dropped. The first records of a larger log are looked up in the
+// table itself, so a merge of a single QSO (sent by a decoder program)
+// never reads a large log whole. Holds only a 64-bit hash and the KeyField of
 // each QSO (an open-addressing table, 16 bytes a slot); a hash that matches is
 // confirmed by the SQL compare on that one row, so QSOs that merely share a
 // hash are never taken for duplicates.
@@ -558,6 +631,9 @@ public:
   {
     // A few records (a logged QSO sent by another program) are looked up in
     // the log's call index; only a longer import reads the whole log once.
+    if (!FLoaded && FDirectLookups == 0 && LargestKeyField() <= SmallLog) {
+      Load();
+    }
     if (!FLoaded && FDirectLookups < DirectLookupLimit) {
       ++FDirectLookups;
       return FindInTable(Call, Band, Mode, Date, Minute);
@@ -627,17 +703,24 @@ private:
   }
 
   // How many records are looked up in the table before the log is read
-  // into the index.
+  // into the index. A log of up to SmallLog QSOs is read at once: that
+  // costs less than looking records up one by one, each behind a write of
+  // the QSOs inserted before it.
   static constexpr int DirectLookupLimit = 64;
+  static constexpr qint64 SmallLog = 1024;
+
+  qint64 LargestKeyField()
+  {
+    FBeforeConfirm();
+    return FConnection.QueryValue(QStringLiteral("SELECT coalesce(max(KeyField), 0) FROM ") + FTable).toLongLong();
+  }
 
   // Reads the key of every logged QSO, those this import inserted included.
   void Load()
   {
-    FBeforeConfirm();
     // Sized once for the log's keys and a quarter more, so a large log is
     // not read into a table that doubles again and again.
-    const qint64 largest =
-        FConnection.QueryValue(QStringLiteral("SELECT coalesce(max(KeyField), 0) FROM ") + FTable).toLongLong();
+    const qint64 largest = LargestKeyField();
     Reserve(size_t(std::max<qint64>(largest + largest / 4, 1)));
     TSqlStatement rows = FConnection.Prepare(
         QStringLiteral("SELECT KeyField, Call, CAST(DateQSO AS INTEGER),"
@@ -780,29 +863,57 @@ TImportMerge::TImportMerge(TSqlConnection& Connection, const QString& LogName, c
   FDefaults = FValues;
 }
 
-QVariant& TImportMerge::InsertValue(int Index)
+// A value of the insert being made. A field that keeps the value of the
+// insert before is not marked changed, so the insert does not convert it
+// again: consecutive QSOs of a file mostly share their dates, country data,
+// flags and zones.
+template <typename T>
+void TImportMerge::SetInsertValue(int Index, const T& Value)
 {
-  FSetFields.push_back(Index);
-  return FValues[size_t(Index)];
+  if (!FHoldsValue[size_t(Index)]) {
+    FHoldsValue[size_t(Index)] = true;
+    FSetFields.push_back(Index);
+  }
+  FSetByRecord[size_t(Index)] = true;
+  QVariant& current = FValues[size_t(Index)];
+  if (!SameInsertValue(current, Value)) {
+    current = QVariant(Value);
+    RememberChanged(Index);
+  }
 }
 
-// Only the fields the previous record set go back to their defaults: a
-// record sets a few of the 99, and nothing else inserts while the import's
-// transaction runs. They, with the texts it gave, are remembered until the
-// next insert, which binds them again (a rejected record may have set some
-// since).
-void TImportMerge::ResetImportedValues()
+// A record sets a few of the 99 fields, and nothing else inserts while the
+// import's transaction runs: the fields set before (by the last insert or a
+// rejected record since) are set again or, at EndInsertValues, go back to
+// their defaults. The texts given as bytes are remembered until the next
+// insert, which binds them again.
+void TImportMerge::BeginInsertValues()
 {
   for (int index : FSetFields) {
-    FValues[size_t(index)] = FDefaults[size_t(index)];
-    RememberChanged(index);
+    FSetByRecord[size_t(index)] = false;
   }
   for (const TInsertText& text : FTexts) {
     FIsText[size_t(text.Index)] = false;
     RememberChanged(text.Index);
   }
-  FSetFields.clear();
   FTexts.clear();
+}
+
+void TImportMerge::EndInsertValues()
+{
+  const auto left = std::remove_if(FSetFields.begin(), FSetFields.end(), [this](int Index) {
+    if (FSetByRecord[size_t(Index)]) {
+      return false;
+    }
+    QVariant& current = FValues[size_t(Index)];
+    if (!SameInsertValue(current, FDefaults[size_t(Index)])) {
+      current = FDefaults[size_t(Index)];
+      RememberChanged(Index);
+    }
+    FHoldsValue[size_t(Index)] = false;
+    return true;
+  });
+  FSetFields.erase(left, FSetFields.end());
 }
 
 void TImportMerge::RememberChanged(int Index)
@@ -1124,34 +1235,35 @@ void TImportMerge::WriteDupeRecord(const char* RecordText, int RecordLength)
 void TImportMerge::SetInsertParameters(TRecordState& State, const char* RecordText, int RecordLength)
 {
   const TImportFields& f = Fields();
-  ResetImportedValues();
-  InsertValue(f.DateQSO) = double(State.Date);
-  InsertValue(f.TimeQSO) = TimeSerial(State.Hour, State.Minute);
-  InsertValue(f.DateQSOOff) = double(State.DateOff);
-  InsertValue(f.TimeQSOOff) = TimeSerial(State.HourOff, State.MinuteOff);
-  InsertValue(f.BandADIF) = State.Band;
-  InsertValue(f.Freq) = State.Freq;
-  InsertValue(f.BandType) = State.BandType;
-  InsertValue(f.BandADIFRx) = State.BandRx;
-  InsertValue(f.FreqRx) = State.FreqRx;
+  BeginInsertValues();
+  SetInsertValue(f.DateQSO, double(State.Date));
+  SetInsertValue(f.TimeQSO, TimeSerial(State.Hour, State.Minute));
+  SetInsertValue(f.DateQSOOff, double(State.DateOff));
+  SetInsertValue(f.TimeQSOOff, TimeSerial(State.HourOff, State.MinuteOff));
+  SetInsertValue(f.BandADIF, State.Band);
+  SetInsertValue(f.Freq, State.Freq);
+  SetInsertValue(f.BandType, State.BandType);
+  SetInsertValue(f.BandADIFRx, State.BandRx);
+  SetInsertValue(f.FreqRx, State.FreqRx);
   SetSlotOrOption(f.ContestName, FOptions.SetContestName);
   SetOwnStationParameters();
   SetSlotOrOption(f.StationCallsign, FOptions.SetStationCallsign);
   SetSlotOrOption(f.Operator, FOptions.SetOperator);
   const QString qslReceived = SlotText(*FRecord, f.QSLR).trimmed().toUpper();
-  InsertValue(f.QSLR) = qslReceived == QLatin1String("Y");
-  InsertValue(f.QSLRequest) = qslReceived == QLatin1String("R");
+  SetInsertValue(f.QSLR, qslReceived == QLatin1String("Y"));
+  SetInsertValue(f.QSLRequest, qslReceived == QLatin1String("R"));
   SetCountryParameters(State);
   SetStateCounty(f.State, f.County, EntitySeparator(State.CountryData.MainPref));
   // Without a known own position there is nothing to measure from: the QSO
   // keeps the unknown distance, as one entered by hand does.
   if (!Slot(*FRecord, f.WWLoc).isEmpty() && FContext.HomeKnown()) {
-    InsertValue(f.Distance) = LocatorDistance(State.CountryData);
+    SetInsertValue(f.Distance, LocatorDistance(State.CountryData));
   }
   SetGeneralParameters(State, RecordText, RecordLength);
   if (Slot(*FRecord, f.Color).isEmpty()) {
-    InsertValue(f.Color) = 0xFFFFFF;
+    SetInsertValue(f.Color, 0xFFFFFF);
   }
+  EndInsertValues();
 }
 
 // The slot's text as the value of the text field Index. An empty slot
@@ -1162,7 +1274,7 @@ void TImportMerge::SetSlotText(int Index)
     return;
   }
   if (!SetInsertText(Index)) {
-    InsertValue(Index) = SlotText(*FRecord, Index);
+    SetInsertValue(Index, SlotText(*FRecord, Index));
   }
 }
 
@@ -1177,8 +1289,8 @@ void TImportMerge::SetStateCounty(int StateIndex, int CountyIndex, const QString
     SetSlotText(StateIndex);
     return;
   }
-  InsertValue(StateIndex) = state;
-  InsertValue(CountyIndex) = county;
+  SetInsertValue(StateIndex, state);
+  SetInsertValue(CountyIndex, county);
 }
 
 // Main prefixes are upper case in the country data and the log, as the
@@ -1215,7 +1327,7 @@ void TImportMerge::SetSlotOrOption(int Index, const QString& Option)
   if (Option.isEmpty()) {
     SetSlotText(Index);
   } else {
-    InsertValue(Index) = Option;
+    SetInsertValue(Index, Option);
   }
 }
 
@@ -1229,14 +1341,14 @@ void TImportMerge::SetOwnStationParameters()
     }
     return;
   }
-  InsertValue(f.MyState) = FContext.State;
-  InsertValue(f.MyCounty) = FContext.County;
-  InsertValue(f.MyLocator) = FContext.Locator;
-  InsertValue(f.MyIOTA) = FContext.IOTA;
-  InsertValue(f.MyWFF) = FContext.WFF;
-  InsertValue(f.MyRIG) = FContext.Rig;
-  InsertValue(f.MyPower) = FContext.Power;
-  InsertValue(f.MyAnt) = FContext.Antenna;
+  SetInsertValue(f.MyState, FContext.State);
+  SetInsertValue(f.MyCounty, FContext.County);
+  SetInsertValue(f.MyLocator, FContext.Locator);
+  SetInsertValue(f.MyIOTA, FContext.IOTA);
+  SetInsertValue(f.MyWFF, FContext.WFF);
+  SetInsertValue(f.MyRIG, FContext.Rig);
+  SetInsertValue(f.MyPower, FContext.Power);
+  SetInsertValue(f.MyAnt, FContext.Antenna);
 }
 
 void TImportMerge::SetCountryParameters(TRecordState& State)
@@ -1268,37 +1380,37 @@ void TImportMerge::SetCountryParameters(TRecordState& State)
   } else {
     GetCountryDataForCall(call, State.Date, data);
   }
-  InsertValue(f.CountryByHand) = countryDiffers;
-  InsertValue(f.Country) = data.MainPref;
-  InsertValue(f.P150C) = Slot(*FRecord, f.P150C).isEmpty() ? data.P150C : SlotText(*FRecord, f.P150C);
-  InsertValue(f.Continent) = data.Continent;
-  InsertValue(f.FlagNumer) = data.FlagNumer;
-  InsertValue(f.Prefix) = Slot(*FRecord, f.Prefix).isEmpty() ? data.Prefix : SlotText(*FRecord, f.Prefix);
-  InsertValue(f.WAZ) = Slot(*FRecord, f.WAZ).isEmpty() ? data.WAZ : ReadInteger(*FRecord, f.WAZ);
-  InsertValue(f.ITU) = Slot(*FRecord, f.ITU).isEmpty() ? data.ITU : ReadInteger(*FRecord, f.ITU);
+  SetInsertValue(f.CountryByHand, countryDiffers);
+  SetInsertValue(f.Country, data.MainPref);
+  SetInsertValue(f.P150C, Slot(*FRecord, f.P150C).isEmpty() ? data.P150C : SlotText(*FRecord, f.P150C));
+  SetInsertValue(f.Continent, data.Continent);
+  SetInsertValue(f.FlagNumer, data.FlagNumer);
+  SetInsertValue(f.Prefix, Slot(*FRecord, f.Prefix).isEmpty() ? data.Prefix : SlotText(*FRecord, f.Prefix));
+  SetInsertValue(f.WAZ, Slot(*FRecord, f.WAZ).isEmpty() ? data.WAZ : ReadInteger(*FRecord, f.WAZ));
+  SetInsertValue(f.ITU, Slot(*FRecord, f.ITU).isEmpty() ? data.ITU : ReadInteger(*FRecord, f.ITU));
 }
 
 // Every other field the record names. A value that does not convert is
 // reported and left out; the QSO goes in without it.
 void TImportMerge::SetGeneralParameters(TRecordState& State, const char* RecordText, int RecordLength)
 {
-  for (int i = 1; i < FieldTagCount; ++i) {
+  for (int i = FRecord->NextTouched(1); i < FieldTagCount; i = FRecord->NextTouched(i + 1)) {
     const TFieldTag& tag = FieldTags[size_t(i)];
-    if (IsExplicitImportField(i) || tag.FromADIFName.isEmpty() || (*FRecord)[i].isEmpty()) {
+    if (IsExplicitImportField(i) || tag.FromADIFName.isEmpty() || Slot(*FRecord, i).isEmpty()) {
       continue;
     }
     if (SetInsertText(i)) {
       continue;
     }
     try {
-      InsertValue(i) = ReadGeneralValue(*FRecord, i);
+      SetInsertValue(i, ReadGeneralValue(*FRecord, i));
       if (tag.DataType == ftInteger) {
         KeepDecimalNumber(i);
       }
     } catch (const EImportRejected& E) {
       WriteImportErrorRecord(QString::fromUtf8(E.what()), RecordText, RecordLength);
       State.BadValue = true;
-      InsertValue(i) = QVariant();
+      SetInsertValue(i, QVariant());
       (*FRecord)[i].clear();
     }
   }
@@ -1341,11 +1453,8 @@ void TImportMerge::InsertRecord(const TRecordState& State)
     WritePending();
     NewItems->CheckForNew(*FRecord, State.CountryData, TimeSerial(State.Hour, State.Minute), State.Date);
   }
-  // What can differ from the previous insert: the fields set since then,
-  // each once.
-  for (int index : FSetFields) {
-    RememberChanged(index);
-  }
+  // What can differ from the previous insert: the fields changed since
+  // then, each once.
   FChanged.clear();
   for (int index : FChangedSinceInsert) {
     if (!FIsText[size_t(index)]) {
@@ -1399,7 +1508,7 @@ void TImportMerge::AddInsertedToDupes(qint64 KeyField)
 void TImportMerge::ValuesOfTexts()
 {
   for (const TInsertText& text : FTexts) {
-    InsertValue(text.Index) = ReadGeneralValue(*FRecord, text.Index);
+    SetInsertValue(text.Index, ReadGeneralValue(*FRecord, text.Index));
   }
 }
 

@@ -169,9 +169,11 @@ public:
 private:
   struct TRecordState;
   class TRecordScope;
-  // The insert value of a field, remembered as set by this record.
-  QVariant& InsertValue(int Index);
-  void ResetImportedValues();
+  // Value: a QVariant, or a text, number or flag as the insert takes it.
+  template <typename T>
+  void SetInsertValue(int Index, const T& Value);
+  void BeginInsertValues();
+  void EndInsertValues();
   void RememberChanged(int Index);
   void CheckImportCall();
   void CheckImportDate(TRecordState& State);
@@ -222,11 +224,14 @@ private:
   // locator (the distance then goes to the entity's position).
   QHash<QByteArray, double> FLocatorDistances;
   qint64 FLastActivity = 0;
-  // The insert values as ResetInsertParameters leaves them, the fields the
-  // current record has set, and those set by the records before it since the
-  // last insert (each once).
+  // The insert values as ResetInsertParameters leaves them; the fields that
+  // may hold another value (each once), and which of them the current
+  // record has set; the fields whose value has changed since the last
+  // insert (each once).
   TLogRecord FDefaults;
   std::vector<int> FSetFields;
+  std::array<bool, FieldTagCount> FHoldsValue{};
+  std::array<bool, FieldTagCount> FSetByRecord{};
   std::vector<int> FChangedSinceInsert;
   std::array<bool, FieldTagCount> FIsChanged{};
   // The text fields the current record gives as its slot's bytes: they go

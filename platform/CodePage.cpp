@@ -36,22 +36,35 @@ QString DecodeWith(QStringConverter::Encoding Encoding, const QByteArray& Bytes)
   return decoder.decode(Bytes);
 }
 
+// The bytes at P as one word of TWord's size.
+template <typename TWord>
+quint64 WordAt(const char* P)
+{
+  TWord word;
+  std::memcpy(&word, P, sizeof word);
+  return word;
+}
+
 }  // namespace
 
 bool IsAscii8(QByteArrayView Bytes)
 {
-  // Eight bytes at a time: none may have its high bit set.
+  // No byte may have its high bit set. Eight bytes are read at a time, the
+  // last word overlapping the one before; a shorter text is read in two
+  // overlapping halves, so no text costs a loop over its last bytes.
   constexpr quint64 HighBits = 0x8080808080808080ULL;
   const char* p = Bytes.data();
-  const char* const end = p + Bytes.size();
+  const qsizetype size = Bytes.size();
   quint64 high = 0;
-  for (; end - p >= 8; p += 8) {
-    quint64 word;
-    std::memcpy(&word, p, sizeof word);
-    high |= word;
-  }
-  for (; p < end; ++p) {
-    high |= uchar(*p);
+  if (size >= 8) {
+    for (qsizetype at = 0; at + 8 <= size; at += 8) {
+      high |= WordAt<quint64>(p + at);
+    }
+    high |= WordAt<quint64>(p + size - 8);
+  } else if (size >= 4) {
+    high = WordAt<quint32>(p) | WordAt<quint32>(p + size - 4);
+  } else if (size > 0) {
+    high = uchar(p[0]) | uchar(p[size / 2]) | uchar(p[size - 1]);
   }
   return (high & HighBits) == 0;
 }

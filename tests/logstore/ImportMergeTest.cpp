@@ -608,6 +608,25 @@ TEST_F(ImportMergeTest, QSOsOfOneImportAreStoredAsIfImportedOneByOne)
       record["STATE"] = "MA";
       record["NOTES"] = QByteArray(i * 10, 'n');
     }
+    // Values that repeat from one QSO to the next, come and go, and go back
+    // to what a QSO without them has.
+    if (i % 6 == 0 || i % 6 == 3) {
+      record["DXCC"] = i % 6 == 0 ? "230" : "291";
+    }
+    if (i % 7 < 3) {
+      record["GRIDSQUARE"] = "JO62QM";
+    }
+    if (i % 4 == 2) {
+      record["QSL_RCVD"] = "R";
+    }
+    if (i % 3 == 1) {
+      record["FREQ"] = "14.025";
+      record["ITUZ"] = "28";
+    }
+    if (i % 5 == 4) {
+      record["TIME_OFF"] = "1300";
+      record["QSO_DATE"] = "20240316";
+    }
     records.push_back(record);
   }
   records.push_back(records[3]);  // a duplicate of a QSO of this import
@@ -638,6 +657,29 @@ TEST_F(ImportMergeTest, QSOsOfOneImportAreStoredAsIfImportedOneByOne)
   };
   EXPECT_EQ(rows("Log1"), rows("Log2"));
   EXPECT_EQ(FModule->LogConnection.QueryValue("SELECT seq FROM sqlite_sequence WHERE name = 'Log1'").toInt(), 24);
+}
+
+// Times as files write them: four or six digits, read from the bytes; any
+// other text as the number reader takes it.
+TEST_F(ImportMergeTest, TimesOfTheRecordsAsTheQSOsKeepThem)
+{
+  const struct {
+    const char* Time;
+    int Minute;  // -1: the record is rejected
+  } cases[] = {{"0000", 0},   {"0930", 570}, {"093059", 570}, {"2359", 1439}, {"1200", 720},
+               {" 930", 570}, {"+930", 570}, {"09 30", 543},  {"2400", -1},   {"1260", -1},
+               {"12a4", -1},  {"-100", -1},  {"123", -1}};
+  for (const auto& [time, minute] : cases) {
+    TTagMap record = BaseRecord();
+    record["TIME_ON"] = time;
+    const qint64 before = QSOCount();
+    Import({record});
+    ASSERT_EQ(QSOCount(), before + (minute >= 0 ? 1 : 0)) << time;
+    if (minute >= 0) {
+      EXPECT_NEAR(Field(LastQSO(), "TimeQSO").toDouble() * 1440, minute, 1e-6) << time;
+      FModule->LogConnection.Execute("DELETE FROM Log1");
+    }
+  }
 }
 
 // A QSO the table refuses is counted bad and reported with the place of its

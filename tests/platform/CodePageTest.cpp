@@ -14,18 +14,22 @@ TEST(CodePage, ValidUtf8ReadsAsUtf8AndOtherBytesAsWindows1252)
   EXPECT_EQ(DecodeText8("\x81\x8D"), QString(QChar(0x81)) + QChar(0x8D));
 }
 
-// The ASCII test reads eight bytes at a time: a byte above 0x7F is found in
-// every place of a word and of the bytes behind the last whole word.
+// The ASCII test reads words of eight and four bytes that overlap by the
+// text's length: a byte above 0x7F is found in every place of a text of
+// every length up to a few words.
 TEST(CodePage, AsciiTestFindsAHighByteAnywhere)
 {
-  const QByteArray ascii = "0123456789ABCDEFGHI";
-  EXPECT_TRUE(IsAscii8(ascii));
+  const QByteArray letters = "0123456789ABCDEFGHIJKLMNOPQRSTU";
   EXPECT_TRUE(IsAscii8(QByteArray()));
-  for (qsizetype at = 0; at < ascii.size(); ++at) {
-    QByteArray text = ascii;
-    text[at] = '\x80';
-    EXPECT_FALSE(IsAscii8(text)) << at;
-    EXPECT_EQ(DecodeText8(text).at(at), QChar(0x20AC)) << at;
+  for (qsizetype size = 1; size <= letters.size(); ++size) {
+    const QByteArray ascii = letters.first(size);
+    EXPECT_TRUE(IsAscii8(ascii)) << size;
+    for (qsizetype at = 0; at < size; ++at) {
+      QByteArray text = ascii;
+      text[at] = '\x80';
+      EXPECT_FALSE(IsAscii8(text)) << size << " " << at;
+      EXPECT_EQ(DecodeText8(text).at(at), QChar(0x20AC)) << size << " " << at;
+    }
   }
 }
 
