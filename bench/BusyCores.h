@@ -1,9 +1,19 @@
 #pragma once
-// The loaded machine of a benchmark: a thread spinning on every core while
-// the object lives, at normal priority. Benchmarks only.
+// The loaded machine of a benchmark: a busy process on every core while the
+// object lives, at normal priority, as other programs load an operator's
+// machine (a compile, a decoder, a browser). Each is a child in a session of
+// its own, so the scheduler weighs it against this program as it weighs
+// another program; threads of this process would share its own group's
+// weight instead. The children are killed and reaped when the object dies,
+// and die with the thread that made them if it ends first. Benchmarks only.
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -11,24 +21,44 @@ class TBusyCores {
 public:
   TBusyCores()
   {
+    const pid_t parent = getpid();
     for (unsigned i = 0; i < std::max(1U, std::thread::hardware_concurrency()); ++i) {
-      FThreads.emplace_back([this] {
-        while (!FStop.load(std::memory_order_relaxed)) {
-        }
-      });
+      const pid_t child = fork();
+      if (child == 0) {
+        Spin(parent);
+      }
+      if (child > 0) {
+        FChildren.push_back(child);
+      }
     }
   }
   ~TBusyCores()
   {
-    FStop = true;
-    for (std::thread& thread : FThreads) {
-      thread.join();
+    for (const pid_t child : FChildren) {
+      kill(child, SIGKILL);
+    }
+    for (const pid_t child : FChildren) {
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
     }
   }
   TBusyCores(const TBusyCores&) = delete;
   TBusyCores& operator=(const TBusyCores&) = delete;
 
 private:
-  std::atomic<bool> FStop{false};
-  std::vector<std::thread> FThreads;
+  // The child of a threaded parent: system calls only, then spin.
+  [[noreturn]] static void Spin(pid_t Parent)
+  {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have ended before the death signal was asked for.
+    if (getppid() != Parent) {
+      _exit(0);
+    }
+    setsid();
+    for (;;) {
+      asm volatile("" ::: "memory");
+    }
+  }
+
+  std::vector<pid_t> FChildren;
 };

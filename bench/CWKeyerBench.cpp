@@ -1,11 +1,12 @@
 // The CW send thread keying a recording line: 120 characters as one text at
 // 100, 200 (40 WPM, a 30 ms dot) and 300 characters per minute (3/1/3),
 // with the highest priority code the main program sends (real-time
-// scheduling where the system allows it); and at 200 with a busy thread on
-// every core, and at normal priority quiet and busy. Each edge is the time
-// the keying thread keyed the line, against its ideal time counted from the
-// first key-down. Targets (BenchGoals): the worst edge error on a quiet
-// machine and with every core busy; the 99th percentile is shown beside it.
+// scheduling where the system allows it); and at 200 with every core busy
+// with another program (bench/BusyCores.h), and at normal priority quiet and
+// busy. Each edge is the time the keying thread keyed the line, against its
+// ideal time counted from the first key-down. Targets (BenchGoals): the
+// worst edge error on a quiet machine and with every core busy; the 99th
+// percentile is shown beside it.
 
 #include "Utils/CWMapBuffer.h"
 #include "bench/BenchTargets.h"

@@ -25,14 +25,15 @@ constexpr long StopCheckNs = 10'000'000;
 // clock: a woken real-time thread may wait for a busy core about this long,
 // an edge late by it would be heard.
 constexpr long RealTimeSpinNs = 2'000'000;
-// A thread of normal priority is put back behind the busy threads of its
-// core once it has spun its time slice away, so it spins only what the
-// wake-up itself may be late by and relies on its short slice to take the
-// core at once when its timer fires.
-constexpr long NormalSpinNs = 200'000;
 // The time slice asked for at normal priority: the scheduler's shortest,
 // so that the woken keying thread preempts whatever runs on its core.
-constexpr unsigned long long NormalSliceNs = 100'000;
+constexpr long NormalSliceNs = 100'000;
+// A thread of normal priority relies on that slice to take the core at once
+// when its timer fires, and spins only what the wake-up itself is usually
+// late by. Spin and wake-up stay inside the slice together: a thread that
+// overruns it may lose the core to a busy program at the next scheduler
+// tick and get it back a tick later (4 ms at 250 Hz).
+constexpr long NormalSpinNs = NormalSliceNs / 2;
 constexpr long NsPerMs = 1'000'000;
 constexpr long NsPerSecond = 1'000'000'000;
 // "(R": the main program waits for it before it sends STOPCW.
