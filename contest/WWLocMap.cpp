@@ -26,6 +26,17 @@ QString ConfirmedCondition(const TWWLocMapChoice& Choice)
   return kinds.join(QStringLiteral(" OR "));
 }
 
+// Upper case of the ASCII letters only, as SQLite's upper() gives it.
+QString AsciiUpper(QString Text)
+{
+  for (QChar& c : Text) {
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+      c = QChar(c.unicode() - 'a' + 'A');
+    }
+  }
+  return Text;
+}
+
 struct TLocatorLists {
   QStringList Worked;
   QStringList Confirmed;
@@ -38,8 +49,9 @@ TLocatorLists DistinctLocators(TSqlConnection& Log, const QString& LogTable, con
 {
   TCrosstabQuery binds;
   // DISTINCT keeps only the few (locator, confirmed) pairs while it scans;
-  // a GROUP BY would sort every QSO first.
-  QString sql = QStringLiteral("SELECT DISTINCT upper(substr(WWLoc, 1, %1)), (%2) <> 0 FROM ")
+  // a GROUP BY would sort every QSO first. The case is folded on those few
+  // pairs afterwards: upper() on every QSO costs as much as the scan.
+  QString sql = QStringLiteral("SELECT DISTINCT substr(WWLoc, 1, %1), (%2) <> 0 FROM ")
                     .arg(QString::number(Length), ConfirmedCondition(Choice)) +
                 QuoteSqlName(LogTable) + QStringLiteral(" WHERE length(WWLoc) >= 4");
   if (!Choice.Bands.isEmpty()) {
@@ -50,7 +62,7 @@ TLocatorLists DistinctLocators(TSqlConnection& Log, const QString& LogTable, con
     sql += QStringLiteral(" AND ") + BoundInList(binds, QStringLiteral("Mode"), QStringLiteral("Mode"), Choice.Modes);
   }
   if (!Field.isEmpty()) {
-    sql += QStringLiteral(" AND upper(substr(WWLoc, 1, 2)) = :Field");
+    sql += QStringLiteral(" AND substr(WWLoc, 1, 2) = :Field COLLATE NOCASE");
     binds.Binds.insert(QStringLiteral(":Field"), Field.toUpper());
   }
   sql += Choice.Period.AddDatePeriodSQL(QStringLiteral("AND"), QString());
@@ -61,9 +73,10 @@ TLocatorLists DistinctLocators(TSqlConnection& Log, const QString& LogTable, con
   Choice.Period.SetDatePeriodParameters(select, QString());
   TLocatorLists lists;
   while (select.Step()) {
-    lists.Worked << select.ColumnText(0);
+    const QString locator = AsciiUpper(select.ColumnText(0));
+    lists.Worked << locator;
     if (select.ColumnInt64(1) != 0) {
-      lists.Confirmed << select.ColumnText(0);
+      lists.Confirmed << locator;
     }
   }
   for (QStringList* list : {&lists.Worked, &lists.Confirmed}) {

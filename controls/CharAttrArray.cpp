@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,27 +31,6 @@ void TCharAttrPool::AddBlock()
   FBlocks.emplace_back(static_cast<TSlot*>(memory));
   FUnused = static_cast<TSlot*>(memory);
   FBlockEnd = FUnused + FBlockBytes / sizeof(TSlot);
-}
-
-PCharAttr TCharAttrPool::New(const TCharAttr& Value)
-{
-  TSlot* slot = FFree;
-  if (slot != nullptr) {
-    FFree = slot->Next;
-  } else {
-    if (FUnused == FBlockEnd) {
-      AddBlock();
-    }
-    slot = FUnused++;
-  }
-  return new (&slot->Attr) TCharAttr(Value);
-}
-
-void TCharAttrPool::Free(PCharAttr Item)
-{
-  auto* slot = reinterpret_cast<TSlot*>(Item);
-  slot->Next = FFree;
-  FFree = slot;
 }
 
 void TCharCanvas::SetMetrics(const TCharMetrics* Metrics)
@@ -115,11 +95,30 @@ void TCharAttrArray::Measure(TCharAttr& CharAttr, TEditCharCase CharCase) const
   CharAttr.H = extent.height();
 }
 
-PCharAttr TCharAttrArray::NewChar(QChar Cr) const
+void TCharAttrArray::FillNewChars(int From, QStringView S)
 {
-  PCharAttr record = FCanvas->Pool().New({FCanvas->FontColor, FCanvas->BrushColor, 0, 0, Cr, FCanvas->FontStyles});
-  Measure(*record, ecNormal);
-  return record;
+  if (S.isEmpty()) {
+    return;
+  }
+  const TCharAttr style{FCanvas->FontColor, FCanvas->BrushColor, 0, 0, QChar(), FCanvas->FontStyles};
+  QVarLengthArray<QSize, 256> cells(S.size());
+  FCanvas->Metrics().CharExtents(S, style.FontStyles, cells.data());
+  TCharAttrPool& pool = FCanvas->Pool();
+  PCharAttr* out = FItems.data() + From;
+  int width = 0;
+  for (qsizetype i = 0; i < S.size(); ++i) {
+    PCharAttr record = pool.New(style);
+    record->C = S[i];
+    record->W = static_cast<std::int16_t>(cells[i].width());
+    record->H = static_cast<std::int16_t>(cells[i].height());
+    if (record->C == QLatin1Char('\t')) {
+      // A tab's cell is not its glyph's.
+      Measure(*record, ecNormal);
+    }
+    width += record->W;
+    out[i] = record;
+  }
+  FWidth += width;
 }
 
 void TCharAttrArray::Changed(PCharAttr CharAttr, TEditCharCase CharCase)
@@ -184,11 +183,7 @@ void TCharAttrArray::Insert(int Index, int ReplaceLen, const QString& S, bool Is
   } else if (n < rangeLen) {
     FItems.erase(FItems.begin() + from + n, FItems.begin() + to);
   }
-  for (int i = 0; i < n; ++i) {
-    PCharAttr record = NewChar(S[i]);
-    FWidth += record->W;
-    FItems[from + i] = record;
-  }
+  FillNewChars(from, S);
 }
 
 QString TCharAttrArray::GetStringFromPos(int BeginPos, int EndPos) const

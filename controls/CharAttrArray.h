@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -46,8 +47,25 @@ public:
   TCharAttrPool(const TCharAttrPool&) = delete;
   TCharAttrPool& operator=(const TCharAttrPool&) = delete;
 
-  PCharAttr New(const TCharAttr& Value);
-  void Free(PCharAttr Item);
+  PCharAttr New(const TCharAttr& Value)
+  {
+    TSlot* slot = FFree;
+    if (slot != nullptr) {
+      FFree = slot->Next;
+    } else {
+      if (FUnused == FBlockEnd) {
+        AddBlock();
+      }
+      slot = FUnused++;
+    }
+    return new (&slot->Attr) TCharAttr(Value);
+  }
+  void Free(PCharAttr Item)
+  {
+    auto* slot = reinterpret_cast<TSlot*>(Item);
+    slot->Next = FFree;
+    FFree = slot;
+  }
 
 private:
   union TSlot {
@@ -111,8 +129,6 @@ public:
   QString Str() const;
   void SetStr(const QString& Value);
 
-  // A new record for Cr in the canvas's current colours and style.
-  PCharAttr NewChar(QChar Cr) const;
   // Measures a record of this line again, as shown in CharCase.
   void Changed(PCharAttr CharAttr, TEditCharCase CharCase);
   // Measures every character again in CharCase (the stored characters stay).
@@ -153,6 +169,9 @@ public:
 
 private:
   void Measure(TCharAttr& CharAttr, TEditCharCase CharCase) const;
+  // New records for the characters of S at FItems[From] on, in the canvas's
+  // current colours and style.
+  void FillNewChars(int From, QStringView S);
   void FreeRange(int From, int To);
   void RecountWidth();
   void DrawBackgrounds(QPainter& Painter, const QRect& LineRect, int X, int SelFrom, int SelTo) const;

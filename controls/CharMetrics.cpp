@@ -9,6 +9,13 @@ QFont ApplyFontStyles(QFont Font, TFontStyles Styles)
   return Font;
 }
 
+void TCharMetrics::CharExtents(QStringView Text, TFontStyles Styles, QSize* Cells) const
+{
+  for (const QChar c : Text) {
+    *Cells++ = CharExtent(c, Styles);
+  }
+}
+
 TFontCharMetrics::TFontCharMetrics(const QFont& Font)
 {
   SetFont(Font);
@@ -34,23 +41,43 @@ TFontCharMetrics::TStyleCache& TFontCharMetrics::Cache(TFontStyles Styles) const
   return cache;
 }
 
+int TFontCharMetrics::MeasureWidth(TStyleCache& Cache, QChar C)
+{
+  const char16_t code = C.unicode();
+  const int width = Cache.Metrics->horizontalAdvance(C);
+  if (code < 256) {
+    Cache.Widths[code] = static_cast<std::int16_t>(width);
+  } else {
+    Cache.Other.insert(code, width);
+  }
+  return width;
+}
+
+// The look-up stays inline; only a character met for the first time is
+// measured.
+inline int TFontCharMetrics::Width(TStyleCache& Cache, QChar C)
+{
+  const char16_t code = C.unicode();
+  if (code < 256) {
+    const int width = Cache.Widths[code];
+    return width >= 0 ? width : MeasureWidth(Cache, C);
+  }
+  const auto found = Cache.Other.constFind(code);
+  return found != Cache.Other.cend() ? found.value() : MeasureWidth(Cache, C);
+}
+
 QSize TFontCharMetrics::CharExtent(QChar C, TFontStyles Styles) const
 {
   TStyleCache& cache = Cache(Styles);
-  const int height = cache.Height;
-  const char16_t code = C.unicode();
-  if (code < 256) {
-    std::int16_t& width = cache.Widths[code];
-    if (width < 0) {
-      width = static_cast<std::int16_t>(cache.Metrics->horizontalAdvance(C));
-    }
-    return QSize(width, height);
+  return QSize(Width(cache, C), cache.Height);
+}
+
+void TFontCharMetrics::CharExtents(QStringView Text, TFontStyles Styles, QSize* Cells) const
+{
+  TStyleCache& cache = Cache(Styles);
+  for (const QChar c : Text) {
+    *Cells++ = QSize(Width(cache, c), cache.Height);
   }
-  auto found = cache.Other.find(code);
-  if (found == cache.Other.end()) {
-    found = cache.Other.insert(code, cache.Metrics->horizontalAdvance(C));
-  }
-  return QSize(found.value(), height);
 }
 
 int TFontCharMetrics::Ascent() const

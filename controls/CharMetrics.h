@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QSize>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,10 @@ public:
   virtual ~TCharMetrics() = default;
   // Width and height of one character cell in the font with Styles.
   virtual QSize CharExtent(QChar C, TFontStyles Styles) const = 0;
+  // The cells of all characters of Text in Styles into Cells (Text.size()
+  // entries): a pane appending a line measures it in one call, not one call
+  // per character.
+  virtual void CharExtents(QStringView Text, TFontStyles Styles, QSize* Cells) const;
   // Distance from a cell's top to the text base line.
   virtual int Ascent() const = 0;
   // The font with Styles, used to draw the glyphs.
@@ -43,6 +48,7 @@ public:
   void SetFont(const QFont& Font);
 
   QSize CharExtent(QChar C, TFontStyles Styles) const override;
+  void CharExtents(QStringView Text, TFontStyles Styles, QSize* Cells) const override;
   int Ascent() const override;
   QFont StyledFont(TFontStyles Styles) const override;
 
@@ -54,6 +60,8 @@ private:
     QHash<char16_t, int> Other;
   };
   TStyleCache& Cache(TFontStyles Styles) const;
+  static int Width(TStyleCache& Cache, QChar C);
+  static int MeasureWidth(TStyleCache& Cache, QChar C);
 
   QFont FFont;
   mutable std::array<TStyleCache, FontStyleSetCount> FCache;

@@ -43,16 +43,23 @@ QStringList SplitTextPieces(const QString& S, bool& EndsWithBreak)
   EndsWithBreak = false;
   qsizetype start = 0;
   const qsizetype size = S.size();
-  for (qsizetype i = 0; i < size; ++i) {
-    const QChar c = S[i];
-    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-      continue;
-    }
+  // The searches for each break character run fast over long lines; most
+  // appended lines hold no break at all.
+  qsizetype nextCr = S.indexOf(QLatin1Char('\r'));
+  qsizetype nextLf = S.indexOf(QLatin1Char('\n'));
+  while (nextCr >= 0 || nextLf >= 0) {
+    qsizetype i = nextCr < 0 ? nextLf : nextLf < 0 ? nextCr : std::min(nextCr, nextLf);
     pieces.append(S.mid(start, i - start));
-    if (c == QLatin1Char('\r') && i + 1 < size && S[i + 1] == QLatin1Char('\n')) {
+    if (i == nextCr && nextLf == i + 1) {
       ++i;
     }
     start = i + 1;
+    if (nextCr >= 0 && nextCr < start) {
+      nextCr = S.indexOf(QLatin1Char('\r'), start);
+    }
+    if (nextLf >= 0 && nextLf < start) {
+      nextLf = S.indexOf(QLatin1Char('\n'), start);
+    }
   }
   if (start < size) {
     pieces.append(S.mid(start));

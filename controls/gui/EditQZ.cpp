@@ -224,8 +224,9 @@ void TEditQZ::InsertLine(int LineIndex, const QString& S)
   if (endsWithBreak) {
     list.InsertNewLine(y++, true);
   }
-  if (FWordWrap && TextWidth() > 0) {
-    WrapTextLines(*FStringListAttr, LineIndex, y - 1, TextWidth());
+  const int width = FWordWrap ? TextWidth() : 0;
+  if (width > 0) {
+    WrapTextLines(*FStringListAttr, LineIndex, y - 1, width);
   }
   EndUpdate();
 }
@@ -1169,9 +1170,15 @@ void TEditQZ::PlaceScrollBars()
 void TEditQZ::UpdateScrollBars()
 {
   FUpdatingScrollBars = true;
-  FVertScrollBar->setVisible(FScrollBars == ssVertical || FScrollBars == ssBoth);
-  FHorzScrollBar->setVisible((FScrollBars == ssHorizontal || FScrollBars == ssBoth) && !FWordWrap);
-  PlaceScrollBars();
+  const bool vertical = FScrollBars == ssVertical || FScrollBars == ssBoth;
+  const bool horizontal = (FScrollBars == ssHorizontal || FScrollBars == ssBoth) && !FWordWrap;
+  // Every appended line comes here; the bars move only when one of them
+  // comes or goes (resizing, the border and the style place them too).
+  if (vertical == FVertScrollBar->isHidden() || horizontal == FHorzScrollBar->isHidden()) {
+    FVertScrollBar->setVisible(vertical);
+    FHorzScrollBar->setVisible(horizontal);
+    PlaceScrollBars();
+  }
   ComputeVisibleLineCount();
   const int count = FStringListAttr->Count();
   if (!FVertScrollBar->isHidden()) {
@@ -1307,6 +1314,8 @@ void TEditQZ::changeEvent(QEvent* Event)
   QWidget::changeEvent(Event);
   if (Event->type() == QEvent::FontChange && FStringListAttr) {
     ApplyFontChange();
+  } else if (Event->type() == QEvent::StyleChange && FVertScrollBar) {
+    PlaceScrollBars();
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -21,6 +23,12 @@ public:
 
   const QFont& Font(const TFontQZ& Source) { return Entry(Source).Font; }
   const QFontMetrics& Metrics(const TFontQZ& Source) { return Entry(Source).Metrics; }
+  // The pen of the font's text colour, made once: a label's pen that stays
+  // the same costs the painter no new pen.
+  const QPen& TextPen(const TFontQZ& Source) { return Entry(Source).TextPen; }
+  // Asked of every label; QFontMetrics looks them up in the font each time.
+  int Height(const TFontQZ& Source) { return Entry(Source).Height; }
+  int Ascent(const TFontQZ& Source) { return Entry(Source).Ascent; }
   // Gives the painter the font unless it has it from the call before.
   void Use(QPainter& Canvas, const TFontQZ& Source)
   {
@@ -29,12 +37,68 @@ public:
       FInUse = &Source;
     }
   }
+  // The width of Text in the font, as QFontMetrics::horizontalAdvance gives it.
+  int TextWidth(const TFontQZ& Source, const QString& Text)
+  {
+    TEntry& entry = Entry(Source);
+    if (const QTextLayout* layout = Shaped(entry, Text)) {
+      return qRound(layout->lineAt(0).horizontalAdvance());
+    }
+    return entry.Metrics.horizontalAdvance(Text);
+  }
+  // Draws Text in the font with its base line starting at At.
+  void DrawText(QPainter& Canvas, const TFontQZ& Source, QPoint At, const QString& Text)
+  {
+    Use(Canvas, Source);
+    TEntry& entry = Entry(Source);
+    // The painter takes the font at its device's resolution, the layout at
+    // the font's own: the same on the maps' images.
+    const QPaintDevice* device = Canvas.device();
+    const bool sameResolution = device != nullptr && device->logicalDpiX() == qRound(entry.Metrics.fontDpi()) &&
+                                device->logicalDpiY() == qRound(entry.Metrics.fontDpi());
+    const QTextLayout* layout = sameResolution ? Shaped(entry, Text) : nullptr;
+    if (layout != nullptr) {
+      layout->draw(&Canvas, QPointF(At.x(), At.y() - layout->lineAt(0).ascent()));
+    } else {
+      Canvas.drawText(At, Text);
+    }
+  }
 
 private:
   struct TEntry {
     QFont Font;
     QFontMetrics Metrics;
+    QPen TextPen;
+    int Height;
+    int Ascent;
+    std::unordered_map<QString, QTextLayout> Shaped;
   };
+
+  // Measuring a label and drawing it each shape its text, the larger part of
+  // a map's drawing; a laid-out text keeps its shaping for both. Only for
+  // printable ASCII (every call sign): on that QTextLayout gives the widths
+  // and pixels of QFontMetrics and QPainter::drawText exactly, while line
+  // separators and soft hyphens it treats differently.
+  static const QTextLayout* Shaped(TEntry& Entry, const QString& Text)
+  {
+    const bool printable =
+        std::all_of(Text.cbegin(), Text.cend(), [](QChar C) { return C >= QLatin1Char(' ') && C <= QLatin1Char('~'); });
+    if (!printable) {
+      return nullptr;
+    }
+    auto [found, made] = Entry.Shaped.try_emplace(Text, Text, Entry.Font);
+    QTextLayout& layout = found->second;
+    if (made) {
+      QTextOption option;
+      option.setWrapMode(QTextOption::NoWrap);
+      layout.setTextOption(option);
+      layout.setCacheEnabled(true);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+    }
+    return &layout;
+  }
 
   TEntry& Entry(const TFontQZ& Source)
   {
@@ -44,7 +108,16 @@ private:
       if (FSingleFontSize > 0) {
         font.setPointSize(FSingleFontSize);
       }
-      found = FEntries.emplace(&Source, TEntry{font, QFontMetrics(font)}).first;
+      const QFontMetrics metrics(font);
+      const QColor text = ColorToQColor(Source.Color);
+      found = FEntries
+                  .emplace(&Source, TEntry{font,
+                                           metrics,
+                                           QPen(text.isValid() ? text : QColor(Qt::black)),
+                                           metrics.height(),
+                                           metrics.ascent(),
+                                           {}})
+                  .first;
     }
     return found->second;
   }
@@ -80,14 +153,14 @@ TCall MakeCall(const TSpot& Spot, const TBandMapLook& Look, TFontCache& Fonts)
   if (!call.Font) {
     call.Font = Look.DefaultFont;
   }
-  call.Height = Fonts.Metrics(*call.Font).height();
+  call.Height = Fonts.Height(*call.Font);
   return call;
 }
 
 // The width of the call's text, measured only for the labels that need it.
 void MeasureWidth(TCall& Call, TFontCache& Fonts)
 {
-  Call.Width = Fonts.Metrics(*Call.Font).horizontalAdvance(Call.Callsign);
+  Call.Width = Fonts.TextWidth(*Call.Font, Call.Callsign);
 }
 
 // Half a size, rounded half to even as the label placing does.
@@ -109,11 +182,8 @@ void DrawCallText(QPainter& Canvas, const TCall& Call, QPoint At, const TBandMap
   if (!Look.TransparentFont && !Call.TransparentFont) {
     Canvas.fillRect(box, ColorToQColor(Call.Color));
   }
-  Fonts.Use(Canvas, *Call.Font);
-  const QColor text = ColorToQColor(Call.Font->Color);
-  Canvas.setPen(text.isValid() ? text : QColor(Qt::black));
-  // Drawing at the baseline skips the text layout of a rectangle.
-  Canvas.drawText(QPoint(At.x(), At.y() + Fonts.Metrics(*Call.Font).ascent()), Call.Callsign);
+  Canvas.setPen(Fonts.TextPen(*Call.Font));
+  Fonts.DrawText(Canvas, *Call.Font, QPoint(At.x(), At.y() + Fonts.Ascent(*Call.Font)), Call.Callsign);
 }
 
 // A one-pixel pen that takes the raster engine's fast line path.
@@ -327,10 +397,11 @@ void DrawVerticalScale(QPainter& Canvas, QSize Size, const TBandMapSpan& Span, c
 
   Canvas.setFont(ScaleFont());
   Canvas.setPen(QColor(Qt::black));
+  const int ascent = Canvas.fontMetrics().ascent();
   for (const TScaleTick& tick : VerticalScaleTicks(Span)) {
     Canvas.drawLine(line - 4, tick.Pos, line - 4 - VerticalTickLength(tick.Kind), tick.Pos);
     if (tick.Kind == TTickKind::Labelled) {
-      Canvas.drawText(QPoint(2, tick.Pos - 7 + Canvas.fontMetrics().ascent()), QString::number(tick.Freq / 1000));
+      Canvas.drawText(QPoint(2, tick.Pos - 7 + ascent), QString::number(tick.Freq / 1000));
     }
   }
   Canvas.setPen(ColorToQColor(Look.LineColor));
@@ -416,11 +487,19 @@ void DrawHorizontalScale(QPainter& Canvas, QSize Size, const TBandMapSpan& Span,
   Canvas.setFont(ScaleFont());
   Canvas.setPen(QColor(Qt::black));
   const QFontMetrics metrics = Canvas.fontMetrics();
-  for (const TScaleTick& tick : ScaleTicks(Span, HorizontalScaleSteps(Span.HerzInPoint))) {
-    Canvas.drawLine(tick.Pos, strip + 4, tick.Pos, strip + 4 + VerticalTickLength(tick.Kind));
+  const int baseLine = strip + 22 + metrics.ascent();
+  const std::vector<TScaleTick> ticks = ScaleTicks(Span, HorizontalScaleSteps(Span.HerzInPoint));
+  // The ticks end above the labels' row, so they can go in one call first.
+  std::vector<QLine> lines;
+  lines.reserve(ticks.size());
+  for (const TScaleTick& tick : ticks) {
+    lines.emplace_back(tick.Pos, strip + 4, tick.Pos, strip + 4 + VerticalTickLength(tick.Kind));
+  }
+  Canvas.drawLines(lines.data(), int(lines.size()));
+  for (const TScaleTick& tick : ticks) {
     if (tick.Kind == TTickKind::Labelled) {
       const QString text = QString::number(tick.Freq / 1000);
-      Canvas.drawText(QPoint(tick.Pos - metrics.horizontalAdvance(text) / 2, strip + 22 + metrics.ascent()), text);
+      Canvas.drawText(QPoint(tick.Pos - metrics.horizontalAdvance(text) / 2, baseLine), text);
     }
   }
   Canvas.setPen(ColorToQColor(Look.LineColor));

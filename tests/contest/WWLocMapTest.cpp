@@ -33,7 +33,7 @@ protected:
     for (const TRow& row :
          {TRow{"JN00AA", "20M", true, false}, TRow{"JN99", "40M", false, false}, TRow{"jn58", "20M", false, true},
           TRow{"JN", "20M", true, false}, TRow{"KN1", "20M", true, false}, TRow{"KO85", "20M", false, false},
-          TRow{"JO31", "15M", true, false}}) {
+          TRow{"JO31", "15M", true, false}, TRow{"ko85", "17M", true, false}}) {
       TSqlStatement insert =
           FLog.Prepare(QStringLiteral("INSERT INTO Log1 (Call, WWLoc, BandADIF, Mode, QSLR, LoTWR, DateQSO) VALUES "
                                       "('X1X',?,?,'CW',?,?,45000)"));
@@ -60,8 +60,9 @@ TEST_F(WWLocMapTest, CaptionsOfWorldAndZoomedViews)
   TWWLocMapChoice choice;
   const TWWLocCounts world = ComputeWWLocMap(FLog, QStringLiteral("Log1"), choice, QString());
   EXPECT_EQ(world.Worked, (QStringList{"JN", "JO", "KO"}));  // two- and three-character locators count nowhere
-  EXPECT_EQ(world.Confirmed, (QStringList{"JN", "JO"}));
-  EXPECT_EQ(WWLocMapCaption(QString(), world, QString()), QStringLiteral("WWLocators: (AA-RR) Wkd = 3 / Cfm = 2"));
+  // KO is confirmed only by its lower-case QSO; the case never splits a field.
+  EXPECT_EQ(world.Confirmed, (QStringList{"JN", "JO", "KO"}));
+  EXPECT_EQ(WWLocMapCaption(QString(), world, QString()), QStringLiteral("WWLocators: (AA-RR) Wkd = 3 / Cfm = 3"));
   choice.QSL = false;
   choice.LoTW = true;
   const TWWLocCounts zoomed = ComputeWWLocMap(FLog, QStringLiteral("Log1"), choice, QStringLiteral("JN"));
@@ -119,7 +120,7 @@ TEST_F(WWLocMapTest, DoubleClickZoomsIntoTheFieldAndBack)
   // The fields are read on the window's thread: the caption follows.
   EXPECT_TRUE(form.Computing());
   ASSERT_TRUE(WaitUntil(10000, [&] { return !form.Computing(); }));
-  EXPECT_TRUE(form.Caption().startsWith(QStringLiteral("WWLocators: (AA-RR) Wkd = 3 / Cfm = 2")));
+  EXPECT_TRUE(form.Caption().startsWith(QStringLiteral("WWLocators: (AA-RR) Wkd = 3 / Cfm = 3")));
   ASSERT_EQ(form.LinesX().size(), 19);
   // Field JN: column J (10), row N counted from the top (18 - 13 = 5).
   const QPoint jn((form.LinesX()[9] + form.LinesX()[10]) / 2, (form.LinesY()[4] + form.LinesY()[5]) / 2);

@@ -24,6 +24,8 @@ TEST(EditQZLogic, SplitTextPiecesCutsAtEveryKindOfBreak)
       {"a\r\n", {"a"}, true},
       {"\n", {""}, true},
       {"a\n\r", {"a", ""}, true},
+      {"a\n\rb", {"a", "", "b"}, false},
+      {"\r\r\nab\n", {"", "", "ab"}, true},
   };
   for (const TCase& c : cases) {
     bool endsWithBreak = !c.EndsWithBreak;

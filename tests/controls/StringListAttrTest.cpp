@@ -213,3 +213,36 @@ TEST_F(StringListAttr, PositionsInRangeAndAlignment)
 }
 
 }  // namespace
+
+// A line measures its characters with the font itself, in the canvas's style,
+// a tab as two blanks; the records keep the text and the canvas colours.
+TEST(StringListAttrFont, CellsAreTheFontsAdvances)
+{
+  const QFont font(QStringLiteral("DejaVu Sans"), 10);
+  TFontCharMetrics metrics(font);
+  TCharCanvas canvas(&metrics);
+  canvas.FontColor = qRgb(0, 0, 255);
+  canvas.BrushColor = qRgb(250, 250, 210);
+  const QString text = QStringLiteral("DX de K1ABC:\t14074.0 \u00e9\u00df \u03a9 \u4e2d WAVE");
+  for (const TFontStyles styles : {TFontStyles(0), TFontStyles(fsBold), TFontStyles(fsBold | fsItalic)}) {
+    canvas.FontStyles = styles;
+    TCharAttrArray line(&canvas);
+    line.SetStr(QStringLiteral("old"));
+    line.Insert(1, 1, text, true);
+    ASSERT_EQ(line.Str(), QStringLiteral("o") + text + QStringLiteral("d"));
+    const QFontMetrics expected(ApplyFontStyles(font, styles));
+    int width = 0;
+    for (int i = 1; i <= text.size(); ++i) {
+      const TCharAttr& cell = *line.GetItem(i);
+      const QChar c = text[i - 1];
+      const int advance = expected.horizontalAdvance(c == QLatin1Char('\t') ? QLatin1Char(' ') : c);
+      EXPECT_EQ(cell.W, c == QLatin1Char('\t') ? 2 * advance : advance) << i;
+      EXPECT_EQ(cell.H, expected.height()) << i;
+      EXPECT_EQ(cell.FontStyles, styles);
+      EXPECT_EQ(cell.FontColor, canvas.FontColor);
+      EXPECT_EQ(cell.BkColor, canvas.BrushColor);
+      width += cell.W;
+    }
+    EXPECT_EQ(line.Width(), width + line.GetItem(0)->W + line.GetItem(int(text.size()) + 1)->W);
+  }
+}
