@@ -79,7 +79,7 @@ inline constexpr double LongestStallMs = 100;
 inline constexpr double ChannelRoundTripsPerSecond = 50000;
 inline constexpr double ChannelOneTextMs = 0.050;
 // CW keying: the worst error of a key edge against its ideal time, on a
-// quiet machine and with a busy thread on every core.
+// quiet machine and with a busy program on every core.
 inline constexpr double CWEdgeErrorQuietMs = 1.0;
 inline constexpr double CWEdgeErrorBusyMs = 2.0;
 // Country look-ups of real calls on one core.

@@ -2,7 +2,7 @@
 // the server end, the test peer program (tests/peers) the client end, which
 // echoes every text. Targets (BenchGoals): round trips (server -> client ->
 // server) per second with 100 texts in flight, and the time of one text
-// there and back, one at a time, on a quiet machine and with a busy thread
+// there and back, one at a time, on a quiet machine and with a busy program
 // on every core.
 
 #include "Utils/IPCServerQZ.h"
