@@ -1,5 +1,6 @@
 // Speed of the log database layer: a bulk insert of 1,000,000 QSOs into a
-// log-shaped table in one transaction through the SQLite wrapper, the time
+// log-shaped table in one transaction through the SQLite wrapper, ten rows
+// to a statement as the program's bulk loads write them, the time
 // to open that database (connection, schema, ownership lock), and the open
 // of a 1,000,000-QSO log of the program's own shape as the program opens it.
 
@@ -7,6 +8,7 @@
 #include "logstore/FieldTags.h"
 #include "logstore/JetDatabase.h"
 #include "logstore/LogBase.h"
+#include "logstore/LogBulkWriter.h"
 #include "platform/SqliteDatabase.h"
 #include "station/bandplan/BandModeFunctionUnit.h"
 
@@ -95,28 +97,43 @@ void InsertQSOs(TSqlConnection& Db, int Count)
   // The page cache of the program's bulk loads.
   Db.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(SqlBulkLoadCacheKiB));
   TSqlTransaction transaction(Db);
+  // Ten rows to a statement, as the program's bulk loads write them
+  // (TLogBulkWriter, BatchInsertLogSQL): a statement's run costs far more
+  // than a row, and OR FAIL spares the statement a journal of its own.
+  constexpr int Rows = TLogBulkWriter::StatementRows;
+  constexpr int Params = 16;
+  static_assert(KQSOs % Rows == 0);
+  QStringList values;
+  for (int row = 0; row < Rows; ++row) {
+    values << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  }
   TSqlStatement insert = Db.Prepare(
-      "INSERT INTO \"Log\" (Call, DateQSO, TimeQSO, Band, BandADIF, Mode, Freq, RSTs, RSTr, Name, QTH, Country, "
-      "Locator, QSL_s, QSL_r, Comment) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+      QStringLiteral(
+          "INSERT OR FAIL INTO \"Log\" (Call, DateQSO, TimeQSO, Band, BandADIF, Mode, Freq, RSTs, RSTr, Name, QTH, "
+          "Country, Locator, QSL_s, QSL_r, Comment) VALUES ") +
+      values.join(QLatin1Char(',')));
   for (int i = 0; i < Count; ++i) {
-    insert.Bind(1, texts.Calls[i % texts.Calls.size()]);
-    insert.Bind(2, 45000.0 + i / 500);
-    insert.Bind(3, (i % 1440) / 1440.0);
-    insert.Bind(4, 14.0);
-    insert.Bind(5, Bands[i % 6]);
-    insert.Bind(6, Modes[i % 4]);
-    insert.Bind(7, 14.0 + (i % 350) / 1000.0);
-    insert.Bind(8, Reports[0]);
-    insert.Bind(9, Reports[1]);
-    insert.Bind(10, Name);
-    insert.Bind(11, QTH);
-    insert.Bind(12, texts.Countries[i % texts.Countries.size()]);
-    insert.Bind(13, Locator);
-    insert.Bind(14, i % 2 == 0);
-    insert.Bind(15, false);
-    insert.Bind(16, QString());
-    insert.Execute();
-    insert.Reset();
+    const int first = (i % Rows) * Params;
+    insert.Bind(first + 1, texts.Calls[i % texts.Calls.size()]);
+    insert.Bind(first + 2, 45000.0 + i / 500);
+    insert.Bind(first + 3, (i % 1440) / 1440.0);
+    insert.Bind(first + 4, 14.0);
+    insert.Bind(first + 5, Bands[i % 6]);
+    insert.Bind(first + 6, Modes[i % 4]);
+    insert.Bind(first + 7, 14.0 + (i % 350) / 1000.0);
+    insert.Bind(first + 8, Reports[0]);
+    insert.Bind(first + 9, Reports[1]);
+    insert.Bind(first + 10, Name);
+    insert.Bind(first + 11, QTH);
+    insert.Bind(first + 12, texts.Countries[i % texts.Countries.size()]);
+    insert.Bind(first + 13, Locator);
+    insert.Bind(first + 14, i % 2 == 0);
+    insert.Bind(first + 15, false);
+    insert.Bind(first + 16, QString());
+    if (i % Rows == Rows - 1) {
+      insert.Execute();
+      insert.Reset();
+    }
   }
   transaction.Commit();
 }

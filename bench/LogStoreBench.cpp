@@ -50,14 +50,38 @@ TFieldIndexes Indexes()
           at("WAZ"),  at("ITU"),     at("QSLS"),    at("Operator"), at("MyLocator"), at("Info")};
 }
 
+// The calls and countries of the QSOs, made before any clock runs: the
+// values of a bulk load exist before it (an import's reader makes them), so
+// the load is measured without the formatting of test data.
+struct TQSOTexts {
+  QStringList Calls;
+  QStringList Countries;
+
+  static const TQSOTexts& Get()
+  {
+    static const TQSOTexts texts = [] {
+      TQSOTexts made;
+      for (int i = 0; i < 100000; ++i) {
+        made.Calls.append(QStringLiteral("DL%1ABC").arg(i));
+      }
+      for (int i = 0; i < 340; ++i) {
+        made.Countries.append(QStringLiteral("C%1").arg(i));
+      }
+      return made;
+    }();
+    return texts;
+  }
+};
+
 // A QSO as an everyday log holds it: about twenty fields filled.
 void FillQSO(TLogRecord& Values, const TFieldIndexes& F, int I)
 {
   static const QString Bands[] = {"160M", "80M", "40M", "20M", "15M", "10M"};
   static const double BandValues[] = {1.8, 3.5, 7, 14, 21, 28};
   static const QString Modes[] = {"CW", "SSB", "FT8", "RTTY"};
+  const TQSOTexts& texts = TQSOTexts::Get();
   const auto set = [&Values](int Index, const QVariant& Value) { Values[size_t(Index)] = Value; };
-  set(F.Call, QStringLiteral("DL%1ABC").arg(I % 100000));
+  set(F.Call, texts.Calls[I % 100000]);
   set(F.DateQSO, 40000.0 + I / 100);
   set(F.TimeQSO, (I % 1440) / 1440.0);
   set(F.Freq, BandValues[I % 6] + (I % 50) / 1000.0);
@@ -69,7 +93,7 @@ void FillQSO(TLogRecord& Values, const TFieldIndexes& F, int I)
   set(F.Name, QStringLiteral("Hans"));
   set(F.QTH, QStringLiteral("Berlin"));
   set(F.WWLoc, QStringLiteral("JO62QM"));
-  set(F.Country, QStringLiteral("C%1").arg(I % 340));
+  set(F.Country, texts.Countries[I % 340]);
   set(F.Continent, QStringLiteral("EU"));
   set(F.WAZ, 14);
   set(F.ITU, 28);
@@ -89,6 +113,7 @@ void WriteBenchLog(benchmark::State* Timed)
   module.CreateTable(BenchLog);
   module.SetLogName(BenchLog);
   const TFieldIndexes fields = Indexes();
+  TQSOTexts::Get();
   if (Timed != nullptr) {
     Timed->ResumeTiming();
   }

@@ -1,5 +1,7 @@
 #include "logstore/LogBulkWriter.h"
 
+#include <QHash>
+
 #include <cstring>
 #include <utility>
 
@@ -67,7 +69,69 @@ TLogBulkWriter::TLogBulkWriter(TSqlConnection& Connection, const QString& LogNam
   for (TSlot& slot : FSlots) {
     slot.Version.fill(-1);
   }
-  FStatement = FConnection.Prepare(BatchInsertLogSQL(FLogName, StatementRows));
+  ReadColumnDefaults();
+  // The statement of every column first: a table that lacks one fails the
+  // load here, before any row.
+  FSingle = FConnection.Prepare(BatchInsertLogSQL(FLogName, 1));
+  // The KeyField always; the others once a row needs them.
+  FColumns.set(size_t(FieldTagCount - 1));
+  PrepareStatement();
+}
+
+// The defaults as the table itself has them: an old log may differ from
+// the field model.
+void TLogBulkWriter::ReadColumnDefaults()
+{
+  TSqlStatement columns = FConnection.Prepare(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?1)"));
+  columns.Bind(1, FLogName);
+  QHash<QString, QVariant> defaults;
+  while (columns.Step()) {
+    defaults.insert(columns.ColumnText(0).toUpper(), columns.ColumnValue(1));
+  }
+  for (int i = 0; i < BatchInsertRowParams; ++i) {
+    const QString name = i + 1 < FieldTagCount    ? GetFieldTagName(i + 1)
+                         : i + 1 == FieldTagCount ? QStringLiteral("KeyField")
+                                                  : QLatin1String(ADIFExtraColumn);
+    const auto found = defaults.constFind(name.toUpper());
+    if (found == defaults.constEnd()) {
+      continue;  // named always: the table's own error tells
+    }
+    FNullByDefault[size_t(i)] = found->isNull();
+    FZeroByDefault[size_t(i)] = found->toString() == QLatin1String("0");
+  }
+}
+
+void TLogBulkWriter::AddNeededColumns(TInsertColumns& Needed) const
+{
+  for (const int param : FLeftOut) {
+    const auto i = size_t(param);
+    const TInsertCell& cell = FCurrent[i];
+    const bool asDefault =
+        cell.Type == ictNull ? FNullByDefault[i] : cell.Type == ictInteger && cell.Integer == 0 && FZeroByDefault[i];
+    if (!asDefault) {
+      Needed.set(i);
+    }
+  }
+}
+
+void TLogBulkWriter::PrepareStatement()
+{
+  FStatement = FConnection.Prepare(BatchInsertLogSQL(FLogName, StatementRows, FColumns));
+  FLeftOut.clear();
+  for (int i = 0; i < BatchInsertRowParams; ++i) {
+    if (!FColumns[size_t(i)]) {
+      FLeftOut.push_back(i);
+    }
+  }
+  for (int slot = 0; slot < StatementRows; ++slot) {
+    const TSlot& bound = FSlots[size_t(slot)];
+    const int first = slot * BatchInsertRowParams + 1;
+    for (size_t i = 0; i < size_t(BatchInsertRowParams); ++i) {
+      if (FColumns[i] && bound.Version[i] >= 0) {
+        BindInsertCell(FStatement, first + int(i), bound.Cells[i], true);
+      }
+    }
+  }
 }
 
 TLogBulkWriter::~TLogBulkWriter()
@@ -256,7 +320,10 @@ void TLogBulkWriter::BindSlot(int Slot)
     if (HasBytes(cell)) {
       KeepBytes(cell, FCurrent[i].Data, slot.Bytes[i]);
     }
-    BindInsertCell(FStatement, first + int(i), cell, true);
+    // A column the statement does not name is bound once it does.
+    if (FColumns[i]) {
+      BindInsertCell(FStatement, first + int(i), cell, true);
+    }
     slot.Version[i] = FVersion[i];
   }
 }
@@ -266,9 +333,15 @@ void TLogBulkWriter::BindSlot(int Slot)
 // in one by one, so each refused row is told with its own error.
 void TLogBulkWriter::WriteStatement(const TBatch& Batch, int FirstRow)
 {
+  TInsertColumns needed;
   for (int slot = 0; slot < StatementRows; ++slot) {
     Apply(Batch, FirstRow + slot);
+    AddNeededColumns(needed);
     BindSlot(slot);
+  }
+  if (needed.any()) {
+    FColumns |= needed;
+    PrepareStatement();
   }
   try {
     FStatement.Execute();
@@ -297,9 +370,6 @@ void TLogBulkWriter::WriteStatement(const TBatch& Batch, int FirstRow)
 
 void TLogBulkWriter::WriteRowAlone(const TInsertRow& Cells)
 {
-  if (!FSingle.IsValid()) {
-    FSingle = FConnection.Prepare(BatchInsertLogSQL(FLogName, 1));
-  }
   for (int i = 0; i < BatchInsertRowParams; ++i) {
     BindInsertCell(FSingle, i + 1, Cells[size_t(i)], false);
   }

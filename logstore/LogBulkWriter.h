@@ -3,7 +3,11 @@
 // (integers, floating-point values, bytes; no QVariant), each row given as
 // the cells that differ from the row before, written ten to a statement by a
 // thread of its own while the loading thread prepares the next rows, so that
-// SQLite's work and the load's own overlap instead of adding up. The loading
+// SQLite's work and the load's own overlap instead of adding up. The
+// statement names only the columns some row of the load has needed so far:
+// a cell that equals its column's default (NULL, or the 0 of a yes/no
+// field) is left to the default, which stores the same, and SQLite's work
+// per row follows the fields a log uses, not the hundred it has. The loading
 // thread owns the connection: between the first AddRow after a Flush and the
 // next Flush the writer may be using it, so the loader touches the
 // connection only after Flush. A load of a few rows never starts the thread;
@@ -142,6 +146,11 @@ private:
   void Write(const TBatch& Batch);
   void Apply(const TBatch& Batch, int Row);
   void BindSlot(int Slot);
+  void ReadColumnDefaults();
+  // Adds the columns the current row cannot leave to their defaults.
+  void AddNeededColumns(TInsertColumns& Needed) const;
+  // The statement over FColumns, every slot bound on it again.
+  void PrepareStatement();
   void WriteStatement(const TBatch& Batch, int FirstRow);
   void WriteRowAlone(const TInsertRow& Cells);
   bool IsWritten(qint64 KeyField);
@@ -156,6 +165,13 @@ private:
   // that last changed each parameter as its version, and the rows of the
   // batch statement.
   TSqlStatement FStatement;
+  // The columns FStatement names, and those whose default is NULL or 0 in
+  // the table (a cell of that value may be left out).
+  TInsertColumns FColumns;
+  TInsertColumns FNullByDefault;
+  TInsertColumns FZeroByDefault;
+  // The parameters FColumns leaves out, looked at for every row.
+  std::vector<int> FLeftOut;
   TSqlStatement FSingle;
   TSqlStatement FWrittenQuery;
   TInsertRow FCurrent;

@@ -569,12 +569,17 @@ TLogBulkInsert::TLogBulkInsert(TSqlConnection& Connection, const QString& LogNam
 
 qint64 TLogBulkInsert::Insert()
 {
-  if (FModule == nullptr) {
-    throw TSqlError(QStringLiteral("No active log"), 1);
+  FChanged.clear();
+  for (int i = 1; i < FieldTagCount; ++i) {
+    const QVariant& value = FValues[size_t(i)];
+    if (!FComparedKnown || !SameValue(value, FCompared[size_t(i)])) {
+      FChanged.push_back(i);
+      FCompared[size_t(i)] = value;
+    }
   }
-  Flush();
-  FNextKey = 0;
-  return FModule->ExecuteInsertLogCommand();
+  const qint64 key = Insert(FChanged, {});
+  FComparedKnown = true;
+  return key;
 }
 
 // The KeyField SQLite would give the next QSO of the log: one above the
@@ -603,6 +608,7 @@ qint64 TLogBulkInsert::Insert(const std::vector<int>& Changed, const std::vector
   if (FNextKey == 0) {
     FNextKey = NextKeyField();
   }
+  FComparedKnown = false;
   for (const TInsertText& text : Texts) {
     FGivenAsBytes[size_t(text.Index)] = true;
   }

@@ -242,8 +242,11 @@ public:
   TLogBulkInsert(const TLogBulkInsert&) = delete;
   TLogBulkInsert& operator=(const TLogBulkInsert&) = delete;
 
-  // Inserts Module.InsertValues at once with the module's insert command
-  // (a load made from a module only); the new KeyField.
+  // Inserts the values (Module.InsertValues for a load made from a module)
+  // as the next QSO, the fields that differ from the QSO before found by
+  // comparing them; the KeyField it gets. As with the Insert below, the QSO
+  // goes to the table on the load's writing thread and may be there only
+  // after Flush, which throws a refused QSO's error.
   qint64 Insert();
   // Inserts the values where only the fields in Changed can differ
   // from the previous insert of this load, with the fields in Texts bound
@@ -287,6 +290,11 @@ private:
   std::vector<int> FFromBytes;
   // The fields the insert under way gives as bytes.
   std::array<bool, FieldTagCount> FGivenAsBytes{};
+  // The values of the QSO Insert() compared last (known unless the other
+  // Insert ran since), and the fields it found changed.
+  TLogRecord FCompared;
+  bool FComparedKnown = false;
+  std::vector<int> FChanged;
   bool FRowMade = false;
   // The KeyField of the next QSO; 0 when it must be read from the table.
   qint64 FNextKey = 0;

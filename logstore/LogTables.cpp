@@ -304,7 +304,7 @@ QString InsertLogSQL(const QString& TableName)
          QStringLiteral(") VALUES(") + params.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-QString BatchInsertLogSQL(const QString& TableName, int Rows)
+QString BatchInsertLogSQL(const QString& TableName, int Rows, const TInsertColumns& Columns)
 {
   static_assert(BatchInsertRowParams == FieldTagCount + 1);
   QStringList names;
@@ -312,11 +312,20 @@ QString BatchInsertLogSQL(const QString& TableName, int Rows)
     names << GetFieldTagName(i);
   }
   names << QStringLiteral("KeyField") << QLatin1String(ADIFExtraColumn);
+  QStringList named;
+  for (int i = 0; i < BatchInsertRowParams; ++i) {
+    if (Columns[size_t(i)]) {
+      named << names[i];
+    }
+  }
+  names = named;
   QStringList rows;
   for (int row = 0; row < Rows; ++row) {
     QStringList params;
     for (int i = 1; i <= BatchInsertRowParams; ++i) {
-      params << QLatin1Char('?') + QString::number(row * BatchInsertRowParams + i);
+      if (Columns[size_t(i - 1)]) {
+        params << QLatin1Char('?') + QString::number(row * BatchInsertRowParams + i);
+      }
     }
     rows << QLatin1Char('(') + params.join(QLatin1Char(',')) + QLatin1Char(')');
   }

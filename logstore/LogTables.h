@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
+
 class TSqlConnection;
 
 // A name that may name a log: a valid SQL name (IsValidSqlName) that is no
@@ -47,12 +49,15 @@ QString InsertLogSQL(const QString& TableName);
 // Parameters of one row of BatchInsertLogSQL: the fields 1..99, the
 // KeyField, the ADIF text column.
 inline constexpr int BatchInsertRowParams = 101;
+// The columns of those parameters (from 0) that an insert names.
+using TInsertColumns = std::bitset<BatchInsertRowParams>;
 // The INSERT of Rows QSOs in one statement: row R (from 0) binds field I
 // (1..99) as parameter R * 101 + I, its KeyField as R * 101 + 100 and its
 // ADIF text (ADIFExtraColumn) as R * 101 + 101. A row the table refuses
 // stops the statement and keeps the rows before it (OR FAIL): the rows need
-// no statement journal.
-QString BatchInsertLogSQL(const QString& TableName, int Rows);
+// no statement journal. With Columns only those columns are named (and
+// their parameters used); the others take their defaults.
+QString BatchInsertLogSQL(const QString& TableName, int Rows, const TInsertColumns& Columns = TInsertColumns().set());
 
 // The log tables of an open database (all tables but Bands, Modes and those
 // whose names IsValidLogName refuses), in creation order.

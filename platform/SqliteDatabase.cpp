@@ -35,6 +35,21 @@ QByteArrayView TextBytesOf(sqlite3_value* Value)
   return text == nullptr ? QByteArrayView() : QByteArrayView(text, sqlite3_value_bytes(Value));
 }
 
+// SQLite's memory counters off, once before the library starts: they take a
+// process-wide lock around every allocation, and every row of a bulk load
+// makes several. The soft heap limit of a filter's trial, which only stops
+// page caches growing past it, goes with them; the trial's values and its
+// run have bounds of their own. Too late once SQLite has started
+// (SQLITE_MISUSE), which leaves the counters on and changes nothing else.
+void ConfigureLibraryOnce()
+{
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
 QString TextOf(sqlite3_value* Value)
 {
   const QByteArrayView bytes = TextBytesOf(Value);
@@ -80,7 +95,7 @@ void TSqlAsideFence::WaitForEnd() const
 // --- Statement -----------------------------------------------------------------
 
 TSqlStatement::TSqlStatement(TSqlStatement&& Other) noexcept
-    : FStatement(Other.FStatement), FDb(Other.FDb), FFence(std::move(Other.FFence))
+    : FStatement(Other.FStatement), FDb(Other.FDb), FFence(std::move(Other.FFence)), FTexts(std::move(Other.FTexts))
 {
   Other.FStatement = nullptr;
 }
@@ -93,6 +108,7 @@ TSqlStatement& TSqlStatement::operator=(TSqlStatement&& Other) noexcept
     FStatement = Other.FStatement;
     FDb = Other.FDb;
     FFence = std::move(Other.FFence);
+    FTexts = std::move(Other.FTexts);
     Other.FStatement = nullptr;
   }
   return *this;
@@ -146,18 +162,33 @@ void TSqlStatement::Bind(int Index, const QString& Value)
     BindNull(Index);
     return;
   }
-  // Encoded straight into a buffer that SQLite takes over: one allocation
-  // and no copy per value, which bulk loads feel. Stateless: a lone
-  // surrogate at the end becomes a replacement character, as in toUtf8.
-  QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-  char* utf8 = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(encoder.requiredSpace(Value.size())) + 1));
-  if (utf8 == nullptr) {
-    ThrowError(FDb, SQLITE_NOMEM);
-  }
-  const char* end = encoder.appendToBuffer(utf8, Value);
   WaitAside();
-  // SQLite frees the buffer, also when the bind fails.
-  Check(sqlite3_bind_text64(FStatement, Index, utf8, sqlite3_uint64(end - utf8), sqlite3_free, SQLITE_UTF8));
+  // A running statement refuses the bind and goes on reading the bytes
+  // bound before, so they are not touched; an index out of range is
+  // refused by SQLite alike.
+  const int count = sqlite3_bind_parameter_count(FStatement);
+  if (Index < 1 || Index > count || sqlite3_stmt_busy(FStatement) != 0) {
+    const QByteArray utf8 = Value.toUtf8();
+    Check(sqlite3_bind_text64(FStatement, Index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                              SQLITE_UTF8));
+    return;
+  }
+  if (FTexts.empty()) {
+    FTexts.resize(size_t(count));
+  }
+  // Encoded straight into the parameter's buffer, whose memory stays from
+  // value to value: bulk loads bind millions of texts. Stateless: a lone
+  // surrogate at the end becomes a replacement character, as in toUtf8.
+  QByteArray& utf8 = FTexts[size_t(Index - 1)];
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+  const qsizetype space = encoder.requiredSpace(Value.size());
+  if (utf8.size() < space) {
+    utf8.resize(space);
+  }
+  const char* end = encoder.appendToBuffer(utf8.data(), Value);
+  // The buffer keeps its size (only grown): SQLite reads the first bytes.
+  Check(sqlite3_bind_text64(FStatement, Index, utf8.constData(), sqlite3_uint64(end - utf8.constData()), SQLITE_STATIC,
+                            SQLITE_UTF8));
 }
 
 void TSqlStatement::BindText(int Index, const char* Text, qsizetype Length, bool Static)
@@ -481,6 +512,7 @@ bool TSqlConnection::Open(const QString& FileName, TSqlOpenMode Mode, QString* E
   } else {
     const int access = Mode == somReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int flags = access | SQLITE_OPEN_NOMUTEX | (Mode == somCreate ? SQLITE_OPEN_CREATE : 0);
+    ConfigureLibraryOnce();
     const int result = sqlite3_open_v2(FileName.toUtf8().constData(), &FDb, flags, nullptr);
     if (result != SQLITE_OK) {
       error = ErrorOf(FDb, result);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_context;
@@ -116,7 +117,9 @@ public:
   void Bind(int Index, int Value) { Bind(Index, static_cast<qint64>(Value)); }
   void Bind(int Index, bool Value) { Bind(Index, static_cast<qint64>(Value ? 1 : 0)); }
   void Bind(int Index, double Value);
-  // A null QString binds NULL; an empty one binds ''.
+  // A null QString binds NULL; an empty one binds ''. The UTF-8 goes into
+  // the statement's own buffer of the parameter, which SQLite reads in
+  // place: no allocation per value once the buffers have grown.
   void Bind(int Index, const QString& Value);
   void Bind(int Index, const QByteArray& Value);  // a BLOB
   // Text as UTF-8 bytes, bound without a trip through QString. A null Text
@@ -179,6 +182,10 @@ private:
   sqlite3_stmt* FStatement = nullptr;
   sqlite3* FDb = nullptr;
   std::shared_ptr<const TSqlAsideFence> FFence;
+  // The UTF-8 of the QString bound to each parameter (from index 0 for
+  // parameter 1), made when the first is bound; they outlive the statement,
+  // which is finalised first.
+  std::vector<QByteArray> FTexts;
 };
 
 // The arguments of one call of a row function (TSqlRowFunction): the values

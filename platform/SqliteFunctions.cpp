@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -69,6 +70,22 @@ void LenFunction(sqlite3_context* Context, int, sqlite3_value** Args)
   sqlite3_result_int64(Context, QString::fromUtf8(text, sqlite3_value_bytes(Args[0])).size());
 }
 
+// SQLite's NOCASE folds A-Z to a-z and leaves every other byte alone.
+int FoldNoCase(unsigned char C)
+{
+  return C >= 'A' && C <= 'Z' ? C + ('a' - 'A') : C;
+}
+
+bool HasZeroByte(quint64 Word)
+{
+  return ((Word - 0x0101010101010101ULL) & ~Word & 0x8080808080808080ULL) != 0;
+}
+
+int NoCaseCollation(void*, int SizeA, const void* A, int SizeB, const void* B)
+{
+  return SqlNoCaseCompare(static_cast<const char*>(A), SizeA, static_cast<const char*>(B), SizeB);
+}
+
 struct TFunctionDef {
   const char* Name;
   void (*Function)(sqlite3_context*, int, sqlite3_value**);
@@ -86,6 +103,45 @@ const TFunctionDef Functions[] = {
 };
 
 }  // namespace
+
+int SqlNoCaseCompare(const char* A, int SizeA, const char* B, int SizeB)
+{
+  // As SQLite's: a missing text before any other.
+  if (A == nullptr) {
+    return B != nullptr ? -1 : 0;
+  }
+  if (B == nullptr) {
+    return 1;
+  }
+  const auto* a = reinterpret_cast<const unsigned char*>(A);
+  const auto* b = reinterpret_cast<const unsigned char*>(B);
+  const int common = SizeA < SizeB ? SizeA : SizeB;
+  int i = 0;
+  // Eight bytes at a time over the part both share exactly (keys of one
+  // index mostly begin alike); the bytes from the first that differs or is
+  // zero are compared one by one as SQLite does.
+  for (; i + 8 <= common; i += 8) {
+    quint64 wordA = 0;
+    quint64 wordB = 0;
+    std::memcpy(&wordA, a + i, 8);
+    std::memcpy(&wordB, b + i, 8);
+    if (wordA != wordB || HasZeroByte(wordA)) {
+      break;
+    }
+  }
+  for (; i < common; ++i) {
+    if (a[i] == 0) {
+      // SQLite stops at a zero byte of A: the rest of both texts is not read.
+      const int difference = -FoldNoCase(b[i]);
+      return difference != 0 ? difference : SizeA - SizeB;
+    }
+    const int difference = FoldNoCase(a[i]) - FoldNoCase(b[i]);
+    if (difference != 0) {
+      return difference;
+    }
+  }
+  return SizeA - SizeB;
+}
 
 QStringList SqlFunctionNames()
 {
@@ -105,5 +161,5 @@ bool RegisterSqlFunctions(sqlite3* Db)
       return false;
     }
   }
-  return true;
+  return sqlite3_create_collation_v2(Db, "NOCASE", SQLITE_UTF8, nullptr, NoCaseCollation, nullptr) == SQLITE_OK;
 }

@@ -202,6 +202,86 @@ TEST_F(LogTablesTest, BulkInsertBuildsIndexesAtCommitAndRollsBackWhole)
   EXPECT_EQ(FModule->LogConnection.QueryValue("PRAGMA cache_size").toInt(), -2000);
 }
 
+// Row I of a load whose fields come into use one by one: a text NULL in the
+// first rows, a yes/no field first set in a later batch, a number in some
+// rows only, a text now NULL and now given.
+void SetLoadRow(TLogDataModule& Module, int I)
+{
+  const auto set = [&Module](const char* Field, const QVariant& Value) {
+    Module.InsertValues[size_t(GetFieldTagIndex(QLatin1String(Field)))] = Value;
+  };
+  ResetInsertParameters();
+  set("Call", QStringLiteral("DL%1X").arg(I));
+  set("DateQSO", 46000.0 + I);
+  set("Via", I < 55 ? QVariant() : QVariant(QStringLiteral("DL0V")));
+  set("QSLR", I >= 237 && I % 2 == 1);
+  set("WAZ", I % 3 == 0 ? QVariant(14) : QVariant());
+  set("Name", I % 5 == 0 ? QVariant() : QVariant(QStringLiteral("Hans")));
+}
+
+// Every column of every row of Table as SQL literals (NULL, '' and 0 told
+// apart), in key order.
+QStringList StoredRows(TSqlConnection& Db, const QString& Table)
+{
+  QStringList columns;
+  for (const QString& column : Db.ColumnNames(Table)) {
+    columns << QStringLiteral("quote(") + QuoteSqlName(column) + QLatin1Char(')');
+  }
+  TSqlStatement rows =
+      Db.Prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ") +
+                 QuoteSqlName(Table) + QStringLiteral(" ORDER BY KeyField"));
+  QStringList stored;
+  while (rows.Step()) {
+    stored << rows.ColumnText(0);
+  }
+  return stored;
+}
+
+// A bulk load stores each QSO as the single insert does, column by column,
+// though its statements name only the columns its rows have needed so far;
+// in a log whose defaults differ from the field model a NULL and a "no"
+// stay what they are.
+TEST_F(LogTablesTest, BulkLoadStoresEachQSOAsTheSingleInsertDoes)
+{
+  constexpr int QSOs = 453;
+  ASSERT_TRUE(OpenLog1());
+  TSqlConnection& db = FModule->LogConnection;
+  {
+    TLogBulkInsert bulk(*FModule);
+    for (int i = 0; i < QSOs; ++i) {
+      SetLoadRow(*FModule, i);
+      EXPECT_EQ(bulk.Insert(), i + 1);
+    }
+    bulk.Commit();
+  }
+  FModule->CreateTable("Single");
+  ASSERT_TRUE(FModule->SetLogName("Single"));
+  for (int i = 0; i < QSOs; ++i) {
+    SetLoadRow(*FModule, i);
+    FModule->ExecuteInsertLogCommand();
+  }
+  const QStringList single = StoredRows(db, "Single");
+  ASSERT_EQ(single.size(), QSOs);
+  EXPECT_EQ(StoredRows(db, "Log1"), single);
+
+  QString older = CreateLogTableSQL("Older");
+  older.replace(QStringLiteral("\"Via\" TEXT COLLATE NOCASE"),
+                QStringLiteral("\"Via\" TEXT COLLATE NOCASE DEFAULT 'x'"));
+  older.replace(QStringLiteral("\"QSLR\" INTEGER NOT NULL DEFAULT 0"),
+                QStringLiteral("\"QSLR\" INTEGER NOT NULL DEFAULT 1"));
+  ASSERT_TRUE(older.contains("DEFAULT 'x'") && older.contains("DEFAULT 1"));
+  db.Execute(older);
+  {
+    TLogBulkInsert bulk(db, "Older", FModule->InsertValues);
+    for (int i = 0; i < QSOs; ++i) {
+      SetLoadRow(*FModule, i);
+      bulk.Insert();
+    }
+    bulk.Commit();
+  }
+  EXPECT_EQ(StoredRows(db, "Older"), single);
+}
+
 // Two old logs (one with a Freq column of the wrong kind), one that is current
 // except for a column added later and one with the call index of an earlier
 // layout; an old band table.

@@ -1,5 +1,6 @@
 #include "platform/DateTime.h"
 #include "platform/SqliteDatabase.h"
+#include "platform/SqliteFunctions.h"
 #include "tests/platform/SqliteTestSupport.h"
 
 #include <QFileInfo>
@@ -8,10 +9,14 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,35 @@ TEST_F(SqliteDatabaseTest, BoundValuesRoundTripByIndexAndName)
 
   EXPECT_THROW(insert.ParamIndex(":Missing"), TSqlError);
   EXPECT_THROW(db.Prepare("SELECT * FROM NoSuchTable"), TSqlError);
+}
+
+// Texts bound to one parameter again and again, longer and shorter, each
+// reach the table whole; a statement under way keeps reading the text bound
+// before a bind it refuses.
+TEST_F(SqliteDatabaseTest, TextsReboundToAParameterKeepEachValue)
+{
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(Path("t.qzd2"), somCreate));
+  db.Execute("CREATE TABLE T (A TEXT, B TEXT)");
+  const QStringList values = {"DL1ABC", "Ёлка und eine lange Bemerkung", "", "K1", QString(300, 'x'), "ü"};
+  TSqlStatement insert = db.Prepare("INSERT INTO T VALUES (?1, ?2)");
+  for (const QString& value : values) {
+    insert.Bind(1, value);
+    insert.Bind(2, value + value);
+    insert.Execute();
+    insert.Reset();
+  }
+  TSqlStatement select = db.Prepare("SELECT A, B, ?1 FROM T ORDER BY rowid");
+  select.Bind(1, QStringLiteral("first"));
+  for (const QString& value : values) {
+    ASSERT_TRUE(select.Step());
+    EXPECT_EQ(select.ColumnText(0), value);
+    EXPECT_FALSE(select.IsNull(0));
+    EXPECT_EQ(select.ColumnText(1), value + value);
+    EXPECT_EQ(select.ColumnText(2), "first");
+    EXPECT_THROW(select.Bind(1, QStringLiteral("second")), TSqlError);
+  }
+  EXPECT_FALSE(select.Step());
 }
 
 // One read gives a column's class with its bytes or its number; numbers
@@ -471,6 +505,135 @@ TEST(SqlFunctionsTest, TimeAndDatePartsOfDaySerials)
     EXPECT_EQ(db.QueryValue(c.Sql).toString(), c.Expected.toString()) << c.Sql.toStdString();
     EXPECT_EQ(db.QueryValue(c.Sql).isNull(), c.Expected.isNull()) << c.Sql.toStdString();
   }
+}
+
+// The sign of SQLite's own NOCASE comparison of two texts, on a connection
+// of the library's alone.
+class TBuiltInNoCase {
+public:
+  TBuiltInNoCase()
+  {
+    sqlite3_open(":memory:", &FDb);
+    sqlite3_prepare_v2(FDb,
+                       "SELECT CASE WHEN ?1 < ?2 COLLATE NOCASE THEN -1 WHEN ?1 = ?2 COLLATE NOCASE THEN 0 ELSE 1 END",
+                       -1, &FCompare, nullptr);
+  }
+  ~TBuiltInNoCase()
+  {
+    sqlite3_finalize(FCompare);
+    sqlite3_close(FDb);
+  }
+  int Compare(const std::string& A, const std::string& B)
+  {
+    sqlite3_bind_text(FCompare, 1, A.data(), int(A.size()), SQLITE_STATIC);
+    sqlite3_bind_text(FCompare, 2, B.data(), int(B.size()), SQLITE_STATIC);
+    sqlite3_step(FCompare);
+    const int result = sqlite3_column_int(FCompare, 0);
+    sqlite3_reset(FCompare);
+    return result;
+  }
+  sqlite3* Handle() const { return FDb; }
+
+private:
+  sqlite3* FDb = nullptr;
+  sqlite3_stmt* FCompare = nullptr;
+};
+
+int Sign(int Value)
+{
+  return (Value > 0) - (Value < 0);
+}
+
+// Texts of the bytes where NOCASE is easy to get wrong (the letters of both
+// cases, the signs between Z and a, zero bytes, bytes above ASCII), pairs
+// that share a prefix longer than eight bytes in another case.
+std::vector<std::pair<std::string, std::string>> NoCasePairs()
+{
+  using namespace std::string_literals;
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"", ""},
+      {"", "a"},
+      {"DL1ABC", "dl1abc"},
+      {"DL1ABC", "DL10ABC"},
+      {"Z", "_"},
+      {"z", "_"},
+      {"[", "a"},
+      {"a\0b"s, "a\0c"s},
+      {"a\0b"s, "a\0cd"s},
+      {"a\0"s, "a"},
+      {"a"s, "a\0"s},
+      {"ab\0"s, "aB\1"s},
+      {"\xc3\xa4", "\xc3\x84"},
+      {"Germany Berlin Mitte", "GERMANY berlin mitte"},
+      {"Germany Berlin Mittelstadt", "GERMANY berlin mitte"},
+      {"abcdefgh\0ijklmn"s, "ABCDEFGH\0zz"s},
+  };
+  const std::string alphabet = "\0\1AZamzM[_`{09 \x7f\x80\xc3\xff"s;
+  std::mt19937 random(4711);
+  const auto text = [&](size_t Length) {
+    std::string made;
+    for (size_t i = 0; i < Length; ++i) {
+      made += alphabet[random() % alphabet.size()];
+    }
+    return made;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string prefix = text(random() % 20);
+    std::string other = prefix;
+    for (char& c : other) {
+      if (random() % 2 == 0 && std::isalpha(static_cast<unsigned char>(c))) {
+        c = char(c ^ 0x20);
+      }
+    }
+    pairs.emplace_back(prefix + text(random() % 4), other + text(random() % 4));
+  }
+  return pairs;
+}
+
+// The system's NOCASE orders every text as SQLite's own does: the indexes of
+// existing log files stay in order, built by either and checked by the other.
+TEST(SqlFunctionsTest, NoCaseOrdersAsSQLitesOwn)
+{
+  TBuiltInNoCase builtIn;
+  const auto pairs = NoCasePairs();
+  for (const auto& [a, b] : pairs) {
+    ASSERT_EQ(Sign(SqlNoCaseCompare(a.data(), int(a.size()), b.data(), int(b.size()))), builtIn.Compare(a, b))
+        << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+  }
+  EXPECT_EQ(SqlNoCaseCompare(nullptr, 0, "", 0), -1);
+  EXPECT_EQ(SqlNoCaseCompare("", 0, nullptr, 0), 1);
+
+  QTemporaryDir dir;
+  const QString ours = dir.filePath("ours.qzd2");
+  const QString theirs = dir.filePath("theirs.qzd2");
+  {
+    TSqlConnection db;
+    ASSERT_TRUE(db.Open(ours, somCreate));
+    db.Execute("CREATE TABLE T (S TEXT COLLATE NOCASE); CREATE INDEX T_S ON T (S)");
+    TSqlTransaction transaction(db);
+    TSqlStatement insert = db.Prepare("INSERT INTO T VALUES (?1)");
+    for (const auto& pair : pairs) {
+      insert.BindText(1, pair.first.data(), qsizetype(pair.first.size()));
+      insert.Execute();
+      insert.Reset();
+    }
+    transaction.Commit();
+  }
+  ASSERT_TRUE(QFile::copy(ours, theirs));
+  sqlite3* plain = nullptr;
+  ASSERT_EQ(sqlite3_open(theirs.toUtf8().constData(), &plain), SQLITE_OK);
+  sqlite3_exec(plain, "REINDEX T_S", nullptr, nullptr, nullptr);
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(plain, "PRAGMA integrity_check", -1, &check, nullptr);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(plain);
+  TSqlConnection db;
+  ASSERT_TRUE(db.Open(theirs, somExisting));
+  EXPECT_EQ(db.QueryValue("PRAGMA integrity_check").toString(), "ok");
+  ASSERT_TRUE(db.Open(ours, somExisting));
+  EXPECT_EQ(db.QueryValue("PRAGMA integrity_check").toString(), "ok");
 }
 
 }  // namespace
