@@ -74,24 +74,6 @@ private:
   sqlite3* FDb;
 };
 
-// SQLite's soft heap limit lowered to FilterHeapLimit while the guard lives
-// (it is one limit for the whole process, so it is put back after).
-class THeapLimitGuard {
-public:
-  THeapLimitGuard() : FPrevious(sqlite3_soft_heap_limit64(-1))
-  {
-    if (FPrevious == 0 || FPrevious > FilterHeapLimit) {
-      sqlite3_soft_heap_limit64(FilterHeapLimit);
-    }
-  }
-  ~THeapLimitGuard() { sqlite3_soft_heap_limit64(FPrevious); }
-  THeapLimitGuard(const THeapLimitGuard&) = delete;
-  THeapLimitGuard& operator=(const THeapLimitGuard&) = delete;
-
-private:
-  qint64 FPrevious;
-};
-
 QString AttachedFileOf(TSqlConnection& Connection)
 {
   TSqlStatement list = Connection.Prepare(QStringLiteral("PRAGMA database_list"));
@@ -324,7 +306,6 @@ bool SetLogMainFilter(TLogDataModule& Module, const TFilterData& Filter, const T
       filter};
   // The view's own count and keys run as long as the trial did: both are
   // bounded and can be cancelled.
-  const THeapLimitGuard heapLimit;
   TFilterRunWait wait(Wait);
   QString stopped = TryFilter(trial, wait);
   const bool tried = stopped.isEmpty();

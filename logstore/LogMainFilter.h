@@ -30,8 +30,6 @@ class TSqlConnection;
 // The largest text or blob a filter may make: far above any value of a log,
 // far below what would take the machine's memory.
 inline constexpr int FilterValueLimit = 16 * 1024 * 1024;
-// SQLite's soft heap limit while a filter is tried out.
-inline constexpr qint64 FilterHeapLimit = 256LL * 1024 * 1024;
 
 // The functions a filter may call, in lower case: SQLite's core scalar and
 // aggregate functions, its date and time functions, its maths functions and

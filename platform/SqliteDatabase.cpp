@@ -37,9 +37,9 @@ QByteArrayView TextBytesOf(sqlite3_value* Value)
 
 // SQLite's memory counters off, once before the library starts: they take a
 // process-wide lock around every allocation, and every row of a bulk load
-// makes several. The soft heap limit of a filter's trial, which only stops
-// page caches growing past it, goes with them; the trial's values and its
-// run have bounds of their own. Too late once SQLite has started
+// makes several. SQLite's soft heap limit, which would only stop page
+// caches growing past it, goes with them: a filter's trial bounds its
+// values and its run itself. Too late once SQLite has started
 // (SQLITE_MISUSE), which leaves the counters on and changes nothing else.
 void ConfigureLibraryOnce()
 {
