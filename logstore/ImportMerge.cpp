@@ -439,44 +439,6 @@ QVariant ReadGeneralValue(const TADIFRecord& Record, int Index)
   }
 }
 
-template <typename T>
-bool SameAs(const QVariant& A, const QVariant& B)
-{
-  return *static_cast<const T*>(A.constData()) == *static_cast<const T*>(B.constData());
-}
-
-// The same insert value: the same type and value, for text the same null
-// state (a null text goes in as NULL, an empty one as ''), for a number the
-// same bits. Any other type counts as changed.
-bool SameInsertValue(const QVariant& A, const QVariant& B)
-{
-  const QMetaType type = A.metaType();
-  // The same type is mostly the same meta type: no ids looked up.
-  if (type != B.metaType()) {
-    return false;
-  }
-  switch (type.id()) {
-    case QMetaType::UnknownType:
-      return true;
-    case QMetaType::QString: {
-      const QString& a = *static_cast<const QString*>(A.constData());
-      const QString& b = *static_cast<const QString*>(B.constData());
-      return a.isNull() == b.isNull() && a == b;
-    }
-    case QMetaType::Bool:
-      return SameAs<bool>(A, B);
-    case QMetaType::Int:
-      return SameAs<int>(A, B);
-    case QMetaType::LongLong:
-      return SameAs<qlonglong>(A, B);
-    case QMetaType::Double:
-      return std::bit_cast<quint64>(*static_cast<const double*>(A.constData())) ==
-             std::bit_cast<quint64>(*static_cast<const double*>(B.constData()));
-    default:
-      return false;
-  }
-}
-
 // The same for a value not yet made a QVariant: a value of that type that
 // has the same bits (a text: the same null state and characters).
 template <typename T>

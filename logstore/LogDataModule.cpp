@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -98,16 +99,16 @@ bool SameAs(const QVariant& A, const QVariant& B)
   return *static_cast<const T*>(A.constData()) == *static_cast<const T*>(B.constData());
 }
 
-// The same value as the one bound before: same type and value, and for text
-// the same null state (a null text is bound as NULL, an empty one as '').
-// Other types count as changed. Runs for every field of every QSO.
-bool SameValue(const QVariant& A, const QVariant& B)
+}  // namespace
+
+bool SameInsertValue(const QVariant& A, const QVariant& B)
 {
-  const int type = A.typeId();
-  if (type != B.typeId()) {
+  const QMetaType type = A.metaType();
+  // The same type is mostly the same meta type: no ids looked up.
+  if (type != B.metaType()) {
     return false;
   }
-  switch (type) {
+  switch (type.id()) {
     case QMetaType::UnknownType:
       return true;
     case QMetaType::QString: {
@@ -122,13 +123,12 @@ bool SameValue(const QVariant& A, const QVariant& B)
     case QMetaType::LongLong:
       return SameAs<qlonglong>(A, B);
     case QMetaType::Double:
-      return SameAs<double>(A, B);
+      return std::bit_cast<quint64>(*static_cast<const double*>(A.constData())) ==
+             std::bit_cast<quint64>(*static_cast<const double*>(B.constData()));
     default:
       return false;
   }
 }
-
-}  // namespace
 
 TLogDataModule::TLogDataModule(const QString& DataFolder, TQZIniFile* MainSettings, TQZIniFile* ViewSettings)
     : LogBase(LogConnection, DataFolder + QStringLiteral("/Log"), this),
@@ -537,7 +537,7 @@ qint64 TLogDataModule::ExecuteInsertLogCommand()
 void TLogDataModule::BindChangedInsertValue(int Index)
 {
   const QVariant& value = InsertValues[size_t(Index)];
-  if (!FInsertBound || !SameValue(value, FBoundValues[size_t(Index)])) {
+  if (!FInsertBound || !SameInsertValue(value, FBoundValues[size_t(Index)])) {
     BindInsertValue(InsertLogCommand, Index, Index, value, FBoundText[size_t(Index)]);
     FBoundValues[size_t(Index)] = value;
   }
@@ -572,7 +572,7 @@ qint64 TLogBulkInsert::Insert()
   FChanged.clear();
   for (int i = 1; i < FieldTagCount; ++i) {
     const QVariant& value = FValues[size_t(i)];
-    if (!FComparedKnown || !SameValue(value, FCompared[size_t(i)])) {
+    if (!FComparedKnown || !SameInsertValue(value, FCompared[size_t(i)])) {
       FChanged.push_back(i);
       FCompared[size_t(i)] = value;
     }

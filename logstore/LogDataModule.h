@@ -37,6 +37,12 @@ struct TInsertText {
   qsizetype Size = 0;
 };
 
+// Whether an insert value is the one given before, so its bind can stay:
+// the same type and value, for a text the same null state (a null text goes
+// in as NULL, an empty one as ''), for a number the same bits. Any other
+// type counts as changed. Runs for every field of every QSO.
+bool SameInsertValue(const QVariant& A, const QVariant& B);
+
 // The ADIF text a QSO keeps beside its fields (ADIFExtraColumn): UTF-8 text,
 // or bytes of another code page stored as they are (a BLOB), so the lengths
 // of their tags stay right. Empty for none (NULL).
