@@ -376,29 +376,6 @@ QByteArrayView SetNumberText(std::string& Scratch, qint64 Value)
   return ViewOf(Scratch);
 }
 
-// A text all of ASCII is its characters' low bytes, as most texts of a log
-// are: made without a conversion's new buffer.
-QByteArrayView SetText8(std::string& Scratch, const QString& Text)
-{
-  const QChar* characters = Text.constData();
-  const qsizetype size = Text.size();
-  char16_t all = 0;
-  for (qsizetype i = 0; i < size; ++i) {
-    all |= characters[i].unicode();
-  }
-  if (all < 0x80) {
-    Scratch.resize(size_t(size));
-    char* bytes = Scratch.data();
-    for (qsizetype i = 0; i < size; ++i) {
-      bytes[i] = char(characters[i].unicode());
-    }
-  } else {
-    const QByteArray bytes = EncodeText8(Text);
-    Scratch.assign(bytes.constData(), size_t(bytes.size()));
-  }
-  return ViewOf(Scratch);
-}
-
 // A log row as values by field index.
 class TRecordRow {
 public:
@@ -432,12 +409,12 @@ public:
     const QVariant& column = FRow[size_t(Index)];
     const int type = column.typeId();
     if (type == QMetaType::QString) {
-      return SetText8(Scratch, *static_cast<const QString*>(column.constData()));
+      return EncodeText8Into(Scratch, *static_cast<const QString*>(column.constData()));
     }
     if (type == QMetaType::Int || type == QMetaType::LongLong) {
       return SetNumberText(Scratch, column.toLongLong());
     }
-    return SetText8(Scratch, column.toString());
+    return EncodeText8Into(Scratch, column.toString());
   }
 
 private:

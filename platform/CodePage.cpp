@@ -104,6 +104,28 @@ QByteArray CutText8(const QByteArray& Bytes, int MaxBytes)
   return Bytes.left(end);
 }
 
+QByteArrayView EncodeText8Into(std::string& Scratch, const QString& Text)
+{
+  const QChar* characters = Text.constData();
+  const qsizetype size = Text.size();
+  char16_t all = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    all |= characters[i].unicode();
+  }
+  // Most texts are ASCII: their characters' low bytes, without a new buffer.
+  if (all < 0x80) {
+    Scratch.resize(size_t(size));
+    char* bytes = Scratch.data();
+    for (qsizetype i = 0; i < size; ++i) {
+      bytes[i] = char(characters[i].unicode());
+    }
+  } else {
+    const QByteArray bytes = EncodeText8(Text);
+    Scratch.assign(bytes.constData(), size_t(bytes.size()));
+  }
+  return QByteArrayView(Scratch.data(), qsizetype(Scratch.size()));
+}
+
 QByteArray EncodeText8Cut(const QString& Text, int MaxBytes)
 {
   return CutText8(EncodeText8(Text), MaxBytes);

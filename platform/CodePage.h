@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <string>
+
 // Which encoding a text file declared with its byte-order mark.
 enum TTextEncoding { teNone, teUtf8, teUtf16LE, teUtf16BE };
 
@@ -20,6 +22,10 @@ QString DecodeText8(const QByteArray& Bytes);
 
 // Text to the 8-bit code page (UTF-8).
 QByteArray EncodeText8(const QString& Text);
+
+// The same into Scratch, whose memory is reused from text to text: for a
+// writer of millions of fields. The bytes stay valid until Scratch changes.
+QByteArrayView EncodeText8Into(std::string& Scratch, const QString& Text);
 
 // Text to at most MaxBytes bytes of the 8-bit code page, cut at a character
 // boundary, never inside a UTF-8 sequence or a surrogate pair.

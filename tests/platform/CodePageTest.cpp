@@ -33,6 +33,23 @@ TEST(CodePage, AsciiTestFindsAHighByteAnywhere)
   }
 }
 
+// One scratch buffer serves texts of every kind in turn, a shorter one after
+// a longer one too, each giving the bytes of the plain encoding.
+TEST(CodePage, EncodingIntoAReusedBufferGivesTheSameBytes)
+{
+  std::string scratch;
+  const QString texts[] = {QStringLiteral("DL1ABC/P"),
+                           QString(),
+                           QStringLiteral("Jörg Müller"),
+                           QStringLiteral("K1"),
+                           QString::fromUtf8("\xF0\x9F\x93\xBB radio"),
+                           QString(QChar(0xD800)),
+                           QStringLiteral("Москва")};
+  for (const QString& text : texts) {
+    EXPECT_EQ(EncodeText8Into(scratch, text), QByteArrayView(EncodeText8(text))) << text.toStdString();
+  }
+}
+
 TEST(CodePage, CutNeverSplitsACharacter)
 {
   const QString text = QStringLiteral("a€b");  // € is three bytes in UTF-8
