@@ -961,8 +961,10 @@ QByteArrayView TADIFWriter::GetADIFFieldText(int Index, TWriteRuleCode Rule, con
       break;
     }
     case wrDistance: {
+      // A negative distance is the log's "unknown" (-1), no distance to
+      // hand on.
       const double distance = Row.Double(Index);
-      if (std::isfinite(distance)) {
+      if (std::isfinite(distance) && distance >= 0) {
         // Halves go to the even neighbour (the default rounding mode).
         return numberText(WriteNumber(Number, qint64(std::nearbyint(distance))));
       }

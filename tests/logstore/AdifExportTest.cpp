@@ -135,15 +135,15 @@ TEST_F(AdifExportTest, ExportedFilesAreThePinnedBytes)
     kept.Step();
   }
   const std::pair<TADIFExportType, const char*> pinned[] = {
-      {adifExportFile, "32e567ba535ed6db93695873a0fd934abd449c4a4f90c7c2b014eff24fca62be"},
-      {adifExportInternal, "c4ca72fe288205c59aa24dd5a8d7d96b1768ada5c4062d82ddb73d5cf068a503"},
-      {adifExportLoTW, "c4ca72fe288205c59aa24dd5a8d7d96b1768ada5c4062d82ddb73d5cf068a503"},
-      {adifExportEQSL, "82bd17467b5496dfb67b7df4e3b3d5d953bfe2aa051e5e619d1619997b959f59"},
+      {adifExportFile, "d12a4137cfb6dd1b065a901e7d61136c2a4ba239f03e72d703fa9609f99c015a"},
+      {adifExportInternal, "84cdb0ef3ac79a2a0c5e021b4599f95e1eaea44711c6f7e59a6c318bdd955079"},
+      {adifExportLoTW, "84cdb0ef3ac79a2a0c5e021b4599f95e1eaea44711c6f7e59a6c318bdd955079"},
+      {adifExportEQSL, "70e27821cfe5925161427faded60729f92e6f11ea568690f59caf8c2e2c40b12"},
   };
   const TExportQuery query = LogViewQuery(*FModule, QString());
   for (const auto& [type, sha256] : pinned) {
     const QByteArray records = ExportedRecords(query, type);
-    EXPECT_EQ(QCryptographicHash::hash(records, QCryptographicHash::Sha256).toHex(), sha256) << type;
+    EXPECT_EQ(QCryptographicHash::hash(records, QCryptographicHash::Sha256).toHex().toStdString(), sha256) << type;
   }
   SetMainIniFile(nullptr);
 }

@@ -279,6 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "<DISTANCE:1>2 ", ""},
         TRuleCase{"DistanceHalfToEvenUp", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Distance", 3.5); },
                   "<DISTANCE:1>4 ", ""},
+        // The log's -1 means no distance is known.
+        TRuleCase{"UnknownDistanceNotWritten", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "Distance", -1.0); },
+                  "", "<DISTANCE:"},
         TRuleCase{"NoDateBelowOne", [](TLogRecord& R, TADIFWriterSettings&) { Set(R, "DateQSO", 0.0); }, "",
                   "<QSO_DATE:"},
         TRuleCase{"NullAndEmptyColumnsSkipped", NoChange, "", "<QTH:"},
