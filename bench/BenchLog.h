@@ -31,6 +31,27 @@ inline QTemporaryDir& DataFolder()
   return folder;
 }
 
+// The calls and countries of a bulk load's rows. Benchmarks make them before
+// any clock runs: the rows of a bulk load exist before it (an import's reader
+// makes them), so the insert is measured without the formatting of test data.
+struct TBulkTexts {
+  QStringList Calls;
+  QStringList Countries;
+};
+
+// 100,000 calls and 340 countries, named by CountryPattern ("%1" the number).
+inline TBulkTexts MakeBulkTexts(const QString& CountryPattern)
+{
+  TBulkTexts made;
+  for (int i = 0; i < 100000; ++i) {
+    made.Calls.append(QStringLiteral("DL%1ABC").arg(i));
+  }
+  for (int i = 0; i < 340; ++i) {
+    made.Countries.append(CountryPattern.arg(i));
+  }
+  return made;
+}
+
 // QSO number I: calls repeat every 100,000 QSOs, 100 QSOs a day.
 inline void FillQSO(TLogRecord& Values, int I)
 {

@@ -62,28 +62,12 @@ void CreateLogIndexes(TSqlConnection& Db)
                      "CREATE INDEX \"Log_Country\" ON \"Log\" (\"Country\")"));
 }
 
-// The texts of the rows, made before any clock runs: the rows of a bulk load
-// exist before it (an import's reader makes them), so the insert is measured
-// without the formatting of test data.
-struct TRowTexts {
-  QStringList Calls;
-  QStringList Countries;
-
-  static const TRowTexts& Get()
-  {
-    static const TRowTexts texts = [] {
-      TRowTexts made;
-      for (int i = 0; i < 100000; ++i) {
-        made.Calls.append(QStringLiteral("DL%1ABC").arg(i));
-      }
-      for (int i = 0; i < 340; ++i) {
-        made.Countries.append(QStringLiteral("Country %1").arg(i));
-      }
-      return made;
-    }();
-    return texts;
-  }
-};
+// The calls and countries of the rows, made once before any clock runs.
+const BenchLog::TBulkTexts& RowTexts()
+{
+  static const BenchLog::TBulkTexts texts = BenchLog::MakeBulkTexts(QStringLiteral("Country %1"));
+  return texts;
+}
 
 void InsertQSOs(TSqlConnection& Db, int Count)
 {
@@ -93,7 +77,7 @@ void InsertQSOs(TSqlConnection& Db, int Count)
   static const QString Name = QStringLiteral("Hans");
   static const QString QTH = QStringLiteral("Berlin");
   static const QString Locator = QStringLiteral("JO62QM");
-  const TRowTexts& texts = TRowTexts::Get();
+  const BenchLog::TBulkTexts& texts = RowTexts();
   // The page cache of the program's bulk loads.
   Db.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(SqlBulkLoadCacheKiB));
   TSqlTransaction transaction(Db);
@@ -145,7 +129,7 @@ void BulkInsert(benchmark::State& State, bool IndexesFirst)
 {
   for (auto _ : State) {
     State.PauseTiming();
-    TRowTexts::Get();
+    RowTexts();
     QFile::remove(LogFile());
     TSqlConnection db;
     db.Open(LogFile(), somCreate);

@@ -4,6 +4,7 @@
 // order), filters by call and by country through their indexes, and the sort
 // by date and time both ways.
 
+#include "bench/BenchLog.h"
 #include "bench/BenchTargets.h"
 #include "logstore/LogDataModule.h"
 #include "logstore/LogTables.h"
@@ -50,28 +51,12 @@ TFieldIndexes Indexes()
           at("WAZ"),  at("ITU"),     at("QSLS"),    at("Operator"), at("MyLocator"), at("Info")};
 }
 
-// The calls and countries of the QSOs, made before any clock runs: the
-// values of a bulk load exist before it (an import's reader makes them), so
-// the load is measured without the formatting of test data.
-struct TQSOTexts {
-  QStringList Calls;
-  QStringList Countries;
-
-  static const TQSOTexts& Get()
-  {
-    static const TQSOTexts texts = [] {
-      TQSOTexts made;
-      for (int i = 0; i < 100000; ++i) {
-        made.Calls.append(QStringLiteral("DL%1ABC").arg(i));
-      }
-      for (int i = 0; i < 340; ++i) {
-        made.Countries.append(QStringLiteral("C%1").arg(i));
-      }
-      return made;
-    }();
-    return texts;
-  }
-};
+// The calls and countries of the rows, made once before any clock runs.
+const BenchLog::TBulkTexts& RowTexts()
+{
+  static const BenchLog::TBulkTexts texts = BenchLog::MakeBulkTexts(QStringLiteral("C%1"));
+  return texts;
+}
 
 // A QSO as an everyday log holds it: about twenty fields filled.
 void FillQSO(TLogRecord& Values, const TFieldIndexes& F, int I)
@@ -79,7 +64,7 @@ void FillQSO(TLogRecord& Values, const TFieldIndexes& F, int I)
   static const QString Bands[] = {"160M", "80M", "40M", "20M", "15M", "10M"};
   static const double BandValues[] = {1.8, 3.5, 7, 14, 21, 28};
   static const QString Modes[] = {"CW", "SSB", "FT8", "RTTY"};
-  const TQSOTexts& texts = TQSOTexts::Get();
+  const BenchLog::TBulkTexts& texts = RowTexts();
   const auto set = [&Values](int Index, const QVariant& Value) { Values[size_t(Index)] = Value; };
   set(F.Call, texts.Calls[I % 100000]);
   set(F.DateQSO, 40000.0 + I / 100);
@@ -113,7 +98,7 @@ void WriteBenchLog(benchmark::State* Timed)
   module.CreateTable(BenchLog);
   module.SetLogName(BenchLog);
   const TFieldIndexes fields = Indexes();
-  TQSOTexts::Get();
+  RowTexts();
   if (Timed != nullptr) {
     Timed->ResumeTiming();
   }
