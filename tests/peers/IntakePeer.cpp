@@ -5,8 +5,9 @@
 // the log as an import does, so that every QSO received waits behind it.
 // Reports on standard output:
 //   "LISTENING" once the listeners are bound,
-//   "RECEIVED <n> STORED <m> WAITING <w>" whenever it changes: the log
-//   network's counters and the writes waiting for the log.
+//   "RECEIVED <n> STORED <m> WAITING <w>" whenever it changes, and right
+//   after "LISTENING": the log network's counters and the writes waiting
+//   for the log.
 // Commands on standard input: "release" ends the hold. It ends by itself
 // after two minutes at the latest, so it never outlives a test that crashed.
 //   zelqo_intake_peer <data folder> <band plan folder> [hold]
@@ -92,6 +93,8 @@ int main(int argc, char* argv[])
         (!link || link->Listening())) {
       listening = true;
       Say(QStringLiteral("LISTENING"));
+      // The counters follow at once, also when they were told before.
+      last.clear();
     }
     const TLogNetworkCounters counters = LogNetworkCounters();
     const QString line = QStringLiteral("RECEIVED %1 STORED %2 WAITING %3")
