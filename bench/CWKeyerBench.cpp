@@ -6,7 +6,10 @@
 // busy. Each edge is the time the keying thread keyed the line, against its
 // ideal time counted from the first key-down. Targets (BenchGoals): the
 // worst edge error on a quiet machine and with every core busy; the 99th
-// percentile is shown beside it.
+// percentile is shown beside it, and the system's own ceiling in the same
+// run: the latest a bare thread of the same scheduling wakes from sleeps to
+// the same edge times (wakeup_late_ms), which no keyer that sleeps between
+// edges can beat by more than its spin.
 
 #include "Utils/CWMapBuffer.h"
 #include "bench/BenchTargets.h"
@@ -18,6 +21,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -58,6 +62,25 @@ std::vector<double> IdealEdges(const QByteArray& Elements, const TCWTiming& Timi
   return edges;
 }
 
+// The worst lateness (ms) of a thread with the keying thread's scheduling
+// that sleeps to each of the ideal edge times in turn.
+double WorstWakeupLateness(const std::vector<double>& Ideal, int PriorityCode)
+{
+  double worst = 0;
+  std::thread sleeper([&Ideal, PriorityCode, &worst] {
+    ApplyKeyingPriority(PriorityCode);
+    const auto start = std::chrono::steady_clock::now() + 10ms;
+    for (const double edge : Ideal) {
+      const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double, std::milli>(edge));
+      std::this_thread::sleep_until(due);
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - due).count());
+    }
+  });
+  sleeper.join();
+  return worst;
+}
+
 void BM_CWEdgeTiming(benchmark::State& State)
 {
   const int speed = static_cast<int>(State.range(0));
@@ -72,6 +95,7 @@ void BM_CWEdgeTiming(benchmark::State& State)
   const QByteArray text = BenchText();
   const std::vector<double> ideal = IdealEdges(CWTextToElements(text), CWTiming(speed, 0, 3, 1, 3));
   std::vector<double> errors;
+  double wakeupLate = 0;
   for (auto _ : State) {
     const auto line = std::make_shared<TRecordingCWLine>();
     buffer->Write(text);
@@ -90,10 +114,14 @@ void BM_CWEdgeTiming(benchmark::State& State)
       const double at = std::chrono::duration<double, std::milli>(edges[i].Time - edges[0].Time).count();
       errors.push_back(std::abs(at - ideal[i]));
     }
+    State.PauseTiming();
+    wakeupLate = std::max(wakeupLate, WorstWakeupLateness(ideal, priorityCode));
+    State.ResumeTiming();
   }
   std::sort(errors.begin(), errors.end());
   State.counters["max_edge_error_ms"] = errors.empty() ? 0 : errors.back();
   State.counters["p99_edge_error_ms"] = errors.empty() ? 0 : errors[errors.size() * 99 / 100];
+  State.counters["wakeup_late_ms"] = wakeupLate;
   TargetCounterAtMost(State, "max_edge_error_ms",
                       busy ? BenchGoals::CWEdgeErrorBusyMs : BenchGoals::CWEdgeErrorQuietMs);
 }

@@ -156,9 +156,7 @@ TCWSendThread::~TCWSendThread()
 
 void TCWSendThread::Execute()
 {
-  ApplyPriority();
-  // The kernel may otherwise defer a wake-up by its default 50 us slack.
-  prctl(PR_SET_TIMERSLACK, 1UL);
+  FRealTime = ApplyKeyingPriority(FPriorityCode);
   ComputeTiming();
   Idle(PollMs);
   while (!Terminated()) {
@@ -185,18 +183,21 @@ void TCWSendThread::Execute()
   Key(false);
 }
 
-void TCWSendThread::ApplyPriority()
+bool ApplyKeyingPriority(int Code)
 {
-  FRealTime = FPriorityCode != 0 && SetRealTime(SCHED_FIFO, RealTimePriority(FPriorityCode));
+  bool realTime = Code != 0 && SetRealTime(SCHED_FIFO, RealTimePriority(Code));
   // Normal priority, or no right to the one asked for: the real-time
   // priority the limits grant, else the normal one with a short slice.
-  if (!FRealTime) {
+  if (!realTime) {
     const int granted = GrantedRealTimePriority();
-    FRealTime = granted > 0 && SetRealTime(SCHED_RR, granted);
+    realTime = granted > 0 && SetRealTime(SCHED_RR, granted);
   }
-  if (!FRealTime) {
+  if (!realTime) {
     AskShortSlice();
   }
+  // The kernel may otherwise defer a wake-up by its default 50 us slack.
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  return realTime;
 }
 
 void TCWSendThread::ComputeTiming()

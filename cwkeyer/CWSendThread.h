@@ -33,6 +33,11 @@ struct TCWTiming {
 // in dot units: unit 6000 div speed, the others rounded, ties to even.
 TCWTiming CWTiming(int Speed, int Offset, double DashLength, double DashDotDelay, double LetterDelay);
 
+// Gives the calling thread the scheduling of a keying thread of priority
+// Code (TCWSendThread::SetPriorityCode) and the finest timer slack; true
+// when that is a real-time policy.
+bool ApplyKeyingPriority(int Code);
+
 class TCWSendThread : public TThread {
 public:
   // Line may be null (a radio without a port keys nothing); Buffer may be
@@ -55,7 +60,6 @@ protected:
   void Execute() override;
 
 private:
-  void ApplyPriority();
   void ComputeTiming();
   bool ReadPending();
   // Empties the buffer once per text read, so the main program writes the next.
