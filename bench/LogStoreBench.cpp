@@ -11,8 +11,14 @@
 #include "station/bandplan/BandModeFunctionUnit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -88,15 +94,22 @@ void FillQSO(TLogRecord& Values, const TFieldIndexes& F, int I)
   set(F.Info, QStringLiteral("tnx qso"));
 }
 
+// A new database file, opened as the program opens one, with the bench
+// log's empty table.
+void CreateEmptyLog(TLogDataModule& Module, const QString& File)
+{
+  QFile::remove(File);
+  OpenDefaultLog(Module, File, QString());
+  Module.CreateTable(BenchLog);
+  Module.SetLogName(BenchLog);
+}
+
 // Writes the log of KQSOs QSOs into a new database file, as an import's
 // bulk load does.
 void WriteBenchLog(benchmark::State* Timed)
 {
-  QFile::remove(DatabaseFile());
   TLogDataModule module(DataFolder().path(), nullptr, nullptr);
-  OpenDefaultLog(module, DatabaseFile(), QString());
-  module.CreateTable(BenchLog);
-  module.SetLogName(BenchLog);
+  CreateEmptyLog(module, DatabaseFile());
   const TFieldIndexes fields = Indexes();
   RowTexts();
   if (Timed != nullptr) {
@@ -129,13 +142,104 @@ std::unique_ptr<TLogDataModule> OpenBenchLog()
   return module;
 }
 
+QString PeerDatabaseFile()
+{
+  return DataFolder().path() + QStringLiteral("/Log/Peer.qzd2");
+}
+
+// Binds a log value as SQLite takes it: texts as the UTF-16 they are.
+void BindLogValue(sqlite3_stmt* Statement, int Param, const QVariant& Value)
+{
+  switch (Value.typeId()) {
+    case QMetaType::QString: {
+      const QString& text = *static_cast<const QString*>(Value.constData());
+      sqlite3_bind_text16(Statement, Param, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+      return;
+    }
+    case QMetaType::Double:
+      sqlite3_bind_double(Statement, Param, Value.toDouble());
+      return;
+    default:
+      sqlite3_bind_int(Statement, Param, Value.toInt());
+  }
+}
+
+// SQLite's own bulk load of the same QSOs into the same new table, in the
+// seconds it took: one thread, a plain loop of ten-row inserts of the
+// fields the QSOs fill, in one transaction with the bulk load's page cache,
+// the same indexes left out and built at the end. The ceiling of the
+// program's load, which adds its value handling and the writing thread.
+// -1 when a statement failed.
+double SQLiteOwnBulkLoadSeconds()
+{
+  TLogDataModule module(DataFolder().path(), nullptr, nullptr);
+  CreateEmptyLog(module, PeerDatabaseFile());
+  const TFieldIndexes fields = Indexes();
+  const int filled[] = {fields.Call, fields.DateQSO, fields.TimeQSO, fields.Freq, fields.BandADIF, fields.BandType,
+                        fields.Mode, fields.RSTR, fields.RSTS, fields.Name, fields.QTH, fields.WWLoc, fields.Country,
+                        fields.Continent, fields.WAZ, fields.ITU, fields.QSLS, fields.Operator, fields.MyLocator,
+                        fields.Info};
+  constexpr int Rows = 10;
+  QStringList names;
+  QStringList rows;
+  for (const int field : filled) {
+    names << GetFieldTagName(field);
+  }
+  const QString row = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                      QLatin1Char(')');
+  const QByteArray sql = (QStringLiteral("INSERT OR FAIL INTO ") + BenchLog + QStringLiteral(" (") +
+                          names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ") +
+                          QStringList(Rows, row).join(QLatin1Char(',')))
+                             .toUtf8();
+  std::vector<TLogRecord> values(Rows);
+  RowTexts();
+  QElapsedTimer clock;
+  clock.start();
+  TSqlConnection& db = module.LogConnection;
+  TSqlTransaction transaction(db);
+  db.Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(SqlBulkLoadCacheKiB));
+  DropBulkLoadIndexes(db, BenchLog);
+  sqlite3_stmt* insert = nullptr;
+  bool failed = sqlite3_prepare_v2(db.Handle(), sql.constData(), int(sql.size()), &insert, nullptr) != SQLITE_OK;
+  for (int i = 0; !failed && i < KQSOs; ++i) {
+    TLogRecord& qso = values[size_t(i % Rows)];
+    FillQSO(qso, fields, i);
+    const int first = (i % Rows) * int(std::size(filled));
+    for (size_t k = 0; k < std::size(filled); ++k) {
+      BindLogValue(insert, first + int(k) + 1, qso[size_t(filled[k])]);
+    }
+    if (i % Rows == Rows - 1) {
+      failed = sqlite3_step(insert) != SQLITE_DONE;
+      sqlite3_reset(insert);
+    }
+  }
+  sqlite3_finalize(insert);
+  if (failed) {
+    return -1;
+  }
+  CreateLogIndexes(db, BenchLog);
+  transaction.Commit();
+  return double(clock.nsecsElapsed()) / 1e9;
+}
+
 void BM_BulkInsertMillionQSOs(benchmark::State& State)
 {
+  double peerSeconds = 0;
   for (auto _ : State) {
     State.PauseTiming();
+    const double peer = SQLiteOwnBulkLoadSeconds();
+    if (peer < 0) {
+      State.SkipWithError("SQLite's own bulk load failed");
+      return;
+    }
+    peerSeconds += peer;
     WriteBenchLog(&State);
+    State.PauseTiming();
+    QFile::remove(PeerDatabaseFile());
+    State.ResumeTiming();
   }
   State.SetItemsProcessed(State.iterations() * KQSOs);
+  State.counters["sqlite_own_per_second"] = double(State.iterations()) * KQSOs / peerSeconds;
   State.SetLabel("items/s = QSOs/s, indexes built at commit");
   TargetAtLeastPerSecond(State, BenchGoals::BulkInsertPerSecond);
 }
