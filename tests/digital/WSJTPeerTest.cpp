@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <sys/shm.h>
 
 namespace {
 
@@ -29,6 +30,21 @@ QList<pid_t> ChildrenOf(pid_t Pid)
   return children;
 }
 
+// Removes the System V shared memory Pid made and no process holds any more:
+// a killed WSJT-X leaves its 48 MB decoder segment behind.
+void RemoveSharedMemoryOf(pid_t Pid)
+{
+  shm_info info{};
+  const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&info));
+  for (int index = 0; index <= highest; ++index) {
+    shmid_ds segment{};
+    const int id = shmctl(index, SHM_STAT, &segment);
+    if (id >= 0 && segment.shm_cpid == Pid && segment.shm_nattch == 0) {
+      shmctl(id, IPC_RMID, nullptr);
+    }
+  }
+}
+
 class TWSJTXPeer {
 public:
   explicit TWSJTXPeer(quint16 Port)
@@ -45,7 +61,7 @@ public:
                     "XDG_DATA_HOME=" + home + "/.local/share", "XDG_RUNTIME_DIR=" + home, "TMPDIR=" + home});
   }
   // WSJT-X and the decoder it started end with the test: the decoder first,
-  // so WSJT-X, its parent, reaps it.
+  // so WSJT-X, its parent, reaps it; then the memory they shared goes.
   ~TWSJTXPeer()
   {
     if (!FWSJTX) {
@@ -55,8 +71,10 @@ public:
     for (pid_t decoder : decoders) {
       kill(decoder, SIGKILL);
     }
-    WaitForCondition(5000, [&] { return ChildrenOf(FWSJTX->Pid()).isEmpty(); });
+    const pid_t wsjtx = FWSJTX->Pid();
+    WaitForCondition(5000, [&] { return ChildrenOf(wsjtx).isEmpty(); });
     FWSJTX.reset();
+    RemoveSharedMemoryOf(wsjtx);
   }
   bool Started() const { return FWSJTX != nullptr; }
 
