@@ -20,11 +20,10 @@ const QString ErrorCaption = QStringLiteral("Error!");
 struct TLogIndex {
   const char* Suffix;
   const char* Columns;
-  // The calls of a bulk load arrive in no order: their index is cheaper
-  // built once after the load than kept up to date row by row. The others
-  // grow at a few places only and stay: a log's few hundred countries,
-  // state and county (empty in most QSOs), and date with time, which a log
-  // file mostly gives in order.
+  // The keys of a bulk load arrive in no order: the index is cheaper built
+  // once after the load than kept up to date row by row. The others (state
+  // and county, empty in most QSOs, and date with time, which a log file
+  // mostly gives in order) grow at a few places only and stay.
   bool BuiltAfterBulkLoad;
 };
 
@@ -34,7 +33,7 @@ struct TLogIndex {
 // reads only the index, not a table row per QSO.
 constexpr TLogIndex LogIndexes[] = {
     {"_CallDateTime_ind", "\"Call\", \"DateQSO\", \"TimeQSO\"", true},
-    {"_Country_ind", "\"Country\"", false},
+    {"_Country_ind", "\"Country\"", true},
     {"_State_ind", "\"State\"", false},
     {"_County_ind", "\"County\"", false},
     {"_DateTime_ind", "\"DateQSO\", \"TimeQSO\"", false},

@@ -181,7 +181,7 @@ TEST_F(LogTablesTest, BulkInsertBuildsIndexesAtCommitAndRollsBackWhole)
     EXPECT_FALSE(FModule->LogFunctionEnabled());
     QStringList kept = IndexNamesOf(FModule->LogConnection, "Log1");
     kept.sort();
-    EXPECT_EQ(kept, QStringList({"Log1_Country_ind", "Log1_County_ind", "Log1_DateTime_ind", "Log1_State_ind"}));
+    EXPECT_EQ(kept, QStringList({"Log1_County_ind", "Log1_DateTime_ind", "Log1_State_ind"}));
     for (int i = 0; i < 100; ++i) {
       AddQSO(*FModule, {QStringLiteral("DL%1X").arg(i), 46000.0 + i, 0, "CW", "DL", ""});
     }
