@@ -74,7 +74,8 @@ double WorstWakeupLateness(const std::vector<double>& Ideal, int PriorityCode)
       const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                    std::chrono::duration<double, std::milli>(edge));
       std::this_thread::sleep_until(due);
-      worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - due).count());
+      worst =
+          std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - due).count());
     }
   });
   sleeper.join();

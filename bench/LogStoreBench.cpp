@@ -175,22 +175,22 @@ double SQLiteOwnBulkLoadSeconds()
   TLogDataModule module(DataFolder().path(), nullptr, nullptr);
   CreateEmptyLog(module, PeerDatabaseFile());
   const TFieldIndexes fields = Indexes();
-  const int filled[] = {fields.Call, fields.DateQSO, fields.TimeQSO, fields.Freq, fields.BandADIF, fields.BandType,
-                        fields.Mode, fields.RSTR, fields.RSTS, fields.Name, fields.QTH, fields.WWLoc, fields.Country,
-                        fields.Continent, fields.WAZ, fields.ITU, fields.QSLS, fields.Operator, fields.MyLocator,
-                        fields.Info};
+  const int filled[] = {fields.Call,     fields.DateQSO, fields.TimeQSO,  fields.Freq,      fields.BandADIF,
+                        fields.BandType, fields.Mode,    fields.RSTR,     fields.RSTS,      fields.Name,
+                        fields.QTH,      fields.WWLoc,   fields.Country,  fields.Continent, fields.WAZ,
+                        fields.ITU,      fields.QSLS,    fields.Operator, fields.MyLocator, fields.Info};
   constexpr int Rows = 10;
   QStringList names;
   QStringList rows;
   for (const int field : filled) {
     names << GetFieldTagName(field);
   }
-  const QString row = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                      QLatin1Char(')');
-  const QByteArray sql = (QStringLiteral("INSERT OR FAIL INTO ") + BenchLog + QStringLiteral(" (") +
-                          names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ") +
-                          QStringList(Rows, row).join(QLatin1Char(',')))
-                             .toUtf8();
+  const QString row =
+      QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+  const QByteArray sql =
+      (QStringLiteral("INSERT OR FAIL INTO ") + BenchLog + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
+       QStringLiteral(") VALUES ") + QStringList(Rows, row).join(QLatin1Char(',')))
+          .toUtf8();
   std::vector<TLogRecord> values(Rows);
   RowTexts();
   QElapsedTimer clock;
