@@ -4,7 +4,10 @@
 # platform, then lists the targets missed across all of them. Arguments after
 # the folder go to every program (for example --benchmark_filter=Open).
 # Fails when a program fails; missed targets are reported, not fatal, as
-# figures from a shared machine vary.
+# figures from a shared machine vary. Beside each program's name stands the
+# machine's speed at that moment: the rate of one fixed loop of awk, which
+# on a virtual machine swings with the host's load. Figures of two runs
+# compare only where that rate was alike.
 set -uo pipefail
 
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
@@ -17,6 +20,15 @@ shift
 missed=$(mktemp)
 trap 'rm -f "$missed"' EXIT
 
+# Thousands of turns a second of a fixed awk loop.
+machine_speed() {
+  local start end
+  start=$(date +%s%N)
+  awk 'BEGIN { for (i = 0; i < 2e6; i++) s += i * i % 7; exit s < 0 }'
+  end=$(date +%s%N)
+  echo $((2000000 * 1000000 / (end - start)))
+}
+
 failed=()
 ran=0
 for program in "$folder"/*; do
@@ -24,7 +36,7 @@ for program in "$folder"/*; do
     continue
   fi
   ran=$((ran + 1))
-  echo "=== $(basename "$program")"
+  echo "=== $(basename "$program") (machine: $(machine_speed)k awk turns/s)"
   if ! ZELQO_BENCH_MISSED="$missed" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$program" "$@"; then
     failed+=("$(basename "$program")")
   fi
