@@ -181,7 +181,6 @@ double SQLiteOwnBulkLoadSeconds()
                         fields.ITU,      fields.QSLS,    fields.Operator, fields.MyLocator, fields.Info};
   constexpr int Rows = 10;
   QStringList names;
-  QStringList rows;
   for (const int field : filled) {
     names << GetFieldTagName(field);
   }
